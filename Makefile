@@ -1,0 +1,41 @@
+# Entry points: `make test` and `make run` do every set-up step themselves.
+JOBS ?= $(shell nproc)
+ASAN_DIR    := build/asan
+RELEASE_DIR := build/release
+FUZZ_DIR    := build/fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps configure-asan configure-release build-asan build-release test run bench fuzz clean
+
+all: build-asan
+
+deps:
+	@bash scripts/install-deps
+
+configure-asan: deps
+	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOMK_SANITIZE=ON -DOMK_BUILD_TESTS=ON -DOMK_BUILD_BENCH=OFF >/dev/null
+
+configure-release: deps
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DOMK_BUILD_TESTS=OFF -DOMK_BUILD_BENCH=ON >/dev/null
+
+build-asan: configure-asan
+	@cmake --build $(ASAN_DIR) -j $(JOBS)
+
+build-release: configure-release
+	@cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+# Sanitizer build with all tests; benchmarks are built (Release) but not run.
+test: build-asan build-release
+	@bash scripts/run-tests $(ASAN_DIR)
+
+run: build-release
+	@bash scripts/run-examples $(RELEASE_DIR)
+
+bench: build-release
+	@for b in $(RELEASE_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
+
+fuzz: deps
+	@bash scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+clean:
+	rm -rf build

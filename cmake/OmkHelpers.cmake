@@ -1,0 +1,41 @@
+# Collects every source of a folder (recursively) so that new units need no CMake edit.
+function(omk_glob_sources out)
+  set(result)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         "${dir}/*.cpp" "${dir}/*.c")
+    list(APPEND result ${found})
+  endforeach()
+  # Platform variants: the Linux build takes *_unix, never *_win.
+  list(FILTER result EXCLUDE REGEX "_win\\.(cpp|c)$")
+  if(NOT result)
+    # A folder whose units are not written yet still yields a library.
+    set(empty "${CMAKE_CURRENT_BINARY_DIR}/omk_empty_unit.cpp")
+    file(WRITE "${empty}" "namespace { [[maybe_unused]] int omk_empty_unit = 0; }\n")
+    set(result "${empty}")
+  endif()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# One GoogleTest executable per *_test.cpp file of a test folder.
+# Files named *_net_test.cpp get the label "net": they need the loopback-only
+# network namespace that `make test` sets up.
+function(omk_add_test_folder folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp")
+  string(REPLACE "/" "_" prefix "${folder}")
+  foreach(src ${tests})
+    get_filename_component(name ${src} NAME_WE)
+    set(target "test_${prefix}_${name}")
+    add_executable(${target} ${src})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} omk_test_support
+                          GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    set(labels unit)
+    if(name MATCHES "_net_test$")
+      set(labels net)
+    endif()
+    gtest_discover_tests(${target}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300 LABELS "${labels}")
+  endforeach()
+endfunction()
