@@ -1,0 +1,108 @@
+#ifndef QNDDS_QNMEMPOOLIMPL_H
+#define QNDDS_QNMEMPOOLIMPL_H
+/* Pool objects with 64 size classes of ready blocks and a cache of large
+ * blocks; they draw batches from the process-wide QNGlobalMemPool. */
+#include <stddef.h>
+
+#include "QNDDSBasicTypes.h"
+#include "QNMemPool.h"
+#include "QNThreadMutex.h"
+
+struct QNMemBlock;
+
+struct QNMemListNode {
+    QNMemBlock* freeList;
+    size_t curBlockSize;
+    size_t freeSize;
+    size_t usingSize;
+};
+
+struct QNMemBlockMetaHeader {
+    QN_UINT32 mode; /* 0: system allocation in system mode, 1: pooled or large */
+    QN_UINT32 size; /* system mode: the whole allocation, header included */
+};
+
+struct QNMemBlock {
+    QNMemListNode* owner;   /* global class node; little block: its QNMemChunk; large: null */
+    QNMemBlock* next;
+    QNMemListNode* l2owner; /* pool class node that handed it out; null while free */
+    void* zero;             /* address from the system; little block: S_LITTLE_MEM_MAGIC */
+    QN_UINT32 index;        /* little block: slot; large block: requested size */
+    QN_UINT32 refCount;
+    QNMemBlockMetaHeader header;
+    char content[8];        /* the user area begins here */
+};
+
+struct LargeMem {
+    size_t len;
+    QNMemBlock* mem;
+};
+
+class QNMemPool {
+public:
+    static const int TOTAL_NODE_SIZE = 64;
+    static const int L1_NODE_SIZE = 16;
+    static const int L2_NODE_SIZE = 16;
+    static const int L3_NODE_SIZE = 16;
+    static const int L4_NODE_SIZE = 16;
+    static const size_t L1_MIN_BLOCK_SIZE = 64;
+    static const size_t L2_MIN_BLOCK_SIZE = 1024;
+    static const size_t L3_MIN_BLOCK_SIZE = 16384;
+    static const size_t L4_MIN_BLOCK_SIZE = 262144;
+    static const size_t L1_MAX_BLOCK_SIZE = 1024;
+    static const size_t L2_MAX_BLOCK_SIZE = 16384;
+    static const size_t L3_MAX_BLOCK_SIZE = 262144;
+    static const size_t L4_MAX_BLOCK_SIZE = 4194304;
+    static const long long L1_NODE_SIZE_MASK = -1024;
+    static const long long L2_NODE_SIZE_MASK = -16384;
+    static const long long L3_NODE_SIZE_MASK = -262144;
+    static const long long L4_NODE_SIZE_MASK = -4194304;
+    static const size_t MAX_INCREASE_SIZE = 67108864;
+    static const int LARGE_MEM_BUF_NUM = 8;
+    static const size_t MAX_MEM_RESERVE = 536870912;
+    /* Released large blocks above this go straight back to the system. */
+    static const size_t MAX_CACHED_LARGE_SIZE = 268435456;
+    static const int S_SYS_MALLOC_FREE_MODE = 0;
+    static const int S_QNDDS_MEMPOOL_MODE = 1;
+
+    /* Class of a request below 4194304 bytes: index 0..63 and rounded size;
+     * false for 0 and for the large path. */
+    static bool sizeClass(size_t size, int& index, size_t& classSize);
+    /* Offset of the user area inside a QNMemBlock. */
+    static const size_t CONTENT_OFFSET;
+
+    QNMemPool(bool threadSafe, size_t minSize);
+    ~QNMemPool();
+    QNMemPool(const QNMemPool&) = delete;
+    QNMemPool& operator=(const QNMemPool&) = delete;
+
+    void* allocImpl(size_t size);
+    void dealloc(void* mem);
+    QN_UINT32 addRef(void* mem);
+    QN_UINT32 decRef(void* mem);
+    void* allocImplWCallInfo(size_t size, const char* fileName, const char* funcName, size_t line);
+
+    static QNMemPool* s_gobalMemPool;
+
+    QNMemListNode m_memList[TOTAL_NODE_SIZE];
+    bool m_threadSafe;
+    QNThreadMutex m_mtx;
+    size_t m_minBlock;
+    LargeMem m_largeMems[LARGE_MEM_BUF_NUM];
+    size_t m_largeSpaceInBuf;
+
+private:
+    void lock();
+    void unlock();
+    void* allocLarge(size_t size);
+    void deallocLarge(QNMemBlock* block);
+};
+
+QNDDS_BEGIN_C
+void QNInitialGlobalMemPool(void);
+void QNFinalizeGlobalMemPool(void);
+void QNShowMemPool(void);
+void QNGlobalMemPoolSetMemMode(int mode);
+QNDDS_END_C
+
+#endif /* QNDDS_QNMEMPOOLIMPL_H */

@@ -1,0 +1,86 @@
+// Recursive mutex of the DDS core on POSIX threads.
+#include "QNThreadMutex.h"
+
+#include <errno.h>
+#include <string.h>
+#include <time.h>
+
+#include "QNLog.h"
+
+int QNInitializeRecusiveLock(QNThreadMutex* mutex)
+{
+    pthread_mutexattr_t attr;
+    int ret = pthread_mutexattr_init(&attr);
+    if (ret != 0) {
+        QNDDS_LOG(QNLOG_ERROR, "init mutex attr error(%d %s).", ret, strerror(ret));
+        return -1;
+    }
+    ret = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    if (ret != 0) {
+        QNDDS_LOG(QNLOG_ERROR, "set mutex attr type error(%d %s).", ret, strerror(ret));
+        pthread_mutexattr_destroy(&attr);
+        return -2;
+    }
+    ret = pthread_mutex_init(&mutex->m_lock, &attr);
+    if (ret != 0) {
+        QNDDS_LOG(QNLOG_ERROR, "init mutex error(%d %s).", ret, strerror(ret));
+        pthread_mutexattr_destroy(&attr);
+        return -3;
+    }
+    ret = pthread_mutexattr_destroy(&attr);
+    if (ret != 0) {
+        QNDDS_LOG(QNLOG_ERROR, "destroy mutex error(%d %s).", ret, strerror(ret));
+        return -4;
+    }
+    return 0;
+}
+
+int QNThreadMutexInit(QNThreadMutex* mutex)
+{
+    int ret = QNInitializeRecusiveLock(mutex);
+    if (ret != 0) {
+        QNDDS_LOG(QNLOG_ERROR, "QNInitialzeRecusiveLock failed(%d).", ret);
+        return -1;
+    }
+    return 0;
+}
+
+void QNThreadMutexDestroy(QNThreadMutex* mutex)
+{
+    pthread_mutex_destroy(&mutex->m_lock);
+}
+
+int QNThreadMutexAcquire(QNThreadMutex* mutex)
+{
+    pthread_mutex_lock(&mutex->m_lock);
+    return 0;
+}
+
+int QNThreadMutexAcquireWTime(QNThreadMutex* mutex, unsigned time)
+{
+    // Measured on the monotonic clock so that setting the wall clock cannot stretch the wait.
+    struct timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += time / 1000u;
+    deadline.tv_nsec += (long)(time % 1000u) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    int ret;
+    do {
+        ret = pthread_mutex_clocklock(&mutex->m_lock, CLOCK_MONOTONIC, &deadline);
+    } while (ret == EINTR);
+    return ret == 0 ? 0 : -2;
+}
+
+int QNThreadMutexTryAcquire(QNThreadMutex* mutex)
+{
+    return pthread_mutex_trylock(&mutex->m_lock) == 0 ? 1 : 0;
+}
+
+int QNThreadMutexRelease(QNThreadMutex* mutex)
+{
+    pthread_mutex_unlock(&mutex->m_lock);
+    return 0;
+}

@@ -1,0 +1,20 @@
+#ifndef QNDDS_QNTHREADMUTEX_H
+#define QNDDS_QNTHREADMUTEX_H
+/* Recursive in-process mutex held by value inside the records it guards. */
+#include <pthread.h>
+
+typedef struct QNThreadMutex {
+    pthread_mutex_t m_lock;
+} QNThreadMutex;
+
+int QNInitializeRecusiveLock(QNThreadMutex* mutex);
+int QNThreadMutexInit(QNThreadMutex* mutex);
+void QNThreadMutexDestroy(QNThreadMutex* mutex);
+int QNThreadMutexAcquire(QNThreadMutex* mutex);
+/* Waits at most `time` milliseconds: 0 when acquired, -2 when the time ran out. */
+int QNThreadMutexAcquireWTime(QNThreadMutex* mutex, unsigned time);
+/* 1 acquired, 0 busy; never blocks. */
+int QNThreadMutexTryAcquire(QNThreadMutex* mutex);
+int QNThreadMutexRelease(QNThreadMutex* mutex);
+
+#endif /* QNDDS_QNTHREADMUTEX_H */
