@@ -1,0 +1,72 @@
+#include "QNBase/QNTimestamp.h"
+#include "QNBase/QNElapsedTimer.h"
+#include "QNBase/QNGlobal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+TEST(QNTimestamp, UtcTextForms)
+{
+    struct Case { int64_t us; bool ms; bool micro; const char* expected; };
+    const Case cases[] = {
+        {0, false, false, "1970-01-01 00:00:00"},
+        {1500, true, true, "1970-01-01 00:00:00.001.500"},
+        {1500, false, true, "1970-01-01 00:00:00.001.500"},
+        {999999, true, false, "1970-01-01 00:00:00.999"},
+        {1773237909123456LL, true, true, "2026-03-11 14:05:09.123.456"},
+        {1773237909123456LL, true, false, "2026-03-11 14:05:09.123"},
+        {1773237909123456LL, false, false, "2026-03-11 14:05:09"},
+        // Before the epoch the text still names the instant.
+        {-1, true, true, "1969-12-31 23:59:59.999.999"},
+        // Beyond four-digit years the text grows instead of failing.
+        {253402300800000001LL, true, true, "10000-01-01 00:00:00.000.001"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(base::CTimestamp(c.us).toString(c.ms, c.micro, true), c.expected) << c.us;
+}
+
+TEST(QNTimestamp, LocalTimeFollowsTheZone)
+{
+    const char* old = getenv("TZ");
+    const std::string saved = old ? old : "";
+    setenv("TZ", "UTC-8", 1);
+    tzset();
+    const std::string text = base::CTimestamp(0).toString(true, false, false);
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(text, "1970-01-01 08:00:00.000");
+}
+
+TEST(QNTimestamp, NowIsTheWallClock)
+{
+    const int64_t before = base::qnGetCurrentMicroSeconds();
+    const int64_t now = base::CTimestamp::now();
+    EXPECT_GE(now, before);
+    EXPECT_LT(now - before, 1000000);
+    EXPECT_TRUE(base::CTimestamp::now().valid());
+    EXPECT_FALSE(base::CTimestamp::invalid().valid());
+    base::CTimestamp t(10);
+    t += 5;
+    EXPECT_EQ(static_cast<int64_t>(t), 15);
+}
+
+TEST(QNElapsedTimer, StartsAtZeroAndExpires)
+{
+    base::CElapsedTimer timer;
+    EXPECT_TRUE(timer.hasExpired(0));
+    EXPECT_FALSE(timer.hasExpired(60000));
+    const int64_t first = timer.restart();
+    EXPECT_GE(first, 0);
+    EXPECT_LT(first, 1000);
+    // Spin on the monotonic clock until 20 ms have passed.
+    const int64_t deadline = base::qnGetCurrentMilliSeconds() + 5000;
+    while (!timer.hasExpired(20) && base::qnGetCurrentMilliSeconds() < deadline) {
+    }
+    EXPECT_GE(timer.elapsed(), 20);
+    EXPECT_LT(timer.elapsed(), 5000);
+}
