@@ -17,7 +17,15 @@ int64_t qnGetCurrentMicroSeconds()
     return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-int64_t g_ullStartTime = qnGetCurrentMicroSeconds();
+int64_t g_ullStartTime = 0;
+
+namespace {
+// Set before the library's other static objects, which may read the clock.
+struct StartTimeInit {
+    StartTimeInit() { g_ullStartTime = qnGetCurrentMicroSeconds(); }
+};
+__attribute__((init_priority(101))) StartTimeInit s_startTimeInit;
+}  // namespace
 
 void qnMessageFatal(const char* file, int line, const char* msg, ...)
 {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +78,20 @@ TEST(QNGlobal, IdsAreTheKernelIds)
     EXPECT_EQ(base::qnGetCurrentProcessId(), static_cast<int32_t>(getpid()));
     // The main thread's kernel id equals the process id.
     EXPECT_EQ(base::qnGetCurrentThreadId(), static_cast<int32_t>(getpid()));
+    int32_t other = 0;
+    std::thread t([&] { other = base::qnGetCurrentThreadId(); });
+    t.join();
+    EXPECT_GT(other, 0);
+    EXPECT_NE(other, base::qnGetCurrentThreadId());
+}
+
+TEST(QNGlobal, PrintfWritesToStandardOutput)
+{
+    testing::internal::CaptureStdout();
+    base::qnPrintf("%s=%d;", "n", 5);
+    base::qnPrintf(nullptr);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "n=5;");
 }
 
 TEST(QNGlobal, EnvironmentLookup)
