@@ -63,6 +63,16 @@ TEST(QNMutex, RecursiveMutexIsReentrant)
     EXPECT_TRUE(tryLockFromOtherThread(m));
 }
 
+TEST(QNMutex, FailedUnlockIsReported)
+{
+    base::CMutex m(base::CMutex::Recursive);
+    testing::internal::CaptureStderr();
+    m.unlock();  // not held: the system refuses
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, std::string("CMutex::unlock: mutex unlock failure: ") + strerror(EPERM) + "\n");
+    EXPECT_TRUE(tryLockFromOtherThread(m));
+}
+
 TEST(QNMutex, LockerReleasedEarlyUnlocksOnce)
 {
     base::CMutex m;
