@@ -2,6 +2,7 @@
 // Queue filled by producer threads and emptied by one consumer that takes
 // everything queued at once, waiting up to a time-out for the first element.
 #include <cstdint>
+#include <cstddef>
 #include <list>
 #include <utility>
 

@@ -1,5 +1,6 @@
 #pragma once
 // Plain first-in-first-out queue without locking; its owner guards it.
+#include <cstddef>
 #include <list>
 #include <utility>
 
