@@ -1,6 +1,7 @@
 #ifndef QNDDS_DURATION_T_H
 #define QNDDS_DURATION_T_H
 /* Time spans and time stamps of the DDS core. */
+#include <sys/types.h>
 #include <time.h>
 
 #include "QNDDSBasicTypes.h"

@@ -68,6 +68,8 @@ public:
     /* Class of a request below 4194304 bytes: index 0..63 and rounded size;
      * false for 0 and for the large path. */
     static bool sizeClass(size_t size, int& index, size_t& classSize);
+    /* Block size of class index 0..63. */
+    static size_t classSizeOf(int index);
     /* Offset of the user area inside a QNMemBlock. */
     static const size_t CONTENT_OFFSET;
 

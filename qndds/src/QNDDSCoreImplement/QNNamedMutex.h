@@ -1,0 +1,18 @@
+#ifndef QNDDS_QNNAMEDMUTEX_H
+#define QNDDS_QNNAMEDMUTEX_H
+/* Robust process-shared mutex, placed by its user in shared memory and
+ * identified by where it lies there (the name is not used on Linux). */
+#include <pthread.h>
+
+typedef struct QNNamedMutex {
+    pthread_mutex_t m_lock;
+} QNNamedMutex;
+
+/* 0, or -1 to -4 when building the mutex fails. */
+int QNNamedMutexInitial(QNNamedMutex* mutex, const char* name);
+/* 0 once the lock is held (a holder that died is recovered from); -1 when it cannot be taken. */
+int QNNamedMutexAcquire(QNNamedMutex* mutex);
+int QNNamedMutexRelease(QNNamedMutex* mutex);
+int QNNamedMutexFinalize(QNNamedMutex* mutex);
+
+#endif /* QNDDS_QNNAMEDMUTEX_H */
