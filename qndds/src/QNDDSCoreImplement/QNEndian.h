@@ -1,0 +1,27 @@
+#ifndef QNDDS_QNENDIAN_H
+#define QNDDS_QNENDIAN_H
+// Byte-order switches shared by every codec of the DDS core.
+#include "QNDDSBasicTypes.h"
+
+// The host is little-endian exactly when the first byte of this value is 1.
+static const QN_INT32 G_ENDIAN_NUM = 1;
+
+inline QN_UINT16 SwitchEndian16(QN_UINT16 value)
+{
+    return __builtin_bswap16(value);
+}
+
+inline QN_UINT32 SwitchEndian32(QN_UINT32 value)
+{
+    return __builtin_bswap32(value);
+}
+
+inline QN_UINT64 SwitchEndian64(QN_UINT64 value)
+{
+    return __builtin_bswap64(value);
+}
+
+// Reverses the order of length bytes in place.
+void SwitchMemory(void* buffer, QN_UINT32 length);
+
+#endif /* QNDDS_QNENDIAN_H */
