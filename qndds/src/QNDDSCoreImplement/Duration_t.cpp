@@ -71,7 +71,8 @@ DDS_Duration_t DurationAdd(const DDS_Duration_t* self, const DDS_Duration_t* rig
         sec = (QN_INT32)((QN_UINT32)sec + 1u);
         nanosec -= 1000000000u;
     }
-    if (sec < self->sec) {
+    // Only a non-negative span can overflow; adding a negative one moves back in time.
+    if (right->sec >= 0 && sec < self->sec) {
         return INFINITE_DURATION;
     }
     DDS_Duration_t result = {sec, nanosec};
