@@ -128,6 +128,72 @@ inline bool swapInPlace(void* value, QN_UINT32 size)
     }
 }
 
+// Stores one primitive of size 1, 2, 4 or 8 at dst, swapped when asked.
+inline void storePrimitive(QN_INT8* dst, const void* value, QN_UINT32 size, bool swap)
+{
+    switch (size) {
+    case 1:
+        memcpy(dst, value, 1);
+        break;
+    case 2: {
+        QN_UINT16 v;
+        memcpy(&v, value, 2);
+        if (swap) v = SwitchEndian16(v);
+        memcpy(dst, &v, 2);
+        break;
+    }
+    case 4: {
+        QN_UINT32 v;
+        memcpy(&v, value, 4);
+        if (swap) v = SwitchEndian32(v);
+        memcpy(dst, &v, 4);
+        break;
+    }
+    default: {
+        QN_UINT64 v;
+        memcpy(&v, value, 8);
+        if (swap) v = SwitchEndian64(v);
+        memcpy(dst, &v, 8);
+        break;
+    }
+    }
+}
+
+inline void loadPrimitive(void* dst, const QN_INT8* src, QN_UINT32 size, bool swap)
+{
+    switch (size) {
+    case 1:
+        memcpy(dst, src, 1);
+        break;
+    case 2: {
+        QN_UINT16 v;
+        memcpy(&v, src, 2);
+        if (swap) v = SwitchEndian16(v);
+        memcpy(dst, &v, 2);
+        break;
+    }
+    case 4: {
+        QN_UINT32 v;
+        memcpy(&v, src, 4);
+        if (swap) v = SwitchEndian32(v);
+        memcpy(dst, &v, 4);
+        break;
+    }
+    default: {
+        QN_UINT64 v;
+        memcpy(&v, src, 8);
+        if (swap) v = SwitchEndian64(v);
+        memcpy(dst, &v, 8);
+        break;
+    }
+    }
+}
+
+inline bool isPrimitiveSize(QN_UINT32 size)
+{
+    return size == 1 || size == 2 || size == 4 || size == 8;
+}
+
 // One pool allocation holds the record and the block over the caller's buffer,
 // so destroying needs nothing but the record.
 struct SerializerWithBlock {
@@ -189,6 +255,22 @@ bool CDRSerializerPutUntype(CDRSerializer* serializer, const void* value, QN_UIN
     QN_UINT32 pad = alignPad(serializer->m_index, size);
     if (static_cast<QN_UINT64>(serializer->m_totalSpace) < static_cast<QN_UINT64>(pad) + size) {
         return false;
+    }
+    MessageBlock* cur = serializer->m_curProcessMsgBlock;
+    if (isPrimitiveSize(size) && cur != NULL && cur->m_maxSize - cur->m_wrPtr >= pad + size) {
+        // Common case: padding and value fit the current block.
+        QN_INT8* dst = cur->m_base + cur->m_wrPtr;
+        for (QN_UINT32 k = 0; k < pad; ++k) {
+            dst[k] = kZeros[k];
+        }
+        storePrimitive(dst + pad, value, size, needSwap(serializer->m_useLittleEndian));
+        cur->m_wrPtr += pad + size;
+        serializer->m_index += pad + size;
+        serializer->m_totalSpace -= pad + size;
+        if (cur->m_wrPtr == cur->m_maxSize) {
+            skipFullBlocks(serializer);
+        }
+        return true;
     }
     if (pad > 0) {
         if (!writeZeros(serializer, pad)) {
@@ -378,6 +460,17 @@ bool CDRDeserializerGetUntype(CDRDeserializer* deserializer, void* destination, 
     }
     deserializer->m_processedIndex += static_cast<QN_UINT32>(need);
     deserializer->m_totalRemains -= static_cast<QN_UINT32>(need);
+    MessageBlock* cur = deserializer->m_curProcessMsgBlock;
+    if (isPrimitiveSize(size) && cur != NULL && cur->m_wrPtr - cur->m_rdPtr >= need) {
+        // Common case: padding and value lie in the current block.
+        loadPrimitive(destination, cur->m_base + cur->m_rdPtr + pad, size,
+                      needSwap(deserializer->m_useLittleEndian));
+        cur->m_rdPtr += static_cast<QN_UINT32>(need);
+        if (cur->m_rdPtr == cur->m_wrPtr) {
+            skipExhaustedBlocks(deserializer);
+        }
+        return true;
+    }
     if (pad > 0) {
         if (!readBytes(deserializer->m_curProcessMsgBlock, NULL, pad)) {
             return false;
