@@ -1,0 +1,60 @@
+#ifndef QNDDS_QNMEMPOOLALLOCATOR_H
+#define QNDDS_QNMEMPOOLALLOCATOR_H
+/* Element allocator over a private, unlocked QNMemPool held by value: every
+ * container built on it owns one pool, created and destroyed with it. The
+ * container's owner serialises all use, pool included. */
+#include <stddef.h>
+#include <stdint.h>
+
+#include "QNBasicAllocator.h"
+#include "QNMemPoolImpl.h"
+
+template <class ValueType>
+class QNMemPoolAllocator : public QNBasicAllocator<ValueType> {
+    /* Pool user areas are aligned to 8 bytes. */
+    static_assert(alignof(ValueType) <= 8, "pool blocks are 8-byte aligned");
+
+public:
+    typedef ValueType* Pointer;
+
+    template <class U>
+    struct Rebind {
+        typedef QNMemPoolAllocator<U> Other;
+    };
+
+    using QNBasicAllocator<ValueType>::allocate;
+    using QNBasicAllocator<ValueType>::deallocate;
+
+    /* The pool refills from the process-wide pool, which must exist first. */
+    QNMemPoolAllocator() : QNBasicAllocator<ValueType>(), m_memPool(false, 0)
+    {
+        QNInitialGlobalMemPool();
+    }
+
+    /* A copied container builds a fresh allocator; pools are never shared. */
+    QNMemPoolAllocator(const QNMemPoolAllocator&) = delete;
+    QNMemPoolAllocator& operator=(const QNMemPoolAllocator&) = delete;
+
+    Pointer allocate(size_t count, const void* hint = NULL)
+    {
+        (void)hint;
+        if (count == 0 || count > SIZE_MAX / sizeof(ValueType)) {
+            return NULL;
+        }
+        return static_cast<Pointer>(m_memPool.allocImpl(count * sizeof(ValueType)));
+    }
+
+    void deallocate(Pointer ptr, size_t count = 1)
+    {
+        (void)count;
+        m_memPool.dealloc(ptr);
+    }
+
+    /* For accounting (blocks in use per size class). */
+    const QNMemPool& memPool() const { return m_memPool; }
+
+private:
+    QNMemPool m_memPool;
+};
+
+#endif /* QNDDS_QNMEMPOOLALLOCATOR_H */
