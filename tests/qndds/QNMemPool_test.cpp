@@ -1,0 +1,465 @@
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "QNGlobalMemPool.h"
+#include "QNMemPool.h"
+#include "QNMemPoolImpl.h"
+
+namespace {
+
+QNMemBlock* blockOf(void* mem)
+{
+    return reinterpret_cast<QNMemBlock*>(static_cast<char*>(mem) - QNMemPool::CONTENT_OFFSET);
+}
+
+QNMemBlockMetaHeader* headerOf(void* mem)
+{
+    return reinterpret_cast<QNMemBlockMetaHeader*>(static_cast<char*>(mem) - sizeof(QNMemBlockMetaHeader));
+}
+
+size_t listLength(const QNMemBlock* b)
+{
+    size_t n = 0;
+    for (; b != nullptr; b = b->next) {
+        ++n;
+    }
+    return n;
+}
+
+// Switches the process-wide memory mode for one scope.
+struct MemModeScope {
+    explicit MemModeScope(int mode) { QNGlobalMemPoolSetMemMode(mode); }
+    ~MemModeScope() { QNGlobalMemPoolSetMemMode(QNMemPool::S_QNDDS_MEMPOOL_MODE); }
+};
+
+TEST(QNMemPool, SizeClassesFollowTheFourLevels)
+{
+    struct Case {
+        size_t size;
+        bool pooled;
+        int index;
+        size_t classSize;
+    } cases[] = {
+        {0, false, 0, 0},
+        {1, true, 0, 64},
+        {64, true, 0, 64},
+        {65, true, 1, 128},
+        {960, true, 14, 960},
+        {961, true, 15, 1024},
+        {1000, true, 15, 1024},
+        {1023, true, 15, 1024},
+        {1024, true, 16, 1024},
+        {1025, true, 17, 2048},
+        {16383, true, 31, 16384},
+        {16384, true, 32, 16384},
+        {262143, true, 47, 262144},
+        {262144, true, 48, 262144},
+        {4194303, true, 63, 4194304},
+        {4194304, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int index = -1;
+        size_t classSize = 0;
+        ASSERT_EQ(QNMemPool::sizeClass(c.size, index, classSize), c.pooled) << c.size;
+        if (c.pooled) {
+            EXPECT_EQ(index, c.index) << c.size;
+            EXPECT_EQ(classSize, c.classSize) << c.size;
+            EXPECT_EQ(QNMemPool::classSizeOf(index), c.classSize) << c.size;
+        }
+    }
+    struct Slots {
+        QN_UINT32 blockSize, slots;
+    } slots[] = {{128, 21}, {192, 16}, {960, 3}, {1024, 3}};
+    for (const Slots& s : slots) {
+        EXPECT_EQ(QNMemChunkSlots(s.blockSize), s.slots) << s.blockSize;
+    }
+}
+
+TEST(QNMemPool, NullAndZeroAreHarmless)
+{
+    EXPECT_EQ(QNMalloc(NULL, 0), nullptr);
+    QNDealloc(NULL, NULL);
+    QNMemPool pool(false, 0);
+    EXPECT_EQ(pool.allocImpl(0), nullptr);
+    pool.dealloc(nullptr);
+    EXPECT_EQ(pool.allocImplWCallInfo(16, "f", "g", 1), nullptr);
+}
+
+TEST(QNMemPool, BlocksComeFromTheirClassAndTheLittlePool)
+{
+    void* one = QNMalloc(NULL, 1);
+    ASSERT_NE(one, nullptr);
+    QNMemBlock* b = blockOf(one);
+    EXPECT_EQ(b->l2owner, &QNMemPool::s_gobalMemPool->m_memList[0]);
+    EXPECT_EQ(b->zero, (void*)(uintptr_t)S_LITTLE_MEM_MAGIC);
+    EXPECT_EQ(reinterpret_cast<QNMemChunk*>(b->owner)->m_size, 128u);
+    EXPECT_EQ(b->refCount, 1u);
+    EXPECT_EQ(b->header.mode, 1u);
+
+    struct Case {
+        unsigned size;
+        int index;
+    } cases[] = {{1000, 15}, {1024, 16}, {4194303, 63}};
+    for (const Case& c : cases) {
+        void* m = QNMalloc(NULL, c.size);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(blockOf(m)->l2owner, &QNMemPool::s_gobalMemPool->m_memList[c.index]) << c.size;
+        EXPECT_NE(blockOf(m)->zero, (void*)(uintptr_t)S_LITTLE_MEM_MAGIC);
+        memset(m, 0xAB, c.size);
+        QNDealloc(NULL, m);
+    }
+    void* large = QNMalloc(NULL, 4194304);
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(blockOf(large)->l2owner, nullptr);
+    EXPECT_EQ(blockOf(large)->owner, nullptr);
+    EXPECT_EQ(blockOf(large)->index, 4194304u);
+    QNDealloc(NULL, large);
+    QNDealloc(NULL, one);
+}
+
+TEST(QNMemPool, UserAreasAreEightByteAlignedInBothModes)
+{
+    for (int mode : {QNMemPool::S_QNDDS_MEMPOOL_MODE, QNMemPool::S_SYS_MALLOC_FREE_MODE}) {
+        MemModeScope scope(mode);
+        QNMemPool pool(true, 0);
+        std::vector<void*> blocks;
+        for (unsigned size : {1u, 7u, 63u, 64u, 100u, 999u, 1024u, 5000u, 70000u, 300000u, 4194304u}) {
+            void* m = pool.allocImpl(size);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ((uintptr_t)m % 8, 0u) << size;
+            memset(m, 0x5C, size);
+            blocks.push_back(m);
+        }
+        for (void* m : blocks) {
+            pool.dealloc(m);
+        }
+    }
+}
+
+TEST(QNMemPool, RefillsGrowWithUseUpToTheBatchLimit)
+{
+    QNMemPool pool(false, 0);
+    QNMemListNode& node = pool.m_memList[17];  // 2048-byte class
+    std::vector<void*> held;
+    // Refill sizes: in use + 1 each time the list runs dry.
+    struct Step {
+        size_t freeAfter, usingAfter;
+    } steps[] = {{0, 1}, {1, 2}, {0, 3}, {3, 4}, {2, 5}, {1, 6}, {0, 7}, {7, 8}};
+    for (const Step& s : steps) {
+        held.push_back(pool.allocImpl(2000));
+        ASSERT_NE(held.back(), nullptr);
+        EXPECT_EQ(node.freeSize, s.freeAfter);
+        EXPECT_EQ(node.usingSize, s.usingAfter);
+    }
+    for (void* m : held) {
+        pool.dealloc(m);
+    }
+    held.clear();
+
+    // The 4 MiB class fetches at most 16 blocks (64 MiB) per refill.
+    QNMemListNode& big = pool.m_memList[63];
+    size_t maxFetched = 0;
+    for (int i = 0; i < 33; ++i) {
+        size_t before = big.freeSize;
+        held.push_back(pool.allocImpl(4194303));
+        ASSERT_NE(held.back(), nullptr);
+        if (before == 0) {
+            maxFetched = std::max(maxFetched, big.freeSize + 1);
+        }
+    }
+    EXPECT_EQ(maxFetched, 16u);
+    for (void* m : held) {
+        pool.dealloc(m);
+    }
+}
+
+TEST(QNMemPool, ReleaseHandsHalfTheFreeBlocksBackWhenFewAreInUse)
+{
+    struct Case {
+        size_t minBlock;
+        size_t freeAtEnd;
+    } cases[] = {{0, 4}, {5, 7}};
+    for (const Case& c : cases) {
+        QNMemPool pool(false, c.minBlock);
+        QNMemListNode& node = pool.m_memList[17];
+        std::vector<void*> blocks;
+        for (int i = 0; i < 15; ++i) {  // refills 1, 2, 4, 8: the list is empty after 15
+            blocks.push_back(pool.allocImpl(2048));
+        }
+        ASSERT_EQ(node.freeSize, 0u);
+        for (int i = 0; i < 11; ++i) {
+            pool.dealloc(blocks[i]);
+        }
+        // At 4 in use and 11 free, the 5 most recently released went back.
+        ASSERT_EQ(node.usingSize, 4u);
+        ASSERT_EQ(node.freeSize, 6u);
+        EXPECT_EQ(node.freeList, blockOf(blocks[5]));
+        pool.dealloc(blocks[11]);
+        ASSERT_EQ(node.freeSize, 7u);
+        pool.dealloc(blocks[12]);  // 8 free, 2 in use
+        EXPECT_EQ(node.usingSize, 2u);
+        EXPECT_EQ(node.freeSize, c.freeAtEnd) << c.minBlock;
+        EXPECT_EQ(listLength(node.freeList), c.freeAtEnd);
+        if (c.minBlock == 0) {
+            // Kept: the oldest releases.
+            EXPECT_EQ(node.freeList, blockOf(blocks[3]));
+        }
+        pool.dealloc(blocks[13]);
+        pool.dealloc(blocks[14]);
+    }
+}
+
+TEST(QNMemPool, LargeBlocksAreCachedInEightSlots)
+{
+    QNMemPool pool(false, 0);
+    const unsigned MiB = 1024 * 1024;
+    void* five = pool.allocImpl(5 * MiB);
+    ASSERT_NE(five, nullptr);
+    pool.dealloc(five);
+    EXPECT_EQ(pool.m_largeMems[0].len, 5u * MiB);
+    void* again = pool.allocImpl(4 * MiB + MiB / 2);
+    EXPECT_EQ(again, five);
+    EXPECT_EQ(pool.m_largeMems[0].len, 0u);
+    pool.dealloc(again);
+
+    void* huge = pool.allocImpl(257 * MiB);
+    ASSERT_NE(huge, nullptr);
+    pool.dealloc(huge);  // above 256 MiB: straight back to the system
+    for (int i = 1; i < QNMemPool::LARGE_MEM_BUF_NUM; ++i) {
+        EXPECT_EQ(pool.m_largeMems[i].len, 0u);
+    }
+
+    std::vector<void*> blocks;
+    for (int i = 0; i < 9; ++i) {
+        blocks.push_back(pool.allocImpl(4 * MiB + (unsigned)i * 4096));
+        ASSERT_NE(blocks.back(), nullptr);
+    }
+    for (void* m : blocks) {
+        pool.dealloc(m);
+    }
+    EXPECT_EQ(pool.m_largeMems[0].mem, blockOf(blocks[8]));
+    EXPECT_EQ(pool.m_largeMems[0].len, 4u * MiB + 8 * 4096);
+    for (int i = 1; i < QNMemPool::LARGE_MEM_BUF_NUM; ++i) {
+        EXPECT_EQ(pool.m_largeMems[i].mem, blockOf(blocks[i])) << i;
+    }
+}
+
+TEST(QNMemPool, SharedBlockGoesBackWithTheLastHolder)
+{
+    for (unsigned size : {100u, 5000000u}) {
+        QNMemPool pool(true, 0);
+        void* m = pool.allocImpl(size);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(pool.addRef(m), 2u);
+        pool.dealloc(m);
+        EXPECT_EQ(blockOf(m)->refCount, 1u);
+        if (size < 4194304) {
+            EXPECT_NE(blockOf(m)->l2owner, nullptr);
+        }
+        pool.dealloc(m);
+        EXPECT_EQ(blockOf(m)->refCount, 0u);
+        // A release after the last one does not touch the lists again.
+        size_t freeBefore = pool.m_memList[1].freeSize;
+        pool.dealloc(m);
+        EXPECT_EQ(pool.m_memList[1].freeSize, freeBefore);
+    }
+    QNMemPool pool(false, 0);
+    void* m = pool.allocImpl(64);
+    EXPECT_EQ(pool.decRef(m), 0u);
+    EXPECT_EQ(pool.decRef(m), 0u);
+    pool.addRef(m);
+    pool.dealloc(m);
+}
+
+TEST(QNMemPool, SystemModeBlocksAndEarlierPooledBlocksBothRelease)
+{
+    QNMemPool pool(true, 0);
+    void* pooled = pool.allocImpl(300);
+    ASSERT_NE(pooled, nullptr);
+    EXPECT_EQ(pool.m_memList[4].usingSize, 1u);
+    {
+        MemModeScope scope(QNMemPool::S_SYS_MALLOC_FREE_MODE);
+        void* sys = pool.allocImpl(300);
+        ASSERT_NE(sys, nullptr);
+        EXPECT_EQ(headerOf(sys)->mode, 0u);
+        EXPECT_EQ(headerOf(sys)->size, 308u);
+        EXPECT_EQ(pool.addRef(sys), 0u);
+        pool.dealloc(pooled);
+        EXPECT_EQ(pool.m_memList[4].usingSize, 0u);
+        EXPECT_EQ(pool.m_memList[4].freeSize, 1u);
+        pool.dealloc(sys);
+    }
+    void* after = pool.allocImpl(300);
+    EXPECT_EQ(headerOf(after)->mode, 1u);
+    pool.dealloc(after);
+}
+
+TEST(QNGlobalMemPool, BigClassesBatchAndGiveHalfBack)
+{
+    QNGlobalMemPool gp;
+    QNMemListNode& node = gp.m_memList[17];
+    size_t n = 3;
+    QNMemBlock* chain = gp.allocMemBlocks(2048, n);
+    ASSERT_EQ(n, 3u);
+    ASSERT_EQ(listLength(chain), 3u);
+    // Wanted 3 of an empty class: 2 x 3 fetched, 3 handed out.
+    EXPECT_EQ(node.freeSize, 3u);
+    EXPECT_EQ(node.usingSize, 3u);
+    for (QNMemBlock* b = chain; b != nullptr; b = b->next) {
+        EXPECT_EQ(b->owner, &node);
+        EXPECT_EQ(b->header.mode, 1u);
+        EXPECT_EQ((uintptr_t)b->content % 8, 0u);
+    }
+    gp.dealloc(chain, nullptr, 0);
+    // 0 in use, 6 free: half goes back to the system.
+    EXPECT_EQ(node.usingSize, 0u);
+    EXPECT_EQ(node.freeSize, 3u);
+    EXPECT_EQ(gp.m_userAllocMem.load(), 3u * 2048);
+    EXPECT_EQ(gp.m_userDeallocMem.load(), 3u * 2048);
+
+    size_t none = 1;
+    EXPECT_EQ(gp.allocMemBlocks(4194305, none), nullptr);
+    EXPECT_EQ(none, 0u);
+    size_t top = 1;
+    QNMemBlock* b63 = gp.allocMemBlocks(4194304, top);
+    ASSERT_EQ(top, 1u);
+    EXPECT_EQ(b63->owner, &gp.m_memList[63]);
+    gp.dealloc(b63, b63, 1);
+}
+
+TEST(QNGlobalMemPool, LittleClassesPackChunksAndKeepWhatIsInUse)
+{
+    QNGlobalMemPool gp;
+    QNLittleMemPool& lp = gp.m_littleMemPool;
+    for (QN_UINT32 i = 0; i < S_MEM_LEVEL; ++i) {
+        EXPECT_EQ(lp.m_totalAllocNum[i], QNMemChunkSlots(128 + 64 * i)) << i;
+        EXPECT_EQ(lp.m_totalFreeNum[i], lp.m_totalAllocNum[i]);
+    }
+    size_t n = 3;
+    QNMemBlock* chain = gp.allocMemBlocks(192, n);  // little class 1, 16 slots per chunk
+    ASSERT_EQ(n, 3u);
+    // Lowest free slots first; the chain lists them in reverse order of taking.
+    EXPECT_EQ(chain->index, 2u);
+    EXPECT_EQ(chain->next->index, 1u);
+    EXPECT_EQ(chain->next->next->index, 0u);
+    EXPECT_EQ(chain->zero, (void*)(uintptr_t)S_LITTLE_MEM_MAGIC);
+    EXPECT_EQ(lp.m_totalFreeNum[1], 13u);
+
+    // 40 more: more chunks are linked at the head.
+    size_t more = 40;
+    QNMemBlock* chain2 = gp.allocMemBlocks(192, more);
+    ASSERT_EQ(more, 40u);
+    EXPECT_GT(lp.m_totalAllocNum[1], 16u);
+    EXPECT_EQ(lp.m_totalAllocNum[1] - lp.m_totalFreeNum[1], 43u);
+    QN_UINT32 allBefore = lp.m_totalAllocNum[1];
+    gp.dealloc(chain2, nullptr, 0);
+    // 3 in use: wholly free chunks go back only while their slots stay within that.
+    EXPECT_EQ(lp.m_totalAllocNum[1] - lp.m_totalFreeNum[1], 3u);
+    EXPECT_EQ(lp.m_totalAllocNum[1], allBefore);
+    gp.dealloc(chain, nullptr, 3);
+    EXPECT_EQ(lp.m_totalFreeNum[1], lp.m_totalAllocNum[1]);
+    // Giving the same blocks back twice does not count them twice.
+    gp.dealloc(chain, nullptr, 3);
+    EXPECT_EQ(lp.m_totalFreeNum[1], lp.m_totalAllocNum[1]);
+}
+
+TEST(QNMemPool, EightThreadSoakKeepsBlocksPrivate)
+{
+    const int kThreads = 8;
+    const int kRounds = 4000;
+    std::atomic<int> errors{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &errors] {
+            std::mt19937 rng(1234 + t);
+            std::uniform_int_distribution<unsigned> sizeDist(1, 9000);
+            QNMemPool privatePool(false, 0);
+            std::vector<std::pair<unsigned char*, unsigned>> held;
+            for (int i = 0; i < kRounds; ++i) {
+                bool usePrivate = (i % 3) == 0;
+                unsigned size = (i % 997 == 0) ? 4194304u + sizeDist(rng) : sizeDist(rng);
+                if (held.size() < 64 && (rng() & 1u)) {
+                    QNMemPool* pool = usePrivate ? &privatePool : nullptr;
+                    auto* m = static_cast<unsigned char*>(QNMalloc(pool, size));
+                    if (m == nullptr) {
+                        errors++;
+                        continue;
+                    }
+                    unsigned char tag = (unsigned char)(t * 16 + (usePrivate ? 1 : 0));
+                    memset(m, tag, size < 256 ? size : 256);
+                    m[size - 1] = tag;
+                    held.push_back({m, size | (usePrivate ? 0x80000000u : 0)});
+                } else if (!held.empty()) {
+                    size_t k = rng() % held.size();
+                    auto [m, packed] = held[k];
+                    bool priv = (packed & 0x80000000u) != 0;
+                    unsigned sz = packed & 0x7FFFFFFFu;
+                    unsigned char tag = (unsigned char)(t * 16 + (priv ? 1 : 0));
+                    if (m[0] != tag || m[sz - 1] != tag) {
+                        errors++;
+                    }
+                    QNDealloc(priv ? &privatePool : nullptr, m);
+                    held[k] = held.back();
+                    held.pop_back();
+                }
+            }
+            for (auto& [m, packed] : held) {
+                QNDealloc((packed & 0x80000000u) ? &privatePool : nullptr, m);
+            }
+        });
+    }
+    for (auto& th : threads) {
+        th.join();
+    }
+    EXPECT_EQ(errors.load(), 0);
+}
+
+TEST(QNMemPool, FirstAllocationsRacingCreateThePoolsOnce)
+{
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        QNFinalizeGlobalMemPool();
+        if (g_gMemPool != nullptr || QNMemPool::s_gobalMemPool != nullptr) {
+            _exit(2);
+        }
+        std::atomic<bool> go{false};
+        std::atomic<int> bad{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i) {
+            threads.emplace_back([&] {
+                while (!go.load()) {
+                }
+                for (int k = 0; k < 200; ++k) {
+                    void* m = QNMalloc(NULL, 48);
+                    if (m == nullptr) {
+                        bad++;
+                        continue;
+                    }
+                    memset(m, 1, 48);
+                    QNDealloc(NULL, m);
+                }
+            });
+        }
+        go = true;
+        for (auto& th : threads) {
+            th.join();
+        }
+        _exit(bad.load() == 0 && g_gMemPool != nullptr ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
