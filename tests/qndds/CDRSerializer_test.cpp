@@ -55,7 +55,7 @@ struct Chain {
         size_t off = 0;
         for (auto& b : c.blocks) {
             size_t n = std::min<size_t>(b.m_maxSize, data.size() - off);
-            memcpy(b.m_base, data.data() + off, n);
+            if (n > 0) memcpy(b.m_base, data.data() + off, n);
             b.m_wrPtr = static_cast<QN_UINT32>(n);
             off += n;
         }
@@ -632,4 +632,50 @@ TEST(QNEndian, SwitchesReverseBytes)
         SwitchMemory(b.data(), static_cast<QN_UINT32>(b.size()));
         EXPECT_EQ(b, hex(c.out)) << c.in;
     }
+}
+
+TEST(CDRDeserializer, ArbitraryBytesFailCleanly)
+{
+    // A parameter-list reader over random bytes cut into random blocks must
+    // only ever fail; the sanitizers catch any read outside the buffers.
+    QN_UINT32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 2000; ++round) {
+        Bytes data(next() % 96);
+        for (auto& b : data) b = static_cast<QN_UINT8>(next() % 4 == 0 ? 0x3F : next());
+        std::vector<QN_UINT32> sizes;
+        for (size_t left = data.size(); left > 0;) {
+            QN_UINT32 n = std::min<QN_UINT32>(static_cast<QN_UINT32>(left), 1 + next() % 16);
+            sizes.push_back(n);
+            left -= n;
+        }
+        if (sizes.empty()) sizes.push_back(0);
+        Chain in = Chain::withData(data, sizes);
+        CDRDeserializer d;
+        CDRDeserializerInitial(&d, in.head(), round % 2 == 0);
+        for (int member = 0; member < 16; ++member) {
+            QN_UINT32 id = 0, length = 0;
+            QN_BOOLEAN ext = 0, mu = 0;
+            if (ParameterHeaderDeserialize(&d, &id, &length, &ext, &mu) < 0 || id == 0x3F02) break;
+            QN_UINT32 mark = CDRDeserializerGetBufferLength(&d);
+            char text[8];
+            QN_UINT32 textLen = 0;
+            QN_UINT64 wide = 0;
+            switch (id % 4) {
+            case 0: CDRDeserializerGetString(&d, text, &textLen, sizeof(text)); break;
+            case 1: CDRDeserializerGetUntype(&d, &wide, 8); break;
+            case 2: CDRDeserializerLoanContiguousByte(&d, length); break;
+            default: break;
+            }
+            if (!CDRDeserializerAheadLength(&d, mark, length)) break;
+            ASSERT_LE(CDRDeserializerGetBufferLength(&d), MessageBlockTotalLength(in.head()));
+        }
+    }
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
 }

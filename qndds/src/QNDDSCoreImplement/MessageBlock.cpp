@@ -164,7 +164,11 @@ QN_INT32 MessageBlockWriteData(MessageBlock* block, const void* source, QN_UINT3
     if (length == 0) {
         return 0;
     }
-    if (block == NULL || source == NULL) {
+    if (block == NULL) {
+        reportChain(NULL, true, 0, length);
+        return -1;
+    }
+    if (source == NULL) {
         return -1;
     }
     if (block->m_maxSize - block->m_wrPtr >= length) {
@@ -202,6 +206,7 @@ QN_INT32 MessageBlockReadData(MessageBlock* block, void* destination, QN_UINT32 
         return 0;
     }
     if (block == NULL) {
+        reportChain(NULL, false, 0, length);
         return -1;
     }
     if (unreadOf(block) >= length) {
