@@ -36,7 +36,8 @@ typedef struct QNMemPool QNMemPool;
 
 /* Members of the DDS C++ interface; bodies from QNDDS_SEQUENCE_CLASS_DEFINE. */
 #define QNDDS_SEQUENCE_CLASS_MEMBERS(TSeq, T)                                                      \
-    explicit TSeq(DDS_ULong max = 0);                                                              \
+    TSeq();                                                                                        \
+    explicit TSeq(DDS_ULong max);                                                                  \
     TSeq(const TSeq& seq);                                                                         \
     ~TSeq();                                                                                       \
     TSeq& operator=(const TSeq& src_seq);                                                          \

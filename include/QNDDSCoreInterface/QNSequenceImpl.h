@@ -698,6 +698,7 @@ inline T& outOfRange()
 
 /* The C++ members of a record declared with QNDDS_SEQUENCE_RECORD. */
 #define QNDDS_SEQUENCE_CLASS_DEFINE(TSeq, T)                                                       \
+    TSeq::TSeq() { TSeq##_initialize(this); }                                                      \
     TSeq::TSeq(DDS_ULong max)                                                                      \
     {                                                                                              \
         TSeq##_initialize(this);                                                                   \

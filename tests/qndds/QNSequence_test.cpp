@@ -112,6 +112,31 @@ QNDDS_SEQUENCE_OPS(RecSeq, Rec)
 QNDDS_SEQUENCE_DEFINE_ASSIGNED(RecSeq, Rec)
 QNDDS_SEQUENCE_ASSIGN_DEFINE(RecSeq)
 
+// Pointer members, as the entity lists of the C++ interface have them.
+namespace seqtest {
+struct Entity {
+    int v;
+};
+typedef Entity* EntityPtr;
+}  // namespace seqtest
+namespace DDS {
+using seqtest::EntityPtr;
+QNDDS_SEQUENCE_RECORD(EntitySeq, EntityPtr)
+QNDDS_SEQUENCE_OPS(EntitySeq, EntityPtr)
+QNDDS_SEQUENCE_DEFINE_BYTES(EntitySeq, EntityPtr)
+QNDDS_SEQUENCE_CLASS_DEFINE(EntitySeq, EntityPtr)
+}  // namespace DDS
+
+// The shape of generated struct sequences: C linkage except shallow_copy.
+QNDDS_SEQUENCE_RECORD(MsgSeq, Item)
+QNDDS_BEGIN_C
+QNDDS_SEQUENCE_OPS_NO_SHALLOW(MsgSeq, Item)
+QNDDS_END_C
+QNDDS_SEQUENCE_OP_SHALLOW(MsgSeq)
+QNDDS_SEQUENCE_ELEMENT_POLICY(MsgSeq, Item, ItemInitializeEx, ItemCopyEx, ItemFinalizeEx)
+QNDDS_SEQUENCE_DEFINE_WITH(MsgSeq, Item, MsgSeq_Policy)
+QNDDS_SEQUENCE_CLASS_DEFINE(MsgSeq, Item)
+
 namespace {
 
 class SequenceTest : public ::testing::Test {
@@ -533,6 +558,38 @@ TEST_F(SequenceTest, AssignedMembersAssignOnSetAndCopyBytesOtherwise)
     // The sequence never finalises what its elements hold.
     EXPECT_TRUE(DDS_LongSeq_finalize(&slot->values));
     EXPECT_TRUE(RecSeq_finalize(&s));
+}
+
+TEST_F(SequenceTest, PointerMembersNeverTouchTheEntities)
+{
+    seqtest::Entity e[3] = {{1}, {2}, {3}};
+    DDS::EntityPtr ptrs[3] = {&e[0], &e[1], &e[2]};
+    DDS::EntityPtr reversed[3] = {&e[2], &e[1], &e[0]};
+    {
+        DDS::EntitySeq a, b, c;
+        ASSERT_TRUE(a.from_array(ptrs, 3));
+        ASSERT_EQ(&b, DDS::EntitySeq_copy(&b, &a));
+        ASSERT_TRUE(c.from_array(reversed, 3));
+        EXPECT_EQ(&e[1], b[1]);
+        EXPECT_EQ(0, a.compare(b));
+        EXPECT_NE(0, a.compare(c));
+        DDS::EntityPtr extra = &e[0];
+        EXPECT_TRUE(DDS::EntitySeq_append_autosize(&a, &extra));
+        EXPECT_EQ(&a._contiguousBuffer[3], DDS::EntitySeq_get_reference(&a, 3));
+    }
+    EXPECT_EQ(2, e[1].v);
+}
+
+TEST_F(SequenceTest, GeneratedShapeWorksWithMixedLinkage)
+{
+    MsgSeq a(2), b;
+    ASSERT_TRUE(a.append(makeItem("m")));
+    MsgSeq_shallow_copy(&b, &a);
+    EXPECT_EQ(a.get_contiguous_buffer(), b.get_contiguous_buffer());
+    MsgSeq_initialize(&b);  // b gave its view back; a still owns the buffer
+    MsgSeq c(a);
+    EXPECT_STREQ("m", c[0].text);
+    EXPECT_NE(0, c.compare(a));  // element records hold their own texts
 }
 
 }  // namespace
