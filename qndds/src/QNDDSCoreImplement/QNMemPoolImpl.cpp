@@ -351,9 +351,11 @@ void QNInitialGlobalMemPool(void)
         if (global == NULL) {
             printf("new QNGlobalMemPool failed.\n");
         } else {
-            __atomic_store_n(&g_gMemPool, global, __ATOMIC_RELEASE);
+            // The process-wide pool is published first: whoever sees the global
+            // pool also finds the process-wide one.
             QNMemPool* pool = new (std::nothrow) QNMemPool(true, 0);
             __atomic_store_n(&QNMemPool::s_gobalMemPool, pool, __ATOMIC_RELEASE);
+            __atomic_store_n(&g_gMemPool, global, __ATOMIC_RELEASE);
         }
     }
     pthread_mutex_unlock(&s_createLock);
@@ -390,13 +392,14 @@ void QNGlobalMemPoolSetMemMode(int mode)
 
 void* QNMalloc(QNMemPool* pool, unsigned size)
 {
-    if (globalPool() == NULL) {
-        QNInitialGlobalMemPool();
-    }
     if (pool == NULL) {
         pool = __atomic_load_n(&QNMemPool::s_gobalMemPool, __ATOMIC_ACQUIRE);
         if (pool == NULL) {
-            return NULL;
+            QNInitialGlobalMemPool();
+            pool = __atomic_load_n(&QNMemPool::s_gobalMemPool, __ATOMIC_ACQUIRE);
+            if (pool == NULL) {
+                return NULL;
+            }
         }
     }
     return pool->allocImpl(size);
