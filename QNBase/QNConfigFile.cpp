@@ -1,0 +1,71 @@
+#include "QNConfigFile.h"
+
+#include <vector>
+
+#include "QNFileSystem.h"
+#include "QNGlobal.h"
+
+namespace base {
+
+namespace {
+
+std::string currentConfigFile(const std::string& path)
+{
+    static std::string current;
+    static bool firstUse = true;
+    if (!path.empty() && CFileSystem::exists(path))
+        current = CFileSystem::absolute(path);
+    if (current.empty())
+        current = qnGetConfigFile("config.ini", "config.ini", false);
+    if (firstUse) {
+        qnPrintf("应用当前配置：%s\n", current.c_str());
+        firstUse = false;
+    }
+    return current;
+}
+
+}  // namespace
+
+std::string qnGetConfigFile(const std::string& type1, const std::string& type2, bool nodir)
+{
+    if (type1.empty())
+        return std::string();
+    const std::string relative = nodir ? "/" + type1 : "/config/" + type1;
+
+    // A folder that cannot be told (empty) is left out: its candidate would
+    // name a file at the root of the file system.
+    std::vector<std::string> candidates;
+    const std::string appDir = CFileSystem::applicationDirPath();
+    if (!appDir.empty())
+        candidates.push_back(appDir + relative);
+    const std::string workDir = CFileSystem::currentDirectory();
+    if (!workDir.empty())
+        candidates.push_back(workDir + relative);
+    const std::string parentDir = CFileSystem::parentPath(appDir);
+    if (!parentDir.empty() && parentDir != appDir)
+        candidates.push_back(parentDir + relative);
+    if (!type2.empty()) {
+        const std::string home = qnGetEnvironmentValue("HOME");
+        if (!home.empty())
+            candidates.push_back(home + "/.qnconfig/" + type2);
+        candidates.push_back("/etc/qnconfig/" + type2);
+    }
+
+    for (const std::string& candidate : candidates) {
+        if (CFileSystem::isReadable(candidate))
+            return CFileSystem::absolute(candidate);
+    }
+    return std::string();
+}
+
+void qnSetCurrentConfigFile(const std::string& path)
+{
+    currentConfigFile(path);
+}
+
+std::string qnGetCurrentConfigFile()
+{
+    return currentConfigFile(std::string());
+}
+
+}  // namespace base
