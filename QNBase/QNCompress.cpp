@@ -15,6 +15,7 @@ constexpr uint64_t kMaxArraySize = 2147483623u;
 // A declared size beyond this is refused before anything is allocated, so a
 // forged header cannot make the receiver reserve gigabytes.
 constexpr uint32_t kMaxDeclaredSize = 1u << 30;
+constexpr uint64_t kMaxRatio = 1040;
 
 void writeBigEndian32(char* p, uint32_t v) {
     p[0] = char(v >> 24);
@@ -80,6 +81,9 @@ CByteArray qnUncompress(const unsigned char* data, int nbytes) {
 
     const uint32_t expected = readBigEndian32(data);
     if (expected > kMaxDeclaredSize) return corrupted();
+    // Deflate cannot expand more than about 1032 to 1: a larger declared
+    // size is a lie, refused before the output block is allocated.
+    if (uint64_t(expected) > uint64_t(nbytes - 4) * kMaxRatio + 1024u) return corrupted();
 
     // Decompressed straight into the result's own block: no copy afterwards.
     CByteArray out;

@@ -339,8 +339,8 @@ CDataStream& operator>>(CDataStream& s, std::string& str) {
         str.clear();
         return s;
     }
-    str.resize(len);
-    s.readRawData(&str[0], int(len));
+    str.assign(s.constData().constData() + s.pos(), len);
+    s.skipRawData(int(len));
     return s;
 }
 

@@ -43,6 +43,7 @@ public:
     const char* data() const { return m_str.data(); }
     std::size_t length() const { return m_str.size(); }
     void setData(std::string&& text) { m_str = String(std::move(text)); }
+    String& target() { return m_str; }
 
 private:
     String& m_str;
@@ -188,9 +189,11 @@ struct OSerialize<Node, std::vector<T, A>> {
 };
 template <class Node, class T, class A>
 struct ISerialize<Node, std::vector<T, A>> {
-    // Appends; nothing is reserved for a count that comes from outside.
+    // Appends after what the vector holds.
     static void load(Node& node, std::vector<T, A>& v) {
-        for (auto it = node.subArrayItems(); it; ++it) {
+        auto it = node.subArrayItems();
+        v.reserve(v.size() + it.reserveHint());
+        for (; it; ++it) {
             T e{};
             auto child = *it;
             ISerialize<Node, T>::load(child, e);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 #include "QNBase/QNByteArray.h"
 #include "QNBase/QNDataStream.h"
@@ -72,6 +73,14 @@ public:
             return *this;
         }
         IDataStreamNode operator*() const { return IDataStreamNode(m_stream); }
+        // Elements worth reserving room for: the count is not trusted, so
+        // never more than the bytes left, and at most 1024.
+        std::size_t reserveHint() const {
+            unsigned int n = size - pos;
+            const unsigned int left = unsigned(m_stream->bytesAvailable());
+            if (n > left) n = left;
+            return n < 1024u ? n : 1024u;
+        }
 
     private:
         CDataStream* m_stream;
@@ -101,9 +110,16 @@ public:
     // The target is replaced: empty when nothing could be read.
     template <class String>
     void load(StringAdapter<String>& s) {
-        std::string text;
-        *m_stream >> text;
-        s.setData(std::move(text));
+        if constexpr (std::is_same<String, std::string>::value) {
+            // Read in place: same result as a fresh string, without its allocation.
+            std::string& target = s.target();
+            target.clear();
+            *m_stream >> target;
+        } else {
+            std::string text;
+            *m_stream >> text;
+            s.setData(std::move(text));
+        }
     }
     void load(CByteArray& ba) { *m_stream >> ba; }
     // Stored as read unless the adapter knows the range and the value is

@@ -50,7 +50,8 @@ TEST(QNCompress, RoundTripsAtEveryLevel) {
     std::mt19937 rng(7);
     std::string random(5000, '\0');
     for (char& c : random) c = char(rng());
-    const std::string cases[] = {"x", "hello", fox(), random, std::string(200000, 'a')};
+    // The zeros come near deflate's largest expansion ratio.
+    const std::string cases[] = {"x", "hello", fox(), random, std::string(3000000, '\0')};
     for (const std::string& data : cases) {
         for (int level : {-5, -1, 0, 1, 9, 42}) {
             const std::string frame = compressed(data, level);
@@ -93,6 +94,8 @@ TEST(QNCompress, BadFramesGiveNullWithTheirMessage) {
         {"length only, not zero", std::string("\1\0\0\0", 4), corrupted},
         {"FF FF FF FF", huge, corrupted},
         {"declared above 1 GiB", overBound, corrupted},
+        {"declared beyond what deflate can expand to", std::string("\x01\0\0\0", 4) + good.substr(4),
+         corrupted},
         {"declared smaller than the data", declaredSmaller, corrupted},
         {"declared larger than the data", declaredLarger, corrupted},
         {"damaged stream", damaged, "qnUncompress: Z_DATA_ERROR: Input data is corrupted\n"},
