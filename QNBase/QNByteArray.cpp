@@ -11,6 +11,7 @@
 #include <new>
 
 #include "QNBase/QNByteArrayMatcher.h"
+#include "QNBase/QNNumeric.h"
 
 namespace base {
 
@@ -955,7 +956,7 @@ double CByteArray::toDouble(bool* ok) const {
 float CByteArray::toFloat(bool* ok) const {
     bool parsed;
     double v = toDouble(&parsed);
-    if (parsed && !std::isinf(v) && std::fabs(v) > double(FLT_MAX)) parsed = false;
+    if (parsed && !qnIsInf(v) && std::fabs(v) > double(FLT_MAX)) parsed = false;
     if (ok) *ok = parsed;
     return parsed ? float(v) : 0.0f;
 }

@@ -126,10 +126,13 @@ public:
 
     // Editing
     CByteArray& append(char ch) {
-        if (!d->ref.isShared() && d->ownsElements() && unsigned(d->size) + 2u <= d->alloc) {
-            char* p = d->data();
-            p[d->size] = ch;
-            p[++d->size] = '\0';
+        Data* x = d;
+        const int s = x->size;
+        if (unsigned(s) + 2u <= x->alloc && x->ownsElements() && !x->ref.isShared()) {
+            char* p = reinterpret_cast<char*>(x) + sizeof(CArrayData);
+            p[s] = ch;
+            p[s + 1] = '\0';
+            x->size = s + 1;
             return *this;
         }
         return appendSlow(ch);

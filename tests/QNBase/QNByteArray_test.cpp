@@ -666,3 +666,53 @@ TEST(ByteArray, Comparisons) {
     EXPECT_TRUE(CByteArray() == CByteArray(""));
     EXPECT_TRUE(CByteArray("a") < CByteArray("b"));
 }
+
+TEST(ByteArray, RandomEditsMatchAPlainStringModel) {
+    unsigned seed = 2024;
+    auto next = [&seed](unsigned mod) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % mod;
+    };
+    CByteArray a;
+    std::string model;
+    std::vector<std::pair<CByteArray, std::string>> snapshots;
+    for (int step = 0; step < 4000; ++step) {
+        const int size = int(model.size());
+        const int pos = int(next(unsigned(size) + 1));
+        const std::string piece(next(6), char('a' + next(3)));
+        switch (next(9)) {
+            case 0: a.append(piece.data(), int(piece.size())); model += piece; break;
+            case 1: a.prepend(piece.data(), int(piece.size())); model.insert(0, piece); break;
+            case 2: a.insert(pos, piece.data(), int(piece.size())); model.insert(size_t(pos), piece); break;
+            case 3: {
+                const int len = int(next(4));
+                a.remove(pos, len);
+                if (pos < size) model.erase(size_t(pos), size_t(len));
+                break;
+            }
+            case 4: {
+                if (piece.empty()) break;
+                const CByteArray before(piece.substr(0, 1).c_str());
+                const std::string b = piece.substr(0, 1), after = piece.substr(1);
+                a.replace(before, bytes(after));
+                if (!model.empty()) {
+                    std::string out;
+                    for (char ch : model) out += (ch == b[0]) ? after : std::string(1, ch);
+                    model = out;
+                }
+                break;
+            }
+            case 5: snapshots.emplace_back(a, model); break;
+            case 6: a.resize(pos); model.resize(size_t(pos)); break;
+            case 7: a.squeeze(); break;
+            default: a.append(char('x')); model += 'x'; break;
+        }
+        if (model.size() > 3000) {
+            a.truncate(100);
+            model.resize(100);
+        }
+        ASSERT_EQ(str(a), model) << "step " << step;
+        ASSERT_EQ(a.constData()[a.size()], '\0');
+    }
+    for (const auto& s : snapshots) EXPECT_EQ(str(s.first), s.second);
+}
