@@ -179,6 +179,7 @@ QNMemBlock* QNGlobalMemPool::allocBigBlocks(int index, size_t size, size_t& bloc
         if (n > 1 && n * size > QNMemPool::MAX_INCREASE_SIZE) {
             n = QNMemPool::MAX_INCREASE_SIZE / size;
         }
+        QN_UINT64 fetched = 0;
         for (size_t i = 0; i < n; ++i) {
             void* raw = sysAlloc(bigAllocSize(size));
             if (raw == NULL) {
@@ -195,8 +196,9 @@ QNMemBlock* QNGlobalMemPool::allocBigBlocks(int index, size_t size, size_t& bloc
             block->next = node->freeList;
             node->freeList = block;
             node->freeSize++;
-            m_allocFromSys += bigAllocSize(size);
+            fetched += bigAllocSize(size);
         }
+        m_allocFromSys.fetch_add(fetched, std::memory_order_relaxed);
     }
     size_t k = wanted < node->freeSize ? wanted : node->freeSize;
     QNMemBlock* head = node->freeList;
@@ -295,6 +297,7 @@ void QNGlobalMemPool::deallocLittle(QNMemBlock* freeList, size_t blockNum)
     QN_UINT32 lc = littleClassOf(first->m_size);
     QNLittleMemPool& lp = m_littleMemPool;
     size_t walked = 0;
+    QN_UINT64 returned = 0;  // one update of the shared statistic per batch
     for (QNMemBlock* block = freeList; block != NULL && (blockNum == 0 || walked < blockNum); ++walked) {
         QNMemBlock* next = block->next;
         QNMemChunk* chunk = reinterpret_cast<QNMemChunk*>(block->owner);
@@ -304,12 +307,15 @@ void QNGlobalMemPool::deallocLittle(QNMemBlock* freeList, size_t blockNum)
             chunk->m_mask &= ~bit;
             chunk->m_freeNum++;
             lp.m_totalFreeNum[lc]++;
-            m_userDeallocMem += chunk->m_size;
+            returned += chunk->m_size;
         }
         block = next;
     }
+    m_userDeallocMem.fetch_add(returned, std::memory_order_relaxed);
     QN_UINT32 inUse = lp.m_totalAllocNum[lc] - lp.m_totalFreeNum[lc];
-    if (lp.m_totalFreeNum[lc] > 2 * inUse) {
+    // Every chunk of a class has the same slots: with fewer blocks in use than
+    // one chunk holds, the walk could release nothing and is skipped.
+    if (lp.m_totalFreeNum[lc] > 2 * inUse && inUse >= QNMemChunkSlots(first->m_size)) {
         QN_UINT32 released = 0;
         QNMemChunk* chunk = lp.m_memChunks[lc];
         while (chunk != NULL) {
@@ -366,13 +372,15 @@ void QNGlobalMemPool::deallocBig(QNMemBlock* freeList, QNMemBlock* listTail, siz
 
 void QNGlobalMemPool::releaseBigBlocks(QNMemListNode* node, size_t count)
 {
+    QN_UINT64 released = 0;
     for (size_t i = 0; i < count && node->freeList != NULL; ++i) {
         QNMemBlock* block = node->freeList;
         node->freeList = block->next;
         node->freeSize--;
-        m_deallocToSys += bigAllocSize(node->curBlockSize);
+        released += bigAllocSize(node->curBlockSize);
         free(block->zero);
     }
+    m_deallocToSys.fetch_add(released, std::memory_order_relaxed);
 }
 
 void QNGlobalMemPool::showMemPool()
