@@ -427,3 +427,23 @@ TEST(QNDataStream, DataIsSharedAndStaysIndependentAcrossThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QNDataStreamDeathTest, WritingAwayFromTheEndIsABrokenPrecondition) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            base::CDataStream s(base::CByteArray("abcd", 4));
+            s << 1;
+        },
+        "Assertion failure in writeRawData: \"the offset is exception\"");
+    EXPECT_DEATH(
+        {
+            base::CDataStream s(base::CByteArray("abcd", 4));
+            s.writeUntype("ab", 2);
+        },
+        "Assertion failure in writeUntype: \"the offset is exception\"");
+}
+
+}  // namespace

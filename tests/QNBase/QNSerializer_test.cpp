@@ -289,3 +289,13 @@ TEST(QNSerializer, ControlMessageRecordsRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QNSerializerDeathTest, InputNodeNeedsAStream) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(base::serialization::IDataStreamNode node(nullptr),
+                 "Assertion failure in IDataStreamNode: \"stream is nullptr\"");
+}
+
+}  // namespace
