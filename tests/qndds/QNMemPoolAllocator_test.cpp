@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Guid_t.h"
+#include "QNGlobalMemPool.h"
 #include "InstanceHandle_t.h"
 #include "QNList.h"
 #include "QNMap.h"
@@ -85,6 +86,29 @@ TEST(QNMemPoolAllocator, ListAndVectorReturnAllBlocks)
     EXPECT_EQ(1u, blocksInUse(QNVectorTestAccess::pool(v)));  // one array at a time
     v.clear(true);
     EXPECT_EQ(0u, blocksInUse(QNVectorTestAccess::pool(v)));
+}
+
+// Little blocks handed out by the process-wide supplier.
+size_t littleInUse()
+{
+    size_t n = 0;
+    for (QN_UINT32 i = 0; i < S_MEM_LEVEL; ++i)
+        n += g_gMemPool->m_littleMemPool.m_totalAllocNum[i] - g_gMemPool->m_littleMemPool.m_totalFreeNum[i];
+    return n;
+}
+
+TEST(QNMemPoolAllocator, DestroyedContainerHandsItsBlocksBackToTheProcessWidePool)
+{
+    { EventMap warm; }  // the supplier exists from here on
+    ASSERT_NE(nullptr, g_gMemPool);
+    const size_t before = littleInUse();
+    {
+        EventMap m;
+        for (unsigned long long k = 0; k < 2000; ++k) m[k] = nullptr;
+        EXPECT_GE(littleInUse(), before + 2000);
+        m.clear();
+    }
+    EXPECT_EQ(before, littleInUse());
 }
 
 struct BigRecord {
