@@ -286,7 +286,7 @@ bool CDataStream::grow(int len) {
 
 CDataStream& CDataStream::writeBytes(const char* s, unsigned int len) {
     if (m_status != Ok) return *this;
-    if (len > unsigned(INT_MAX)) {
+    if (len > unsigned(INT_MAX) || (s == nullptr && len != 0)) {
         setStatus(WriteFailed);
         return *this;
     }
@@ -298,6 +298,10 @@ CDataStream& CDataStream::writeBytes(const char* s, unsigned int len) {
 int CDataStream::writeRawData(const char* s, int len) {
     if (m_status != Ok || len < 0) return -1;
     if (len == 0) return 0;
+    if (s == nullptr) {
+        setStatus(WriteFailed);
+        return -1;
+    }
     if (!grow(len)) return -1;
     std::memcpy(m_data.data() + m_pos, s, size_t(len));
     m_pos += len;

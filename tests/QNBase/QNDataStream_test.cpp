@@ -227,6 +227,11 @@ TEST(QNDataStream, WritesAfterFailureAreNoOps) {
     EXPECT_EQ(s.writeUntype("ab", 2), -1);
     EXPECT_EQ(s.data().size(), 4);
 
+    CDataStream nullSource;
+    nullSource.writeBytes(nullptr, 3);
+    EXPECT_EQ(nullSource.status(), CDataStream::WriteFailed);
+    EXPECT_EQ(nullSource.data().size(), 0);
+
     CByteArray out("keep");
     EXPECT_FALSE(CDataStream::toBuffer(Failing(), out, CDataStream::BigEndian));
     EXPECT_EQ(bytesOf(out), "keep");
