@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-uint32_t ip(const char* text)
+uint32_t addr(const char* text)
 {
     return inet_addr(text);
 }
@@ -36,9 +36,24 @@ std::string text(uint32_t a)
     return CNetworkUtility::convert(a);
 }
 
+// The "ip" tool, wherever the system keeps it; empty when there is none.
+std::string ipTool()
+{
+    for (const char* p : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"}) {
+        if (access(p, X_OK) == 0)
+            return p;
+    }
+    return std::string();
+}
+
 bool sh(const std::string& cmd)
 {
     return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool ip(const std::string& args)
+{
+    return sh(ipTool() + " " + args);
 }
 
 // Commands of "ip" that build the interfaces of one scenario.
@@ -52,13 +67,13 @@ bool buildInterfaces(const std::vector<Veth>& veths)
 {
     for (const auto& v : veths) {
         const std::string n = v.name;
-        if (!sh("ip link add " + n + " type veth peer name " + n + "p"))
+        if (!ip("link add " + n + " type veth peer name " + n + "p"))
             return false;
-        if (v.address != nullptr && !sh("ip addr add " + std::string(v.address) + " dev " + n))
+        if (v.address != nullptr && !ip("addr add " + std::string(v.address) + " dev " + n))
             return false;
-        if (!sh("ip link set " + n + " up"))
+        if (!ip("link set " + n + " up"))
             return false;
-        if (v.peerUp && !sh("ip link set " + n + "p up"))
+        if (v.peerUp && !ip("link set " + n + "p up"))
             return false;
     }
     return true;
@@ -80,6 +95,8 @@ int failedParts()
 // always reaps.
 void inNamespace(const std::vector<Veth>& veths, const std::function<void()>& body)
 {
+    if (ipTool().empty())
+        GTEST_SKIP() << "no ip tool to build interfaces";
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t pid = fork();
@@ -135,7 +152,7 @@ bool listBecomes(const std::vector<std::string>& expected)
 TEST(CNetworkUtilityNet, OnlyLoopbackGivesLoopbackWithMessageEachTime)
 {
     inNamespace({}, [] {
-        sh("ip link set lo up");
+        ip("link set lo up");
         for (int i = 0; i < 2; ++i) {
             CNetworkUtility::Addresses v;
             testing::internal::CaptureStderr();
@@ -157,9 +174,9 @@ TEST(CNetworkUtilityNet, ListKeepsUpRunningBroadcastInterfacesInOrder)
                 [] {
                     // vc lacks a carrier (its peer is down), so it is not running.
                     ASSERT_TRUE(listBecomes({"10.0.0.5", "192.168.1.20"}));
-                    EXPECT_TRUE(CNetworkUtility::isLocalAddress(ip("192.168.1.20")));
+                    EXPECT_TRUE(CNetworkUtility::isLocalAddress(addr("192.168.1.20")));
                     EXPECT_TRUE(CNetworkUtility::isLocalAddress(std::string("10.0.0.5")));
-                    EXPECT_FALSE(CNetworkUtility::isLocalAddress(ip("10.9.9.9")));
+                    EXPECT_FALSE(CNetworkUtility::isLocalAddress(addr("10.9.9.9")));
                     EXPECT_FALSE(CNetworkUtility::isLocalAddress(std::string("10.0.0.")));
                     EXPECT_EQ(CNetworkUtility::lcoalAddressString(), "10.0.0.5");
                 });
@@ -178,7 +195,7 @@ TEST(CNetworkUtilityNet, SelectionByAddressAndMask)
             {"10.200.0.1", "255.0.0.0", "10.0.0.5"},
         };
         for (const auto& c : numeric)
-            EXPECT_EQ(text(CNetworkUtility::selectLocalAddress(ip(c.addr), ip(c.mask))), c.expected)
+            EXPECT_EQ(text(CNetworkUtility::selectLocalAddress(addr(c.addr), addr(c.mask))), c.expected)
                 << c.addr << " " << c.mask;
         const Case texts[] = {
             {"192.168.1.77", "255.255.255.0", "192.168.1.20"},
@@ -190,9 +207,9 @@ TEST(CNetworkUtilityNet, SelectionByAddressAndMask)
             EXPECT_EQ(text(CNetworkUtility::selectLocalAddress(std::string(c.addr), std::string(c.mask))),
                       c.expected)
                 << c.addr << " " << c.mask;
-        EXPECT_EQ(CNetworkUtility::selectLocalAddress(0u, ip("255.255.255.0")), CNetworkUtility::localAddress());
-        EXPECT_EQ(text(CNetworkUtility::selectLocalAddress(ip("192.168.1.20"))), "192.168.1.20");
-        EXPECT_EQ(text(CNetworkUtility::selectLocalAddress(ip("1.1.1.1"))), "10.0.0.5");
+        EXPECT_EQ(CNetworkUtility::selectLocalAddress(0u, addr("255.255.255.0")), CNetworkUtility::localAddress());
+        EXPECT_EQ(text(CNetworkUtility::selectLocalAddress(addr("192.168.1.20"))), "192.168.1.20");
+        EXPECT_EQ(text(CNetworkUtility::selectLocalAddress(addr("1.1.1.1"))), "10.0.0.5");
     });
 }
 
@@ -201,9 +218,9 @@ TEST(CNetworkUtilityNet, DefaultAddressChangesOnlyToOwnAddresses)
     inNamespace({{"va", "10.0.0.5/8", true}, {"vb", "192.168.1.20/24", true}}, [] {
         ASSERT_TRUE(listBecomes({"10.0.0.5", "192.168.1.20"}));
         EXPECT_EQ(text(CNetworkUtility::localAddress()), "10.0.0.5");
-        EXPECT_FALSE(CNetworkUtility::setDefaultLocalAddress(ip("1.2.3.4")));
+        EXPECT_FALSE(CNetworkUtility::setDefaultLocalAddress(addr("1.2.3.4")));
         EXPECT_EQ(text(CNetworkUtility::localAddress()), "10.0.0.5");
-        EXPECT_TRUE(CNetworkUtility::setDefaultLocalAddress(ip("192.168.1.20")));
+        EXPECT_TRUE(CNetworkUtility::setDefaultLocalAddress(addr("192.168.1.20")));
         EXPECT_EQ(text(CNetworkUtility::localAddress()), "192.168.1.20");
     });
 }
