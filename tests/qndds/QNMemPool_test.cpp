@@ -303,6 +303,24 @@ TEST(QNMemPool, SystemModeBlocksAndEarlierPooledBlocksBothRelease)
     pool.dealloc(after);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+TEST(QNMemPoolDeathTest, UseAfterReleaseIsStillReportedUnderTheSanitizer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (unsigned size : {100u, 5000u, 5000000u}) {
+        EXPECT_DEATH(
+            {
+                QNMemPool pool(false, 0);
+                volatile char* m = static_cast<volatile char*>(pool.allocImpl(size));
+                pool.dealloc((void*)m);
+                m[size / 2] = 1;
+            },
+            "use-after-poison")
+            << size;
+    }
+}
+#endif
+
 TEST(QNGlobalMemPool, BigClassesBatchAndGiveHalfBack)
 {
     QNGlobalMemPool gp;

@@ -4,6 +4,7 @@
 
 #include <new>
 #include <pthread.h>
+#include <sanitizer/asan_interface.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,6 +27,22 @@ pthread_mutex_t s_createLock = PTHREAD_MUTEX_INITIALIZER;
 inline QNGlobalMemPool* globalPool()
 {
     return __atomic_load_n(&g_gMemPool, __ATOMIC_ACQUIRE);
+}
+
+// Under the address sanitizer, user areas of blocks resting in a free list or
+// the large cache are poisoned, so use after release is still reported.
+inline void poisonContent(QNMemBlock* block, size_t size)
+{
+    (void)block;
+    (void)size;
+    ASAN_POISON_MEMORY_REGION(block->content, size);
+}
+
+inline void unpoisonContent(QNMemBlock* block, size_t size)
+{
+    (void)block;
+    (void)size;
+    ASAN_UNPOISON_MEMORY_REGION(block->content, size);
 }
 
 inline QNMemBlock* blockOf(void* mem)
@@ -194,6 +211,7 @@ void* QNMemPool::allocImpl(size_t size)
     block->l2owner = &node;
     block->refCount = 1;
     unlock();
+    unpoisonContent(block, classSize);
     return block->content;
 }
 
@@ -207,6 +225,7 @@ void* QNMemPool::allocLarge(size_t size)
             m_largeMems[i].mem = NULL;
             unlock();
             block->refCount = 1;
+            unpoisonContent(block, block->index);
             return block->content;
         }
     }
@@ -259,6 +278,7 @@ void QNMemPool::dealloc(void* mem)
             QNDDS_LOG(QNLOG_ERROR, "block %p released into a pool that did not allocate it.", mem);
             return;
         }
+        poisonContent(block, node->curBlockSize);
         block->l2owner = NULL;
         block->next = node->freeList;
         node->freeList = block;
@@ -293,6 +313,7 @@ void QNMemPool::deallocLarge(QNMemBlock* block)
         free(block->zero);
         return;
     }
+    poisonContent(block, size);
     for (int i = 0; i < LARGE_MEM_BUF_NUM; ++i) {
         if (m_largeMems[i].len == 0) {
             m_largeMems[i].len = size;
