@@ -301,3 +301,17 @@ TEST(CThread, StaticHelpers)
     CThread::sleep(30);
     EXPECT_GE(std::chrono::steady_clock::now() - begin, 29ms);
 }
+
+TEST(CThread, SetPriorityChangesRunningThread)
+{
+    Gate gate;
+    GatedThread t("reprio", gate);
+    t.start(CThread::InheritPriority);
+    ASSERT_TRUE(omktest::waitUntil([&] { return t.tid.load() != 0; }));
+    t.setPriority(CThread::IdlePriority);
+    EXPECT_EQ(t.priority(), CThread::IdlePriority);
+    EXPECT_EQ(sched_getscheduler(t.tid), SCHED_IDLE);
+    gate.release();
+    ASSERT_TRUE(t.wait(10000));
+    EXPECT_EQ(t.priority(), CThread::InheritPriority);  // reset at the end of the run
+}
