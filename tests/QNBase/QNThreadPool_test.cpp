@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -326,4 +327,17 @@ TEST(CThreadPool, GlobalInstanceIsOneObject)
     ASSERT_TRUE(a->execute(new Task([&] { ++ran; })));
     EXPECT_TRUE(a->waitForDone(10000));
     EXPECT_EQ(ran.load(), 1);
+}
+
+TEST(CThreadPool, TaskEndingItsThreadLeavesPoolConsistent)
+{
+    CThreadPool pool;
+    pool.setMaxThreadCount(1);
+    std::atomic<int> deleted{0}, after{0};
+    ASSERT_TRUE(pool.execute(new Task([] { pthread_exit(nullptr); }, &deleted)));
+    ASSERT_TRUE(omktest::waitUntil([&] { return deleted.load() == 1; }));
+    ASSERT_TRUE(pool.execute(new Task([&] { ++after; }, &deleted)));
+    ASSERT_TRUE(pool.waitForDone(10000));
+    EXPECT_EQ(after.load(), 1);
+    EXPECT_EQ(deleted.load(), 2);
 }
