@@ -1,0 +1,432 @@
+// The timer thread: ids, ordering, skips, call counts, period changes and the
+// deletion protocol under concurrent removal.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "QNTimer.h"
+#include "TestSupport.h"
+
+namespace {
+
+// What one event saw; the event's param points here.
+struct Record {
+    std::atomic<int> normal{0};
+    std::atomic<int> deleting{0};
+    std::atomic<int> normalAfterDeleting{0};
+    std::atomic<bool> inNormal{false};
+    std::atomic<bool> removedSync{false};
+    std::atomic<int> normalAfterSyncRemove{0};
+    std::atomic<unsigned> lastSkip{0};
+    QNTimer* timer = nullptr;
+};
+
+int recordCallback(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* ev)
+{
+    Record* r = static_cast<Record*>(ev->param);
+    if (type == DELETING) {
+        r->deleting++;
+        return 0;
+    }
+    r->inNormal = true;
+    if (r->deleting > 0) {
+        r->normalAfterDeleting++;
+    }
+    if (r->removedSync) {
+        r->normalAfterSyncRemove++;
+    }
+    r->lastSkip = ev->totalSkip;
+    r->normal++;
+    r->inNormal = false;
+    return 0;
+}
+
+size_t idsInUse(QNTimer& t)
+{
+    QNThreadMutexAcquire(&t.m_lock);
+    size_t n = t.m_idSet.size();
+    QNThreadMutexRelease(&t.m_lock);
+    return n;
+}
+
+// Waits until a helper event has run `calls` more times: proof that the timer
+// thread went through that many rounds.
+void waitRounds(QNTimer& t, int calls)
+{
+    Record r;
+    QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, recordCallback, 0, &r);
+    ASSERT_NE(ev, nullptr);
+    EXPECT_TRUE(omktest::waitUntil([&] { return r.normal >= calls; }));
+    t.removeEvent(ev, true);
+    EXPECT_TRUE(omktest::waitUntil([&] { return r.deleting == 1; }));
+}
+
+TEST(QNTimer, BadArgumentsAndForeignEvents)
+{
+    QNTimer t, other;
+    Record r;
+    EXPECT_EQ(t.createEvent(10, 1, nullptr, 0, &r), nullptr);
+    EXPECT_EQ(t.createEvent(10, 0, recordCallback, 0, &r), nullptr);
+    EXPECT_EQ(t.createEvent(0, 1, recordCallback, 0, &r), nullptr);
+    QNTimerUserEvent* ev = other.createEvent(1000, 1, recordCallback, 0, &r);
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(t.removeEvent(nullptr, false), 1);
+    EXPECT_EQ(t.removeEvent(ev, false), -1);
+    EXPECT_EQ(t.setSkip(nullptr, 1), 1);
+    EXPECT_EQ(t.setSkip(ev, 1), -1);
+    EXPECT_EQ(t.resetEventTrigCount(nullptr, 1, 0), 1);
+    EXPECT_EQ(t.resetEventTrigCount(ev, 1, 0), -1);
+    EXPECT_EQ(t.resetEventDuration(nullptr), 1);
+    EXPECT_EQ(t.resetEventDuration(ev), -1);
+    EXPECT_EQ(t.resetEventDuration(nullptr, 5), 1);
+    EXPECT_EQ(t.resetEventDuration(ev, 5), -2);
+    EXPECT_EQ(t.stopTimer(), 0);
+    EXPECT_EQ(other.stopTimer(), 0);
+    EXPECT_EQ(r.deleting, 0);
+}
+
+TEST(QNTimer, NeverStartedTimerStillDeletesItsEvents)
+{
+    Record r;
+    {
+        QNTimer t;
+        ASSERT_NE(t.createEvent(5, 1, recordCallback, 0, &r), nullptr);
+        ASSERT_NE(t.createEvent(5, 1, recordCallback, 0, &r), nullptr);
+    }
+    EXPECT_EQ(r.deleting, 2);
+    EXPECT_EQ(r.normal, 0);
+}
+
+TEST(QNTimer, LowestFreeIdIsHandedOut)
+{
+    QNTimer t;
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    EXPECT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    Record r;
+    std::vector<QNTimerUserEvent*> evs;
+    for (int i = 0; i < 4; ++i) {
+        evs.push_back(t.createEvent(100000, 1, recordCallback, 0, &r));
+        ASSERT_NE(evs.back(), nullptr);
+        EXPECT_EQ(evs.back()->id, i);
+    }
+    EXPECT_EQ(t.removeEvent(evs[2], true), 0);
+    ASSERT_TRUE(omktest::waitUntil([&] { return idsInUse(t) == 3; }));
+    QNTimerUserEvent* two = t.createEvent(100000, 1, recordCallback, 0, &r);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->id, 2);
+    EXPECT_EQ(t.removeEvent(evs[0], false), 0);
+    ASSERT_TRUE(omktest::waitUntil([&] { return idsInUse(t) == 3; }));
+    QNTimerUserEvent* zero = t.createEvent(100000, 1, recordCallback, 0, &r);
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(zero->id, 0);
+    EXPECT_EQ(r.deleting, 2);
+    EXPECT_EQ(t.stopTimer(), 0);
+    EXPECT_EQ(r.deleting, 6);
+    EXPECT_EQ(r.normal, 0);
+    EXPECT_EQ(t.stopTimer(), 0);
+}
+
+struct OrderLog {
+    std::mutex m;
+    std::vector<int> ids;
+};
+
+TEST(QNTimer, EventsDueTogetherRunInIdOrder)
+{
+    static OrderLog log;
+    log.ids.clear();
+    QNTimer t;
+    auto cb = [](QNTIMER_TRIG_TYPE type, QNTimerUserEvent* ev) {
+        if (type == NORMAL) {
+            std::lock_guard<std::mutex> g(log.m);
+            log.ids.push_back(ev->id);
+        }
+        return 0;
+    };
+    // Created before the start: the start re-bases all of them to one due time.
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_NE(t.createEvent(30, 1, cb, 0, nullptr), nullptr);
+    }
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    ASSERT_TRUE(omktest::waitUntil([&] {
+        std::lock_guard<std::mutex> g(log.m);
+        return log.ids.size() == 6;
+    }));
+    std::lock_guard<std::mutex> g(log.m);
+    EXPECT_EQ(log.ids, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST(QNTimer, SkipsAndCallCounts)
+{
+    struct Case {
+        unsigned trigNum;
+        unsigned skipNum;
+        int wantCalls;
+        unsigned wantSkipAtCall;
+    };
+    const Case cases[] = {{1, 2, 1, 2}, {3, 0, 3, 0}, {2, 1, 2, 1}};
+    for (const Case& c : cases) {
+        QNTimer t;
+        ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+        Record r;
+        QNTimerUserEvent* ev = t.createEvent(2, c.trigNum, recordCallback, c.skipNum, &r);
+        ASSERT_NE(ev, nullptr);
+        ASSERT_TRUE(omktest::waitUntil([&] { return r.normal >= c.wantCalls; }));
+        waitRounds(t, 10);
+        EXPECT_EQ(r.normal, c.wantCalls) << c.trigNum;
+        EXPECT_EQ(r.lastSkip, c.wantSkipAtCall);
+        EXPECT_EQ(ev->triggered, (unsigned)c.wantCalls);
+        EXPECT_EQ(r.deleting, 0);
+        // Used up, yet still registered: removal brings the one DELETING call.
+        EXPECT_EQ(t.removeEvent(ev, true), 0);
+        ASSERT_TRUE(omktest::waitUntil([&] { return r.deleting == 1; }));
+        EXPECT_EQ(r.normal, c.wantCalls);
+    }
+}
+
+TEST(QNTimer, EndlessSkipNeverCallsButStillDeletes)
+{
+    QNTimer t;
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    Record r;
+    QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, recordCallback, 0xFFFFFFFFu, &r);
+    ASSERT_NE(ev, nullptr);
+    ASSERT_TRUE(omktest::waitUntil([&] { return ev->totalSkip >= 5; }));
+    EXPECT_EQ(r.normal, 0);
+    EXPECT_EQ(t.setSkip(ev, 0), 0);
+    ASSERT_TRUE(omktest::waitUntil([&] { return r.normal >= 1; }));
+    EXPECT_EQ(t.setSkip(ev, 0xFFFFFFFFu), 0);
+    EXPECT_EQ(t.removeEvent(ev, true), 0);
+    ASSERT_TRUE(omktest::waitUntil([&] { return r.deleting == 1; }));
+}
+
+TEST(QNTimer, ResetTrigCountRearmsAUsedUpEvent)
+{
+    QNTimer t;
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    Record r;
+    QNTimerUserEvent* ev = t.createEvent(1, 1, recordCallback, 0, &r);
+    ASSERT_TRUE(omktest::waitUntil([&] { return r.normal == 1; }));
+    EXPECT_EQ(t.resetEventTrigCount(ev, 2, 0), 0);
+    ASSERT_TRUE(omktest::waitUntil([&] { return r.normal == 3; }));
+    waitRounds(t, 5);
+    EXPECT_EQ(r.normal, 3);
+    EXPECT_EQ(ev->totalTrigs, 2u);
+    EXPECT_EQ(ev->triggered, 2u);
+}
+
+TEST(QNTimer, PeriodChangedInsideCallback)
+{
+    QNTimer t;
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    struct State {
+        std::atomic<int> calls{0};
+        std::atomic<QN_UINT64> durationAfterZero{0};
+        std::atomic<int> resetInside{0};
+        QNTimer* timer;
+    } s;
+    s.timer = &t;
+    auto cb = [](QNTIMER_TRIG_TYPE type, QNTimerUserEvent* ev) {
+        State* st = static_cast<State*>(ev->param);
+        if (type != NORMAL) {
+            return 0;
+        }
+        int n = ++st->calls;
+        if (n == 1) {
+            // Not in the map while its own callback runs.
+            st->resetInside = st->timer->resetEventDuration(ev, 5);
+            ev->duration = 0;
+        } else if (n == 2) {
+            st->durationAfterZero = ev->duration;
+            ev->duration = 2;
+        }
+        return 0;
+    };
+    QNTimerUserEvent* ev = t.createEvent(3, 0xFFFFFFFFu, cb, 0, &s);
+    ASSERT_NE(ev, nullptr);
+    ASSERT_TRUE(omktest::waitUntil([&] { return s.calls >= 6; }));
+    EXPECT_EQ(s.resetInside, -3);
+    EXPECT_EQ(s.durationAfterZero, QNTimer::MIN_THREAD_SUSPEND_DURATION);
+    EXPECT_EQ(t.removeEvent(ev, true), 0);
+}
+
+TEST(QNTimer, ResetDurationPostponesNextCall)
+{
+    QNTimer t;
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    struct State {
+        std::atomic<QN_UINT64> firstCall{0};
+        QNTimer* timer;
+    } s;
+    s.timer = &t;
+    auto cb = [](QNTIMER_TRIG_TYPE type, QNTimerUserEvent* ev) {
+        State* st = static_cast<State*>(ev->param);
+        if (type == NORMAL && st->firstCall == 0) {
+            st->firstCall = st->timer->QNTimerGetNowTime();
+        }
+        return 0;
+    };
+    // The thread's start re-bases existing events; let that pass first.
+    waitRounds(t, 1);
+    const QN_UINT64 period = 600;
+    QNTimerUserEvent* ev = t.createEvent(period, 0xFFFFFFFFu, cb, 0, &s);
+    ASSERT_NE(ev, nullptr);
+    const QN_UINT64 created = reinterpret_cast<QNTimerEvent*>(ev)->lastTrigTime;
+    // Wait on the clock until shortly before the due time.
+    ASSERT_TRUE(omktest::waitUntil([&] { return t.QNTimerGetNowTime() >= created + 200; }));
+    ASSERT_EQ(s.firstCall, 0u);
+    const QN_UINT64 before = t.QNTimerGetNowTime();
+    EXPECT_EQ(t.resetEventDuration(ev), 0);
+    QNTimerEvent* e = reinterpret_cast<QNTimerEvent*>(ev);
+    EXPECT_GE(e->skipDuration, before - created);
+    ASSERT_TRUE(omktest::waitUntil([&] { return s.firstCall != 0; }));
+    EXPECT_GE(s.firstCall, before + period);
+
+    EXPECT_EQ(t.resetEventDuration(ev, 2), 0);
+    EXPECT_EQ(ev->duration, 2u);
+    EXPECT_EQ(t.removeEvent(ev, true), 0);
+}
+
+TEST(QNTimer, RemovalDuringRunningCallbackGivesOneDeleting)
+{
+    QNTimer t;
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    struct State {
+        std::mutex m;
+        std::condition_variable cv;
+        bool entered = false;
+        bool removed = false;
+        std::atomic<int> normal{0};
+        std::atomic<int> deleting{0};
+    } s;
+    auto cb = [](QNTIMER_TRIG_TYPE type, QNTimerUserEvent* ev) {
+        State* st = static_cast<State*>(ev->param);
+        if (type == DELETING) {
+            st->deleting++;
+            return 0;
+        }
+        st->normal++;
+        std::unique_lock<std::mutex> g(st->m);
+        st->entered = true;
+        st->cv.notify_all();
+        st->cv.wait_for(g, std::chrono::seconds(5), [&] { return st->removed; });
+        return 0;
+    };
+    QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, cb, 0, &s);
+    ASSERT_NE(ev, nullptr);
+    {
+        std::unique_lock<std::mutex> g(s.m);
+        ASSERT_TRUE(s.cv.wait_for(g, std::chrono::seconds(5), [&] { return s.entered; }));
+    }
+    EXPECT_EQ(t.removeEvent(ev, false), 0);
+    {
+        std::lock_guard<std::mutex> g(s.m);
+        s.removed = true;
+    }
+    s.cv.notify_all();
+    ASSERT_TRUE(omktest::waitUntil([&] { return s.deleting == 1; }));
+    ASSERT_TRUE(omktest::waitUntil([&] { return idsInUse(t) == 0; }));
+    waitRounds(t, 5);
+    EXPECT_EQ(s.deleting, 1);
+    EXPECT_EQ(s.normal, 1);
+}
+
+TEST(QNTimer, ConcurrentCreateAndRemoveGiveExactlyOneDeleting)
+{
+    QNTimer t;
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    const int threads = 8, perThread = 40;
+    std::vector<std::unique_ptr<Record>> records;
+    for (int i = 0; i < threads * perThread; ++i) {
+        records.emplace_back(new Record());
+    }
+    std::atomic<int> failures{0};
+    std::vector<std::thread> pool;
+    for (int w = 0; w < threads; ++w) {
+        pool.emplace_back([&, w] {
+            for (int i = 0; i < perThread; ++i) {
+                Record* r = records[w * perThread + i].get();
+                QNTimerUserEvent* ev = t.createEvent(1 + (i % 3), 0xFFFFFFFFu, recordCallback, 0, r);
+                if (ev == nullptr) {
+                    failures++;
+                    continue;
+                }
+                if (i % 2 == 0 && !omktest::waitUntil([&] { return r->normal >= 1; })) {
+                    failures++;
+                }
+                const bool sync = i % 4 < 2;
+                t.removeEvent(ev, sync);
+                if (sync) {
+                    if (r->inNormal) {
+                        failures++;
+                    }
+                    r->removedSync = true;
+                }
+            }
+        });
+    }
+    for (auto& th : pool) {
+        th.join();
+    }
+    EXPECT_EQ(failures, 0);
+    ASSERT_TRUE(omktest::waitUntil([&] { return idsInUse(t) == 0; }));
+    waitRounds(t, 5);
+    for (auto& r : records) {
+        EXPECT_EQ(r->deleting, 1);
+        EXPECT_EQ(r->normalAfterDeleting, 0);
+        EXPECT_EQ(r->normalAfterSyncRemove, 0);
+    }
+}
+
+TEST(QNTimer, StopDeliversDeletingToRemainingEvents)
+{
+    QNTimer t;
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    Record r;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(t.createEvent(100000, 1, recordCallback, 0, &r), nullptr);
+    }
+    EXPECT_EQ(t.stopTimer(), 0);
+    EXPECT_EQ(r.deleting, 5);
+    EXPECT_EQ(idsInUse(t), 0u);
+    // It may be started again.
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    Record again;
+    ASSERT_NE(t.createEvent(1, 1, recordCallback, 0, &again), nullptr);
+    ASSERT_TRUE(omktest::waitUntil([&] { return again.normal == 1; }));
+    EXPECT_EQ(t.stopTimer(), 0);
+    EXPECT_EQ(again.deleting, 1);
+}
+
+TEST(QNTimer, The65536thEventIsRefused)
+{
+    std::atomic<int> deletions{0};
+    auto cb = [](QNTIMER_TRIG_TYPE type, QNTimerUserEvent* ev) {
+        if (type == DELETING) {
+            ++*static_cast<std::atomic<int>*>(ev->param);
+        }
+        return 0;
+    };
+    {
+        QNTimer t;
+        for (int i = 0; i < 65535; ++i) {
+            QNTimerUserEvent* ev = t.createEvent(100000, 1, cb, 0, &deletions);
+            ASSERT_NE(ev, nullptr) << i;
+            ASSERT_EQ(ev->id, i);
+        }
+        testing::internal::CaptureStdout();
+        QNTimerUserEvent* refused = t.createEvent(100000, 1, cb, 0, &deletions);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(refused, nullptr);
+        EXPECT_EQ(out, "too many events.\n");
+    }
+    EXPECT_EQ(deletions, 65535);
+}
+
+}  // namespace
