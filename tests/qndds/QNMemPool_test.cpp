@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -352,6 +353,19 @@ TEST(QNGlobalMemPool, BigClassesBatchAndGiveHalfBack)
     ASSERT_EQ(top, 1u);
     EXPECT_EQ(b63->owner, &gp.m_memList[63]);
     gp.dealloc(b63, b63, 1);
+}
+
+TEST(QNGlobalMemPool, LittlePoolPrintsBothCountRows)
+{
+    QNGlobalMemPool gp;
+    testing::internal::CaptureStdout();
+    QNPrintLittleMemPool(&gp.m_littleMemPool);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out,
+              "alloc: 21 16 12 10 9 7 7 6 5 5 4 4 4 3 3 \n"
+              "free: 21 16 12 10 9 7 7 6 5 5 4 4 4 3 3 \n");
+    gp.showMemPool();  // logged as a debug record; must not disturb the pool
+    EXPECT_EQ(gp.m_littleMemPool.m_totalFreeNum[0], 21u);
 }
 
 TEST(QNGlobalMemPool, LittleClassesPackChunksAndKeepWhatIsInUse)
