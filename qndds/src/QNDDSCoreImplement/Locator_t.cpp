@@ -9,7 +9,7 @@
 #include "DomainParticipantFactorySeam.h"
 #include "MessageBlock.h"
 #include "NetworkUtility.h"
-#include "QNBuiltinTypesSeam.h"
+#include "QNBuiltinTypes.h"
 #include "QNEndian.h"
 #include "QNLog.h"
 #include "QNMemPool.h"
@@ -687,7 +687,7 @@ bool LocatorListFromStringSeq(LocatorList_t* multicast, LocatorList_t* unicast, 
     char lastType[kFieldSize] = {0};
     QN_UINT32 length = DDS_StringSeq_get_length(addresses);
     for (QN_UINT32 i = 0; i < length; ++i) {
-        QNDDS_StringElem* slot = DDS_StringSeq_get_reference(addresses, i);
+        DDS_String* slot = DDS_StringSeq_get_reference(addresses, i);
         char* str = slot != NULL ? *slot : NULL;
         if (str == NULL) {
             QNDDS_LOG(QNLOG_ERROR, "parse address string(%p) at %d failed.", (void*)str, (int)i);
