@@ -1,0 +1,151 @@
+// Text forms of identity values, string sequences and property lists.
+#include "QNTypeToString.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "QNLog.h"
+
+namespace {
+
+const char* const s_null = "null";
+
+// Appends to buffer[size] at *used; a text beyond the limit is cut there.
+// False when the formatting routine itself fails.
+bool appendf(char* buffer, size_t size, size_t* used, const char* format, ...) __attribute__((format(printf, 4, 5)));
+bool appendf(char* buffer, size_t size, size_t* used, const char* format, ...)
+{
+    if (*used + 1 >= size) {
+        return true;
+    }
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(buffer + *used, size - *used, format, args);
+    va_end(args);
+    if (n < 0) {
+        QNDDS_LOG(QNLOG_WARNING, "content is too long.");
+        return false;
+    }
+    *used += (size_t)n < size - *used ? (size_t)n : size - *used - 1;
+    return true;
+}
+
+const char* prefixText(const GuidPrefix_t* prefix, char* buffer, size_t size)
+{
+    if (prefix == NULL) {
+        return s_null;
+    }
+    size_t used = 0;
+    buffer[0] = '\0';
+    appendf(buffer, size, &used, "(%08x)(%08x)(%08x)", prefix->m_hostId, prefix->m_processId,
+            prefix->m_participantId);
+    return buffer;
+}
+
+const char* guidText(const GUID_t* guid, char* buffer, size_t size)
+{
+    if (guid == NULL) {
+        return s_null;
+    }
+    size_t used = 0;
+    buffer[0] = '\0';
+    appendf(buffer, size, &used, "(%08x)(%08x)(%08x)(%08x)", guid->m_prefix.m_hostId, guid->m_prefix.m_processId,
+            guid->m_prefix.m_participantId, EntityIdToUINT32(&guid->m_entityId));
+    return buffer;
+}
+
+const char* handleText(const DDS_InstanceHandle_t* h, char* buffer, size_t size)
+{
+    if (h == NULL || !h->valid) {
+        return s_null;
+    }
+    size_t used = 0;
+    buffer[0] = '\0';
+    const QN_UINT8* v = h->value;
+    appendf(buffer, size, &used, "%u:%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x",
+            1u, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12],
+            v[13], v[14], v[15]);
+    return buffer;
+}
+
+}  // namespace
+
+const char* GuidPrefixToString(const GuidPrefix_t* prefix)
+{
+    static char s_text[33];
+    return prefixText(prefix, s_text, sizeof(s_text));
+}
+
+const char* GuidPrefixToString2(const GuidPrefix_t* prefix)
+{
+    static char s_text[33];
+    return prefixText(prefix, s_text, sizeof(s_text));
+}
+
+const char* GuidToString(const GUID_t* guid)
+{
+    static char s_text[43];
+    return guidText(guid, s_text, sizeof(s_text));
+}
+
+const char* GuidToString2(const GUID_t* guid)
+{
+    static char s_text[43];
+    return guidText(guid, s_text, sizeof(s_text));
+}
+
+const char* InstanceHandleToString(const DDS_InstanceHandle_t* handle)
+{
+    static char s_text[110];
+    return handleText(handle, s_text, sizeof(s_text));
+}
+
+const char* InstanceHandleToString2(const DDS_InstanceHandle_t* handle)
+{
+    static char s_text[110];
+    return handleText(handle, s_text, sizeof(s_text));
+}
+
+const char* QNStringSeqToString(const DDS_StringSeq* seq)
+{
+    static char s_text[8321];
+    if (seq == NULL) {
+        return s_null;
+    }
+    size_t used = 0;
+    s_text[0] = '\0';
+    if (!appendf(s_text, sizeof(s_text), &used, "ownership(%u) length(%u) maximum(%u):\n", (unsigned)seq->_owned,
+                 (unsigned)seq->_length, (unsigned)seq->_maximum)) {
+        return s_text;
+    }
+    for (DDS_ULong i = 0; i < seq->_length && used + 1 < sizeof(s_text); ++i) {
+        DDS_String* slot = DDS_StringSeq_get_reference(seq, i);
+        const char* text = slot != NULL && *slot != NULL ? *slot : s_null;
+        if (!appendf(s_text, sizeof(s_text), &used, "%s\n", text)) {
+            break;
+        }
+    }
+    return s_text;
+}
+
+const char* PropertyListToString(const DDS_PropertyList* list)
+{
+    static char s_text[16492];
+    if (list == NULL) {
+        return s_null;
+    }
+    size_t used = 0;
+    s_text[0] = '\0';
+    if (!appendf(s_text, sizeof(s_text), &used, "size(%u)\n", (unsigned)list->size)) {
+        return s_text;
+    }
+    for (QN_UINT32 i = 0; i < list->size && used + 1 < sizeof(s_text); ++i) {
+        const DDS_Property* p = DDS_PropertyListAt(list, i);
+        if (!appendf(s_text, sizeof(s_text), &used, "name(%s), value(%s) ", p->name != NULL ? p->name : s_null,
+                     p->value != NULL ? p->value : s_null)) {
+            break;
+        }
+    }
+    return s_text;
+}

@@ -1,0 +1,22 @@
+#ifndef QNDDS_QNTYPETOSTRING_H
+#define QNDDS_QNTYPETOSTRING_H
+/* Text forms for log messages. Each function writes into its own static
+ * buffer (valid until its next call); the twins with suffix 2 use a second
+ * buffer so one message can show two values. NULL gives "null". */
+#include "Guid_t.h"
+#include "InstanceHandle_t.h"
+#include "PropertyList.h"
+#include "QNBuiltinTypes.h"
+
+QNDDS_BEGIN_C
+QNDDS_API const char* GuidPrefixToString(const GuidPrefix_t* prefix);
+QNDDS_API const char* GuidPrefixToString2(const GuidPrefix_t* prefix);
+QNDDS_API const char* GuidToString(const GUID_t* guid);
+QNDDS_API const char* GuidToString2(const GUID_t* guid);
+QNDDS_API const char* InstanceHandleToString(const DDS_InstanceHandle_t* handle);
+QNDDS_API const char* InstanceHandleToString2(const DDS_InstanceHandle_t* handle);
+QNDDS_API const char* QNStringSeqToString(const DDS_StringSeq* seq);
+QNDDS_API const char* PropertyListToString(const DDS_PropertyList* list);
+QNDDS_END_C
+
+#endif /* QNDDS_QNTYPETOSTRING_H */
