@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Locator_t.h"
 #include "LocatorCmp.h"
 #include "QNMap.h"
 #include "QNSet.h"
 #include "SequenceNumberCompareClass.h"
+#include "SequenceNumberFacility.h"
 
 namespace {
 
@@ -78,6 +80,43 @@ TEST(KeyOrderings, LocatorByKindPortThenAddressBytes)
     EXPECT_TRUE(set.insert(loc(1, 7400, 1)).second);  // differs only in kind: kept
     EXPECT_FALSE(set.insert(loc(1, 7400, 1)).second);
     EXPECT_EQ(1u, set.begin()->kind);
+}
+
+TEST(KeyOrderings, RealLocatorsUnderBothOrderings)
+{
+    Locator_t udp;
+    std::memset(&udp, 0, sizeof(udp));
+    udp.kind = LOCATOR_KIND_UDPv4;
+    udp.port = 7400;
+    udp.address[15] = 1;
+    Locator_t tcp = udp;
+    tcp.kind = LOCATOR_KIND_TCPv4;
+    QNSet<Locator_t, LocatorCmp, QNBasicAllocator<Locator_t> > kept;
+    EXPECT_TRUE(kept.insert(tcp).second);
+    EXPECT_TRUE(kept.insert(udp).second);
+    EXPECT_EQ(LOCATOR_KIND_UDPv4, int(kept.begin()->kind));
+    QNMap<Locator_t, int, LocatorCompareClass, QNBasicAllocator<QNPair<const Locator_t, int> > > recv;
+    recv[udp] = 1;
+    EXPECT_FALSE(recv.insert(QNMakePair(tcp, 2)).second);  // kind ignored: one key
+    EXPECT_EQ(1u, recv.size());
+    EXPECT_EQ(1, recv[tcp]);
+}
+
+TEST(KeyOrderings, RealSequenceNumbersInAFragmentMap)
+{
+    QNMap<DDS_SequenceNumber_t, int, SequenceNumberCompareClass,
+          QNBasicAllocator<QNPair<const DDS_SequenceNumber_t, int> > >
+        frags;
+    DDS_SequenceNumber_t a = {0, 0xFFFFFFFFu};
+    DDS_SequenceNumber_t b = {1, 0};
+    DDS_SequenceNumber_t c = {1, 1};
+    frags[c] = 3;
+    frags[a] = 1;
+    frags[b] = 2;
+    int expect = 1;
+    for (auto it = frags.begin(); it != frags.end(); ++it) EXPECT_EQ(expect++, it->second);
+    DDS_SequenceNumber_t b2 = {7, 0};  // same low word: the same key
+    EXPECT_EQ(2, frags.find(b2)->second);
 }
 
 TEST(KeyOrderings, LessOnUnsignedAndPointers)
