@@ -98,24 +98,6 @@ typedef struct DDS_ZeroCopyBytes {
     DDS_Long userLength;
 } DDS_ZeroCopyBytes;
 
-/* Registration names. */
-#define DDS_BOOLEAN_TYPENAME "DDS_Boolean"
-#define DDS_OCTET_TYPENAME "DDS_Octet"
-#define DDS_CHAR_TYPENAME "DDS_Char"
-#define DDS_SHORT_TYPENAME "DDS_Short"
-#define DDS_USHORT_TYPENAME "DDS_UShort"
-#define DDS_LONG_TYPENAME "DDS_Long"
-#define DDS_ULONG_TYPENAME "DDS_ULong"
-#define DDS_LONGLONG_TYPENAME "DDS_LongLong"
-#define DDS_ULONGLONG_TYPENAME "DDS_ULongLong"
-#define DDS_FLOAT_TYPENAME "DDS_Float"
-#define DDS_DOUBLE_TYPENAME "DDS_Double"
-#define DDS_STRING_TYPENAME "DDS_String"
-#define DDS_KEYEDSTRING_TYPENAME "DDS_KeyedString"
-#define DDS_BYTES_TYPENAME "DDS_Bytes"
-#define DDS_KEYEDBYTES_TYPENAME "DDS_KeyedBytes"
-#define DDS_ZEROCOPYBYTES_TYPENAME "DDS_ZeroCopyBytes"
-
 /* ---- sequences ---- */
 
 QNDDS_SEQUENCE_DECLARE_C(DDS_StringSeq, DDS_String)

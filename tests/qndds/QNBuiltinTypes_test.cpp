@@ -574,6 +574,17 @@ TEST(QNBuiltinTypes, EverySizeEqualsTheBytesWritten)
     DDS_Short sh = 3;
     DDS_LongLong ll = 4;
     DDS_Octet o = 9;
+    DDS_String nullText = NULL;
+    DDS_KeyedString halfNull = {NULL, const_cast<char*>("x")};
+    DDS_Bytes none;
+    DDS_Double dbl = 2.5;
+    DDS_Boolean flag = 1;
+    DDS_ZeroCopyBytes zc;
+    DDS_ZeroCopyBytesInitialize(&zc);
+    char user[3] = {1, 2, 3};
+    zc.value = user;
+    zc.userBuffer = user;
+    zc.userLength = 3;
 
     struct Case {
         const char* name;
@@ -599,6 +610,18 @@ TEST(QNBuiltinTypes, EverySizeEqualsTheBytesWritten)
          [&](QN_UINT32 a) { return DDS_LongLongGetSerializedSampleSize(&ll, a); }},
         {"Octet", [&](CDRSerializer* c) { return DDS_OctetSerialize(&o, c); },
          [&](QN_UINT32 a) { return DDS_OctetGetSerializedSampleSize(&o, a); }},
+        {"NullString", [&](CDRSerializer* c) { return DDS_StringSerialize(&nullText, c); },
+         [&](QN_UINT32 a) { return DDS_StringGetSerializedKeySize(&nullText, a); }},
+        {"KeyedStringNullKey", [&](CDRSerializer* c) { return DDS_KeyedStringSerialize(&halfNull, c); },
+         [&](QN_UINT32 a) { return DDS_KeyedStringGetSerializedSampleSize(&halfNull, a); }},
+        {"EmptyBytesKey", [&](CDRSerializer* c) { return DDS_BytesSerializeKey(&none, c); },
+         [&](QN_UINT32 a) { return DDS_BytesGetSerializedKeySize(&none, a); }},
+        {"Double", [&](CDRSerializer* c) { return DDS_DoubleSerialize(&dbl, c); },
+         [&](QN_UINT32 a) { return DDS_DoubleGetSerializedSampleSize(&dbl, a); }},
+        {"Boolean", [&](CDRSerializer* c) { return DDS_BooleanSerializeKey(&flag, c); },
+         [&](QN_UINT32 a) { return DDS_BooleanGetSerializedKeySize(&flag, a); }},
+        {"ZeroCopyBytes", [&](CDRSerializer* c) { return DDS_ZeroCopyBytesSerialize(&zc, c); },
+         [&](QN_UINT32 a) { return DDS_ZeroCopyBytesGetSerializedSampleSize(&zc, a); }},
     };
     for (const Case& c : cases) {
         for (QN_UINT32 a = 0; a < 8; ++a) {

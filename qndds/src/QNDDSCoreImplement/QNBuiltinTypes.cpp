@@ -671,7 +671,7 @@ TypeCodeHeader* DDS_KeyedStringGetTypeCode(void)
     return cachedTypeCode(
         s_typeCode,
         []() {
-            return buildStruct(DDS_KEYEDSTRING_TYPENAME, kMembers, 2, "create struct DDS_KeyedString typecode failed.");
+            return buildStruct("DDS_KeyedString", kMembers, 2, "create struct DDS_KeyedString typecode failed.");
         },
         false);
 }
@@ -854,7 +854,7 @@ TypeCodeHeader* DDS_BytesGetTypeCode(void)
     static const MemberSpec kMembers[] = {{"value", kOctetSeqMember, false, "Get Member value TypeCode failed."}};
     return cachedTypeCode(
         s_typeCode,
-        []() { return buildStruct(DDS_BYTES_TYPENAME, kMembers, 1, "create struct DDS_Bytes typecode failed."); },
+        []() { return buildStruct("DDS_Bytes", kMembers, 1, "create struct DDS_Bytes typecode failed."); },
         false);
 }
 
@@ -963,7 +963,7 @@ TypeCodeHeader* DDS_KeyedBytesGetTypeCode(void)
     return cachedTypeCode(
         s_typeCode,
         []() {
-            return buildStruct(DDS_KEYEDBYTES_TYPENAME, kMembers, 2, "create struct DDS_KeyedBytes typecode failed.");
+            return buildStruct("DDS_KeyedBytes", kMembers, 2, "create struct DDS_KeyedBytes typecode failed.");
         },
         false);
 }
@@ -1090,7 +1090,7 @@ TypeCodeHeader* DDS_ZeroCopyBytesGetTypeCode(void)
     return cachedTypeCode(
         s_typeCode,
         []() {
-            return buildStruct(DDS_ZEROCOPYBYTES_TYPENAME, kMembers, 3,
+            return buildStruct("DDS_ZeroCopyBytes", kMembers, 3,
                                "create struct DDS_ZeroCopyBytes typecode failed.");
         },
         false);
