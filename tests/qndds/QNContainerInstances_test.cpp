@@ -1,0 +1,133 @@
+// The container instances of the participant-side records: orderings and
+// the operations their owners rely on.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "QNContainerInstances.h"
+
+namespace {
+
+TEST(ContainerInstances, TypeNamesFindEqualTextThroughOtherPointers)
+{
+    RegisteredTypeMap map;
+    char registered[] = "ShapeType";
+    RegisteredTypeInfo* info = reinterpret_cast<RegisteredTypeInfo*>(0x1000);
+    map[registered] = info;
+    std::string other = "ShapeType";
+    RegisteredTypeMap::iterator it = map.find(other.c_str());
+    ASSERT_TRUE(it != map.end());
+    EXPECT_EQ((*it).second, info);
+    EXPECT_EQ((*it).first, registered);
+    EXPECT_TRUE(map.find("Other") == map.end());
+}
+
+TEST(ContainerInstances, PublisherSetEraseByValueKeepsAddressOrder)
+{
+    PublisherImplSet set;
+    std::vector<PublisherImpl*> pubs;
+    for (uintptr_t a : {0x5000u, 0x1000u, 0x3000u, 0x2000u}) {
+        pubs.push_back(reinterpret_cast<PublisherImpl*>(a));
+        set.insert(pubs.back());
+    }
+    set.erase(reinterpret_cast<PublisherImpl*>(0x3000));
+    std::vector<uintptr_t> order;
+    for (PublisherImplSet::iterator it = set.begin(); it != set.end(); ++it) {
+        order.push_back(reinterpret_cast<uintptr_t>(*it));
+    }
+    EXPECT_EQ(order, (std::vector<uintptr_t>{0x1000, 0x2000, 0x5000}));
+}
+
+TEST(ContainerInstances, PropertyDictsWalkInKeyOrder)
+{
+    const char* names[] = {"b.name", "a.name", "c.name"};
+    const char* values[] = {"2", "1", "3"};
+    PropertyDict current, requested;
+    for (int i = 0; i < 3; ++i) {
+        current[names[i]] = values[i];
+        requested[names[2 - i]] = values[2 - i];
+    }
+    std::string changed = "9";
+    requested["b.name"] = changed.c_str();
+    PropertyDict::iterator a = current.begin(), b = requested.begin();
+    std::vector<std::string> diffs;
+    for (; a != current.end() && b != requested.end(); ++a, ++b) {
+        EXPECT_STREQ((*a).first, (*b).first);
+        if (strcmp((*a).second, (*b).second) != 0) {
+            diffs.push_back((*a).first);
+        }
+    }
+    EXPECT_TRUE(a == current.end());
+    EXPECT_TRUE(b == requested.end());
+    EXPECT_EQ(diffs, std::vector<std::string>{"b.name"});
+}
+
+TEST(ContainerInstances, DomainMapHoldsNoEmptySet)
+{
+    DPMap domains;
+    DomainParticipantImpl* p1 = reinterpret_cast<DomainParticipantImpl*>(0x10);
+    DomainParticipantImpl* p2 = reinterpret_cast<DomainParticipantImpl*>(0x20);
+    auto add = [&](unsigned domain, DomainParticipantImpl* p) {
+        DPMap::iterator it = domains.find(domain);
+        DPSet* set = it != domains.end() ? (*it).second : NULL;
+        if (set == NULL) {
+            set = new (std::nothrow) DPSet;
+            ASSERT_NE(set, nullptr);
+            domains[domain] = set;
+        }
+        set->insert(p);
+    };
+    auto remove = [&](unsigned domain, DomainParticipantImpl* p) {
+        DPMap::iterator it = domains.find(domain);
+        ASSERT_TRUE(it != domains.end());
+        DPSet* set = (*it).second;
+        set->erase(p);
+        if (set->empty()) {
+            delete set;
+            domains.erase(it);
+        }
+    };
+    add(0, p1);
+    add(0, p2);
+    add(7, p1);
+    EXPECT_EQ(domains.size(), 2u);
+    remove(0, p1);
+    EXPECT_EQ(domains.size(), 2u);
+    remove(0, p2);
+    EXPECT_EQ(domains.size(), 1u);
+    EXPECT_TRUE(domains.find(0) == domains.end());
+    remove(7, p1);
+    EXPECT_TRUE(domains.empty());
+}
+
+TEST(ContainerInstances, GuidKeyedAndPrefixKeyedInstances)
+{
+    GUID_t g1, g2;
+    memset(&g1, 0, sizeof(g1));
+    memset(&g2, 0, sizeof(g2));
+    g2.m_entityId.entityKind = 2;
+    DataWriterMap writers;
+    writers.insert(QNMakePair(g2, reinterpret_cast<DataWriterImpl*>(0x2)));
+    writers.insert(QNMakePair(g1, reinterpret_cast<DataWriterImpl*>(0x1)));
+    EXPECT_EQ(writers.size(), 2u);
+    EXPECT_EQ((*writers.begin()).second, reinterpret_cast<DataWriterImpl*>(0x1));
+
+    ReaderMap readers;
+    ReaderSet* set = new (std::nothrow) ReaderSet;
+    ASSERT_NE(set, nullptr);
+    set->insert(g1);
+    readers[g1.m_prefix] = set;
+    EXPECT_TRUE(readers.find(g2.m_prefix) != readers.end()); // same prefix
+    delete set;
+    readers.clear();
+
+    DPGUIDSet prefixes;
+    prefixes.insert(g1.m_prefix);
+    EXPECT_FALSE(prefixes.insert(g2.m_prefix).second);
+}
+
+}  // namespace
