@@ -1,0 +1,326 @@
+#include "QNLogAppender.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "QNFileSystem.h"
+#include "QNGlobal.h"
+#include "QNTimestamp.h"
+
+namespace {
+
+const size_t kNoSize = static_cast<size_t>(-1);
+const uint64_t kUnknownSize = ~uint64_t(0);
+
+std::atomic<Util::LogClock> g_logClock(nullptr);
+
+bool isDigits(const std::string& text, size_t pos, size_t count)
+{
+    if (pos + count > text.size())
+        return false;
+    for (size_t i = pos; i < pos + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace Util {
+
+TextFileWriter::~TextFileWriter()
+{
+    close();
+}
+
+size_t TextFileWriter::open(const std::string& fileName)
+{
+    close();
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot open log file");
+    m_file = fd;
+    return seek(0, SEEK_END);
+}
+
+size_t TextFileWriter::write(const void* buffer, size_t count)
+{
+    if (m_file < 0)
+        return kNoSize;
+    const char* data = static_cast<const char*>(buffer);
+    size_t done = 0;
+    // A short write (signal, nearly full disk) must not cut the record.
+    while (done < count) {
+        const ssize_t n = ::write(m_file, data + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return kNoSize;
+        }
+        if (n == 0)
+            return kNoSize;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+size_t TextFileWriter::seek(int64_t offset, int whence)
+{
+    if (m_file < 0)
+        return kNoSize;
+    const off_t position = ::lseek(m_file, static_cast<off_t>(offset), whence);
+    return position < 0 ? kNoSize : static_cast<size_t>(position);
+}
+
+void TextFileWriter::close()
+{
+    if (m_file >= 0) {
+        ::close(m_file);
+        m_file = -1;
+    }
+}
+
+void setLogClock(LogClock clock)
+{
+    g_logClock.store(clock);
+}
+
+time_t logClockNow()
+{
+    const LogClock clock = g_logClock.load();
+    return clock != nullptr ? clock() : ::time(nullptr);
+}
+
+}  // namespace Util
+
+IAppender::~IAppender() {}
+
+template <class Formatter>
+ConsoleAppender<Formatter>::ConsoleAppender(OutputStream stream)
+    : m_mutex(base::CMutex::NonRecursive),
+      m_stream(stream == streamStdOut ? std::cout : std::cerr),
+      m_failureReported(false)
+{
+}
+
+template <class Formatter>
+void ConsoleAppender<Formatter>::write(const base::CRecord& record)
+{
+    const std::string text = Formatter::format(record);
+    base::CMutexLocker locker(m_mutex);
+    m_stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!m_stream) {
+        // A closed console must not silence every later record.
+        m_stream.clear();
+        if (!m_failureReported) {
+            m_failureReported = true;
+            std::fprintf(stderr, "ConsoleAppender: write failed; the log record is dropped\n");
+        }
+    }
+}
+
+template <class Formatter>
+RollingFileAppender<Formatter>::RollingFileAppender(const std::string& fileName,
+                                                    const std::string& fileDir,
+                                                    uint64_t maxFileSize, uint64_t maxBackupIndex,
+                                                    uint64_t maxDaysToKeep)
+    : m_mutex(base::CMutex::NonRecursive),
+      m_fileSize(kUnknownSize),
+      m_maxFileSize(maxFileSize),
+      m_maxBackupIndex(maxBackupIndex == 0 ? 1 : maxBackupIndex),
+      m_maxBackupIndexWidth(1),
+      m_maxDaysToKeep(maxDaysToKeep),
+      m_firstWrite(true),
+      m_failureReported(false)
+{
+    for (uint64_t v = m_maxBackupIndex; v >= 10; v /= 10)
+        ++m_maxBackupIndexWidth;
+    std::memset(&m_fileModifiedTime, 0, sizeof(m_fileModifiedTime));
+    setFilePath(fileDir, fileName);
+    removeDateOutFile();
+    fileModifiedTime(m_filePath, &m_fileModifiedTime);
+}
+
+template <class Formatter>
+RollingFileAppender<Formatter>::~RollingFileAppender()
+{
+    m_file.close();
+}
+
+template <class Formatter>
+void RollingFileAppender<Formatter>::write(const base::CRecord& record)
+{
+    try {
+        // Formatting needs no appender state, so it stays outside the lock.
+        const std::string text = Formatter::format(record);
+        base::CMutexLocker locker(m_mutex);
+        try {
+            dateRollover();
+            if (m_firstWrite) {
+                reopen();
+                m_firstWrite = false;
+            }
+            if (m_fileSize != kUnknownSize && m_fileSize > m_maxFileSize)
+                rollover();
+            const size_t written = m_file.write(text);
+            if (written == kNoSize) {
+                reportFailure(base::qnErrorString(errno).c_str());
+                return;
+            }
+            if (m_fileSize != kUnknownSize)
+                m_fileSize += written;
+        } catch (const std::exception& e) {
+            // The next write opens or rolls again: the cause is unchanged.
+            reportFailure(e.what());
+        }
+    } catch (const std::exception& e) {
+        base::CMutexLocker locker(m_mutex);
+        reportFailure(e.what());
+    }
+}
+
+template <class Formatter>
+void RollingFileAppender<Formatter>::reportFailure(const char* reason)
+{
+    if (m_failureReported)
+        return;
+    m_failureReported = true;
+    std::fprintf(stderr, "RollingFileAppender: %s: %s; the log record is dropped\n",
+                 m_filePath.c_str(), reason);
+}
+
+template <class Formatter>
+void RollingFileAppender<Formatter>::setFilePath(const std::string& fileDir,
+                                                 const std::string& fileName)
+{
+    m_fileDir = fileDir.empty() ? base::CFileSystem::currentDirectory()
+                                : base::CFileSystem::absolute(fileDir);
+    m_fileName = fileName;
+    if (!base::CFileSystem::makePath(m_fileDir)) {
+        m_filePath.clear();
+        throw std::runtime_error("failed to create log file's directory!");
+    }
+    m_filePath = m_fileDir + "/" + m_fileName;
+}
+
+template <class Formatter>
+void RollingFileAppender<Formatter>::fileModifiedTime(const std::string& file, tm* t)
+{
+    struct stat st;
+    time_t when = ::stat(file.c_str(), &st) == 0 ? st.st_mtime : Util::logClockNow();
+    if (base::qn_localtime_s(t, &when) != 0)
+        std::memset(t, 0, sizeof(*t));
+}
+
+template <class Formatter>
+void RollingFileAppender<Formatter>::dateRollover()
+{
+    const time_t now = Util::logClockNow();
+    tm today;
+    if (base::qn_localtime_s(&today, &now) != 0)
+        return;
+    if (today.tm_mday == m_fileModifiedTime.tm_mday && today.tm_mon == m_fileModifiedTime.tm_mon &&
+        today.tm_year == m_fileModifiedTime.tm_year)
+        return;
+    // The backups still carry the day the file belongs to.
+    rollover();
+    m_fileModifiedTime = today;
+}
+
+template <class Formatter>
+std::string RollingFileAppender<Formatter>::buildRolloverFileName(uint64_t index) const
+{
+    char suffix[64];
+    std::snprintf(suffix, sizeof(suffix), ".%04d-%02d-%02d", m_fileModifiedTime.tm_year + 1900,
+                  m_fileModifiedTime.tm_mon + 1, m_fileModifiedTime.tm_mday);
+    std::string name = m_filePath + suffix;
+    if (index > 0) {
+        std::snprintf(suffix, sizeof(suffix), ".%0*llu", m_maxBackupIndexWidth,
+                      static_cast<unsigned long long>(index));
+        name += suffix;
+    }
+    return name;
+}
+
+template <class Formatter>
+void RollingFileAppender<Formatter>::rollover()
+{
+    using base::CFileSystem;
+    m_file.close();
+    const std::string last = buildRolloverFileName(m_maxBackupIndex);
+    if (CFileSystem::isFile(last))
+        CFileSystem::removeAll(last);
+    for (uint64_t i = m_maxBackupIndex; i >= 2; --i) {
+        const std::string older = buildRolloverFileName(i - 1);
+        if (CFileSystem::exists(older))
+            CFileSystem::rename(older, buildRolloverFileName(i));
+    }
+    const std::string first = buildRolloverFileName(1);
+    if (!CFileSystem::exists(first) && CFileSystem::exists(m_filePath))
+        CFileSystem::rename(m_filePath, first);
+    removeDateOutFile();
+    reopen();
+}
+
+template <class Formatter>
+void RollingFileAppender<Formatter>::reopen()
+{
+    static const std::string separator = "\n" + std::string(76, '-') + "\n\n";
+    m_file.close();
+    m_fileSize = m_file.open(m_filePath);
+    m_firstWrite = false;
+    const size_t written = m_file.write(separator);
+    if (written != kNoSize && m_fileSize != kUnknownSize)
+        m_fileSize += written;
+}
+
+// The log file itself and its backups "<name>.YYYY-MM-DD[.N]".
+template <class Formatter>
+bool RollingFileAppender<Formatter>::isOwnFile(const std::string& name) const
+{
+    if (name.compare(0, m_fileName.size(), m_fileName) != 0)
+        return false;
+    if (name.size() == m_fileName.size())
+        return true;
+    size_t pos = m_fileName.size();
+    if (name[pos] != '.' || !isDigits(name, pos + 1, 4) || name.size() < pos + 11 ||
+        name[pos + 5] != '-' || !isDigits(name, pos + 6, 2) || name[pos + 8] != '-' ||
+        !isDigits(name, pos + 9, 2))
+        return false;
+    pos += 11;
+    if (pos == name.size())
+        return true;
+    return name[pos] == '.' && pos + 1 < name.size() &&
+           isDigits(name, pos + 1, name.size() - pos - 1);
+}
+
+template <class Formatter>
+void RollingFileAppender<Formatter>::removeDateOutFile()
+{
+    using base::CFileSystem;
+    const int64_t ticksPerDay = CFileSystem::ticksPerTime_t() * 86400;
+    const int64_t now = CFileSystem::filetime();
+    // A span reaching past the clock's origin keeps everything.
+    if (ticksPerDay <= 0 || m_maxDaysToKeep > static_cast<uint64_t>(now / ticksPerDay))
+        return;
+    const int64_t cutoff = now - static_cast<int64_t>(m_maxDaysToKeep) * ticksPerDay;
+    const base::FileInfoList files = CFileSystem::entryInfoList(m_fileDir, CFileSystem::Files, false);
+    for (const base::FileInfo& info : files) {
+        // Only names this appender makes: the folder may hold anything else.
+        if (info.lastWriteTime > cutoff || !isOwnFile(CFileSystem::filename(info.filepath)))
+            continue;
+        base::qnPrintf("Deleting %s\n", info.filepath.c_str());
+        CFileSystem::removeAll(info.filepath);
+    }
+}
+
+template class ConsoleAppender<TxtFormatter>;
+template class RollingFileAppender<TxtFormatter>;

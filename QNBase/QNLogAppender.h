@@ -1,0 +1,148 @@
+#pragma once
+// Appenders that turn finished log records into text: the console appender
+// and the rolling file appender with daily and size rolls, numbered dated
+// backups and removal of old log files.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <ostream>
+#include <string>
+
+#include "QNBase/QNLogging.h"
+#include "QNBase/QNMutex.h"
+
+namespace Util {
+
+// Append-only file; every write goes straight to the system.
+class TextFileWriter {
+public:
+    TextFileWriter() : m_file(-1) {}
+    ~TextFileWriter();
+
+    TextFileWriter(const TextFileWriter&) = delete;
+    TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+    // Returns the size of the file, all ones when it cannot be told.
+    size_t open(const std::string& fileName);
+    size_t write(const void* buffer, size_t count);
+    size_t write(const std::string& text) { return write(text.data(), text.size()); }
+    size_t seek(int64_t offset, int whence);
+    void close();
+
+private:
+    int32_t m_file;
+};
+
+// The clock the rolling file appender reads for the present day; tests move
+// it, a null clock restores time(nullptr).
+typedef time_t (*LogClock)();
+void setLogClock(LogClock clock);
+time_t logClockNow();
+
+}  // namespace Util
+
+class IAppender {
+public:
+    virtual ~IAppender();
+    virtual void write(const base::CRecord& record) = 0;
+};
+
+template <bool useUtcTime>
+class TxtFormatterImpl {
+public:
+    // Time, severity, thread and category; source place; message; blank line.
+    static std::string format(const base::CRecord& record)
+    {
+        const base::CLogContext& context = record.context();
+        const std::string time = context.timestamp.toString(true, false, useUtcTime);
+        const char* severity = base::severityToString(context.severity);
+        const char* category = context.category != nullptr ? context.category : "";
+        const char* file = relativepath(context.file);
+        const char* function = context.function != nullptr ? context.function : "";
+        const std::string threadId = std::to_string(context.threadId);
+        const std::string line = std::to_string(context.line);
+        const size_t severityLength = std::strlen(severity);
+
+        std::string text;
+        text.reserve(time.size() + 16 + threadId.size() + std::strlen(category) + std::strlen(file) +
+                     line.size() + std::strlen(function) + record.message().size() + 12);
+        text += time;
+        text += ' ';
+        text.append(severity, severityLength);
+        if (severityLength < 7)
+            text.append(7 - severityLength, ' ');
+        text += " [";
+        text += threadId;
+        text += "] [";
+        text += category;
+        text += "]\n";
+        text += file;
+        text += ':';
+        text += line;
+        text += '(';
+        text += function;
+        text += ")\n";
+        text += record.message();
+        text += "\n\n";
+        return text;
+    }
+
+    static const char* relativepath(const char* file) { return file != nullptr ? file : ""; }
+};
+
+class TxtFormatter : public TxtFormatterImpl<false> {};
+
+template <class Formatter>
+class ConsoleAppender : public IAppender {
+public:
+    enum OutputStream : int32_t { streamStdOut = 0, streamStdErr = 1 };
+
+    explicit ConsoleAppender(OutputStream stream = streamStdOut);
+    void write(const base::CRecord& record) override;
+
+private:
+    base::CMutex m_mutex;
+    std::ostream& m_stream;
+    bool m_failureReported;
+};
+
+template <class Formatter>
+class RollingFileAppender : public IAppender {
+public:
+    RollingFileAppender(const std::string& fileName, const std::string& fileDir,
+                        uint64_t maxFileSize, uint64_t maxBackupIndex, uint64_t maxDaysToKeep);
+    ~RollingFileAppender() override;
+
+    // Never throws: a record that cannot be written is dropped, and the
+    // first such failure is reported on standard error.
+    void write(const base::CRecord& record) override;
+
+private:
+    void setFilePath(const std::string& fileDir, const std::string& fileName);
+    void dateRollover();
+    void rollover();
+    void reopen();
+    std::string buildRolloverFileName(uint64_t index) const;
+    void removeDateOutFile();
+    bool isOwnFile(const std::string& name) const;
+    void reportFailure(const char* reason);
+    static void fileModifiedTime(const std::string& file, tm* t);
+
+    base::CMutex m_mutex;
+    Util::TextFileWriter m_file;
+    std::string m_fileDir;
+    std::string m_fileName;
+    std::string m_filePath;
+    uint64_t m_fileSize;
+    uint64_t m_maxFileSize;
+    uint64_t m_maxBackupIndex;
+    int32_t m_maxBackupIndexWidth;
+    uint64_t m_maxDaysToKeep;
+    tm m_fileModifiedTime;
+    bool m_firstWrite;
+    bool m_failureReported;
+};
+
+extern template class ConsoleAppender<TxtFormatter>;
+extern template class RollingFileAppender<TxtFormatter>;
