@@ -389,6 +389,42 @@ TEST(QNBuiltinTypes, DecodersRefuseMalformedInput)
     }
 }
 
+// Samples spill over block boundaries on both sides.
+TEST(QNBuiltinTypes, KeyedBytesRoundTripAcrossChainedBlocks)
+{
+    DDS_KeyedBytes src;
+    DDS_KeyedBytesInitialize(&src);
+    src.key = const_cast<char*>("a longer key");
+    std::vector<DDS_Octet> oct(23);
+    for (size_t i = 0; i < oct.size(); ++i) {
+        oct[i] = static_cast<DDS_Octet>(i + 1);
+    }
+    ASSERT_TRUE(DDS_OctetSeq_from_array(&src.value, oct.data(), static_cast<DDS_ULong>(oct.size())));
+    const QN_UINT32 size = DDS_KeyedBytesGetSerializedSampleSize(&src, 0);
+    for (bool little : {false, true}) {
+        const QN_UINT32 kBlock = 7;
+        const QN_UINT32 count = (size + kBlock - 1) / kBlock;
+        std::vector<std::vector<QN_INT8>> bufs(count, std::vector<QN_INT8>(kBlock));
+        std::vector<MessageBlock> blocks(count);
+        for (QN_UINT32 i = count; i-- > 0;) {
+            MessageBlockInit(&blocks[i], bufs[i].data(), kBlock, i + 1 < count ? &blocks[i + 1] : NULL, false);
+        }
+        CDRSerializer ser;
+        CDRSerializerInitial(&ser, &blocks[0], little);
+        ASSERT_EQ(0, DDS_KeyedBytesSerialize(&src, &ser));
+        CDRDeserializer des;
+        CDRDeserializerInitial(&des, &blocks[0], little);
+        DDS_KeyedBytes back;
+        DDS_KeyedBytesInitialize(&back);
+        ASSERT_EQ(0, DDS_KeyedBytesDeserialize(&back, &des, NULL));
+        EXPECT_STREQ(src.key, back.key);
+        EXPECT_EQ(0, DDS_OctetSeq_compare(&src.value, &back.value));
+        DDS_KeyedBytesFinalize(&back);
+    }
+    src.key = NULL;
+    DDS_KeyedBytesFinalize(&src);
+}
+
 // -------------------------------------------------------------------- bytes
 
 TEST(QNBuiltinTypes, BytesGoldenBytesAndLoanedTargetFails)
