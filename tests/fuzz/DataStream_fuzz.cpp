@@ -32,13 +32,42 @@ void serialize(Archive& ar, Record& r) {
     ar & r.values & r.blobs & r.pairs;
 }
 
+// Nested objects, a base-class part and the remaining number kinds.
+struct Header {
+    bool flag = false;
+    char letter = 0;
+    double ratio = 0;
+};
+
+template <class Archive>
+void serialize(Archive& ar, Header& h) {
+    ar & h.flag & h.letter & h.ratio;
+}
+
+// Read without a text table, an enumeration takes any number, which only an
+// enumeration with a fixed underlying type can hold.
+enum Plain : int { PA, PB };
+
+struct Message : Header {
+    std::vector<Record> records;
+    std::map<int, Header> headers;
+    unsigned long long stamp = 0;
+    Plain plain = PA;
+};
+
+template <class Archive>
+void serialize(Archive& ar, Message& m) {
+    ar & base::base_object<Header&>(m);
+    ar & m.records & m.headers & m.stamp & m.plain;
+}
+
 void streamReads(const base::CByteArray& in, base::CDataStream::ByteOrder order) {
     base::CDataStream s(in);
     s.setByteOrder(order);
     while (s.isOk() && !s.atEnd()) {
         unsigned char op = 0;
         s >> op;
-        switch (op % 8) {
+        switch (op % 12) {
         case 0: {
             std::string v;
             s >> v;
@@ -75,8 +104,34 @@ void streamReads(const base::CByteArray& in, base::CDataStream::ByteOrder order)
         case 6:
             s.skipRawData(op);
             break;
-        default: {
+        case 7: {
             std::vector<std::string> v;
+            s >> v;
+            break;
+        }
+        case 8: {
+            char* p = nullptr;
+            s >> p;
+            delete[] p;
+            break;
+        }
+        case 9: {
+            char buf[64];
+            (void)s.readRawData(buf, op % 65);
+            break;
+        }
+        case 10: {
+            short h;
+            int i;
+            long long ll;
+            bool b;
+            float f;
+            char c;
+            s >> h >> i >> ll >> b >> f >> c;
+            break;
+        }
+        default: {
+            std::vector<base::CByteArray> v;
             s >> v;
             break;
         }
@@ -98,6 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // What decoded must encode to the same bytes.
         const base::CByteArray again = base::archive::toByteArray(r);
         if (again.size() > s.pos()) __builtin_trap();
+    }
+
+    base::CDataStream ms(in);
+    Message m;
+    if (base::archive::fromDataStream(m, ms)) {
+        const base::CByteArray again = base::archive::toByteArray(m);
+        if (again.size() > ms.pos()) __builtin_trap();
     }
 
     base::qnUncompress(data, int(size));

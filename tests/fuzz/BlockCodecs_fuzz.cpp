@@ -1,0 +1,242 @@
+// Untrusted bytes through the codecs that read straight from a message-block
+// chain: char, octet, string, property and binary-property sequences, the
+// discovery property list, locators and locator lists, sequence-number and
+// fragment-number sets. Nothing may read outside the blocks, allocate for a
+// count the bytes cannot hold or leak; whatever decodes must encode, decode
+// and encode again to the same bytes.
+//
+// Input: [codec][flags][split][paralen hi][paralen lo] payload...
+//   flags bit 0: little-endian; the payload is cut into two blocks at split.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "FragmentNumberSet.h"
+#include "Locator_t.h"
+#include "MessageBlock.h"
+#include "PropertyList.h"
+#include "QNLog.h"
+#include "QNSeqTypeDefine.h"
+#include "SequenceNumberSet.h"
+
+namespace {
+
+const bool g_quiet = [] {
+    QNLogParam p;
+    QNLogParamInitial(&p);
+    p.consoleMask = 0;
+    p.fileMask = 0;
+    p.distMask = 0;
+    QNLogInitial(&p);
+    return true;
+}();
+
+void check(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+// A chain of blocks over exact-size copies of the input pieces.
+struct Chain {
+    std::vector<std::vector<QN_INT8>> bufs;
+    MessageBlock blocks[2] = {};
+
+    Chain(const uint8_t* p, size_t n, size_t cut) : bufs(2) {
+        bufs[0].assign(p, p + cut);
+        bufs[1].assign(p + cut, p + n);
+        for (int b = 1; b >= 0; --b) {
+            QN_INT8* base = bufs[b].empty() ? new QN_INT8[0] : bufs[b].data();
+            MessageBlockInit(&blocks[b], base, QN_UINT32(bufs[b].size()), b == 0 ? &blocks[1] : nullptr, false);
+            blocks[b].m_wrPtr = QN_UINT32(bufs[b].size());
+        }
+    }
+    ~Chain() {
+        for (int b = 0; b < 2; ++b)
+            if (bufs[b].empty()) delete[] blocks[b].m_base;
+    }
+    Chain(const Chain&) = delete;
+    Chain& operator=(const Chain&) = delete;
+    MessageBlock* first() { return &blocks[0]; }
+    bool intact() const {
+        for (const MessageBlock& b : blocks)
+            if (b.m_rdPtr > b.m_wrPtr || b.m_wrPtr > b.m_maxSize) return false;
+        return true;
+    }
+};
+
+// One output block big enough for anything the input can decode to.
+struct Out {
+    std::vector<QN_INT8> buf;
+    MessageBlock block = {};
+    explicit Out(size_t n) : buf(n) { MessageBlockInit(&block, buf.data(), QN_UINT32(n), nullptr, false); }
+    std::vector<QN_INT8> bytes() const { return std::vector<QN_INT8>(buf.begin(), buf.begin() + block.m_wrPtr); }
+};
+
+// encode(x) = b1; decode(b1) = y; encode(y) must be b1 again.
+template <class T, class Init, class Fini, class Enc, class Dec>
+void roundTrip(T& decoded, size_t room, bool le, Init init, Fini fini, Enc enc, Dec dec) {
+    Out first(room);
+    if (!enc(&decoded, &first.block, le)) return;  // some decodable values have no encoding
+    T again;
+    init(&again);
+    Out second(room);
+    check(dec(&again, &first.block, le));
+    check(first.block.m_rdPtr == first.block.m_wrPtr);
+    check(enc(&again, &second.block, le));
+    check(first.bytes() == second.bytes());
+    fini(&again);
+}
+
+template <class T, class Init, class Fini, class Enc, class Dec>
+void fuzzCodec(Chain& chain, size_t room, bool le, Init init, Fini fini, Enc enc, Dec dec) {
+    T value;
+    init(&value);
+    const bool ok = dec(&value, chain.first(), le);
+    check(chain.intact());
+    if (ok) roundTrip<T>(value, room, le, init, fini, enc, dec);
+    fini(&value);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    (void)g_quiet;
+    if (size < 5 || size > (1u << 16)) return 0;
+    const uint8_t codec = data[0];
+    const bool le = data[1] & 1;
+    const QN_UINT32 paralen = (QN_UINT32(data[3]) << 8) | data[4];
+    const uint8_t* payload = data + 5;
+    const size_t n = size - 5;
+    Chain chain(payload, n, data[2] % (n + 1));
+    // Padding and terminators can at most double tiny texts; 4 bytes of
+    // count per element at most add 4 per input byte.
+    const size_t room = 8 * n + 64;
+
+    switch (codec % 10) {
+    case 0:
+        fuzzCodec<DDS_CharSeq>(
+            chain, room, le, [](DDS_CharSeq* s) { DDS_CharSeq_initialize(s); },
+            [](DDS_CharSeq* s) { DDS_CharSeq_finalize(s); },
+            [](DDS_CharSeq* s, MessageBlock* b, bool l) { return bool(QNINT8SeqSerialize(s, b, l)); },
+            [](DDS_CharSeq* s, MessageBlock* b, bool l) { return bool(QNINT8SeqDeserialize(s, b, l)); });
+        break;
+    case 1:
+        fuzzCodec<DDS_OctetSeq>(
+            chain, room, le, [](DDS_OctetSeq* s) { DDS_OctetSeq_initialize(s); },
+            [](DDS_OctetSeq* s) { DDS_OctetSeq_finalize(s); },
+            [](DDS_OctetSeq* s, MessageBlock* b, bool l) { return bool(QNUINT8SeqSerialize(s, b, l)); },
+            [](DDS_OctetSeq* s, MessageBlock* b, bool l) { return bool(QNUINT8SeqDeserialize(s, b, l)); });
+        break;
+    case 2:
+        fuzzCodec<DDS_StringSeq>(
+            chain, room, le, [](DDS_StringSeq* s) { DDS_StringSeq_initialize(s); },
+            [](DDS_StringSeq* s) { DDS_StringSeq_finalize(s); },
+            [](DDS_StringSeq* s, MessageBlock* b, bool l) {
+                const QN_UINT32 before = b->m_wrPtr;
+                const bool ok = QNStringSeqSerialize(s, b, l);
+                if (ok) check(b->m_wrPtr - before == QNStringSeqGetSerializeSize(s));
+                return ok;
+            },
+            [](DDS_StringSeq* s, MessageBlock* b, bool l) { return bool(QNStringSeqDeserialize(s, b, l)); });
+        break;
+    case 3:
+        fuzzCodec<DDS_PropertySeq>(
+            chain, room, le, [](DDS_PropertySeq* s) { DDS_PropertySeq_initialize(s); },
+            [](DDS_PropertySeq* s) { DDS_PropertySeq_finalize(s); },
+            [](DDS_PropertySeq* s, MessageBlock* b, bool l) {
+                const QN_UINT32 before = b->m_wrPtr;
+                const bool ok = PropertySeqSerialize(s, b, l);
+                if (ok) check(b->m_wrPtr - before == PropertySeqGetSerializeSize(s));
+                return ok;
+            },
+            [](DDS_PropertySeq* s, MessageBlock* b, bool l) { return bool(PropertySeqDeserialize(s, b, l)); });
+        break;
+    case 4:
+        fuzzCodec<DDS_BinaryPropertySeq>(
+            chain, room, le, [](DDS_BinaryPropertySeq* s) { DDS_BinaryPropertySeq_initialize(s); },
+            [](DDS_BinaryPropertySeq* s) { DDS_BinaryPropertySeq_finalize(s); },
+            [](DDS_BinaryPropertySeq* s, MessageBlock* b, bool l) {
+                const QN_UINT32 before = b->m_wrPtr;
+                const bool ok = BinaryPropertySeqSerialize(s, b, l);
+                if (ok) check(b->m_wrPtr - before == BinaryPropertySeqGetSerializeSize(s));
+                return ok;
+            },
+            [](DDS_BinaryPropertySeq* s, MessageBlock* b, bool l) {
+                return bool(BinaryPropertySeqDeserialize(s, b, l));
+            });
+        break;
+    case 5: {
+        DDS_PropertyList list;
+        DDS_PropertyListInitial(&list);
+        const bool ok = PropertyListDeserialize(&list, chain.first(), paralen, le);
+        check(chain.intact());
+        if (ok) {
+            Out first(room);
+            if (PropertyListSerialize(&list, &first.block, le)) {
+                const QN_UINT32 written = first.block.m_wrPtr;
+                DDS_PropertyList again;
+                DDS_PropertyListInitial(&again);
+                check(PropertyListDeserialize(&again, &first.block, written, le));
+                Out second(room);
+                check(PropertyListSerialize(&again, &second.block, le));
+                check(first.bytes() == second.bytes());
+                DDS_PropertyListClear(&again);
+            }
+        }
+        DDS_PropertyListClear(&list);
+        break;
+    }
+    case 6: {
+        Locator_t loc;
+        const bool ok = LocatorDeserialize(&loc, chain.first(), le);
+        check(chain.intact());
+        if (ok) {
+            Out first(64), second(64);
+            Locator_t again;
+            check(LocatorSerialize(&loc, &first.block, le));
+            check(LocatorDeserialize(&again, &first.block, le));
+            check(LocatorSerialize(&again, &second.block, le));
+            check(first.bytes() == second.bytes());
+        }
+        break;
+    }
+    case 7:
+        fuzzCodec<LocatorList_t>(
+            chain, room, le, [](LocatorList_t* s) { LocatorListInitial(s); },
+            [](LocatorList_t* s) { LocatorListClear(s); },
+            [](LocatorList_t* s, MessageBlock* b, bool l) { return LocatorListSerialize(s, b, l); },
+            [](LocatorList_t* s, MessageBlock* b, bool l) { return LocatorListDeserialize(s, b, l); });
+        break;
+    case 8: {
+        SequenceNumberSet set;
+        const bool ok = SequenceNumberSetDeserialize(&set, chain.first(), le);
+        check(chain.intact());
+        if (ok) {
+            Out first(64), second(64);
+            SequenceNumberSet again;
+            check(SequenceNumberSetSerialize(&set, &first.block, le));
+            check(first.block.m_wrPtr == SequenceNumberSetGetSize(&set));
+            check(SequenceNumberSetDeserialize(&again, &first.block, le));
+            check(SequenceNumberSetSerialize(&again, &second.block, le));
+            check(first.bytes() == second.bytes());
+        }
+        break;
+    }
+    default: {
+        FragmentNumberSet set;
+        const bool ok = FragmentNumberSetDeserialize(&set, chain.first(), le) == 0;
+        check(chain.intact());
+        if (ok) {
+            Out first(64), second(64);
+            FragmentNumberSet again;
+            check(FragmentNumberSetSerialize(&set, &first.block, le) == 0);
+            check(first.block.m_wrPtr == FragmentNumberSetGetSize(&set));
+            check(FragmentNumberSetDeserialize(&again, &first.block, le) == 0);
+            check(FragmentNumberSetSerialize(&again, &second.block, le) == 0);
+            check(first.bytes() == second.bytes());
+        }
+        break;
+    }
+    }
+    return 0;
+}
