@@ -16,21 +16,13 @@
 #include "Locator_t.h"
 #include "MessageBlock.h"
 #include "PropertyList.h"
-#include "QNLog.h"
+#include "QuietDdsLog.h"
 #include "QNSeqTypeDefine.h"
 #include "SequenceNumberSet.h"
 
 namespace {
 
-const bool g_quiet = [] {
-    QNLogParam p;
-    QNLogParamInitial(&p);
-    p.consoleMask = 0;
-    p.fileMask = 0;
-    p.distMask = 0;
-    QNLogInitial(&p);
-    return true;
-}();
+const bool g_quiet = fuzzsupport::quietDdsLog();
 
 void check(bool ok) {
     if (!ok) __builtin_trap();

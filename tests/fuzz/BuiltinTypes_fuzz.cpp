@@ -17,19 +17,11 @@
 #include "CDRSerializer.h"
 #include "MessageBlock.h"
 #include "QNBuiltinTypes.h"
-#include "QNLog.h"
+#include "QuietDdsLog.h"
 
 namespace {
 
-const bool g_quiet = [] {
-    QNLogParam p;
-    QNLogParamInitial(&p);
-    p.consoleMask = 0;
-    p.fileMask = 0;
-    p.distMask = 0;
-    QNLogInitial(&p);
-    return true;
-}();
+const bool g_quiet = fuzzsupport::quietDdsLog();
 
 void check(bool ok) {
     if (!ok) __builtin_trap();

@@ -15,21 +15,11 @@
 
 #include "CDRSerializer.h"
 #include "MessageBlock.h"
-#include "QNLog.h"
+#include "QuietDdsLog.h"
 
 namespace {
 
-// Error records of refused reads are expected by the thousand; keep them off
-// the console so the run measures the decoder.
-const bool g_quiet = [] {
-    QNLogParam p;
-    QNLogParamInitial(&p);
-    p.consoleMask = 0;
-    p.fileMask = 0;
-    p.distMask = 0;
-    QNLogInitial(&p);
-    return true;
-}();
+const bool g_quiet = fuzzsupport::quietDdsLog();
 
 struct Ops {
     const uint8_t* p;

@@ -1,0 +1,27 @@
+#pragma once
+// Refused reads log errors by the thousand; the harnesses keep them off the
+// console and out of the working folder so that a run measures the decoders.
+#include <cstdio>
+
+#include "QNLog.h"
+
+namespace fuzzsupport {
+
+inline bool quietDdsLog() {
+    static const bool done = [] {
+        QNLogParam p;
+        QNLogParamInitial(&p);
+        p.consoleMask = 0;
+        p.fileMask = 0;
+        p.distMask = 0;
+        static char dir[] = P_tmpdir;
+        static char name[] = "qndds-fuzz";
+        p.logFileDir = dir;  // copied by the logger
+        p.logFileName = name;
+        QNLogInitial(&p);
+        return true;
+    }();
+    return done;
+}
+
+}  // namespace fuzzsupport
