@@ -48,7 +48,8 @@ TEST(LocatorList, GrowsByBlocksOfSixteenAndKeepsOrder)
     LocatorList_t list;
     LocatorListInitial(&list);
     for (QN_UINT32 i = 0; i < 33; ++i) {
-        ASSERT_EQ(LocatorListInsertLocotor(&list, &(const Locator_t&)numbered(i)), 0);
+        Locator_t l = numbered(i);
+        ASSERT_EQ(LocatorListInsertLocotor(&list, &l), 0);
         if (i == 16) {
             EXPECT_NE(list.m_values, nullptr);
         }
@@ -150,6 +151,34 @@ TEST(Locator, WireFormIsKindPortAddressInStreamOrder)
         }
         LocatorListClear(&back);
     }
+    LocatorListClear(&list);
+}
+
+TEST(Locator, LongListsRoundTripInBothOrders)
+{
+    LocatorList_t list;
+    LocatorListInitial(&list);
+    for (QN_UINT32 i = 0; i < 40; ++i) {
+        Locator_t l = numbered(i);
+        ASSERT_EQ(LocatorListInsertLocotor(&list, &l), 0);
+    }
+    for (bool little : {false, true}) {
+        Block blk(4 + 40 * 24);
+        ASSERT_TRUE(LocatorListSerialize(&list, &blk.mb, little));
+        ASSERT_EQ(blk.mb.m_wrPtr, 4u + 40u * 24u);
+        LocatorList_t back;
+        LocatorListInitial(&back);
+        ASSERT_TRUE(LocatorListDeserialize(&back, &blk.mb, little));
+        ASSERT_EQ(back.m_size, 40u);
+        for (QN_UINT32 i = 0; i < 40; ++i) {
+            EXPECT_EQ(memcmp(LocatorListAt(&back, i), LocatorListAt(&list, i), sizeof(Locator_t)), 0) << i;
+        }
+        LocatorListClear(&back);
+    }
+    Block tooSmall(4 + 39 * 24);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(LocatorListSerialize(&list, &tooSmall.mb, true));
+    testing::internal::GetCapturedStdout();
     LocatorListClear(&list);
 }
 

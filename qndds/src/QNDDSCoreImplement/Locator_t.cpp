@@ -230,14 +230,33 @@ bool LocatorGetDotDecAddr(const Locator_t* self, char* result)
     return false;
 }
 
-bool LocatorSerialize(const Locator_t* self, MessageBlock* dst, bool littleEndian)
+namespace {
+void encodeLocator(const Locator_t* self, QN_UINT8* bytes, bool littleEndian)
 {
-    QN_UINT8 bytes[24];
     QN_UINT32 kind = orderFor(self->kind, littleEndian);
     QN_UINT32 port = orderFor(self->port, littleEndian);
     memcpy(bytes, &kind, 4);
     memcpy(bytes + 4, &port, 4);
     memcpy(bytes + 8, self->address, 16);
+}
+
+void decodeLocator(Locator_t* self, const QN_UINT8* bytes, bool littleEndian)
+{
+    QN_UINT32 kind;
+    QN_UINT32 port;
+    memcpy(&kind, bytes, 4);
+    memcpy(&port, bytes + 4, 4);
+    self->kind = orderFor(kind, littleEndian);
+    self->port = orderFor(port, littleEndian);
+    memcpy(self->address, bytes + 8, 16);
+}
+
+}  // namespace
+
+bool LocatorSerialize(const Locator_t* self, MessageBlock* dst, bool littleEndian)
+{
+    QN_UINT8 bytes[24];
+    encodeLocator(self, bytes, littleEndian);
     return MessageBlockWriteData(dst, bytes, sizeof(bytes)) == 0;
 }
 
@@ -247,28 +266,29 @@ bool LocatorDeserialize(Locator_t* self, MessageBlock* src, bool littleEndian)
     if (MessageBlockReadData(src, bytes, sizeof(bytes)) != 0) {
         return false;
     }
-    QN_UINT32 kind;
-    QN_UINT32 port;
-    memcpy(&kind, bytes, 4);
-    memcpy(&port, bytes + 4, 4);
-    self->kind = orderFor(kind, littleEndian);
-    self->port = orderFor(port, littleEndian);
-    memcpy(self->address, bytes + 8, 16);
+    decodeLocator(self, bytes, littleEndian);
     return true;
 }
 
+// Locators go through the block in runs of up to 16 so that a list costs a
+// few block calls rather than one per locator.
 bool LocatorListSerialize(const LocatorList_t* self, MessageBlock* dst, bool littleEndian)
 {
+    QN_UINT8 bytes[4 + kInline * 24];
     QN_UINT32 count = orderFor(self->m_size, littleEndian);
-    if (MessageBlockWriteData(dst, &count, sizeof(count)) != 0) {
-        return false;
-    }
+    memcpy(bytes, &count, 4);
+    QN_UINT32 used = 4;
     for (QN_UINT32 i = 0; i < self->m_size; ++i) {
-        if (!LocatorSerialize(LocatorListConstAt(self, i), dst, littleEndian)) {
-            return false;
+        if (used + 24 > sizeof(bytes)) {
+            if (MessageBlockWriteData(dst, bytes, used) != 0) {
+                return false;
+            }
+            used = 0;
         }
+        encodeLocator(LocatorListConstAt(self, i), bytes + used, littleEndian);
+        used += 24;
     }
-    return true;
+    return MessageBlockWriteData(dst, bytes, used) == 0;
 }
 
 bool LocatorListDeserialize(LocatorList_t* self, MessageBlock* src, bool littleEndian)
@@ -279,13 +299,27 @@ bool LocatorListDeserialize(LocatorList_t* self, MessageBlock* src, bool littleE
     }
     count = orderFor(count, littleEndian);
     LocatorListClear(self);
-    // One locator at a time: a count larger than the data fails at the first
-    // missing locator, so it never sizes an allocation by itself.
-    for (QN_UINT32 i = 0; i < count; ++i) {
-        Locator_t loc;
-        if (!LocatorDeserialize(&loc, src, littleEndian) || LocatorListInsertLocotor(self, &loc) != 0) {
+    // Runs are read only when the block holds them, else one locator at a
+    // time: a count larger than the data fails at the first missing locator
+    // and never sizes an allocation by itself.
+    QN_UINT8 bytes[kInline * 24];
+    QN_UINT32 i = 0;
+    while (i < count) {
+        QN_UINT32 run = count - i < kInline ? count - i : kInline;
+        if (MessageBlockTotalLength(src) < run * 24) {
+            run = 1;
+        }
+        if (MessageBlockReadData(src, bytes, run * 24) != 0) {
             return false;
         }
+        for (QN_UINT32 k = 0; k < run; ++k) {
+            Locator_t loc;
+            decodeLocator(&loc, bytes + 24 * k, littleEndian);
+            if (LocatorListInsertLocotor(self, &loc) != 0) {
+                return false;
+            }
+        }
+        i += run;
     }
     return true;
 }
