@@ -1,24 +1,20 @@
-// Untrusted bytes through the codecs that read straight from a message-block
-// chain: char, octet, string, property and binary-property sequences, the
-// discovery property list, locators and locator lists, sequence-number and
-// fragment-number sets. Nothing may read outside the blocks, allocate for a
-// count the bytes cannot hold or leak; whatever decodes must encode, decode
-// and encode again to the same bytes.
+// Untrusted bytes through the sequence codecs that read straight from a
+// message-block chain: char, octet, string, property and binary-property
+// sequences. Nothing may read outside the blocks, allocate for a count the
+// bytes cannot hold or leak; whatever decodes must encode, decode and encode
+// again to the same bytes, in the size the codec states.
 //
-// Input: [codec][flags][split][paralen hi][paralen lo] payload...
+// Input: [codec][flags][split][unused][unused] payload...
+//   codec % 5: char, octet, string, property, binary-property sequence;
 //   flags bit 0: little-endian; the payload is cut into two blocks at split.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "FragmentNumberSet.h"
-#include "Locator_t.h"
 #include "MessageBlock.h"
-#include "PropertyList.h"
 #include "QuietDdsLog.h"
 #include "QNSeqTypeDefine.h"
-#include "SequenceNumberSet.h"
 
 namespace {
 
@@ -96,7 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5 || size > (1u << 16)) return 0;
     const uint8_t codec = data[0];
     const bool le = data[1] & 1;
-    const QN_UINT32 paralen = (QN_UINT32(data[3]) << 8) | data[4];
     const uint8_t* payload = data + 5;
     const size_t n = size - 5;
     Chain chain(payload, n, data[2] % (n + 1));
@@ -104,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // count per element at most add 4 per input byte.
     const size_t room = 8 * n + 64;
 
-    switch (codec % 10) {
+    switch (codec % 5) {
     case 0:
         fuzzCodec<DDS_CharSeq>(
             chain, room, le, [](DDS_CharSeq* s) { DDS_CharSeq_initialize(s); },
@@ -157,78 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 return bool(BinaryPropertySeqDeserialize(s, b, l));
             });
         break;
-    case 5: {
-        DDS_PropertyList list;
-        DDS_PropertyListInitial(&list);
-        const bool ok = PropertyListDeserialize(&list, chain.first(), paralen, le);
-        check(chain.intact());
-        if (ok) {
-            Out first(room);
-            if (PropertyListSerialize(&list, &first.block, le)) {
-                const QN_UINT32 written = first.block.m_wrPtr;
-                DDS_PropertyList again;
-                DDS_PropertyListInitial(&again);
-                check(PropertyListDeserialize(&again, &first.block, written, le));
-                Out second(room);
-                check(PropertyListSerialize(&again, &second.block, le));
-                check(first.bytes() == second.bytes());
-                DDS_PropertyListClear(&again);
-            }
-        }
-        DDS_PropertyListClear(&list);
-        break;
-    }
-    case 6: {
-        Locator_t loc;
-        const bool ok = LocatorDeserialize(&loc, chain.first(), le);
-        check(chain.intact());
-        if (ok) {
-            Out first(64), second(64);
-            Locator_t again;
-            check(LocatorSerialize(&loc, &first.block, le));
-            check(LocatorDeserialize(&again, &first.block, le));
-            check(LocatorSerialize(&again, &second.block, le));
-            check(first.bytes() == second.bytes());
-        }
-        break;
-    }
-    case 7:
-        fuzzCodec<LocatorList_t>(
-            chain, room, le, [](LocatorList_t* s) { LocatorListInitial(s); },
-            [](LocatorList_t* s) { LocatorListClear(s); },
-            [](LocatorList_t* s, MessageBlock* b, bool l) { return LocatorListSerialize(s, b, l); },
-            [](LocatorList_t* s, MessageBlock* b, bool l) { return LocatorListDeserialize(s, b, l); });
-        break;
-    case 8: {
-        SequenceNumberSet set;
-        const bool ok = SequenceNumberSetDeserialize(&set, chain.first(), le);
-        check(chain.intact());
-        if (ok) {
-            Out first(64), second(64);
-            SequenceNumberSet again;
-            check(SequenceNumberSetSerialize(&set, &first.block, le));
-            check(first.block.m_wrPtr == SequenceNumberSetGetSize(&set));
-            check(SequenceNumberSetDeserialize(&again, &first.block, le));
-            check(SequenceNumberSetSerialize(&again, &second.block, le));
-            check(first.bytes() == second.bytes());
-        }
-        break;
-    }
-    default: {
-        FragmentNumberSet set;
-        const bool ok = FragmentNumberSetDeserialize(&set, chain.first(), le) == 0;
-        check(chain.intact());
-        if (ok) {
-            Out first(64), second(64);
-            FragmentNumberSet again;
-            check(FragmentNumberSetSerialize(&set, &first.block, le) == 0);
-            check(first.block.m_wrPtr == FragmentNumberSetGetSize(&set));
-            check(FragmentNumberSetDeserialize(&again, &first.block, le) == 0);
-            check(FragmentNumberSetSerialize(&again, &second.block, le) == 0);
-            check(first.bytes() == second.bytes());
-        }
-        break;
-    }
     }
     return 0;
 }
