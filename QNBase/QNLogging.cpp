@@ -287,6 +287,8 @@ void CLoggerRegistry::addAppender(IAppender* appender)
 void CLoggerRegistry::addListener(base::CLoggerListener* listener)
 {
     QN_ASSERT(listener != nullptr);
+    // Another thread may be walking the list in dispatch().
+    base::CMutexLocker locker(m_mutex);
     m_listeners.push_back(listener);
 }
 

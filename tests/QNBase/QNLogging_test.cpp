@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -481,6 +482,38 @@ TEST_F(LoggerRegistryTest, NullAppenderOrListenerIsAnAssertionFailure)
             << child.report;
         EXPECT_NE(std::string::npos, child.err.find(c.expression)) << child.err;
     }
+}
+
+class CountingListener : public base::CLoggerListener {
+public:
+    void write(const base::CLogContext&, const std::string&) override { ++calls; }
+    std::atomic<long long> calls{0};
+};
+
+TEST_F(LoggerRegistryTest, ListenersAddedWhileAnotherThreadLogsAreSafe)
+{
+    const std::string dir = m_dir;
+    const ChildResult child = runInChild(dir, [dir] {
+        useConfig(dir, "[Log]\nMaxLevel = 5\nToConsole = false\n");
+        static CountingListener listener;
+        base::CLogger::addListener(&listener);
+        std::atomic<bool> done{false};
+        std::atomic<int> records{0};
+        std::thread logger([&] {
+            while (!done.load() || records.load() < 2) {
+                QN_LOG(base::INFO) << "busy";
+                ++records;
+            }
+        });
+        // Every addition may move the list the logging thread is walking.
+        for (int i = 0; i < 30000; ++i)
+            base::CLogger::addListener(&listener);
+        done = true;
+        logger.join();
+        return listener.calls.load() > 0 ? std::string() : std::string("no listener call");
+    });
+    ASSERT_TRUE(child.exitedCleanly) << child.report << child.err;
+    EXPECT_EQ("", child.report);
 }
 
 TEST_F(LoggerRegistryTest, FourThreadsOfFiftyThousandRecordsStayWhole)
