@@ -163,5 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     base::qnUncompress(data, int(size));
+
+    // A frame made here always opens to the bytes it was made from.
+    if (size <= 4096) {
+        const base::CByteArray frame = base::qnCompress(data, int(size), size ? data[0] % 10 : -1);
+        if (base::qnUncompress(frame) != in) __builtin_trap();
+    }
     return 0;
 }
