@@ -230,8 +230,15 @@ void RollingFileAppender<Formatter>::dateRollover()
     if (today.tm_mday == m_fileModifiedTime.tm_mday && today.tm_mon == m_fileModifiedTime.tm_mon &&
         today.tm_year == m_fileModifiedTime.tm_year)
         return;
-    // The backups still carry the day the file belongs to.
-    rollover();
+    // The backups still carry the day the file belongs to. A roll whose
+    // reopen failed still ends the old day: rolling it again at every record
+    // would push that day's backups out one by one.
+    try {
+        rollover();
+    } catch (...) {
+        m_fileModifiedTime = today;
+        throw;
+    }
     m_fileModifiedTime = today;
 }
 
@@ -275,6 +282,10 @@ void RollingFileAppender<Formatter>::reopen()
 {
     static const std::string separator = "\n" + std::string(76, '-') + "\n\n";
     m_file.close();
+    // Until an open succeeds the next record only retries the open; another
+    // size roll would shift the backups again for every lost record.
+    m_fileSize = kUnknownSize;
+    m_firstWrite = true;
     m_fileSize = m_file.open(m_filePath);
     m_firstWrite = false;
     const size_t written = m_file.write(separator);

@@ -383,4 +383,61 @@ TEST_F(LogAppenderTest, ConcurrentWritersAcrossRollsLoseAndTearNothing)
         EXPECT_EQ(1, s.second) << s.first;
 }
 
+TEST_F(LogAppenderTest, RollWhoseReopenFailsKeepsTheBackups)
+{
+    struct Case {
+        const char* name;
+        bool byDay;  // else by size
+    };
+    const Case cases[] = {{"size", false}, {"day", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        for (const std::string& name : listNames(m_dir))
+            fs::remove_all(path(name), ec);
+        struct tm day;
+        std::memset(&day, 0, sizeof(day));
+        day.tm_year = 2026 - 1900;
+        day.tm_mon = 2;
+        day.tm_mday = 10;
+        day.tm_hour = 12;
+        day.tm_isdst = -1;
+        const time_t noon = ::mktime(&day);
+        g_fakeNow = noon;
+        Util::setLogClock(&fakeClock);
+        const std::string file = path("app.log");
+        const std::string backup = file + ".2026-03-10.";
+        writeFile(file, "current");
+        for (int i = 1; i <= 3; ++i)
+            writeFile(backup + std::to_string(i), "b" + std::to_string(i));
+        for (const std::string& name : listNames(m_dir))
+            ASSERT_TRUE(setModified(path(name), noon));
+
+        // Above the separator alone, below it with a record: the size case rolls at r2.
+        Rolling app("app.log", m_dir, c.byDay ? 10485760 : 100, 5, 3650);
+        const auto r1 = record("before");
+        const auto lost = record("lost");
+        const auto r6 = record("after");
+        app.write(*r1);
+        if (c.byDay)
+            g_fakeNow = noon + 86400;
+        // A link into a missing folder: the roll cannot move it and the reopen fails.
+        fs::remove(file);
+        fs::create_symlink(path("missing/app.log"), file);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 4; ++i)
+            app.write(*lost);
+        testing::internal::GetCapturedStderr();
+        fs::remove(file);
+        app.write(*r6);
+
+        EXPECT_FALSE(fs::exists(backup + "1"));
+        EXPECT_EQ("b1", readFile(backup + "2"));
+        EXPECT_EQ("b2", readFile(backup + "3"));
+        EXPECT_EQ("b3", readFile(backup + "4"));
+        EXPECT_FALSE(fs::exists(backup + "5"));
+        EXPECT_EQ(separator() + TxtFormatter::format(*r6), readFile(file));
+    }
+}
+
 }  // namespace
