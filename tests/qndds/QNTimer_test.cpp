@@ -337,6 +337,64 @@ TEST(QNTimer, RemovalDuringRunningCallbackGivesOneDeleting)
     EXPECT_EQ(s.normal, 1);
 }
 
+TEST(QNTimer, SyncRemovalDuringRunningCallbackOutlivesNoEvent)
+{
+    QNTimer t;
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    struct State {
+        std::mutex m;
+        std::condition_variable cv;
+        bool entered = false;
+        bool release = false;
+        std::atomic<int> normal{0};
+        std::atomic<int> deleting{0};
+    } s;
+    auto cb = [](QNTIMER_TRIG_TYPE type, QNTimerUserEvent* ev) {
+        State* st = static_cast<State*>(ev->param);
+        if (type == DELETING) {
+            st->deleting++;
+            return 0;
+        }
+        st->normal++;
+        std::unique_lock<std::mutex> g(st->m);
+        st->entered = true;
+        st->cv.notify_all();
+        st->cv.wait_for(g, std::chrono::seconds(5), [&] { return st->release; });
+        return 0;
+    };
+    QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, cb, 0, &s);
+    ASSERT_NE(ev, nullptr);
+    {
+        std::unique_lock<std::mutex> g(s.m);
+        ASSERT_TRUE(s.cv.wait_for(g, std::chrono::seconds(5), [&] { return s.entered; }));
+    }
+    std::atomic<bool> returned{false};
+    std::atomic<int> rc{-100};
+    std::thread remover([&] {
+        rc = t.removeEvent(ev, true);
+        returned = true;
+    });
+    // The remover has marked the event and waits for the running call.
+    auto marked = [&] {
+        QNThreadMutexAcquire(&t.m_lock);
+        bool d = ev->delFlag;
+        QNThreadMutexRelease(&t.m_lock);
+        return d;
+    };
+    EXPECT_TRUE(omktest::waitUntil(marked));
+    EXPECT_FALSE(returned.load());
+    {
+        std::lock_guard<std::mutex> g(s.m);
+        s.release = true;
+    }
+    s.cv.notify_all();
+    remover.join();
+    EXPECT_EQ(rc, 0);
+    ASSERT_TRUE(omktest::waitUntil([&] { return s.deleting == 1; }));
+    ASSERT_TRUE(omktest::waitUntil([&] { return idsInUse(t) == 0; }));
+    EXPECT_EQ(s.normal, 1);
+}
+
 TEST(QNTimer, ConcurrentCreateAndRemoveGiveExactlyOneDeleting)
 {
     QNTimer t;

@@ -27,7 +27,7 @@ const QN_UINT64 QNTimer::ID_MASK;
 const QN_INT64 QNTimer::TIME_MASK;
 const QN_UINT64 QNTimer::MIN_THREAD_SUSPEND_DURATION;
 
-QNTimer::QNTimer() : QNThread("QNTimer"), m_memPool(false, 0), m_beginTime(0)
+QNTimer::QNTimer() : QNThread("QNTimer"), m_memPool(false, 0), m_beginTime(0), m_syncRemovals(0)
 {
     memset(&m_sem, 0, sizeof(m_sem));
     int ret = QNThreadMutexInit(&m_lock);
@@ -176,12 +176,15 @@ int QNTimer::removeEvent(QNTimerUserEvent* userEvent, bool syncDeletion)
     ev->userEvent.duration = 0;
     // On the timer thread itself the running callback is the caller: waiting would never end.
     const bool onTimerThread = m_threadId != 0 && pthread_equal(pthread_self(), m_threadId);
-    if (syncDeletion && !onTimerThread) {
+    if (syncDeletion && !onTimerThread && ev->triggeringFlag) {
+        // Counted, so the timer thread keeps the event alive until this waiter looks again.
+        ++m_syncRemovals;
         while (ev->triggeringFlag) {
             QNThreadMutexRelease(&m_lock);
             QNSleep(1);
             QNThreadMutexAcquire(&m_lock);
         }
+        --m_syncRemovals;
     }
     EVENT_MAP::iterator it = m_events.find(ev->mapId);
     if (it != m_events.end() && it->second == ev) {
@@ -345,6 +348,12 @@ void QNTimer::run()
             QNTimerEvent* ev = first->second;
             m_events.erase(first);
             const bool removing = ev->delFlag;
+            if (removing && m_syncRemovals > 0) {
+                // A remover waiting with syncDeletion still reads the event: try again next millisecond.
+                ev->nextTrigTime = now + 1;
+                insertEvent(ev);
+                continue;
+            }
             if (removing) {
                 // The owner frees its resources here, whatever skips or resets were pending.
                 ++ev->trigCounter;

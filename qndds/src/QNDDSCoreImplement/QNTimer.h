@@ -90,6 +90,8 @@ public:
     ID_SET m_idSet;
     QNMemPool m_memPool;
     QN_UINT64 m_beginTime;
+    /* Removers waiting with syncDeletion; while any waits, no removed event is freed. */
+    QN_UINT32 m_syncRemovals;
 
 private:
     static QN_UINT64 makeKey(QN_UINT64 time, QN_UINT16 id) { return (time << TIME_SHIFT) | id; }
