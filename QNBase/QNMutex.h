@@ -3,6 +3,12 @@
 
 namespace base {
 
+namespace details {
+// Prints a failed POSIX call of the lock units ("where: what failure: text")
+// on standard error; a zero code prints nothing.
+void reportError(int code, const char* where, const char* what);
+}  // namespace details
+
 class CMutex {
 public:
     enum RecursionMode { NonRecursive = 0, Recursive = 1 };

@@ -8,7 +8,7 @@
 
 namespace base {
 
-namespace {
+namespace details {
 
 void reportError(int code, const char* where, const char* what)
 {
@@ -16,6 +16,12 @@ void reportError(int code, const char* where, const char* what)
         return;
     std::fprintf(stderr, "%s: %s failure: %s\n", where, what, qnErrorString(code).c_str());
 }
+
+}  // namespace details
+
+namespace {
+
+using details::reportError;
 
 inline pthread_mutex_t* native(void* h)
 {

@@ -12,12 +12,7 @@ namespace base {
 
 namespace {
 
-void reportError(int code, const char* where, const char* what)
-{
-    if (code == 0)
-        return;
-    std::fprintf(stderr, "%s: %s failure: %s\n", where, what, qnErrorString(code).c_str());
-}
+using details::reportError;
 
 void normalizedTimespec(struct timespec& t)
 {
