@@ -12,6 +12,7 @@
 
 #include "QNBase/QNByteArrayMatcher.h"
 #include "QNBase/QNNumeric.h"
+#include "QNBase/QNUtility.h"
 
 namespace base {
 
@@ -1270,24 +1271,11 @@ CByteArray CByteArray::fromPercentEncoding(const CByteArray& input, char percent
 // ---------------------------------------------------------------------------
 // Buffer codec
 
-namespace {
-inline void putBigEndian32(char* p, unsigned v) {
-    unsigned char* u = reinterpret_cast<unsigned char*>(p);
-    u[0] = static_cast<unsigned char>(v >> 24);
-    u[1] = static_cast<unsigned char>(v >> 16);
-    u[2] = static_cast<unsigned char>(v >> 8);
-    u[3] = static_cast<unsigned char>(v);
-}
-inline unsigned getBigEndian32(const char* p) {
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-    return (unsigned(u[0]) << 24) | (unsigned(u[1]) << 16) | (unsigned(u[2]) << 8) | unsigned(u[3]);
-}
-}  // namespace
-
 unsigned CByteArray::encode(char*& buffer, unsigned length) const {
     const unsigned long long need = (unsigned long long)d->size + 4u;
     if (!buffer || length < need) return 0;
-    putBigEndian32(buffer, unsigned(d->size));
+    const uint32_t prefix = qnToBigEndian<uint32_t>(uint32_t(d->size));
+    std::memcpy(buffer, &prefix, 4);
     if (d->size) std::memcpy(buffer + 4, constData(), size_t(d->size));
     buffer += need;
     return unsigned(need);
@@ -1296,7 +1284,7 @@ unsigned CByteArray::encode(char*& buffer, unsigned length) const {
 unsigned CByteArray::decode(const char*& buffer, unsigned length) {
     if (!buffer || !length) return 0;
     if (length < 4) return 0xFFFFFFFFu;
-    const unsigned n = getBigEndian32(buffer);
+    const unsigned n = qnFromBigEndian<uint32_t>(buffer);
     if (n >= 2147483647u || (unsigned long long)length < 4ull + n) return 0xFFFFFFFFu;
     *this = CByteArray(buffer + 4, int(n));
     buffer += 4u + n;
@@ -1304,7 +1292,8 @@ unsigned CByteArray::decode(const char*& buffer, unsigned length) {
 }
 
 unsigned qnEncodeBuffer(char*& buffer, const char* b, unsigned length) {
-    putBigEndian32(buffer, length);
+    const uint32_t prefix = qnToBigEndian<uint32_t>(length);
+    std::memcpy(buffer, &prefix, 4);
     if (length) std::memcpy(buffer + 4, b, length);
     buffer += 4u + length;
     return length + 4u;
@@ -1315,7 +1304,7 @@ unsigned qnEncodeBuffer(char*& buffer, const CByteArray& ba) {
 }
 
 unsigned qnDecodeBuffer(const char*& buffer, CByteArray& ba) {
-    const unsigned n = getBigEndian32(buffer);
+    const unsigned n = qnFromBigEndian<uint32_t>(buffer);
     if (!(n < 2147483647u)) qnAssert("length < MaxAllocSize", __FILE__, __LINE__);
     ba = CByteArray(buffer + 4, int(n));
     buffer += 4u + n;

@@ -2,7 +2,10 @@
 
 #include <zlib.h>
 
+#include "QNBase/QNUtility.h"
+
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <new>
 
@@ -16,17 +19,6 @@ constexpr uint64_t kMaxArraySize = 2147483623u;
 // forged header cannot make the receiver reserve gigabytes.
 constexpr uint32_t kMaxDeclaredSize = 1u << 30;
 constexpr uint64_t kMaxRatio = 1040;
-
-void writeBigEndian32(char* p, uint32_t v) {
-    p[0] = char(v >> 24);
-    p[1] = char(v >> 16);
-    p[2] = char(v >> 8);
-    p[3] = char(v);
-}
-
-uint32_t readBigEndian32(const unsigned char* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
 
 CByteArray corrupted() {
     std::cerr << "qnUncompress: Input data is corrupted\n";
@@ -55,7 +47,8 @@ CByteArray qnCompress(const unsigned char* data, int nbytes, int compressionLeve
                                  uLong(nbytes), compressionLevel);
         if (rc == Z_OK) {
             out.resize(int(destLen + 4));
-            writeBigEndian32(out.data(), uint32_t(nbytes));
+            const uint32_t declared = qnToBigEndian<uint32_t>(uint32_t(nbytes));
+            std::memcpy(out.data(), &declared, 4);
             return out;
         }
         if (rc == Z_MEM_ERROR) {
@@ -79,7 +72,7 @@ CByteArray qnUncompress(const unsigned char* data, int nbytes) {
         return CByteArray();
     }
 
-    const uint32_t expected = readBigEndian32(data);
+    const uint32_t expected = qnFromBigEndian<uint32_t>(data);
     if (expected > kMaxDeclaredSize) return corrupted();
     // Deflate cannot expand more than about 1032 to 1: a larger declared
     // size is a lie, refused before the output block is allocated.
