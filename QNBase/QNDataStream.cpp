@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "QNBase/QNUtility.h"
+
 namespace base {
 
 namespace {
@@ -18,36 +20,9 @@ constexpr bool kHostLittleEndian = false;
 constexpr bool kHostLittleEndian = true;
 #endif
 
-inline uint16_t swapBytes(uint16_t v) { return __builtin_bswap16(v); }
-inline uint32_t swapBytes(uint32_t v) { return __builtin_bswap32(v); }
-inline uint64_t swapBytes(uint64_t v) { return __builtin_bswap64(v); }
-
-template <size_t N>
-struct UIntOf;
-template <>
-struct UIntOf<1> {
-    typedef uint8_t type;
-};
-template <>
-struct UIntOf<2> {
-    typedef uint16_t type;
-};
-template <>
-struct UIntOf<4> {
-    typedef uint32_t type;
-};
-template <>
-struct UIntOf<8> {
-    typedef uint64_t type;
-};
-
 template <typename U>
 inline U swapIf(U v, bool swap) {
-    return swap ? swapBytes(v) : v;
-}
-template <>
-inline uint8_t swapIf<uint8_t>(uint8_t v, bool) {
-    return v;
+    return swap ? qnByteSwap(v) : v;
 }
 
 }  // namespace
@@ -94,7 +69,7 @@ bool CDataStream::readLength(unsigned int& len) {
 
 template <typename T>
 void CDataStream::readNumber(T& v) {
-    typedef typename UIntOf<sizeof(T)>::type U;
+    typedef typename details::UnsignedOfSize<sizeof(T)>::type U;
     v = T();
     if (m_status != Ok) return;
     U u;
@@ -112,7 +87,7 @@ void CDataStream::readNumber(T& v) {
 
 template <typename T>
 void CDataStream::writeNumber(T v) {
-    typedef typename UIntOf<sizeof(T)>::type U;
+    typedef typename details::UnsignedOfSize<sizeof(T)>::type U;
     if (m_status != Ok) return;
     U u;
     std::memcpy(&u, &v, sizeof(T));
