@@ -22,14 +22,9 @@ namespace {
 // (odd element sizes in host order) are written in several pieces.
 const QN_INT8 kZeros[15] = {0};
 
-inline bool hostIsLittleEndian()
-{
-    return *reinterpret_cast<const QN_UINT8*>(&G_ENDIAN_NUM) == 1;
-}
-
 inline bool needSwap(bool streamLittleEndian)
 {
-    return streamLittleEndian != hostIsLittleEndian();
+    return streamLittleEndian != QNHostIsLittleEndian();
 }
 
 inline QN_UINT32 alignPad(QN_UINT32 index, QN_UINT32 size)

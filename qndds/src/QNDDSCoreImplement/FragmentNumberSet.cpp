@@ -8,11 +8,6 @@
 #include "QNLog.h"
 
 namespace {
-bool hostIsLittle()
-{
-    return *reinterpret_cast<const QN_UINT8*>(&G_ENDIAN_NUM) == 1;
-}
-
 QN_UINT32 wordsOf(QN_UINT32 numBits)
 {
     return (numBits + 31u) / 32u;
@@ -29,7 +24,7 @@ QN_INT32 FragmentNumberSetSerialize(const FragmentNumberSet* set, MessageBlock* 
     if (set->m_numBits > FRAGMENTNUMBERSET_MAX_BITS) {
         return -1;
     }
-    const bool swap = littleEndian != hostIsLittle();
+    const bool swap = littleEndian != QNHostIsLittleEndian();
     const QN_UINT32 words = wordsOf(set->m_numBits);
     QN_UINT32 out[2 + 8];
     out[0] = set->m_base;
@@ -51,7 +46,7 @@ QN_INT32 FragmentNumberSetSerialize(const FragmentNumberSet* set, MessageBlock* 
 
 QN_INT32 FragmentNumberSetDeserialize(FragmentNumberSet* set, MessageBlock* block, bool littleEndian)
 {
-    const bool swap = littleEndian != hostIsLittle();
+    const bool swap = littleEndian != QNHostIsLittleEndian();
     QN_UINT32 head[2];
     if (MessageBlockReadData(block, head, sizeof(head)) != 0) {
         QNDDS_LOG(QNLOG_ERROR, "deserialize fragment header failed(%d %d).", (int)block->m_rdPtr,

@@ -21,14 +21,9 @@ namespace {
 const QN_UINT32 kInline = LOCATORLIST_INLINE_NUM;
 const unsigned kTextSize = 70;
 
-bool hostIsLittle()
-{
-    return *reinterpret_cast<const QN_UINT8*>(&G_ENDIAN_NUM) == 1;
-}
-
 QN_UINT32 orderFor(QN_UINT32 value, bool littleEndian)
 {
-    return littleEndian != hostIsLittle() ? SwitchEndian32(value) : value;
+    return littleEndian != QNHostIsLittleEndian() ? SwitchEndian32(value) : value;
 }
 
 Locator_t* placeOf(LocatorList_t* self, QN_UINT32 index)

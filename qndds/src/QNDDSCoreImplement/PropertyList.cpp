@@ -14,14 +14,9 @@ const QN_UINT32 kInline = PROPERTYLIST_INLINE_NUM;
 // A text read from the wire never needs more than a parameter can carry.
 const QN_UINT32 kMaxWireText = 0xFFFFu;
 
-bool hostIsLittle()
-{
-    return *reinterpret_cast<const QN_UINT8*>(&G_ENDIAN_NUM) == 1;
-}
-
 QN_UINT32 orderFor(QN_UINT32 v, bool littleEndian)
 {
-    return littleEndian != hostIsLittle() ? SwitchEndian32(v) : v;
+    return littleEndian != QNHostIsLittleEndian() ? SwitchEndian32(v) : v;
 }
 
 QN_UINT32 padOf(QN_UINT32 length)

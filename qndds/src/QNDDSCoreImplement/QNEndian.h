@@ -6,6 +6,11 @@
 // The host is little-endian exactly when the first byte of this value is 1.
 static const QN_INT32 G_ENDIAN_NUM = 1;
 
+inline bool QNHostIsLittleEndian()
+{
+    return *reinterpret_cast<const QN_UINT8*>(&G_ENDIAN_NUM) == 1;
+}
+
 inline QN_UINT16 SwitchEndian16(QN_UINT16 value)
 {
     return __builtin_bswap16(value);

@@ -13,11 +13,6 @@ namespace {
 
 const QN_INT8 kZeros[4] = {0, 0, 0, 0};
 
-bool hostIsLittleEndian()
-{
-    return *reinterpret_cast<const QN_UINT8*>(&G_ENDIAN_NUM) == 1;
-}
-
 QN_UINT32 align4(QN_UINT32 n)
 {
     return (n + 3u) & ~3u;
@@ -37,7 +32,7 @@ struct RawWriter {
     bool m_swap;
 
     RawWriter(MessageBlock* block, DDS_Boolean littleEndian)
-        : m_block(block), m_written(0), m_swap((littleEndian != 0) != hostIsLittleEndian())
+        : m_block(block), m_written(0), m_swap((littleEndian != 0) != QNHostIsLittleEndian())
     {
     }
     bool put(const void* p, QN_UINT32 n)
@@ -75,7 +70,7 @@ struct RawReader {
     bool m_swap;
 
     RawReader(MessageBlock* block, DDS_Boolean littleEndian)
-        : m_block(block), m_read(0), m_swap((littleEndian != 0) != hostIsLittleEndian())
+        : m_block(block), m_read(0), m_swap((littleEndian != 0) != QNHostIsLittleEndian())
     {
     }
     QN_UINT32 remains() const { return MessageBlockTotalLength(m_block); }

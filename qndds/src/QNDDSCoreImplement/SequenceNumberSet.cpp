@@ -8,11 +8,6 @@
 #include "QNLog.h"
 
 namespace {
-bool hostIsLittle()
-{
-    return *reinterpret_cast<const QN_UINT8*>(&G_ENDIAN_NUM) == 1;
-}
-
 QN_UINT32 wordsOf(QN_UINT32 numBits)
 {
     return (numBits + 31u) / 32u;
@@ -29,7 +24,7 @@ bool SequenceNumberSetSerialize(const SequenceNumberSet* set, MessageBlock* bloc
     if (set->m_numBits > SEQUENCENUMBERSET_MAX_BITS) {
         return false;
     }
-    const bool swap = littleEndian != hostIsLittle();
+    const bool swap = littleEndian != QNHostIsLittleEndian();
     const QN_UINT32 words = wordsOf(set->m_numBits);
     QN_UINT32 out[3 + 8];
     out[0] = static_cast<QN_UINT32>(set->m_base.high);
@@ -46,7 +41,7 @@ bool SequenceNumberSetSerialize(const SequenceNumberSet* set, MessageBlock* bloc
 
 bool SequenceNumberSetDeserialize(SequenceNumberSet* set, MessageBlock* block, bool littleEndian)
 {
-    const bool swap = littleEndian != hostIsLittle();
+    const bool swap = littleEndian != QNHostIsLittleEndian();
     QN_UINT32 head[3];
     if (MessageBlockReadData(block, head, sizeof(head)) != 0) {
         return false;
