@@ -11,28 +11,17 @@
 #include "MessageBlock.h"
 #include "QNEndian.h"
 #include "QNMD5.h"
+#include "WireTestSupport.h"
 
 namespace {
 
-using Bytes = std::vector<QN_UINT8>;
-
-Bytes hex(const std::string& text)
-{
-    Bytes out;
-    for (size_t i = 0; i < text.size();) {
-        if (text[i] == ' ') {
-            ++i;
-            continue;
-        }
-        out.push_back(static_cast<QN_UINT8>(std::stoul(text.substr(i, 2), nullptr, 16)));
-        i += 2;
-    }
-    return out;
-}
+using wiretest::Bytes;
+using wiretest::hex;
+using wiretest::captureBoth;
 
 bool hostLittle()
 {
-    return *reinterpret_cast<const QN_UINT8*>(&G_ENDIAN_NUM) == 1;
+    return QNHostIsLittleEndian();
 }
 
 // Caller-owned blocks chained in order; optional pre-written data.
@@ -117,15 +106,6 @@ bool getAndCheck(CDRDeserializer* d, const Op& op)
     bool ok = op.array ? CDRDeserializerGetUntypeArray(d, got.data(), static_cast<QN_UINT32>(op.values.size()), op.size)
                        : CDRDeserializerGetUntype(d, got.data(), op.size);
     return ok && got == want;
-}
-
-std::string captureBoth(const std::function<void()>& fn)
-{
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    fn();
-    std::string out = testing::internal::GetCapturedStdout();
-    return out + testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

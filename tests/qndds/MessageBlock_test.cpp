@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "QNMemPool.h"
+#include "WireTestSupport.h"
 
 namespace {
+
+using wiretest::captureBoth;
 
 // A chain of caller-owned buffers; each block may be pre-filled.
 struct Chain {
@@ -47,15 +50,6 @@ struct Chain {
         return v;
     }
 };
-
-std::string captureBoth(const std::function<void()>& fn)
-{
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    fn();
-    std::string out = testing::internal::GetCapturedStdout();
-    return out + testing::internal::GetCapturedStderr();
-}
 
 }  // namespace
 

@@ -9,24 +9,12 @@
 #include <vector>
 
 #include "MessageBlock.h"
+#include "WireTestSupport.h"
 
 namespace {
 
-using Bytes = std::vector<QN_UINT8>;
-
-Bytes hex(const std::string& text)
-{
-    Bytes out;
-    for (size_t i = 0; i < text.size();) {
-        if (text[i] == ' ') {
-            ++i;
-            continue;
-        }
-        out.push_back(static_cast<QN_UINT8>(std::stoul(text.substr(i, 2), nullptr, 16)));
-        i += 2;
-    }
-    return out;
-}
+using wiretest::Bytes;
+using wiretest::hex;
 
 // A block with room to write, starting after `offset` bytes already there.
 struct Out {
