@@ -58,7 +58,36 @@ unsigned touch(const QN_INT8* p, uint32_t len) {
 
 const uint32_t kSizes[] = {1, 2, 4, 8};
 
-void runOps(CDRDeserializer* d, Ops& ops) {
+// The payload laid flat: what every successful read must have delivered,
+// wherever the block boundaries fell.
+struct Flat {
+    const uint8_t* p;
+    size_t n;
+    bool swap;  // stream order differs from the host's
+};
+
+bool hostIsLittle() {
+    const uint32_t one = 1;
+    uint8_t first;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}
+
+// count elements of s bytes read from flat position at, in host order.
+void expectValues(const Flat& f, size_t at, const void* got, uint32_t count, uint32_t s) {
+    if (count == 0) return;  // an empty array reads nothing, not even padding
+    const uint8_t* g = static_cast<const uint8_t*>(got);
+    check(at + size_t(count) * s <= f.n);
+    for (size_t e = 0; e < count; ++e)
+        for (uint32_t k = 0; k < s; ++k)
+            check(g[e * s + k] == f.p[at + e * s + (f.swap ? s - 1 - k : k)]);
+}
+
+size_t readPosition(const CDRDeserializer* d) {
+    return MessageBlockGetRdPtr(d->m_srcMsgBlock);
+}
+
+void runOps(CDRDeserializer* d, Ops& ops, const Flat& flat) {
     unsigned sink = 0;
     QN_UINT32 mark = d->m_totalRemains;
     for (int steps = 0; ops.more() && steps < 256; ++steps) {
@@ -69,7 +98,9 @@ void runOps(CDRDeserializer* d, Ops& ops) {
         case 2:
         case 3: {
             uint64_t v = 0;
-            (void)CDRDeserializerGetUntype(d, &v, kSizes[op % 4]);
+            const uint32_t size = kSizes[op % 4];
+            const size_t at = readPosition(d) + CDRDeserializerImplGetAlignSize(d, size);
+            if (CDRDeserializerGetUntype(d, &v, size)) expectValues(flat, at, &v, 1, size);
             break;
         }
         case 4: {
@@ -83,21 +114,31 @@ void runOps(CDRDeserializer* d, Ops& ops) {
             const uint32_t count = ops.next();
             const uint32_t size = kSizes[ops.next() % 4];
             std::vector<uint8_t> buf(size_t(count) * size + 1);
-            (void)CDRDeserializerGetUntypeArray(d, buf.data(), count, size);
+            const size_t at = readPosition(d) + (size == 1 ? 0 : CDRDeserializerImplGetAlignSize(d, size));
+            if (CDRDeserializerGetUntypeArray(d, buf.data(), count, size))
+                expectValues(flat, at, buf.data(), count, size);
             break;
         }
         case 6: {
             const uint32_t capacity = ops.next();
             std::vector<uint8_t> buf(capacity + 1);
             QN_UINT32 length = 0;
+            const size_t at = readPosition(d) + CDRDeserializerImplGetAlignSize(d, 4);
             // The exact capacity, not the spare byte, bounds the string.
-            (void)CDRDeserializerGetString(d, buf.data(), &length, capacity);
+            if (CDRDeserializerGetString(d, buf.data(), &length, capacity)) {
+                expectValues(flat, at, &length, 1, 4);
+                expectValues(flat, at + 4, buf.data(), length, 1);
+            }
             break;
         }
         case 7: {
             const uint32_t len = ops.next();
+            const size_t at = readPosition(d);
             const QN_INT8* p = CDRDeserializerLoanContiguousByte(d, len);
-            if (p != nullptr) sink += touch(p, len);
+            if (p != nullptr) {
+                sink += touch(p, len);
+                expectValues(flat, at, p, len, 1);
+            }
             break;
         }
         case 8: {
@@ -172,6 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* payload = data + at;
     const size_t payloadSize = size - at;
     const bool little = flags & 1;
+    const Flat flat{payload, payloadSize, little != hostIsLittle()};
 
     if (flags & 8) {
         // A buffer of exactly the payload's size.
@@ -181,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CDRDeserializerInitialWBuf(buf.empty() ? &dummy : buf.data(), QN_UINT32(payloadSize), little);
         if (d == nullptr) return 0;
         checkCounters(d);
-        runOps(d, ops);
+        runOps(d, ops, flat);
         if (flags & 32) walkParameterList(d);
         CDRDeserializerDestoryBuffer(d);
         return 0;
@@ -210,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CDRDeserializer d;
     CDRDeserializerInitial(&d, &chain[0], little);
     checkCounters(&d);
-    runOps(&d, ops);
+    runOps(&d, ops, flat);
     if (flags & 32) walkParameterList(&d);
 
     for (int b = 0; b < blocks; ++b)
