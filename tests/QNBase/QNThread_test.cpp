@@ -97,7 +97,8 @@ TEST(CThread, NameAppearsInProcComm)
     Gate gate;
     GatedThread t("omkNamedWorker42", gate);
     t.start();
-    ASSERT_TRUE(omktest::waitUntil([&] { return t.threadId() != 0; }));
+    // The id is stored before run() starts, the thread's own reading inside it.
+    ASSERT_TRUE(omktest::waitUntil([&] { return t.threadId() != 0 && t.tid.load() != 0; }));
     EXPECT_EQ(static_cast<int>(t.threadId()), t.tid.load());
     // The kernel keeps 15 characters of a thread name.
     EXPECT_TRUE(omktest::waitUntil([&] { return readComm(t.tid) == "omkNamedWorker4"; }))
