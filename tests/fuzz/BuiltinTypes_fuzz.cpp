@@ -60,14 +60,15 @@ struct TypeOps {
     DDS_Long (*keyHash)(const S*, CDRSerializer*, DDS_KeyHash_t*, const void*);
     DDS_Boolean (*copy)(S*, const S*, QNMemPool*, const void*);
     bool encodes;  // zero-copy bytes step over the user bytes instead
+    bool exact;    // no padding or text inside: the encoding is the input itself
 };
 
-#define TYPE_OPS(T, S, ENCODES)                                                                            \
+#define TYPE_OPS(T, S, ENCODES, EXACT)                                                                     \
     TypeOps<S>                                                                                             \
     {                                                                                                      \
         DDS_##T##CreateSample, DDS_##T##DestroySample, DDS_##T##Deserialize, DDS_##T##DeserializeKey,      \
             DDS_##T##Serialize, DDS_##T##GetSerializedSampleSize, DDS_##T##GetSerializedKeySize,           \
-            DDS_##T##GetKeyHash, DDS_##T##CopyEx, ENCODES                                                  \
+            DDS_##T##GetKeyHash, DDS_##T##CopyEx, ENCODES, EXACT                                           \
     }
 
 template <class S>
@@ -100,6 +101,10 @@ void fuzzType(const TypeOps<S>& ops, const uint8_t* payload, size_t n, uint8_t f
 
     if (rc == 0 && ops.encodes) {
         const std::vector<QN_INT8> first = encode(ops, sample, le);
+        // Read once from position 0, a primitive or a byte block is the very
+        // bytes it came from.
+        if (ops.exact && !(flags & 2))
+            check(first.size() <= n && std::memcmp(first.data(), payload, first.size()) == 0);
         S* again = ops.create(nullptr, 1, nullptr);
         check(again != nullptr);
         CDRDeserializer* back = CDRDeserializerInitialWBuf(const_cast<QN_INT8*>(first.data()),
@@ -195,22 +200,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* p = data + 3;
     const size_t n = size - 3;
     switch (type) {
-    case 0: fuzzType(TYPE_OPS(Boolean, DDS_Boolean, true), p, n, flags, split); break;
-    case 1: fuzzType(TYPE_OPS(Octet, DDS_Octet, true), p, n, flags, split); break;
-    case 2: fuzzType(TYPE_OPS(Char, DDS_Char, true), p, n, flags, split); break;
-    case 3: fuzzType(TYPE_OPS(Short, DDS_Short, true), p, n, flags, split); break;
-    case 4: fuzzType(TYPE_OPS(UShort, DDS_UShort, true), p, n, flags, split); break;
-    case 5: fuzzType(TYPE_OPS(Long, DDS_Long, true), p, n, flags, split); break;
-    case 6: fuzzType(TYPE_OPS(ULong, DDS_ULong, true), p, n, flags, split); break;
-    case 7: fuzzType(TYPE_OPS(LongLong, DDS_LongLong, true), p, n, flags, split); break;
-    case 8: fuzzType(TYPE_OPS(ULongLong, DDS_ULongLong, true), p, n, flags, split); break;
-    case 9: fuzzType(TYPE_OPS(Float, DDS_Float, true), p, n, flags, split); break;
-    case 10: fuzzType(TYPE_OPS(Double, DDS_Double, true), p, n, flags, split); break;
-    case 11: fuzzType(TYPE_OPS(String, DDS_String, true), p, n, flags, split); break;
-    case 12: fuzzType(TYPE_OPS(KeyedString, DDS_KeyedString, true), p, n, flags, split); break;
-    case 13: fuzzType(TYPE_OPS(Bytes, DDS_Bytes, true), p, n, flags, split); break;
-    case 14: fuzzType(TYPE_OPS(KeyedBytes, DDS_KeyedBytes, true), p, n, flags, split); break;
-    case 15: fuzzType(TYPE_OPS(ZeroCopyBytes, DDS_ZeroCopyBytes, false), p, n, flags, split); break;
+    case 0: fuzzType(TYPE_OPS(Boolean, DDS_Boolean, true, true), p, n, flags, split); break;
+    case 1: fuzzType(TYPE_OPS(Octet, DDS_Octet, true, true), p, n, flags, split); break;
+    case 2: fuzzType(TYPE_OPS(Char, DDS_Char, true, true), p, n, flags, split); break;
+    case 3: fuzzType(TYPE_OPS(Short, DDS_Short, true, true), p, n, flags, split); break;
+    case 4: fuzzType(TYPE_OPS(UShort, DDS_UShort, true, true), p, n, flags, split); break;
+    case 5: fuzzType(TYPE_OPS(Long, DDS_Long, true, true), p, n, flags, split); break;
+    case 6: fuzzType(TYPE_OPS(ULong, DDS_ULong, true, true), p, n, flags, split); break;
+    case 7: fuzzType(TYPE_OPS(LongLong, DDS_LongLong, true, true), p, n, flags, split); break;
+    case 8: fuzzType(TYPE_OPS(ULongLong, DDS_ULongLong, true, true), p, n, flags, split); break;
+    case 9: fuzzType(TYPE_OPS(Float, DDS_Float, true, true), p, n, flags, split); break;
+    case 10: fuzzType(TYPE_OPS(Double, DDS_Double, true, true), p, n, flags, split); break;
+    case 11: fuzzType(TYPE_OPS(String, DDS_String, true, false), p, n, flags, split); break;
+    case 12: fuzzType(TYPE_OPS(KeyedString, DDS_KeyedString, true, false), p, n, flags, split); break;
+    case 13: fuzzType(TYPE_OPS(Bytes, DDS_Bytes, true, true), p, n, flags, split); break;
+    case 14: fuzzType(TYPE_OPS(KeyedBytes, DDS_KeyedBytes, true, false), p, n, flags, split); break;
+    case 15: fuzzType(TYPE_OPS(ZeroCopyBytes, DDS_ZeroCopyBytes, false, false), p, n, flags, split); break;
     default: fuzzOnSite(p, n, flags); break;
     }
     return 0;
