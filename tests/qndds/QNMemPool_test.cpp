@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcessSupport.h"
 #include "QNGlobalMemPool.h"
 #include "QNMemPool.h"
 #include "QNMemPoolImpl.h"
@@ -489,7 +490,7 @@ TEST(QNMemPool, FirstAllocationsRacingCreateThePoolsOnce)
         _exit(bad.load() == 0 && g_gMemPool != nullptr ? 0 : 3);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(childtest::reapWithin(pid, &status), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

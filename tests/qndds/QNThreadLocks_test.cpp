@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcessSupport.h"
 #include "Duration_t.h"
 #include "QNCThread.h"
 #include "QNDDSSystemConfigSeam.h"
@@ -471,7 +472,7 @@ TEST(QNSemaphore, NamedSemaphoreIsSharedWithAnotherProcess)
     }
     EXPECT_EQ(QNSemaphoreTakeWTime(&owner, 10000), SEMA_SUCCESSED);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(childtest::reapWithin(pid, &status), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
@@ -512,7 +513,7 @@ TEST(QNNamedMutex, SerialisesTwoProcesses)
         QNNamedMutexRelease(&area->mutex);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(childtest::reapWithin(pid, &status), pid);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(area->counter, 2L * kLoops);
     EXPECT_EQ(QNNamedMutexFinalize(&area->mutex), 0);
@@ -534,7 +535,7 @@ TEST(QNNamedMutex, HolderThatDiesLeavesTheMutexUsable)
         _exit(0);  // dies holding the lock
     }
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(childtest::reapWithin(pid, &status), pid);
     ASSERT_EQ(area->counter, 1);
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(QNNamedMutexAcquire(&area->mutex), 0) << i;
