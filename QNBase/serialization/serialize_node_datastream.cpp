@@ -12,10 +12,6 @@ void ODataStreamNode::saveAsArray(std::size_t size, bool fixedLen) {
     *m_stream << static_cast<unsigned int>(size);
 }
 
-IDataStreamNode::IDataStreamNode(CDataStream* stream) : m_stream(stream) {
-    QN_ASSERT_X(stream != nullptr, "IDataStreamNode", "stream is nullptr");
-}
-
 IDataStreamNode::ArrayIterator::ArrayIterator(CDataStream* stream)
     : m_stream(stream), pos(0), size(0) {
     unsigned int count = 0;

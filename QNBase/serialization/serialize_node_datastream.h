@@ -88,7 +88,10 @@ public:
         unsigned int size;
     };
 
-    explicit IDataStreamNode(CDataStream* stream);
+    // Made once per member and element: kept inline on the decode path.
+    explicit IDataStreamNode(CDataStream* stream) : m_stream(stream) {
+        QN_ASSERT_X(stream != nullptr, "IDataStreamNode", "stream is nullptr");
+    }
 
     explicit operator bool() const { return m_stream != nullptr && m_stream->isOk(); }
 
