@@ -4,6 +4,7 @@
 
 #include "QNFileSystem.h"
 #include "QNGlobal.h"
+#include "QNMutex.h"
 
 namespace base {
 
@@ -11,6 +12,10 @@ namespace {
 
 std::string currentConfigFile(const std::string& path)
 {
+    // Threads may ask for the first time together: the path is rewritten
+    // and announced under one lock. Never destroyed, as callers may run late.
+    static CMutex* const mutex = new CMutex(CMutex::NonRecursive);
+    CMutexLocker locker(*mutex);
     static std::string current;
     static bool firstUse = true;
     if (!path.empty() && CFileSystem::exists(path))

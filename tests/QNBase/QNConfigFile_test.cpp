@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,25 @@ const bool g_probe = [] {
         std::printf("d=%s\n", base::qnGetCurrentConfigFile().c_str());
         base::qnSetCurrentConfigFile(std::getenv("OMK_PROBE_OTHER"));
         std::printf("e=%s\n", base::qnGetCurrentConfigFile().c_str());
+    } else if (std::strcmp(mode, "race") == 0) {
+        // Threads that ask for the first time together.
+        constexpr int kThreads = 16;
+        std::atomic<int> arrived{0};
+        std::vector<std::string> seen(kThreads);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&, i] {
+                ++arrived;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (arrived.load() < kThreads && std::chrono::steady_clock::now() < deadline) {
+                }
+                seen[i] = base::qnGetCurrentConfigFile();
+            });
+        }
+        for (auto& t : threads)
+            t.join();
+        for (const auto& s : seen)
+            std::printf("got=%s\n", s.c_str());
     } else if (std::strcmp(mode, "setfirst") == 0) {
         base::qnSetCurrentConfigFile(std::getenv("OMK_PROBE_OTHER"));
         std::printf("a=%s\n", base::qnGetCurrentConfigFile().c_str());
@@ -256,4 +277,18 @@ TEST_F(ConfigLookupTest, SetterBeforeGetterAnnouncesTheSetFile)
     env.vars = {{"OMK_CONFIG_PROBE", "setfirst"}, {"OMK_PROBE_OTHER", root + "/work/../other.ini"}};
     const std::string out = runProbe(exe, root + "/work", env);
     EXPECT_EQ(out, "应用当前配置：" + root + "/work/../other.ini\n" + "a=" + root + "/work/../other.ini\n");
+}
+
+TEST_F(ConfigLookupTest, FirstUseFromManyThreadsAnnouncesOnceAndAgrees)
+{
+    put("work/config/config.ini");
+    const std::string found = systemFile().empty() ? root + "/work/config/config.ini" : systemFile();
+    Env env;
+    env.vars = {{"OMK_CONFIG_PROBE", "race"}, {"HOME", root + "/home"}};
+    std::string expected = "应用当前配置：" + found + "\n";
+    for (int i = 0; i < 16; ++i)
+        expected += "got=" + found + "\n";
+    // Each run is a fresh process, so each one races the first use again.
+    for (int run = 0; run < 20; ++run)
+        ASSERT_EQ(runProbe(exe, root + "/work", env), expected) << "run " << run;
 }
