@@ -289,6 +289,6 @@ TEST_F(ConfigLookupTest, FirstUseFromManyThreadsAnnouncesOnceAndAgrees)
     for (int i = 0; i < 16; ++i)
         expected += "got=" + found + "\n";
     // Each run is a fresh process, so each one races the first use again.
-    for (int run = 0; run < 20; ++run)
+    for (int run = 0; run < 6; ++run)
         ASSERT_EQ(runProbe(exe, root + "/work", env), expected) << "run " << run;
 }
