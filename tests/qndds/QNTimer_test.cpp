@@ -67,6 +67,44 @@ void waitRounds(QNTimer& t, int calls)
     EXPECT_TRUE(omktest::waitUntil([&] { return r.deleting == 1; }));
 }
 
+// An event whose first NORMAL call blocks until released (at most 5 s).
+struct BlockingEvent {
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false;
+    bool released = false;
+    std::atomic<int> normal{0};
+    std::atomic<int> deleting{0};
+
+    static int callback(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* ev)
+    {
+        BlockingEvent* b = static_cast<BlockingEvent*>(ev->param);
+        if (type == DELETING) {
+            b->deleting++;
+            return 0;
+        }
+        b->normal++;
+        std::unique_lock<std::mutex> g(b->m);
+        b->entered = true;
+        b->cv.notify_all();
+        b->cv.wait_for(g, std::chrono::seconds(5), [b] { return b->released; });
+        return 0;
+    }
+    bool waitEntered()
+    {
+        std::unique_lock<std::mutex> g(m);
+        return cv.wait_for(g, std::chrono::seconds(5), [this] { return entered; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> g(m);
+            released = true;
+        }
+        cv.notify_all();
+    }
+};
+
 TEST(QNTimer, BadArgumentsAndForeignEvents)
 {
     QNTimer t, other;
@@ -295,41 +333,14 @@ TEST(QNTimer, ResetDurationPostponesNextCall)
 
 TEST(QNTimer, RemovalDuringRunningCallbackGivesOneDeleting)
 {
+    BlockingEvent s;  // outlives the timer, whose last call may still use it
     QNTimer t;
     ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
-    struct State {
-        std::mutex m;
-        std::condition_variable cv;
-        bool entered = false;
-        bool removed = false;
-        std::atomic<int> normal{0};
-        std::atomic<int> deleting{0};
-    } s;
-    auto cb = [](QNTIMER_TRIG_TYPE type, QNTimerUserEvent* ev) {
-        State* st = static_cast<State*>(ev->param);
-        if (type == DELETING) {
-            st->deleting++;
-            return 0;
-        }
-        st->normal++;
-        std::unique_lock<std::mutex> g(st->m);
-        st->entered = true;
-        st->cv.notify_all();
-        st->cv.wait_for(g, std::chrono::seconds(5), [&] { return st->removed; });
-        return 0;
-    };
-    QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, cb, 0, &s);
+    QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, BlockingEvent::callback, 0, &s);
     ASSERT_NE(ev, nullptr);
-    {
-        std::unique_lock<std::mutex> g(s.m);
-        ASSERT_TRUE(s.cv.wait_for(g, std::chrono::seconds(5), [&] { return s.entered; }));
-    }
+    ASSERT_TRUE(s.waitEntered());
     EXPECT_EQ(t.removeEvent(ev, false), 0);
-    {
-        std::lock_guard<std::mutex> g(s.m);
-        s.removed = true;
-    }
-    s.cv.notify_all();
+    s.release();
     ASSERT_TRUE(omktest::waitUntil([&] { return s.deleting == 1; }));
     ASSERT_TRUE(omktest::waitUntil([&] { return idsInUse(t) == 0; }));
     waitRounds(t, 5);
@@ -339,35 +350,12 @@ TEST(QNTimer, RemovalDuringRunningCallbackGivesOneDeleting)
 
 TEST(QNTimer, SyncRemovalDuringRunningCallbackOutlivesNoEvent)
 {
+    BlockingEvent s;  // outlives the timer, whose last call may still use it
     QNTimer t;
     ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
-    struct State {
-        std::mutex m;
-        std::condition_variable cv;
-        bool entered = false;
-        bool release = false;
-        std::atomic<int> normal{0};
-        std::atomic<int> deleting{0};
-    } s;
-    auto cb = [](QNTIMER_TRIG_TYPE type, QNTimerUserEvent* ev) {
-        State* st = static_cast<State*>(ev->param);
-        if (type == DELETING) {
-            st->deleting++;
-            return 0;
-        }
-        st->normal++;
-        std::unique_lock<std::mutex> g(st->m);
-        st->entered = true;
-        st->cv.notify_all();
-        st->cv.wait_for(g, std::chrono::seconds(5), [&] { return st->release; });
-        return 0;
-    };
-    QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, cb, 0, &s);
+    QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, BlockingEvent::callback, 0, &s);
     ASSERT_NE(ev, nullptr);
-    {
-        std::unique_lock<std::mutex> g(s.m);
-        ASSERT_TRUE(s.cv.wait_for(g, std::chrono::seconds(5), [&] { return s.entered; }));
-    }
+    ASSERT_TRUE(s.waitEntered());
     std::atomic<bool> returned{false};
     std::atomic<int> rc{-100};
     std::thread remover([&] {
@@ -383,11 +371,7 @@ TEST(QNTimer, SyncRemovalDuringRunningCallbackOutlivesNoEvent)
     };
     EXPECT_TRUE(omktest::waitUntil(marked));
     EXPECT_FALSE(returned.load());
-    {
-        std::lock_guard<std::mutex> g(s.m);
-        s.release = true;
-    }
-    s.cv.notify_all();
+    s.release();
     remover.join();
     EXPECT_EQ(rc, 0);
     ASSERT_TRUE(omktest::waitUntil([&] { return s.deleting == 1; }));
