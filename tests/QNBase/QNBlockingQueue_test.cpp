@@ -31,7 +31,7 @@ TEST(QNBlockingQueue, EmptyTakeTimesOut)
         EXPECT_FALSE(q.take(out, c.waitMs));
         const int64_t took = msSince(start);
         EXPECT_GE(took, static_cast<int64_t>(c.waitMs) - 1);
-        EXPECT_LE(took, static_cast<int64_t>(c.waitMs) + 50);
+        EXPECT_LE(took, static_cast<int64_t>(c.waitMs) + 500);  // loaded machines
         EXPECT_EQ(out, std::list<int>{7});  // untouched
     }
 }

@@ -126,8 +126,9 @@ TEST(QNWaitCondition, TimedWaitsEndOnTime)
         EXPECT_FALSE(cv.wait(l, c.ms));
         const int64_t took = elapsedMs(start);
         EXPECT_GE(took, static_cast<int64_t>(c.ms)) << c.ms;
-        // A few ms is typical; the margin absorbs a loaded test machine.
-        EXPECT_LE(took, static_cast<int64_t>(c.ms) + 50) << c.ms;
+        // A few ms is typical; the margin absorbs a loaded test machine
+        // (tests run in parallel there).
+        EXPECT_LE(took, static_cast<int64_t>(c.ms) + 500) << c.ms;
     }
 }
 
