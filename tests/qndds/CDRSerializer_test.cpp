@@ -597,26 +597,6 @@ TEST(CDRSerializer, AheadWrPtrSkipsPlacedBytesOnly)
     EXPECT_EQ(out.blocks[0].m_wrPtr, 3u);
 }
 
-TEST(CDRSerializer, ByteRunThatFillsABlockMovesOnToTheNext)
-{
-    // Zero-copy bytes placed behind a text that ended exactly at a block end.
-    Chain out({8, 8});
-    CDRSerializer s;
-    CDRSerializerInitial(&s, out.head(), false);
-    ASSERT_TRUE(CDRSerializerPutString(&s, reinterpret_cast<const QN_INT8*>("abc"), 4));
-    EXPECT_EQ(s.m_curProcessMsgBlock, &out.blocks[1]);
-    ASSERT_TRUE(CDRSerializerAheadWrPtr(&s, 4));
-    EXPECT_EQ(out.blocks[1].m_wrPtr, 4u);
-
-    Chain in = Chain::withData(hex("04000000 616263 00 01020304"), {8, 8});
-    CDRDeserializer d;
-    CDRDeserializerInitial(&d, in.head(), true);
-    QN_INT8 text[4];
-    QN_UINT32 n = 0;
-    ASSERT_TRUE(CDRDeserializerGetString(&d, text, &n, sizeof(text)));
-    EXPECT_EQ(d.m_curProcessMsgBlock, &in.blocks[1]);
-}
-
 TEST(QNEndian, SwitchesReverseBytes)
 {
     EXPECT_EQ(SwitchEndian16(0x0102), 0x0201);

@@ -310,8 +310,6 @@ bool CDRSerializerPutUntypeArray(CDRSerializer* serializer, const void* elements
         }
         serializer->m_index += count;
         serializer->m_totalSpace = saturatingSub(serializer->m_totalSpace, count);
-        // Bytes placed next (zero-copy payloads) go to the block the run ended in.
-        skipFullBlocks(serializer);
         return true;
     }
     if (!CDRSerializerPutUntype(serializer, elements, size)) {
@@ -502,7 +500,6 @@ bool CDRDeserializerGetUntypeArray(CDRDeserializer* deserializer, void* destinat
         }
         deserializer->m_processedIndex += count;
         deserializer->m_totalRemains -= count;
-        skipExhaustedBlocks(deserializer);
         return true;
     }
     if (!CDRDeserializerGetUntype(deserializer, destination, size)) {
