@@ -2,22 +2,11 @@
 
 #include <ini.h>
 
-#include <algorithm>
-#include <cctype>
+#include "QNUtility.h"
+
 #include <cstdlib>
 
 namespace base {
-
-namespace {
-
-std::string lowered(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-}  // namespace
 
 CINIReader::CINIReader(const std::string& filename) : _error(0)
 {
@@ -84,7 +73,7 @@ bool CINIReader::getBoolean(const std::string& section, const std::string& name,
     auto it = _values.find(makeKey(section, name));
     if (it == _values.end())
         return default_value;
-    const std::string value = lowered(it->second);
+    const std::string value = to_lower(it->second);
     if (value == "true" || value == "yes" || value == "on" || value == "1")
         return true;
     if (value == "false" || value == "no" || value == "off" || value == "0")
@@ -106,7 +95,7 @@ bool CINIReader::hasValue(const std::string& section, const std::string& name) c
 
 std::string CINIReader::makeKey(const std::string& section, const std::string& name)
 {
-    return lowered(section + "=" + name);
+    return to_lower(section + "=" + name);
 }
 
 int CINIReader::valueHandler(void* user, const char* section, const char* name, const char* value)
