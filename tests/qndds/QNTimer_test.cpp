@@ -379,6 +379,33 @@ TEST(QNTimer, SyncRemovalDuringRunningCallbackOutlivesNoEvent)
     EXPECT_EQ(s.normal, 1);
 }
 
+TEST(QNTimer, StopWhileSyncRemoverWaitsFreesNothingEarly)
+{
+    BlockingEvent s;
+    QNTimer t;
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, BlockingEvent::callback, 0, &s);
+    ASSERT_NE(ev, nullptr);
+    ASSERT_TRUE(s.waitEntered());
+    std::thread remover([&] { EXPECT_EQ(t.removeEvent(ev, true), 0); });
+    ASSERT_TRUE(omktest::waitUntil([&] {
+        QNThreadMutexAcquire(&t.m_lock);
+        bool waiting = t.m_syncRemovals > 0;
+        QNThreadMutexRelease(&t.m_lock);
+        return waiting;
+    }));
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        t.stopTimer();
+        stopped = true;
+    });
+    s.release();
+    stopper.join();
+    remover.join();
+    EXPECT_TRUE(stopped.load());
+    EXPECT_EQ(s.deleting, 1);
+}
+
 TEST(QNTimer, ConcurrentCreateAndRemoveGiveExactlyOneDeleting)
 {
     QNTimer t;

@@ -77,6 +77,13 @@ int QNTimer::stopTimer()
     QNSemaphorePost(&m_sem);
     join(0);
     QNThreadMutexAcquire(&m_lock);
+    // A synchronous remover still holds a pointer to its event: let it finish
+    // before every event is freed.
+    while (m_syncRemovals > 0) {
+        QNThreadMutexRelease(&m_lock);
+        QNSleep(1);
+        QNThreadMutexAcquire(&m_lock);
+    }
     int ret = destroyAllEvents();
     QNThreadMutexRelease(&m_lock);
     return ret;
