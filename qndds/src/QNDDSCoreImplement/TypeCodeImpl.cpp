@@ -89,6 +89,24 @@ void fillHeader(TypeCodeHeader* h, TCTypeKind kind)
     h->m_userObject = NULL;
 }
 
+// A fresh named record of the kind with no members yet, or null (nothing kept) when memory runs out.
+template <class R>
+R* allocNamedTC(const QN_INT8* name, TCTypeKind kind)
+{
+    R* tc = allocRecord<R>();
+    QN_INT8* nameCopy = tc != NULL ? copyName(name) : NULL;
+    if (tc == NULL || nameCopy == NULL) {
+        QNDealloc(NULL, nameCopy);
+        QNDealloc(NULL, tc);
+        return NULL;
+    }
+    fillHeader(&tc->m_header, kind);
+    tc->m_name = nameCopy;
+    tc->m_memCount = 0;
+    tc->m_members = NULL;
+    return tc;
+}
+
 // Appends to the registry; false (nothing registered) when it cannot grow.
 bool registerTC(TypeCodeFactoryImpl* self, TypeCodeHeader* tc)
 {
@@ -507,19 +525,12 @@ TypeCodeHeader* TypeCodeFactoryCreateStructTC(TypeCodeFactoryImpl* self, const Q
     if (self == NULL || name == NULL) {
         return NULL;
     }
-    StructTypeCode* tc = allocRecord<StructTypeCode>();
-    QN_INT8* nameCopy = tc != NULL ? copyName(name) : NULL;
-    if (tc == NULL || nameCopy == NULL) {
-        QNDealloc(NULL, nameCopy);
-        QNDealloc(NULL, tc);
+    StructTypeCode* tc = allocNamedTC<StructTypeCode>(name, DDS_TK_STRUCT);
+    if (tc == NULL) {
         return NULL;
     }
-    fillHeader(&tc->m_header, DDS_TK_STRUCT);
-    tc->m_name = nameCopy;
-    tc->m_memCount = 0;
-    tc->m_members = NULL;
     tc->m_extensibilityKind = kind;
-    return finishCreation(self, &tc->m_header, nameCopy);
+    return finishCreation(self, &tc->m_header, tc->m_name);
 }
 
 TypeCodeHeader* TypeCodeFactoryCreateValueTypeTC(TypeCodeFactoryImpl* self, const QN_INT8* name,
@@ -530,27 +541,20 @@ TypeCodeHeader* TypeCodeFactoryCreateValueTypeTC(TypeCodeFactoryImpl* self, cons
         (baseTC->m_tcType != DDS_TK_STRUCT && baseTC->m_tcType != DDS_TK_VALUETYPE)) {
         return NULL;
     }
-    ValueTypeTypeCode* tc = allocRecord<ValueTypeTypeCode>();
-    QN_INT8* nameCopy = tc != NULL ? copyName(name) : NULL;
-    if (tc == NULL || nameCopy == NULL) {
-        QNDealloc(NULL, nameCopy);
-        QNDealloc(NULL, tc);
+    ValueTypeTypeCode* tc = allocNamedTC<ValueTypeTypeCode>(name, DDS_TK_VALUETYPE);
+    if (tc == NULL) {
         return NULL;
     }
-    fillHeader(&tc->m_header, DDS_TK_VALUETYPE);
-    tc->m_name = nameCopy;
-    tc->m_memCount = 0;
-    tc->m_members = NULL;
     tc->m_modifier = modifierKind;
     tc->m_extensibilityKind = kind;
     tc->m_base = TypeCodeFactoryCloneTC(self, baseTC);
     if (tc->m_base == NULL) {
-        QNDealloc(NULL, nameCopy);
+        QNDealloc(NULL, tc->m_name);
         QNDealloc(NULL, tc);
         return NULL;
     }
     TypeCodeHeader* base = tc->m_base;
-    TypeCodeHeader* done = finishCreation(self, &tc->m_header, nameCopy);
+    TypeCodeHeader* done = finishCreation(self, &tc->m_header, tc->m_name);
     if (done == NULL) {
         TypeCodeFactoryDeleteTC(self, base);
     }
@@ -563,20 +567,13 @@ TypeCodeHeader* TypeCodeFactoryCreateEnumTC(TypeCodeFactoryImpl* self, const QN_
     if (self == NULL || name == NULL) {
         return NULL;
     }
-    EnumTypeCode* tc = allocRecord<EnumTypeCode>();
-    QN_INT8* nameCopy = tc != NULL ? copyName(name) : NULL;
-    if (tc == NULL || nameCopy == NULL) {
-        QNDealloc(NULL, nameCopy);
-        QNDealloc(NULL, tc);
+    EnumTypeCode* tc = allocNamedTC<EnumTypeCode>(name, DDS_TK_ENUM);
+    if (tc == NULL) {
         return NULL;
     }
-    fillHeader(&tc->m_header, DDS_TK_ENUM);
-    tc->m_name = nameCopy;
-    tc->m_memCount = 0;
-    tc->m_members = NULL;
     tc->m_bitBound = bitBound;
     tc->m_extensibilityKind = kind;
-    return finishCreation(self, &tc->m_header, nameCopy);
+    return finishCreation(self, &tc->m_header, tc->m_name);
 }
 
 TypeCodeHeader* TypeCodeFactoryCreateUnionTC(TypeCodeFactoryImpl* self, const QN_INT8* name,
@@ -585,27 +582,20 @@ TypeCodeHeader* TypeCodeFactoryCreateUnionTC(TypeCodeFactoryImpl* self, const QN
     if (self == NULL || name == NULL || switchTC == NULL) {
         return NULL;
     }
-    UnionTypeCode* tc = allocRecord<UnionTypeCode>();
-    QN_INT8* nameCopy = tc != NULL ? copyName(name) : NULL;
-    if (tc == NULL || nameCopy == NULL) {
-        QNDealloc(NULL, nameCopy);
-        QNDealloc(NULL, tc);
+    UnionTypeCode* tc = allocNamedTC<UnionTypeCode>(name, DDS_TK_UNION);
+    if (tc == NULL) {
         return NULL;
     }
-    fillHeader(&tc->m_header, DDS_TK_UNION);
-    tc->m_name = nameCopy;
-    tc->m_memCount = 0;
     tc->m_defaultIndex = defaultIdx;
-    tc->m_members = NULL;
     tc->m_extensibilityKind = DDS_MUTABLE_EXTENSIBILITY;
     tc->m_switchTc = TypeCodeFactoryCloneTC(self, switchTC);
     if (tc->m_switchTc == NULL) {
-        QNDealloc(NULL, nameCopy);
+        QNDealloc(NULL, tc->m_name);
         QNDealloc(NULL, tc);
         return NULL;
     }
     TypeCodeHeader* sw = tc->m_switchTc;
-    TypeCodeHeader* done = finishCreation(self, &tc->m_header, nameCopy);
+    TypeCodeHeader* done = finishCreation(self, &tc->m_header, tc->m_name);
     if (done == NULL) {
         TypeCodeFactoryDeleteTC(self, sw);
     }
