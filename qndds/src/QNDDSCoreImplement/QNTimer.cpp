@@ -95,6 +95,20 @@ void QNTimer::insertEvent(QNTimerEvent* ev)
     m_events.insert(EVENT_MAP::value_type(ev->mapId, ev));
 }
 
+// Moves a scheduled event to trigTime and wakes the timer thread; false when it is not scheduled.
+bool QNTimer::requeueEvent(QNTimerEvent* ev, QN_UINT64 trigTime)
+{
+    EVENT_MAP::iterator it = m_events.find(ev->mapId);
+    if (it == m_events.end() || it->second != ev) {
+        return false;
+    }
+    m_events.erase(it);
+    ev->nextTrigTime = trigTime;
+    insertEvent(ev);
+    QNSemaphorePost(&m_sem);
+    return true;
+}
+
 void QNTimer::freeEvent(QNTimerEvent* ev)
 {
     m_idSet.erase(ev->userEvent.id);
@@ -193,13 +207,7 @@ int QNTimer::removeEvent(QNTimerUserEvent* userEvent, bool syncDeletion)
         }
         --m_syncRemovals;
     }
-    EVENT_MAP::iterator it = m_events.find(ev->mapId);
-    if (it != m_events.end() && it->second == ev) {
-        m_events.erase(it);
-        ev->nextTrigTime = QNTimerGetNowTime();
-        insertEvent(ev);
-        QNSemaphorePost(&m_sem);
-    }
+    (void)requeueEvent(ev, QNTimerGetNowTime());
     QNThreadMutexRelease(&m_lock);
     return 0;
 }
@@ -272,16 +280,11 @@ int QNTimer::resetEventDuration(QNTimerUserEvent* userEvent, QN_UINT64 duration)
         return -2;
     }
     QNThreadMutexAcquire(&m_lock);
-    EVENT_MAP::iterator it = m_events.find(ev->mapId);
-    if (it == m_events.end() || it->second != ev) {
+    if (!requeueEvent(ev, QNTimerGetNowTime() + duration)) {
         QNThreadMutexRelease(&m_lock);
         return -3;
     }
-    m_events.erase(it);
     ev->userEvent.duration = duration;
-    ev->nextTrigTime = QNTimerGetNowTime() + duration;
-    insertEvent(ev);
-    QNSemaphorePost(&m_sem);
     QNThreadMutexRelease(&m_lock);
     return 0;
 }

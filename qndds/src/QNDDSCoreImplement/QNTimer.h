@@ -96,6 +96,7 @@ public:
 private:
     static QN_UINT64 makeKey(QN_UINT64 time, QN_UINT16 id) { return (time << TIME_SHIFT) | id; }
     void insertEvent(QNTimerEvent* ev);
+    bool requeueEvent(QNTimerEvent* ev, QN_UINT64 trigTime);
     QN_UINT32 waitTimeLocked(QN_UINT64 now);
     void freeEvent(QNTimerEvent* ev);
 };
