@@ -354,19 +354,24 @@ CByteArray& CByteArray::prepend(const CByteArray& ba) {
     return *this;
 }
 
-CByteArray& CByteArray::insert(int i, const char* str, int len) {
-    if (!(i >= 0)) qnAssert("pos >= 0", __FILE__, __LINE__);
-    if (i < 0 || len <= 0 || !str) return *this;
+// Room for n bytes at i, the tail moved up or, past the end, the gap blanked.
+char* CByteArray::openGap(int i, int n) {
     const int old = d->size;
-    const long long newSize = (long long)(i > old ? i : old) + len;
+    const long long newSize = (long long)(i > old ? i : old) + n;
     if (newSize > INT_MAX) qnBadAlloc();
     resize(int(newSize));
     char* p = d->data();
     if (i > old)
         std::memset(p + old, ' ', size_t(i - old));
     else
-        std::memmove(p + i + len, p + i, size_t(old - i));
-    std::memcpy(p + i, str, size_t(len));
+        std::memmove(p + i + n, p + i, size_t(old - i));
+    return p + i;
+}
+
+CByteArray& CByteArray::insert(int i, const char* str, int len) {
+    if (!(i >= 0)) qnAssert("pos >= 0", __FILE__, __LINE__);
+    if (i < 0 || len <= 0 || !str) return *this;
+    std::memcpy(openGap(i, len), str, size_t(len));
     return *this;
 }
 
@@ -381,16 +386,7 @@ CByteArray& CByteArray::insert(int i, const CByteArray& ba) {
 
 CByteArray& CByteArray::insert(int i, int count, char ch) {
     if (i < 0 || count <= 0) return *this;
-    const int old = d->size;
-    const long long newSize = (long long)(i > old ? i : old) + count;
-    if (newSize > INT_MAX) qnBadAlloc();
-    resize(int(newSize));
-    char* p = d->data();
-    if (i > old)
-        std::memset(p + old, ' ', size_t(i - old));
-    else
-        std::memmove(p + i + count, p + i, size_t(old - i));
-    std::memset(p + i, ch, size_t(count));
+    std::memset(openGap(i, count), ch, size_t(count));
     return *this;
 }
 

@@ -234,6 +234,7 @@ public:
 
 private:
     CByteArray& appendSlow(char ch);
+    char* openGap(int i, int n);
     bool ownsBlock() const noexcept { return d->ownsElements() && !d->ref.isStatic(); }
 
     Data* d;
