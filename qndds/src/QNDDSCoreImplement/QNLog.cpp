@@ -245,6 +245,22 @@ bool sameText(const char* a, const char* b)
     return a != NULL && b != NULL && strcmp(a, b) == 0;
 }
 
+// Puts a copy of text in *slot when one is given and it differs; -1 when the copy cannot be had.
+int replaceText(char** slot, const char* text, bool* changed)
+{
+    if (text == NULL || sameText(text, *slot)) {
+        return 0;
+    }
+    char* copy = copyText(text);
+    if (copy == NULL) {
+        return -1;
+    }
+    freeText(*slot);
+    *slot = copy;
+    *changed = true;
+    return 0;
+}
+
 QN_UINT64 threadId()
 {
     return (QN_UINT64)syscall(SYS_gettid);
@@ -300,23 +316,9 @@ static int QNLogReconfigure(QNLOGINFO* info, const QNLogParam* param)
     info->m_distLogMask = param->distMask;
     info->m_logParam.backupParam = param->backupParam;
     bool changed = false;
-    if (param->logFileDir != NULL && !sameText(param->logFileDir, info->m_logParam.logFileDir)) {
-        char* dir = copyText(param->logFileDir);
-        if (dir == NULL) {
-            return -1;
-        }
-        freeText(info->m_logParam.logFileDir);
-        info->m_logParam.logFileDir = dir;
-        changed = true;
-    }
-    if (param->logFileName != NULL && !sameText(param->logFileName, info->m_logParam.logFileName)) {
-        char* name = copyText(param->logFileName);
-        if (name == NULL) {
-            return -1;
-        }
-        freeText(info->m_logParam.logFileName);
-        info->m_logParam.logFileName = name;
-        changed = true;
+    if (replaceText(&info->m_logParam.logFileDir, param->logFileDir, &changed) != 0 ||
+        replaceText(&info->m_logParam.logFileName, param->logFileName, &changed) != 0) {
+        return -1;
     }
     if (!changed) {
         return 0;
