@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "CDRSerializer.h"
 #include "MessageBlock.h"
 
@@ -155,39 +156,19 @@ BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_Serialize)->Arg(1)->Arg(0)->ArgName("little");
 BENCHMARK(BM_Deserialize)->Arg(1)->Arg(0)->ArgName("little");
 
-// Keeps bytes/s of every run so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> rates;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs) {
-            auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration) {
-                rates[run.benchmark_name()] = it->second.value;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    omkbench::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto base = reporter.rates.find("BM_Memcpy");
     if (base == reporter.rates.end() || base->second <= 0) {
         return 0;
     }
     printf("\nencoded sample: %u bytes; ratio of bytes/s to plain memcpy:\n", encodedSize());
-    for (const auto& r : reporter.rates) {
-        if (r.first != "BM_Memcpy") {
-            printf("  %-28s %.3f\n", r.first.c_str(), r.second / base->second);
-        }
-    }
+    reporter.printRatios("BM_Memcpy", base->second, 28);
     benchmark::Shutdown();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "QNBase/QNDataStream.h"
 #include "QNBase/QNSerializer.h"
 
@@ -165,25 +166,11 @@ BENCHMARK(BM_PlainDecode);
 BENCHMARK(BM_StreamDecode);
 BENCHMARK(BM_ArchiveDecode);
 
-// Keeps bytes/s of every run so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> rates;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                rates[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    omkbench::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto enc = reporter.rates.find("BM_PlainEncode");
     const auto dec = reporter.rates.find("BM_PlainDecode");
