@@ -21,25 +21,9 @@
 using base::CRunnable;
 using base::CThreadPool;
 using namespace std::chrono_literals;
+using omktest::Gate;
 
 namespace {
-
-struct Gate {
-    std::mutex m;
-    std::condition_variable cv;
-    bool open = false;
-    void release()
-    {
-        std::lock_guard<std::mutex> l(m);
-        open = true;
-        cv.notify_all();
-    }
-    bool waitOpen(std::chrono::milliseconds limit = 10s)
-    {
-        std::unique_lock<std::mutex> l(m);
-        return cv.wait_for(l, limit, [this] { return open; });
-    }
-};
 
 class Task : public CRunnable {
 public:

@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers shared by the tests.
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace omktest {
@@ -16,5 +18,23 @@ std::string makeTempDir(const std::string& tag);
 
 // True when the process runs in the loopback-only namespace `make test` sets up.
 bool inIsolatedNetwork();
+
+// A latch owned by the test, so a thread can outlive the object it runs for safely.
+struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    void release()
+    {
+        std::lock_guard<std::mutex> l(m);
+        open = true;
+        cv.notify_all();
+    }
+    bool waitOpen(std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        std::unique_lock<std::mutex> l(m);
+        return cv.wait_for(l, limit, [this] { return open; });
+    }
+};
 
 }  // namespace omktest
