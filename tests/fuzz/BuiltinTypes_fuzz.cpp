@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CDRSerializer.h"
+#include "FuzzChain.h"
 #include "MessageBlock.h"
 #include "QNBuiltinTypes.h"
 #include "QuietDdsLog.h"
@@ -27,26 +28,7 @@ void check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-struct Chain {
-    std::vector<QN_INT8> bufs[2];
-    MessageBlock blocks[2] = {};
-
-    Chain(const uint8_t* p, size_t n, size_t cut) {
-        bufs[0].assign(p, p + cut);
-        bufs[1].assign(p + cut, p + n);
-        for (int b = 1; b >= 0; --b) {
-            QN_INT8* base = bufs[b].empty() ? new QN_INT8[0] : bufs[b].data();
-            MessageBlockInit(&blocks[b], base, QN_UINT32(bufs[b].size()), b == 0 ? &blocks[1] : nullptr, false);
-            blocks[b].m_wrPtr = QN_UINT32(bufs[b].size());
-        }
-    }
-    ~Chain() {
-        for (int b = 0; b < 2; ++b)
-            if (bufs[b].empty()) delete[] blocks[b].m_base;
-    }
-    Chain(const Chain&) = delete;
-    Chain& operator=(const Chain&) = delete;
-};
+using fuzzsupport::Chain;
 
 template <class S>
 struct TypeOps {
