@@ -35,6 +35,19 @@ time_t fakeClock()
     return g_fakeNow.load();
 }
 
+// Local noon of 10 March 2026, in whatever zone the test runs.
+time_t marchTenthNoon()
+{
+    struct tm day;
+    std::memset(&day, 0, sizeof(day));
+    day.tm_year = 2026 - 1900;
+    day.tm_mon = 2;
+    day.tm_mday = 10;
+    day.tm_hour = 12;
+    day.tm_isdst = -1;
+    return ::mktime(&day);
+}
+
 class LogAppenderTest : public testing::Test {
 protected:
     void SetUp() override
@@ -224,14 +237,7 @@ TEST_F(LogAppenderTest, ZeroBackupsKeepsOnlyThePreviousFile)
 
 TEST_F(LogAppenderTest, DayRollGivesTheFileTheOldDaysBackupName)
 {
-    struct tm day;
-    std::memset(&day, 0, sizeof(day));
-    day.tm_year = 2026 - 1900;
-    day.tm_mon = 2;
-    day.tm_mday = 10;
-    day.tm_hour = 12;
-    day.tm_isdst = -1;
-    const time_t noon = ::mktime(&day);
+    const time_t noon = marchTenthNoon();
     g_fakeNow = noon;
     Util::setLogClock(&fakeClock);
 
@@ -395,14 +401,7 @@ TEST_F(LogAppenderTest, RollWhoseReopenFailsKeepsTheBackups)
         std::error_code ec;
         for (const std::string& name : listNames(m_dir))
             fs::remove_all(path(name), ec);
-        struct tm day;
-        std::memset(&day, 0, sizeof(day));
-        day.tm_year = 2026 - 1900;
-        day.tm_mon = 2;
-        day.tm_mday = 10;
-        day.tm_hour = 12;
-        day.tm_isdst = -1;
-        const time_t noon = ::mktime(&day);
+        const time_t noon = marchTenthNoon();
         g_fakeNow = noon;
         Util::setLogClock(&fakeClock);
         const std::string file = path("app.log");
