@@ -163,6 +163,23 @@ TypeCodeHeader* finishCreation(TypeCodeFactoryImpl* self, TypeCodeHeader* tc, QN
     return tc;
 }
 
+// As finishCreation, for a record holding the clone of another code (null when
+// cloning failed); the clone goes too when the record cannot be kept.
+TypeCodeHeader* finishCreationWithChild(TypeCodeFactoryImpl* self, TypeCodeHeader* tc, QN_INT8* name,
+                                        TypeCodeHeader* child)
+{
+    if (child == NULL) {
+        QNDealloc(NULL, name);
+        QNDealloc(NULL, tc);
+        return NULL;
+    }
+    TypeCodeHeader* done = finishCreation(self, tc, name);
+    if (done == NULL) {
+        TypeCodeFactoryDeleteTC(self, child);
+    }
+    return done;
+}
+
 // Releases the nodes of a struct or value-type member list.
 void deleteStructMembers(TypeCodeFactoryImpl* self, StructMemTypeCode* m)
 {
@@ -548,17 +565,7 @@ TypeCodeHeader* TypeCodeFactoryCreateValueTypeTC(TypeCodeFactoryImpl* self, cons
     tc->m_modifier = modifierKind;
     tc->m_extensibilityKind = kind;
     tc->m_base = TypeCodeFactoryCloneTC(self, baseTC);
-    if (tc->m_base == NULL) {
-        QNDealloc(NULL, tc->m_name);
-        QNDealloc(NULL, tc);
-        return NULL;
-    }
-    TypeCodeHeader* base = tc->m_base;
-    TypeCodeHeader* done = finishCreation(self, &tc->m_header, tc->m_name);
-    if (done == NULL) {
-        TypeCodeFactoryDeleteTC(self, base);
-    }
-    return done;
+    return finishCreationWithChild(self, &tc->m_header, tc->m_name, tc->m_base);
 }
 
 TypeCodeHeader* TypeCodeFactoryCreateEnumTC(TypeCodeFactoryImpl* self, const QN_INT8* name, QN_UINT32 bitBound,
@@ -589,17 +596,7 @@ TypeCodeHeader* TypeCodeFactoryCreateUnionTC(TypeCodeFactoryImpl* self, const QN
     tc->m_defaultIndex = defaultIdx;
     tc->m_extensibilityKind = DDS_MUTABLE_EXTENSIBILITY;
     tc->m_switchTc = TypeCodeFactoryCloneTC(self, switchTC);
-    if (tc->m_switchTc == NULL) {
-        QNDealloc(NULL, tc->m_name);
-        QNDealloc(NULL, tc);
-        return NULL;
-    }
-    TypeCodeHeader* sw = tc->m_switchTc;
-    TypeCodeHeader* done = finishCreation(self, &tc->m_header, tc->m_name);
-    if (done == NULL) {
-        TypeCodeFactoryDeleteTC(self, sw);
-    }
-    return done;
+    return finishCreationWithChild(self, &tc->m_header, tc->m_name, tc->m_switchTc);
 }
 
 TypeCodeHeader* TypeCodeFactoryCreateStringTC(TypeCodeFactoryImpl* self, QN_UINT32 length)
@@ -629,16 +626,7 @@ TypeCodeHeader* TypeCodeFactoryCreateSequenceTC(TypeCodeFactoryImpl* self, QN_UI
     fillHeader(&seq->m_header, DDS_TK_SEQUENCE);
     seq->m_maxlen = maxLength;
     seq->m_elementTc = TypeCodeFactoryCloneTC(self, tc);
-    if (seq->m_elementTc == NULL) {
-        QNDealloc(NULL, seq);
-        return NULL;
-    }
-    TypeCodeHeader* elem = seq->m_elementTc;
-    TypeCodeHeader* done = finishCreation(self, &seq->m_header, NULL);
-    if (done == NULL) {
-        TypeCodeFactoryDeleteTC(self, elem);
-    }
-    return done;
+    return finishCreationWithChild(self, &seq->m_header, NULL, seq->m_elementTc);
 }
 
 TypeCodeHeader* TypeCodeFactoryCreateArrayTC(TypeCodeFactoryImpl* self, QN_UINT32 dimensionCount,
