@@ -4,12 +4,25 @@
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
 namespace omkbench {
+
+// The plain baseline: a memcpy of n bytes per iteration.
+inline void copyBaseline(benchmark::State& state, size_t n)
+{
+    std::vector<char> src(n, 1), dst(n);
+    for (auto _ : state) {
+        memcpy(dst.data(), src.data(), n);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
+}
 
 // Keeps bytes/s of every run so the ratios can be printed at the end.
 class RateReporter : public benchmark::ConsoleReporter {

@@ -102,14 +102,7 @@ QN_UINT32 encodedSize()
 
 void BM_Memcpy(benchmark::State& state)
 {
-    const QN_UINT32 n = encodedSize();
-    std::vector<QN_INT8> src(n, 1), dst(n);
-    for (auto _ : state) {
-        memcpy(dst.data(), src.data(), n);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+    omkbench::copyBaseline(state, encodedSize());
 }
 
 void BM_Serialize(benchmark::State& state)

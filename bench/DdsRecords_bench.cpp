@@ -54,13 +54,7 @@ bool encodeAll(const Pieces& p, MessageBlock* mb, bool little)
 
 void BM_Memcpy(benchmark::State& state)
 {
-    std::vector<char> src(kPieceBytes, 1), dst(kPieceBytes);
-    for (auto _ : state) {
-        memcpy(dst.data(), src.data(), kPieceBytes);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPieceBytes);
+    omkbench::copyBaseline(state, kPieceBytes);
 }
 
 void BM_Encode(benchmark::State& state)
