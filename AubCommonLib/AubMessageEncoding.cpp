@@ -58,6 +58,12 @@ void AbstractMessage::decodeProject(base::CDataStream& stream)
     stream >> m_projectUuid;
 }
 
+const base::CByteArray& HandshakeMessage()
+{
+    static const base::CByteArray bytes = base::archive::toByteArray(MessageHeader(CT_MODEL, MT_HANDSHAKE, 0));
+    return bytes;
+}
+
 MessageParser::MessageParser(const base::CByteArray& bytes) : m_stream(bytes)
 {
     if (bytes.size() < MESSAGE_HEADER_SIZE) throw std::runtime_error("Cannot parser message header");

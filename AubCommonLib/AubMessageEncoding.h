@@ -30,6 +30,20 @@ WholeElements<C> wholeElements(C& c)
 
 class MessageParser;
 
+// What every class of the catalogue answers: its own name, no project fields.
+#define AUB_MESSAGE_CLASS(Class)                                \
+    const char* name() const override { return #Class; }        \
+    bool skipProjectId() const override { return true; }
+
+// Takes a payload and leaves the source empty, numbers included.
+template <class T>
+T takeValue(T& value)
+{
+    T taken(std::move(value));
+    value = T();
+    return taken;
+}
+
 class AbstractMessage {
 public:
     AbstractMessage(int clientType, int messageMainType, int messageSubType);
@@ -52,6 +66,20 @@ public:
 
 protected:
     friend class MessageParser;
+
+// What every class of the catalogue answers: its own name, no project fields.
+#define AUB_MESSAGE_CLASS(Class)                                \
+    const char* name() const override { return #Class; }        \
+    bool skipProjectId() const override { return true; }
+
+// Takes a payload and leaves the source empty, numbers included.
+template <class T>
+T takeValue(T& value)
+{
+    T taken(std::move(value));
+    value = T();
+    return taken;
+}
     void decodeProject(base::CDataStream& stream);
 
     MessageHeader m_header;
@@ -99,6 +127,9 @@ public:
 protected:
     T m_value;
 };
+
+// The handshake: a lone header 6/1/0, built once per process.
+const base::CByteArray& HandshakeMessage();
 
 // Reads a received block: the header at once, then one message from the rest.
 class MessageParser {

@@ -284,4 +284,141 @@ void serialize(Archive& ar, EventContext& t)
     ar & t.sequenceNo & t.name & t.data;
 }
 
+// The task server's description; parsed and logged, never answered.
+class MsgServerInfo : public MessagePacket<ServerInfo> {
+public:
+    MsgServerInfo() : MessagePacket<ServerInfo>(CT_ALL, MT_INVALID, 0) {}
+    AUB_MESSAGE_CLASS(MsgServerInfo)
+};
+
+class MsgTaskQuery : public MessagePacket<TaskInfo> {
+public:
+    MsgTaskQuery() : MessagePacket<TaskInfo>(CT_MODEL, MT_TASK_CONTROL, TASK_CTRL_QUERY) {}
+    AUB_MESSAGE_CLASS(MsgTaskQuery)
+};
+
+// The payload helper is called qualified in the base initialisers below: GCC's
+// vptr check takes an unqualified call there for one on the unbuilt object.
+class MsgTaskQueryReply : public MessagePacket<ModelEntity> {
+public:
+    MsgTaskQueryReply(const ModelEntity& v, ReplyReturnCode code)
+        : MessagePacket<ModelEntity>(v, CT_MODEL, MT_TASK_CONTROL, TASK_CTRL_QUERY_REPLY)
+    {
+        replyResult(code);
+    }
+    AUB_MESSAGE_CLASS(MsgTaskQueryReply)
+};
+
+class MsgInitDesign : public MessagePacket<ModelInitDesign> {
+public:
+    MsgInitDesign() : MessagePacket<ModelInitDesign>(CT_MODEL, MT_TASK_CONTROL, TASK_CTRL_INIT_DESIGN) {}
+    AUB_MESSAGE_CLASS(MsgInitDesign)
+};
+
+class MsgInitDesignReply : public MessagePacket<ModelInitDesignReplyData> {
+public:
+    MsgInitDesignReply(ModelInitDesignReplyData&& v, ReplyReturnCode code)
+        : MessagePacket<ModelInitDesignReplyData>(aub::takeValue(v), CT_MODEL, MT_TASK_CONTROL,
+                                                  TASK_CTRL_INIT_DESIGN_REPLY)
+    {
+        replyResult(code);
+    }
+    AUB_MESSAGE_CLASS(MsgInitDesignReply)
+};
+
+class MsgInitParam : public MessagePacket<ModelInitParam> {
+public:
+    MsgInitParam() : MessagePacket<ModelInitParam>(CT_MODEL, MT_TASK_CONTROL, TASK_CTRL_INIT_PARAM) {}
+    AUB_MESSAGE_CLASS(MsgInitParam)
+};
+
+class MsgInitParamReply : public MessagePacket<ReplyResult> {
+public:
+    MsgInitParamReply(ReplyResult&& v, ReplyReturnCode code)
+        : MessagePacket<ReplyResult>(aub::takeValue(v), CT_MODEL, MT_TASK_CONTROL, TASK_CTRL_INIT_PARAM_REPLY)
+    {
+        replyResult(code);
+    }
+    AUB_MESSAGE_CLASS(MsgInitParamReply)
+};
+
+class MsgTaskCommand : public MessagePacket<TaskControlParameter> {
+public:
+    MsgTaskCommand() : MessagePacket<TaskControlParameter>(CT_MODEL, MT_TASK_CONTROL, TASK_CTRL_COMMAND) {}
+    AUB_MESSAGE_CLASS(MsgTaskCommand)
+};
+
+class MsgTaskCommandReply : public MessagePacket<TaskControlResult> {
+public:
+    MsgTaskCommandReply(TaskControlResult&& v, ReplyReturnCode code)
+        : MessagePacket<TaskControlResult>(aub::takeValue(v), CT_MODEL, MT_TASK_CONTROL, TASK_CTRL_COMMAND_REPLY)
+    {
+        replyResult(code);
+    }
+    AUB_MESSAGE_CLASS(MsgTaskCommandReply)
+};
+
+class MsgTaskCommandResult : public MessagePacket<ExecuteResult> {
+public:
+    MsgTaskCommandResult(ExecuteResult&& v, ReplyReturnCode code)
+        : MessagePacket<ExecuteResult>(aub::takeValue(v), CT_MODEL, MT_TASK_CONTROL, TASK_CTRL_COMMAND_RESULT)
+    {
+        replyResult(code);
+    }
+    AUB_MESSAGE_CLASS(MsgTaskCommandResult)
+};
+
+// Both ways: received from the server, or raised by the model (sequence 0).
+class MsgTaskEvent : public MessagePacket<EventContext> {
+public:
+    MsgTaskEvent() : MessagePacket<EventContext>(CT_MODEL, MT_TASK_CONTROL, TASK_CTRL_EVENT) {}
+    MsgTaskEvent(EventContext&& v, ReplyReturnCode code)
+        : MessagePacket<EventContext>(aub::takeValue(v), CT_MODEL, MT_TASK_CONTROL, TASK_CTRL_EVENT)
+    {
+        replyResult(code);
+    }
+    AUB_MESSAGE_CLASS(MsgTaskEvent)
+};
+
+class MsgTaskEventReply : public MessagePacket<ReplyResult> {
+public:
+    MsgTaskEventReply(ReplyResult&& v, ReplyReturnCode code)
+        : MessagePacket<ReplyResult>(aub::takeValue(v), CT_MODEL, MT_TASK_CONTROL, TASK_CTRL_EVENT_REPLY)
+    {
+        replyResult(code);
+    }
+    AUB_MESSAGE_CLASS(MsgTaskEventReply)
+};
+
+class MsgTaskEventResult : public MessagePacket<ExecuteResult> {
+public:
+    MsgTaskEventResult(ExecuteResult&& v, ReplyReturnCode code)
+        : MessagePacket<ExecuteResult>(aub::takeValue(v), CT_MODEL, MT_TASK_CONTROL, TASK_CTRL_EVENT_RESULT)
+    {
+        replyResult(code);
+    }
+    AUB_MESSAGE_CLASS(MsgTaskEventResult)
+};
+
+// A header alone.
+class MsgTaskReleaseReply : public AbstractMessage {
+public:
+    explicit MsgTaskReleaseReply(ReplyReturnCode code)
+        : AbstractMessage(CT_MODEL, MT_TASK_CONTROL, TASK_CTRL_RELEASE_REPLY)
+    {
+        replyResult(code);
+    }
+    AUB_MESSAGE_CLASS(MsgTaskReleaseReply)
+};
+
+// The status report period in milliseconds.
+class MsgModelStatusReportIntervalSet : public MessagePacket<long long> {
+public:
+    MsgModelStatusReportIntervalSet()
+        : MessagePacket<long long>(CT_MODEL, MT_TASK_CONTROL, TASK_CTRL_MODEL_STATUS_REPORT_PERIOD_SET)
+    {
+    }
+    AUB_MESSAGE_CLASS(MsgModelStatusReportIntervalSet)
+};
+
 }  // namespace aub

@@ -93,4 +93,41 @@ void serialize(Archive& ar, LogContext& t)
     ar & t.timestamp & t.level & t.file & t.line & t.function & t.category & t.threadId & t.text;
 }
 
+class MsgModelRunRound : public MessagePacket<ModelRunRound> {
+public:
+    MsgModelRunRound(const ModelRunRound& v, ReplyReturnCode code)
+        : MessagePacket<ModelRunRound>(v, CT_MODEL, MT_TASK_MONITOR, TASK_MON_RUN_ROUND)
+    {
+        replyResult(code);
+    }
+    AUB_MESSAGE_CLASS(MsgModelRunRound)
+};
+
+class MsgIOStatus : public MessagePacket<ModelIOStatus> {
+public:
+    MsgIOStatus(const ModelIOStatus& v, ReplyReturnCode code)
+        : MessagePacket<ModelIOStatus>(v, CT_MODEL, MT_TASK_MONITOR, TASK_MON_IO_STATUS)
+    {
+        replyResult(code);
+    }
+    AUB_MESSAGE_CLASS(MsgIOStatus)
+};
+
+class MsgCustomState : public MessagePacket<ModelCustomState> {
+public:
+    MsgCustomState(const ModelCustomState& v, ReplyReturnCode code)
+        : MessagePacket<ModelCustomState>(v, CT_MODEL, MT_TASK_MONITOR, TASK_MON_CUSTOM_STATE)
+    {
+        replyResult(code);
+    }
+    AUB_MESSAGE_CLASS(MsgCustomState)
+};
+
+// Its sender fills value() afterwards.
+class MsgModelLog : public MessagePacket<LogContext> {
+public:
+    MsgModelLog() : MessagePacket<LogContext>(CT_MODEL, MT_TASK_MONITOR, TASK_MON_LOG) {}
+    AUB_MESSAGE_CLASS(MsgModelLog)
+};
+
 }  // namespace aub

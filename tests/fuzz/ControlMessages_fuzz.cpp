@@ -49,16 +49,20 @@ void parseAs(const base::CByteArray& block)
     (void)full.fromBuffer(block);
 }
 
-typedef std::tuple<aub::ServerInfo, aub::TaskInfo, aub::ModelEntity, aub::ModelInitDesign,
-                   aub::ModelInitDesignReplyData, aub::ModelInitParam, aub::ReplyResult,
-                   aub::TaskControlParameter, aub::TaskControlResult, aub::ExecuteResult, aub::EventContext,
-                   aub::ModelRunRound, aub::ModelIOStatus, aub::ModelCustomState, aub::LogContext, long long>
-    Payloads;
+// Every packet instance, then the classes the library receives.
+typedef std::tuple<Packet<aub::ServerInfo>, Packet<aub::TaskInfo>, Packet<aub::ModelEntity>,
+                   Packet<aub::ModelInitDesign>, Packet<aub::ModelInitDesignReplyData>, Packet<aub::ModelInitParam>,
+                   Packet<aub::ReplyResult>, Packet<aub::TaskControlParameter>, Packet<aub::TaskControlResult>,
+                   Packet<aub::ExecuteResult>, Packet<aub::EventContext>, Packet<aub::ModelRunRound>,
+                   Packet<aub::ModelIOStatus>, Packet<aub::ModelCustomState>, Packet<aub::LogContext>,
+                   Packet<long long>, aub::MsgServerInfo, aub::MsgTaskQuery, aub::MsgInitDesign, aub::MsgInitParam,
+                   aub::MsgTaskCommand, aub::MsgTaskEvent, aub::MsgModelStatusReportIntervalSet>
+    Messages;
 
 template <size_t... I>
 void dispatch(size_t kind, const base::CByteArray& block, std::index_sequence<I...>)
 {
-    ((kind == I ? parseAs<Packet<std::tuple_element_t<I, Payloads>>>(block) : void()), ...);
+    ((kind == I ? parseAs<std::tuple_element_t<I, Messages>>(block) : void()), ...);
 }
 
 }  // namespace
@@ -66,8 +70,8 @@ void dispatch(size_t kind, const base::CByteArray& block, std::index_sequence<I.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > (1u << 20)) return 0;
-    const size_t kinds = std::tuple_size<Payloads>::value;
+    const size_t kinds = std::tuple_size<Messages>::value;
     const base::CByteArray block(reinterpret_cast<const char*>(data + 1), int(size - 1));
-    dispatch(data[0] % kinds, block, std::make_index_sequence<std::tuple_size<Payloads>::value>());
+    dispatch(data[0] % kinds, block, std::make_index_sequence<std::tuple_size<Messages>::value>());
     return 0;
 }
