@@ -1,7 +1,5 @@
 #include "AubCommonLib/AubBase.h"
 
-#include <cctype>
-
 #include "QNBase/QNGlobal.h"
 #include "QNBase/QNLogging.h"
 #include "QNBase/QNNetworkUtility.h"
