@@ -99,15 +99,18 @@ QNNetTCPSendThread::~QNNetTCPSendThread()
 
 void QNNetTCPSendThread::run()
 {
-    while (m_bRun) {
+    // The flag is read once a request is taken: the destructor clears it
+    // before its wake-up request, so that request is always served and
+    // signals the finish semaphore exactly once.
+    for (;;) {
         QNSemaphoreTake(&m_sendSema);
-        if (m_bufferCount > MAX_BUFFERS) {
-            m_sendRst = QNNET_EBADPARAM;
-        } else {
-            m_sendRst = QNNetSend(m_sendLocator, m_buffers, m_bufferCount, NULL, 0);
-        }
+        const bool last = !m_bRun;
+        m_sendRst = QNNetSend(m_sendLocator, m_buffers, m_bufferCount, NULL, 0);
         if (m_finishSema != NULL) {
             QNSemaphorePost(m_finishSema);
+        }
+        if (last) {
+            break;
         }
     }
     m_sendStop = true;
