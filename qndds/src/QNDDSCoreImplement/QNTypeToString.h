@@ -7,6 +7,7 @@
 #include "InstanceHandle_t.h"
 #include "PropertyList.h"
 #include "QNBuiltinTypes.h"
+#include "RTPSReceiver.h"
 
 QNDDS_BEGIN_C
 QNDDS_API const char* GuidPrefixToString(const GuidPrefix_t* prefix);
@@ -17,6 +18,7 @@ QNDDS_API const char* InstanceHandleToString(const DDS_InstanceHandle_t* handle)
 QNDDS_API const char* InstanceHandleToString2(const DDS_InstanceHandle_t* handle);
 QNDDS_API const char* QNStringSeqToString(const DDS_StringSeq* seq);
 QNDDS_API const char* PropertyListToString(const DDS_PropertyList* list);
+QNDDS_API const char* RTPSReceiverToString(const RTPSReceiver* self);
 QNDDS_END_C
 
 #endif /* QNDDS_QNTYPETOSTRING_H */
