@@ -267,3 +267,21 @@ const char* QNNetLocatorToString(const QNNetLocator* loc)
     appendSocksAddr(s_text, sizeof(s_text), &used, &loc->addr);
     return s_text;
 }
+
+const char* RTPSReceiverToString(const RTPSReceiver* self)
+{
+    static char s_text[161];
+    if (self == NULL) {
+        return s_null;
+    }
+    size_t used = 0;
+    s_text[0] = '\0';
+    appendf(s_text, sizeof(s_text), &used,
+            "RTPSReceiver m_localPrefix(%08x%08x%08x) m_destGuidPrefix(%08x%08x%08x) m_haveTimestamp(%u) "
+            "m_timestamp(%d %u)",
+            self->m_localPrefix.m_hostId, self->m_localPrefix.m_processId, self->m_localPrefix.m_participantId,
+            self->m_destGuidPrefix.m_hostId, self->m_destGuidPrefix.m_processId,
+            self->m_destGuidPrefix.m_participantId, (unsigned)self->m_haveTimestamp, self->m_timestamp.sec,
+            self->m_timestamp.nanosec);
+    return s_text;
+}

@@ -7,6 +7,7 @@
 #include "InstanceHandle_t.h"
 #include "PropertyList.h"
 #include "QNBuiltinTypes.h"
+#include "RTPSReceiver.h"
 
 QNDDS_BEGIN_C
 QNDDS_API const char* GuidPrefixToString(const GuidPrefix_t* prefix);
@@ -26,6 +27,7 @@ QNDDS_API const char* QNNetMsgHeaderToString(const struct msghdr* header);
 QNDDS_API const char* QNNetSocksAddrToString(const struct QNNetSocksAddr* addr);
 QNDDS_API const char* QNNetSocksAddrArrayToString(const struct QNNetSocksAddr* addrs, unsigned length);
 QNDDS_API const char* QNNetLocatorToString(const struct QNNetLocator* loc);
+QNDDS_API const char* RTPSReceiverToString(const RTPSReceiver* self);
 QNDDS_END_C
 
 #endif /* QNDDS_QNTYPETOSTRING_H */
