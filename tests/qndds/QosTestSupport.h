@@ -1,5 +1,5 @@
 #pragma once
-// QoS test pieces: a field-by-field comparison of every QoS record (empty
+// QoS test helpers: a field-by-field comparison of every QoS record (empty
 // text when equal, else the differing field paths), a capture of the DDS
 // logger's records through a listener, and small fillers for sequences.
 #include <string.h>
