@@ -1690,7 +1690,10 @@ char* QNXMLElementToXML(QNXMLElement* xml)
     if (!o.s) return NULL;
     o.size = 1024;
     o.s[0] = '\0';
-    if (!xml || !xml->name) return o.s;
+    if (!xml || !xml->name) {
+        char* one = (char*)realloc(o.s, 1);
+        return one ? one : o.s;
+    }
     const QNXMLRoot* root = QNXMLRootOf(xml);
     bool isRoot = !xml->parent;
     if (isRoot) QNXMLWritePis(&o, root, '>', false);
