@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "Ast.h"
 #include "TextUtil.h"
 
 const std::set<std::string> projectTypes = {
@@ -40,6 +41,8 @@ GeneratorConfig& GeneratorConfig::instance()
 
 GeneratorConfig::GeneratorConfig() : outputFiles(new OutputFileRegistry) { reset(); }
 
+GeneratorConfig::~GeneratorConfig() = default;
+
 void GeneratorConfig::reset()
 {
     inputPath = "input.idl";
@@ -64,6 +67,7 @@ void GeneratorConfig::reset()
     outputFiles->clear();
     currentFileName.clear();
     parsedRoots.clear();
+    m_ownedRoots.clear();
 }
 
 void GeneratorConfig::setInputPath(const std::string& path)
@@ -112,7 +116,11 @@ void GeneratorConfig::setNamespaceModules(bool on)
     namespaceModules = language_ == "C" ? false : on;
 }
 
-void GeneratorConfig::setRoot(AstRoot* root) { parsedRoots[currentFileName] = root; }
+void GeneratorConfig::setRoot(AstRoot* root)
+{
+    m_ownedRoots.emplace_back(root);
+    parsedRoots[currentFileName] = root;
+}
 
 std::string GeneratorConfig::makeSiblingPath(const std::string& includeName, const std::string& includingPath)
 {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "OutputFileRegistry.h"
 
@@ -49,7 +50,8 @@ public:
     bool hasInterfaces() const { return hasInterfaces_; }
     bool usesRpc() const { return usesRpc_; }
 
-    // The parser stores each file's root under currentFileName.
+    // The parser stores each file's root under currentFileName; the
+    // configuration owns every root until the process ends.
     void setRoot(AstRoot* root);
 
     // Driver stages.
@@ -78,6 +80,9 @@ public:
 
 private:
     GeneratorConfig();
+    ~GeneratorConfig();
+
+    std::vector<std::unique_ptr<AstRoot>> m_ownedRoots;
 
     std::string idlName_;
     std::string outputDir_;
