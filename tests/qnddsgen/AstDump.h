@@ -125,9 +125,10 @@ struct ParseResult
 };
 
 // Parses an IDL text as the file "t.idl" with fresh configuration and log.
-inline ParseResult parseText(const std::string& text, const std::string& path = "t.idl")
+inline ParseResult parseText(const std::string& text, const std::string& path = "t.idl", bool resetConfig = true)
 {
-    GeneratorConfig::instance().reset();
+    if (resetConfig)
+        GeneratorConfig::instance().reset();
     Logger::instance().clear();
     GeneratorConfig::instance().currentFileName = idlNameOf(path);
     idl_parser_yy::IdlScanner::instance().restartText(text);
