@@ -1,9 +1,23 @@
 #ifndef QNDDS_DOMAINPARTICIPANTIMPL_H
 #define QNDDS_DOMAINPARTICIPANTIMPL_H
-/* The domain participant. Receive part: the per-thread receive record that
- * every receive callback gets, with the parser state, one reusable decoding
- * record per submessage kind and the reply buffers its handlers send from the
- * receive thread. A record is used by its own receive thread only. */
+/* The domain participant: the record with its ids, discovery state, timer,
+ * receive threads, containers and default QoS; building, enabling and timed
+ * teardown; the type registry.
+ *
+ * Receive part: the per-thread receive record that every receive callback
+ * gets, with the parser state, one reusable decoding record per submessage
+ * kind and the reply buffers its handlers send from the receive thread. A
+ * record is used by its own receive thread only.
+ *
+ * Lock order (all recursive): the factory's m_factoryLock, then a
+ * participant's m_dpRscLock, then a publisher's pubRscLock or a subscriber's
+ * m_subRscLock, then the SPDP announcer's lock; on the write path a writer's
+ * write lock comes first. The condition-list lock (ConditionImpl.h) is a leaf
+ * below all of them. Teardown waits for its timer stages under the factory
+ * lock, so no timer callback takes the factory lock. */
+#include "DDSMsgStatisticsInfo.h"
+#include "DomainParticipantQos.h"
+#include "EntityImpl.h"
 #include "InfoDestination.h"
 #include "InfoReply.h"
 #include "InfoSource.h"
@@ -11,7 +25,16 @@
 #include "MessageBlock.h"
 #include "QNNetwork.h"
 #include "RTPSMsgHeader.h"
+#include "PublisherQos.h"
+#include "QNContainerInstances.h"
+#include "QNDDSSystemConfigSeam.h"
+#include "QNDDSTypePlugin.h"
+#include "QNSemaphore.h"
+#include "QNThreadMutex.h"
+#include "QNTimer.h"
 #include "RTPSReceiver.h"
+#include "SubscriberQos.h"
+#include "TopicQos.h"
 
 struct DomainParticipantImpl;
 struct DataWriterImpl;
@@ -38,5 +61,118 @@ struct DomainParticipantNetRecvThread {
     QNNetBuf m_netBufs[5];      /* element 0: the 20 header bytes */
     bool m_portSwitchFlag;
 };
+
+struct DomainParticipantFactoryImpl;
+struct DomainParticipantListenerImpl;
+struct PublisherImpl;
+struct SubscriberImpl;
+struct TopicImpl;
+struct QNSpdp;
+struct QNSedp;
+class QNMemPool;
+struct EntityIdCollection;
+
+/* Kinds of the sockets a receive thread serves (bits of m_realtedKind). */
+typedef enum AddrRelatedKind {
+    PORT_RELATED_DOMAIN_KIND = 1,
+    PORT_RELATED_PDP_KIND = 4,
+    PORT_RELATED_META_KIND = 8,
+    PORT_RELATED_USER_KIND = 16
+} AddrRelatedKind;
+
+#define QNDDS_MAX_PER_PORT_RECV_THREADS 128
+
+/* Records of the participant's units carry the participant's unit name. */
+#define QNDDS_DP_LOG(type, ...)                                                                                 \
+    do {                                                                                                        \
+        QNLogAquireLock();                                                                                      \
+        QNLogToConsole((type), NULL, NULL, 0, "DomainParticipantImpl.cpp", __FUNCTION__, __LINE__, __VA_ARGS__); \
+        QNLogReleaseLock();                                                                                     \
+    } while (0)
+
+/* One registered type: the plugin (not owned) and the topics that use it. */
+struct RegisteredTypeInfo {
+    QNDDSTypePlugin* m_typePlugin;
+    bool m_isDynamicData;
+    DDS_InstanceHandleSet* m_relatedTopicIds;
+    bool m_builtinType;
+};
+
+struct DomainParticipantImpl {
+    PublisherImpl* m_autoCreatedPub;
+    SubscriberImpl* m_autoCreatedSub;
+    EntityImpl m_base;
+    DomainParticipantFactoryImpl* m_factory;
+    QN_UINT32 m_domainId;
+    GuidPrefix_t m_prefix;
+    GUID_t m_debugGuid; /* prefix + ENTITYID_PARTICIPANT: tags log records */
+    QNTimer* m_timer;
+    QNSpdp* m_spdp;
+    QNSedp* m_sedp;
+    DomainParticipantNetRecvThread* m_allPortRecvThread[2];
+    DomainParticipantNetRecvThread* m_perKindMetaRecvThread[2];
+    DomainParticipantNetRecvThread* m_perKindUserRecvThread[2];
+    DomainParticipantNetRecvThread* m_perPortRecvThreads[QNDDS_MAX_PER_PORT_RECV_THREADS];
+    QN_UINT32 m_perPortRecvThreadsNum;
+    DomainParticipantNetRecvThread* m_shmemRecvThread;
+    RegisteredTypeMap* m_typeInfo;
+    TopicInfoMap* m_topics;
+    char* m_findTopicName;
+    QNSemaphore* m_findTopicSema;
+    PublisherImplSet* m_publishers;
+    SubscriberImplSet* m_subscribers;
+    ContentFilteredTopicSeq* m_contentFilterTopics;
+    EntityIdCollection* m_entityCollection;
+    DDS_DomainParticipantQos m_qos;
+    DomainParticipantListenerImpl* m_listener;
+    QN_UINT32 m_listenerMask;
+    DDS_PublisherQos m_defaultPubQos;
+    DDS_SubscriberQos m_defaultSubQos;
+    DDS_TopicQos m_defaultTopicQos;
+    QNMemPool* m_memPool; /* not thread-safe; handed to subscribers and readers */
+    QNThreadMutex m_dpRscLock;
+    QNSemaphore* m_cleanupSem;
+    PublisherImpl* m_qualityEvalPublisher;
+    DataWriterImpl* m_qualityEvalWriter;
+    TopicImpl* m_qualityEvalTopic;
+    QNMsgStatisticsInfo m_msgStatisticsInfo;
+    PublisherImpl* m_msgStatisticsInfoPublisher;
+    DataWriterImpl* m_msgStatisticsInfoWriter;
+    TopicImpl* m_msgStatisticsInfoTopic;
+    QNTimerUserEvent* m_msgStatistcsInfoTimer;
+    QNDDSSystemDomainParticipantConfig m_dpConfig;
+    char* m_defaultPublicAddr;
+    QNNetLocator* m_defaultSendLocator;
+    /* Set once discovery was enabled, so a retried enable starts nothing twice. */
+    bool m_sedpEnabled;
+    bool m_spdpEnabled;
+};
+
+QNDDS_BEGIN_C
+/* Builds a participant, not enabled; called by the factory under its lock. */
+DomainParticipantImpl* DomainParticipantImplNew(DomainParticipantFactoryImpl* factory, QN_UINT32 domainId,
+                                                const DDS_DomainParticipantQos* qos,
+                                                DomainParticipantListenerImpl* listener, QN_UINT32 mask);
+QNDDS_API DDS_ReturnCode_t DomainParticipantEnable(DomainParticipantImpl* self);
+/* Tears the participant down and frees it; the caller removed it from every table. */
+void DomainParticipantImplCleanup(DomainParticipantImpl* self);
+QN_UINT32 DomainParticipantGetParticipantId(void);
+int DomainParticipantImplWaitEntitiesCleanup(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DomainParticipantImplDiscoveryProtocolCleanup(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+/* True when the calling thread is one of the participant's own (timer or receive). */
+bool DomainParticipantImplOnOwnThread(const DomainParticipantImpl* self);
+/* The next id DomainParticipantGetParticipantId hands out (tests). */
+void DomainParticipantSetNextParticipantId(QN_UINT32 next);
+
+/* Type registry. */
+QNDDS_API DDS_ReturnCode_t DomainParticipantRegisterType(DomainParticipantImpl* self, const char* typeName,
+                                                         QNDDSTypePlugin* typePlugin);
+QNDDS_API DDS_ReturnCode_t DomainParticipantRegisterTypeImpl(DomainParticipantImpl* self, const char* typeName,
+                                                             QNDDSTypePlugin* typePlugin, bool isDynamicData,
+                                                             bool builtinType);
+QNDDS_API void* DomainParticipantGetTypeSupport(DomainParticipantImpl* self, const char* typeName);
+QNDDS_API DDS_ReturnCode_t DomainParticipantUnRegisterType(DomainParticipantImpl* self, const char* typeName);
+QNDDS_API bool DomainParticipantGetBuiltinEntityId(const char* topicName, EntityId_t* entityId, bool isReader);
+QNDDS_END_C
 
 #endif /* QNDDS_DOMAINPARTICIPANTIMPL_H */

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "Duration_t.h"
+#include "QNLog.h"
 #include "QNMemPoolImpl.h"
 
 QNDDSSystemConfig g_qnddsSysConfig = {0,     1,      1,       10000, 0,  1000,    61440, 0,
@@ -60,4 +61,43 @@ int QNDDSSystemConfigApply(QNDDSSystemConfig* config, const char* key, const cha
         return 0;
     }
     return -1;
+}
+
+// Until the full system configuration lands: the global record applies the
+// three settings above; the participant record knows its domain id.
+void QNDDSSystemGlobalConfigInitialize(QNDDSSystemConfig*) {}
+
+void QNDDSSystemConfigSetGlobalConfig(QNDDSSystemConfig* globalConfig, const DDS_PropertyQosPolicy& property)
+{
+    for (DDS_ULong i = 0; i < DDS_PropertySeq_get_length(&property.value); i++) {
+        const DDS_Property_t* p = DDS_PropertySeq_get_reference(&property.value, i);
+        QNDDSSystemConfigApply(globalConfig, p->name, p->value);
+    }
+}
+
+void QNDDSSystemDomainParticipantConfigInitialize(QNDDSSystemDomainParticipantConfig* dpConfig)
+{
+    dpConfig->m_domain_id = -1;
+    dpConfig->m_cleanPreMatchParticipantDuration.sec = 600;
+    dpConfig->m_cleanPreMatchParticipantDuration.nanosec = 0;
+    dpConfig->m_recvBufferCount = 0;
+    dpConfig->m_useCallbackThread = false;
+    dpConfig->m_callback_thread_affinity_mask = -1;
+}
+
+void QNDDSSystemConfigSetDomainParticipantConfig(QNDDSSystemDomainParticipantConfig* dpConfig,
+                                                 const DDS_PropertyQosPolicy& property)
+{
+    for (DDS_ULong i = 0; i < DDS_PropertySeq_get_length(&property.value); i++) {
+        const DDS_Property_t* p = DDS_PropertySeq_get_reference(&property.value, i);
+        if (p->name == NULL || strcmp(p->name, "sysctl.dp.domain_id") != 0) {
+            continue;
+        }
+        long v = 0;
+        if (parseInt(p->value, 0, 232, v)) {
+            dpConfig->m_domain_id = (QN_INT32)v;
+        } else {
+            QNDDS_LOG(QNLOG_WARNING, "set %s(%s) failed.", p->name, p->value == NULL ? "" : p->value);
+        }
+    }
 }

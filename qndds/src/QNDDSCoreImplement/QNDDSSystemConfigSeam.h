@@ -35,4 +35,23 @@ extern QNDDSSystemConfig g_qnddsSysConfig;
  * also take effect at once. */
 int QNDDSSystemConfigApply(QNDDSSystemConfig* config, const char* key, const char* value);
 
+/* The participant's system configuration ("sysctl.dp.*"), until the full
+ * system configuration lands. */
+#include "Duration_t.h"
+#include "QosPolicy.h"
+
+struct QNDDSSystemDomainParticipantConfig {
+    QN_INT32 m_domain_id; /* -1: no override */
+    DDS_Duration_t m_cleanPreMatchParticipantDuration;
+    QN_INT32 m_recvBufferCount;
+    bool m_useCallbackThread;
+    DDS_Long m_callback_thread_affinity_mask;
+};
+
+void QNDDSSystemGlobalConfigInitialize(QNDDSSystemConfig* globalConfig);
+void QNDDSSystemConfigSetGlobalConfig(QNDDSSystemConfig* globalConfig, const DDS_PropertyQosPolicy& property);
+void QNDDSSystemDomainParticipantConfigInitialize(QNDDSSystemDomainParticipantConfig* dpConfig);
+void QNDDSSystemConfigSetDomainParticipantConfig(QNDDSSystemDomainParticipantConfig* dpConfig,
+                                                 const DDS_PropertyQosPolicy& property);
+
 #endif /* QNDDS_QNDDSSYSTEMCONFIGSEAM_H */

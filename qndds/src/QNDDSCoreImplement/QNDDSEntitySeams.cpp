@@ -1,0 +1,189 @@
+// Minimal bodies of what the factory and the participant call of subsystems
+// not built yet; each owner replaces its part.
+#include "QNDDSEntitySeams.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "DomainParticipantFactoryImpl.h"
+#include "QNLog.h"
+#include "QNMemPool.h"
+
+// A discovery state stands as a token block until its owner's record exists.
+static void* newToken()
+{
+    return QNMalloc(NULL, 16);
+}
+
+QNSpdp* QNSpdpNew(DomainParticipantImpl*)
+{
+    return (QNSpdp*)newToken();
+}
+
+QN_INT32 QNSpdpEnable(QNSpdp* spdp)
+{
+    return spdp == NULL ? -1 : 0;
+}
+
+QN_INT32 QNSpdpDisassociateAllParticipant(QNSpdp* spdp)
+{
+    return spdp == NULL ? -1 : 0;
+}
+
+QN_INT32 QNSpdpDestroy(QNSpdp*)
+{
+    return 0;
+}
+
+QNSedp* QNSedpNew(DomainParticipantImpl*)
+{
+    return (QNSedp*)newToken();
+}
+
+QN_INT32 QNSedpInitialBuiltinEndpoints(QNSedp*, DomainParticipantImpl*)
+{
+    return 0;
+}
+
+QN_INT32 QNSedpEnable(QNSedp*)
+{
+    return 0;
+}
+
+QN_INT32 QNSedpDestroy(QNSedp*)
+{
+    return 0;
+}
+
+QN_INT32 QNSedpEnableTopic(QNSedp*, TopicImpl*)
+{
+    return 0;
+}
+
+QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl*, const DDS_DomainParticipantQos*)
+{
+    return 0;
+}
+
+QN_INT32 DomainParticipantNetRecvThreadDestroy(DomainParticipantNetRecvThread*)
+{
+    return 0;
+}
+
+DDS_ReturnCode_t PublisherEnable(PublisherImpl*)
+{
+    return DDS_RETCODE_OK;
+}
+
+DDS_ReturnCode_t SubscriberEnable(SubscriberImpl*)
+{
+    return DDS_RETCODE_OK;
+}
+
+DDS_ReturnCode_t DomainParticipantSetListener(DomainParticipantImpl* self, DomainParticipantListenerImpl* listener,
+                                              QN_UINT32 mask)
+{
+    if (self == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(&self->m_dpRscLock);
+    self->m_listener = listener;
+    self->m_listenerMask = mask;
+    QNThreadMutexRelease(&self->m_dpRscLock);
+    return DDS_RETCODE_OK;
+}
+
+DDS_ReturnCode_t DomainParticipantDeleteContainedEntities(DomainParticipantImpl*)
+{
+    return DDS_RETCODE_OK;
+}
+
+QN_INT32 DomainParticipantImplContainedEntitiesNum(DomainParticipantImpl* self)
+{
+    QNThreadMutexAcquire(&self->m_dpRscLock);
+    QN_INT32 n = (QN_INT32)(self->m_publishers->size() + self->m_subscribers->size() +
+                            self->m_contentFilterTopics->size() + self->m_topics->size());
+    QNThreadMutexRelease(&self->m_dpRscLock);
+    return n;
+}
+
+DDS_ReturnCode_t DomainParticipantFactoryReloadQosProfiles(DomainParticipantFactoryImpl*)
+{
+    return DDS_RETCODE_OK;
+}
+
+QosLibraryRepo* QosLibraryRepoNew(void)
+{
+    return (QosLibraryRepo*)newToken();
+}
+
+void QosLibraryRepoCleanUp(QosLibraryRepo*) {}
+
+void QosLibraryRepoDelete(QosLibraryRepo* repository)
+{
+    QNDealloc(NULL, repository);
+}
+
+// The distributed-log participant only: its publisher, topic and writer come
+// with the monitoring topics.
+int QNDDSInitDistLogEntities(void)
+{
+    if (g_distLogDP != NULL) {
+        return 0;
+    }
+    DomainParticipantFactoryImpl* f = DomainParticipantFactoryGetInstance();
+    if (f == NULL) {
+        return 1;
+    }
+    QN_INT32 domain = f->m_qos.dds_log.distributed_log_writer_domain_id;
+    g_distLogDP = DomainParticipantFactoryCreateParticipant(f, (QN_UINT32)domain, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT,
+                                                            NULL, 0);
+    return g_distLogDP == NULL ? 1 : 0;
+}
+
+int QNDDSDeleteDistLogEntities(void)
+{
+    DomainParticipantFactoryImpl* f = DomainParticipantFactoryPeekInstance();
+    if (f == NULL) {
+        return 1;
+    }
+    if (g_distLogDP != NULL) {
+        DomainParticipantImpl* dp = g_distLogDP;
+        g_distLogDP = NULL;
+        DomainParticipantDeleteContainedEntities(dp);
+        DomainParticipantFactoryDeleteParticipant(f, dp);
+    }
+    return 0;
+}
+
+int QNDDSInteractiveEvent(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
+{
+    return 0;
+}
+
+int QNDDSFileModifiedTime(const char* path, DDS_Duration_t* time)
+{
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return 1;
+    }
+    struct stat st;
+    int r = fstat(fd, &st);
+    int e = errno;
+    close(fd);
+    if (r != 0) {
+        QNDDS_LOG(QNLOG_WARNING, "fstat failed(%d %s).", e, strerror(e));
+        return -1;
+    }
+    time->sec = (DDS_Long)st.st_mtim.tv_sec;
+    time->nanosec = (DDS_ULong)st.st_mtim.tv_nsec;
+    return 0;
+}
+
+int DomainParticipantInitialStatisticsInfoWriter(DomainParticipantImpl*, const DDS_DomainParticipantQos*)
+{
+    return 0;
+}
