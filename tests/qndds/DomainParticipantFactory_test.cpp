@@ -221,6 +221,22 @@ TEST_F(FactoryFixture, EnabledTeardownRunsTimedStagesNotEnabledDoesNotWait)
     EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(31));
 }
 
+TEST_F(FactoryFixture, TeardownOfAParticipantLeftEnablingUsesTheStages)
+{
+    DomainParticipantImpl* dp = DomainParticipantFactoryCreateParticipantNotEnabled(
+        f, 4, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, dp);
+    // An enable that failed after starting the timer leaves this state behind.
+    ASSERT_EQ(0, dp->m_timer->startTimer(0xFFFFFFFFu));
+    dp->m_base.m_enabled = ENABIEING;
+    StageProbe probe;
+    ASSERT_NE(nullptr, dp->m_timer->createEvent(21, 1, &StageProbe::cb, 0, &probe));
+    auto t0 = Clock::now();
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
+    EXPECT_TRUE(probe.ran.load());
+    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(31 + 41 + 51));
+}
+
 struct SelfDelete {
     DomainParticipantFactoryImpl* f;
     DomainParticipantImpl* dp;
