@@ -146,6 +146,8 @@ struct DomainParticipantImpl {
     /* Set once discovery was enabled, so a retried enable starts nothing twice. */
     bool m_sedpEnabled;
     bool m_spdpEnabled;
+    /* Finds waiting for a topic; m_findTopicName is cleared when the last one leaves. */
+    QN_UINT32 m_findTopicWaiters;
 };
 
 QNDDS_BEGIN_C

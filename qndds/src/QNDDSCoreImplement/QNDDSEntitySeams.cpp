@@ -11,6 +11,7 @@
 #include "DomainParticipantFactoryImpl.h"
 #include "QNLog.h"
 #include "QNMemPool.h"
+#include "TopicImpl.h"
 
 // A discovery state stands as a token block until its owner's record exists.
 static void* newToken()
@@ -38,9 +39,14 @@ QN_INT32 QNSpdpDestroy(QNSpdp*)
     return 0;
 }
 
-QNSedp* QNSedpNew(DomainParticipantImpl*)
+// The token's first word is the owner, so the topic-record seams find its topics.
+QNSedp* QNSedpNew(DomainParticipantImpl* owner)
 {
-    return (QNSedp*)newToken();
+    void* token = newToken();
+    if (token != NULL) {
+        *(DomainParticipantImpl**)token = owner;
+    }
+    return (QNSedp*)token;
 }
 
 QN_INT32 QNSedpInitialBuiltinEndpoints(QNSedp*, DomainParticipantImpl*)
@@ -105,7 +111,13 @@ QN_INT32 DomainParticipantImplContainedEntitiesNum(DomainParticipantImpl* self)
 {
     QNThreadMutexAcquire(&self->m_dpRscLock);
     QN_INT32 n = (QN_INT32)(self->m_publishers->size() + self->m_subscribers->size() +
-                            self->m_contentFilterTopics->size() + self->m_topics->size());
+                            self->m_contentFilterTopics->size());
+    // Builtin and vendor topics (a top bit of the kind set) do not count.
+    for (TopicInfoMap::iterator it = self->m_topics->begin(); it != self->m_topics->end(); ++it) {
+        if ((it->second->m_guid.m_entityId.entityKind & 0xC0) == 0) {
+            n++;
+        }
+    }
     QNThreadMutexRelease(&self->m_dpRscLock);
     return n;
 }
