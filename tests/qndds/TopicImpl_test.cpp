@@ -11,6 +11,7 @@
 
 #include "DomainParticipantFactoryImpl.h"
 #include "QNDDSEntitySeams.h"
+#include "FactorySupport.h"
 #include "TestSupport.h"
 #include "TestTypePlugin.h"
 #include "TopicImpl.h"
@@ -24,13 +25,7 @@ struct TopicFixture : ::testing::Test {
     DomainParticipantImpl* dp = nullptr;
     void SetUp() override
     {
-        static std::string dir = omktest::makeTempDir("topics");
-        ASSERT_EQ(0, chdir(dir.c_str()));
-        DDS_DomainParticipantFactoryQos q;
-        DDS_DefaultDomainParticipantFactoryQosInitial(&q);
-        q.dds_log.console_mask = 0;
-        f = DomainParticipantFactoryGetInstanceWQos(&q);
-        DDS_DomainParticipantFactoryQosDestroy(&q);
+        f = omktest::StartQuietFactory("topics");
         ASSERT_NE(nullptr, f);
         dp = DomainParticipantFactoryCreateParticipant(f, 11, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
         ASSERT_NE(nullptr, dp);

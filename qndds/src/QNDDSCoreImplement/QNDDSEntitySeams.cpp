@@ -11,6 +11,7 @@
 #include "DomainParticipantFactoryImpl.h"
 #include "QNLog.h"
 #include "QNMemPool.h"
+#include "PublisherImpl.h"
 #include "TopicImpl.h"
 
 // A discovery state stands as a token block until its owner's record exists.
@@ -77,49 +78,6 @@ QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl*, const DDS_Do
 QN_INT32 DomainParticipantNetRecvThreadDestroy(DomainParticipantNetRecvThread*)
 {
     return 0;
-}
-
-DDS_ReturnCode_t PublisherEnable(PublisherImpl*)
-{
-    return DDS_RETCODE_OK;
-}
-
-DDS_ReturnCode_t SubscriberEnable(SubscriberImpl*)
-{
-    return DDS_RETCODE_OK;
-}
-
-DDS_ReturnCode_t DomainParticipantSetListener(DomainParticipantImpl* self, DomainParticipantListenerImpl* listener,
-                                              QN_UINT32 mask)
-{
-    if (self == NULL) {
-        return DDS_RETCODE_BAD_PARAMETER;
-    }
-    QNThreadMutexAcquire(&self->m_dpRscLock);
-    self->m_listener = listener;
-    self->m_listenerMask = mask;
-    QNThreadMutexRelease(&self->m_dpRscLock);
-    return DDS_RETCODE_OK;
-}
-
-DDS_ReturnCode_t DomainParticipantDeleteContainedEntities(DomainParticipantImpl*)
-{
-    return DDS_RETCODE_OK;
-}
-
-QN_INT32 DomainParticipantImplContainedEntitiesNum(DomainParticipantImpl* self)
-{
-    QNThreadMutexAcquire(&self->m_dpRscLock);
-    QN_INT32 n = (QN_INT32)(self->m_publishers->size() + self->m_subscribers->size() +
-                            self->m_contentFilterTopics->size());
-    // Builtin and vendor topics (a top bit of the kind set) do not count.
-    for (TopicInfoMap::iterator it = self->m_topics->begin(); it != self->m_topics->end(); ++it) {
-        if ((it->second->m_guid.m_entityId.entityKind & 0xC0) == 0) {
-            n++;
-        }
-    }
-    QNThreadMutexRelease(&self->m_dpRscLock);
-    return n;
 }
 
 DDS_ReturnCode_t DomainParticipantFactoryReloadQosProfiles(DomainParticipantFactoryImpl*)
@@ -198,4 +156,47 @@ int QNDDSFileModifiedTime(const char* path, DDS_Duration_t* time)
 int DomainParticipantInitialStatisticsInfoWriter(DomainParticipantImpl*, const DDS_DomainParticipantQos*)
 {
     return 0;
+}
+
+DDS_ReturnCode_t DataWriterEnable(DataWriterImpl*)
+{
+    return DDS_RETCODE_OK;
+}
+
+QN_INT32 DataWriterDestroy(DataWriterImpl*)
+{
+    return 0;
+}
+
+void DataWriterResumePublications(DataWriterImpl*) {}
+
+void DataWriterInfoCoherentChangesBegined(DataWriterImpl*) {}
+
+void DataWriterInfoCoherentChangesEnded(DataWriterImpl*) {}
+
+DDS_ReturnCode_t DataWriterWaitForAcknowledgments(DataWriterImpl*, const DDS_Duration_t*)
+{
+    return DDS_RETCODE_OK;
+}
+
+QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl*)
+{
+    return 0;
+}
+
+DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl*)
+{
+    return DDS_RETCODE_OK;
+}
+
+DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl*)
+{
+    return DDS_RETCODE_OK;
+}
+
+// Send-socket preparation: non-blocking, so a full buffer never blocks a writer's lock.
+QN_INT32 PublisherSetupNetLocator(PublisherImpl*, QNNetLocator* loc, QN_UINT32)
+{
+    const QN_UINT32 on = 1;
+    return QNNetSetOption(loc, QNNET_LOPT_NONBLOCK, &on, NULL, 0) == QNNET_SUCCEED ? 0 : -1;
 }

@@ -4,6 +4,7 @@
  * under their owners' names. Each owner replaces its bodies in
  * QNDDSEntitySeams.cpp by its own unit (same names, same callers). */
 #include "DomainParticipantImpl.h"
+#include "DomainParticipantOperations.h"
 #include "Duration_t.h"
 #include "QNTimer.h"
 
@@ -26,13 +27,18 @@ QN_INT32 QNSedpEnableTopic(QNSedp* self, TopicImpl* topic);
 QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl* participant, const DDS_DomainParticipantQos* qos);
 QN_INT32 DomainParticipantNetRecvThreadDestroy(DomainParticipantNetRecvThread* thread);
 /* Entities and participant operations. */
-DDS_ReturnCode_t PublisherEnable(PublisherImpl* publisher);
-DDS_ReturnCode_t SubscriberEnable(SubscriberImpl* subscriber);
-DDS_ReturnCode_t DomainParticipantSetListener(DomainParticipantImpl* self, DomainParticipantListenerImpl* listener,
-                                              QN_UINT32 mask);
-DDS_ReturnCode_t DomainParticipantDeleteContainedEntities(DomainParticipantImpl* self);
-QN_INT32 DomainParticipantImplContainedEntitiesNum(DomainParticipantImpl* self);
 DDS_ReturnCode_t DomainParticipantFactoryReloadQosProfiles(DomainParticipantFactoryImpl* self);
+/* Data writer. */
+DDS_ReturnCode_t DataWriterEnable(DataWriterImpl* writer);
+QN_INT32 DataWriterDestroy(DataWriterImpl* writer);
+void DataWriterResumePublications(DataWriterImpl* writer);
+void DataWriterInfoCoherentChangesBegined(DataWriterImpl* writer);
+void DataWriterInfoCoherentChangesEnded(DataWriterImpl* writer);
+DDS_ReturnCode_t DataWriterWaitForAcknowledgments(DataWriterImpl* writer, const DDS_Duration_t* maxWait);
+QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl* writer);
+/* Data reader. */
+DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl* reader);
+DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* reader);
 /* QoS library repository. */
 QosLibraryRepo* QosLibraryRepoNew(void);
 void QosLibraryRepoCleanUp(QosLibraryRepo* repository);
