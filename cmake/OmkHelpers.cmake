@@ -34,8 +34,13 @@ function(omk_add_test_folder folder)
     if(name MATCHES "_net_test$")
       set(labels net)
     endif()
+    # Shared-memory tests use the one meta segment of the IPC namespace.
+    set(locks "")
+    if(name MATCHES "^QNSharedMemory")
+      set(locks RESOURCE_LOCK qnshmem_meta)
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 LABELS "${labels}")
+      PROPERTIES TIMEOUT 300 LABELS "${labels}" ${locks})
   endforeach()
 endfunction()
