@@ -569,7 +569,10 @@ TEST(QNSleep, SleepsAtLeastAsLongAsAsked)
 TEST(QNDDSSystemConfig, AppliesTheThreeSettings)
 {
     ConfigScope scope;
-    QNDDSSystemConfig cfg = {0, 1, 1};
+    QNDDSSystemConfig cfg = g_qnddsSysConfig;
+    cfg.m_useCPUID = 0;
+    cfg.m_mempool_memmode = 1;
+    cfg.m_getTimeKind = 1;
     struct Case {
         const char* key;
         const char* value;

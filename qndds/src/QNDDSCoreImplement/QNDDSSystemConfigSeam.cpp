@@ -8,7 +8,9 @@
 #include "Duration_t.h"
 #include "QNMemPoolImpl.h"
 
-QNDDSSystemConfig g_qnddsSysConfig = {0, 1, 1};
+QNDDSSystemConfig g_qnddsSysConfig = {0,     1,      1,       10000, 0,  1000,    61440, 0,
+                                       false, 1000,   1000000, 3,     65408, 2100000, 1048576,
+                                       true,  67108864, 1000};
 
 static bool parseInt(const char* text, long minValue, long maxValue, long& out)
 {

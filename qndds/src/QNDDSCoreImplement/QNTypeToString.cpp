@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "QNLog.h"
+#include "QNNetwork.h"
 
 namespace {
 
@@ -147,5 +148,140 @@ const char* PropertyListToString(const DDS_PropertyList* list)
             break;
         }
     }
+    return s_text;
+}
+
+const char* QNNetBufToString(const QNNetBuf* buffers, unsigned count)
+{
+    static char s_text[296];
+    if (buffers == NULL || count == 0) {
+        return s_null;
+    }
+    size_t used = 0;
+    s_text[0] = '\0';
+    for (unsigned i = 0; i < count; ++i) {
+        appendf(s_text, sizeof(s_text), &used, "base(%p) length(%u) ", static_cast<const void*>(buffers[i].content),
+                buffers[i].length);
+    }
+    return s_text;
+}
+
+int QNNetBufToStringDetails(const QNNetBuf* buffers, unsigned count, unsigned totalSize)
+{
+    if (buffers == NULL) {
+        count = 0;
+    }
+    QNLogBeginLog(QNLOG_ERROR, __FILE__, __FUNCTION__, __LINE__, true);
+    QNLogToConsole(QNLOG_ERROR, NULL, NULL, 0, __FILE__, __FUNCTION__, __LINE__, "bufferCount(%u):", count);
+    unsigned printed = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        QNLogToConsole(QNLOG_ERROR, NULL, NULL, 0, __FILE__, __FUNCTION__, __LINE__, "\nbuffer(%u) length(%u):", i,
+                       buffers[i].length);
+        const QN_UINT8* bytes = reinterpret_cast<const QN_UINT8*>(buffers[i].content);
+        char row[16 * 3 + 2];
+        size_t used = 0;
+        for (QN_UINT32 j = 0; j < buffers[i].length && printed < totalSize && bytes != NULL; ++j, ++printed) {
+            if (j % 16 == 0) {
+                if (used > 0) {
+                    QNLogToConsole(QNLOG_ERROR, NULL, NULL, 0, __FILE__, __FUNCTION__, __LINE__, "%s", row);
+                }
+                used = 0;
+                row[0] = '\0';
+                appendf(row, sizeof(row), &used, "\n");
+            }
+            appendf(row, sizeof(row), &used, "%02x ", bytes[j]);
+        }
+        if (used > 0) {
+            QNLogToConsole(QNLOG_ERROR, NULL, NULL, 0, __FILE__, __FUNCTION__, __LINE__, "%s", row);
+        }
+    }
+    QNLogEndLog();
+    return 0;
+}
+
+const char* QNNetMsgHeaderToString(const struct msghdr* header)
+{
+    static char s_text[64];
+    if (header == NULL) {
+        return s_null;
+    }
+    size_t used = 0;
+    s_text[0] = '\0';
+    for (size_t i = 0; i < header->msg_iovlen && header->msg_iov != NULL; ++i) {
+        appendf(s_text, sizeof(s_text), &used, "%p %u", header->msg_iov[i].iov_base,
+                (unsigned)header->msg_iov[i].iov_len);
+    }
+    return s_text;
+}
+
+namespace {
+
+void appendSocksAddr(char* buffer, size_t size, size_t* used, const QNNetSocksAddr* a)
+{
+    appendf(buffer, size, used, "type(%u) port(%u) addr(%08x %08x %08x %08x) cpuId(%u)", a->type, a->port,
+            a->addr.ulAddr[0], a->addr.ulAddr[1], a->addr.ulAddr[2], a->addr.ulAddr[3], a->cpuId);
+}
+
+}  // namespace
+
+const char* QNNetSocksAddrToString(const QNNetSocksAddr* addr)
+{
+    static char s_text[96];
+    if (addr == NULL) {
+        return s_null;
+    }
+    size_t used = 0;
+    s_text[0] = '\0';
+    appendSocksAddr(s_text, sizeof(s_text), &used, addr);
+    return s_text;
+}
+
+const char* QNNetSocksAddrArrayToString(const QNNetSocksAddr* addrs, unsigned length)
+{
+    static char s_text[3489];
+    if (addrs == NULL || length == 0) {
+        return s_null;
+    }
+    size_t used = 0;
+    s_text[0] = '\0';
+    for (unsigned i = 0; i < length; ++i) {
+        const QN_UINT8* b = addrs[i].addr.ucAddr;
+        if (!appendf(s_text, sizeof(s_text), &used, "length(%u) type(%u) port(%04x) addr(%02x %02x %02x %02x) cpuId(%u) ",
+                     length, addrs[i].type, addrs[i].port, b[0], b[1], b[2], b[3], addrs[i].cpuId)) {
+            break;
+        }
+    }
+    return s_text;
+}
+
+const char* QNNetLocatorToString(const QNNetLocator* loc)
+{
+    static char s_text[165];
+    if (loc == NULL) {
+        return s_null;
+    }
+    size_t used = 0;
+    s_text[0] = '\0';
+    appendf(s_text, sizeof(s_text), &used, "type(%u) port(%04x) del(%d) userKey(%u) ", (unsigned)loc->type, loc->port,
+            (int)QNNetLocatorIsDel(loc), loc->userKey);
+    appendSocksAddr(s_text, sizeof(s_text), &used, &loc->addr);
+    return s_text;
+}
+
+const char* RTPSReceiverToString(const RTPSReceiver* self)
+{
+    static char s_text[161];
+    if (self == NULL) {
+        return s_null;
+    }
+    size_t used = 0;
+    s_text[0] = '\0';
+    appendf(s_text, sizeof(s_text), &used,
+            "RTPSReceiver m_localPrefix(%08x%08x%08x) m_destGuidPrefix(%08x%08x%08x) m_haveTimestamp(%u) "
+            "m_timestamp(%d %u)",
+            self->m_localPrefix.m_hostId, self->m_localPrefix.m_processId, self->m_localPrefix.m_participantId,
+            self->m_destGuidPrefix.m_hostId, self->m_destGuidPrefix.m_processId,
+            self->m_destGuidPrefix.m_participantId, (unsigned)self->m_haveTimestamp, self->m_timestamp.sec,
+            self->m_timestamp.nanosec);
     return s_text;
 }

@@ -7,6 +7,7 @@
 #include "InstanceHandle_t.h"
 #include "PropertyList.h"
 #include "QNBuiltinTypes.h"
+#include "RTPSReceiver.h"
 
 QNDDS_BEGIN_C
 QNDDS_API const char* GuidPrefixToString(const GuidPrefix_t* prefix);
@@ -17,6 +18,16 @@ QNDDS_API const char* InstanceHandleToString(const DDS_InstanceHandle_t* handle)
 QNDDS_API const char* InstanceHandleToString2(const DDS_InstanceHandle_t* handle);
 QNDDS_API const char* QNStringSeqToString(const DDS_StringSeq* seq);
 QNDDS_API const char* PropertyListToString(const DDS_PropertyList* list);
+
+/* Transport buffers and addresses; called under the DDS log lock. */
+QNDDS_API const char* QNNetBufToString(const struct QNNetBuf* buffers, unsigned count);
+/* One ERROR record dumping at most totalSize bytes of the buffers; 0. */
+QNDDS_API int QNNetBufToStringDetails(const struct QNNetBuf* buffers, unsigned count, unsigned totalSize);
+QNDDS_API const char* QNNetMsgHeaderToString(const struct msghdr* header);
+QNDDS_API const char* QNNetSocksAddrToString(const struct QNNetSocksAddr* addr);
+QNDDS_API const char* QNNetSocksAddrArrayToString(const struct QNNetSocksAddr* addrs, unsigned length);
+QNDDS_API const char* QNNetLocatorToString(const struct QNNetLocator* loc);
+QNDDS_API const char* RTPSReceiverToString(const RTPSReceiver* self);
 QNDDS_END_C
 
 #endif /* QNDDS_QNTYPETOSTRING_H */
