@@ -113,11 +113,13 @@ private:
     void unlock();
     void* allocLarge(size_t size);
     void deallocLarge(QNMemBlock* block);
-    void* allocSlow(size_t size);
-    void deallocSlow(void* mem);
-    void* allocClass(int index, size_t classSize);
-    void releaseClassBlock(QNMemBlock* block, QNMemListNode* node);
-    void giveBackSurplus(QNMemListNode* node);
+    /* Inlined into their one caller each: private pools (containers, timers)
+     * take this path for every block and must not pay extra calls. */
+    __attribute__((always_inline)) inline void* allocSlow(size_t size);
+    __attribute__((always_inline)) inline void deallocSlow(void* mem);
+    __attribute__((always_inline)) inline void* allocClass(int index, size_t classSize);
+    __attribute__((always_inline)) inline void releaseClassBlock(QNMemBlock* block, QNMemListNode* node);
+    __attribute__((always_inline)) inline void giveBackSurplus(QNMemListNode* node);
     bool releaseHolder(QNMemBlock* block);
 };
 
