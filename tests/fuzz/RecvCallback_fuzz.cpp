@@ -85,8 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (c.payloadLength >= 0) {
             check(c.payloadLength <= (QN_INT64)n);
             const char* at = static_cast<const char*>(c.payloadAt);
-            const bool inHead = at >= head.data() && at + c.payloadLength <= head.data() + head.size();
-            const bool inTail = at >= tail.data() && at <= tail.data() + tail.size();
+            // A payload may start in the header buffer and run on into the large one.
+            const bool inHead = at >= head.data() && at < head.data() + head.size() &&
+                                (at - head.data()) + c.payloadLength <= (QN_INT64)n;
+            const bool inTail = at >= tail.data() && at < tail.data() + tail.size() &&
+                                (at - tail.data()) + c.payloadLength <= (QN_INT64)tail.size();
             check(c.payloadLength == 0 || at == nullptr || inHead || inTail);
         }
     }

@@ -149,6 +149,22 @@ TEST_F(Fixture, MessagesThroughTheCallback)
          }, 0, {"liveliness", "ntp"}, {}, false, nullptr},
         {"a last 4-byte submessage is not examined", [] { return Msg().heartbeat().submessage(0x30, 0).b; }, 0,
          {"liveliness", "readers", "reader hb"}, {}, false, nullptr},
+        {"unknown 0x90 from another vendor, ignored",
+         [] { return Msg("RTPS", VENDORID_UNKNOWN).submessage(0x90, 8).heartbeat().b; }, 0, {"liveliness"}, {}, false,
+         nullptr},
+        {"unknown 0x30, not ignored: skipped", [] { return Msg().submessage(0x30, 8).heartbeat().b; }, 0,
+         {"liveliness", "readers", "reader hb"}, {}, false, [] { g_qnddsSysConfig.m_ignore_unknown_submessage = false; }},
+        {"first fragment without its encapsulation header", [] { Bytes b = Msg().frag(1, 16).b; b.resize(58); return b; },
+         -1, {}, {}, true, nullptr},
+    };
+    struct Warning {
+        const char* row;
+        bool warned;
+    } warnings[] = {
+        {"unknown 0x90 from another vendor, not ignored", false},
+        {"unknown 0x90 from another vendor, ignored", false},
+        {"unknown 0x30, ignored: the rest is dropped", true},
+        {"unknown 0x30, not ignored: skipped", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -159,6 +175,11 @@ TEST_F(Fixture, MessagesThroughTheCallback)
         QN_INT32 rc = 0;
         log = wiretest::captureBoth([&] { rc = p->deliver(msg); });
         EXPECT_EQ(rc, row.result) << log;
+        for (const Warning& w : warnings) {
+            if (strcmp(w.row, row.name) == 0) {
+                EXPECT_EQ(log.find("received unknown submessage(") != std::string::npos, w.warned) << log;
+            }
+        }
         EXPECT_EQ(rec().names(), row.calls);
         std::vector<QN_INT64> lengths;
         for (const Call& c : rec().calls) {
@@ -375,6 +396,7 @@ TEST_F(Fixture, FeedbackKeepsOneWritersLockFromOneSubmessageToTheNext)
         if (c.what == "writer acknack" || c.what == "writer nackfrag") {
             feedback.push_back(c.what);
             EXPECT_TRUE(c.writerLockHeld);
+            EXPECT_EQ(c.number, 1u);  // taken once, not once per submessage
             EXPECT_EQ(c.src.m_prefix.m_hostId, kRemote.m_hostId);
         }
     }

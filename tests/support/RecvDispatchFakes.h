@@ -29,7 +29,7 @@ struct Call {
     bool dpLockHeld;       // the participant's lock held by this thread during the call
     bool writerLockHeld;   // feedback entries: the writer's publisher lock held
     bool flag;             // liveliness / isLast / fromHeartbeatBatch / haveTimestamp
-    QN_UINT32 number;      // buffers handed to a send, or the announced domain
+    QN_UINT32 number;      // buffers handed to a send, fragment number, or the writer lock's depth
 };
 
 struct Recorder {
@@ -426,6 +426,7 @@ QN_INT32 DataWriterInfoAckNack(DataWriterImpl* writer, const GuidPrefix_t* reade
     c.src.m_entityId = ack->m_readerId;
     c.entity = writer;
     c.writerLockHeld = recvfakes::heldByMe(writer->pubRscLock);
+    c.number = writer->pubRscLock != nullptr ? writer->pubRscLock->m_lock.__data.__count : 0;
     return recvfakes::resultOf(writer);
 }
 
@@ -438,6 +439,7 @@ QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* writer, const GuidPrefix_t* read
     c.entity = writer;
     c.flag = isLast;
     c.writerLockHeld = recvfakes::heldByMe(writer->pubRscLock);
+    c.number = writer->pubRscLock != nullptr ? writer->pubRscLock->m_lock.__data.__count : 0;
     return recvfakes::resultOf(writer);
 }
 
