@@ -17,13 +17,9 @@ using qostest::err;
 using qostest::LogCapture;
 using qostest::qosDiff;
 using qostest::Rec;
+using qostest::warn;
 using qosxml::Doc;
 using qosxml::el;
-
-Rec warn(const std::string& text)
-{
-    return {QNLOG_WARNING, text};
-}
 
 TEST(QNQosLibraryRead, ValueForms)
 {

@@ -634,6 +634,11 @@ inline Rec err(const std::string& text)
     return {QNLOG_ERROR, text};
 }
 
+inline Rec warn(const std::string& text)
+{
+    return {QNLOG_WARNING, text};
+}
+
 inline std::string show(const std::vector<LogCapture::Record>& records)
 {
     std::string out;

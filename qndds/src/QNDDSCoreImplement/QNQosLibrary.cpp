@@ -5,8 +5,12 @@
 #include <string.h>
 
 #include <functional>
+#include <new>
+#include <string>
+#include <type_traits>
 #include <vector>
 
+#include "QNString.h"
 #include "QoSHelper.h"
 #include "QosLog.h"
 
@@ -1334,4 +1338,1176 @@ QN_INT32 DomainParticipantFactoryQosFromXMLElement(DDS_DomainParticipantFactoryQ
         return -1;
     }
     return logicCheck(e, DomainParticipantFactoryQosConsistent(q) != 0, kLogicError);
+}
+
+/* ==================================================== profile documents */
+
+namespace {
+
+// A private copy of a name for a map key; null when memory runs out.
+char* copyName(const char* name)
+{
+    const size_t n = strlen(name) + 1;
+    if (n > 0xffffffffu) {
+        return NULL;
+    }
+    char* copy = static_cast<char*>(QNMalloc(NULL, (unsigned)n));
+    if (copy != NULL) {
+        memcpy(copy, name, n);
+    }
+    return copy;
+}
+
+template <class Map>
+Map* newMap()
+{
+    Map* map = new (std::nothrow) Map();
+    return map;
+}
+
+template <class Map>
+void deleteMap(Map* map)
+{
+    delete map;
+}
+
+// What the repository does the same way for each of the seven kinds.
+template <class R>
+struct Kind;
+
+#define QOS_KIND(R, MapT, member, tag, Base, allocMsg)                                                                    \
+    template <>                                                                                                             \
+    struct Kind<R> {                                                                                                        \
+        typedef MapT Map;                                                                                                   \
+        static Map*& map(QosProfile* p) { return p->member; }                                                              \
+        static Map* map(const QosProfile* p) { return p->member; }                                                         \
+        static const char* tagName() { return tag; }                                                                        \
+        static const char* base() { return Base; }                                                                          \
+        static const char* allocMessage() { return allocMsg; }                                                              \
+    };
+
+QOS_KIND(DDS_DomainParticipantFactoryQos, FactoryQosProfileMap, m_factoryQosProfiles, "participantfactory_qos",
+         "DomainParticipantFactoryQos", "malloc for DomainParticipantFactoryQos(%08x) failed.")
+QOS_KIND(DDS_DomainParticipantQos, ParticipantQosProfileMap, m_participantQosProfiles, "participant_qos",
+         "DomainParticipantQos", "malloc for DomainParticipantQos(%08x)")
+QOS_KIND(DDS_TopicQos, TopicQosProfileMap, m_topicQosProfiles, "topic_qos", "TopicQos", "malloc for TopicQos(%08x)")
+QOS_KIND(DDS_PublisherQos, PublisherQosProfileMap, m_publisherQosProfiles, "publisher_qos", "PublisherQos",
+         "malloc for PublisherQos(%08x)")
+QOS_KIND(DDS_SubscriberQos, SubscriberQosProfileMap, m_subscriberQosProfiles, "subscriber_qos", "SubscriberQos",
+         "malloc for SubscriberQos(%08x)")
+QOS_KIND(DDS_DataWriterQos, DataWriterQosProfileMap, m_datawriterQosProfiles, "datawriter_qos", "DataWriterQos",
+         "malloc for DataWriterQos(%08x)")
+QOS_KIND(DDS_DataReaderQos, DataReaderQosProfileMap, m_datareaderQosProfiles, "datareader_qos", "DataReaderQos",
+         "malloc for DataReaderQos(%08x)")
+#undef QOS_KIND
+
+void kindInit(DDS_DomainParticipantFactoryQos* q)
+{
+    DDS_DefaultDomainParticipantFactoryQosInitial(q);
+}
+// The participant default fails only for lack of memory.
+bool kindInitChecked(DDS_DomainParticipantQos* q)
+{
+    return DDS_DefaultDomainParticipantQosInitial(q) == 0;
+}
+void kindInit(DDS_TopicQos* q)
+{
+    DDS_DefaultTopicQosInitial(q);
+}
+void kindInit(DDS_PublisherQos* q)
+{
+    DDS_DefaultPublisherQosInitial(q);
+}
+void kindInit(DDS_SubscriberQos* q)
+{
+    DDS_DefaultSubscriberQosInitial(q);
+}
+void kindInit(DDS_DataWriterQos* q)
+{
+    DDS_DefaultDataWriterQosInitial(q);
+}
+void kindInit(DDS_DataReaderQos* q)
+{
+    DDS_DefaultDataReaderQosInitial(q);
+}
+template <class R>
+bool kindInitChecked(R* q)
+{
+    kindInit(q);
+    return true;
+}
+
+QN_BOOLEAN kindAssign(DDS_DomainParticipantFactoryQos* t, const DDS_DomainParticipantFactoryQos* s)
+{
+    return DomainParticipantFactoryQosAssign(t, s);
+}
+QN_BOOLEAN kindAssign(DDS_DomainParticipantQos* t, const DDS_DomainParticipantQos* s)
+{
+    return DomainParticipantQosAssign(t, s);
+}
+QN_BOOLEAN kindAssign(DDS_TopicQos* t, const DDS_TopicQos* s)
+{
+    return TopicQosAssign(t, s);
+}
+QN_BOOLEAN kindAssign(DDS_PublisherQos* t, const DDS_PublisherQos* s)
+{
+    return PublisherQosAssign(t, s);
+}
+QN_BOOLEAN kindAssign(DDS_SubscriberQos* t, const DDS_SubscriberQos* s)
+{
+    return SubscriberQosAssign(t, s);
+}
+QN_BOOLEAN kindAssign(DDS_DataWriterQos* t, const DDS_DataWriterQos* s)
+{
+    return DataWriterQosAssign(t, s);
+}
+QN_BOOLEAN kindAssign(DDS_DataReaderQos* t, const DDS_DataReaderQos* s)
+{
+    return DataReaderQosAssign(t, s);
+}
+
+void kindDestroy(DDS_DomainParticipantFactoryQos* q)
+{
+    DDS_DomainParticipantFactoryQosDestroy(q);
+}
+void kindDestroy(DDS_DomainParticipantQos* q)
+{
+    DDS_DomainParticipantQosDestroy(q);
+}
+void kindDestroy(DDS_TopicQos* q)
+{
+    DDS_TopicQosDestroy(q);
+}
+void kindDestroy(DDS_PublisherQos* q)
+{
+    DDS_PublisherQosDestroy(q);
+}
+void kindDestroy(DDS_SubscriberQos* q)
+{
+    DDS_SubscriberQosDestroy(q);
+}
+void kindDestroy(DDS_DataWriterQos* q)
+{
+    DDS_DataWriterQosDestroy(q);
+}
+void kindDestroy(DDS_DataReaderQos* q)
+{
+    DDS_DataReaderQosDestroy(q);
+}
+
+QN_INT32 kindRead(DDS_DomainParticipantFactoryQos* q, QNXMLElement* e)
+{
+    return DomainParticipantFactoryQosFromXMLElement(q, e);
+}
+QN_INT32 kindRead(DDS_DomainParticipantQos* q, QNXMLElement* e)
+{
+    return DomainParticipantQosFromXMLElement(q, e);
+}
+QN_INT32 kindRead(DDS_TopicQos* q, QNXMLElement* e)
+{
+    return TopicQosFromXMLElement(q, e);
+}
+QN_INT32 kindRead(DDS_PublisherQos* q, QNXMLElement* e)
+{
+    return PublisherQosFromXMLElement(q, e);
+}
+QN_INT32 kindRead(DDS_SubscriberQos* q, QNXMLElement* e)
+{
+    return SubscriberQosFromXMLElement(q, e);
+}
+QN_INT32 kindRead(DDS_DataWriterQos* q, QNXMLElement* e)
+{
+    return DataWriterQosFromXMLElement(q, e);
+}
+QN_INT32 kindRead(DDS_DataReaderQos* q, QNXMLElement* e)
+{
+    return DataReaderQosFromXMLElement(q, e);
+}
+
+// A record of the kind from the pool, holding the kind's defaults; null
+// when memory runs out.
+template <class R>
+R* newRecord()
+{
+    R* q = static_cast<R*>(QNMalloc(NULL, sizeof(R)));
+    if (q != NULL && !kindInitChecked(q)) {
+        QNDealloc(NULL, q);
+        return NULL;
+    }
+    return q;
+}
+
+template <class R>
+void deleteRecord(R* q)
+{
+    kindDestroy(q);
+    QNDealloc(NULL, q);
+}
+
+// Releases every key and record of a map and empties it.
+template <class R>
+void releaseEntries(typename Kind<R>::Map* map)
+{
+    for (typename Kind<R>::Map::iterator it = map->begin(); it != map->end(); ++it) {
+        QNDealloc(NULL, const_cast<char*>(it->first));
+        deleteRecord(it->second);
+    }
+    map->clear();
+}
+
+template <class R>
+void cleanKind(QosProfile* p)
+{
+    typename Kind<R>::Map*& map = Kind<R>::map(p);
+    if (map != NULL) {
+        releaseEntries<R>(map);
+        deleteMap(map);
+        map = NULL;
+    }
+}
+
+// Applies f to the seven kinds in field order; stops at the first non-zero result.
+template <class F>
+QN_INT32 forEachKind(F f)
+{
+    QN_INT32 rc = 0;
+    (rc = f(static_cast<DDS_DomainParticipantFactoryQos*>(NULL))) != 0 ||
+        (rc = f(static_cast<DDS_DomainParticipantQos*>(NULL))) != 0 || (rc = f(static_cast<DDS_TopicQos*>(NULL))) != 0 ||
+        (rc = f(static_cast<DDS_PublisherQos*>(NULL))) != 0 || (rc = f(static_cast<DDS_SubscriberQos*>(NULL))) != 0 ||
+        (rc = f(static_cast<DDS_DataWriterQos*>(NULL))) != 0 || (rc = f(static_cast<DDS_DataReaderQos*>(NULL))) != 0;
+    return rc;
+}
+
+// The messages of the profile copy, by kind.
+template <class R>
+const char* copyAssignMessage();
+template <class R>
+const char* copyInsertMessage();
+#define QOS_COPY_MESSAGES(R, assignMsg, insertMsg)     \
+    template <>                                        \
+    const char* copyAssignMessage<R>()                 \
+    {                                                  \
+        return assignMsg;                              \
+    }                                                  \
+    template <>                                        \
+    const char* copyInsertMessage<R>()                 \
+    {                                                  \
+        return insertMsg;                              \
+    }
+QOS_COPY_MESSAGES(DDS_DomainParticipantFactoryQos, "DomainParticipantFactoryQosAssign failed.",
+                  "insert domainparticipantfactory profile failed.")
+QOS_COPY_MESSAGES(DDS_DomainParticipantQos, "DomainParticipantQosAssign failed.", "insert domainparticipant profile failed.")
+QOS_COPY_MESSAGES(DDS_TopicQos, "TopicQosAssign failed.", "insert Topic profile failed.")
+QOS_COPY_MESSAGES(DDS_PublisherQos, "PublisherQosAssign failed.", "insert Publisher profile failed.")
+QOS_COPY_MESSAGES(DDS_SubscriberQos, "SubscriberQosAssign failed.", "insert Subscriber profile failed.")
+QOS_COPY_MESSAGES(DDS_DataWriterQos, "DataWriterQosAssign failed.", "insert DataWriter profile failed.")
+QOS_COPY_MESSAGES(DDS_DataReaderQos, "DataReaderQosAssign failed.", "insert DataReader profile failed.")
+#undef QOS_COPY_MESSAGES
+
+// Copies every record of one kind of src into dst, replacing equal names.
+template <class R>
+QN_INT32 copyKind(QosProfile* dst, const QosProfile* src)
+{
+    typename Kind<R>::Map* from = Kind<R>::map(src);
+    typename Kind<R>::Map* to = Kind<R>::map(dst);
+    if (from == NULL || to == NULL || from == to) {
+        return 0;
+    }
+    for (typename Kind<R>::Map::iterator it = from->begin(); it != from->end(); ++it) {
+        char* name = copyName(it->first);
+        R* record = newRecord<R>();
+        if (name == NULL || record == NULL || !kindAssign(record, it->second)) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "%s", copyAssignMessage<R>());
+            QNDealloc(NULL, name);
+            if (record != NULL) {
+                deleteRecord(record);
+            }
+            return -2;
+        }
+        typename Kind<R>::Map::iterator old = to->find(name);
+        if (old != to->end()) {
+            QNDealloc(NULL, const_cast<char*>(old->first));
+            deleteRecord(old->second);
+            to->erase(old);
+        }
+        if (!to->insert(QNMakePair(static_cast<const char*>(name), record)).second) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "%s", copyInsertMessage<R>());
+            QNDealloc(NULL, name);
+            deleteRecord(record);
+            return -3;
+        }
+    }
+    return 0;
+}
+
+void deleteProfile(QosProfile* p)
+{
+    if (p != NULL) {
+        QosProfileCleanUp(p);
+        QNDealloc(NULL, p);
+    }
+}
+
+void deleteLibrary(QosLibrary* l)
+{
+    if (l != NULL) {
+        QosLibraryCleanUp(l);
+        QNDealloc(NULL, l);
+    }
+}
+
+// The part [first, last] of text equals name.
+bool partEquals(const char* text, QN_INT32 first, QN_INT32 last, const char* name)
+{
+    const size_t n = (size_t)(last - first + 1);
+    return name != NULL && strlen(name) == n && strncmp(text + first, name, n) == 0;
+}
+
+// The last separator "::" that starts before end (exclusive) and after the
+// first character; -1 when there is none.
+QN_INT32 lastSeparator(const char* text, QN_INT32 end)
+{
+    for (QN_INT32 i = end - 2; i >= 1; --i) {
+        if (text[i] == ':' && text[i + 1] == ':') {
+            return i;
+        }
+    }
+    return -1;
+}
+
+template <class Map>
+typename Map::iterator findIn(Map* map, const char* name, size_t length)
+{
+    // The map compares whole texts: look the part up through a copy.
+    char stackName[256];
+    char* key = length < sizeof(stackName) ? stackName : static_cast<char*>(QNMalloc(NULL, (unsigned)(length + 1)));
+    if (key == NULL) {
+        return map->end();
+    }
+    memcpy(key, name, length);
+    key[length] = '\0';
+    typename Map::iterator it = map->find(key);
+    if (key != stackName) {
+        QNDealloc(NULL, key);
+    }
+    return it;
+}
+
+}  // namespace
+
+/* --------------------------------------------------------- records */
+
+QosLibraryRepo* QosLibraryRepoNew(void)
+{
+    QosLibraryRepo* repo = static_cast<QosLibraryRepo*>(QNMalloc(NULL, sizeof(QosLibraryRepo)));
+    if (repo == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "malloc for QosLibraryRepo failed.");
+        return NULL;
+    }
+    repo->m_qosLibrarys = newMap<QosLibraryMap>();
+    if (repo->m_qosLibrarys == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "malloc for QosLibraryRepo::QosLibraryMap failed.");
+        QNDealloc(NULL, repo);
+        return NULL;
+    }
+    return repo;
+}
+
+void QosLibraryRepoCleanUp(QosLibraryRepo* self)
+{
+    if (self == NULL || self->m_qosLibrarys == NULL) {
+        return;
+    }
+    for (QosLibraryMapIterator it = self->m_qosLibrarys->begin(); it != self->m_qosLibrarys->end(); ++it) {
+        QNDealloc(NULL, const_cast<char*>(it->first));
+        deleteLibrary(it->second);
+    }
+    self->m_qosLibrarys->clear();
+}
+
+void QosLibraryRepoDelete(QosLibraryRepo* qosRepo)
+{
+    if (qosRepo == NULL) {
+        return;
+    }
+    QosLibraryRepoCleanUp(qosRepo);
+    deleteMap(qosRepo->m_qosLibrarys);
+    QNDealloc(NULL, qosRepo);
+}
+
+QosLibrary* QosLibraryNew(void)
+{
+    QosLibrary* lib = static_cast<QosLibrary*>(QNMalloc(NULL, sizeof(QosLibrary)));
+    if (lib == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "malloc for QosLibrary failed.");
+        return NULL;
+    }
+    lib->m_qosProfiles = newMap<QosProfileMap>();
+    if (lib->m_qosProfiles == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "new QosLibrary::QosProfileMap failed.");
+        QNDealloc(NULL, lib);
+        return NULL;
+    }
+    return lib;
+}
+
+void QosLibraryCleanUp(QosLibrary* self)
+{
+    if (self == NULL || self->m_qosProfiles == NULL) {
+        return;
+    }
+    for (QosProfileMapIterator it = self->m_qosProfiles->begin(); it != self->m_qosProfiles->end(); ++it) {
+        QNDealloc(NULL, const_cast<char*>(it->first));
+        deleteProfile(it->second);
+    }
+    self->m_qosProfiles->clear();
+    deleteMap(self->m_qosProfiles);
+    self->m_qosProfiles = NULL;
+}
+
+QosProfile* QosProfileNew(void)
+{
+    QosProfile* p = static_cast<QosProfile*>(QNMalloc(NULL, sizeof(QosProfile)));
+    if (p == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "malloc for QosProfile failed.");
+        return NULL;
+    }
+    memset(static_cast<void*>(p), 0, sizeof(*p));
+    p->m_factoryQosProfiles = newMap<FactoryQosProfileMap>();
+    p->m_participantQosProfiles = newMap<ParticipantQosProfileMap>();
+    p->m_topicQosProfiles = newMap<TopicQosProfileMap>();
+    p->m_publisherQosProfiles = newMap<PublisherQosProfileMap>();
+    p->m_subscriberQosProfiles = newMap<SubscriberQosProfileMap>();
+    p->m_datareaderQosProfiles = newMap<DataReaderQosProfileMap>();
+    p->m_datawriterQosProfiles = newMap<DataWriterQosProfileMap>();
+    if (p->m_factoryQosProfiles == NULL || p->m_participantQosProfiles == NULL || p->m_topicQosProfiles == NULL ||
+        p->m_publisherQosProfiles == NULL || p->m_subscriberQosProfiles == NULL ||
+        p->m_datareaderQosProfiles == NULL || p->m_datawriterQosProfiles == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "malloc for QosProfile members failed.");
+        deleteProfile(p);
+        return NULL;
+    }
+    return p;
+}
+
+void QosProfileCleanUp(QosProfile* self)
+{
+    forEachKind([self](auto* kind) {
+        cleanKind<std::remove_pointer_t<decltype(kind)>>(self);
+        return 0;
+    });
+}
+
+QN_INT32 QosProfileCopy(QosProfile* dst, const QosProfile* src)
+{
+    if (dst == NULL || src == NULL) {
+        return -1;
+    }
+    if (dst == src) {
+        return 0;
+    }
+    const QN_INT32 rc =
+        forEachKind([dst, src](auto* kind) { return copyKind<std::remove_pointer_t<decltype(kind)>>(dst, src); });
+    if (rc != 0) {
+        QosProfileCleanUp(dst);
+    }
+    return rc;
+}
+
+QN_INT32 QosLibraryCopy(QosLibrary* dst, const QosLibrary* src)
+{
+    if (dst == NULL || src == NULL || dst->m_qosProfiles == NULL || src->m_qosProfiles == NULL) {
+        return -1;
+    }
+    for (QosProfileMapIterator it = src->m_qosProfiles->begin(); it != src->m_qosProfiles->end(); ++it) {
+        char* name = copyName(it->first);
+        QosProfile* profile = QosProfileNew();
+        if (name == NULL || profile == NULL) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "QosProfileNew failed.");
+            QNDealloc(NULL, name);
+            deleteProfile(profile);
+            return -1;
+        }
+        if (QosProfileCopy(profile, it->second) != 0) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "QosProfileCopy failed.");
+            QNDealloc(NULL, name);
+            deleteProfile(profile);
+            return -2;
+        }
+        if (!dst->m_qosProfiles->insert(QNMakePair(static_cast<const char*>(name), profile)).second) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "insert qos profile failed.");
+            QNDealloc(NULL, name);
+            deleteProfile(profile);
+            return -3;
+        }
+    }
+    return 0;
+}
+
+/* ------------------------------------------------------ attributes */
+
+QN_INT32 QosProfileAttributes(QNXMLElement* element, const char** name, const char** baseName)
+{
+    bool haveName = false;
+    bool haveBase = false;
+    for (size_t i = 0; element->attr != NULL && element->attr[i] != NULL; i += 2) {
+        const char* attr = element->attr[i];
+        const char* value = element->attr[i + 1];
+        if (strcmp(attr, "name") == 0) {
+            if (!haveName) {
+                *name = value;
+                haveName = true;
+            }
+        } else if (strcmp(attr, "base_name") == 0) {
+            if (!haveBase) {
+                *baseName = value;
+                haveBase = true;
+            }
+        } else if (strcmp(attr, "topic_filter") != 0) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "unknown attribute(%s) in %s.", attr, element->name);
+            return -1;
+        }
+    }
+    if (!haveName) {
+        *name = "default";
+    }
+    return 0;
+}
+
+QN_INT32 QosLibraryBaseNameSplit(const char* baseName, QN_INT32* splitIdx, QN_INT32 idxSize)
+{
+    const QN_INT32 len = baseName != NULL ? (QN_INT32)strlen(baseName) : 0;
+    if (len == 0 || strcmp(baseName, "::") == 0 || (len >= 2 && baseName[len - 2] == ':' && baseName[len - 1] == ':')) {
+        return -1;
+    }
+    const QN_INT32 pairs = idxSize / 2;
+    for (QN_INT32 i = 0; i < idxSize; ++i) {
+        splitIdx[i] = -1;
+    }
+    QN_INT32 end = len;  // exclusive end of the part being cut off
+    for (QN_INT32 pair = pairs - 1; pair >= 0; --pair) {
+        const QN_INT32 sep = pair > 0 ? lastSeparator(baseName, end) : -1;
+        splitIdx[2 * pair] = sep >= 0 ? sep + 2 : 0;
+        splitIdx[2 * pair + 1] = end - 1;
+        if (sep < 0) {
+            break;
+        }
+        end = sep;
+    }
+    return 0;
+}
+
+QN_INT32 QosLibrarySplitBaseName(const char* baseName, QN_INT32* libIdx, QN_INT32* profileIdx)
+{
+    *libIdx = -1;
+    *profileIdx = -1;
+    const QN_INT32 len = baseName != NULL ? (QN_INT32)strlen(baseName) : 0;
+    if (len <= 3) {
+        return 0;
+    }
+    *profileIdx = lastSeparator(baseName, len);
+    if (*profileIdx > 0) {
+        *libIdx = lastSeparator(baseName, *profileIdx);
+    }
+    return 0;
+}
+
+QosProfile* QosProfileGetBaseProfile(QosLibraryRepo* repo, const char* baseName, const char* parentLibName,
+                                     QosLibrary* parentQosLibrary, const char* selfName, QosProfile* self,
+                                     QN_INT32* profileNameEndIdx)
+{
+    QN_INT32 libEnd = -1;
+    QN_INT32 profileEnd = -1;
+    QosLibrarySplitBaseName(baseName, &libEnd, &profileEnd);
+    *profileNameEndIdx = profileEnd >= 0 ? profileEnd + 2 : 0;
+    QosLibrary* library = parentQosLibrary;
+    if (libEnd >= 0 && !partEquals(baseName, 0, libEnd - 1, parentLibName)) {
+        QosLibraryMapIterator it = findIn(repo->m_qosLibrarys, baseName, (size_t)libEnd);
+        if (it == repo->m_qosLibrarys->end()) {
+            return NULL;
+        }
+        library = it->second;
+    }
+    if (profileEnd < 0) {
+        return self;
+    }
+    const QN_INT32 profileStart = libEnd >= 0 ? libEnd + 2 : 0;
+    if (library == parentQosLibrary && partEquals(baseName, profileStart, profileEnd - 1, selfName)) {
+        return self;
+    }
+    if (library == NULL || library->m_qosProfiles == NULL) {
+        return NULL;
+    }
+    QosProfileMapIterator it = findIn(library->m_qosProfiles, baseName + profileStart, (size_t)(profileEnd - profileStart));
+    return it != library->m_qosProfiles->end() ? it->second : NULL;
+}
+
+QN_INT32 QosLibraryFromXMLString(QosLibrary*, const char*)
+{
+    return -1;
+}
+
+/* ------------------------------------------------ reading the elements */
+
+namespace {
+
+// The messages of one kind while its QoS element is read; a format with a
+// line takes the element's line first.
+struct QosMessages {
+    const char* noBase;
+    bool noBaseLine;
+    const char* assign;
+    bool assignLine;
+    const char* read;
+    bool readLine;
+    const char* profileRead;  // at the profile level, with the profile's line
+    const char* profileInsert;
+};
+
+template <class R>
+const QosMessages& messages();
+
+#define QOS_MESSAGES(R, noBase, noBaseLine, assign, assignLine, read, readLine, profileRead, profileInsert) \
+    template <>                                                                                          \
+    const QosMessages& messages<R>()                                                                     \
+    {                                                                                                    \
+        static const QosMessages m = {noBase,   noBaseLine, assign,      assignLine,                     \
+                                      read,     readLine,   profileRead, profileInsert};                 \
+        return m;                                                                                        \
+    }
+#define QOS_NO_BASE "line[%u] failed get base qosprofile(%s) failed, error in <%s>."
+QOS_MESSAGES(DDS_DomainParticipantFactoryQos, QOS_NO_BASE, true,
+             "line[%u] DomainParticipantFactoryQosAssign failed, error in <%s>.", true,
+             "DomainParticipantFactoryQosFromXMLElement failed, error in <%s>.", false,
+             "line[%u] DomainParticipantFactoryQosFromXMLElement failed, error in <%s>.",
+             "insert DomainParticipantFactoryQosProfile failed, error in <%s>.")
+QOS_MESSAGES(DDS_DomainParticipantQos, QOS_NO_BASE, true, "DomainParticipantQosAssign failed, error in <%s>.", false,
+             "line[%u] DomainParticipantQosFromXMLElement failed, error in <%s>.", true,
+             "line[%u] DomainParticipantQosFromXMLElement failed, error in <%s>.",
+             "insert DomainParticipantQosProfile failed, error in <%s>.")
+QOS_MESSAGES(DDS_TopicQos, QOS_NO_BASE, true, "TopicQosAssign failed, error in <%s>.", false,
+             "line[%u] TopicQosFromXMLElement failed, error in <%s>.", true,
+             "line[%u] TopicQosFromXMLElement failed, error in <%s>.", "insert TopicQosProfile failed, error in <%s>.")
+QOS_MESSAGES(DDS_PublisherQos, QOS_NO_BASE, true, "PublisherQosAssign failed, error in <%s>.", false,
+             "line[%u] PublisherQosFromXMLElement failed, error in <%s>.", true,
+             "line[%u] PublisherQosFromXMLElement failed, error in <%s>.",
+             "insert PublisherQosProfile failed, error in <%s>.")
+QOS_MESSAGES(DDS_SubscriberQos, QOS_NO_BASE, true, "SubscriberQosAssign failed, error in <%s>.", false,
+             "line[%u] SubscriberQosFromXMLElement failed, error in <%s>.", true,
+             "line[%u] SubscriberQosFromXMLElement failed, error in <%s>.",
+             "insert SubscriberQosProfile failed, error in <%s>.")
+QOS_MESSAGES(DDS_DataWriterQos, "failed get base qosprofile(%s) failed, error in <%s>.", false,
+             "line[%u] DataWriterQosAssign failed, error in <%s>.", true,
+             "line[%u] DataWriterQosFromXMLElement failed, error in <%s>.", true,
+             "line[%u] DataWriterQosFromXMLElement failed, error in <%s>.",
+             "insert DataWriterQosProfile failed, error in <%s>.")
+QOS_MESSAGES(DDS_DataReaderQos, QOS_NO_BASE, true, "line[%u] DataReaderQosAssign failed, error in <%s>.", true,
+             "line[%u] DataReaderQosFromXMLElement failed, error in <%s>.", true,
+             "line[%u] DataReaderQosFromXMLElement failed, error in <%s>.",
+             "insert DataReaderQosProfile failed, error in <%s>.")
+#undef QOS_NO_BASE
+#undef QOS_MESSAGES
+
+void logElement(const char* format, bool withLine, QNXMLElement* e)
+{
+    if (withLine) {
+        QOS_LOG(kUnit, QNLOG_ERROR, format, lineOf(e), e->name);
+    } else {
+        QOS_LOG(kUnit, QNLOG_ERROR, format, e->name);
+    }
+}
+
+void logElementWith(const char* format, bool withLine, QNXMLElement* e, const char* text)
+{
+    if (withLine) {
+        QOS_LOG(kUnit, QNLOG_ERROR, format, lineOf(e), text, e->name);
+    } else {
+        QOS_LOG(kUnit, QNLOG_ERROR, format, text, e->name);
+    }
+}
+
+char* copyKeyOrLog(const char* name, QNXMLElement* e, const char* format)
+{
+    char* key = copyName(name);
+    if (key == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, format, (int)(strlen(name) + 1), e->name);
+    }
+    return key;
+}
+
+// One QoS element of a profile: into the registered record of its name, or
+// into the caller's fresh record; the base is applied first.
+template <class R>
+char* qosProfileFromXMLElement(QosLibraryRepo* repo, const char* libName, QosLibrary* lib, const char* profileName,
+                               QosProfile* profile, R* self, QNXMLElement* e)
+{
+    const QosMessages& m = messages<R>();
+    const char* name = NULL;
+    const char* baseName = NULL;
+    if (QosProfileAttributes(e, &name, &baseName) != 0) {
+        return NULL;
+    }
+    typename Kind<R>::Map* map = Kind<R>::map(profile);
+    typename Kind<R>::Map::iterator registered = map->find(name);
+    R* target = registered != map->end() ? registered->second : self;
+    if (baseName != NULL) {
+        QN_INT32 qosStart = 0;
+        QosProfile* baseProfile = QosProfileGetBaseProfile(repo, baseName, libName, lib, profileName, profile, &qosStart);
+        typename Kind<R>::Map* baseMap = baseProfile != NULL ? Kind<R>::map(baseProfile) : NULL;
+        if (baseMap == NULL) {
+            logElementWith(m.noBase, m.noBaseLine, e, baseName);
+            return NULL;
+        }
+        typename Kind<R>::Map::iterator base = baseMap->find(baseName + qosStart);
+        if (base == baseMap->end()) {
+            logElementWith("line[%u] failed get base qosprofile(%s) failed, error in <%s>.", true, e, baseName);
+            return NULL;
+        }
+        // A base that is the record itself has nothing to give.
+        if (base->second != target && !kindAssign(target, base->second)) {
+            logElement(m.assign, m.assignLine, e);
+            return NULL;
+        }
+    }
+    if (kindRead(target, e) < 0) {
+        logElement(m.read, m.readLine, e);
+        return NULL;
+    }
+    return copyKeyOrLog(name, e, "malloc for qos profile keyName(%d) failed, error in <%s>.");
+}
+
+// Reads one QoS element child of a profile and stores its record.
+template <class R>
+bool readQosChild(QosLibraryRepo* repo, const char* libName, QosLibrary* lib, const char* profileName,
+                  QosProfile* profile, QNXMLElement* profileElement, QNXMLElement* child)
+{
+    const QosMessages& m = messages<R>();
+    R* record = newRecord<R>();
+    if (record == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, Kind<R>::allocMessage(), 0u);
+        return false;
+    }
+    char* name = qosProfileFromXMLElement(repo, libName, lib, profileName, profile, record, child);
+    if (name == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, m.profileRead, lineOf(profileElement), profileElement->name);
+        deleteRecord(record);
+        return false;
+    }
+    typename Kind<R>::Map* map = Kind<R>::map(profile);
+    if (map->find(name) != map->end()) {
+        // The registered record was read in place.
+        QNDealloc(NULL, name);
+        deleteRecord(record);
+        return true;
+    }
+    if (!map->insert(QNMakePair(static_cast<const char*>(name), record)).second) {
+        QOS_LOG(kUnit, QNLOG_ERROR, m.profileInsert, profileElement->name);
+        QNDealloc(NULL, name);
+        deleteRecord(record);
+        return false;
+    }
+    return true;
+}
+
+// Puts a record read into a copy in place of the registered one of the map
+// entry, so that a failed read never touches what is registered.
+template <class Map, class T, class Delete>
+void replaceEntry(Map*, typename Map::iterator it, T* record, Delete deleteOld)
+{
+    T* old = it->second;
+    it->second = record;
+    deleteOld(old);
+}
+
+}  // namespace
+
+#define QOS_PROFILE_READER(Fn, R)                                                                               \
+    char* Fn(QosLibraryRepo* repo, const char* parentLibraryName, QosLibrary* parentLibrary,                 \
+             const char* parentProfileName, QosProfile* parentProfile, R* self, QNXMLElement* element)       \
+    {                                                                                                         \
+        return qosProfileFromXMLElement(repo, parentLibraryName, parentLibrary, parentProfileName, parentProfile, \
+                                        self, element);                                                       \
+    }
+QOS_PROFILE_READER(DomainParticipantFactoryQosProfileFromXMLElement, DDS_DomainParticipantFactoryQos)
+QOS_PROFILE_READER(DomainParticipantQosProfileFromXMLElement, DDS_DomainParticipantQos)
+QOS_PROFILE_READER(TopicQosProfileFromXMLElement, DDS_TopicQos)
+QOS_PROFILE_READER(PublisherQosProfileFromXMLElement, DDS_PublisherQos)
+QOS_PROFILE_READER(SubscriberQosProfileFromXMLElement, DDS_SubscriberQos)
+QOS_PROFILE_READER(DataWriterQosProfileFromXMLElement, DDS_DataWriterQos)
+QOS_PROFILE_READER(DataReaderQosProfileFromXMLElement, DDS_DataReaderQos)
+#undef QOS_PROFILE_READER
+
+char* QosProfileFromXMLElement(QosLibraryRepo* repo, const char* parentLibName, QosLibrary* parentQosLibrary,
+                               QosProfile* self, QNXMLElement* element)
+{
+    const char* name = NULL;
+    const char* baseName = NULL;
+    if (QosProfileAttributes(element, &name, &baseName) != 0) {
+        return NULL;
+    }
+    // A registered profile of this name is read through a copy in self,
+    // which the caller puts in its place once the read has succeeded.
+    QosProfileMapIterator registered = parentQosLibrary->m_qosProfiles->find(name);
+    const QosProfile* original = NULL;
+    if (registered != parentQosLibrary->m_qosProfiles->end()) {
+        original = registered->second;
+        if (QosProfileCopy(self, original) != 0) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "copy from base profile(%s) failed, error in <%s>.", name, element->name);
+            return NULL;
+        }
+    }
+    QosProfile* target = self;
+    if (baseName != NULL) {
+        QN_INT32 idx[4];
+        if (QosLibraryBaseNameSplit(baseName, idx, 4) != 0) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "line[%u] split baseName (%s) failed in tag(%s).", lineOf(element), baseName,
+                    element->name);
+            QosProfileCleanUp(target);
+            return NULL;
+        }
+        QosLibrary* baseLibrary = parentQosLibrary;
+        if (idx[0] >= 0 && !partEquals(baseName, idx[0], idx[1], parentLibName)) {
+            QosLibraryMapIterator it = findIn(repo->m_qosLibrarys, baseName + idx[0], (size_t)(idx[1] - idx[0] + 1));
+            if (it == repo->m_qosLibrarys->end()) {
+                const std::string part(baseName + idx[0], (size_t)(idx[1] - idx[0] + 1));
+                QOS_LOG(kUnit, QNLOG_ERROR, "line[%u] unknown base libraray(%s), error in <%s>.", lineOf(element),
+                        part.c_str(), element->name);
+                QosProfileCleanUp(target);
+                return NULL;
+            }
+            baseLibrary = it->second;
+        }
+        QosProfileMapIterator base = findIn(baseLibrary->m_qosProfiles, baseName + idx[2], (size_t)(idx[3] - idx[2] + 1));
+        if (base == baseLibrary->m_qosProfiles->end()) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "line[%u] unknown base profile(%s), error in <%s>.", lineOf(element), baseName,
+                    element->name);
+            QosProfileCleanUp(target);
+            return NULL;
+        }
+        // A base that is this very profile has nothing to give.
+        if (base->second != original && base->second != target && QosProfileCopy(target, base->second) != 0) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "copy from base profile(%s) failed, error in <%s>.", baseName, element->name);
+            QosProfileCleanUp(target);
+            return NULL;
+        }
+    }
+    for (QNXMLElement* child = element->child; child != NULL; child = child->ordered) {
+        bool ok = true;
+        if (named(child, "participantfactory_qos")) {
+            ok = readQosChild<DDS_DomainParticipantFactoryQos>(repo, parentLibName, parentQosLibrary, name, target,
+                                                               element, child);
+        } else if (named(child, "participant_qos")) {
+            ok = readQosChild<DDS_DomainParticipantQos>(repo, parentLibName, parentQosLibrary, name, target, element,
+                                                        child);
+        } else if (named(child, "topic_qos")) {
+            ok = readQosChild<DDS_TopicQos>(repo, parentLibName, parentQosLibrary, name, target, element, child);
+        } else if (named(child, "publisher_qos")) {
+            ok = readQosChild<DDS_PublisherQos>(repo, parentLibName, parentQosLibrary, name, target, element, child);
+        } else if (named(child, "subscriber_qos")) {
+            ok = readQosChild<DDS_SubscriberQos>(repo, parentLibName, parentQosLibrary, name, target, element, child);
+        } else if (named(child, "datawriter_qos")) {
+            ok = readQosChild<DDS_DataWriterQos>(repo, parentLibName, parentQosLibrary, name, target, element, child);
+        } else if (named(child, "datareader_qos")) {
+            ok = readQosChild<DDS_DataReaderQos>(repo, parentLibName, parentQosLibrary, name, target, element, child);
+        } else {
+            logUnknown(child, element);
+        }
+        if (!ok) {
+            QosProfileCleanUp(target);
+            return NULL;
+        }
+    }
+    char* key = copyKeyOrLog(name, element, "malloc for qos library keyName(%d) failed, error in <%s>.");
+    if (key == NULL) {
+        QosProfileCleanUp(target);
+    }
+    return key;
+}
+
+namespace {
+
+// Stores a profile read by name: in place of a registered one, else new.
+bool storeProfile(QosLibrary* lib, char* name, QosProfile* profile, QNXMLElement* element, bool throughSubscript)
+{
+    QosProfileMapIterator it = lib->m_qosProfiles->find(name);
+    if (it != lib->m_qosProfiles->end()) {
+        replaceEntry(lib->m_qosProfiles, it, profile, deleteProfile);
+        QNDealloc(NULL, name);
+        return true;
+    }
+    if (throughSubscript) {
+        (*lib->m_qosProfiles)[name] = profile;
+        it = lib->m_qosProfiles->find(name);
+        if (it != lib->m_qosProfiles->end() && it->second == profile) {
+            return true;
+        }
+    } else if (lib->m_qosProfiles->insert(QNMakePair(static_cast<const char*>(name), profile)).second) {
+        return true;
+    }
+    if (element != NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "insert QosProfileMap failed, error in <%s>.", element->name);
+    }
+    QNDealloc(NULL, name);
+    deleteProfile(profile);
+    return false;
+}
+
+}  // namespace
+
+char* QosLibraryFromXMLElement(QosLibraryRepo* repo, QosLibrary* self, QNXMLElement* element)
+{
+    const char* name = NULL;
+    const char* baseName = NULL;
+    if (QosProfileAttributes(element, &name, &baseName) != 0) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "get attributes failed in tag(%s).", element->name);
+        return NULL;
+    }
+    // A registered library of this name is read through a copy in self; the
+    // caller puts it in place once the read has succeeded.
+    QosLibraryMapIterator registered = repo->m_qosLibrarys->find(name);
+    if (registered != repo->m_qosLibrarys->end() && QosLibraryCopy(self, registered->second) != 0) {
+        QosLibraryCleanUp(self);
+        return NULL;
+    }
+    for (QNXMLElement* child = element->child; child != NULL; child = child->ordered) {
+        if (!named(child, "qos_profile")) {
+            logUnknown(child, element);
+            continue;
+        }
+        QosProfile* profile = QosProfileNew();
+        if (profile == NULL) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "QosProfileNew failed in <%s>", element->name);
+            QosLibraryCleanUp(self);
+            return NULL;
+        }
+        char* profileName = QosProfileFromXMLElement(repo, name, self, profile, child);
+        if (profileName == NULL) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "QosProfileFromXMLElement failed, error in <%s>.", element->name);
+            deleteProfile(profile);
+            QosLibraryCleanUp(self);
+            return NULL;
+        }
+        if (!storeProfile(self, profileName, profile, element, false)) {
+            QosLibraryCleanUp(self);
+            return NULL;
+        }
+    }
+    char* key = copyKeyOrLog(name, element, "malloc for qos library keyName(%d) failed, error in <%s>.");
+    if (key == NULL) {
+        QosLibraryCleanUp(self);
+    }
+    return key;
+}
+
+QN_INT32 QosLibraryRepoAddQosFromXMLElement(QosLibraryRepo* self, QNXMLElement* element)
+{
+    if (!named(element, "qos_library")) {
+        QOS_LOG(kUnit, QNLOG_WARNING, "line[%u] Unknown tag <%s>", lineOf(element), element->name);
+        return -2;
+    }
+    QosLibrary* lib = QosLibraryNew();
+    if (lib == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "QosLibraryNew(%08x) failed.", 0u);
+        return -3;
+    }
+    char* name = QosLibraryFromXMLElement(self, lib, element);
+    if (name == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "QosLibraryFromXMLElement failed, error in <%s>.", element->name);
+        deleteLibrary(lib);
+        return -4;
+    }
+    QosLibraryMapIterator it = self->m_qosLibrarys->find(name);
+    if (it != self->m_qosLibrarys->end()) {
+        // The profiles read are kept all the same; the caller learns of the repeat.
+        replaceEntry(self->m_qosLibrarys, it, lib, deleteLibrary);
+        QOS_LOG(kUnit, QNLOG_ERROR, "duplicated qosLibrary <%s>.", name);
+        QNDealloc(NULL, name);
+        return -4;
+    }
+    if (!self->m_qosLibrarys->insert(QNMakePair(static_cast<const char*>(name), lib)).second) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "insert qosLibrary failed, error in <%s>.", element->name);
+        QNDealloc(NULL, name);
+        deleteLibrary(lib);
+        return -4;
+    }
+    return 0;
+}
+
+QN_INT32 QosLibraryAddQosProfileFromXMLElement(QosLibraryRepo* self, const char* library_name,
+                                               QNXMLElement* qos_profile_xml_root)
+{
+    QosLibraryMapIterator it = self->m_qosLibrarys->find(library_name);
+    if (it == self->m_qosLibrarys->end()) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "QoS library \"%s\" not existed.", library_name);
+        return -1;
+    }
+    QosProfile* profile = QosProfileNew();
+    if (profile == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "QosProfileNew failed");
+        return -1;
+    }
+    char* name = QosProfileFromXMLElement(self, library_name, it->second, profile, qos_profile_xml_root);
+    if (name == NULL) {
+        deleteProfile(profile);
+        return -1;
+    }
+    return storeProfile(it->second, name, profile, NULL, true) ? 0 : -1;
+}
+
+QN_INT32 QosLibraryRepoAddQosDocument(QosLibraryRepo* self, QNXMLElement* root)
+{
+    if (named(root, "qos_library")) {
+        if (QosLibraryRepoAddQosFromXMLElement(self, root) < 0) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "Add QoS library failed.");
+            return 1;
+        }
+        return 0;
+    }
+    if (!named(root, "qndds_qos")) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "unknown root tag(%s).", root != NULL && root->name != NULL ? root->name : "");
+        return 1;
+    }
+    QN_INT32 result = 0;
+    for (QNXMLElement* child = root->child; child != NULL; child = child->ordered) {
+        if (QosLibraryRepoAddQosFromXMLElement(self, child) < 0) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "Add QoS library from element(%s) failed.", child->name);
+            result = 1;
+        }
+    }
+    return result;
+}
+
+/* ------------------------------------------------- queries and edits */
+
+QosProfile* QosLibraryRepoGetQosProfile(QosLibraryRepo* self, const char* library_name, const char* profile_name)
+{
+    QosLibraryMapIterator lib = self->m_qosLibrarys->find(library_name);
+    if (lib == self->m_qosLibrarys->end()) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "unknown qos library_name(%s).", library_name);
+        return NULL;
+    }
+    QosProfileMapIterator profile = lib->second->m_qosProfiles->find(profile_name);
+    if (profile == lib->second->m_qosProfiles->end()) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "unknown qos profile_name(%s %s).", library_name, profile_name);
+        return NULL;
+    }
+    return profile->second;
+}
+
+namespace {
+
+template <class R>
+QN_INT32 getQos(QosLibraryRepo* self, const char* library_name, const char* profile_name, const char* qos_name,
+                R* qos)
+{
+    if (self == NULL || library_name == NULL || profile_name == NULL || qos == NULL) {
+        return -1;
+    }
+    if (qos_name == NULL) {
+        qos_name = "default";
+    }
+    QosProfile* profile = QosLibraryRepoGetQosProfile(self, library_name, profile_name);
+    if (profile == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "QosLibraryRepoGetQosProfile failed.");
+        return -1;
+    }
+    typename Kind<R>::Map* map = Kind<R>::map(profile);
+    typename Kind<R>::Map::iterator it = map->find(qos_name);
+    if (it == map->end()) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "unknown qos qos_name(%s %s %s).", library_name, profile_name, qos_name);
+        return -3;
+    }
+    if (!kindAssign(qos, it->second)) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "%sAssign failed.(%s %s %s).", Kind<R>::base(), library_name, profile_name,
+                qos_name);
+        return -3;
+    }
+    return 0;
+}
+
+// Appends the names of a map that match the pattern, in ascending order.
+template <class Map>
+void lookupNames(Map* map, const char* pattern, DDS_StringSeq* names)
+{
+    (void)DDS_StringSeq_set_maximum(names, (DDS_ULong)map->size());
+    for (typename Map::iterator it = map->begin(); it != map->end(); ++it) {
+        if (QNString::match(pattern, it->first)) {
+            DDS_String name = const_cast<DDS_String>(it->first);
+            (void)DDS_StringSeq_append(names, &name);
+        }
+    }
+}
+
+}  // namespace
+
+#define QOS_GETTER(Fn, R)                                                                                         \
+    QN_INT32 Fn(QosLibraryRepo* self, const char* library_name, const char* profile_name, const char* qos_name, \
+                R* qos)                                                                                         \
+    {                                                                                                           \
+        return getQos(self, library_name, profile_name, qos_name, qos);                                         \
+    }
+QOS_GETTER(QosLibraryRepoGetDomainParticipantFactoryQos, DDS_DomainParticipantFactoryQos)
+QOS_GETTER(QosLibraryRepoGetDomainParticipantQos, DDS_DomainParticipantQos)
+QOS_GETTER(QosLibraryRepoGetTopicQos, DDS_TopicQos)
+QOS_GETTER(QosLibraryRepoGetPublisherQos, DDS_PublisherQos)
+QOS_GETTER(QosLibraryRepoGetSubscriberQos, DDS_SubscriberQos)
+QOS_GETTER(QosLibraryRepoGetDataWriterQos, DDS_DataWriterQos)
+QOS_GETTER(QosLibraryRepoGetDataReaderQos, DDS_DataReaderQos)
+#undef QOS_GETTER
+
+QN_INT32 QosLibraryRepoLookupQosLibrary(QosLibraryRepo* self, const char* pattern, DDS_StringSeq* names)
+{
+    lookupNames(self->m_qosLibrarys, pattern, names);
+    return 0;
+}
+
+QN_INT32 QosLibraryRepoLookupQosProfile(QosLibraryRepo* self, const char* qos_library_name, const char* pattern,
+                                        DDS_StringSeq* names)
+{
+    if (self == NULL || qos_library_name == NULL || pattern == NULL || names == NULL) {
+        return -1;
+    }
+    QosLibraryMapIterator lib = self->m_qosLibrarys->find(qos_library_name);
+    if (lib == self->m_qosLibrarys->end()) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "QoS library \"%s\" not existed.", qos_library_name);
+        return -1;
+    }
+    lookupNames(lib->second->m_qosProfiles, pattern, names);
+    return 0;
+}
+
+QN_INT32 QosLibraryRepoRemoveQosLibrary(QosLibraryRepo* self, const char* qos_library_name)
+{
+    QosLibraryMapIterator it = self->m_qosLibrarys->find(qos_library_name);
+    if (it == self->m_qosLibrarys->end()) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "QoS library \"%s\" not existed.", qos_library_name);
+        return -1;
+    }
+    char* key = const_cast<char*>(it->first);
+    QosLibrary* lib = it->second;
+    self->m_qosLibrarys->erase(it);
+    QNDealloc(NULL, key);
+    deleteLibrary(lib);
+    return 0;
+}
+
+QN_INT32 QosLibraryRemoveQosProfile(QosLibraryRepo* self, const char* library_name, const char* profile_name)
+{
+    QosLibraryMapIterator lib = self->m_qosLibrarys->find(library_name);
+    if (lib == self->m_qosLibrarys->end()) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "QoS library \"%s\" not existed.", library_name);
+        return -1;
+    }
+    QosProfileMap* profiles = lib->second->m_qosProfiles;
+    QosProfileMapIterator it = profiles->find(profile_name);
+    if (it == profiles->end()) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "QoS profile \"%s\" not existed.", profile_name);
+        return -1;
+    }
+    char* key = const_cast<char*>(it->first);
+    QosProfile* profile = it->second;
+    profiles->erase(it);
+    deleteProfile(profile);
+    QNDealloc(NULL, key);
+    return 0;
 }

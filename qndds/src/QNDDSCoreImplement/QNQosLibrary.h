@@ -7,6 +7,119 @@
 #include "DefaultQos.h"
 #include "QNXMLParser.h"
 
+#ifdef __cplusplus
+#include "QNBasicAllocator.h"
+#include "QNMap.h"
+
+struct QosLibrary;
+struct QosProfile;
+
+/* The repository's tables: name (a private copy from QNMalloc) to a record
+ * from QNMalloc; the owner releases both, never the map. */
+#define QNDDS_QOS_NAME_MAP(Map, Value)                                                       \
+    typedef QNMap<const char*, Value*, StringCompareClass,                                   \
+                  QNBasicAllocator<QNPair<const char* const, Value*> > >                     \
+        Map;                                                                                 \
+    typedef Map::iterator Map##Iterator;
+QNDDS_QOS_NAME_MAP(QosLibraryMap, QosLibrary)
+QNDDS_QOS_NAME_MAP(QosProfileMap, QosProfile)
+QNDDS_QOS_NAME_MAP(FactoryQosProfileMap, DDS_DomainParticipantFactoryQos)
+QNDDS_QOS_NAME_MAP(ParticipantQosProfileMap, DDS_DomainParticipantQos)
+QNDDS_QOS_NAME_MAP(TopicQosProfileMap, DDS_TopicQos)
+QNDDS_QOS_NAME_MAP(PublisherQosProfileMap, DDS_PublisherQos)
+QNDDS_QOS_NAME_MAP(SubscriberQosProfileMap, DDS_SubscriberQos)
+QNDDS_QOS_NAME_MAP(DataWriterQosProfileMap, DDS_DataWriterQos)
+QNDDS_QOS_NAME_MAP(DataReaderQosProfileMap, DDS_DataReaderQos)
+#undef QNDDS_QOS_NAME_MAP
+
+/* Libraries by name. */
+struct QosLibraryRepo {
+    QosLibraryMap* m_qosLibrarys;
+};
+
+/* Profiles by name. */
+struct QosLibrary {
+    QosProfileMap* m_qosProfiles;
+};
+
+/* One map of QoS records per entity kind, each with its own names. */
+struct QosProfile {
+    FactoryQosProfileMap* m_factoryQosProfiles;
+    ParticipantQosProfileMap* m_participantQosProfiles;
+    TopicQosProfileMap* m_topicQosProfiles;
+    PublisherQosProfileMap* m_publisherQosProfiles;
+    SubscriberQosProfileMap* m_subscriberQosProfiles;
+    DataWriterQosProfileMap* m_datawriterQosProfiles;
+    DataReaderQosProfileMap* m_datareaderQosProfiles;
+};
+
+/* Records of the repository: life cycle and deep copies. */
+QosLibraryRepo* QosLibraryRepoNew(void);
+void QosLibraryRepoCleanUp(QosLibraryRepo* self);
+void QosLibraryRepoDelete(QosLibraryRepo* qosRepo);
+QosLibrary* QosLibraryNew(void);
+void QosLibraryCleanUp(QosLibrary* self);
+QosProfile* QosProfileNew(void);
+void QosProfileCleanUp(QosProfile* self);
+QN_INT32 QosProfileCopy(QosProfile* dst, const QosProfile* src);
+QN_INT32 QosLibraryCopy(QosLibrary* dst, const QosLibrary* src);
+
+/* Reading documents. The text readers return a QNMalloc copy of the name
+ * read, which the caller owns, or null. */
+QN_INT32 QosLibraryRepoAddQosFromXMLElement(QosLibraryRepo* self, QNXMLElement* element);
+QN_INT32 QosLibraryAddQosProfileFromXMLElement(QosLibraryRepo* self, const char* library_name,
+                                               QNXMLElement* qos_profile_xml_root);
+/* A whole document: a "qndds_qos" root of libraries or one "qos_library"
+ * root; 0, or 1 when the root or any library failed. */
+QN_INT32 QosLibraryRepoAddQosDocument(QosLibraryRepo* self, QNXMLElement* root);
+char* QosLibraryFromXMLElement(QosLibraryRepo* repo, QosLibrary* self, QNXMLElement* element);
+char* QosProfileFromXMLElement(QosLibraryRepo* repo, const char* parentLibName, QosLibrary* parentQosLibrary,
+                               QosProfile* self, QNXMLElement* element);
+#define QNDDS_QOS_PROFILE_READER(Fn, Rec)                                                                 \
+    char* Fn(QosLibraryRepo* repo, const char* parentLibraryName, QosLibrary* parentLibrary,           \
+             const char* parentProfileName, QosProfile* parentProfile, Rec* self, QNXMLElement* element);
+QNDDS_QOS_PROFILE_READER(DomainParticipantFactoryQosProfileFromXMLElement, DDS_DomainParticipantFactoryQos)
+QNDDS_QOS_PROFILE_READER(DomainParticipantQosProfileFromXMLElement, DDS_DomainParticipantQos)
+QNDDS_QOS_PROFILE_READER(TopicQosProfileFromXMLElement, DDS_TopicQos)
+QNDDS_QOS_PROFILE_READER(PublisherQosProfileFromXMLElement, DDS_PublisherQos)
+QNDDS_QOS_PROFILE_READER(SubscriberQosProfileFromXMLElement, DDS_SubscriberQos)
+QNDDS_QOS_PROFILE_READER(DataWriterQosProfileFromXMLElement, DDS_DataWriterQos)
+QNDDS_QOS_PROFILE_READER(DataReaderQosProfileFromXMLElement, DDS_DataReaderQos)
+#undef QNDDS_QOS_PROFILE_READER
+/* "name" ("default" when absent), "base_name" (untouched when absent) and
+ * the ignored "topic_filter"; the outputs point into the tree. */
+QN_INT32 QosProfileAttributes(QNXMLElement* element, const char** name, const char** baseName);
+/* A profile base name: idxSize/2 pairs of first and last index, filled from
+ * the last pair backwards, -1 where there is no part. */
+QN_INT32 QosLibraryBaseNameSplit(const char* baseName, QN_INT32* splitIdx, QN_INT32 idxSize);
+/* A QoS base name: the indices of the separators that end the library and
+ * the profile parts, or -1 where a part is absent. */
+QN_INT32 QosLibrarySplitBaseName(const char* baseName, QN_INT32* libIdx, QN_INT32* profileIdx);
+QosProfile* QosProfileGetBaseProfile(QosLibraryRepo* repo, const char* baseName, const char* parentLibName,
+                                     QosLibrary* parentQosLibrary, const char* selfName, QosProfile* self,
+                                     QN_INT32* profileNameEndIdx);
+QN_INT32 QosLibraryFromXMLString(QosLibrary* self, const char* xmlStr);
+
+/* Queries and edits; the getters always hand out deep copies. */
+QosProfile* QosLibraryRepoGetQosProfile(QosLibraryRepo* self, const char* library_name, const char* profile_name);
+#define QNDDS_QOS_GETTER(Fn, Rec)                                                                          \
+    QN_INT32 Fn(QosLibraryRepo* self, const char* library_name, const char* profile_name, const char* qos_name, \
+                Rec* qos);
+QNDDS_QOS_GETTER(QosLibraryRepoGetDomainParticipantFactoryQos, DDS_DomainParticipantFactoryQos)
+QNDDS_QOS_GETTER(QosLibraryRepoGetDomainParticipantQos, DDS_DomainParticipantQos)
+QNDDS_QOS_GETTER(QosLibraryRepoGetTopicQos, DDS_TopicQos)
+QNDDS_QOS_GETTER(QosLibraryRepoGetPublisherQos, DDS_PublisherQos)
+QNDDS_QOS_GETTER(QosLibraryRepoGetSubscriberQos, DDS_SubscriberQos)
+QNDDS_QOS_GETTER(QosLibraryRepoGetDataWriterQos, DDS_DataWriterQos)
+QNDDS_QOS_GETTER(QosLibraryRepoGetDataReaderQos, DDS_DataReaderQos)
+#undef QNDDS_QOS_GETTER
+QN_INT32 QosLibraryRepoLookupQosLibrary(QosLibraryRepo* self, const char* pattern, DDS_StringSeq* names);
+QN_INT32 QosLibraryRepoLookupQosProfile(QosLibraryRepo* self, const char* qos_library_name, const char* pattern,
+                                        DDS_StringSeq* names);
+QN_INT32 QosLibraryRepoRemoveQosLibrary(QosLibraryRepo* self, const char* qos_library_name);
+QN_INT32 QosLibraryRemoveQosProfile(QosLibraryRepo* self, const char* library_name, const char* profile_name);
+#endif /* __cplusplus */
+
 QNDDS_BEGIN_C
 
 /* Element checks: 0 when single (no later element of the name), a leaf (no
