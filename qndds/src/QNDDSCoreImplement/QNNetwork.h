@@ -337,6 +337,12 @@ typedef struct QNNetLocator {
     QN_INT32 m_locThNum;
     struct msghdr wrSysBufs;
     struct msghdr rdSysBufs;
+#ifdef __cplusplus
+    /* TCP send batching and the least size worth splitting, assigned by the
+     * system configuration; 0 by default. Read with __atomic_load_n. */
+    static QN_UINT32 s_maxBatchSize;
+    static QN_UINT32 s_minSubcontractSize;
+#endif
 } QNNetLocator;
 
 /* userKey bits read outside the creator. */
