@@ -266,7 +266,7 @@ TEST(QNCThread, RunsItsFunctionUntilAskedToStop)
 {
     ConfigScope scope;
     QNCThread rec;
-    memset(&rec, 0x7F, sizeof(rec));
+    memset(static_cast<void*>(&rec), 0x7F, sizeof(rec));
     std::string longName(400, 'n');
     ASSERT_EQ(QNCThreadInitial(&rec, cthreadBody, longName.c_str(), 128), 0);
     EXPECT_EQ(strlen(rec.m_threadName), 255u);

@@ -4,6 +4,7 @@
 #include <limits.h>
 
 #include <filesystem>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -32,18 +33,7 @@ struct Policy {
 
 // Every static the global setter writes, restored at the end of each test.
 struct StaticsScope {
-    QN_UINT16 port = QNNetRecvThread::s_intSockPortBase;
-    DDS_Duration_t select = QNNetRecvThread::s_selectTimeOut;
-    QN_UINT32 words[12] = {QNNetUDPRecvThread::s_maxBatchNum,        QNNetUDPRecvThread::s_maxBatchLen,
-                           QNNetTCPRecvThread::s_maxBatchNum,        QNNetTCPRecvThread::s_maxBatchLen,
-                           QNNetLocator::s_maxBatchSize,             QNNetLocator::s_minSubcontractSize,
-                           QNNetTCPListenThread::S_TIMEOUT_SEC,      QNNetTCPListenThread::S_TIMEOUT_NANOSEC,
-                           QNNetTCPListenThread::S_TCP_KEEPIDLE_TIME, QNNetTCPListenThread::S_TCP_KEEPINTVL_TIME,
-                           QNNetTCPListenThread::S_TCP_KEEPCNT_COUNT, QNNetTCPListenThread::S_TCP_USER_TIMEOUT};
-    DDS_Duration_t blocking = DEFALUT_MAX_BLOCKING_TIME;
-    DDS_Duration_t datap = DEFAULT_DATAP_SUPPRESSION;
-    clockid_t clock = g_clockId;
-    static std::vector<QN_UINT32*> wordPtrs()
+    static std::vector<std::atomic<QN_UINT32>*> wordPtrs()
     {
         return {&QNNetUDPRecvThread::s_maxBatchNum,        &QNNetUDPRecvThread::s_maxBatchLen,
                 &QNNetTCPRecvThread::s_maxBatchNum,        &QNNetTCPRecvThread::s_maxBatchLen,
@@ -52,18 +42,34 @@ struct StaticsScope {
                 &QNNetTCPListenThread::S_TCP_KEEPIDLE_TIME, &QNNetTCPListenThread::S_TCP_KEEPINTVL_TIME,
                 &QNNetTCPListenThread::S_TCP_KEEPCNT_COUNT, &QNNetTCPListenThread::S_TCP_USER_TIMEOUT};
     }
+    QN_UINT16 port = QNNetRecvThread::s_intSockPortBase.load();
+    QNNetTimeVal select = QNNetRecvThread::getSelectTimeOut();
+    std::vector<QN_UINT32> words;
+    DDS_Duration_t blocking = DEFALUT_MAX_BLOCKING_TIME;
+    DDS_Duration_t datap = DEFAULT_DATAP_SUPPRESSION;
+    clockid_t clock = g_clockId;
+    StaticsScope()
+    {
+        for (std::atomic<QN_UINT32>* w : wordPtrs()) words.push_back(w->load());
+    }
     ~StaticsScope()
     {
-        QNNetRecvThread::s_intSockPortBase = port;
-        QNNetRecvThread::s_selectTimeOut = select;
-        std::vector<QN_UINT32*> p = wordPtrs();
-        for (size_t i = 0; i < p.size(); i++) *p[i] = words[i];
+        QNNetRecvThread::s_intSockPortBase.store(port);
+        QNNetRecvThread::setSelectTimeOut(select);
+        std::vector<std::atomic<QN_UINT32>*> p = wordPtrs();
+        for (size_t i = 0; i < p.size(); i++) p[i]->store(words[i]);
         DEFALUT_MAX_BLOCKING_TIME = blocking;
         DEFAULT_DATAP_SUPPRESSION = datap;
         g_clockId = clock;
         QNGlobalMemPoolSetMemMode(1);
     }
 };
+
+DDS_Duration_t selectTimeOut()
+{
+    QNNetTimeVal tv = QNNetRecvThread::getSelectTimeOut();
+    return DDS_Duration_t{tv.sec, (DDS_ULong)tv.nanosec};
+}
 
 struct Fresh {
     QNDDSSystemConfig c;
@@ -233,7 +239,7 @@ TEST(SystemConfiguration, GlobalSetterEdgeCases)
          {"9 was out of range[0,7].\n", "set sysctl.global.time.clock_id(clockId:9) failed."}},
         {{{"sysctl.global.net.int_sockport_base", "65536"}},
          [](const QNDDSSystemConfig& c) {
-             return c.m_intSockPortBase == 7399 && QNNetRecvThread::s_intSockPortBase == 7399;
+             return c.m_intSockPortBase == 7399 && QNNetRecvThread::s_intSockPortBase.load() == 7399;
          },
          {"set sysctl.global.net.int_sockport_base(65536) failed."}},
         {{{"sysctl.global.net.select_timeout", "1"}},
@@ -318,7 +324,7 @@ TEST(SystemConfiguration, EachStaticFollowsItsKeyOnly)
         {"sysctl.global.net.defalut_max_blocking_time", "3,4", {}, {}},
         {"sysctl.global.net.default_datap_suppression", "5,6", {}, {}},
     };
-    std::vector<QN_UINT32*> ptrs = StaticsScope::wordPtrs();
+    std::vector<std::atomic<QN_UINT32>*> ptrs = StaticsScope::wordPtrs();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         StaticsScope inner;
@@ -329,13 +335,13 @@ TEST(SystemConfiguration, EachStaticFollowsItsKeyOnly)
             QN_UINT32 want = inner.words[i];
             for (size_t k = 0; k < c.words.size(); k++)
                 if ((size_t)c.words[k] == i) want = c.want[k];
-            EXPECT_EQ(*ptrs[i], want) << i;
+            EXPECT_EQ(ptrs[i]->load(), want) << i;
         }
         bool port = !strcmp(c.key, "sysctl.global.net.int_sockport_base");
-        EXPECT_EQ(QNNetRecvThread::s_intSockPortBase, port ? 7400 : 7399);
+        EXPECT_EQ(QNNetRecvThread::s_intSockPortBase.load(), port ? 7400 : 7399);
         EXPECT_EQ(f.c.m_intSockPortBase, port ? 7400 : 7399);
         bool sel = !strcmp(c.key, "sysctl.global.net.select_timeout");
-        EXPECT_EQ(QNNetRecvThread::s_selectTimeOut, (sel ? DDS_Duration_t{0, 5} : DDS_Duration_t{0, 10000000}));
+        EXPECT_EQ(selectTimeOut(), (sel ? DDS_Duration_t{0, 5} : DDS_Duration_t{0, 10000000}));
         bool blk = !strcmp(c.key, "sysctl.global.net.defalut_max_blocking_time");
         EXPECT_EQ(DEFALUT_MAX_BLOCKING_TIME, (blk ? DDS_Duration_t{3, 4} : DDS_Duration_t{0, 100000000}));
         bool dp = !strcmp(c.key, "sysctl.global.net.default_datap_suppression");
@@ -344,7 +350,7 @@ TEST(SystemConfiguration, EachStaticFollowsItsKeyOnly)
     // the record's select time-out default is not the receive threads' one
     Fresh f;
     EXPECT_EQ(f.c.m_selectTimeOut, (DDS_Duration_t{1, 0}));
-    EXPECT_EQ(QNNetRecvThread::s_selectTimeOut, (DDS_Duration_t{0, 10000000}));
+    EXPECT_EQ(selectTimeOut(), (DDS_Duration_t{0, 10000000}));
 }
 
 TEST(SystemConfiguration, ParticipantWriterAndReaderSetters)

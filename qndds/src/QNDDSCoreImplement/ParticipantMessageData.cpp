@@ -8,7 +8,7 @@ const QN_UINT8 PARTICIPANT_MESSAGE_DATA_KIND_UNKNOWN[4] = {0, 0, 0, 0};
 const QN_UINT8 PARTICIPANT_MESSAGE_DATA_KIND_AUTOMATIC_LIVELINESS_UPDATE[4] = {0, 0, 0, 1};
 const QN_UINT8 PARTICIPANT_MESSAGE_DATA_KIND_MANUAL_LIVELINESS_UPDATE[4] = {0, 0, 0, 2};
 
-ParticipantMessageData* ParticipantMessageDataCreateSample(QNMemPool*, bool, void*)
+ParticipantMessageData* ParticipantMessageDataCreateSample(QNMemPool*, bool, const void*)
 {
     ParticipantMessageData* s = (ParticipantMessageData*)QNMalloc(NULL, sizeof(ParticipantMessageData));
     if (!s) return NULL;
@@ -17,14 +17,14 @@ ParticipantMessageData* ParticipantMessageDataCreateSample(QNMemPool*, bool, voi
     return s;
 }
 
-void ParticipantMessageDataDestroySample(QNMemPool*, ParticipantMessageData* sample, void*)
+void ParticipantMessageDataDestroySample(QNMemPool*, ParticipantMessageData* sample, const void*)
 {
     if (!sample) return;
     DDS_CharSeq_finalize(&sample->m_extraData);
     QNDealloc(NULL, sample);
 }
 
-bool ParticipantMessageDataCopySample(ParticipantMessageData* dst, const ParticipantMessageData* src, QNMemPool*, void*)
+bool ParticipantMessageDataCopySample(ParticipantMessageData* dst, const ParticipantMessageData* src, QNMemPool*, const void*)
 {
     if (!dst || !src) return false;
     dst->m_participantGuidPrefix = src->m_participantGuidPrefix;
@@ -32,17 +32,17 @@ bool ParticipantMessageDataCopySample(ParticipantMessageData* dst, const Partici
     return DDS_CharSeq_copy(&dst->m_extraData, &src->m_extraData) != NULL;
 }
 
-QN_UINT32 ParticipantMessageDataGetSerializedSampleMaxSize(void*)
+QN_UINT32 ParticipantMessageDataGetSerializedSampleMaxSize(const void*)
 {
     return 20;
 }
 
-QN_UINT32 ParticipantMessageDataGetSerializedSampleSize(const ParticipantMessageData*, QN_UINT32, void*)
+QN_UINT32 ParticipantMessageDataGetSerializedSampleSize(const ParticipantMessageData*, QN_UINT32, const void*)
 {
     return 20;
 }
 
-QN_INT32 ParticipantMessageDataSerialize(const ParticipantMessageData* sample, MessageBlock* dst, bool, void*)
+QN_INT32 ParticipantMessageDataSerialize(const ParticipantMessageData* sample, MessageBlock* dst, bool, const void*)
 {
     if (!sample || !dst) return -1;
     if (MessageBlockWriteData(dst, &sample->m_participantGuidPrefix, 12) != 0 ||
@@ -51,7 +51,7 @@ QN_INT32 ParticipantMessageDataSerialize(const ParticipantMessageData* sample, M
     return QNINT8SeqSerialize(&sample->m_extraData, dst, true) ? 0 : -1;
 }
 
-QN_INT32 ParticipantMessageDataDeserialize(ParticipantMessageData* sample, MessageBlock* src, bool, void*)
+QN_INT32 ParticipantMessageDataDeserialize(ParticipantMessageData* sample, MessageBlock* src, bool, const void*)
 {
     if (!sample || !src) return -1;
     if (MessageBlockReadData(src, &sample->m_participantGuidPrefix, 12) != 0 ||
@@ -68,28 +68,28 @@ QN_INT32 ParticipantMessageDataDeserialize(ParticipantMessageData* sample, Messa
     return 0;
 }
 
-QN_UINT32 ParticipantMessageDataGetSerializedKeyMaxSize(void*)
+QN_UINT32 ParticipantMessageDataGetSerializedKeyMaxSize(const void*)
 {
     return 12;
 }
 
-QN_UINT32 ParticipantMessageDataGetSerializedKeySize(const ParticipantMessageData*, void*)
+QN_UINT32 ParticipantMessageDataGetSerializedKeySize(const ParticipantMessageData*, const void*)
 {
     return 12;
 }
 
-QN_INT32 ParticipantMessageDataSerializeKey(const ParticipantMessageData*, MessageBlock*, bool, void*)
+QN_INT32 ParticipantMessageDataSerializeKey(const ParticipantMessageData*, MessageBlock*, bool, const void*)
 {
     return 0;
 }
 
-QN_INT32 ParticipantMessageDataDeserializeKey(ParticipantMessageData*, MessageBlock*, bool, void*)
+QN_INT32 ParticipantMessageDataDeserializeKey(ParticipantMessageData*, MessageBlock*, bool, const void*)
 {
     return 0;
 }
 
 QN_INT32 ParticipantMessageDataGetKeyHash(const ParticipantMessageData* sample, void*, DDS_InstanceHandle_t* handle,
-                                          void*)
+                                          const void*)
 {
     if (!handle) return -1;
     if (!sample) {
@@ -102,12 +102,12 @@ QN_INT32 ParticipantMessageDataGetKeyHash(const ParticipantMessageData* sample, 
     return 0;
 }
 
-bool ParticipantMessageDataHasKey(void*)
+bool ParticipantMessageDataHasKey(const void*)
 {
     return true;
 }
 
-void* ParticipantMessageDataGetInnerTypeCode(void*)
+void* ParticipantMessageDataGetInnerTypeCode(const void*)
 {
     return NULL;
 }

@@ -22,27 +22,27 @@ QNDDS_API extern const QN_UINT8 PARTICIPANT_MESSAGE_DATA_KIND_UNKNOWN[4];
 QNDDS_API extern const QN_UINT8 PARTICIPANT_MESSAGE_DATA_KIND_AUTOMATIC_LIVELINESS_UPDATE[4];
 QNDDS_API extern const QN_UINT8 PARTICIPANT_MESSAGE_DATA_KIND_MANUAL_LIVELINESS_UPDATE[4];
 
-QNDDS_API ParticipantMessageData* ParticipantMessageDataCreateSample(QNMemPool* pool, bool allocate, void* typeSupport);
-QNDDS_API void ParticipantMessageDataDestroySample(QNMemPool* pool, ParticipantMessageData* sample, void* typeSupport);
+QNDDS_API ParticipantMessageData* ParticipantMessageDataCreateSample(QNMemPool* pool, bool allocate, const void* typeSupport);
+QNDDS_API void ParticipantMessageDataDestroySample(QNMemPool* pool, ParticipantMessageData* sample, const void* typeSupport);
 QNDDS_API bool ParticipantMessageDataCopySample(ParticipantMessageData* dst, const ParticipantMessageData* src,
-                                                QNMemPool* pool, void* typeSupport);
-QNDDS_API QN_UINT32 ParticipantMessageDataGetSerializedSampleMaxSize(void* typeSupport);
+                                                QNMemPool* pool, const void* typeSupport);
+QNDDS_API QN_UINT32 ParticipantMessageDataGetSerializedSampleMaxSize(const void* typeSupport);
 QNDDS_API QN_UINT32 ParticipantMessageDataGetSerializedSampleSize(const ParticipantMessageData* sample,
-                                                                  QN_UINT32 currentAlignment, void* typeSupport);
+                                                                  QN_UINT32 currentAlignment, const void* typeSupport);
 QNDDS_API QN_INT32 ParticipantMessageDataSerialize(const ParticipantMessageData* sample, MessageBlock* dst,
-                                                   bool littleEndian, void* typeSupport);
+                                                   bool littleEndian, const void* typeSupport);
 QNDDS_API QN_INT32 ParticipantMessageDataDeserialize(ParticipantMessageData* sample, MessageBlock* src,
-                                                     bool littleEndian, void* typeSupport);
-QNDDS_API QN_UINT32 ParticipantMessageDataGetSerializedKeyMaxSize(void* typeSupport);
-QNDDS_API QN_UINT32 ParticipantMessageDataGetSerializedKeySize(const ParticipantMessageData* sample, void* typeSupport);
+                                                     bool littleEndian, const void* typeSupport);
+QNDDS_API QN_UINT32 ParticipantMessageDataGetSerializedKeyMaxSize(const void* typeSupport);
+QNDDS_API QN_UINT32 ParticipantMessageDataGetSerializedKeySize(const ParticipantMessageData* sample, const void* typeSupport);
 QNDDS_API QN_INT32 ParticipantMessageDataSerializeKey(const ParticipantMessageData* sample, MessageBlock* dst,
-                                                      bool littleEndian, void* typeSupport);
+                                                      bool littleEndian, const void* typeSupport);
 QNDDS_API QN_INT32 ParticipantMessageDataDeserializeKey(ParticipantMessageData* sample, MessageBlock* src,
-                                                        bool littleEndian, void* typeSupport);
+                                                        bool littleEndian, const void* typeSupport);
 QNDDS_API QN_INT32 ParticipantMessageDataGetKeyHash(const ParticipantMessageData* sample, void* cdr,
-                                                    DDS_InstanceHandle_t* handle, void* typeSupport);
-QNDDS_API bool ParticipantMessageDataHasKey(void* typeSupport);
-QNDDS_API void* ParticipantMessageDataGetInnerTypeCode(void* typeSupport);
+                                                    DDS_InstanceHandle_t* handle, const void* typeSupport);
+QNDDS_API bool ParticipantMessageDataHasKey(const void* typeSupport);
+QNDDS_API void* ParticipantMessageDataGetInnerTypeCode(const void* typeSupport);
 
 QNDDS_END_C
 

@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 
+#include <atomic>
+
 #include "Duration_t.h"
 #include "Locator_t.h"
 #include "QNDDSBasicTypes.h"
@@ -339,9 +341,9 @@ typedef struct QNNetLocator {
     struct msghdr rdSysBufs;
 #ifdef __cplusplus
     /* TCP send batching and the least size worth splitting, assigned by the
-     * system configuration; 0 by default. Read with __atomic_load_n. */
-    static QN_UINT32 s_maxBatchSize;
-    static QN_UINT32 s_minSubcontractSize;
+     * system configuration; 0 by default. */
+    static std::atomic<QN_UINT32> s_maxBatchSize;
+    static std::atomic<QN_UINT32> s_minSubcontractSize;
 #endif
 } QNNetLocator;
 

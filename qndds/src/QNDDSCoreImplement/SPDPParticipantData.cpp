@@ -57,7 +57,7 @@ static inline QN_UINT32 round4(QN_UINT32 n)
     return (n + 3u) & ~3u;
 }
 
-SPDPParticipantData* SPDPParticipantDataCreateSample(QNMemPool*, bool, void*)
+SPDPParticipantData* SPDPParticipantDataCreateSample(QNMemPool*, bool, const void*)
 {
     SPDPParticipantData* s = (SPDPParticipantData*)QNMalloc(NULL, sizeof(SPDPParticipantData));
     if (!s) return NULL;
@@ -67,7 +67,7 @@ SPDPParticipantData* SPDPParticipantDataCreateSample(QNMemPool*, bool, void*)
     return s;
 }
 
-void SPDPParticipantDataDestroySample(QNMemPool*, SPDPParticipantData* sample, void*)
+void SPDPParticipantDataDestroySample(QNMemPool*, SPDPParticipantData* sample, const void*)
 {
     if (!sample) return;
     for (int i = 0; i < 13; i++) LocatorListClear(locatorLists(&sample->m_rtpsData.m_locaInfo, i));
@@ -75,7 +75,7 @@ void SPDPParticipantDataDestroySample(QNMemPool*, SPDPParticipantData* sample, v
     QNDealloc(NULL, sample);
 }
 
-bool SPDPParticipantDataCopySample(SPDPParticipantData* dst, const SPDPParticipantData* src, QNMemPool*, void*)
+bool SPDPParticipantDataCopySample(SPDPParticipantData* dst, const SPDPParticipantData* src, QNMemPool*, const void*)
 {
     if (!dst || !src) return false;
     for (int i = 0; i < 13; i++) LocatorListInitial(locatorLists(&dst->m_rtpsData.m_locaInfo, i));
@@ -94,12 +94,12 @@ bool SPDPParticipantDataCopySample(SPDPParticipantData* dst, const SPDPParticipa
     return DDS_CharSeq_copy(&dst->m_dcpsData.user_data.value, &src->m_dcpsData.user_data.value) != NULL;
 }
 
-QN_UINT32 SPDPParticipantDataGetSerializedSampleMaxSize(void*)
+QN_UINT32 SPDPParticipantDataGetSerializedSampleMaxSize(const void*)
 {
     return 0;
 }
 
-QN_UINT32 SPDPParticipantDataGetSerializedSampleSize(const SPDPParticipantData* sample, QN_UINT32 a, void*)
+QN_UINT32 SPDPParticipantDataGetSerializedSampleSize(const SPDPParticipantData* sample, QN_UINT32 a, const void*)
 {
     if (!sample) return 0;
     QN_UINT32 s = PropertyListGetSize(&sample->m_dcpsData.property_list);
@@ -157,7 +157,7 @@ struct Writer {
 
 }  // namespace
 
-QN_INT32 SPDPParticipantDataSerialize(const SPDPParticipantData* sample, MessageBlock* dst, bool littleEndian, void*)
+QN_INT32 SPDPParticipantDataSerialize(const SPDPParticipantData* sample, MessageBlock* dst, bool littleEndian, const void*)
 {
     if (!sample || !dst) {
         SPDP_LOG(QNLOG_ERROR, "bad parameter sample(%08x) dst(%08x)", (unsigned)(uintptr_t)sample,
@@ -265,7 +265,7 @@ bool decodeProperties(DDS_PropertyList* list, ParamView& v, QN_UINT32 length, bo
 
 }  // namespace
 
-QN_INT32 SPDPParticipantDataDeserialize(SPDPParticipantData* sample, MessageBlock* src, bool littleEndian, void*)
+QN_INT32 SPDPParticipantDataDeserialize(SPDPParticipantData* sample, MessageBlock* src, bool littleEndian, const void*)
 {
     if (!sample || !src) return -1;
     ParticipantProxy& r = sample->m_rtpsData;
@@ -348,27 +348,27 @@ QN_INT32 SPDPParticipantDataDeserialize(SPDPParticipantData* sample, MessageBloc
     return 0;
 }
 
-QN_UINT32 SPDPParticipantDataGetSerializedKeyMaxSize(void*)
+QN_UINT32 SPDPParticipantDataGetSerializedKeyMaxSize(const void*)
 {
     return 16;
 }
 
-QN_UINT32 SPDPParticipantDataGetSerializedKeySize(const SPDPParticipantData*, void*)
+QN_UINT32 SPDPParticipantDataGetSerializedKeySize(const SPDPParticipantData*, const void*)
 {
     return 16;
 }
 
-QN_INT32 SPDPParticipantDataSerializeKey(const SPDPParticipantData*, MessageBlock*, bool, void*)
+QN_INT32 SPDPParticipantDataSerializeKey(const SPDPParticipantData*, MessageBlock*, bool, const void*)
 {
     return 0;
 }
 
-QN_INT32 SPDPParticipantDataDeserializeKey(SPDPParticipantData*, MessageBlock*, bool, void*)
+QN_INT32 SPDPParticipantDataDeserializeKey(SPDPParticipantData*, MessageBlock*, bool, const void*)
 {
     return 0;
 }
 
-QN_INT32 SPDPParticipantDataGetKeyHash(const SPDPParticipantData* sample, void*, DDS_InstanceHandle_t* handle, void*)
+QN_INT32 SPDPParticipantDataGetKeyHash(const SPDPParticipantData* sample, void*, DDS_InstanceHandle_t* handle, const void*)
 {
     if (!handle) return -1;
     if (!sample) {
@@ -381,12 +381,12 @@ QN_INT32 SPDPParticipantDataGetKeyHash(const SPDPParticipantData* sample, void*,
     return 0;
 }
 
-bool SPDPParticipantDataHasKey(void*)
+bool SPDPParticipantDataHasKey(const void*)
 {
     return true;
 }
 
-void* SPDPParticipantDataGetInnerTypeCode(void*)
+void* SPDPParticipantDataGetInnerTypeCode(const void*)
 {
     return NULL;
 }

@@ -61,27 +61,27 @@ extern const DDS_Duration_t SPDP_DEFAULT_LEASE_DURATION;
 
 QNDDS_BEGIN_C
 
-QNDDS_API SPDPParticipantData* SPDPParticipantDataCreateSample(QNMemPool* pool, bool allocate, void* typeSupport);
-QNDDS_API void SPDPParticipantDataDestroySample(QNMemPool* pool, SPDPParticipantData* sample, void* typeSupport);
+QNDDS_API SPDPParticipantData* SPDPParticipantDataCreateSample(QNMemPool* pool, bool allocate, const void* typeSupport);
+QNDDS_API void SPDPParticipantDataDestroySample(QNMemPool* pool, SPDPParticipantData* sample, const void* typeSupport);
 QNDDS_API bool SPDPParticipantDataCopySample(SPDPParticipantData* dst, const SPDPParticipantData* src, QNMemPool* pool,
-                                             void* typeSupport);
-QNDDS_API QN_UINT32 SPDPParticipantDataGetSerializedSampleMaxSize(void* typeSupport);
+                                             const void* typeSupport);
+QNDDS_API QN_UINT32 SPDPParticipantDataGetSerializedSampleMaxSize(const void* typeSupport);
 QNDDS_API QN_UINT32 SPDPParticipantDataGetSerializedSampleSize(const SPDPParticipantData* sample,
-                                                               QN_UINT32 currentAlignment, void* typeSupport);
+                                                               QN_UINT32 currentAlignment, const void* typeSupport);
 QNDDS_API QN_INT32 SPDPParticipantDataSerialize(const SPDPParticipantData* sample, MessageBlock* dst,
-                                                bool littleEndian, void* typeSupport);
+                                                bool littleEndian, const void* typeSupport);
 QNDDS_API QN_INT32 SPDPParticipantDataDeserialize(SPDPParticipantData* sample, MessageBlock* src, bool littleEndian,
-                                                  void* typeSupport);
-QNDDS_API QN_UINT32 SPDPParticipantDataGetSerializedKeyMaxSize(void* typeSupport);
-QNDDS_API QN_UINT32 SPDPParticipantDataGetSerializedKeySize(const SPDPParticipantData* sample, void* typeSupport);
+                                                  const void* typeSupport);
+QNDDS_API QN_UINT32 SPDPParticipantDataGetSerializedKeyMaxSize(const void* typeSupport);
+QNDDS_API QN_UINT32 SPDPParticipantDataGetSerializedKeySize(const SPDPParticipantData* sample, const void* typeSupport);
 QNDDS_API QN_INT32 SPDPParticipantDataSerializeKey(const SPDPParticipantData* sample, MessageBlock* dst,
-                                                   bool littleEndian, void* typeSupport);
+                                                   bool littleEndian, const void* typeSupport);
 QNDDS_API QN_INT32 SPDPParticipantDataDeserializeKey(SPDPParticipantData* sample, MessageBlock* src,
-                                                     bool littleEndian, void* typeSupport);
+                                                     bool littleEndian, const void* typeSupport);
 QNDDS_API QN_INT32 SPDPParticipantDataGetKeyHash(const SPDPParticipantData* sample, void* cdr,
-                                                 DDS_InstanceHandle_t* handle, void* typeSupport);
-QNDDS_API bool SPDPParticipantDataHasKey(void* typeSupport);
-QNDDS_API void* SPDPParticipantDataGetInnerTypeCode(void* typeSupport);
+                                                 DDS_InstanceHandle_t* handle, const void* typeSupport);
+QNDDS_API bool SPDPParticipantDataHasKey(const void* typeSupport);
+QNDDS_API void* SPDPParticipantDataGetInnerTypeCode(const void* typeSupport);
 QNDDS_API bool SPDPParticipantDataCompare(const SPDPParticipantData* a, const SPDPParticipantData* b);
 QNDDS_API void SPDPParticipantDataPrintData(const SPDPParticipantData* sample);
 

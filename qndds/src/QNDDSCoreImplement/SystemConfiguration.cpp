@@ -497,7 +497,7 @@ template <class R>
 struct RecordKey {
     const char* key;
     QN_UINT32 R::*field;
-    QN_UINT32* statics = NULL;
+    std::atomic<QN_UINT32>* statics = NULL;
 };
 typedef RecordKey<QNDDSSystemConfig> UIntKey;
 
@@ -572,8 +572,7 @@ const DurationKey kGlobalDurations[] = {
     {"sysctl.global.net.default_datap_suppression", &QNDDSSystemConfig::m_defaultDatapSuppression,
      &DEFAULT_DATAP_SUPPRESSION, false},
     {"sysctl.global.net.tcp_listen_timeout", &QNDDSSystemConfig::m_tcpListenThreadTimeOut, NULL, false},
-    {"sysctl.global.net.select_timeout", &QNDDSSystemConfig::m_selectTimeOut, &QNNetRecvThread::s_selectTimeOut,
-     true},
+    {"sysctl.global.net.select_timeout", &QNDDSSystemConfig::m_selectTimeOut, NULL, true},
 };
 
 const char* const kPacketKeys[4] = {
@@ -688,7 +687,7 @@ void globalDebug(const QNDDSSystemConfig* c)
 {
     if (debugWanted(2450)) {
         DebugText t(kGlobalHeading);
-        t.u("sysctl.global.net.int_sockport_base", __atomic_load_n(&QNNetRecvThread::s_intSockPortBase, __ATOMIC_RELAXED));
+        t.u("sysctl.global.net.int_sockport_base", QNNetRecvThread::s_intSockPortBase.load(std::memory_order_relaxed));
         for (int k = 0; k < 4; k++) {
             const QN_UINT32 v[4] = {c->m_udpMaxPacketLength, c->m_tcpMaxPacketLength, c->m_shmemMaxPacketLength,
                                     c->m_rapidioMaxPacketLength};
@@ -701,9 +700,10 @@ void globalDebug(const QNDDSSystemConfig* c)
         t.u("sysctl.global.rio.sendbuffersize", c->m_sendBufferSize);
         t.u("sysctl.global.rio.max_mport_msg_size", c->m_maxPortMsgSize);
         t.d("sysctl.global.net.default_datap_suppression", c->m_defaultDatapSuppression);
-        t.u("sysctl.global.net.udp_max_batch_num", __atomic_load_n(&QNNetUDPRecvThread::s_maxBatchNum, __ATOMIC_RELAXED));
-        t.u("sysctl.global.net.udp_max_batch_len", __atomic_load_n(&QNNetUDPRecvThread::s_maxBatchLen, __ATOMIC_RELAXED));
-        t.d("sysctl.global.net.select_timeout", loadDuration(&QNNetRecvThread::s_selectTimeOut));
+        t.u("sysctl.global.net.udp_max_batch_num", QNNetUDPRecvThread::s_maxBatchNum.load(std::memory_order_relaxed));
+        t.u("sysctl.global.net.udp_max_batch_len", QNNetUDPRecvThread::s_maxBatchLen.load(std::memory_order_relaxed));
+        QNNetTimeVal sel = QNNetRecvThread::getSelectTimeOut();
+        t.d("sysctl.global.net.select_timeout", dur(sel.sec, (DDS_ULong)sel.nanosec));
         t.u("sysctl.global.net.check_if_up", c->m_check_if_up);
         t.u("sysctl.global.net.check_if_running", c->m_check_if_running);
         t.u("sysctl.global.net.enable_lo", c->m_enable_lo);
@@ -714,19 +714,19 @@ void globalDebug(const QNDDSSystemConfig* c)
     }
     if (debugWanted(2453)) {
         DebugText t(kGlobalHeading);
-        t.u("sysctl.global.net.tcp_max_batch_num", __atomic_load_n(&QNNetTCPRecvThread::s_maxBatchNum, __ATOMIC_RELAXED));
-        t.u("sysctl.global.net.tcp_max_batch_len", __atomic_load_n(&QNNetTCPRecvThread::s_maxBatchLen, __ATOMIC_RELAXED));
+        t.u("sysctl.global.net.tcp_max_batch_num", QNNetTCPRecvThread::s_maxBatchNum.load(std::memory_order_relaxed));
+        t.u("sysctl.global.net.tcp_max_batch_len", QNNetTCPRecvThread::s_maxBatchLen.load(std::memory_order_relaxed));
         t.d("sysctl.global.net.tcp_listen_timeout",
-            dur((DDS_Long)__atomic_load_n(&QNNetTCPListenThread::S_TIMEOUT_SEC, __ATOMIC_RELAXED),
-                __atomic_load_n(&QNNetTCPListenThread::S_TIMEOUT_NANOSEC, __ATOMIC_RELAXED)));
+            dur((DDS_Long)QNNetTCPListenThread::S_TIMEOUT_SEC.load(std::memory_order_relaxed),
+                QNNetTCPListenThread::S_TIMEOUT_NANOSEC.load(std::memory_order_relaxed)));
         t.u("sysctl.global.net.tcp_keepidle_time",
-            __atomic_load_n(&QNNetTCPListenThread::S_TCP_KEEPIDLE_TIME, __ATOMIC_RELAXED));
+            QNNetTCPListenThread::S_TCP_KEEPIDLE_TIME.load(std::memory_order_relaxed));
         t.u("sysctl.global.net.tcp_keepintvl_time",
-            __atomic_load_n(&QNNetTCPListenThread::S_TCP_KEEPINTVL_TIME, __ATOMIC_RELAXED));
+            QNNetTCPListenThread::S_TCP_KEEPINTVL_TIME.load(std::memory_order_relaxed));
         t.u("sysctl.global.net.tcp_keepcnt_count",
-            __atomic_load_n(&QNNetTCPListenThread::S_TCP_KEEPCNT_COUNT, __ATOMIC_RELAXED));
+            QNNetTCPListenThread::S_TCP_KEEPCNT_COUNT.load(std::memory_order_relaxed));
         t.u("sysctl.global.net.tcp_user_timeout",
-            __atomic_load_n(&QNNetTCPListenThread::S_TCP_USER_TIMEOUT, __ATOMIC_RELAXED));
+            QNNetTCPListenThread::S_TCP_USER_TIMEOUT.load(std::memory_order_relaxed));
         debugEmit(2453, t, __FUNCTION__, __LINE__);
     }
     if (debugWanted(2455)) {
@@ -744,7 +744,7 @@ bool setGlobalOne(QNDDSSystemConfig* c, const char* key, const char* value)
         int v = 0;
         if (parseInt(key, value, &v)) {
             storeWord(&(c->*k.field), (QN_UINT32)v);
-            if (k.statics) storeWord(k.statics, (QN_UINT32)v);
+            if (k.statics) k.statics->store((QN_UINT32)v, std::memory_order_relaxed);
         }
         return true;
     }
@@ -761,8 +761,13 @@ bool setGlobalOne(QNDDSSystemConfig* c, const char* key, const char* value)
             storeDuration(&(c->*k.field), d);
             if (k.statics) storeDuration(k.statics, d);
             if (&(c->*k.field) == &c->m_tcpListenThreadTimeOut) {
-                storeWord(&QNNetTCPListenThread::S_TIMEOUT_SEC, (QN_UINT32)d.sec);
-                storeWord(&QNNetTCPListenThread::S_TIMEOUT_NANOSEC, (QN_UINT32)d.nanosec);
+                QNNetTCPListenThread::S_TIMEOUT_SEC.store((QN_UINT32)d.sec, std::memory_order_relaxed);
+                QNNetTCPListenThread::S_TIMEOUT_NANOSEC.store((QN_UINT32)d.nanosec, std::memory_order_relaxed);
+            } else if (&(c->*k.field) == &c->m_selectTimeOut) {
+                QNNetTimeVal tv;
+                tv.sec = d.sec;
+                tv.nanosec = (QN_INT32)d.nanosec;
+                QNNetRecvThread::setSelectTimeOut(tv);
             }
         }
         return true;
@@ -781,7 +786,7 @@ bool setGlobalOne(QNDDSSystemConfig* c, const char* key, const char* value)
             return true;
         }
         storeWord(&c->m_intSockPortBase, (QN_UINT16)v);
-        storeWord(&QNNetRecvThread::s_intSockPortBase, (QN_UINT16)v);
+        QNNetRecvThread::s_intSockPortBase.store((QN_UINT16)v, std::memory_order_relaxed);
         return true;
     }
     if (!strcmp(key, "sysctl.global.network.disabled_interface")) {

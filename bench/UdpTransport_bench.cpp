@@ -1,0 +1,147 @@
+// One RTPS DATA message over loopback: sent with QNNetSend and read by a
+// QNNetUDPRecvThread, against a plain UDP socket pair whose receiving thread
+// blocks in recv. Each iteration sends one message and waits until the
+// receiving side has it, so the time is the one-way latency plus the wake-up
+// of the waiting sender. Binds and sends to 127.0.0.1 only.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "MessageBlock.h"
+#include "QNNetRecvThread.h"
+#include "QNNetwork.h"
+#include "RTPSMsgHeader.h"
+
+namespace {
+
+std::atomic<uint64_t> g_received{0};
+
+// Header by the codec, then one DATA submessage with a CDR payload.
+std::vector<char> rtpsData(size_t payload)
+{
+    std::vector<char> msg(RTPS_MSG_HEADER_SIZE + 28 + payload, 0);
+    RTPSMsgHeader h;
+    memset(&h, 0, sizeof(h));
+    h.m_protocol = PROTOCOL_RTPS_LITTLE_ENDIAN;
+    h.m_version = PROTOCOLVERSION;
+    h.m_vendorId = VENDORID_QN;
+    h.m_guidPrefix.m_hostId = 1;
+    h.m_guidPrefix.m_processId = 2;
+    h.m_guidPrefix.m_participantId = 3;
+    MessageBlock mb;
+    MessageBlockInit(&mb, reinterpret_cast<QN_INT8*>(msg.data()), RTPS_MSG_HEADER_SIZE, nullptr, false);
+    RTPSMsgHeaderSerialize(&h, &mb);
+    char* d = msg.data() + RTPS_MSG_HEADER_SIZE;
+    const uint16_t len = (uint16_t)(24 + payload);
+    d[0] = 0x15;  // DATA
+    d[1] = 0x05;  // little-endian, with data
+    memcpy(d + 2, &len, 2);
+    const uint16_t toQos = 16;
+    memcpy(d + 6, &toQos, 2);
+    const uint32_t writer = 0x00000102u, seqLow = 1;
+    memcpy(d + 12, &writer, 4);
+    memcpy(d + 20, &seqLow, 4);
+    d[25] = 0x01;  // CDR little-endian encapsulation
+    memset(d + 28, 0x5a, payload);
+    return msg;
+}
+
+QN_INT32 onMessage(QNNetLocator*, QN_UINT32, bool, QNNetBuf*, QN_UINT32, QN_UINT32, QNNetSocksAddr*, void*)
+{
+    g_received.fetch_add(1, std::memory_order_release);
+    return 0;
+}
+
+void waitFor(uint64_t n)
+{
+    while (g_received.load(std::memory_order_acquire) < n) {
+    }
+}
+
+void QNNetToRecvThread(benchmark::State& state)
+{
+    QNNetInit();
+    std::vector<char> msg = rtpsData((size_t)state.range(0));
+    QNNetLocator* rx = QNNetCreateLocator(QNNET_IPv4_UDP_LOCATOR, "127.0.0.1", 0, QNNET_COPT_TEXTADDR);
+    QNNetBind(rx, nullptr, 0);
+    QNNetLocator* tx = QNNetCreateLocator(QNNET_IPv4_UDP_LOCATOR, nullptr, 0, 0);
+    auto* t = new QNNetUDPRecvThread(QNNET_RECVTHREAD_MULTI_LOCS, false, onMessage, nullptr, nullptr);
+    t->addLocator(rx);
+    t->start(false, 0xFFFFFFFFu);
+    QNNetBuf buf{msg.data(), (QN_UINT32)msg.size()};
+    uint64_t sent = g_received.load();
+    for (auto _ : state) {
+        QNNetSend(tx, &buf, 1, &rx->addr, 0);
+        waitFor(++sent);
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)msg.size());
+    t->stopRecvThread();
+    t->join(0);
+    delete t;
+    QNNetDeleteLocator(tx);
+    QNNetDeleteLocator(rx);
+}
+
+void PlainUdp(benchmark::State& state)
+{
+    std::vector<char> msg = rtpsData((size_t)state.range(0));
+    int rx = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(rx, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t al = sizeof(a);
+    getsockname(rx, reinterpret_cast<sockaddr*>(&a), &al);
+    int tx = socket(AF_INET, SOCK_DGRAM, 0);
+    std::atomic<bool> run{true};
+    std::thread reader([&] {
+        std::vector<char> in(65536);
+        while (run.load()) {
+            if (recv(rx, in.data(), in.size(), 0) > 0) {
+                g_received.fetch_add(1, std::memory_order_release);
+            }
+        }
+    });
+    uint64_t sent = g_received.load();
+    for (auto _ : state) {
+        sendto(tx, msg.data(), msg.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        waitFor(++sent);
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)msg.size());
+    run = false;
+    sendto(tx, msg.data(), 1, 0, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    reader.join();
+    close(tx);
+    close(rx);
+}
+
+BENCHMARK(PlainUdp)->Arg(64)->Arg(1024)->UseRealTime();
+BENCHMARK(QNNetToRecvThread)->Arg(64)->Arg(1024)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    omkbench::RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printf("latency ratio to raw UDP (target at most 1.15):\n");
+    for (const char* size : {"64", "1024"}) {
+        auto base = reporter.rates.find(std::string("PlainUdp/") + size + "/real_time");
+        auto ours = reporter.rates.find(std::string("QNNetToRecvThread/") + size + "/real_time");
+        if (base != reporter.rates.end() && ours != reporter.rates.end() && ours->second > 0) {
+            printf("  QNNetSend + QNNetUDPRecvThread, %s B payload: %.3f\n", size, base->second / ours->second);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

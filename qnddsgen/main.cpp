@@ -1,0 +1,11 @@
+// qnddsgen: IDL compiler writing type support and examples for QNDDS.
+#include <string>
+#include <vector>
+
+#include "Driver.h"
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return qnddsgenMain(arguments);
+}
