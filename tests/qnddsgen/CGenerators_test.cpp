@@ -129,6 +129,8 @@ TEST(CSourceGenerator, FunctionsOfEachDefinition)
          {"SerializeIgnoreListEnd"}},
         {"struct S { sequence<S> s; };", {"DDS_ULong SGetSerializedSampleMaxSize()\n{\n    return MAX_UINT32_VALUE;\n}"},
          {}},
+        {"struct S { long a[40000][40000]; };",
+         {"DDS_ULong SGetSerializedSampleMaxSize()\n{\n    return MAX_UINT32_VALUE;\n}"}},
         {"struct K { long long a; @Key long long b; @Key };", {"CDRSerializeGetKeyHash(cdr, result->value, false);"}, {}},
         {"struct K { long long a; @Key long long b; @Key octet c; @Key };",
          {"CDRSerializeGetKeyHash(cdr, result->value, true);"}, {}},
@@ -179,7 +181,7 @@ TEST(CSourceGenerator, FunctionsOfEachDefinition)
 TEST(CSourceGenerator, OptionsAndRefusals)
 {
     Output u = generate("struct S { string s; sequence<long> q; };", {"-u"});
-    EXPECT_EQ(u.source.find("(DDS_Char*) QNMalloc"), std::string::npos);
+    EXPECT_EQ(u.source.find("(DDS_Char*) QNMalloc(pool, 255 + 1)"), std::string::npos);
     EXPECT_EQ(u.source.find("_set_maximum"), std::string::npos);
     EXPECT_NE(u.source.find("QNDealloc(pool, self->s);"), std::string::npos);
     Output z = generate("struct S { sequence<long> q; };", {"-sequence_bound", "0"});

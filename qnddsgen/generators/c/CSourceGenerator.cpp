@@ -73,9 +73,12 @@ void CSourceGenerator::sequenceBlock(const std::string& t, bool hooks)
     w.line("#undef TSeq").line("#undef T").line("");
 }
 
+// Unbounded sizes and sizes beyond 32 bits both read as the maximum.
 static std::string maxLine(std::int64_t size)
 {
-    return size < 0 ? "return MAX_UINT32_VALUE;" : "return " + std::to_string(size) + ";";
+    if (size < 0 || size > 4294967295LL)
+        return "return MAX_UINT32_VALUE;";
+    return "return " + std::to_string(size) + ";";
 }
 
 void CSourceGenerator::frameFunctions(const std::string& t, FrameKind kind, std::int64_t maxSize,
@@ -127,36 +130,36 @@ void CSourceGenerator::frameFunctions(const std::string& t, FrameKind kind, std:
 }
 
 // Rows 7, 8, 10, 12, 13 and 15 of the function order, as unions and typedefs have them.
-void CSourceGenerator::emitCodecFunctions(const std::string& t)
+void CSourceGenerator::emitCodecFunctions(const TypeRef& self)
 {
-    emitSerialize(t);
-    emitDeserialize(t);
-    emitSampleSize(t);
-    emitSerializeKey(t);
-    emitDeserializeKey(t);
-    emitKeySize(t);
+    emitSerialize(self);
+    emitDeserialize(self);
+    emitSampleSize(self);
+    emitSerializeKey(self);
+    emitDeserializeKey(self);
+    emitKeySize(self);
 }
 
 bool CSourceGenerator::generateStruct(StructInfo* s)
 {
     const std::string t = cTypeName(TypeRef{KindStruct, s});
-    const bool mut = s->extensibility == ExtMutable;
     sequenceBlock(t, true);
     emitStructInitializeEx(s);
     emitStructFinalizeEx(s);
     emitCopyEx(t);
     emitPrintData(t);
     emitStructGetTypeCode(s);
-    emitSerializeIgnoreListEnd(t, mut);
-    emitSerialize(t);
-    emitDeserialize(t);
-    emitSampleSizeIgnoreListEnd(t, mut);
-    emitSampleSize(t);
+    const TypeRef self{KindStruct, s};
+    emitSerializeIgnoreListEnd(self);
+    emitSerialize(self);
+    emitDeserialize(self);
+    emitSampleSizeIgnoreListEnd(self);
+    emitSampleSize(self);
     emitStructSerializeKeyIgnoreListEnd(s);
-    emitSerializeKey(t);
-    emitDeserializeKey(t);
-    emitKeySizeIgnoreListEnd(t, mut && s->hasKey);
-    emitKeySize(t);
+    emitSerializeKey(self);
+    emitDeserializeKey(self);
+    emitKeySizeIgnoreListEnd(self);
+    emitKeySize(self);
     emitSampleBufLoans(t);
     emitOnSiteDeserialize(t);
     frameFunctions(t, FrameStruct, s->maxSerializedSize, s->maxSerializedKeySize, s->hasKey);
@@ -172,7 +175,7 @@ bool CSourceGenerator::generateUnion(UnionInfo* u)
     emitCopyEx(t);
     emitPrintData(t);
     emitUnionGetTypeCode(u);
-    emitCodecFunctions(t);
+    emitCodecFunctions(TypeRef{KindUnion, u});
     emitSampleBufLoans(t);
     emitOnSiteDeserialize(t);
     frameFunctions(t, FrameUnion, u->maxSerializedSize, u->maxSerializedSize, false);
@@ -296,7 +299,7 @@ bool CSourceGenerator::generateTypedef(TypedefInfo* td)
     emitCopyEx(t);
     emitPrintData(t);
     emitTypedefGetTypeCode(td);
-    emitCodecFunctions(t);
+    emitCodecFunctions(TypeRef{KindTypedef, td});
     TypeRef r = GenerationContext::resolveTypedef(td->target);
     bool keyed = td->dimensions.empty() && r.kind == KindStruct && recordAs<StructInfo>(r)->hasKey;
     frameFunctions(t, FrameTypedef, -1, -1, keyed);

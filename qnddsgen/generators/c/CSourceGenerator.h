@@ -51,16 +51,18 @@ public:
     void emitLabelArrays(CodeWriter& w, const TypeRef& type, const std::vector<std::int64_t>& dims,
                          std::set<std::size_t>& declared);
 
-    // Serialization, sizes, keys, copy, print, loans and on-site reading.
-    void emitSerializeIgnoreListEnd(const std::string& t, bool mutableStruct);
-    void emitSerialize(const std::string& t);
-    void emitDeserialize(const std::string& t);
-    void emitSampleSizeIgnoreListEnd(const std::string& t, bool mutableStruct);
-    void emitSampleSize(const std::string& t);
-    void emitSerializeKey(const std::string& t);
-    void emitDeserializeKey(const std::string& t);
-    void emitKeySizeIgnoreListEnd(const std::string& t, bool mutableKeyed);
-    void emitKeySize(const std::string& t);
+    // Serialization, sizes and keys of a struct (2), union (7) or typedef (4).
+    void emitSerializeIgnoreListEnd(const TypeRef& self);
+    void emitSerialize(const TypeRef& self);
+    void emitDeserialize(const TypeRef& self);
+    void emitSampleSizeIgnoreListEnd(const TypeRef& self);
+    void emitSampleSize(const TypeRef& self);
+    void emitSerializeKey(const TypeRef& self);
+    void emitDeserializeKey(const TypeRef& self);
+    void emitKeySizeIgnoreListEnd(const TypeRef& self);
+    void emitKeySize(const TypeRef& self);
+
+    // Copy, print, loans and on-site reading.
     void emitCopyEx(const std::string& t);
     void emitPrintData(const std::string& t);
     void emitSampleBufLoans(const std::string& t);
@@ -69,7 +71,8 @@ public:
 private:
     enum FrameKind { FrameStruct, FrameUnion, FrameTypedef };
     void sequenceBlock(const std::string& t, bool hooks);
-    void emitCodecFunctions(const std::string& t);
+    void emitCodecFunctions(const TypeRef& self);
+    int m_localCounter = 0;
     void frameFunctions(const std::string& t, FrameKind kind, std::int64_t maxSize, std::int64_t maxKeySize,
                         bool hasKey);
     void signature(const std::string& head, const std::vector<std::string>& params);

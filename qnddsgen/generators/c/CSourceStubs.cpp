@@ -1,6 +1,6 @@
-// Functions whose full bodies come with the serialization, copy and print
-// work: until then each writes a function of the right signature that
-// reports failure, so the generated source compiles and links.
+// Functions whose full bodies come with the copy, print and on-site work:
+// until then each writes a function of the right signature that reports
+// failure, so the generated source compiles and links.
 #include "CSourceGenerator.h"
 #include "CTypeNames.h"
 
@@ -27,70 +27,6 @@ void stub(CodeWriter& w, const std::string& head, const std::vector<std::string>
 }
 
 }  // namespace
-
-void CSourceGenerator::emitSerializeIgnoreListEnd(const std::string& t, bool mutableStruct)
-{
-    if (mutableStruct)
-        stub(m_writer, "DDS_Long " + t + "SerializeIgnoreListEnd", {"const " + t + "* sample", "CDRSerializer *cdr"},
-             {"return -1;"});
-}
-
-void CSourceGenerator::emitSerialize(const std::string& t)
-{
-    stub(m_writer, "DDS_Long " + t + "Serialize", {"const " + t + "* sample", "CDRSerializer* cdr"}, {"return -1;"});
-}
-
-void CSourceGenerator::emitDeserialize(const std::string& t)
-{
-    stub(m_writer, "DDS_Long " + t + "Deserialize", {t + "* sample", "CDRDeserializer* cdr", "QNMemPool* pool"},
-         {"return -1;"});
-}
-
-void CSourceGenerator::emitSampleSizeIgnoreListEnd(const std::string& t, bool mutableStruct)
-{
-    if (mutableStruct)
-        stub(m_writer, "DDS_ULong " + t + "GetSerializedSampleSizeIgnoreListEnd",
-             {"const " + t + "* sample", "DDS_ULong currentAlignment"}, {"return 0;"});
-}
-
-void CSourceGenerator::emitSampleSize(const std::string& t)
-{
-    stub(m_writer, "DDS_ULong " + t + "GetSerializedSampleSize", {"const " + t + "* sample", "DDS_ULong currentAlignment"},
-         {"return 0;"});
-}
-
-void CSourceGenerator::emitStructSerializeKeyIgnoreListEnd(StructInfo* s)
-{
-    if (s->extensibility != ExtMutable || !s->hasKey)
-        return;
-    const std::string t = cTypeName(TypeRef{KindStruct, s});
-    stub(m_writer, "DDS_Long " + t + "SerializeKeyIgnoreListEnd", {"const " + t + "* sample", "CDRSerializer *cdr"},
-         {"return -1;"});
-}
-
-void CSourceGenerator::emitSerializeKey(const std::string& t)
-{
-    stub(m_writer, "DDS_Long " + t + "SerializeKey", {"const " + t + "* sample", "CDRSerializer* cdr"}, {"return -1;"});
-}
-
-void CSourceGenerator::emitDeserializeKey(const std::string& t)
-{
-    stub(m_writer, "DDS_Long " + t + "DeserializeKey", {t + "* sample", "CDRDeserializer* cdr", "QNMemPool* pool"},
-         {"return -1;"});
-}
-
-void CSourceGenerator::emitKeySizeIgnoreListEnd(const std::string& t, bool mutableKeyed)
-{
-    if (mutableKeyed)
-        stub(m_writer, "DDS_ULong " + t + "GetSerializedKeySizeIgnoreListEnd",
-             {"const " + t + "* sample", "DDS_ULong currentAlignment"}, {"return 0;"});
-}
-
-void CSourceGenerator::emitKeySize(const std::string& t)
-{
-    stub(m_writer, "DDS_ULong " + t + "GetSerializedKeySize", {"const " + t + "* sample", "DDS_ULong currentAlignment"},
-         {"return 0;"});
-}
 
 void CSourceGenerator::emitCopyEx(const std::string& t)
 {

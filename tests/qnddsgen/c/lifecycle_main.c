@@ -2,20 +2,12 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "Check.h"
 #include "types.h"
 
 QNMemPool* testPoolCreate(void);
 void testPoolDestroy(QNMemPool* pool);
 
-static int g_failures = 0;
-
-#define CHECK(cond)                                                                \
-    do {                                                                           \
-        if (!(cond)) {                                                             \
-            printf("%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);        \
-            ++g_failures;                                                          \
-        }                                                                          \
-    } while (0)
 
 /* Create, initialise with and without allocation, finalise and destroy one
  * sample of the type, with the process-wide pool and with a private one. */
