@@ -187,7 +187,7 @@ static void wireForms(void)
     *DDS_ShortSeq_get_reference(&x.q, 0) = 7;
     *DDS_ShortSeq_get_reference(&x.q, 1) = -2;
     x.arr[0] = 1; x.arr[1] = 2;
-    x.c = BLUE;
+    x.c = COLOR_BLUE;
     x.p._d = 1; x.p._u.n = 0x01020304;
     MutableExactInitialize(&m);
     m.a = 0x11223344; m.b = 0x5566;
