@@ -33,7 +33,9 @@ public:
     // An indented line of text with its line break.
     CodeWriter& line(const std::string& text)
     {
-        writeIndent();
+        // An empty line carries no indentation.
+        if (!text.empty())
+            writeIndent();
         m_buffer << text << "\n";
         return *this;
     }

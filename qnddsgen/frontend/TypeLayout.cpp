@@ -282,8 +282,9 @@ std::int64_t GenerationContext::computeUnionMaxSize(UnionInfo* u, std::int64_t o
             }
             m = std::max(m, s);
         }
+        // The writer ends a mutable union's parameter list with its list-end marker.
         if (result >= 0)
-            result = align(add(add(align(result, 2), m >= 65536 ? 12 : 4), m), 4);
+            result = add(align(add(add(align(result, 2), m >= 65536 ? 12 : 4), m), 4), 4);
     }
     m_layingOutUnions.erase(u);
     return result;

@@ -11,6 +11,7 @@
 #include "GenRun.h"
 #include "GeneratorConfig.h"
 #include "LineUps.h"
+#include "Logger.h"
 #include "TestSupport.h"
 #include "TextUtil.h"
 
@@ -66,14 +67,8 @@ protected:
 
 TEST_F(CommandLineRun, ArgumentListsGiveTheirOutputAndStatus)
 {
-    // No generator is built into the program yet, so every language is refused after the checks.
-    const std::string ok = err("指定的输出语言 \"C\" 不支持\n");
-    const int okStatus = 255;
-    // Errors of the steps after the language check.
-    const bool cBuilt = false;
-    auto later = [&](const std::string& m, const std::string& lang = "C") {
-        return cBuilt ? m : err("指定的输出语言 \"" + lang + "\" 不支持\n");
-    };
+    const std::string ok = "[Warning] 以下生成器尚未提供，其文件未生成：CTypeSupportGenerator\n\n[Info] 生成成功\n\n";
+    const int okStatus = 0;
     struct Case
     {
         std::vector<std::string> args;
@@ -94,15 +89,15 @@ TEST_F(CommandLineRun, ArgumentListsGiveTheirOutputAndStatus)
         {{"-i", "a.idl", "-d", "o"}, err("缺少指定语言\n"), 255, ""},
         {{"-i", "a.idl"}, err("缺少输出目录\n"), 255, ""},
         {{"-i", "a.idl", "-d", "o", "-l", "pascal"}, err("指定的输出语言 \"pascal\" 不支持\n"), 255, ""},
-        {{"-i", "a.idl", "-d", "o", "-l", "C", "-e", "fancy"}, later(err("指定的生成样例方式 \"fancy\" 不支持\n")), 255, ""},
+        {{"-i", "a.idl", "-d", "o", "-l", "C", "-e", "fancy"}, err("指定的生成样例方式 \"fancy\" 不支持\n"), 255, ""},
         {{"-i", "a.idl", "-d", "o", "-l", "JAVA", "-p", "WIN32VS2013"},
-         later(err("指定的工程类型 \"WIN32VS2013\" 在所选的输出语言下不支持\n"), "JAVA"), 255, ""},
+         err("指定的输出语言 \"JAVA\" 不支持\n"), 255, ""},
         {{"-i", "a.idl", "-d", "o", "-l", "C", "-m", "namespace"},
-         later(err("指定的语言 \"C\" 不支持 \"namespace\" 参数\n")), 255, ""},
-        {{"-i", "a.idl", "-d", "o", "-l", "C", "-m", "flat"}, later(err("指定的module_type参数 \"flat\" 不支持\n")), 255, ""},
+         err("指定的语言 \"C\" 不支持 \"namespace\" 参数\n"), 255, ""},
+        {{"-i", "a.idl", "-d", "o", "-l", "C", "-m", "flat"}, err("指定的module_type参数 \"flat\" 不支持\n"), 255, ""},
         {{"-i", "a.idl", "-d", "o", "-l", "C", "-type_name_style", "x"},
-         later(err("指定的type_name_style参数 \"x\" 不支持\n")), 255, ""},
-        {{"-i", "a.idl", "-d", "out", "-l", "C", "-java_package", "com.acme"}, ok, okStatus, cBuilt ? "out/com.acme" : "out"},
+         err("指定的type_name_style参数 \"x\" 不支持\n"), 255, ""},
+        {{"-i", "a.idl", "-d", "out", "-l", "C", "-java_package", "com.acme"}, ok, okStatus, "out/com.acme"},
         {{"-string_bound", "abc"}, err("选项 \"-string_bound\" 参数错误\n"), 255, ""},
         {{"-string_bound", "-5"}, err("选项 \"-string_bound\" 参数错误\n"), 255, ""},
         {{"-sequence_bound", "4294967296"}, err("选项 \"-sequence_bound\" 参数错误\n"), 255, ""},
@@ -167,6 +162,16 @@ TEST(CommandLineApply, StoresNormalisedValues)
         EXPECT_EQ(cfg.namespaceModules, c.namespaces);
         EXPECT_EQ(cfg.stringBound, c.stringBound);
     }
+    // A project type the language cannot have (Java generators installed as stand-ins).
+    GeneratorConfig::instance().reset();
+    Logger::instance().clear();
+    CommandLine java({"-i", "a.idl", "-d", dir, "-l", "JAVA", "-p", "WIN32VS2013"});
+    ASSERT_TRUE(java.parse());
+    EXPECT_FALSE(java.apply());
+    Logger::instance().flushPending();
+    ASSERT_EQ(Logger::instance().entries().size(), 1u);
+    EXPECT_EQ(Logger::instance().entries()[0].text, "[Error] 指定的工程类型 \"WIN32VS2013\" 在所选的输出语言下不支持\n");
+    Logger::instance().clear();
     GeneratorConfig::instance().reset();
     resetLineUps();
     std::system(("rm -rf '" + dir + "'").c_str());

@@ -53,7 +53,7 @@ TEST(TypeLayout, MaximumSizesOfTypes)
         {"struct K { sequence<long, 2000000000> s; @Key };", "K", 8000000004LL, 8000000004LL, nullptr},
         {"struct S { sequence<long, 2000000000> s[2000000000]; };", "S", -1, -1, nullptr},
         {"union U switch (long) { case 1: octet a; case 2: double d; };", "U", 16, 16, nullptr},
-        {"@Extensibility(MUTABLE_EXTENSIBILITY) union U switch (short) { case 1: long a; };", "U", 16, 16, nullptr},
+        {"@Extensibility(MUTABLE_EXTENSIBILITY) union U switch (short) { case 1: long a; };", "U", 20, 20, nullptr},
         {"struct S { sequence<S> s; };", "S", -1, -1, nullptr},
         {"@BitBound(8) enum E { A };\nstruct S { E e; long l; E f[3]; };", "S", 11, 11, nullptr},
     };
