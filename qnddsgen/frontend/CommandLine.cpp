@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "GeneratorConfig.h"
+#include "LineUps.h"
 #include "Logger.h"
 #include "TextUtil.h"
 
@@ -175,7 +176,8 @@ bool CommandLine::apply()
         Logger::error() << "缺少指定语言\n";
         return false;
     }
-    if (!cfg.setLanguage(v)) {
+    // A language whose generators are not built yet is refused like an unknown one.
+    if (!cfg.setLanguage(v) || !languageAvailable(cfg.language())) {
         Logger::error() << "指定的输出语言 \"" << v << "\" 不支持\n";
         return false;
     }

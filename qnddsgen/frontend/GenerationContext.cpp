@@ -28,6 +28,7 @@ void GenerationContext::reset()
     m_strings.clear();
     m_baseTypes.clear();
     m_layingOut.clear();
+    m_layingOutUnions.clear();
     m_requestHeader = nullptr;
     m_replyHeader = nullptr;
     m_requestHeaderMember = MemberInfo();

@@ -137,6 +137,7 @@ private:
     std::map<std::string, StringInfo*> m_strings;
     std::map<std::string, BaseTypeInfo*> m_baseTypes;
     std::set<const StructInfo*> m_layingOut;
+    std::set<const UnionInfo*> m_layingOutUnions;
     StructInfo* m_requestHeader = nullptr;
     StructInfo* m_replyHeader = nullptr;
     MemberInfo m_requestHeaderMember;

@@ -26,8 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             AstRoot* root = cfg.parsedRoots["fuzz"];
             root->fileKey = "fuzz";
             TypeInfoBuilder builder;
-            if (root->accept(builder))
+            if (root->accept(builder)) {
                 GenerationContext::instance().resolveForwardReferences(builder);
+                GenerationContext::instance().computeTypeSizes(builder);
+            }
         }
     } catch (const std::string&) {
         // an unknown character, or a missing base interface

@@ -381,6 +381,23 @@ TEST_F(FactoryFixture, TypeRegistry)
     // The remaining registration goes with the participant.
 }
 
+TEST_F(FactoryFixture, DisabledInterfaces)
+{
+    char lo[] = "lo", loopback[] = "loopback", eth[] = "eth9", other[] = "eth10";
+    EXPECT_TRUE(DomainParticipantFactoryConfigIsDisabledInterface(lo));
+    EXPECT_TRUE(DomainParticipantFactoryConfigIsDisabledInterface(loopback));
+    EXPECT_FALSE(DomainParticipantFactoryConfigIsDisabledInterface(eth));
+    DDS_DomainParticipantFactoryQos fq;
+    DDS_DefaultDomainParticipantFactoryQosInitial(&fq);
+    fq.dds_log.console_mask = 0;
+    setCharSeq(&fq.dds_log.file_dir, dir);
+    ASSERT_TRUE(DDS_PropertyQos_AppendProperty(&fq.property, "sysctl.global.network.disabled_interface", "eth9", false));
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantFactorySetQos(f, &fq));
+    DDS_DomainParticipantFactoryQosDestroy(&fq);
+    EXPECT_TRUE(DomainParticipantFactoryConfigIsDisabledInterface(eth));
+    EXPECT_FALSE(DomainParticipantFactoryConfigIsDisabledInterface(other));
+}
+
 TEST(BuiltinEntityIds, Table)
 {
     struct Case {

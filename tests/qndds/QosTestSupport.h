@@ -339,8 +339,8 @@ inline std::string text(const DDS_StringSeq& seq, DDS_ULong i)
 }
 
 // Every field of a record moved off its default (valid enumerators, lists of
-// several entries, properties of both kinds); v makes two fillings differ.
-// The record must be initialised.
+// several entries, properties of both kinds) where the record stays
+// consistent; v makes two fillings differ. The record must be initialised.
 inline DDS_Duration_t dur(DDS_Long sec, DDS_ULong nanosec)
 {
     DDS_Duration_t d = {sec, nanosec};
@@ -358,7 +358,7 @@ inline void fillProperty(DDS_PropertyQosPolicy* p, int v)
     DDS_BinaryPropertySeq_set_length(&p->binary_value, 0);
     addProperty(&p->value, tagged("name", v).c_str(), tagged("value", v).c_str(), true);
     addProperty(&p->value, "second", "", false);
-    addBinaryProperty(&p->binary_value, tagged("bin", v).c_str(), std::string("\x00\xff\x41", 3));
+    addBinaryProperty(&p->binary_value, tagged("bin", v).c_str(), tagged("abc", v));
 }
 
 inline void fillNonDefault(DDS_DomainParticipantFactoryQos* q, int v = 1)
@@ -372,8 +372,9 @@ inline void fillNonDefault(DDS_DomainParticipantFactoryQos* q, int v = 1)
     l.enable_distributed_log_finished = 0;
     l.distributed_log_writer_domain_id = 7 + v;
     l.distributed_log_level_mask = 6 + v;
-    setBytes(&l.file_dir, tagged("/tmp/logdir", v));
-    setBytes(&l.file_name, tagged("logname", v));
+    // Log file texts are held with their terminating zero, as profiles give them.
+    setBytes(&l.file_dir, tagged("/tmp/logdir", v) + std::string(1, '\0'));
+    setBytes(&l.file_name, tagged("logname", v) + std::string(1, '\0'));
     l.file_backup_kind = DDS_LOG_BACKUP_FILE_SIZE_QOS;
     l.file_backup_param = 1000 + v;
     q->min_dma_copy_size = 4096 + v;
@@ -524,10 +525,12 @@ inline void fillNonDefault(DDS_DataWriterQos* q, int v = 1)
     w.replace_empty_instances = 1;
     w.autoregister_instances = 0;
     w.max_batches = 16 + v;
-    q->message_mode.without_timestamp = 1;
+    // The record stays consistent: source time stamps need the time stamp,
+    // batching refuses coalesced headers.
+    q->message_mode.without_timestamp = 0;
     q->message_mode.without_inlineQos = 1;
     q->message_mode.disallow_message_coalesce = 1;
-    q->message_mode.message_header_coalesce = 1;
+    q->message_mode.message_header_coalesce = 0;
 }
 
 inline void fillNonDefault(DDS_DataReaderQos* q, int v = 1)
@@ -629,6 +632,11 @@ struct Rec {
 inline Rec err(const std::string& text)
 {
     return {QNLOG_ERROR, text};
+}
+
+inline Rec warn(const std::string& text)
+{
+    return {QNLOG_WARNING, text};
 }
 
 inline std::string show(const std::vector<LogCapture::Record>& records)

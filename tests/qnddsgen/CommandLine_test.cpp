@@ -10,6 +10,8 @@
 #include "CommandLine.h"
 #include "GenRun.h"
 #include "GeneratorConfig.h"
+#include "LineUps.h"
+#include "Logger.h"
 #include "TestSupport.h"
 #include "TextUtil.h"
 
@@ -65,7 +67,8 @@ protected:
 
 TEST_F(CommandLineRun, ArgumentListsGiveTheirOutputAndStatus)
 {
-    const std::string ok = "[Info] 生成成功\n\n";
+    const std::string ok = "[Warning] 以下生成器尚未提供，其文件未生成：CTypeSupportGenerator\n\n[Info] 生成成功\n\n";
+    const int okStatus = 0;
     struct Case
     {
         std::vector<std::string> args;
@@ -79,27 +82,27 @@ TEST_F(CommandLineRun, ArgumentListsGiveTheirOutputAndStatus)
         {{"-d", "-i", "a.idl"}, err("选项 \"-d\" 缺少参数\n"), 255, ""},
         {{"-d", "out", "-output_dir", "x"}, err("选项 \"-output_dir\" 重复\n"), 255, ""},
         {{"-L"}, err("无法识别的选项 \"-L\"\n"), 255, ""},
-        {{"-i", "a.idl", "-d", "out\\sub\\", "-l", "C"}, ok, 0, "out/sub"},
+        {{"-i", "a.idl", "-d", "out\\sub\\", "-l", "C"}, ok, okStatus, "out/sub"},
         {{"-i", "a.idl", "-d", "/", "-l", "C"}, err("输出目录  无法访问\n"), 255, ""},
         {{"-i", "model.IDL", "-d", "o", "-l", "C"}, err("非idl文件，请检查输入路径\n"), 255, ""},
-        {{"-i", "a.b.idl", "-d", "o", "-l", "C"}, ok, 0, "o"},
+        {{"-i", "a.b.idl", "-d", "o", "-l", "C"}, ok, okStatus, "o"},
         {{"-i", "a.idl", "-d", "o"}, err("缺少指定语言\n"), 255, ""},
         {{"-i", "a.idl"}, err("缺少输出目录\n"), 255, ""},
         {{"-i", "a.idl", "-d", "o", "-l", "pascal"}, err("指定的输出语言 \"pascal\" 不支持\n"), 255, ""},
         {{"-i", "a.idl", "-d", "o", "-l", "C", "-e", "fancy"}, err("指定的生成样例方式 \"fancy\" 不支持\n"), 255, ""},
         {{"-i", "a.idl", "-d", "o", "-l", "JAVA", "-p", "WIN32VS2013"},
-         err("指定的工程类型 \"WIN32VS2013\" 在所选的输出语言下不支持\n"), 255, ""},
+         err("指定的输出语言 \"JAVA\" 不支持\n"), 255, ""},
         {{"-i", "a.idl", "-d", "o", "-l", "C", "-m", "namespace"},
          err("指定的语言 \"C\" 不支持 \"namespace\" 参数\n"), 255, ""},
         {{"-i", "a.idl", "-d", "o", "-l", "C", "-m", "flat"}, err("指定的module_type参数 \"flat\" 不支持\n"), 255, ""},
         {{"-i", "a.idl", "-d", "o", "-l", "C", "-type_name_style", "x"},
          err("指定的type_name_style参数 \"x\" 不支持\n"), 255, ""},
-        {{"-i", "a.idl", "-d", "out", "-l", "C", "-java_package", "com.acme"}, ok, 0, "out/com.acme"},
+        {{"-i", "a.idl", "-d", "out", "-l", "C", "-java_package", "com.acme"}, ok, okStatus, "out/com.acme"},
         {{"-string_bound", "abc"}, err("选项 \"-string_bound\" 参数错误\n"), 255, ""},
         {{"-string_bound", "-5"}, err("选项 \"-string_bound\" 参数错误\n"), 255, ""},
         {{"-sequence_bound", "4294967296"}, err("选项 \"-sequence_bound\" 参数错误\n"), 255, ""},
         {{"-sequence_bound", ""}, err("选项 \"-sequence_bound\" 参数错误\n"), 255, ""},
-        {{"-i", "a.idl", "-d", "o", "-l", "C", "-sequence_bound", "4294967295", "-string_bound", "0"}, ok, 0, "o"},
+        {{"-i", "a.idl", "-d", "o", "-l", "C", "-sequence_bound", "4294967295", "-string_bound", "0"}, ok, okStatus, "o"},
         {{"-h"}, kUsage, 0, ""},
         {{"-h", "-i", "a.idl", "-d", "o", "-l", "C"}, kUsage, 0, ""},
         {{"-h", "-x"}, kUsage + err("无法识别的选项 \"-x\"\n"), 255, ""},
@@ -121,6 +124,8 @@ TEST_F(CommandLineRun, ArgumentListsGiveTheirOutputAndStatus)
 
 TEST(CommandLineApply, StoresNormalisedValues)
 {
+    for (const char* g : {"CHeaderGenerator", "JavaGenerator", "CppHeaderGenerator"})
+        installGenerator(g, [](GenerationContext& c) { return std::make_unique<CodeGenerator>(c); });
     std::string dir = omktest::makeTempDir("qnddsgen_apply");
     struct Case
     {
@@ -157,7 +162,18 @@ TEST(CommandLineApply, StoresNormalisedValues)
         EXPECT_EQ(cfg.namespaceModules, c.namespaces);
         EXPECT_EQ(cfg.stringBound, c.stringBound);
     }
+    // A project type the language cannot have (Java generators installed as stand-ins).
     GeneratorConfig::instance().reset();
+    Logger::instance().clear();
+    CommandLine java({"-i", "a.idl", "-d", dir, "-l", "JAVA", "-p", "WIN32VS2013"});
+    ASSERT_TRUE(java.parse());
+    EXPECT_FALSE(java.apply());
+    Logger::instance().flushPending();
+    ASSERT_EQ(Logger::instance().entries().size(), 1u);
+    EXPECT_EQ(Logger::instance().entries()[0].text, "[Error] 指定的工程类型 \"WIN32VS2013\" 在所选的输出语言下不支持\n");
+    Logger::instance().clear();
+    GeneratorConfig::instance().reset();
+    resetLineUps();
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

@@ -700,3 +700,28 @@ DomainParticipantImpl* DomainParticipantFactoryLookupParticipant(DomainParticipa
     QNThreadMutexRelease(&self->m_factoryLock);
     return dp;
 }
+
+bool DomainParticipantFactoryConfigIsDisabledInterface(char* name)
+{
+    if (name == NULL) {
+        return false;
+    }
+    if (strncmp(name, "lo", 2) == 0) {
+        return true;
+    }
+    DomainParticipantFactoryImpl* f = s_readyInstance.load(std::memory_order_acquire);
+    if (f == NULL) {
+        f = s_dpfactoryImplInstance; /* the build itself enumerates addresses */
+    }
+    if (f == NULL || f->m_sysconfig == NULL) {
+        return false;
+    }
+    const DDS_StringSeq* list = &f->m_sysconfig->m_disabledInterfaces;
+    for (DDS_ULong i = 0; i < DDS_StringSeq_get_length(list); i++) {
+        DDS_String* s = DDS_StringSeq_get_reference(list, i);
+        if (s != NULL && *s != NULL && strcmp(*s, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}

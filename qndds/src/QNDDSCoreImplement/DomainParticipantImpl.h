@@ -9,42 +9,90 @@
  * kind and the reply buffers its handlers send from the receive thread. A
  * record is used by its own receive thread only.
  *
+ * The receive callback checks and walks each received RTPS message and its
+ * handlers hand the submessages to discovery, the local readers and the
+ * local writers. On the receive road: m_dpRscLock (around a fast-shape
+ * hand-over, or for a whole walk), then one writer's publisher lock, kept in
+ * m_ownedMutexWriter from one ACKNACK or NACK_FRAG to the next and released
+ * before m_dpRscLock at every exit, or a subscriber's lock taken by each
+ * reader entry. At most one publisher lock per receive thread.
+ *
  * Lock order (all recursive): the factory's m_factoryLock, then a
  * participant's m_dpRscLock, then a publisher's pubRscLock or a subscriber's
  * m_subRscLock, then the SPDP announcer's lock; on the write path a writer's
  * write lock comes first. The condition-list lock (ConditionImpl.h) is a leaf
  * below all of them. Teardown waits for its timer stages under the factory
  * lock, so no timer callback takes the factory lock. */
+#include "AckNack.h"
 #include "DDSMsgStatisticsInfo.h"
+#include "Data.h"
+#include "DataBatch.h"
+#include "DataFrag.h"
+#include "DataReaderImpl.h"
+#include "DataWriterImpl.h"
 #include "DomainParticipantQos.h"
 #include "EntityImpl.h"
+#include "Gap.h"
+#include "Heartbeat.h"
 #include "InfoDestination.h"
 #include "InfoReply.h"
 #include "InfoSource.h"
 #include "InfoTimestamp.h"
+#include "ListenerImpl.h"
 #include "MessageBlock.h"
-#include "QNNetwork.h"
-#include "RTPSMsgHeader.h"
+#include "NackFrag.h"
+#include "NetLocatorInfo.h"
 #include "PublisherQos.h"
 #include "QNContainerInstances.h"
 #include "QNDDSSystemConfigSeam.h"
 #include "QNDDSTypePlugin.h"
+#include "QNMemPool.h"
+#include "QNNetwork.h"
+#include "QNSedp.h"
 #include "QNSemaphore.h"
+#include "QNSpdp.h"
 #include "QNThreadMutex.h"
 #include "QNTimer.h"
+#include "RTPSMsgHeader.h"
 #include "RTPSReceiver.h"
 #include "SubscriberQos.h"
 #include "TopicQos.h"
 
-struct DomainParticipantImpl;
-struct DataWriterImpl;
+class QNTimer;
 class QNNetRecvThread;
+struct DomainParticipantImpl;
 
+
+/* The fixed prefixes of the four whole-message fast shapes, each filled by one
+ * copy of the message's first bytes (from `header` on: the leading bytes of
+ * two of them only place the submessage record at its natural alignment). */
+struct RTPSMsgDATAPattern {
+    QN_UINT8 m_align[4];
+    RTPSMsgHeader header;
+    Data dataMsg;
+};
+struct RTPSMsgTSDATAPattern {
+    RTPSMsgHeader header;
+    InfoTimeStamp timestamp;
+    Data dataMsg;
+};
+struct RTPSMsgDATAFragPattern {
+    QN_UINT8 m_align[4];
+    RTPSMsgHeader header;
+    DataFrag dataFragMsg;
+};
+struct RTPSMsgTSDATAFragPattern {
+    RTPSMsgHeader header;
+    InfoTimeStamp timestamp;
+    DataFrag dataFragMsg;
+};
+
+/* One per receive thread (and one for shared memory), used by that thread only. */
 struct DomainParticipantNetRecvThread {
     static const QN_UINT32 MAX_FEEDBACK_SIZE = 63000;
 
     DomainParticipantImpl* m_owner;
-    DataWriterImpl* m_ownedMutexWriter; /* publication lock held across a run of ACKNACKs */
+    DataWriterImpl* m_ownedMutexWriter; /* publisher lock held across a run of ACKNACKs */
     QNNetRecvThread* m_thread;          /* null for the shared-memory record */
     QN_UINT32 m_realtedKind;            /* OR of the kinds of the sockets served */
     RTPSMsgHeader m_header;
@@ -53,10 +101,21 @@ struct DomainParticipantNetRecvThread {
     InfoTimeStamp m_infoTs;
     InfoNTP m_infoNTP;
     InfoSource m_infoSrc;
+    Data m_dataMsg;
+    DataBatch m_dataBatchMsg;
+    DataFrag m_dataFrag;
+    Gap m_gapMsg;
+    Heartbeat m_hbMsg;
     InfoDestination m_infoDst;
-    RTPSMsgHeader m_msgHeader; /* header of the replies sent from this thread */
-    MessageBlock m_headerMsg;  /* m_msgHeader serialized, 20 bytes */
-    MessageBlock m_ackNackMsg; /* 76 bytes */
+    AckNack m_ackNack;
+    NackFrag m_nackFrag;
+    RTPSMsgDATAPattern m_msgDataPattern;
+    RTPSMsgTSDATAPattern m_msgTSDataPattern;
+    RTPSMsgDATAFragPattern m_msgDataFragPattern;
+    RTPSMsgTSDATAFragPattern m_msgTSDataFragPattern;
+    RTPSMsgHeader m_msgHeader;  /* header of the replies sent from this thread */
+    MessageBlock m_headerMsg;   /* m_msgHeader serialized, 20 bytes */
+    MessageBlock m_ackNackMsg;  /* 76 bytes */
     MessageBlock m_nackFragMsg; /* MAX_FEEDBACK_SIZE bytes */
     QNNetBuf m_netBufs[5];      /* element 0: the 20 header bytes */
     bool m_portSwitchFlag;
@@ -148,6 +207,11 @@ struct DomainParticipantImpl {
     bool m_spdpEnabled;
     /* Finds waiting for a topic; m_findTopicName is cleared when the last one leaves. */
     QN_UINT32 m_findTopicWaiters;
+    /* Messages dropped by the receive path (atomic: every receive thread
+     * counts); non-RTPS ones are logged once, then at most once a minute. */
+    QN_UINT64 m_malformedMessageCount;
+    QN_UINT64 m_nonRtpsMessageCount;
+    QN_UINT64 m_nonRtpsLastLogMs;
 };
 
 QNDDS_BEGIN_C
@@ -176,5 +240,40 @@ QNDDS_API void* DomainParticipantGetTypeSupport(DomainParticipantImpl* self, con
 QNDDS_API DDS_ReturnCode_t DomainParticipantUnRegisterType(DomainParticipantImpl* self, const char* typeName);
 QNDDS_API bool DomainParticipantGetBuiltinEntityId(const char* topicName, EntityId_t* entityId, bool isReader);
 QNDDS_END_C
+
+QNDDS_BEGIN_C
+/* The receive callback of every transport; param is the thread's
+ * DomainParticipantNetRecvThread. Result codes as the receive threads log them. */
+QN_INT32 QNNetRecvCallBack(QNNetLocator* recvLoc, QN_UINT32 recvBufOrder, bool isBatchEnd, QNNetBuf* buffers,
+                           QN_UINT32 bufCount, QN_UINT32 recvSize, QNNetSocksAddr* srcAddr, void* param);
+
+QN_INT32 DomainParticipantOnDataFragReceived(DomainParticipantImpl* self, const DataFrag* dataMsg,
+                                             MessageBlock* payload, RTPSReceiver* receiver);
+QN_INT32 DomainParticipantOnDataBatchReceived(DomainParticipantImpl* self, const DataBatch* dataMsg,
+                                              MessageBlock* payload, RTPSReceiver* receiver);
+QN_INT32 DomainParticipantOnHeartbeatReceived(DomainParticipantImpl* self, const Heartbeat* hbMsg,
+                                              const RTPSReceiver* receiver, DomainParticipantNetRecvThread* recvThread,
+                                              bool fromHeartbeatBatch);
+QN_INT32 DomainParticipantOnGapReceived(DomainParticipantImpl* self, const Gap* gapMsg, const RTPSReceiver* receiver);
+QN_INT32 DomainParticipantOnAckNackReceived(DomainParticipantNetRecvThread* self, const AckNack* ackMsg,
+                                            const RTPSReceiver* receiver);
+QN_INT32 DomainParticipantOnNackFragReceived(DomainParticipantNetRecvThread* self, const NackFrag* ackMsg,
+                                             const RTPSReceiver* receiver);
+/* The builtin readers' listener: each delivered builtin sample to discovery. */
+QN_INT32 DomainParticipantOnBuiltinDataReceived(DomainParticipantImpl* self, const DDS_SequenceNumber_t* seqNum,
+                                                void* builtinData, const DDS_InstanceHandle_t* instanceId,
+                                                const GUID_t* srcId);
+
+/* A reader's feedback from the receive thread: 0, or -1. */
+QN_INT32 NetRecvSendMessage(DomainParticipantNetRecvThread* self, DataReaderImpl* dr, QNNetSocksAddr* locators,
+                            QN_UINT32 locatorNum, QNNetLocator** netLocators, QN_UINT32 netLocatorNum,
+                            MessageBlock* msg, QN_UINT32 msgNum);
+/* One block to the addresses discovery knows for a remote writer: 0 (also
+ * with no address), or -1. */
+QN_INT32 DomainParticipantImplSendMessage(DomainParticipantImpl* self, const GUID_t* writerId, MessageBlock* msg);
+QNDDS_END_C
+
+QN_INT32 DomainParticipantOnDataReceived(DomainParticipantImpl* self, const Data& dataMsg, const RTPSReceiver& receiver,
+                                         MessageBlock* payload);
 
 #endif /* QNDDS_DOMAINPARTICIPANTIMPL_H */

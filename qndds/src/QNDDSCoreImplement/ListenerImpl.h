@@ -28,6 +28,10 @@ typedef struct DDS_InconsistentTopicStatus {
 } DDS_InconsistentTopicStatus;
 
 struct TopicImpl;
+struct DomainParticipantImpl;
+
+/* Called with the announced domain id of every readable "RTPX" announcement. */
+typedef void (*DomainParticipantDomainCallBack)(DomainParticipantImpl* participant, QN_UINT32 domainId);
 struct DataWriterImpl;
 struct DataReaderImpl;
 struct SubscriberImpl;
@@ -84,7 +88,7 @@ typedef struct DomainParticipantListenerImpl {
     TopicListenerImpl m_topiclistener;
     PublisherListenerImpl m_publisherlistener;
     SubscriberListenerImpl m_subscriberlistener;
-    void (*m_domainlistener)(void); /* set by the class interface; not used by status propagation */
+    DomainParticipantDomainCallBack m_domainlistener; /* may be null; not used by status propagation */
 } DomainParticipantListenerImpl;
 
 #endif /* QNDDS_LISTENERIMPL_H */

@@ -17,7 +17,11 @@
 // A discovery state stands as a token block until its owner's record exists.
 static void* newToken()
 {
-    return QNMalloc(NULL, 16);
+    void* t = QNMalloc(NULL, 16);
+    if (t != NULL) {
+        memset(t, 0, 16);
+    }
+    return t;
 }
 
 QNSpdp* QNSpdpNew(DomainParticipantImpl*)
