@@ -6,6 +6,8 @@
 #include "QNDDSEntitySeams.h"
 #include "QNLog.h"
 #include "QNMemPoolImpl.h"
+#include "DataReaderImpl.h"
+#include "DataWriterImpl.h"
 #include "QoSHelper.h"
 #include "TopicImpl.h"
 
@@ -510,4 +512,45 @@ DDS_ReturnCode_t DomainParticipantGetCurrentTime(DomainParticipantImpl* self, DD
 QN_UINT16 DomainParticipantGetStatusChanges(DomainParticipantImpl* self)
 {
     return self == NULL ? 0 : EntityGetStatusChanges(&self->m_base);
+}
+
+int DomainParticipantImplInfoDataWriterPlainStatus(DomainParticipantImpl* self, DataWriterImpl* dw,
+                                                   DDS_StatusKind kind)
+{
+    if (self == NULL || (self->m_listenerMask & (QN_UINT32)kind) == 0) {
+        return -1;
+    }
+    if (self->m_listener != NULL) {
+        DataWriterListenerImplCall(&self->m_listener->m_publisherlistener.m_datawriterlistener, dw, kind);
+    }
+    return 0;
+}
+
+int DomainParticipantImplInfoDataReaderPlainStatus(DomainParticipantImpl* self, DataReaderImpl* dr,
+                                                   DDS_StatusKind kind)
+{
+    if (self == NULL || (self->m_listenerMask & (QN_UINT32)kind) == 0) {
+        return -1;
+    }
+    if (self->m_listener != NULL &&
+        DataReaderListenerImplCall(&self->m_listener->m_subscriberlistener.m_datareaderlistener, dr, kind) &&
+        kind == DDS_DATA_AVAILABLE_STATUS) {
+        __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
+    }
+    __atomic_and_fetch(&dr->m_base.m_statusMask, (QN_UINT16)~(QN_UINT32)kind, __ATOMIC_RELAXED);
+    return 0;
+}
+
+int DomainParticipantImplDataOnDataReader(DomainParticipantImpl* self, DataReaderImpl* dr)
+{
+    __atomic_or_fetch(&self->m_base.m_statusMask, (QN_UINT16)DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
+    StatusConditionImplSetStatus(&self->m_base.m_statusCondition, DDS_DATA_ON_READERS_STATUS);
+    if ((self->m_listenerMask & DDS_DATA_ON_READERS_STATUS) == 0) {
+        return 1;
+    }
+    if (self->m_listener != NULL && self->m_listener->m_subscriberlistener.m_on_data_on_readers != NULL) {
+        self->m_listener->m_subscriberlistener.m_on_data_on_readers(dr->m_parent);
+    }
+    __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
+    return 0;
 }

@@ -47,6 +47,13 @@ QNDDS_API DDS_ReturnCode_t DomainParticipantIgnoreTopic(DomainParticipantImpl* s
 QNDDS_API QN_UINT32 DomainParticipantGetDomainId(DomainParticipantImpl* self);
 QNDDS_API DDS_ReturnCode_t DomainParticipantGetCurrentTime(DomainParticipantImpl* self, DDS_Duration_t* time);
 QNDDS_API QN_UINT16 DomainParticipantGetStatusChanges(DomainParticipantImpl* self);
+/* Status chain, last link: 0 when the participant took the status, -1 (or 1
+ * for DATA_ON_READERS) when not. */
+int DomainParticipantImplInfoDataWriterPlainStatus(DomainParticipantImpl* self, DataWriterImpl* dw,
+                                                   DDS_StatusKind kind);
+int DomainParticipantImplInfoDataReaderPlainStatus(DomainParticipantImpl* self, DataReaderImpl* dr,
+                                                   DDS_StatusKind kind);
+int DomainParticipantImplDataOnDataReader(DomainParticipantImpl* self, DataReaderImpl* dr);
 QNDDS_END_C
 
 #endif /* QNDDS_DOMAINPARTICIPANTOPERATIONS_H */

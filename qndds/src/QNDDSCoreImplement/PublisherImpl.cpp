@@ -12,6 +12,8 @@
 #include "QNMemPool.h"
 #include "QNMemPoolImpl.h"
 #include "QNNetwork.h"
+#include "DataWriterImpl.h"
+#include "DomainParticipantOperations.h"
 #include "QoSHelper.h"
 
 #define PUB_LOG(type, ...)                                                                                 \
@@ -646,4 +648,16 @@ bool PublisherContainsEntity(PublisherImpl* pub, const DDS_InstanceHandle_t* ins
     bool found = pub->dataWriterList.find(g) != pub->dataWriterList.end();
     QNThreadMutexRelease(&pub->pubRscLock);
     return found;
+}
+
+int PublisherInfoDataWriterPlainStatus(PublisherImpl* pub, DataWriterImpl* dw, DDS_StatusKind kind)
+{
+    // Listener and mask are read without the publisher's lock, under the caller's.
+    if ((pub->listenerMask & (DDS_StatusKindMask)kind) == 0) {
+        return DomainParticipantImplInfoDataWriterPlainStatus(pub->factory, dw, kind);
+    }
+    if (pub->listener != NULL) {
+        DataWriterListenerImplCall(&pub->listener->m_datawriterlistener, dw, kind);
+    }
+    return 0;
 }

@@ -71,6 +71,10 @@ QNDDS_API DDS_ReturnCode_t PublisherGetDefaultDataWriterQos(PublisherImpl* pub, 
 QNDDS_API DDS_ReturnCode_t PublisherSetDefaultDataWriterQos(PublisherImpl* pub, const DDS_DataWriterQos* qos);
 QNDDS_API DDS_ReturnCode_t PublisherCopyFromTopicQos(const DDS_TopicQos* topicQos, DDS_DataWriterQos* dwQos);
 
+/* A writer status its own listener did not take: to the publisher's listener,
+ * else the participant's; 0. */
+int PublisherInfoDataWriterPlainStatus(PublisherImpl* pub, DataWriterImpl* dw, DDS_StatusKind kind);
+
 /* Send-socket preparation of the send path; 0 or a negative code. */
 QN_INT32 PublisherSetupNetLocator(PublisherImpl* pub, QNNetLocator* loc, QN_UINT32 index);
 QNDDS_END_C

@@ -11,6 +11,8 @@
 #include "QNLog.h"
 #include "QNMemPool.h"
 #include "QNMemPoolImpl.h"
+#include "DataReaderImpl.h"
+#include "DomainParticipantOperations.h"
 #include "QoSHelper.h"
 
 #define SUB_LOG(type, ...)                                                                                  \
@@ -361,4 +363,33 @@ DDS_ReturnCode_t SubscriberCopyFromTopicQos(DDS_DataReaderQos* readerQos, const 
         return DDS_RETCODE_BAD_PARAMETER;
     }
     return DataReaderQosCopyFromTopicQos(readerQos, topicQos) ? DDS_RETCODE_OK : DDS_RETCODE_ERROR;
+}
+
+int SubscriberImplInfoDataReaderPlainStatus(SubscriberImpl* self, DataReaderImpl* dr, DDS_StatusKind kind)
+{
+    if ((self->m_listenerMask & (DDS_StatusKindMask)kind) == 0) {
+        return DomainParticipantImplInfoDataReaderPlainStatus(self->m_owner, dr, kind);
+    }
+    if (self->m_listener != NULL &&
+        DataReaderListenerImplCall(&self->m_listener->m_datareaderlistener, dr, kind) &&
+        kind == DDS_DATA_AVAILABLE_STATUS) {
+        __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
+    }
+    // Taken by the subscriber: the reader's bit goes whether or not a callback ran.
+    __atomic_and_fetch(&dr->m_base.m_statusMask, (QN_UINT16)~(QN_UINT32)kind, __ATOMIC_RELAXED);
+    return 0;
+}
+
+int SubscriberImplDataOnDataReader(SubscriberImpl* self, DataReaderImpl* dr)
+{
+    __atomic_or_fetch(&self->m_base.m_statusMask, (QN_UINT16)DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
+    StatusConditionImplSetStatus(&self->m_base.m_statusCondition, DDS_DATA_ON_READERS_STATUS);
+    if ((self->m_listenerMask & DDS_DATA_ON_READERS_STATUS) == 0) {
+        return DomainParticipantImplDataOnDataReader(self->m_owner, dr);
+    }
+    if (self->m_listener != NULL && self->m_listener->m_on_data_on_readers != NULL) {
+        self->m_listener->m_on_data_on_readers(self);
+    }
+    __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
+    return 0;
 }

@@ -32,6 +32,13 @@ int SubscriberImplCleanup(SubscriberImpl* sub);
 int SubscriberInfoDeleteSubscriber(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 QN_UINT32 SubscriberImplContainedEntities(SubscriberImpl* sub);
 
+/* A reader status (DATA_AVAILABLE included) its own listener did not take:
+ * to the subscriber's listener, else the participant's; 0. */
+int SubscriberImplInfoDataReaderPlainStatus(SubscriberImpl* self, DataReaderImpl* dr, DDS_StatusKind kind);
+/* Arriving data: DATA_ON_READERS on the subscriber, else the participant;
+ * 0 when one of them took it. */
+int SubscriberImplDataOnDataReader(SubscriberImpl* self, DataReaderImpl* dr);
+
 QNDDS_API DDS_ReturnCode_t SubscriberDeleteDataReader(SubscriberImpl* self, DataReaderImpl* reader);
 QNDDS_API DDS_ReturnCode_t SubscriberDeleteContainedEntities(SubscriberImpl* self);
 QNDDS_API DDS_ReturnCode_t SubscriberBeginAccess(SubscriberImpl* self);
