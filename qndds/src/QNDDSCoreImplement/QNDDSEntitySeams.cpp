@@ -89,18 +89,6 @@ DDS_ReturnCode_t DomainParticipantFactoryReloadQosProfiles(DomainParticipantFact
     return DDS_RETCODE_OK;
 }
 
-QosLibraryRepo* QosLibraryRepoNew(void)
-{
-    return (QosLibraryRepo*)newToken();
-}
-
-void QosLibraryRepoCleanUp(QosLibraryRepo*) {}
-
-void QosLibraryRepoDelete(QosLibraryRepo* repository)
-{
-    QNDealloc(NULL, repository);
-}
-
 // The distributed-log participant only: its publisher, topic and writer come
 // with the monitoring topics.
 int QNDDSInitDistLogEntities(void)

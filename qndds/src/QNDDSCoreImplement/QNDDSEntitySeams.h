@@ -39,10 +39,6 @@ QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl* writer);
 /* Data reader. */
 DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl* reader);
 DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* reader);
-/* QoS library repository. */
-QosLibraryRepo* QosLibraryRepoNew(void);
-void QosLibraryRepoCleanUp(QosLibraryRepo* repository);
-void QosLibraryRepoDelete(QosLibraryRepo* repository);
 /* Monitoring and debug commands. */
 int QNDDSInitDistLogEntities(void);
 int QNDDSDeleteDistLogEntities(void);
