@@ -15,6 +15,7 @@
 #include "DataWriterImpl.h"
 #include "DomainParticipantOperations.h"
 #include "QoSHelper.h"
+#include "TopicImpl.h"
 
 #define PUB_LOG(type, ...)                                                                                 \
     do {                                                                                                   \
@@ -660,4 +661,198 @@ int PublisherInfoDataWriterPlainStatus(PublisherImpl* pub, DataWriterImpl* dw, D
         DataWriterListenerImplCall(&pub->listener->m_datawriterlistener, dw, kind);
     }
     return 0;
+}
+
+static void freeNewWriter(PublisherImpl* pub, DataWriterImpl* dw, bool qosMade)
+{
+    if (qosMade) {
+        DDS_DataWriterQosDestroy(&dw->qos);
+    }
+    DDS_QosPolicyCountSeq_finalize(&dw->offeredIncompatibleQosStatus.policies);
+    if (dw->sendSamplesBuf != NULL) {
+        pub->memPool->dealloc(dw->sendSamplesBuf);
+    }
+    EntityImplDestroy(&dw->entity);
+    pub->memPool->dealloc(dw);
+}
+
+// The writer's entity id: a builtin topic's fixed one, the property's 3-byte
+// key, or a loan; false after logging when none can be had.
+static bool chooseWriterEntityId(PublisherImpl* pub, DataWriterImpl* dw, TopicImpl* topic)
+{
+    DomainParticipantImpl* dp = pub->factory;
+    dw->guid.m_prefix = dp->m_prefix;
+    if (DomainParticipantGetBuiltinEntityId(topic->m_description.m_topicName, &dw->guid.m_entityId, false)) {
+        return true;
+    }
+    QNDDSTypePlugin* plugin = topic->m_typeInfo;
+    const bool keyed = plugin != NULL && plugin->m_hasKeyFunc != NULL && plugin->m_hasKeyFunc(plugin->m_typeSupport);
+    const QN_UINT8 kind = keyed ? 2 : 3;
+    const DDS_BinaryPropertySeq* bins = &dw->qos.property.binary_value;
+    for (DDS_ULong i = 0; i < DDS_BinaryPropertySeq_get_length(bins); i++) {
+        const DDS_BinaryProperty_t* p = DDS_BinaryPropertySeq_get_reference(bins, i);
+        if (p->name == NULL || strcmp(p->name, "qndds.sys.guid.entityId") != 0) {
+            continue;
+        }
+        if (DDS_OctetSeq_get_length(&p->value) != 3) {
+            QNLogAquireLock();
+            QNLogToConsole(QNLOG_ADMIN_INFO, &pub->guid, kPublisherTopic, 0, "PublisherImpl.cpp", __FUNCTION__,
+                           __LINE__, "the length of the value of the qndds.sys.guid.entityId is error.");
+            QNLogReleaseLock();
+            return false;
+        }
+        for (int k = 0; k < 3; k++) {
+            dw->guid.m_entityId.entityKey[k] = *DDS_OctetSeq_get_reference(&p->value, (DDS_ULong)k);
+        }
+        dw->guid.m_entityId.entityKind = kind;
+        if (EntityIdCollectionFind(dp->m_entityCollection, &dw->guid.m_entityId)) {
+            char g[40];
+            PUB_LOG(QNLOG_ERROR, "the guid(%s) is error.", guidText(dw->guid, g));
+            return false;
+        }
+        return true;
+    }
+    if (!EntityIdCollectionLoan(dp->m_entityCollection, kind, &dw->guid.m_entityId)) {
+        char g[40];
+        PUB_LOG(QNLOG_ERROR, "Create DataWrier failed on Publisher %s: failed to generate EntityId for DataWriter.",
+                guidText(pub->guid, g));
+        return false;
+    }
+    return true;
+}
+
+DataWriterImpl* PublisherCreateDataWriterImpl(PublisherImpl* pub, TopicImpl* topic, const DDS_DataWriterQos* dwQos,
+                                              DataWriterListenerImpl* dwListener, DDS_StatusKindMask mask,
+                                              bool autoEnable)
+{
+    if (pub == NULL || topic == NULL || dwQos == NULL || pub->factory == NULL || pub->memPool == NULL) {
+        return NULL;
+    }
+    DomainParticipantImpl* dp = pub->factory;
+    char g[40];
+    char g2[40];
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNThreadMutexAcquire(&pub->pubRscLock);
+    DataWriterImpl* dw = NULL;
+    do {
+        if (dwQos != &DDS_DATAWRITER_QOS_DEFAULT && dwQos != &DDS_DATAWRITER_QOS_USE_TOPIC_QOS) {
+            if (!DataWriterQosValid(dwQos)) {
+                PUB_LOG(QNLOG_ERROR, "Create DataWrier failed on Publisher %s: invalid QoS.", guidText(pub->guid, g));
+                break;
+            }
+            if (!DataWriterQosConsistent(dwQos, &pub->qos)) {
+                PUB_LOG(QNLOG_ERROR, "Create DataWrier failed on Publisher %s: inconsistent QoS.",
+                        guidText(pub->guid, g));
+                break;
+            }
+        }
+        if (topic->m_factory != dp) {
+            PUB_LOG(QNLOG_ERROR, "Create DataWrier failed on Publisher %s: the Topic %s is not created by DomainParticipant %s.",
+                    guidText(pub->guid, g), topic->m_description.m_topicName, guidText(dp->m_debugGuid, g2));
+            break;
+        }
+        void* raw = pub->memPool->allocImpl(sizeof(DataWriterImpl));
+        if (raw == NULL) {
+            PUB_LOG(QNLOG_ERROR, "Create DataWrier failed on Publisher %s: failed to alloc memory for new DataWriter.",
+                    guidText(pub->guid, g));
+            break;
+        }
+        memset(raw, 0, sizeof(DataWriterImpl));
+        dw = (DataWriterImpl*)raw;
+        dw->pubRscLock = &pub->pubRscLock;
+        EntityImplInit(&dw->entity);
+        DDS_DefaultDataWriterQosInitial(&dw->qos);
+        bool ok = true;
+        if (dwQos == &DDS_DATAWRITER_QOS_DEFAULT) {
+            ok = DataWriterQosAssign(&dw->qos, &pub->defaultDataWriterQos);
+        } else if (dwQos == &DDS_DATAWRITER_QOS_USE_TOPIC_QOS) {
+            ok = DataWriterQosAssign(&dw->qos, &pub->defaultDataWriterQos);
+            if (ok && !DataWriterQosCopyFromTopicQos(&dw->qos, &topic->m_qos)) {
+                PUB_LOG(QNLOG_ERROR, "Create DataWrier failed on Publisher %s: failed to copy DataWriterQos from TopicQos.",
+                        guidText(pub->guid, g));
+                freeNewWriter(pub, dw, true);
+                dw = NULL;
+                break;
+            }
+        } else {
+            ok = DataWriterQosAssign(&dw->qos, dwQos);
+        }
+        if (!ok) {
+            PUB_LOG(QNLOG_ERROR, "Create DataWrier failed on Publisher %s: failed to copy DataWriterQos.",
+                    guidText(pub->guid, g));
+            freeNewWriter(pub, dw, true);
+            dw = NULL;
+            break;
+        }
+        dw->factory = pub;
+        dw->topic = topic;
+        dw->memPool = pub->memPool;
+        dw->generalTimer = pub->generalTimer;
+        dw->listener = dwListener;
+        dw->listenerMask = mask;
+        dw->sendSamplesBuf = (char*)pub->memPool->allocImpl(2048);
+        dw->isUserForward = dp->m_qos.gateway.kind == DDS_USER_FORWARD_GATEWAY_QOS;
+        if (!pub->qos.asynchronous_publisher.disable_asynchronous_batch && dw->qos.batch.enable) {
+            dw->batchTimer = pub->batchTimer;
+        }
+        static const QN_INT32 kPolicies[8] = {2, 3, 4, 5, 6, 8, 11, 12};
+        DDS_QosPolicyCountSeq_initialize(&dw->offeredIncompatibleQosStatus.policies);
+        if (dw->sendSamplesBuf == NULL || !DDS_QosPolicyCountSeq_set_maximum(&dw->offeredIncompatibleQosStatus.policies, 8)) {
+            PUB_LOG(QNLOG_ERROR, "Create DataWrier failed on Publisher %s: failed to alloc memory for new DataWriter.",
+                    guidText(pub->guid, g));
+            freeNewWriter(pub, dw, true);
+            dw = NULL;
+            break;
+        }
+        for (QN_INT32 id : kPolicies) {
+            DDS_QosPolicyCount c = {id, 0};
+            DDS_QosPolicyCountSeq_append(&dw->offeredIncompatibleQosStatus.policies, &c);
+        }
+        if (!chooseWriterEntityId(pub, dw, topic)) {
+            freeNewWriter(pub, dw, true);
+            dw = NULL;
+            break;
+        }
+        memcpy(dw->entity.m_handle.value, &dw->guid, 16);
+        dw->entity.m_handle.valid = true;
+        const bool builtin = dw->guid.m_entityId.entityKind > 191;
+        QNDDSSystemDataWriterConfigInitialize(&dw->m_dwConfig, builtin);
+        if (!builtin) {
+            QNDDSSystemConfigSetDataWriterConfig(&dw->m_dwConfig, dw->qos.property);
+        }
+        pub->dataWriterList[dw->guid] = dw;
+        TopicImplAttachObj(topic);
+        if (autoEnable && pub->entity.m_enabled == ENABLED && pub->qos.entity_factory.autoenable_created_entities &&
+            DataWriterEnable(dw) != DDS_RETCODE_OK) {
+            PUB_LOG(QNLOG_WARNING, "Failed to enable DataWriter %s on Publisher %s, try to enable DataWriter manually.",
+                    guidText(dw->guid, g), guidText(pub->guid, g2));
+        }
+    } while (false);
+    QNThreadMutexRelease(&pub->pubRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    return dw;
+}
+
+DataWriterImpl* PublisherCreateDataWriter(PublisherImpl* pub, TopicImpl* topic, const DDS_DataWriterQos* dwQos,
+                                          DataWriterListenerImpl* dwListener, DDS_StatusKindMask mask)
+{
+    return PublisherCreateDataWriterImpl(pub, topic, dwQos, dwListener, mask, true);
+}
+
+DataWriterImpl* PublisherLookupDataWriter(PublisherImpl* pub, const char* topicName)
+{
+    if (pub == NULL || topicName == NULL) {
+        return NULL;
+    }
+    DataWriterImpl* found = NULL;
+    QNThreadMutexAcquire(&pub->pubRscLock);
+    for (DataWriterMap::iterator it = pub->dataWriterList.begin(); it != pub->dataWriterList.end(); ++it) {
+        TopicImpl* t = it->second->topic;
+        if (t != NULL && strcmp(t->m_description.m_topicName, topicName) == 0) {
+            found = it->second;
+            break;
+        }
+    }
+    QNThreadMutexRelease(&pub->pubRscLock);
+    return found;
 }

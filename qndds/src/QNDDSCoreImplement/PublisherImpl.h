@@ -53,6 +53,13 @@ int PublisherInfoLivelinessAssert(PublisherImpl* pub);
 bool PublisherContainsEntity(PublisherImpl* pub, const DDS_InstanceHandle_t* instHdl);
 int PublisherDestroyDataWriterImpl(PublisherImpl* pub, DataWriterImpl* dw);
 
+DataWriterImpl* PublisherCreateDataWriterImpl(PublisherImpl* pub, TopicImpl* topic, const DDS_DataWriterQos* dwQos,
+                                              DataWriterListenerImpl* dwListener, DDS_StatusKindMask mask,
+                                              bool autoEnable);
+QNDDS_API DataWriterImpl* PublisherCreateDataWriter(PublisherImpl* pub, TopicImpl* topic,
+                                                    const DDS_DataWriterQos* dwQos,
+                                                    DataWriterListenerImpl* dwListener, DDS_StatusKindMask mask);
+QNDDS_API DataWriterImpl* PublisherLookupDataWriter(PublisherImpl* pub, const char* topicName);
 QNDDS_API DDS_ReturnCode_t PublisherDeleteDataWriter(PublisherImpl* pub, DataWriterImpl* dw);
 QNDDS_API DDS_ReturnCode_t PublisherDeleteContainedEntities(PublisherImpl* pub);
 QNDDS_API DomainParticipantImpl* PublisherGetParticipant(PublisherImpl* pub);

@@ -11,6 +11,8 @@
 #include "DomainParticipantFactoryImpl.h"
 #include "QNLog.h"
 #include "QNMemPool.h"
+#include "DataWriterImpl.h"
+#include "EntityIdCollection.h"
 #include "PublisherImpl.h"
 #include "TopicImpl.h"
 
@@ -155,8 +157,23 @@ DDS_ReturnCode_t DataWriterEnable(DataWriterImpl*)
     return DDS_RETCODE_OK;
 }
 
-QN_INT32 DataWriterDestroy(DataWriterImpl*)
+// Releases what the publisher's writer creation made; the writer's own
+// issue tears down the rest of the record.
+QN_INT32 DataWriterDestroy(DataWriterImpl* writer)
 {
+    PublisherImpl* pub = writer->factory;
+    if (writer->topic != NULL) {
+        TopicImplDetachObj(writer->topic);
+    }
+    if ((writer->guid.m_entityId.entityKind & 0xC0) != 0xC0) {
+        EntityIdCollectionReturn(pub->factory->m_entityCollection, &writer->guid.m_entityId);
+    }
+    DDS_DataWriterQosDestroy(&writer->qos);
+    DDS_ULongSeq_finalize(&writer->m_dwConfig.m_asynchronous_send_thread_affinity_masks);
+    DDS_QosPolicyCountSeq_finalize(&writer->offeredIncompatibleQosStatus.policies);
+    pub->memPool->dealloc(writer->sendSamplesBuf);
+    EntityImplDestroy(&writer->entity);
+    pub->memPool->dealloc(writer);
     return 0;
 }
 
