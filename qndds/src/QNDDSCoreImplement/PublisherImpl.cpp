@@ -281,6 +281,21 @@ DDS_ReturnCode_t PublisherDeleteContainedEntities(PublisherImpl* pub)
     return result;
 }
 
+static void destroyThreads(PublisherImpl* pub, QN_UINT32 count, bool started)
+{
+    for (QN_UINT32 i = 0; i < count; i++) {
+        AsyncPublishThread* t = pub->asyncSendThread[i];
+        if (started) {
+            t->infoStop();
+            t->join(-1);
+        }
+        t->~AsyncPublishThread();
+        pub->memPool->dealloc(t);
+    }
+    pub->memPool->dealloc(pub->asyncSendThread);
+    pub->asyncSendThread = NULL;
+}
+
 int PublisherImplCleanup(PublisherImpl* pub)
 {
     if (pub->memPool == NULL) {
@@ -295,6 +310,9 @@ int PublisherImplCleanup(PublisherImpl* pub)
         pub->batchTimer->~QNTimer();
         pub->memPool->dealloc(pub->batchTimer);
         pub->batchTimer = NULL;
+    }
+    if (pub->asyncSendThread != NULL) {
+        destroyThreads(pub, pub->asyncThreadCount, true);
     }
     if (pub->asyncSendLocator != NULL) {
         for (QN_UINT32 i = 0; i < pub->asyncThreadCount; i++) {
@@ -371,6 +389,9 @@ int PublisherImplDelete(PublisherImpl* pub, bool forceDelete)
     }
     if (PublisherSetListener(pub, NULL, 0) != DDS_RETCODE_OK) {
         PUB_LOG(QNLOG_WARNING, "set topic %s Listener NULL failed.", guidText(pub->guid, g));
+    }
+    for (QN_UINT32 i = 0; pub->asyncSendThread != NULL && i < pub->asyncThreadCount; i++) {
+        pub->asyncSendThread[i]->infoStop();
     }
     DomainParticipantImpl* dp = pub->factory;
     EntityIdCollectionReturn(dp->m_entityCollection, &pub->guid.m_entityId);
@@ -855,4 +876,66 @@ DataWriterImpl* PublisherLookupDataWriter(PublisherImpl* pub, const char* topicN
     }
     QNThreadMutexRelease(&pub->pubRscLock);
     return found;
+}
+
+void PublisherInfoDataWriterEnable(void* pubPtr, void* dwPtr)
+{
+    PublisherImpl* pub = (PublisherImpl*)pubPtr;
+    DataWriterImpl* dw = (DataWriterImpl*)dwPtr;
+    char g[40];
+    if (!pub->qos.asynchronous_publisher.disable_asynchronous_batch && dw->qos.batch.enable) {
+        if (pub->batchTimer == NULL) {
+            void* raw = pub->memPool->allocImpl(sizeof(QNTimer));
+            if (raw == NULL) {
+                PUB_LOG(QNLOG_ERROR, "Failed to alloc memory for creating batch timer on Publisher %s.",
+                        guidText(pub->guid, g));
+                return;
+            }
+            pubDebug(pub, 1921, "Starting batch timer.");
+            QNTimer* t = new (raw) QNTimer();
+            if (t->startTimer(0xFFFFFFFFu) < 0) {
+                t->~QNTimer();
+                pub->memPool->dealloc(raw);
+                PUB_LOG(QNLOG_ERROR, "Failed to start batch flush timer.");
+                return;
+            }
+            pub->batchTimer = t;
+        }
+        dw->batchTimer = pub->batchTimer;
+    }
+    if (pub->qos.asynchronous_publisher.disable_asynchronous_write ||
+        dw->qos.publish_mode.kind != DDS_ASYNCHRONOUS_PUBLISH_MODE_QOS || pub->asyncSendThread != NULL ||
+        pub->asyncSendLocator == NULL) {
+        return;
+    }
+    pub->asyncSendThread =
+        (AsyncPublishThread**)pub->memPool->allocImpl(sizeof(AsyncPublishThread*) * pub->asyncThreadCount);
+    if (pub->asyncSendThread == NULL) {
+        PUB_LOG(QNLOG_ERROR, "Failed to create asynchronous write thread array on Publisher %s.", guidText(pub->guid, g));
+        return;
+    }
+    for (QN_UINT32 i = 0; i < pub->asyncThreadCount; i++) {
+        void* raw = pub->memPool->allocImpl(sizeof(AsyncPublishThread));
+        if (raw == NULL) {
+            destroyThreads(pub, i, false);
+            PUB_LOG(QNLOG_ERROR, "Failed to create asynchronous write thread on Publisher %s.", guidText(pub->guid, g));
+            return;
+        }
+        pub->asyncSendThread[i] = new (raw) AsyncPublishThread(pub, pub->asyncSendLocator[i]);
+        int r = pub->asyncSendThread[i]->init();
+        if (r != 0) {
+            destroyThreads(pub, i + 1, false);
+            PUB_LOG(QNLOG_ERROR, "Failed to init asynchronous write thread (%d) on Publisher %s", r,
+                    guidText(pub->guid, g));
+            return;
+        }
+    }
+    pubDebug(pub, 1922, "Starting async send thread.");
+    for (QN_UINT32 i = 0; i < pub->asyncThreadCount; i++) {
+        if (!pub->asyncSendThread[i]->start(false, pub->factory->m_qos.thread_core_affinity.async_send_thread_affinity_mask)) {
+            destroyThreads(pub, pub->asyncThreadCount, true);
+            PUB_LOG(QNLOG_ERROR, "Failed to start asynchronous write thread on Publisher %s.", guidText(pub->guid, g));
+            return;
+        }
+    }
 }

@@ -203,9 +203,4 @@ DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl*)
     return DDS_RETCODE_OK;
 }
 
-// Send-socket preparation: non-blocking, so a full buffer never blocks a writer's lock.
-QN_INT32 PublisherSetupNetLocator(PublisherImpl*, QNNetLocator* loc, QN_UINT32)
-{
-    const QN_UINT32 on = 1;
-    return QNNetSetOption(loc, QNNET_LOPT_NONBLOCK, &on, NULL, 0) == QNNET_SUCCEED ? 0 : -1;
-}
+void DataWriterInfoDataSent(DataWriterImpl*, void*) {}

@@ -36,6 +36,7 @@ void DataWriterInfoCoherentChangesBegined(DataWriterImpl* writer);
 void DataWriterInfoCoherentChangesEnded(DataWriterImpl* writer);
 DDS_ReturnCode_t DataWriterWaitForAcknowledgments(DataWriterImpl* writer, const DDS_Duration_t* maxWait);
 QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl* writer);
+void DataWriterInfoDataSent(DataWriterImpl* writer, void* sample);
 /* Data reader. */
 DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl* reader);
 DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* reader);
