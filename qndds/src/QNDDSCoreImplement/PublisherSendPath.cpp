@@ -378,9 +378,14 @@ bool AsyncPublishThread::insertSample(const PublisherSample& newSample)
         QNThreadMutexRelease(&m_queueSyncMutex);
         return false;
     }
+    // Only the first job of a batch wakes the thread: it waits only after
+    // finding the insert queue empty under the mutex, so no wake-up is lost.
+    const bool first = m_insertQueue->size() == 0;
     m_insertQueue->push_back(newSample);
     QNThreadMutexRelease(&m_queueSyncMutex);
-    QNSemaphorePost(&m_asyncSendSem);
+    if (first) {
+        QNSemaphorePost(&m_asyncSendSem);
+    }
     return true;
 }
 
