@@ -86,11 +86,6 @@ QN_INT32 DomainParticipantNetRecvThreadDestroy(DomainParticipantNetRecvThread*)
     return 0;
 }
 
-DDS_ReturnCode_t DomainParticipantFactoryReloadQosProfiles(DomainParticipantFactoryImpl*)
-{
-    return DDS_RETCODE_OK;
-}
-
 // The distributed-log participant only: its publisher, topic and writer come
 // with the monitoring topics.
 int QNDDSInitDistLogEntities(void)

@@ -27,7 +27,6 @@ QN_INT32 QNSedpEnableTopic(QNSedp* self, TopicImpl* topic);
 QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl* participant, const DDS_DomainParticipantQos* qos);
 QN_INT32 DomainParticipantNetRecvThreadDestroy(DomainParticipantNetRecvThread* thread);
 /* Entities and participant operations. */
-DDS_ReturnCode_t DomainParticipantFactoryReloadQosProfiles(DomainParticipantFactoryImpl* self);
 /* Data writer. */
 DDS_ReturnCode_t DataWriterEnable(DataWriterImpl* writer);
 QN_INT32 DataWriterDestroy(DataWriterImpl* writer);
