@@ -368,7 +368,7 @@ TEST(QNQosLibraryWrite, ExactTexts)
         EXPECT_STREQ(QNXMLAttr(root, "name"), "P");
         QNXMLFree(root);
     }
-    struct Piece {
+    struct Fragment {
         const char* name;
         std::function<std::string()> write;
         std::string expected;
@@ -382,7 +382,7 @@ TEST(QNQosLibraryWrite, ExactTexts)
         QNXMLFree(root);
         return text;
     };
-    const std::vector<Piece> pieces = {
+    const std::vector<Fragment> fragments = {
         {"octet data",
          [&] {
              return element("value", [](QNXMLElement* e) {
@@ -446,7 +446,7 @@ TEST(QNQosLibraryWrite, ExactTexts)
          "</purge_instance_with_not_read_samples><autopurge_disposed_samples_delay><sec>0xfffffffb</sec>"
          "<nanosec>1</nanosec></autopurge_disposed_samples_delay></reader_data_lifecycle><batch>0xffffffff</batch>"},
     };
-    for (const Piece& p : pieces) {
+    for (const Fragment& p : fragments) {
         EXPECT_EQ(p.write(), p.expected) << p.name;
     }
 }
