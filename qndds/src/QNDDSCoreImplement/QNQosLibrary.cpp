@@ -1570,11 +1570,25 @@ void cleanKind(QosProfile* p)
 template <class F>
 QN_INT32 forEachKind(F f)
 {
-    QN_INT32 rc = 0;
-    (rc = f(static_cast<DDS_DomainParticipantFactoryQos*>(NULL))) != 0 ||
-        (rc = f(static_cast<DDS_DomainParticipantQos*>(NULL))) != 0 || (rc = f(static_cast<DDS_TopicQos*>(NULL))) != 0 ||
-        (rc = f(static_cast<DDS_PublisherQos*>(NULL))) != 0 || (rc = f(static_cast<DDS_SubscriberQos*>(NULL))) != 0 ||
-        (rc = f(static_cast<DDS_DataWriterQos*>(NULL))) != 0 || (rc = f(static_cast<DDS_DataReaderQos*>(NULL))) != 0;
+    QN_INT32 rc = f(static_cast<DDS_DomainParticipantFactoryQos*>(NULL));
+    if (rc == 0) {
+        rc = f(static_cast<DDS_DomainParticipantQos*>(NULL));
+    }
+    if (rc == 0) {
+        rc = f(static_cast<DDS_TopicQos*>(NULL));
+    }
+    if (rc == 0) {
+        rc = f(static_cast<DDS_PublisherQos*>(NULL));
+    }
+    if (rc == 0) {
+        rc = f(static_cast<DDS_SubscriberQos*>(NULL));
+    }
+    if (rc == 0) {
+        rc = f(static_cast<DDS_DataWriterQos*>(NULL));
+    }
+    if (rc == 0) {
+        rc = f(static_cast<DDS_DataReaderQos*>(NULL));
+    }
     return rc;
 }
 
