@@ -2530,12 +2530,372 @@ QN_INT32 QosLibraryRemoveQosProfile(QosLibraryRepo* self, const char* library_na
 
 namespace {
 
+// The texts logged when an element of an entity writer cannot be created,
+// by the element's path below the entity element.
+struct CreateMessage {
+    const char* path;
+    const char* text;
+};
+
+const CreateMessage kReaderCreateMessages[] = {
+    {"durability", "add durability failed"},
+    {"durability/kind", "add kind in durability failed"},
+    {"deadline", "add deadline failed"},
+    {"deadline/period", "add period  failed"},
+    {"deadline/period/sec", "add sec in period failed"},
+    {"deadline/period/nanosec", "add nanosec in period failed"},
+    {"latency_budget", "add latnecy_budget  failed"},
+    {"latency_budget/duration", "add duration in latnecy_budget  failed"},
+    {"latency_budget/duration/sec", "add sec in duration  failed"},
+    {"latency_budget/duration/nanosec", "add nanosec in duration  failed"},
+    {"liveliness", "add liveliness   failed"},
+    {"liveliness/kind", "add kind in liveliness  failed"},
+    {"liveliness/lease_duration", "add lease_duration in liveliness  failed"},
+    {"liveliness/lease_duration/sec", "add sec in lease_duration  failed"},
+    {"liveliness/lease_duration/nanosec", "add nanosec in lease_duration  failed"},
+    {"reliability", "add reliability failed"},
+    {"reliability/kind", "add kind in reliability  failed"},
+    {"reliability/max_blocking_time", "add max_blocking_time in reliability  failed"},
+    {"reliability/max_blocking_time/sec", "add sec in max_blocking_time failed"},
+    {"reliability/max_blocking_time/nanosec", "add nanosec in max_blocking_time failed"},
+    {"destination_order", "add destination   failed"},
+    {"destination_order/kind", "add kind in destination_order failed"},
+    {"history", "add history failed"},
+    {"history/kind", "add kind in history failed"},
+    {"history/depth", "add depth in history failed"},
+    {"resource_limits", "add resource_limits failed"},
+    {"resource_limits/max_samples", "add max_samples in resource_limits failed"},
+    {"resource_limits/max_instances", "add max_instances in resource_limits failed"},
+    {"resource_limits/max_samples_per_instance", "add max_samples_per_instance in resouce_limits failed"},
+    {"resource_limits/initial_samples", "add initiaal_samples in resouce_limits failed"},
+    {"resource_limits/max_prealloc_sample_size", "add max_prealloc_sample_size in resouce_limits failed"},
+    {"user_data", "add user_data failed"},
+    {"user_data/value", "add value in user_data failed"},
+    {"ownership", "add ownership failed"},
+    {"ownership/kind", "add kind in ownership failed"},
+    {"time_based_filter", "add mtime_based_filter failed"},
+    {"time_based_filter/minimum_separation", "add minimum_separation in tiem_based_filter failed"},
+    {"time_based_filter/minimum_separation/sec", "add sec in minimum_separation failed"},
+    {"time_based_filter/minimum_separation/nanosec", "add nanosec in minimum_separation failed"},
+    {"reader_data_lifecycle", "add reader_data_lifecycle failed"},
+    {"reader_data_lifecycle/autopurge_nowriter_samples_delay", "add autopurge_nowriter_samples_delay in reader_data_lifecycle failed"},
+    {"reader_data_lifecycle/autopurge_disposed_samples_delay", "add autopurge_disposed_samples_delay in reader_data_lifecycle failed"},
+    {"reader_data_lifecycle/purge_instance_with_not_read_samples", "add purge_instance_with_not_read_samples in reader_data_lifecycle failed"},
+    {"reader_data_lifecycle/autopurge_nowriter_samples_delay/sec", "add sec in autopurge_nowriter_samples_delay failed"},
+    {"reader_data_lifecycle/autopurge_nowriter_samples_delay/nanosec", "add nanosec in autopurge_nowriter_samples_delay failed"},
+    {"reader_data_lifecycle/autopurge_disposed_samples_delay/sec", "add sec in autopurge_disposed_samples_delay failed"},
+    {"reader_data_lifecycle/autopurge_disposed_samples_delay/nanosec", "add nanosec in autopurge_disposed_samples_delay failed"},
+    {"type_compatibility", "add type_compatibility failed"},
+    {"type_compatibility/kind", "add kind in type_compatibility failed"},
+    {"receive_addresses", "add receive_addresses failed"},
+    {"receive_addresses/addresses", "add addresses in receive_addresses failed"},
+    {NULL, NULL},
+};
+
+const CreateMessage kTopicCreateMessages[] = {
+    {"topic_data", "add topic_data failed"},
+    {"topic_data/value", "add value in topic_data failed"},
+    {"durability/kind", "add kind in durability failed"},
+    {"durability_service", "add durability_service failed"},
+    {"durability_service/service_cleanup_delay", "add service_cleanup_delay failed"},
+    {"durability_service/service_cleanup_delay/sec", "add sec in secvice_cleanup_delay failed"},
+    {"durability_service/service_cleanup_delay/nanosec", "add nanosec in secvice_cleanup_delay failed"},
+    {"durability_service/history_kind", "add history_kind in durability_service failed"},
+    {"durability_service/history_depth", "add history-depth in durability_service failed"},
+    {"durability_service/max_samples", "add max_samples in durability_service failed"},
+    {"durability_service/max_instances", "add max_instances in durability_service failed"},
+    {"durability_service/max_samples_per_instance", "add max_samples_per_instance in durability_service failed"},
+    {"deadline", "add deadline failed"},
+    {"deadline/period", "add period in dealine failed"},
+    {"deadline/period/sec", " add sec in period failed"},
+    {"deadline/period/nanosec", " add nanosec in period failed"},
+    {"latency_budget", "create latency_budget failed"},
+    {"latency_budget/duration", "create duration in latency_budget failed"},
+    {"latency_budget/duration/sec", "add sec in duration failed"},
+    {"latency_budget/duration/nanosec", "add nanosec in duration failed"},
+    {"liveliness", "add liveliness  failed"},
+    {"liveliness/kind", "add kind in liveliness  failed"},
+    {"liveliness/lease_duration", "add lease_duration in liveliness  failed"},
+    {"liveliness/lease_duration/sec", "add sec in lease_duration  failed"},
+    {"liveliness/lease_duration/nanosec", "add nanosec in lease_duration  failed"},
+    {"reliability", "add reliability failed"},
+    {"reliability/kind", "add kindin reliability  failed"},
+    {"reliability/max_blocking_time", "add max_blocking_time in reliability  failed"},
+    {"reliability/max_blocking_time/sec", "add sec in max_blocking_time failed"},
+    {"reliability/max_blocking_time/nanosec", "add nanosec in max_blocking_time failed"},
+    {"destination_order", "add destination   failed"},
+    {"destination_order/kind", "add kind in destination_order failed"},
+    {"history", "add history failed"},
+    {"history/kind", "add kind in history failed"},
+    {"history/depth", "add depth in history failed"},
+    {"resource_limits", "add resource_limits failed"},
+    {"resource_limits/max_samples", "add max_samples in resource_limits failed"},
+    {"resource_limits/max_instances", "add max_instances in resource_limits failed"},
+    {"resource_limits/max_samples_per_instance", "add max_samples_per_instance in resouce_limits failed"},
+    {"resource_limits/initial_samples", "add initiaal_samples in resouce_limits failed"},
+    {"resource_limits/max_prealloc_sample_size", "add max_prealloc_sample_size in resouce_limits failed"},
+    {"transport_priority", "add transport_priority failed"},
+    {"transport_priority/value", "add value in transport_priority failed"},
+    {"lifespan", "add lifespan failed"},
+    {"lifespan/duration", "add duration inlifespan failed"},
+    {"lifespan/duration/sec", "add sec in lifespan failed"},
+    {"lifespan/duration/nanosec", "add nanosec in duration  failed"},
+    {"ownership", "add ownership failed"},
+    {"ownership/kind", "add kind in ownership failed"},
+    {NULL, NULL},
+};
+
+const CreateMessage kWriterCreateMessages[] = {
+    {"durability", "creating durability fail"},
+    {"durability/kind", "creating durability's kind fail"},
+    {"durability_service", "creating durability_service fail"},
+    {"durability_service/service_cleanup_delay", "creating durability_service'sservice_cleanup_delay fail"},
+    {"durability_service/service_cleanup_delay/sec", "creating service_cleanup_delay's sec fail"},
+    {"durability_service/service_cleanup_delay/nanosec", "creating service_cleanup_delay's nanosec fail"},
+    {"durability_service/history_kind", "creating durability_service's history_kind fail"},
+    {"durability_service/history_depth", "creating durability_service's history_depth fail"},
+    {"durability_service/max_samples", "creating durability_service's max_samples fail"},
+    {"durability_service/max_instances", "creating durability_service's max_instances fail"},
+    {"deadline", "creating deadline fail"},
+    {"deadline/period", "creating deadline's period fail"},
+    {"deadline/period/sec", "creating deadline's period's sec fail"},
+    {"deadline/period/nanosec", "creating deadline's period's nanosec fail"},
+    {"latency_budget", "creating latency_budget fail"},
+    {"latency_budget/duration", "creating latency_budget's duration fail"},
+    {"latency_budget/duration/sec", "creating latency_budget's duration's sec fail"},
+    {"latency_budget/duration/nanosec", "creating latency_budget's duration's nanosec fail"},
+    {"liveliness", "creating liveliness fail"},
+    {"liveliness/kind", "creating liveliness' kind fail"},
+    {"liveliness/lease_duration", "creating liveliness' lease_duration fail"},
+    {"liveliness/lease_duration/sec", "creating liveliness' lease_duration's sec fail"},
+    {"liveliness/lease_duration/nanosec", "creating liveliness' lease_duration's nanosec fail"},
+    {"reliability", "creating reliability fail"},
+    {"reliability/kind", "creating reliability's kind fail"},
+    {"reliability/max_blocking_time", "creating reliability's max_blocking_time fail"},
+    {"reliability/max_blocking_time/sec", "creating reliability's max_blocking_time's sec fail"},
+    {"reliability/max_blocking_time/nanosec", "creating reliability's max_blocking_time's nanosec fail"},
+    {"destination_order", "creating destination_order fail"},
+    {"destination_order/kind", "creating destination_order's kind fail"},
+    {"history", "creating history fail"},
+    {"history/kind", "creating history's kind fail"},
+    {"history/depth", "creating history's depth fail"},
+    {"resource_limits", "creating resouce_limits fail"},
+    {"resource_limits/max_samples", "creating max_samples of resouce_limits fail"},
+    {"resource_limits/max_instances", "creating max_instances of resouce_limits fail"},
+    {"resource_limits/max_samples_per_instance", "creating max_samples_per_instance of resouce_limits fail"},
+    {"resource_limits/initial_samples", "creating initial_samples of resouce_limits fail"},
+    {"transport_priority", "creating  transport_priority fail"},
+    {"transport_priority/value", "creating value of transport_priority fail"},
+    {"lifespan", "creating lifespan fail"},
+    {"lifespan/duration", "creating duration of lifespan fail"},
+    {"lifespan/duration/sec", "creating sec of duration of lifespan fail"},
+    {"lifespan/duration/nanosec", "creating nanosec of duration of lifespan fail"},
+    {"user_data", "creating user_data fail"},
+    {"user_data/value", "creating value of user_data fail"},
+    {"ownership", "creating ownership fail"},
+    {"ownership/kind", "creating kind of ownership fail"},
+    {"ownership_strength", "creating ownership_strength fail"},
+    {"ownership_strength/value", "creating value of ownership_strength fail"},
+    {"writer_data_lifecycle", "creating writer_data_lifecycle fail"},
+    {"writer_data_lifecycle/autodispose_unregistered_instances", "creating autodispose_unregistered_instances of writer_data_lifecycle fail"},
+    {"batch", "creating batch fail"},
+    {"batch/enable", "creating enable of batch fail"},
+    {"batch/max_data_bytes", "creating max_data_bytes of batch fail"},
+    {"batch/max_meta_data_bytes", "creating max_meta_data_bytes of batch fail"},
+    {"batch/max_samples", "creating max_samples of batch fail"},
+    {"batch/max_flush_delay", "creating max_flush_delay of batch fail"},
+    {"batch/max_flush_delay/sec", "creating sec of max_flush_delay of batch fail"},
+    {"batch/max_flush_delay/nanosec", "creating nanosec of max_flush_delay of batch fail"},
+    {"batch/source_timestamp_resolution", "creating source_timestamp_resolution batch fail"},
+    {"batch/source_timestamp_resolution/sec", "creating sec of source_timestamp_resolution of batch fail"},
+    {"batch/source_timestamp_resolution/nanosec", "creating nanosec of source_timestamp_resolution of batch fail"},
+    {"batch/thread_safe_write", " creating thread_safe_write of batch fail"},
+    {"publish_mode", "creating publish_mode fail"},
+    {"publish_mode/kind", "creating kind of publish_mode fail"},
+    {"protocol", "creating protocol fail"},
+    {"protocol/push_on_write", "creating push_on_write of protocol fail"},
+    {"protocol/rtps_reliable_writer", "creating rtps_reliable_writer of protocol fail"},
+    {"protocol/rtps_reliable_writer/heartbeat_period", "creating heartbeat_period of rtps_reliable_writer of protocol fail"},
+    {"protocol/rtps_reliable_writer/heartbeat_period/sec", "creating sec of heartbeat_period of rtps_reliable_writer of protocol fail"},
+    {"protocol/rtps_reliable_writer/heartbeat_period/nanosec", "creating nanosec of heartbeat_period of rtps_reliable_writer of protocol fail"},
+    {"protocol/rtps_reliable_writer/fastheartbeat_period", "creating fastheartbeat_period of rtps_reliable_writer of protocol fail"},
+    {"protocol/rtps_reliable_writer/fastheartbeat_period/sec", "creating sec of fastheartbeat_period of rtps_reliable_writer of protocol fail"},
+    {"protocol/rtps_reliable_writer/fastheartbeat_period/nanosec", "creating nanosec of fastheartbeat_period of rtps_reliable_writer of protocol fail"},
+    {"protocol/rtps_reliable_writer/max_heartbeat_retries", "creating max_heartbeat_retries of rtps_reliable_writer of protocol fail"},
+    {"protocol/rtps_reliable_writer/heartbeats_per_max_samples", "creating heartbeats_per_max_sample of rtps_reliable_writer of protocol fail"},
+    {"writer_resource_limits", "creating writer _resource_limits  fail"},
+    {"writer_resource_limits/initial_concurrent_blocking_threads", "creating initial_concurrent_blocking_threads of writer _resource_limits  fail"},
+    {"writer_resource_limits/max_concurrent_blocking_threads", "creating max_concurrent_blocking_threads of writer _resource_limits fail"},
+    {"writer_resource_limits/instance_replacement", "creating instance_replacement of writer _resource_limits fail"},
+    {"writer_resource_limits/replace_empty_instances", "creating replace_empty_instances of writer _resource_limits  fail"},
+    {"writer_resource_limits/autoregister_instances", "creating autoregister_instances of writer _resource_limits fail"},
+    {"writer_resource_limits/max_batches", "creating max_batches of writer _resource_limits fail"},
+    {"message_mode", "creating message_mode fail"},
+    {"message_mode/without_timestamp", "creating without_timestamp of message_mode fail"},
+    {"message_mode/without_inlineQos", "creating without_inlineQos of message_mode fail"},
+    {"message_mode/disallow_message_coalesce", "creating disallow_message_coalesce of message_mode  fail"},
+    {"message_mode/message_header_coalesce", "creating message_header_coalesce of message_mode  fail"},
+    {"receive_addresses", "creating receive_addresses fail"},
+    {"receive_addresses/addresses", "creating addresses of receive_addresses fail"},
+    {"receive_addresses/addresses/element", "creating  element(%d) of addresses of receive_addresses fail"},
+    {"property", "creating property failed"},
+    {NULL, NULL},
+};
+
+const CreateMessage kFactoryCreateMessages[] = {
+    {"entity_factory", "add entity_factory failed "},
+    {"entity_factory/autoenable_created_entities", "add  autoenable_created_entities in entity_factory failed "},
+    {"dds_log", "add dds_log  failed "},
+    {"dds_log/console_mask", "add console_mask in dds_log  failed "},
+    {"dds_log/file_mask", "add file_mask in dds_log  failed "},
+    {"dds_log/local_level_mask", "add local_level_mask in dds_log  failed "},
+    {"dds_log/enable_distributed_log", "add enable_distributed_log in dds_log  failed "},
+    {"dds_log/distributed_log_writer_domain_id", "add distributed_log_writer_domain_id in dds_log  failed "},
+    {"dds_log/distributed_log_level_mask", "add distributed_log_level_mask in dds_log  failed "},
+    {"dds_log/file_dir", "add file_dir in dds_log failed"},
+    {"min_dma_copy_size", "add min_dma_copy_size   failed "},
+    {"qos_profile", "add qos_profile  failed "},
+    {"qos_profile/profile_paths/element", "add element  failed "},
+    {"property", "add property failed"},
+    {NULL, NULL},
+};
+
+const CreateMessage kParticipantCreateMessages[] = {
+    {"user_data", "add user_data in dpQosRoot failed"},
+    {"user_data/value", "add value in user_data failed"},
+    {"entity_factory", "add entity_factory failed"},
+    {"entity_factory/autoenable_created_entities", "add autoenable_created_entities in entity_factory failed"},
+    {"receiver_thread_config", "add receiver_thread_config fialed"},
+    {"receiver_thread_config/kind", "add kind in receiver_thread_config failed"},
+    {"receiver_thread_config/receive_buffer_length", "add receive_buffer_length in receiver_thread_config failed"},
+    {"domain_destination_addresses", "add domain_destination_addresses failed"},
+    {"domain_destination_addresses/addresses", "add addresses in domain_destination_addresses failed"},
+    {"domain_receive_addresses", "add domain_receive_addresses failed"},
+    {"domain_receive_addresses/addresses", "add addresses in domain_receive_addresses failed"},
+    {"pdp_destination_addresses", "add pdp_destination_addresses failed"},
+    {"pdp_destination_addresses/addresses", "add addresses in pdp_destination_addresses failed"},
+    {"pdp_receive_addresses", "add pdp_receive_addresses failed"},
+    {"pdp_receive_addresses/addresses", "add addresses in pdp_receive_addresses failed"},
+    {"metatraffic_receive_addresses", "add metatraffic_receive_addresses failed"},
+    {"metatraffic_receive_addresses/addresses", "add addresses in metatraffic_receive_addresses failed"},
+    {"usertraffic_receive_addresses", "add usertraffic_receive_addresses failed"},
+    {"usertraffic_receive_addresses/addresses", "add addresses in usertraffic_receive_addresses failed"},
+    {"pdp_send_addresses", "add pdp_send_addresses failed"},
+    {"pdp_send_addresses/addresses", "add addresses in pdp_send_addresses failed"},
+    {"thread_core_affinity", "add thread_core_affinity failed"},
+    {"thread_core_affinity/receive_thread_default_affinity_mask", "add receive_thread_default_affinity_mask in  thread_core_affinity failed"},
+    {"thread_core_affinity/user_data_receive_thread_affinity_mask", "add user_data_receive_thread_affinity_mask in  thread_core_affinity failed"},
+    {"thread_core_affinity/builtin_data_receive_thread_affinity_mask", "add builtin_data_receive_thread_affinity_mask in  thread_core_affinity failed"},
+    {"thread_core_affinity/async_send_thread_affinity_mask", "add async_send_thread_affinity_mask in  thread_core_affinity failed"},
+    {"discovery_config", "add discovery_config failed"},
+    {"discovery_config/participant_liveliness_assert_period", "add participant_liveliness_assert_period in discovery_config failed"},
+    {"discovery_config/participant_liveliness_assert_period/sec", "add sec in participant_liveliness_assert_period failed"},
+    {"discovery_config/participant_liveliness_assert_period/nanosec", "add nanosec in participant_liveliness_assert_period failed"},
+    {"discovery_config/participant_liveliness_lease_duration", "add participant_liveliness_lease_duration in discovery_config failed"},
+    {"discovery_config/participant_liveliness_lease_duration/sec", "add sec in participant_liveliness_lease_duration failed"},
+    {"discovery_config/participant_liveliness_lease_duration/nanosec", "add nanosec in participant_liveliness_lease_duration failed"},
+    {"message_staticstics_info_config", "add message_staticstics_info_config  failed"},
+    {"message_staticstics_info_config/enable", "add enable in message_staticstics_info_config "},
+    {"message_staticstics_info_config/send_peroid", "add send_period in message_staticstics_info_config failed"},
+    {"message_staticstics_info_config/send_peroid/sec", "add sec in send_peroid failed"},
+    {"message_staticstics_info_config/send_peroid/nanosec", "add nanosec in send_peroid failed"},
+    {"rtps_message_little_endian", "add rtps_message_little_endian failed"},
+    {"property", "add property failed"},
+    {NULL, NULL},
+};
+
+const CreateMessage kSubscriberCreateMessages[] = {
+    {"presentation", "creating presentation of SubscriberQos fail"},
+    {"presentation/access_scope", "creating access_scope of presentation of SubscriberQos fail"},
+    {"presentation/coherent_access", "creating coherent_access of presentation of SubscriberQos fail"},
+    {"presentation/ordered_access", "creating ordered_access of presentation of SubscriberQos fail"},
+    {"partition", "creating partition of SubscriberQos fail"},
+    {"partition/name", "creating name of partition of SubscriberQos fail"},
+    {"partition/name/element", "creating element of name of partition of SubscriberQos fail"},
+    {"group_data", "creating group_data of SubscriberQos fail"},
+    {"group_data/value", "creating value of group_data of SubscriberQos fail"},
+    {"entity_factory", "creating entity_factory of SubscriberQos fail"},
+    {"entity_factory/autoenable_created_entities", "creating autoenable_created_entities of entity_factory of SubscriberQos fail"},
+    {NULL, NULL},
+};
+
+const CreateMessage kPublisherCreateMessages[] = {
+    {"presentation", "creating presentation of publisher_qos fail"},
+    {"presentation/access_scope", "creating access_scope of presentation of publisher_qos fail"},
+    {"presentation/coherent_access", "creating coherent_access of presentation of publisher_qos       fail"},
+    {"presentation/ordered_access", "creating ordered_access of presentation of publisher_qos fail"},
+    {"partition", "creating partition of publisher_qos fail"},
+    {"partition/name", "creating name of partition of publisher_qos fail"},
+    {"partition/name/element", "creating element of name of partition of publisher_qos fail"},
+    {"group_data", "creating group_data of publisher_qos fail"},
+    {"group_data/value", "creating value of group_data of publisher_qos fail"},
+    {"entity_factory", "creating entity_factory of publisher_qos fail"},
+    {"entity_factory/autoenable_created_entities", "creating autoenable_created_entities of entity_factory of publisher_qos fail"},
+    {"asynchronous_publisher", "creating asynchronous_publisher of publisher_qos fail"},
+    {"asynchronous_publisher/disable_asynchronous_write", "creating disable_asynchronous_write of asynchronous_publisher of publisher_qos fail"},
+    {"asynchronous_publisher/disable_asynchronous_batch", "creating disable_asynchronous_batch of asynchronous_publisher of publisher_qos fail"},
+    {NULL, NULL},
+};
+
+const CreateMessage kPropertyCreateMessages[] = {
+    {"value/element/name", "add name to element failed"},
+    {"value/element/propagate", "add propagate to element failed"},
+    {NULL, NULL},
+};
+
+// The table of the entity writer running on this thread, and its element.
+thread_local const CreateMessage* t_createMessages = NULL;
+thread_local const QNXMLElement* t_writerRoot = NULL;
+
+// Selects the texts of one entity writer for its duration.
+class CreateMessages {
+public:
+    CreateMessages(const CreateMessage* table, const QNXMLElement* root)
+        : m_table(t_createMessages), m_root(t_writerRoot)
+    {
+        t_createMessages = table;
+        t_writerRoot = root;
+    }
+    ~CreateMessages()
+    {
+        t_createMessages = m_table;
+        t_writerRoot = m_root;
+    }
+    CreateMessages(const CreateMessages&) = delete;
+    CreateMessages& operator=(const CreateMessages&) = delete;
+
+private:
+    const CreateMessage* m_table;
+    const QNXMLElement* m_root;
+};
+
+// Logs the failed creation of name under parent with its writer's text.
+void logCreateFailed(const QNXMLElement* parent, const char* name, size_t pos)
+{
+    std::string path = name;
+    for (const QNXMLElement* e = parent; e != NULL && e != t_writerRoot; e = e->parent) {
+        path = std::string(e->name != NULL ? e->name : "") + "/" + path;
+    }
+    for (const CreateMessage* m = t_createMessages; m != NULL && m->path != NULL; ++m) {
+        if (path == m->path) {
+            if (strstr(m->text, "%d") != NULL) {
+                QOS_LOG(kUnit, QNLOG_ERROR, m->text, (int)pos);
+            } else {
+                QOS_LOG(kUnit, QNLOG_ERROR, "%s", m->text);
+            }
+            return;
+        }
+    }
+    QOS_LOG(kUnit, QNLOG_ERROR, "add %s in %s failed", name, parent->name != NULL ? parent->name : "");
+}
+
+
 // Adds a child after the ones there (or at pos); a failure is logged.
 QNXMLElement* addChild(QNXMLElement* parent, const char* name, size_t pos = 0)
 {
     QNXMLElement* child = QNXMLAddChild(parent, name, pos);
     if (child == NULL) {
-        QOS_LOG(kUnit, QNLOG_ERROR, "add %s in %s failed", name, parent->name != NULL ? parent->name : "");
+        logCreateFailed(parent, name, pos);
     }
     return child;
 }
@@ -2847,6 +3207,7 @@ QN_INT32 PropertyQosToXMLElement(DDS_PropertyQosPolicy* propertyQos, QNXMLElemen
         QOS_LOG(kUnit, QNLOG_ERROR, "invalid input property.");
         return -1;
     }
+    CreateMessages texts(kPropertyCreateMessages, root);
     QNXMLElement* value = QNXMLAddChild(root, "value", 0);
     if (value == NULL) {
         QOS_LOG(kUnit, QNLOG_ERROR, "add value failed");
@@ -2897,6 +3258,7 @@ QN_INT32 PropertyQosToXMLElement(DDS_PropertyQosPolicy* propertyQos, QNXMLElemen
 
 QN_INT32 QosLibraryDataReaderQosToXMLElement(DDS_DataReaderQos* q, QNXMLElement* root)
 {
+    CreateMessages texts(kReaderCreateMessages, root);
     if (q == NULL || root == NULL) {
         QOS_LOG(kUnit, QNLOG_ERROR, "invalid input DatareaderQos.");
         return -1;
@@ -2957,6 +3319,7 @@ QN_INT32 QosLibraryDataReaderQosToXMLElement(DDS_DataReaderQos* q, QNXMLElement*
 
 QN_INT32 QosLibraryTopicQosToXMLElement(DDS_TopicQos* q, QNXMLElement* root)
 {
+    CreateMessages texts(kTopicCreateMessages, root);
     if (q == NULL || root == NULL) {
         QOS_LOG(kUnit, QNLOG_ERROR, "invalid input topicqos");
         return -1;
@@ -2975,6 +3338,7 @@ QN_INT32 QosLibraryTopicQosToXMLElement(DDS_TopicQos* q, QNXMLElement* root)
 
 QN_INT32 QosLibraryDataWriterQosToXMLElement(DDS_DataWriterQos* q, QNXMLElement* root)
 {
+    CreateMessages texts(kWriterCreateMessages, root);
     if (q == NULL || root == NULL) {
         return -1;
     }
@@ -3047,6 +3411,7 @@ QN_INT32 QosLibraryDataWriterQosToXMLElement(DDS_DataWriterQos* q, QNXMLElement*
 
 QN_INT32 QosLibraryDomainParticipantFactoryQosToXMLElement(DDS_DomainParticipantFactoryQos* q, QNXMLElement* root)
 {
+    CreateMessages texts(kFactoryCreateMessages, root);
     if (q == NULL || root == NULL) {
         QOS_LOG(kUnit, QNLOG_ERROR, "invalid input DomainParticipantFactoryQos");
         return -1;
@@ -3089,6 +3454,7 @@ QN_INT32 QosLibraryDomainParticipantFactoryQosToXMLElement(DDS_DomainParticipant
 
 QN_INT32 QosLibraryDomainParticipantQosToXMLElement(DDS_DomainParticipantQos* q, QNXMLElement* root)
 {
+    CreateMessages texts(kParticipantCreateMessages, root);
     if (q == NULL || root == NULL) {
         QOS_LOG(kUnit, QNLOG_ERROR, "invalid input DomainParticipantQos");
         return -1;
@@ -3166,6 +3532,7 @@ QN_INT32 QosLibraryDomainParticipantQosToXMLElement(DDS_DomainParticipantQos* q,
 
 QN_INT32 QosLibraryPublisherQosToXMLElement(DDS_PublisherQos* q, QNXMLElement* root)
 {
+    CreateMessages texts(kPublisherCreateMessages, root);
     if (q == NULL || root == NULL) {
         return -1;
     }
@@ -3179,6 +3546,7 @@ QN_INT32 QosLibraryPublisherQosToXMLElement(DDS_PublisherQos* q, QNXMLElement* r
 
 QN_INT32 QosLibrarySubscriberQosToXMLElement(DDS_SubscriberQos* q, QNXMLElement* root)
 {
+    CreateMessages texts(kSubscriberCreateMessages, root);
     if (q == NULL || root == NULL) {
         return -1;
     }
