@@ -612,3 +612,63 @@ TEST(DynamicDataText, SinkTruncatesHugePieces)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DynamicDataAccess, ConstructedElementsRoundTrip)
+{
+    Tc name(TypeCodeFactoryCreateStringTC(factory(), 12));
+    Tc item(structCode("Item", DDS_EXTENSIBLE_EXTENSIBILITY, {{"id", prim(DDS_TK_INT)}, {"label", name}}));
+    Tc items(TypeCodeFactoryCreateSequenceTC(factory(), 4, item));
+    Tc tags(TypeCodeFactoryCreateSequenceTC(factory(), 3, name));
+    Tc bag(structCode("Bag", DDS_EXTENSIBLE_EXTENSIBILITY, {{"items", items}, {"tags", tags}, {"first", item}}));
+    Dd d(bag.tc);
+
+    Dd one(item.tc), two(item.tc);
+    QNDynamicDataSetInt32(one, "id", -1, 1);
+    QNDynamicDataSetString(one, "label", -1, "one");
+    QNDynamicDataSetInt32(two, "id", -1, 2);
+    QNDynamicDataSetString(two, "label", -1, "two");
+    const QNDynamicData* pair[] = {one, two};
+    ASSERT_EQ(DDS_RETCODE_OK, QNDynamicDataSetComplexMemberSequence(d, "items", -1, 2, pair));
+    ASSERT_EQ(DDS_RETCODE_OK, QNDynamicDataSetComplexMember(d, "first", -1, two));
+    DDS_StringSeq in;
+    DDS_StringSeq_initialize(&in);
+    DDS_StringSeq_ensure_length(&in, 2, 2);
+    DDS_String a = const_cast<DDS_String>("red"), b = const_cast<DDS_String>("blue");
+    DDS_StringSeq_set(&in, 0, &a);
+    DDS_StringSeq_set(&in, 1, &b);
+    ASSERT_EQ(DDS_RETCODE_OK, QNDynamicDataSetStringSeq(d, "tags", -1, &in));
+
+    const Bytes bytes = serialize(d, true);
+    EXPECT_EQ(static_cast<DDS_Long>(bytes.size()), QNDynamicDataGetSerializeSize(d, 0));
+    Dd back(bag.tc);
+    ASSERT_EQ(DDS_RETCODE_OK, deserialize(back, bytes, true));
+    EXPECT_TRUE(QNDynamicDataEqual(back, d));
+    EXPECT_EQ(bytes, serialize(back, true));
+
+    QNDynamicData* got[2] = {nullptr, nullptr};
+    DDS_ULong len = 2;
+    ASSERT_EQ(DDS_RETCODE_OK, QNDynamicDataGetComplexMemberArray(back, got, &len, "items", -1));
+    ASSERT_EQ(2u, len);
+    DDS_Long id = 0;
+    EXPECT_EQ(DDS_RETCODE_OK, QNDynamicDataGetInt32(got[1], &id, "id", -1));
+    EXPECT_EQ(2, id);
+    QNDynamicDataDelete(got[0]);
+    QNDynamicDataDelete(got[1]);
+    QNDynamicData* first = nullptr;
+    ASSERT_EQ(DDS_RETCODE_OK, QNDynamicDataGetComplexMember(back, &first, "first", -1));
+    EXPECT_TRUE(QNDynamicDataEqual(first, two));
+    QNDynamicDataDelete(first);
+    DDS_StringSeq out;
+    DDS_StringSeq_initialize(&out);
+    ASSERT_EQ(DDS_RETCODE_OK, QNDynamicDataGetStringSeq(back, &out, "tags", -1));
+    ASSERT_EQ(2u, out._length);
+    EXPECT_STREQ("blue", out._contiguousBuffer[1]);
+    DDS_StringSeq_finalize(&out);
+    DDS_StringSeq_finalize(&in);
+    EXPECT_EQ(DDS_RETCODE_OK, QNDynamicDataSetComplexMemberSequence(d, "items", -1, 0, pair));
+    EXPECT_EQ(0, d->_buffer._membersBuffer[0]._relatedData->_buffer._usedCount);
+}
+
+}  // namespace
