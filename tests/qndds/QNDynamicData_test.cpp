@@ -672,3 +672,21 @@ TEST(DynamicDataAccess, ConstructedElementsRoundTrip)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DynamicDataLayout, UnbindingAComplexMemberEmptiesItWithoutLeaks)
+{
+    Tc inner(structCode("In", DDS_EXTENSIBLE_EXTENSIBILITY, {{"b", prim(DDS_TK_SHORT)}}));
+    Tc outer(structCode("Out", DDS_EXTENSIBLE_EXTENSIBILITY, {{"s", inner}}));
+    Dd d(outer.tc);
+    QNDynamicData* nested = QNDynamicDataBindComplexMember(d, "s", -1);
+    ASSERT_NE(nullptr, nested);
+    EXPECT_EQ(nullptr, QNDynamicDataBindComplexMember(d, nullptr, -1));
+    EXPECT_EQ(DDS_RETCODE_OK, QNDynamicDataUnbindComplexMember(nested));
+    EXPECT_EQ(nullptr, nested->_type);
+    EXPECT_EQ(0, nested->_buffer._ownedCount);
+    EXPECT_TRUE(QNDynamicDataIsValid(nested));  // no longer initialised
+}
+
+}  // namespace

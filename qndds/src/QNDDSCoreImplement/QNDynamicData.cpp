@@ -670,6 +670,8 @@ DDS_Long QNDynamicDataCompareEx(const QNDynamicData* a, const QNDynamicData* b)
 DDS_ReturnCode_t QNDynamicDataUnbindComplexMember(QNDynamicData* data)
 {
     if (data != NULL) {
+        // What the record held is released before it is emptied.
+        QNDynamicDataFinalize(data);
         memset(data, 0, sizeof(*data));
     }
     return DDS_RETCODE_OK;
@@ -714,6 +716,10 @@ QNDDS_SEQUENCE_ASSIGN_DEFINE(QNDynamicDataSeq)
 DDS_Long QNDynamicDataGetRealIndex(const QNDynamicData* data, const char* name, DDS_Long index,
                                    const QNDynamicData** current)
 {
+    const QNDynamicData* ignored = NULL;
+    if (current == NULL) {
+        current = &ignored;
+    }
     *current = data;
     if (data == NULL || data->_type == NULL) {
         return -1;
@@ -2712,6 +2718,9 @@ DDS_ReturnCode_t QNDynamicDataPrintArray(const QNDynamicDataMember* member, DDS_
                                          char** buffer, DDS_ULong* length, DDS_ULong* capacity)
 {
     const Sink s{buffer, length, capacity};
+    if (member == NULL || member->_relatedData == NULL) {
+        return DDS_RETCODE_OK;
+    }
     const QNDynamicData* nested = member->_relatedData;
     const TypeCodeHeader* et = elementType(nested);
     const TCTypeKind ek = kindOf(et);
