@@ -526,8 +526,8 @@ QN_INT8* CDRDeserializerLoanContiguousByte(CDRDeserializer* deserializer, QN_UIN
     if (deserializer == NULL || length == 0) {
         return NULL;
     }
-    // A block left exhausted by a byte-array read is not where the loan starts.
-    skipExhaustedBlocks(deserializer);
+    // Only the current block counts: a byte run ending at a block end leaves
+    // the codec there, and the loan then fails rather than jump ahead.
     MessageBlock* cur = deserializer->m_curProcessMsgBlock;
     QN_UINT32 unread = cur == NULL ? 0 : cur->m_wrPtr - cur->m_rdPtr;
     if (unread < length) {
