@@ -416,7 +416,7 @@ static QN_INT32 deserializeInPlace(ParameterList* list, MessageBlock* src, bool 
         before += b->m_rdPtr;
         b = b->m_cont;
     }
-    if (b == NULL || b->m_cont != NULL) {
+    if (b == NULL || MessageBlockTotalLength(b->m_cont) != 0) {
         return -1;
     }
     const QN_UINT8* in = reinterpret_cast<const QN_UINT8*>(b->m_base);
