@@ -348,7 +348,7 @@ void LocalEndpointNodePrintData(const LocalEndpointNode*)
 SPDPParticipantData* SPDPParticipantDataCreateSample(QNMemPool* pool, bool, const void*)
 {
     SPDPParticipantData* s = static_cast<SPDPParticipantData*>(QNMalloc(pool, sizeof(SPDPParticipantData)));
-    memset(s, 0, sizeof(*s));
+    memset(static_cast<void*>(s), 0, sizeof(*s));
     return s;
 }
 
