@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ChildProcessSupport.h"
+#include "NetLocatorInfo.h"
 #include "NetTestSupport.h"
 #include "QNDDSSystemConfigSeam.h"
 #include "QNSharedMemory.h"
