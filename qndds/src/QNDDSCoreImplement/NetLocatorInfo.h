@@ -15,6 +15,7 @@
 #include "QNNetwork.h"
 #include "QNSharedMemory.h"
 #include "QNTimer.h"
+#include "SPDPParticipantData.h"
 
 typedef enum AddrRelatedKind {
     PORT_RELATED_DOMAIN_KIND = 1,
@@ -23,21 +24,8 @@ typedef enum AddrRelatedKind {
     PORT_RELATED_USER_KIND = 16
 } AddrRelatedKind;
 
-typedef struct DPLocatorInfo {
-    LocatorList_t m_domainDstUnicastAddrs;
-    LocatorList_t m_domainDstMulticastAddrs;
-    LocatorList_t m_domainRecvUnicastAddrs;
-    LocatorList_t m_domainRecvMulticastAddrs;
-    LocatorList_t m_dpDstUnicastAddrs;
-    LocatorList_t m_dpDstMulticastAddrs;
-    LocatorList_t m_dpRecvUnicastAddrs;
-    LocatorList_t m_dpRecvMulticastAddrs;
-    LocatorList_t m_metaUnicastAddrs;
-    LocatorList_t m_metaMulticastAddrs;
-    LocatorList_t m_userUnicastAddrs;
-    LocatorList_t m_userMulticastAddrs;
-    LocatorList_t m_dpSendUnicastAddrs;
-} DPLocatorInfo;
+/* DPLocatorInfo, the thirteen locator lists a set is built from, is the
+ * participant data's (SPDPParticipantData.h). */
 
 typedef struct UDPRecvLocatorInfo {
     QNNetLocator** m_locators; /* one per interface for a multicast locator, else one */

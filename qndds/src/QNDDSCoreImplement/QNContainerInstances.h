@@ -54,6 +54,13 @@ typedef QNMap<QNNetLocator*, unsigned long long, _less<QNNetLocator*>,
               QNBasicAllocator<QNPair<QNNetLocator* const, unsigned long long> > >
     QNNetLocatorTimeMap;
 
+/* Discovery: GUIDs of ignored, matched and announcing endpoints; created with
+ * the tree's no-throw operator new and released with its operator delete. */
+typedef QNSet<GUID_t, GUIDCompareClass, QNBasicAllocator<GUID_t> > GUIDSet;
+
+/* Type-object printer: copies of the names already written during one call. */
+typedef QNSet<char*, StringCompareClass, QNBasicAllocator<char*> > PrintedTypeNameSet;
+
 /* Discovery: discovered topics by GUID. */
 typedef QNMap<GUID_t, DDS_TopicBuiltinTopicData*, GUIDCompareClass,
               QNBasicAllocator<QNPair<const GUID_t, DDS_TopicBuiltinTopicData*> > >

@@ -21,6 +21,7 @@
 #include "QNSleep.h"
 
 std::atomic<QN_UINT64> QNNetRecvThread::s_selectTimeOut(10000000u);
+std::atomic<QN_UINT16> QNNetRecvThread::s_intSockPortBase(7399);
 std::atomic<QN_UINT32> QNNetUDPRecvThread::s_maxBatchNum(1024);
 std::atomic<QN_UINT32> QNNetUDPRecvThread::s_maxBatchLen(33554432);
 std::atomic<QN_UINT32> QNNetTCPRecvThread::s_maxBatchNum(1024);

@@ -79,6 +79,8 @@ public:
     /* Wait of every cycle (10 ms); the system configuration may replace it.
      * Kept packed in one word so every thread reads it whole. */
     static std::atomic<QN_UINT64> s_selectTimeOut;
+    /* Base port of the internal sockets (7399); the system configuration may replace it. */
+    static std::atomic<QN_UINT16> s_intSockPortBase;
     static QNNetTimeVal getSelectTimeOut();
     static void setSelectTimeOut(QNNetTimeVal tv);
 

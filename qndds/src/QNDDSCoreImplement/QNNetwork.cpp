@@ -8,6 +8,9 @@
 #include "QNMemPool.h"
 #include "QNSleep.h"
 
+std::atomic<QN_UINT32> QNNetLocator::s_maxBatchSize(0);
+std::atomic<QN_UINT32> QNNetLocator::s_minSubcontractSize(0);
+
 QNNetSocksAddr* QNNetSocksAddrFromLocator(const Locator_t* locator, QNNetSocksAddr* netAddr, bool ignoreAddr)
 {
     if (locator == NULL) {

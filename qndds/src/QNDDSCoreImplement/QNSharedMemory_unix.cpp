@@ -428,7 +428,9 @@ bool removeSendLocked(QNSharedMemory* s, QNShmemSendLocator* link)
 }  // namespace
 
 QNSharedMemory::QNSharedMemory()
-    : m_metaId(-1),
+    : m_recvThread(),
+      m_acceptThread(),
+      m_metaId(-1),
       m_lock(NULL),
       m_metaData(NULL),
       m_recvLocNum(0),
@@ -442,8 +444,6 @@ QNSharedMemory::QNSharedMemory()
       m_removalDone(0),
       m_semasReady(false)
 {
-    memset(&m_recvThread, 0, sizeof(m_recvThread));
-    memset(&m_acceptThread, 0, sizeof(m_acceptThread));
     memset(m_recvLocs, 0, sizeof(m_recvLocs));
     memset(m_sendLocs, 0, sizeof(m_sendLocs));
 }
