@@ -3,9 +3,11 @@ JOBS ?= $(shell nproc)
 ASAN_DIR    := build/asan
 RELEASE_DIR := build/release
 FUZZ_DIR    := build/fuzz
+TSAN_DIR    := build/tsan
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure-asan configure-release build-asan build-release test run bench fuzz clean
+.PHONY: all deps configure-asan configure-release build-asan build-release test run bench fuzz clean \
+	configure-tsan tsan
 
 all: build-asan
 
@@ -37,5 +39,22 @@ bench: build-release
 fuzz: deps
 	@bash scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
 
+configure-tsan: deps
+	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOMK_TSAN=ON -DOMK_BUILD_TESTS=ON -DOMK_BUILD_BENCH=OFF -DOMK_BUILD_EXAMPLES=OFF >/dev/null
+
+# ThreadSanitizer build of the library and the tests labelled "threads"; any report fails the run.
+tsan: configure-tsan
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target omk_thread_tests
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp $(TSAN_OPTIONS)" \
+		bash scripts/run-tests $(TSAN_DIR) -L threads
+
 clean:
 	rm -rf build
+
+# The code-generation service on 127.0.0.1:8080 with the stand-in tools and a
+# workspace under build/.
+.PHONY: run-codegen
+run-codegen: build-release
+	@mkdir -p $(RELEASE_DIR)/codegen-workspace
+	@$(RELEASE_DIR)/codegen_service/codegen_service --address=127.0.0.1 --port=8080 \
+	  --workspace-root=$(CURDIR)/$(RELEASE_DIR)/codegen-workspace

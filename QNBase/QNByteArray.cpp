@@ -794,7 +794,8 @@ CByteArray CByteArray::simplified() const {
 }
 
 CByteArray CByteArray::leftJustified(int width, char fill, bool truncate) const {
-    const int padlen = width - d->size;
+    // Widened: width - size overflows int for widths near INT_MIN.
+    const long long padlen = (long long)width - d->size;
     if (padlen > 0) {
         CByteArray result(width);
         char* r = result.d->data();
@@ -806,7 +807,8 @@ CByteArray CByteArray::leftJustified(int width, char fill, bool truncate) const 
 }
 
 CByteArray CByteArray::rightJustified(int width, char fill, bool truncate) const {
-    const int padlen = width - d->size;
+    // Widened: width - size overflows int for widths near INT_MIN.
+    const long long padlen = (long long)width - d->size;
     if (padlen > 0) {
         CByteArray result(width);
         char* r = result.d->data();

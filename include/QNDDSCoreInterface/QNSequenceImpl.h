@@ -160,7 +160,29 @@ struct Ops {
         return s;
     }
 
+    // A buffer replaced by growth, released only once the operation that
+    // grew it has read what it needs: its argument may point into it.
+    struct Retired {
+        T* buf = nullptr;
+        DDS_ULong max = 0;
+        QNMemPool* pool = nullptr;
+        DDS_Boolean alloc = DDS_BOOLEAN_FALSE;
+        ~Retired()
+        {
+            if (buf != nullptr) {
+                P::finiSlots(buf, max, pool, alloc);
+                freeBuffer(buf);
+            }
+        }
+    };
+
     static bool setMaximum(TSeq* s, DDS_ULong newMax)
+    {
+        Retired old;
+        return setMaximumKeep(s, newMax, old);
+    }
+
+    static bool setMaximumKeep(TSeq* s, DDS_ULong newMax, Retired& retired)
     {
         if (!isInit(s) || !s->_owned) {
             return false;
@@ -196,11 +218,16 @@ struct Ops {
                         return false;
                     }
                 }
-                P::finiSlots(old, s->_maximum, s->_mempool, s->_allocMemory);
+                retired.buf = old;
+                retired.max = s->_maximum;
+                retired.pool = s->_mempool;
+                retired.alloc = s->_allocMemory;
             } else {
                 rawCopy(buf, old, static_cast<size_t>(s->_length) * sizeof(T));
+                // The elements moved bytewise: the old slots are not finalised.
+                retired.buf = old;
+                retired.max = 0;
             }
-            freeBuffer(old);
         }
         s->_maximum = newMax;
         s->_contiguousBuffer = buf;
@@ -218,10 +245,16 @@ struct Ops {
 
     static bool ensureLength(TSeq* s, DDS_ULong length, DDS_ULong max)
     {
+        Retired old;
+        return ensureLengthKeep(s, length, max, old);
+    }
+
+    static bool ensureLengthKeep(TSeq* s, DDS_ULong length, DDS_ULong max, Retired& retired)
+    {
         if (!isInit(s) || length > max || !s->_owned) {
             return false;
         }
-        if (s->_maximum < max && !setMaximum(s, max)) {
+        if (s->_maximum < max && !setMaximumKeep(s, max, retired)) {
             return false;
         }
         s->_length = length;
@@ -241,7 +274,8 @@ struct Ops {
         if (!isInit(s) || !s->_owned || i >= s->_length || v == nullptr || s->_contiguousBuffer == nullptr) {
             return false;
         }
-        const bool ok = P::store(s->_contiguousBuffer + i, v, s->_mempool);
+        // Storing an element into itself would let its copy free what it reads.
+        const bool ok = s->_contiguousBuffer + i == v || P::store(s->_contiguousBuffer + i, v, s->_mempool);
         if constexpr (P::kElementFns) {
             s->_allocMemory = DDS_BOOLEAN_TRUE;
         }
@@ -270,7 +304,9 @@ struct Ops {
         if (s == nullptr || v == nullptr || s->_length == UINT32_MAX) {
             return false;
         }
-        if (!ensureLength(s, s->_length, s->_length + 1)) {
+        // The value may be an element of the buffer that growth replaces.
+        Retired old;
+        if (!ensureLengthKeep(s, s->_length, s->_length + 1, old)) {
             return false;
         }
         return append(s, v);
@@ -286,14 +322,16 @@ struct Ops {
             bool ok = true;
             for (DDS_ULong i = 0; i < n && ok; ++i) {
                 const T* e = elementAt(src, i);
-                if (e != nullptr) {
+                if (e != nullptr && e != dst->_contiguousBuffer + i) {
                     ok = P::copyOne(dst->_contiguousBuffer + i, e, dst->_mempool);
                 }
             }
             return ok;
         } else {
             if (src->_contiguousBuffer != nullptr) {
-                rawCopy(dst->_contiguousBuffer, src->_contiguousBuffer, static_cast<size_t>(n) * sizeof(T));
+                // The source may view the target's own buffer.
+                memmove(static_cast<void*>(dst->_contiguousBuffer), static_cast<const void*>(src->_contiguousBuffer),
+                        static_cast<size_t>(n) * sizeof(T));
             } else if (src->_discontiguousBuffer != nullptr) {
                 for (DDS_ULong i = 0; i < n; ++i) {
                     if (src->_discontiguousBuffer[i] != nullptr) {
@@ -323,7 +361,9 @@ struct Ops {
 
     static TSeq* copy(TSeq* s, const TSeq* src)
     {
-        if (!isInit(s) || src == nullptr || !ensureLength(s, src->_length, src->_length)) {
+        // A source viewing the target's buffer stays readable until the copy is made.
+        Retired old;
+        if (!isInit(s) || src == nullptr || !ensureLengthKeep(s, src->_length, src->_length, old)) {
             return nullptr;
         }
         return copyNoAlloc(s, src) ? s : nullptr;
@@ -375,7 +415,11 @@ struct Ops {
 
     static bool fromArray(TSeq* s, const T* array, DDS_ULong length)
     {
-        if (!isInit(s) || (array == nullptr && length != 0) || !ensureLength(s, length, length)) {
+        // The array may lie in the sequence's own buffer: growth keeps that
+        // buffer until the copy is made, and copying forward never
+        // overwrites a source element before it is read.
+        Retired old;
+        if (!isInit(s) || (array == nullptr && length != 0) || !ensureLengthKeep(s, length, length, old)) {
             return false;
         }
         if (length == 0) {
@@ -384,12 +428,15 @@ struct Ops {
         if constexpr (P::kElementFns) {
             bool ok = true;
             for (DDS_ULong i = 0; i < length && ok; ++i) {
-                ok = P::copyOne(s->_contiguousBuffer + i, array + i, s->_mempool);
+                if (s->_contiguousBuffer + i != array + i) {
+                    ok = P::copyOne(s->_contiguousBuffer + i, array + i, s->_mempool);
+                }
                 s->_allocMemory = DDS_BOOLEAN_TRUE;
             }
             return ok;
         } else {
-            rawCopy(s->_contiguousBuffer, array, static_cast<size_t>(length) * sizeof(T));
+            memmove(static_cast<void*>(s->_contiguousBuffer), static_cast<const void*>(array),
+                    static_cast<size_t>(length) * sizeof(T));
             return true;
         }
     }

@@ -646,6 +646,13 @@ TEST(ByteArray, Justify) {
     EXPECT_EQ(str(abc.leftJustified(2, '*', true)), "ab");
     EXPECT_TRUE(shares(abc.leftJustified(2), abc));
     EXPECT_TRUE(shares(abc.rightJustified(3), abc));
+    // Extreme widths: nothing to pad, and no signed overflow on the way.
+    for (int width : {INT_MIN, INT_MIN + 1, -1}) {
+        EXPECT_TRUE(shares(abc.leftJustified(width), abc)) << width;
+        EXPECT_TRUE(shares(abc.rightJustified(width), abc)) << width;
+        EXPECT_TRUE(abc.leftJustified(width, ' ', true).isEmpty()) << width;
+        EXPECT_TRUE(abc.rightJustified(width, ' ', true).isEmpty()) << width;
+    }
 }
 
 TEST(ByteArray, Comparisons) {

@@ -498,10 +498,20 @@ TEST(CDRDeserializer, LoansComeFromTheCurrentBlockOnly)
     EXPECT_EQ(straddling, nullptr);
     EXPECT_NE(log.find("not enough length to loan remains(2) request(4)"), std::string::npos) << log;
 
+    // A byte run that ends exactly at the block end leaves the codec in that
+    // block, so the next loan has nothing there.
     QN_UINT8 two[2];
     ASSERT_TRUE(CDRDeserializerGetUntypeArray(&d, two, 2, 1));
-    QN_INT8* second = CDRDeserializerLoanContiguousByte(&d, 8);
-    EXPECT_EQ(second, in.blocks[1].m_base);
+    QN_INT8* second = reinterpret_cast<QN_INT8*>(1);
+    log = captureBoth([&] { second = CDRDeserializerLoanContiguousByte(&d, 8); });
+    EXPECT_EQ(second, nullptr);
+    EXPECT_NE(log.find("not enough length to loan remains(0) request(8)"), std::string::npos) << log;
+    EXPECT_EQ(CDRDeserializerGetBufferLength(&d), 8u);
+    // A typed read moves on past the exhausted block; a loan then starts in the next.
+    QN_UINT8 one = 0;
+    ASSERT_TRUE(CDRDeserializerGetUntype(&d, &one, 1));
+    EXPECT_EQ(one, 0x11);
+    EXPECT_EQ(CDRDeserializerLoanContiguousByte(&d, 7), in.blocks[1].m_base + 1);
     EXPECT_EQ(CDRDeserializerGetBufferLength(&d), 0u);
 }
 

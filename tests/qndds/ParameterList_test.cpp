@@ -189,6 +189,18 @@ TEST(ParameterList, ReadWithoutSentinelOrShortValueKeepsOnlyWhatWasRead)
         EXPECT_EQ(list.m_totalSize, c.kept) << c.bytes;
         ParameterListClearList(&list);
     }
+    // A sentinel's value is never read: one claiming a length is kept without it.
+    {
+        In in(hex("0100 7000 ffff"));
+        ParameterList list;
+        ParameterListInit(&list);
+        ASSERT_EQ(ParameterListDeserialize(&list, in.first(), true), 1);
+        EXPECT_EQ(ParameterListAt(&list, 0)->m_length, 0u);
+        Out out;
+        EXPECT_EQ(ParameterListSerialize(&list, &out.mb, true), 1);
+        EXPECT_EQ(out.bytes(), hex("0100 0000"));
+        ParameterListClearList(&list);
+    }
     // After a clear the list holds exactly the next message's parameters.
     ParameterList list;
     ParameterListInit(&list);

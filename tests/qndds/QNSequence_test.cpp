@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "QNBuiltinTypes.h"
 #include "QNMemPool.h"
 #include "QNPrimitiveSeq.h"
 #include "QNSequenceImpl.h"
@@ -98,6 +99,8 @@ namespace seqtest {
 struct Rec {
     DDS_LongSeq values;
     DDS_Long id = 0;
+    Rec() = default;
+    Rec(const Rec& o) { *this = o; }
     Rec& operator=(const Rec& o)
     {
         values = o.values;
@@ -590,6 +593,159 @@ TEST_F(SequenceTest, GeneratedShapeWorksWithMixedLinkage)
     MsgSeq c(a);
     EXPECT_STREQ("m", c[0].text);
     EXPECT_NE(0, c.compare(a));  // element records hold their own texts
+}
+
+// Arguments that point into the sequence itself, for every element kind:
+// each kind gives how to make its i-th value and how to read one back.
+struct LongKind {
+    typedef DDS_LongSeq Seq;
+    typedef DDS_Long T;
+    static T make(int i) { return 100 + i; }
+    static std::string text(const T& v) { return std::to_string(v); }
+};
+struct StringKind {
+    typedef DDS_StringSeq Seq;
+    typedef DDS_String T;
+    static T make(int i)
+    {
+        static char texts[4][8] = {"zero", "one", "two", "three"};
+        return texts[i];
+    }
+    static std::string text(const T& v) { return v == nullptr ? "(null)" : v; }
+};
+struct ItemKind {
+    typedef ItemSeq Seq;
+    typedef Item T;
+    static T make(int i) { return makeItem(StringKind::make(i)); }
+    static std::string text(const T& v) { return v.text == nullptr ? "(null)" : v.text; }
+};
+struct RecKind {
+    typedef RecSeq Seq;
+    typedef Rec T;
+    // Inner values stay empty: the sequence never finalises what its
+    // elements hold, and bytewise copies would share them.
+    static T make(int i)
+    {
+        Rec r;
+        r.id = i;
+        return r;
+    }
+    static std::string text(const T& v) { return std::to_string(v.id); }
+};
+
+// Ops of each kind, reached through its C functions.
+#define SEQ_KIND_OPS(K, TSeq)                                                                     \
+    static void init(TSeq* s) { TSeq##_initialize(s); }                                            \
+    static bool fin(TSeq* s) { return TSeq##_finalize(s); }                                        \
+    static bool fromArray(TSeq* s, const K::T* a, DDS_ULong n) { return TSeq##_from_array(s, a, n); } \
+    static bool appendAuto(TSeq* s, const K::T* v) { return TSeq##_append_autosize(s, v); }        \
+    static bool set(TSeq* s, DDS_ULong i, const K::T* v) { return TSeq##_set(s, i, v); }           \
+    static K::T* ref(TSeq* s, DDS_ULong i) { return TSeq##_get_reference(s, i); }                  \
+    static TSeq* copy(TSeq* s, const TSeq* o) { return TSeq##_copy(s, o); }                        \
+    static bool loan(TSeq* s, K::T* b, DDS_ULong n, DDS_ULong m) { return TSeq##_loan_contiguous(s, b, n, m); } \
+    static bool unloan(TSeq* s) { return TSeq##_unloan(s); }
+struct LongOps : LongKind { SEQ_KIND_OPS(LongKind, DDS_LongSeq) };
+struct StringOps : StringKind { SEQ_KIND_OPS(StringKind, DDS_StringSeq) };
+struct ItemOps : ItemKind { SEQ_KIND_OPS(ItemKind, ItemSeq) };
+struct RecOps : RecKind { SEQ_KIND_OPS(RecKind, RecSeq) };
+#undef SEQ_KIND_OPS
+
+template <class K>
+std::vector<std::string> texts(typename K::Seq* s)
+{
+    std::vector<std::string> out;
+    for (DDS_ULong i = 0; i < s->_length; ++i) {
+        out.push_back(K::text(*K::ref(s, i)));
+    }
+    return out;
+}
+
+// A full owned sequence of three values.
+template <class K>
+void fillThree(typename K::Seq* s)
+{
+    K::init(s);
+    for (int i = 0; i < 3; ++i) {
+        const typename K::T v = K::make(i);
+        ASSERT_TRUE(K::appendAuto(s, &v));
+    }
+    ASSERT_EQ(3u, s->_maximum);
+}
+
+template <class K>
+void selfAliasingArguments()
+{
+    typedef typename K::Seq Seq;
+    const std::string t0 = K::text(K::make(0)), t1 = K::text(K::make(1)), t2 = K::text(K::make(2));
+    {
+        SCOPED_TRACE("append_autosize of an own element on a full sequence");
+        Seq s;
+        fillThree<K>(&s);
+        ASSERT_TRUE(K::appendAuto(&s, K::ref(&s, 1)));
+        EXPECT_EQ((std::vector<std::string>{t0, t1, t2, t1}), texts<K>(&s));
+        K::fin(&s);
+    }
+    {
+        SCOPED_TRACE("set of an element to itself");
+        Seq s;
+        fillThree<K>(&s);
+        ASSERT_TRUE(K::set(&s, 2, K::ref(&s, 2)));
+        EXPECT_EQ((std::vector<std::string>{t0, t1, t2}), texts<K>(&s));
+        K::fin(&s);
+    }
+    {
+        SCOPED_TRACE("from_array of the own buffer, whole and shifted");
+        Seq s;
+        fillThree<K>(&s);
+        ASSERT_TRUE(K::fromArray(&s, s._contiguousBuffer, 3));
+        EXPECT_EQ((std::vector<std::string>{t0, t1, t2}), texts<K>(&s));
+        ASSERT_TRUE(K::fromArray(&s, s._contiguousBuffer + 1, 2));
+        EXPECT_EQ((std::vector<std::string>{t1, t2}), texts<K>(&s));
+        K::fin(&s);
+    }
+    {
+        SCOPED_TRACE("copy into itself and from a view of the own buffer");
+        Seq s, view;
+        fillThree<K>(&s);
+        EXPECT_EQ(&s, K::copy(&s, &s));
+        K::init(&view);
+        ASSERT_TRUE(K::loan(&view, s._contiguousBuffer, 3, 3));
+        EXPECT_EQ(&s, K::copy(&s, &view));
+        EXPECT_EQ((std::vector<std::string>{t0, t1, t2}), texts<K>(&s));
+        ASSERT_TRUE(K::unloan(&view));
+        K::fin(&view);
+        K::fin(&s);
+    }
+}
+
+TEST_F(SequenceTest, ArgumentsPointingIntoTheSequenceItself)
+{
+    selfAliasingArguments<LongOps>();
+    selfAliasingArguments<StringOps>();
+    selfAliasingArguments<ItemOps>();
+    selfAliasingArguments<RecOps>();
+}
+
+TEST_F(SequenceTest, CppMembersTakeOwnElements)
+{
+    DDS_LongSeq longs(2);
+    ASSERT_TRUE(longs.append(7));
+    ASSERT_TRUE(longs.append(8));
+    ASSERT_TRUE(longs.append_autosize(longs[0]));
+    EXPECT_EQ(7, longs[2]);
+    ASSERT_TRUE(longs.from_array(longs.get_contiguous_buffer() + 1, 2));
+    EXPECT_EQ(8, longs[0]);
+    EXPECT_EQ(7, longs[1]);
+
+    ItemSeq items(1);
+    ASSERT_TRUE(items.append(makeItem("a")));
+    ASSERT_TRUE(items.append_autosize(items[0]));
+    ASSERT_TRUE(items.append_autosize(items[1]));
+    ASSERT_TRUE(items.set_at(1, items[1]));
+    ASSERT_EQ(3u, items.length());
+    for (DDS_ULong i = 0; i < 3; ++i) {
+        EXPECT_STREQ("a", items[i].text) << i;
+    }
 }
 
 }  // namespace

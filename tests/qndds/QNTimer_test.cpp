@@ -67,12 +67,14 @@ void waitRounds(QNTimer& t, int calls)
     EXPECT_TRUE(omktest::waitUntil([&] { return r.deleting == 1; }));
 }
 
-// An event whose first NORMAL call blocks until released (at most 5 s).
+// An event whose first NORMAL call (or, with blockDeleting, its DELETING
+// call) blocks until released (at most 5 s).
 struct BlockingEvent {
     std::mutex m;
     std::condition_variable cv;
     bool entered = false;
     bool released = false;
+    bool blockDeleting = false;
     std::atomic<int> normal{0};
     std::atomic<int> deleting{0};
 
@@ -81,9 +83,15 @@ struct BlockingEvent {
         BlockingEvent* b = static_cast<BlockingEvent*>(ev->param);
         if (type == DELETING) {
             b->deleting++;
-            return 0;
+            if (!b->blockDeleting) {
+                return 0;
+            }
+        } else {
+            b->normal++;
+            if (b->blockDeleting) {
+                return 0;
+            }
         }
-        b->normal++;
         std::unique_lock<std::mutex> g(b->m);
         b->entered = true;
         b->cv.notify_all();
@@ -235,7 +243,13 @@ TEST(QNTimer, EndlessSkipNeverCallsButStillDeletes)
     Record r;
     QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, recordCallback, 0xFFFFFFFFu, &r);
     ASSERT_NE(ev, nullptr);
-    ASSERT_TRUE(omktest::waitUntil([&] { return ev->totalSkip >= 5; }));
+    // The timer thread counts skips under its lock.
+    ASSERT_TRUE(omktest::waitUntil([&] {
+        QNThreadMutexAcquire(&t.m_lock);
+        const bool skipped = ev->totalSkip >= 5;
+        QNThreadMutexRelease(&t.m_lock);
+        return skipped;
+    }));
     EXPECT_EQ(r.normal, 0);
     EXPECT_EQ(t.setSkip(ev, 0), 0);
     ASSERT_TRUE(omktest::waitUntil([&] { return r.normal >= 1; }));
@@ -498,4 +512,135 @@ TEST(QNTimer, The65536thEventIsRefused)
     EXPECT_EQ(deletions, 65535);
 }
 
+bool syncRemoverWaits(QNTimer& t)
+{
+    QNThreadMutexAcquire(&t.m_lock);
+    bool waiting = t.m_syncRemovals > 0;
+    QNThreadMutexRelease(&t.m_lock);
+    return waiting;
+}
+
+TEST(QNTimer, RemovalTwiceGivesOneDeleting)
+{
+    BlockingEvent s;
+    s.blockDeleting = true;
+    s.release();  // nothing blocks here
+    QNTimer t;
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    QNTimerUserEvent* ev = t.createEvent(100000, 1, BlockingEvent::callback, 0, &s);
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(t.removeEvent(ev, false), 0);
+    EXPECT_EQ(t.removeEvent(ev, false), 0);
+    ASSERT_TRUE(omktest::waitUntil([&] { return idsInUse(t) == 0; }));
+    waitRounds(t, 3);
+    EXPECT_EQ(s.deleting, 1);
+}
+
+TEST(QNTimer, SyncRemovalDuringDeletingWaitsForTheCallAndNothingIsFreedUnderIt)
+{
+    BlockingEvent s;  // outlives the timer, whose last call may still use it
+    s.blockDeleting = true;
+    QNTimer t;
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    QNTimerUserEvent* ev = t.createEvent(100000, 1, BlockingEvent::callback, 0, &s);
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(t.removeEvent(ev, false), 0);
+    ASSERT_TRUE(s.waitEntered());  // the DELETING call runs now
+    std::atomic<bool> returned{false};
+    std::thread late([&] {
+        EXPECT_EQ(t.removeEvent(ev, true), 0);
+        returned = true;
+    });
+    ASSERT_TRUE(omktest::waitUntil([&] { return syncRemoverWaits(t); }));
+    EXPECT_FALSE(returned.load());
+    s.release();
+    late.join();
+    ASSERT_TRUE(omktest::waitUntil([&] { return idsInUse(t) == 0; }));
+    waitRounds(t, 3);
+    EXPECT_EQ(s.deleting, 1);
+    EXPECT_EQ(s.normal, 0);
+}
+
+TEST(QNTimer, RemovalFromSeveralThreadsAtOnceGivesOneDeleting)
+{
+    for (bool blockDeleting : {false, true}) {
+        BlockingEvent s;  // outlives the timer
+        s.blockDeleting = blockDeleting;
+        QNTimer t;
+        ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+        // Endless, period 1: removals meet both NORMAL and DELETING calls.
+        QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, BlockingEvent::callback, 0, &s);
+        ASSERT_NE(ev, nullptr);
+        if (blockDeleting) {
+            EXPECT_EQ(t.removeEvent(ev, false), 0);
+        }
+        ASSERT_TRUE(s.waitEntered());  // a NORMAL or the DELETING call blocks
+        // Three synchronous removers wait for the blocked call, three others
+        // return at once; only then may the event go.
+        std::atomic<int> asyncDone{0};
+        std::vector<std::thread> removers;
+        for (int i = 0; i < 6; ++i) {
+            removers.emplace_back([&, i] {
+                EXPECT_EQ(t.removeEvent(ev, i % 2 == 0), 0);
+                if (i % 2 != 0) {
+                    ++asyncDone;
+                }
+            });
+        }
+        ASSERT_TRUE(omktest::waitUntil([&] {
+            QNThreadMutexAcquire(&t.m_lock);
+            const bool waiting = t.m_syncRemovals == 3;
+            QNThreadMutexRelease(&t.m_lock);
+            return waiting && asyncDone == 3;
+        }));
+        s.release();
+        for (auto& th : removers) {
+            th.join();
+        }
+        ASSERT_TRUE(omktest::waitUntil([&] { return idsInUse(t) == 0; }));
+        waitRounds(t, 3);
+        EXPECT_EQ(s.deleting, 1) << blockDeleting;
+    }
+}
+
+TEST(QNTimer, DueTimesBeyondTheKeyRangeMeanNever)
+{
+    const QN_UINT64 periods[] = {1ULL << 48, (1ULL << 48) - 1, 1ULL << 60, ~0ULL};
+    QNTimer t;
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    std::vector<std::unique_ptr<Record>> records;
+    std::vector<QNTimerUserEvent*> evs;
+    for (QN_UINT64 period : periods) {
+        records.emplace_back(new Record());
+        evs.push_back(t.createEvent(period, 0xFFFFFFFFu, recordCallback, 0, records.back().get()));
+        ASSERT_NE(evs.back(), nullptr);
+    }
+    waitRounds(t, 20);
+    for (size_t i = 0; i < evs.size(); ++i) {
+        EXPECT_EQ(records[i]->normal, 0) << periods[i];
+        // A new period from now saturates the same way.
+        EXPECT_EQ(t.resetEventDuration(evs[i]), 0);
+        EXPECT_EQ(t.resetEventDuration(evs[i], periods[i]), 0);
+    }
+    waitRounds(t, 5);
+    for (size_t i = 0; i < evs.size(); ++i) {
+        EXPECT_EQ(records[i]->normal, 0) << periods[i];
+        EXPECT_EQ(t.removeEvent(evs[i], true), 0);
+    }
+    ASSERT_TRUE(omktest::waitUntil([&] { return idsInUse(t) == 0; }));
+    EXPECT_EQ(t.stopTimer(), 0);
+    for (auto& r : records) {
+        EXPECT_EQ(r->deleting, 1);
+    }
+}
+
 }  // namespace
+
+TEST(QNTimer, EmptyEventMapHeadReadsKeyZero)
+{
+    // The timer thread reads begin()'s key before comparing it with end().
+    QNTimer::EVENT_MAP events;
+    EXPECT_TRUE(events.begin() == events.end());
+    EXPECT_EQ(0u, (*events.begin()).first);
+    EXPECT_EQ(nullptr, (*events.begin()).second);
+}

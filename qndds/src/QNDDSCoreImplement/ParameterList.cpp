@@ -35,6 +35,12 @@ inline QN_UINT16 order16(QN_UINT16 v, bool littleEndian)
     return littleEndian != QNHostIsLittleEndian() ? SwitchEndian16(v) : v;
 }
 
+// Position i below m_totalSize, without the checks of ParameterListAt.
+inline const Parameter* slotAt(const ParameterList* list, QN_UINT32 i)
+{
+    return i < PARAMETERLIST_INLINE_NUM ? &list->m_buffer[i] : &list->m_values[i - PARAMETERLIST_INLINE_NUM];
+}
+
 void freeValue(Parameter* p)
 {
     if (p->m_length > PARAMETER_INLINE_VALUE_SIZE && p->m_value != NULL) {
@@ -272,10 +278,7 @@ void ParameterListClearList(ParameterList* list)
         return;
     }
     for (QN_UINT32 i = 0; i < list->m_totalSize; ++i) {
-        Parameter* p = ParameterListAt(list, i);
-        if (p != NULL) {
-            freeValue(p);
-        }
+        freeValue(const_cast<Parameter*>(slotAt(list, i)));
     }
     if (list->m_values != NULL) {
         QNDealloc(NULL, list->m_values);
@@ -295,7 +298,7 @@ QN_UINT32 ParameterListGetSize(const ParameterList* list, QN_UINT32 start)
         if (offset % 2 != 0) {
             ++offset;
         }
-        offset += 4 + ParameterListConstAt(list, i)->m_length;
+        offset += 4 + slotAt(list, i)->m_length;
     }
     return offset - start;
 }
@@ -319,13 +322,45 @@ QN_INT32 ParameterSerialize(const Parameter* para, MessageBlock* dst, bool littl
     return 1;
 }
 
+// The whole list written straight into the block's free room, which the
+// block at the chain's write position usually has.
+static bool serializeInPlace(const ParameterList* list, MessageBlock* dst, bool littleEndian)
+{
+    if (dst == NULL || dst->m_cont != NULL || dst->m_base == NULL) {
+        return false;
+    }
+    QN_UINT32 pos = dst->m_wrPtr;
+    const QN_UINT32 size = ParameterListGetSize(list, pos);
+    if (dst->m_maxSize - pos < size) {
+        return false;
+    }
+    QN_UINT8* out = reinterpret_cast<QN_UINT8*>(dst->m_base);
+    for (QN_UINT32 i = 0; i < list->m_totalSize; ++i) {
+        const Parameter* p = slotAt(list, i);
+        if (pos % 2 != 0) {
+            out[pos++] = 0;
+        }
+        QN_UINT16 head[2] = {order16(p->m_paraId, littleEndian), order16(p->m_length, littleEndian)};
+        memcpy(out + pos, head, 4);
+        if (p->m_length > 0) {
+            memcpy(out + pos + 4, valueOf(p), p->m_length);
+        }
+        pos += 4 + p->m_length;
+    }
+    dst->m_wrPtr = pos;
+    return true;
+}
+
 QN_INT32 ParameterListSerialize(const ParameterList* list, MessageBlock* dst, bool littleEndian)
 {
     if (list == NULL) {
         return 0;
     }
+    if (serializeInPlace(list, dst, littleEndian)) {
+        return 1;
+    }
     for (QN_UINT32 i = 0; i < list->m_totalSize; ++i) {
-        if (ParameterSerialize(ParameterListConstAt(list, i), dst, littleEndian) != 1) {
+        if (ParameterSerialize(slotAt(list, i), dst, littleEndian) != 1) {
             return 0;
         }
     }
@@ -349,7 +384,7 @@ QN_INT32 ParameterDeserialize(Parameter* para, MessageBlock* src, bool littleEnd
     para->m_paraId = order16(head[0], littleEndian);
     QN_UINT16 length = order16(head[1], littleEndian);
     if (para->m_paraId == kSentinel) {
-        para->m_length = length;
+        // Its value is not read, so the kept sentinel has none either.
         return 1;
     }
     // A declared length is believed only as far as the bytes are really there.
@@ -373,12 +408,81 @@ QN_INT32 ParameterDeserialize(Parameter* para, MessageBlock* src, bool littleEnd
     return 1;
 }
 
+// Reads from one block holding every unread byte of the chain, as a
+// received message usually is: -1 when the chain is not like that (nothing
+// read), else the result of the list read.
+static QN_INT32 deserializeInPlace(ParameterList* list, MessageBlock* src, bool littleEndian)
+{
+    MessageBlock* b = src;
+    QN_UINT32 before = 0;
+    while (b != NULL && b->m_rdPtr == b->m_wrPtr) {
+        before += b->m_rdPtr;
+        b = b->m_cont;
+    }
+    if (b == NULL || MessageBlockTotalLength(b->m_cont) != 0) {
+        return -1;
+    }
+    const QN_UINT8* in = reinterpret_cast<const QN_UINT8*>(b->m_base);
+    QN_UINT32 pos = b->m_rdPtr;
+    const QN_UINT32 end = b->m_wrPtr;
+    // Alignment follows the chain position, of which this block starts at `before`.
+    const QN_UINT32 shift = before % 2;
+    QN_INT32 result = 0;
+    while (pos < end) {
+        if ((pos + shift) % 2 != 0) {
+            ++pos;
+        }
+        if (end - pos < 4) {
+            break;
+        }
+        QN_UINT16 head[2];
+        memcpy(head, in + pos, 4);
+        const ParameterId_t id = order16(head[0], littleEndian);
+        const QN_UINT16 length = order16(head[1], littleEndian);
+        if (id != kSentinel && end - pos - 4 < length) {
+            break;
+        }
+        Parameter* slot = nextSlot(list);
+        if (slot == NULL) {
+            break;
+        }
+        slot->m_paraId = id;
+        slot->m_value = NULL;
+        slot->m_length = 0;
+        pos += 4;
+        if (id == kSentinel) {
+            countSlot(list);
+            result = 1;
+            break;
+        }
+        QN_UINT8* target = slot->m_buffer;
+        if (length > PARAMETER_INLINE_VALUE_SIZE) {
+            slot->m_value = static_cast<QN_UINT8*>(QNMalloc(NULL, length));
+            if (slot->m_value == NULL) {
+                break;
+            }
+            target = slot->m_value;
+        }
+        slot->m_length = length;
+        memcpy(target, in + pos, length);
+        pos += length;
+        countSlot(list);
+        noteInSummary(&list->m_paraInfo, slot, true, littleEndian);
+    }
+    b->m_rdPtr = pos;
+    return result;
+}
+
 QN_INT32 ParameterListDeserialize(ParameterList* list, MessageBlock* src, bool littleEndian)
 {
     if (list == NULL) {
         return 0;
     }
     resetSummary(&list->m_paraInfo);
+    const QN_INT32 inPlace = deserializeInPlace(list, src, littleEndian);
+    if (inPlace >= 0) {
+        return inPlace;
+    }
     while (MessageBlockTotalLength(src) > 0) {
         Parameter* slot = nextSlot(list);
         // A slot whose read failed is not counted, so clearing never frees

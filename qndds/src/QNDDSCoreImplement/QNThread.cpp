@@ -75,7 +75,9 @@ bool QNThread::start(bool bSuspend, unsigned coreAffinityMask)
         if (pthread_attr_setaffinity_np(&attr, sizeof(set), &set) != 0) {
             printf("Linux Pthread_Attr_Setaffinity_np Failed!\n");
         }
-        int ret = pthread_create(&m_threadId, &attr, StaticThreadFunc, this);
+        pthread_t id = 0;
+        int ret = pthread_create(&id, &attr, StaticThreadFunc, this);
+        m_threadId = ret == 0 ? id : 0;
         pthread_attr_destroy(&attr);
         if (ret != 0) {
             printf("Linux Pthread_Create With SetAffinity Failed Errno(%d).\n", ret);
@@ -83,7 +85,9 @@ bool QNThread::start(bool bSuspend, unsigned coreAffinityMask)
             return false;
         }
     } else {
-        int ret = pthread_create(&m_threadId, NULL, StaticThreadFunc, this);
+        pthread_t id = 0;
+        int ret = pthread_create(&id, NULL, StaticThreadFunc, this);
+        m_threadId = ret == 0 ? id : 0;
         if (ret != 0) {
             printf("Linux Pthread_Create Without SetAffinity Failed Errno(%d).\n", ret);
             m_bRun = false;

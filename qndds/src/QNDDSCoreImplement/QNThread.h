@@ -33,7 +33,8 @@ public:
     static void* StaticThreadFunc(void* arg);
 
 protected:
-    pthread_t m_threadId;
+    /* Atomic: join() clears it while other threads may ask for it. */
+    std::atomic<pthread_t> m_threadId;
     char m_threadName[256];
     std::atomic<bool> m_bRun;
     std::atomic<bool> m_suspended;

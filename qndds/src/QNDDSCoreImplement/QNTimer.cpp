@@ -2,7 +2,6 @@
 // whenever the earliest due time may have moved.
 #include "QNTimer.h"
 
-#include <pthread.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -18,6 +17,19 @@ const size_t s_maxEvents = 65535;
 QNTimerEvent* eventOf(QNTimerUserEvent* userEvent)
 {
     return reinterpret_cast<QNTimerEvent*>(userEvent);
+}
+
+// The timer whose thread is the calling one, if any: a callback that removes
+// its own event synchronously must not wait for itself.
+thread_local const QNTimer* t_runningTimer = NULL;
+
+// Due times from here on cannot be keyed (the key keeps 48 bits of time):
+// they mean "never", as an endless period does.
+const QN_UINT64 s_neverTime = (1ULL << (64 - QNTimer::TIME_SHIFT)) - 1;
+
+QN_UINT64 dueAfter(QN_UINT64 now, QN_UINT64 duration)
+{
+    return duration >= s_neverTime - now ? s_neverTime : now + duration;
 }
 
 }  // namespace
@@ -172,7 +184,7 @@ QNTimerUserEvent* QNTimer::createEvent(QN_UINT64 duration, unsigned trigNum, QNT
     ev->userEvent.id = id;
     ev->userEvent.param = param;
     ev->skipDuration = 0;
-    ev->nextTrigTime = now + duration;
+    ev->nextTrigTime = dueAfter(now, duration);
     ev->lastTrigTime = now;
     ev->eventDurationResetFlag = false;
     ev->triggeringFlag = false;
@@ -196,7 +208,7 @@ int QNTimer::removeEvent(QNTimerUserEvent* userEvent, bool syncDeletion)
     ev->userEvent.delFlag = true;
     ev->userEvent.duration = 0;
     // On the timer thread itself the running callback is the caller: waiting would never end.
-    const bool onTimerThread = m_threadId != 0 && pthread_equal(pthread_self(), m_threadId);
+    const bool onTimerThread = t_runningTimer == this;
     if (syncDeletion && !onTimerThread && ev->triggeringFlag) {
         // Counted, so the timer thread keeps the event alive until this waiter looks again.
         ++m_syncRemovals;
@@ -264,8 +276,9 @@ int QNTimer::resetEventDuration(QNTimerUserEvent* userEvent)
     QNThreadMutexAcquire(&m_lock);
     const QN_UINT64 now = QNTimerGetNowTime();
     ev->eventDurationResetFlag = true;
-    ev->skipDuration = now + ev->userEvent.duration - ev->nextTrigTime;
-    ev->nextTrigTime = now + ev->userEvent.duration;
+    const QN_UINT64 due = dueAfter(now, ev->userEvent.duration);
+    ev->skipDuration = due - ev->nextTrigTime;
+    ev->nextTrigTime = due;
     QNThreadMutexRelease(&m_lock);
     return 0;
 }
@@ -280,7 +293,7 @@ int QNTimer::resetEventDuration(QNTimerUserEvent* userEvent, QN_UINT64 duration)
         return -2;
     }
     QNThreadMutexAcquire(&m_lock);
-    if (!requeueEvent(ev, QNTimerGetNowTime() + duration)) {
+    if (!requeueEvent(ev, dueAfter(QNTimerGetNowTime(), duration))) {
         QNThreadMutexRelease(&m_lock);
         return -3;
     }
@@ -313,12 +326,16 @@ QN_UINT32 QNTimer::waitTimeLocked(QN_UINT64 now)
     if (due <= now) {
         return 0;
     }
+    if (due >= s_neverTime) {
+        return s_endlessWait;
+    }
     QN_UINT64 wait = due - now;
     return wait >= s_endlessWait ? s_endlessWait - 1 : (QN_UINT32)wait;
 }
 
 void QNTimer::run()
 {
+    t_runningTimer = this;
     QNThreadMutexAcquire(&m_lock);
     {
         // Periods of events created before the start count from now.
@@ -335,7 +352,7 @@ void QNTimer::run()
             }
             m_events.clear();
             for (size_t i = 0; i < n; ++i) {
-                pending[i]->nextTrigTime = now + pending[i]->userEvent.duration;
+                pending[i]->nextTrigTime = dueAfter(now, pending[i]->userEvent.duration);
                 pending[i]->lastTrigTime = now;
                 insertEvent(pending[i]);
             }
@@ -373,6 +390,13 @@ void QNTimer::run()
                 ev->callback(DELETING, &ev->userEvent);
                 QNThreadMutexAcquire(&m_lock);
                 ev->triggeringFlag = false;
+                // A synchronous remover that came while this call ran still
+                // reads the event; it looks again within a millisecond.
+                while (m_syncRemovals > 0) {
+                    QNThreadMutexRelease(&m_lock);
+                    QNSleep(1);
+                    QNThreadMutexAcquire(&m_lock);
+                }
                 freeEvent(ev);
                 continue;
             }
@@ -403,7 +427,7 @@ void QNTimer::run()
             if (ev->eventDurationResetFlag) {
                 ev->eventDurationResetFlag = false;
             } else {
-                ev->nextTrigTime = now + ev->userEvent.duration;
+                ev->nextTrigTime = dueAfter(now, ev->userEvent.duration);
             }
             insertEvent(ev);
         }

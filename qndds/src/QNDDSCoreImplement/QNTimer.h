@@ -94,7 +94,12 @@ public:
     QN_UINT32 m_syncRemovals;
 
 private:
-    static QN_UINT64 makeKey(QN_UINT64 time, QN_UINT16 id) { return (time << TIME_SHIFT) | id; }
+    /* The key holds 48 bits of time; later due times saturate ("never") rather than wrap. */
+    static QN_UINT64 makeKey(QN_UINT64 time, QN_UINT16 id)
+    {
+        const QN_UINT64 maxTime = (1ULL << (64 - TIME_SHIFT)) - 1;
+        return ((time < maxTime ? time : maxTime) << TIME_SHIFT) | id;
+    }
     void insertEvent(QNTimerEvent* ev);
     bool requeueEvent(QNTimerEvent* ev, QN_UINT64 trigTime);
     QN_UINT32 waitTimeLocked(QN_UINT64 now);

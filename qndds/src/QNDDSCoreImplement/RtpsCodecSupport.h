@@ -2,6 +2,8 @@
 #define QNDDS_RTPSCODECSUPPORT_H
 /* What every submessage codec shares: the E-flag byte-order rule, the swaps
  * of composite fields and the lines of a dump record. */
+#include <string.h>
+
 #include "Guid_t.h"
 #include "MessageBlock.h"
 #include "QNEndian.h"
@@ -36,6 +38,20 @@ inline void SwapSequenceNumber(DDS_SequenceNumber_t* sn)
     SwapField32(&sn->low);
 }
 
+/* The byte `offset` bytes past the chain's read position, without reading it. */
+inline bool PeekChainByte(const MessageBlock* src, QN_UINT32 offset, QN_UINT8* out)
+{
+    for (const MessageBlock* b = src; b != NULL; b = b->m_cont) {
+        QN_UINT32 unread = b->m_wrPtr - b->m_rdPtr;
+        if (offset < unread) {
+            *out = (QN_UINT8)b->m_base[b->m_rdPtr + offset];
+            return true;
+        }
+        offset -= unread;
+    }
+    return false;
+}
+
 /* Positions named in codec failure messages. */
 inline int BlockWritePos(const MessageBlock* b)
 {
@@ -61,5 +77,11 @@ inline int BlockReadSize(const MessageBlock* b)
 
 /* The three header lines that open every submessage dump. */
 void SubmessageHeaderDump(const SubmessageHeader* header);
+
+/* The lines of DATA and DATA_FRAG from the extra flags to the writer sequence number. */
+void DataFixedPartDump(const QN_UINT8 extraFlags[2], QN_UINT16 octetsToInlineQos, const EntityId_t* readerId,
+                       const EntityId_t* writerId, const DDS_SequenceNumber_t* writerSN);
+/* "m_readerId(%08x)" and "m_writerId(%08x)". */
+void EntityIdsDump(const EntityId_t* readerId, const EntityId_t* writerId);
 
 #endif /* QNDDS_RTPSCODECSUPPORT_H */

@@ -50,3 +50,18 @@ void SubmessageHeaderDump(const SubmessageHeader* header)
     RTPS_DUMP_LINE("m_header.m_subMsgFlags(0x%02x)\n", header->m_subMsgFlags);
     RTPS_DUMP_LINE("m_header.m_submessageLength(0x%04x)\n", header->m_submessageLength);
 }
+
+void EntityIdsDump(const EntityId_t* readerId, const EntityId_t* writerId)
+{
+    RTPS_DUMP_LINE("m_readerId(%08x)\n", EntityIdToUINT32(readerId));
+    RTPS_DUMP_LINE("m_writerId(%08x)\n", EntityIdToUINT32(writerId));
+}
+
+void DataFixedPartDump(const QN_UINT8 extraFlags[2], QN_UINT16 octetsToInlineQos, const EntityId_t* readerId,
+                       const EntityId_t* writerId, const DDS_SequenceNumber_t* writerSN)
+{
+    RTPS_DUMP_LINE("m_extraFlags(0x%02x%02x)\n", extraFlags[0], extraFlags[1]);
+    RTPS_DUMP_LINE("m_octetsToInlineQos(%d)\n", octetsToInlineQos);
+    EntityIdsDump(readerId, writerId);
+    RTPS_DUMP_LINE("m_writerSN(%08x %08x)\n", (QN_UINT32)writerSN->high, writerSN->low);
+}
