@@ -146,8 +146,8 @@ bool CSourceGenerator::generateStruct(StructInfo* s)
     sequenceBlock(t, true);
     emitStructInitializeEx(s);
     emitStructFinalizeEx(s);
-    emitCopyEx(t);
-    emitPrintData(t);
+    emitCopyEx(TypeRef{KindStruct, s});
+    emitPrintData(TypeRef{KindStruct, s});
     emitStructGetTypeCode(s);
     const TypeRef self{KindStruct, s};
     emitSerializeIgnoreListEnd(self);
@@ -161,7 +161,7 @@ bool CSourceGenerator::generateStruct(StructInfo* s)
     emitKeySizeIgnoreListEnd(self);
     emitKeySize(self);
     emitSampleBufLoans(t);
-    emitOnSiteDeserialize(t);
+    emitOnSiteDeserialize(TypeRef{KindStruct, s});
     frameFunctions(t, FrameStruct, s->maxSerializedSize, s->maxSerializedKeySize, s->hasKey);
     return true;
 }
@@ -172,12 +172,12 @@ bool CSourceGenerator::generateUnion(UnionInfo* u)
     sequenceBlock(t, true);
     emitUnionInitializeEx(u);
     emitUnionFinalizeEx(u);
-    emitCopyEx(t);
-    emitPrintData(t);
+    emitCopyEx(TypeRef{KindUnion, u});
+    emitPrintData(TypeRef{KindUnion, u});
     emitUnionGetTypeCode(u);
     emitCodecFunctions(TypeRef{KindUnion, u});
     emitSampleBufLoans(t);
-    emitOnSiteDeserialize(t);
+    emitOnSiteDeserialize(TypeRef{KindUnion, u});
     frameFunctions(t, FrameUnion, u->maxSerializedSize, u->maxSerializedSize, false);
     return true;
 }
@@ -296,8 +296,8 @@ bool CSourceGenerator::generateTypedef(TypedefInfo* td)
     sequenceBlock(t, k != KindEnum);
     emitTypedefInitializeEx(td);
     emitTypedefFinalizeEx(td);
-    emitCopyEx(t);
-    emitPrintData(t);
+    emitCopyEx(TypeRef{KindTypedef, td});
+    emitPrintData(TypeRef{KindTypedef, td});
     emitTypedefGetTypeCode(td);
     emitCodecFunctions(TypeRef{KindTypedef, td});
     TypeRef r = GenerationContext::resolveTypedef(td->target);
