@@ -161,7 +161,7 @@ TEST(CSourceGenerator, FunctionsOfEachDefinition)
          {"    self->l = 0;\n\n    self->s = NULL;\n\n    DDS_LongSeq_initialize_ex(&self->q, pool, allocateMemory);\n",
           "        self->s = (DDS_Char*) QNMalloc(pool, 10 + 1);",
           "        if (!DDS_LongSeq_set_maximum(&self->q, 255))"},
-         {"self->e = 0;", "arrArray"}},
+         {"self->e = 0;", "E* arrArray;"}},
         {"typedef sequence<long> LS;\nstruct N;\nstruct N { LS v; N next; @shared };",
          {"    LS_initialize_ex(&self->v, pool, allocateMemory);\n\n    self->next = NULL;\n",
           "        if (self->next != NULL)\n        {\n            NFinalizeEx(self->next, pool, deletePointers);"},
