@@ -152,7 +152,7 @@ void serialize(CodeWriter& w, const TypeRef& t, const std::string& access, const
         open(w, "");
         w.line("DDS_ULong " + i + ";");
         open(w, "for (" + i + " = 0; " + i + " < " + access + "._length; ++" + i + ")");
-        serialize(w, el, "*" + type + "_get_reference(&" + access + ", " + i + ")", {}, name, ec);
+        serialize(w, el, "(*" + type + "_get_reference(&" + access + ", " + i + "))", {}, name, ec);
         close(w);
         close(w);
         if (blockElement(el))
@@ -300,7 +300,7 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
                 open(w, "else");
             }
             open(w, "for (" + i + " = 0; " + i + " < " + len + "; ++" + i + ")");
-            deserialize(w, el, "*" + type + "_get_reference(&" + access + ", " + i + ")", {}, name, ec);
+            deserialize(w, el, "(*" + type + "_get_reference(&" + access + ", " + i + "))", {}, name, ec);
             close(w);
             if (blockElement(el))
                 close(w);
@@ -447,7 +447,7 @@ void sampleSize(CodeWriter& w, const TypeRef& t, const std::string& access, cons
         open(w, "");
         w.line("DDS_ULong " + i + ";");
         open(w, "for (" + i + " = 0; " + i + " < " + access + "._length; ++" + i + ")");
-        sampleSize(w, el, "*" + type + "_get_reference(&" + access + ", " + i + ")", {}, ec);
+        sampleSize(w, el, "(*" + type + "_get_reference(&" + access + ", " + i + "))", {}, ec);
         close(w);
         close(w);
         return;

@@ -204,7 +204,7 @@ void printValue(CodeWriter& w, Names& n, const TypeRef& t, const std::string& ac
         open(w, "for (" + i + " = 0; " + i + " < " + len + "; ++" + i + ")");
         std::vector<std::string> more = idx;
         more.push_back(i);
-        printValue(w, n, elementOf(t), "*" + type + "_get_reference(&" + acc + ", " + i + ")", disp + "[%u]", more, {},
+        printValue(w, n, elementOf(t), "(*" + type + "_get_reference(&" + acc + ", " + i + "))", disp + "[%u]", more, {},
                    false);
         close(w);
         close(w);

@@ -287,6 +287,26 @@ bool CSourceGenerator::generateTypedef(TypedefInfo* td)
             .line("#undef TSeq")
             .line("#undef T")
             .line("");
+        // The sequence of this sequence type: its elements are initialised,
+        // finalised and copied through the alias's own operations.
+        w.line("static void " + t + "SeqElementFinalize(" + t + "* e, QNMemPool* pool, DDS_Boolean deletePointers)");
+        w.line("{").line("    (void)pool;").line("    (void)deletePointers;").line("    " + t + "_finalize(e);").line("}");
+        w.line("static DDS_Boolean " + t + "SeqElementCopy(" + t + "* dst, const " + t + "* src, QNMemPool* pool)");
+        w.line("{").line("    (void)pool;").line("    return " + t + "_copy(dst, src) != NULL;").line("}");
+        w.line("#define T " + t)
+            .line("#define TSeq " + t + "Seq")
+            .line("#define TINITIALIZE " + t + "_initialize_ex")
+            .line("#define TFINALIZE " + t + "SeqElementFinalize")
+            .line("#define TCOPY " + t + "SeqElementCopy")
+            .line("")
+            .line("#include \"QNSequence.cpp\"")
+            .line("")
+            .line("#undef TCOPY")
+            .line("#undef TFINALIZE")
+            .line("#undef TINITIALIZE")
+            .line("#undef TSeq")
+            .line("#undef T")
+            .line("");
         return true;
     }
     if (k != KindStruct && k != KindEnum && k != KindUnion)

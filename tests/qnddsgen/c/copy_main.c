@@ -99,6 +99,15 @@ static void copies(void)
     SmallInitialize(&sm);
     COPY(Small, &sm, sm.a = 1);
     SmallFinalize(&sm);
+
+    {
+        Nest nest;
+        NestInitialize(&nest);
+        TripleSeq_ensure_length(&nest.rows, 2, 2);
+        Triple_ensure_length(TripleSeq_get_reference(&nest.rows, 0), 2, 3);
+        COPY(Nest, &nest, *Triple_get_reference(TripleSeq_get_reference(&nest.rows, 0), 1) = 9);
+        NestFinalize(&nest);
+    }
 }
 
 /* Runs fn with standard output sent to a file and returns what it printed. */

@@ -48,7 +48,10 @@ void testPoolDestroy(QNMemPool* pool);
     LIFECYCLE(ByLong2, POOL);                                                      \
     LIFECYCLE(Outer_Inner_Holder, POOL);                                           \
     LIFECYCLE(Outer_Keyed, POOL);                                                  \
-    LIFECYCLE(ShapeAlias, POOL)
+    LIFECYCLE(ShapeAlias, POOL);                                                   \
+    LIFECYCLE(Frame, POOL);                                                        \
+    LIFECYCLE(Small, POOL);                                                        \
+    LIFECYCLE(Nest, POOL)
 
 static const StructMemTypeCode* memberAt(const TypeCode* tc, unsigned index)
 {
