@@ -36,7 +36,7 @@ const Reader kReaders[] = {
     READER(Flags),      READER(Node),         READER(ByLong),  READER(ByEnum),        READER(Outer_Inner_Holder),
     READER(Outer_Keyed), READER(Stamp2),      READER(ByLong2), READER(Exact),         READER(MutableExact),
     READER(KeyStr),     READER(ShapeAlias),   READER(Common_Stamp), READER(Frame),         READER(Small),
-    READER(Nest),
+    READER(Nest),       READER(Grid),
 };
 
 }  // namespace

@@ -182,7 +182,8 @@ void printValue(CodeWriter& w, Names& n, const TypeRef& t, const std::string& ac
     const std::string type = realType(t);
     if (!dims.empty()) {
         const std::string a = n.next("cur"), k = n.next("idx");
-        const std::string shown = memberVariableStem(acc) + "Array[%u]";
+        // Elements of inner arrays extend the outer element's label.
+        const std::string shown = (idx.empty() ? memberVariableStem(acc) + "Array" : disp) + "[%u]";
         open(w, "");
         w.line("const " + type + "* " + a + " = (const " + type + "*) " + acc + ";");
         w.line("DDS_ULong " + k + ";");

@@ -208,6 +208,15 @@ static void roundTrips(void)
         ROUNDTRIP(Nest, &nest);
         NestFinalize(&nest);
     }
+    {
+        Grid g;
+        GridInitialize(&g);
+        g.pairs[2][1].sec = 6;
+        strcpy(g.tags[1][0], "tag");
+        g.plain[1][1] = 4;
+        ROUNDTRIP(Grid, &g);
+        GridFinalize(&g);
+    }
 }
 
 static const unsigned char kExactLe[] = {0x2A, 0x00, 0x4D, 0x00, 0x03, 0x00, 0x00, 0x00, 'h',  'i',  0x00, 0x00,

@@ -108,6 +108,14 @@ static void copies(void)
         COPY(Nest, &nest, *Triple_get_reference(TripleSeq_get_reference(&nest.rows, 0), 1) = 9);
         NestFinalize(&nest);
     }
+    {
+        Grid g;
+        GridInitialize(&g);
+        strcpy(g.tags[0][1], "ab");
+        g.pairs[1][0].nsec = 5;
+        COPY(Grid, &g, (strcpy(g.tags[0][1], "cd"), g.pairs[1][0].nsec = 6));
+        GridFinalize(&g);
+    }
 }
 
 /* Runs fn with standard output sent to a file and returns what it printed. */

@@ -51,7 +51,8 @@ void testPoolDestroy(QNMemPool* pool);
     LIFECYCLE(ShapeAlias, POOL);                                                   \
     LIFECYCLE(Frame, POOL);                                                        \
     LIFECYCLE(Small, POOL);                                                        \
-    LIFECYCLE(Nest, POOL)
+    LIFECYCLE(Nest, POOL);                                                         \
+    LIFECYCLE(Grid, POOL)
 
 static const StructMemTypeCode* memberAt(const TypeCode* tc, unsigned index)
 {
