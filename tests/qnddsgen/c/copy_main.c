@@ -109,6 +109,58 @@ static void copies(void)
         NestFinalize(&nest);
     }
     {
+        Primitives p;
+        Arrays a;
+        ColoredShape cs;
+        Flags f;
+        ByEnum e;
+        Exact x;
+        MutableExact m;
+        KeyStr ks;
+        PrimitivesInitialize(&p);
+        p.ll = -9; p.d = 2.5; p.b = 1;
+        COPY(Primitives, &p, p.ll = 1);
+        ArraysInitialize(&a);
+        strcpy(a.labels[1], "xy");
+        a.stamps[0].sec = 3;
+        DDS_ShortSeq_ensure_length(&a.seqs[0], 1, 2);
+        COPY(Arrays, &a, (strcpy(a.labels[1], "z"), a.stamps[0].sec = 4));
+        ArraysFinalize(&a);
+        ColoredShapeInitialize(&cs);
+        strcpy(cs.color, "BLUE");
+        cs.unit = SECOND;
+        COPY(Shape, (Shape*)&cs, strcpy(cs.color, "RED"));
+        COPY(ColoredShape, &cs, cs.unit = METER);
+        ColoredShapeFinalize(&cs);
+        FlagsInitialize(&f);
+        f.a = 3; f.d = 1;
+        COPY(Flags, &f, f.a = 4);
+        ByEnumInitialize(&e);
+        e._d = RUN;
+        DDS_LongSeq_ensure_length(&e._u.ticks, 2, 4);
+        COPY(ByEnum, &e, *DDS_LongSeq_get_reference(&e._u.ticks, 0) = 7);
+        ByEnumFinalize(&e);
+        ExactInitialize(&x);
+        strcpy(x.s, "ex");
+        x.p._d = 2; x.p._u.o = 9;
+        COPY(Exact, &x, x.p._u.o = 10);
+        ExactFinalize(&x);
+        MutableExactInitialize(&m);
+        m.b = 3;
+        COPY(MutableExact, &m, m.b = 4);
+        KeyStrInitialize(&ks);
+        COPY(KeyStr, &ks, ks.v = 1);
+        KeyStrFinalize(&ks);
+        {
+            Stamp2 st;
+            Stamp2Initialize(&st);
+            st.sec = 2;
+            COPY(Stamp2, &st, st.sec = 3);
+            Stamp2Finalize(&st);
+        }
+        PrimitivesFinalize(&p);
+    }
+    {
         Grid g;
         GridInitialize(&g);
         strcpy(g.tags[0][1], "ab");

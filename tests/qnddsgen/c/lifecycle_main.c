@@ -52,7 +52,14 @@ void testPoolDestroy(QNMemPool* pool);
     LIFECYCLE(Frame, POOL);                                                        \
     LIFECYCLE(Small, POOL);                                                        \
     LIFECYCLE(Nest, POOL);                                                         \
-    LIFECYCLE(Grid, POOL)
+    LIFECYCLE(Grid, POOL);                                                         \
+    LIFECYCLE(Base, POOL);                                                         \
+    LIFECYCLE(Exact, POOL);                                                        \
+    LIFECYCLE(MutableExact, POOL);                                                 \
+    LIFECYCLE(KeyStr, POOL);                                                       \
+    LIFECYCLE(Pick, POOL);                                                         \
+    LIFECYCLE(Unit2, POOL);                                                        \
+    LIFECYCLE(StampPair, POOL)
 
 static const StructMemTypeCode* memberAt(const TypeCode* tc, unsigned index)
 {
