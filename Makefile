@@ -3,9 +3,11 @@ JOBS ?= $(shell nproc)
 ASAN_DIR    := build/asan
 RELEASE_DIR := build/release
 FUZZ_DIR    := build/fuzz
+TSAN_DIR    := build/tsan
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure-asan configure-release build-asan build-release test run bench fuzz clean
+.PHONY: all deps configure-asan configure-release build-asan build-release test run bench fuzz clean \
+	configure-tsan tsan
 
 all: build-asan
 
@@ -36,6 +38,15 @@ bench: build-release
 
 fuzz: deps
 	@bash scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+configure-tsan: deps
+	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOMK_TSAN=ON -DOMK_BUILD_TESTS=ON -DOMK_BUILD_BENCH=OFF -DOMK_BUILD_EXAMPLES=OFF >/dev/null
+
+# ThreadSanitizer build of the library and the tests labelled "threads"; any report fails the run.
+tsan: configure-tsan
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target omk_thread_tests
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp $(TSAN_OPTIONS)" \
+		bash scripts/run-tests $(TSAN_DIR) -L threads
 
 clean:
 	rm -rf build

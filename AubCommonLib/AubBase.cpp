@@ -1,7 +1,5 @@
 #include "AubCommonLib/AubBase.h"
 
-#include <cctype>
-
 #include "QNBase/QNGlobal.h"
 #include "QNBase/QNLogging.h"
 #include "QNBase/QNNetworkUtility.h"
@@ -23,6 +21,20 @@ const Sender& localSender()
                                static_cast<unsigned int>(base::qnGetCurrentProcessId())};
     return sender;
 }
+
+// Numbers of a text form print in decimal; the stream keeps the number format
+// the record chose for what follows.
+class DecimalScope {
+public:
+    explicit DecimalScope(std::ostream& os) : m_os(os), m_flags(os.flags()) { os << std::dec; }
+    ~DecimalScope() { m_os.flags(m_flags); }
+    DecimalScope(const DecimalScope&) = delete;
+    DecimalScope& operator=(const DecimalScope&) = delete;
+
+private:
+    std::ostream& m_os;
+    std::ios_base::fmtflags m_flags;
+};
 
 }  // namespace
 
@@ -49,7 +61,8 @@ MessageHeader::MessageHeader(int clientType_, int messageMainType_, int messageS
 
 std::ostream& operator<<(std::ostream& os, const Version& v)
 {
-    return os << std::dec << v.major << "." << v.minor << "." << v.patch;
+    DecimalScope dec(os);
+    return os << v.major << "." << v.minor << "." << v.patch;
 }
 
 std::ostream& operator<<(std::ostream& os, ClientType t)
@@ -64,7 +77,8 @@ std::ostream& operator<<(std::ostream& os, ClientType t)
     case CT_MODEL: return os << "Model";
     case CT_ALL: return os << "Server";
     }
-    return os << "Unknown_" << std::dec << static_cast<int>(t);
+    DecimalScope dec(os);
+    return os << "Unknown_" << static_cast<int>(t);
 }
 
 std::ostream& operator<<(std::ostream& os, MessageMainType t)
@@ -84,7 +98,8 @@ std::ostream& operator<<(std::ostream& os, MessageMainType t)
     case MT_MODEL_MONITOR: return os << "ModelMonitor";
     default: break;
     }
-    return os << "Unknown_" << std::dec << static_cast<int>(t);
+    DecimalScope dec(os);
+    return os << "Unknown_" << static_cast<int>(t);
 }
 
 const char* GetSubMessageTypeName(int mainType, int subType)
@@ -131,7 +146,8 @@ std::string TaskServerName(const std::string& taskUuid)
 
 std::ostream& operator<<(std::ostream& os, const OutTag& t)
 {
-    return os << base::outIp(t.header.address) << ":" << std::dec << t.header.processId;
+    DecimalScope dec(os);
+    return os << base::outIp(t.header.address) << ":" << t.header.processId;
 }
 
 std::ostream& operator<<(std::ostream& os, const MessageHeader& h)
@@ -146,11 +162,11 @@ std::ostream& operator<<(std::ostream& os, const OutTag2& t) { return os << t.he
 
 std::ostream& operator<<(std::ostream& os, const ServerInfo& s)
 {
+    DecimalScope dec(os);
     return os << "{ name = " << s.name << ", version = " << s.version
               << ", mainAddress = " << base::outIp(s.mainAddress) << ", datahost = { addresses = "
               << s.datahost.addresses << ", userName = " << s.datahost.userName
-              << ", password = *** }, timehost = " << s.timehost << ", processId = " << std::dec
-              << s.processId << ", startTime = " << s.startTime << " }";
+              << ", password = *** }, timehost = " << s.timehost << ", processId = " << s.processId << ", startTime = " << s.startTime << " }";
 }
 
 }  // namespace aub

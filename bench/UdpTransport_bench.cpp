@@ -2,7 +2,9 @@
 // QNNetUDPRecvThread, against a plain UDP socket pair whose receiving thread
 // blocks in recv. Each iteration sends one message and waits until the
 // receiving side has it, so the time is the one-way latency plus the wake-up
-// of the waiting sender. Binds and sends to 127.0.0.1 only.
+// of the waiting sender. A third run has the receive thread hand each message
+// to the receive callback, which dispatches it to one stand-in reader. Binds
+// and sends to 127.0.0.1 only.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -16,7 +18,10 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "DomainParticipantImpl.h"
 #include "MessageBlock.h"
+#include "NetLocatorInfo.h"
+#include "QNLog.h"
 #include "QNNetRecvThread.h"
 #include "QNNetwork.h"
 #include "RTPSMsgHeader.h"
@@ -91,6 +96,43 @@ void QNNetToRecvThread(benchmark::State& state)
     QNNetDeleteLocator(rx);
 }
 
+// The same message through a participant's transport set (its unicast send
+// socket) to 127.0.0.1.
+void NetLocatorSendToRecvThread(benchmark::State& state)
+{
+    QNNetInit();
+    std::vector<char> msg = rtpsData((size_t)state.range(0));
+    DPLocatorInfo li;
+    DPLocatorInfoInitial(&li);
+    NetLocatorInfo set;
+    // An endpoint's set: no ping listener, so nothing binds beyond loopback.
+    GUID_t g{};
+    if (NetLocatorInfoInitial(&set, 200, &g, nullptr, &li) != 0) {
+        state.SkipWithError("no transport set");
+        return;
+    }
+    QNNetLocator* rx = QNNetCreateLocator(QNNET_IPv4_UDP_LOCATOR, "127.0.0.1", 0, QNNET_COPT_TEXTADDR);
+    QNNetBind(rx, nullptr, 0);
+    auto* t = new QNNetUDPRecvThread(QNNET_RECVTHREAD_MULTI_LOCS, false, onMessage, nullptr, nullptr);
+    t->addLocator(rx);
+    t->start(false, 0xFFFFFFFFu);
+    QNNetSocksAddr dst = rx->addr;
+    dst.kind = LOCATOR_KIND_UDPv4;
+    QNNetBuf buf{msg.data(), (QN_UINT32)msg.size()};
+    uint64_t sent = g_received.load();
+    for (auto _ : state) {
+        NetLocatorSendMsg(&set, &dst, 1, &buf, 1);
+        waitFor(++sent);
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)msg.size());
+    t->stopRecvThread();
+    t->join(0);
+    delete t;
+    QNNetDeleteLocator(rx);
+    NetLocatorInfoCleanup(&set);
+    DPLocatorInfoClear(&li);
+}
+
 void PlainUdp(benchmark::State& state)
 {
     std::vector<char> msg = rtpsData((size_t)state.range(0));
@@ -124,22 +166,109 @@ void PlainUdp(benchmark::State& state)
     close(rx);
 }
 
+// The participant the dispatch run delivers to, with one matched reader.
+struct DispatchTarget {
+    DomainParticipantImpl dp;
+    QNSpdp spdp;
+    DomainParticipantNetRecvThread thread;
+    DispatchTarget()
+    {
+        memset(&dp, 0, sizeof(dp));
+        memset(&spdp, 0, sizeof(spdp));
+        memset(&thread, 0, sizeof(thread));
+        dp.m_spdp = &spdp;
+        QNThreadMutexInit(&dp.m_dpRscLock);
+        thread.m_owner = &dp;
+        ParameterListInit(&thread.m_dataMsg.m_inlineQos);
+    }
+};
+
+void QNNetToDispatch(benchmark::State& state)
+{
+    QNNetInit();
+    static DispatchTarget target;
+    std::vector<char> msg = rtpsData((size_t)state.range(0));
+    QNNetLocator* rx = QNNetCreateLocator(QNNET_IPv4_UDP_LOCATOR, "127.0.0.1", 0, QNNET_COPT_TEXTADDR);
+    QNNetBind(rx, nullptr, 0);
+    QNNetLocator* tx = QNNetCreateLocator(QNNET_IPv4_UDP_LOCATOR, nullptr, 0, 0);
+    auto* t = new QNNetUDPRecvThread(QNNET_RECVTHREAD_MULTI_LOCS, false, QNNetRecvCallBack, nullptr, &target.thread);
+    t->addLocator(rx);
+    t->start(false, 0xFFFFFFFFu);
+    QNNetBuf buf{msg.data(), (QN_UINT32)msg.size()};
+    uint64_t sent = g_received.load();
+    for (auto _ : state) {
+        QNNetSend(tx, &buf, 1, &rx->addr, 0);
+        waitFor(++sent);
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)msg.size());
+    t->stopRecvThread();
+    t->join(0);
+    delete t;
+    QNNetDeleteLocator(tx);
+    QNNetDeleteLocator(rx);
+}
+
 BENCHMARK(PlainUdp)->Arg(64)->Arg(1024)->UseRealTime();
 BENCHMARK(QNNetToRecvThread)->Arg(64)->Arg(1024)->UseRealTime();
+BENCHMARK(NetLocatorSendToRecvThread)->Arg(64)->Arg(1024)->UseRealTime();
+BENCHMARK(QNNetToDispatch)->Arg(64)->Arg(1024)->UseRealTime();
 
 }  // namespace
 
+// Discovery knows the one reader, which takes the payload as a reader would.
+LocalEndpointNode* QNSedpLoanMatchedReadersForData(QNSedp*, const RTPSReceiver*, const GUID_t&, const GUID_t&,
+                                                   unsigned& readerNum)
+{
+    readerNum = 1;
+    static DataReaderImpl reader;
+    static LocalEndpointNode node = {&reader, true, nullptr};
+    node.m_loaned = true;
+    return &node;
+}
+
+QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl*, const GUID_t&, Data&, MessageBlock* payload,
+                                           RTPSReceiver& receiver)
+{
+    static char sink[65536];
+    const QN_UINT32 at = MessageBlockGetRdPtr(payload);
+    if (receiver.m_nextMsgOffset > at && receiver.m_nextMsgOffset - at <= sizeof(sink)) {
+        MessageBlockReadData(payload, sink, receiver.m_nextMsgOffset - at);
+    }
+    g_received.fetch_add(1, std::memory_order_release);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    // Errors only: an idle logger would let every receive trace through.
+    QNLogParam logParam;
+    QNLogParamInitial(&logParam);
+    logParam.consoleMask = QNLOG_ERROR;
+    logParam.fileMask = 0;
+    logParam.distMask = 0;
+    static char logDir[] = "/tmp";
+    static char logName[] = "udp-transport-bench";
+    logParam.logFileDir = logDir;
+    logParam.logFileName = logName;
+    QNLogInitial(&logParam);
     benchmark::Initialize(&argc, argv);
     omkbench::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("latency ratio to raw UDP (target at most 1.15):\n");
     for (const char* size : {"64", "1024"}) {
         auto base = reporter.rates.find(std::string("PlainUdp/") + size + "/real_time");
-        auto ours = reporter.rates.find(std::string("QNNetToRecvThread/") + size + "/real_time");
-        if (base != reporter.rates.end() && ours != reporter.rates.end() && ours->second > 0) {
-            printf("  QNNetSend + QNNetUDPRecvThread, %s B payload: %.3f\n", size, base->second / ours->second);
+        const char* runs[2][2] = {{"QNNetToRecvThread/", "QNNetSend + QNNetUDPRecvThread"},
+                                  {"NetLocatorSendToRecvThread/", "NetLocatorSendMsg + QNNetUDPRecvThread"}};
+        for (auto& run : runs) {
+            auto ours = reporter.rates.find(std::string(run[0]) + size + "/real_time");
+            if (base != reporter.rates.end() && ours != reporter.rates.end() && ours->second > 0) {
+                printf("  %s, %s B payload: %.3f\n", run[1], size, base->second / ours->second);
+            }
+        }
+        auto dispatch = reporter.rates.find(std::string("QNNetToDispatch/") + size + "/real_time");
+        if (base != reporter.rates.end() && dispatch != reporter.rates.end() && dispatch->second > 0) {
+            printf("  ... + QNNetRecvCallBack to one reader, %s B payload: %.3f\n", size,
+                   base->second / dispatch->second);
         }
     }
     benchmark::Shutdown();

@@ -19,7 +19,10 @@ endfunction()
 
 # One GoogleTest executable per *_test.cpp file of a test folder.
 # Files named *_net_test.cpp get the label "net": they need the loopback-only
-# network namespace that `make test` sets up.
+# network namespace that `make test` sets up. Files that start threads are
+# labelled "threads" ("net_threads" when networked: one label each, since the
+# test discovery passes no label lists) and join the target omk_thread_tests
+# that `make tsan` builds; `ctest -L threads` selects both kinds.
 function(omk_add_test_folder folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp")
@@ -34,8 +37,24 @@ function(omk_add_test_folder folder)
     if(name MATCHES "_net_test$")
       set(labels net)
     endif()
+    file(READ ${src} body)
+    if(body MATCHES "std::thread|std::async|pthread_create|startTimer|CThreadPool|CThread[ >&*]|QNThread[ >&*(]")
+      if(labels STREQUAL "net")
+        set(labels net_threads)
+      else()
+        set(labels threads)
+      endif()
+      if(TARGET omk_thread_tests)
+        add_dependencies(omk_thread_tests ${target})
+      endif()
+    endif()
+    # Shared-memory tests use the one meta segment of the IPC namespace.
+    set(locks "")
+    if(name MATCHES "^QNSharedMemory")
+      set(locks RESOURCE_LOCK qnshmem_meta)
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 LABELS "${labels}")
+      PROPERTIES TIMEOUT 300 LABELS "${labels}" ${locks})
   endforeach()
 endfunction()

@@ -68,6 +68,8 @@ bool resolveModelFolder(const GenerateRequest& request, const ServiceSettings& s
     if (std::find(langs.begin(), langs.end(), request.language) == langs.end())
         return fail(error, 400, "unknown language \"" + request.language + "\"");
     if (!validModelName(request.modelName)) return fail(error, 400, "invalid modelName");
+    // The system calls would see only the text before a NUL, the checks all of it.
+    if (request.workspacePath.find('\0') != std::string::npos) return fail(error, 400, "invalid workspacePath");
     std::error_code ec;
     const fs::path root = fs::weakly_canonical(settings.workspaceRoot, ec);
     if (ec) return fail(error, 500, "the workspace root cannot be resolved");

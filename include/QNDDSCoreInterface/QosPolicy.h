@@ -10,58 +10,67 @@
 #include "QNPrimitiveSeq.h"
 #include "QNSeqTypeDefine.h"
 
-typedef enum DDS_DurabilityQosPolicyKind {
+/* Every QoS enumeration is stored as a signed 32-bit integer. C++ gets the
+ * type fixed, so a record holding a value outside its kind (from C code or a
+ * profile file) can still be read and refused by the checks. */
+#ifdef __cplusplus
+#define QNDDS_QOS_ENUM_BASE : int32_t
+#else
+#define QNDDS_QOS_ENUM_BASE
+#endif
+
+typedef enum DDS_DurabilityQosPolicyKind QNDDS_QOS_ENUM_BASE {
     DDS_VOLATILE_DURABILITY_QOS = 0,
     DDS_TRANSIENT_LOCAL_DURABILITY_QOS = 1,
     DDS_TRANSIENT_DURABILITY_QOS = 2,
     DDS_PERSISTENT_DURABILITY_QOS = 3
 } DDS_DurabilityQosPolicyKind;
 
-typedef enum DDS_HistoryQosPolicyKind {
+typedef enum DDS_HistoryQosPolicyKind QNDDS_QOS_ENUM_BASE {
     DDS_KEEP_LAST_HISTORY_QOS = 0,
     DDS_KEEP_ALL_HISTORY_QOS = 1
 } DDS_HistoryQosPolicyKind;
 
-typedef enum DDS_PresentationQosPolicyAccessScopeKind {
+typedef enum DDS_PresentationQosPolicyAccessScopeKind QNDDS_QOS_ENUM_BASE {
     DDS_INSTANCE_PRESENTATION_QOS = 0,
     DDS_TOPIC_PRESENTATION_QOS = 1,
     DDS_GROUP_PRESENTATION_QOS = 2
 } DDS_PresentationQosPolicyAccessScopeKind;
 
-typedef enum DDS_OwnershipQosPolicyKind {
+typedef enum DDS_OwnershipQosPolicyKind QNDDS_QOS_ENUM_BASE {
     DDS_SHARED_OWNERSHIP_QOS = 0,
     DDS_EXCLUSIVE_OWNERSHIP_QOS = 1
 } DDS_OwnershipQosPolicyKind;
 
-typedef enum DDS_LivelinessQosPolicyKind {
+typedef enum DDS_LivelinessQosPolicyKind QNDDS_QOS_ENUM_BASE {
     DDS_AUTOMATIC_LIVELINESS_QOS = 0,
     DDS_MANUAL_BY_PARTICIPANT_LIVELINESS_QOS = 1,
     DDS_MANUAL_BY_TOPIC_LIVELINESS_QOS = 2
 } DDS_LivelinessQosPolicyKind;
 
 /* There is no value 0: a zero-filled record holds an invalid kind. */
-typedef enum DDS_ReliabilityQosPolicyKind {
+typedef enum DDS_ReliabilityQosPolicyKind QNDDS_QOS_ENUM_BASE {
     DDS_BEST_EFFORT_RELIABILITY_QOS = 1,
     DDS_RELIABLE_RELIABILITY_QOS = 2
 } DDS_ReliabilityQosPolicyKind;
 
-typedef enum DDS_DestinationOrderQosPolicyKind {
+typedef enum DDS_DestinationOrderQosPolicyKind QNDDS_QOS_ENUM_BASE {
     DDS_BY_RECEPTION_TIMESTAMP_DESTINATIONORDER_QOS = 0,
     DDS_BY_SOURCE_TIMESTAMP_DESTINATIONORDER_QOS = 1
 } DDS_DestinationOrderQosPolicyKind;
 
-typedef enum DDS_TypeConsistencyKind {
+typedef enum DDS_TypeConsistencyKind QNDDS_QOS_ENUM_BASE {
     DDS_DISALLOW_TYPE_COERCION = 0,
     DDS_ALLOW_TYPE_COERCION = 1
 } DDS_TypeConsistencyKind;
 
-typedef enum DDS_ReceiverThreadKind {
+typedef enum DDS_ReceiverThreadKind QNDDS_QOS_ENUM_BASE {
     DDS_THREAD_PER_PORT = 0,
     DDS_THREAD_PER_KIND = 1,
     DDS_THREAD_ALL_PORTS = 2
 } DDS_ReceiverThreadKind;
 
-typedef enum DDS_GatewayQosPolicyKind {
+typedef enum DDS_GatewayQosPolicyKind QNDDS_QOS_ENUM_BASE {
     DDS_NO_FORWARD_GATEWAY_QOS = 0,
     DDS_SPDP_FORWARD_GATEWAY_QOS = 1,
     DDS_SEDP_FORWARD_GATEWAY_QOS = 2,
@@ -69,19 +78,19 @@ typedef enum DDS_GatewayQosPolicyKind {
     DDS_USER_FORWARD_ONLY_GATEWAY_QOS = 4
 } DDS_GatewayQosPolicyKind;
 
-typedef enum DDS_LogBackupKind {
+typedef enum DDS_LogBackupKind QNDDS_QOS_ENUM_BASE {
     DDS_LOG_BACKUP_NOTUSED_QOS = 0,
     DDS_LOG_BACKUP_EXIST_FILE = 1,
     DDS_LOG_BACKUP_FILE_SIZE_QOS = 2,
     DDS_LOG_BACKUP_TIME_INTERVAL_QOS = 3
 } DDS_LogBackupKind;
 
-typedef enum DDS_PublishModeQosPolicyKind {
+typedef enum DDS_PublishModeQosPolicyKind QNDDS_QOS_ENUM_BASE {
     DDS_SYNCHRONOUS_PUBLISH_MODE_QOS = 0,
     DDS_ASYNCHRONOUS_PUBLISH_MODE_QOS = 1
 } DDS_PublishModeQosPolicyKind;
 
-typedef enum DDS_DataWriterResourceLimitsInstanceReplacementKind {
+typedef enum DDS_DataWriterResourceLimitsInstanceReplacementKind QNDDS_QOS_ENUM_BASE {
     DDS_UNREGISTERED_INSTANCE_REPLACEMENT = 0,
     DDS_ALIVE_INSTANCE_REPLACEMENT = 1,
     DDS_DISPOSED_INSTANCE_REPLACEMENT = 2,
@@ -91,7 +100,7 @@ typedef enum DDS_DataWriterResourceLimitsInstanceReplacementKind {
 } DDS_DataWriterResourceLimitsInstanceReplacementKind;
 
 /* Names a policy in the incompatible-QoS statuses. */
-typedef enum DDS_QosPolicyId_t {
+typedef enum DDS_QosPolicyId_t QNDDS_QOS_ENUM_BASE {
     DDS_INVALID_QOS_POLICY_ID = 0,
     DDS_USERDATA_QOS_POLICY_ID = 1,
     DDS_DURABILITY_QOS_POLICY_ID = 2,

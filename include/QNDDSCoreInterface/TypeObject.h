@@ -306,6 +306,30 @@ QNDDS_API QN_INT32 TypeCodeToTypeLibraryElement(const TypeCodeHeader* typeCode, 
 QNDDS_API QN_INT32 GenerateTypeId(TypeObjectTypeId* typeId, const TypeLibraryElement* element);
 QNDDS_API TypeCodeHeader* TypeElementToTypeCode(const TypeLibraryImpl* library, const TypeObjectTypeId* typeId);
 
+/* Text for people: a new buffer released with ReleaseTypeObjectPrintableString,
+ * or null (missing elements, unprintable kinds, a cycle). */
+QNDDS_API QN_INT8* GetTypeObjectPrintableString(const TypeObject* typeObject);
+QNDDS_API void ReleaseTypeObjectPrintableString(QN_INT8* buffer);
+/* Appends content to the text, doubling the capacity as needed; 0 or -1. */
+QNDDS_API QN_INT32 StoreTypeObjectPrintableContent(const QN_INT8* content, QN_INT8** buffer, QN_UINT32* length);
+
+/* Assignability: 0 when type 1 can take data of type 2. */
+QNDDS_API QN_INT32 TypeObjectAssignableFrom(const TypeObject* type1, const TypeObject* type2);
+QNDDS_API QN_INT32 TypeLibraryElementAssignableFrom(const TypeLibraryImpl* library1, const TypeObjectTypeId* typeId1,
+                                                    const TypeLibraryElement* element1,
+                                                    const TypeLibraryImpl* library2, const TypeObjectTypeId* typeId2,
+                                                    const TypeLibraryElement* element2);
+QNDDS_API QN_INT32 TypeLibraryElementStrongAssignableFrom(const TypeLibraryImpl* library1,
+                                                          const TypeObjectTypeId* typeId1,
+                                                          const TypeLibraryElement* element1,
+                                                          const TypeLibraryImpl* library2,
+                                                          const TypeObjectTypeId* typeId2,
+                                                          const TypeLibraryElement* element2);
+/* Appends to dst's members those of src's base chain, deepest first, then
+ * src's own; 0 or negative. */
+QNDDS_API QN_INT32 ExpandBaseTypeMemberToStructType(const TypeLibraryImpl* library, const QNStructureType* src,
+                                                    QNStructureType* dst);
+
 QNDDS_END_C
 
 /* The type part of a type body: its property and its annotation count.

@@ -209,6 +209,11 @@ TEST(AubCatalogue, TextFormsMatch)
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 
+    // A record in hexadecimal keeps it after the header: the header prints in decimal.
+    std::ostringstream hex;
+    hex << std::hex << aub::outTag(fixedHeader(6, 301, 41)) << " " << 255;
+    EXPECT_EQ(hex.str(), "127.0.0.1:4660 ff");
+
     std::unique_ptr<aub::MessageHeader> gone(new aub::MessageHeader(fixedHeader(6, 301, 41)));
     const auto tag = aub::outTag(*gone);
     const auto tag2 = aub::outTag2(*gone);

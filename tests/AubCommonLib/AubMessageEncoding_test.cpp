@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AubSamples.h"
+#include "QNBase/QNNetworkUtility.h"
 #include "QNBase/QNSerializer.h"
 
 using namespace aubtest;
@@ -71,7 +72,11 @@ TEST(AubHeader, BytesAreExact)
 TEST(AubHeader, SenderIsTakenOncePerProcess)
 {
     const aub::MessageHeader a(6, 301, 41);
+    // A later change of the host's default address does not reach new headers.
+    const uint32_t before = base::CNetworkUtility::localAddress();
+    base::CNetworkUtility::setDefaultLocalAddress(inet_addr("127.0.0.1"));
     const aub::MessageHeader b(6, 302, 1);
+    base::CNetworkUtility::setDefaultLocalAddress(before);
     EXPECT_EQ(a.address, b.address);
     EXPECT_EQ(a.processId, b.processId);
     EXPECT_EQ(a.processId, static_cast<unsigned>(getpid()));

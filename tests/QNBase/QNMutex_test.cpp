@@ -65,6 +65,9 @@ TEST(QNMutex, RecursiveMutexIsReentrant)
 
 TEST(QNMutex, FailedUnlockIsReported)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer stops the process at this deliberate misuse";
+#endif
     base::CMutex m(base::CMutex::Recursive);
     testing::internal::CaptureStderr();
     m.unlock();  // not held: the system refuses

@@ -32,9 +32,12 @@ public:
 protected:
     void run() override
     {
-        tid = static_cast<int>(CThread::currentThreadId());
+        // The published id is the last use of this object: a test may delete
+        // it as soon as it sees the id.
+        Gate& gate = m_gate;
         ++runs;
-        m_gate.waitOpen();
+        tid = static_cast<int>(CThread::currentThreadId());
+        gate.waitOpen();
     }
 
 private:
@@ -251,7 +254,12 @@ TEST(CThread, StackSizeAndIdlePriorityAreApplied)
     EXPECT_EQ(t->stackSize(), 512u * 1024u);
     t->start(CThread::IdlePriority);
     ASSERT_TRUE(t->wait(10000));
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer enlarges every thread stack by its own share.
+    EXPECT_GE(stack.load(), 512u * 1024u);
+#else
     EXPECT_EQ(stack.load(), 512u * 1024u);
+#endif
     EXPECT_EQ(policy.load(), SCHED_IDLE);
     delete t;
 }

@@ -261,6 +261,7 @@ TEST(GeneratorServer, BadRequestsAreRefusedBeforeAnyStep)
         {body("cpp", std::string("a\0b", 3), "x", ok), 400},
         {body("cpp", "a\x01" "b", "x", ok), 400},
         {body("cpp", std::string(256, 'm'), "x", ok), 400},
+        {body("cpp", "M", "x", std::string("p\0/../../x", 10)), 400},
         {body("cpp", "M", "x", "../x"), 403},
         {body("cpp", "M", "x", rootPath + "2"), 403},
         {body("cpp", "M", "x", "out"), 403},

@@ -1,7 +1,8 @@
 // Untrusted bytes through the type-object decoder, as discovery reads them
 // from remote announcements: nothing may read outside the input, whatever
 // decodes must encode again to exactly its computed size and read back to
-// the same bytes, and converting, cloning and deleting it must be safe.
+// the same bytes, and printing it, judging its assignability to itself,
+// converting, cloning and deleting it must be safe.
 //
 // Input: [flags][cut] payload...
 //   flags bit 0: little-endian stream; cut: the payload is split into two
@@ -72,6 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(TypeObjectDeserialize(again, &d2) == 0);
         check(encode(again, little) == bytes);
         release(again);
+
+        QN_INT8* text = GetTypeObjectPrintableString(obj);
+        ReleaseTypeObjectPrintableString(text);
+        (void)TypeObjectAssignableFrom(obj, obj);
 
         TypeCodeHeader* tc = TypeObjectToTypeCode(obj);
         if (tc != nullptr) {

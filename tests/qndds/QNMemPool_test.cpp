@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -493,6 +495,134 @@ TEST(QNMemPool, FirstAllocationsRacingCreateThePoolsOnce)
     ASSERT_EQ(childtest::reapWithin(pid, &status), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Blocks of each class the process-wide pool counts as handed out (to
+// callers or to thread caches).
+std::vector<size_t> processPoolInUse()
+{
+    QNMemPool* pool = QNMemPool::s_gobalMemPool;
+    std::vector<size_t> inUse;
+    QNThreadMutexAcquire(&pool->m_mtx);
+    for (const QNMemListNode& node : pool->m_memList) {
+        inUse.push_back(node.usingSize);
+    }
+    QNThreadMutexRelease(&pool->m_mtx);
+    return inUse;
+}
+
+TEST(QNMemPool, BlocksReleasedOnOtherThreadsBalanceTheStatistics)
+{
+    QNDealloc(NULL, QNMalloc(NULL, 8));  // the process-wide pool exists
+    const std::vector<size_t> before = processPoolInUse();
+    const unsigned sizes[] = {24, 200, 3000, 70000};
+    const int kPairs = 4, kBlocks = 3000;
+    std::atomic<int> errors{0};
+    std::vector<std::thread> threads;
+    for (int p = 0; p < kPairs; ++p) {
+        // A producer hands its blocks to one consumer, which checks and releases them.
+        auto queue = std::make_shared<std::pair<std::mutex, std::vector<unsigned char*>>>();
+        threads.emplace_back([=, &errors] {
+            for (int i = 0; i < kBlocks; ++i) {
+                const unsigned size = sizes[i % 4];
+                auto* m = static_cast<unsigned char*>(QNMalloc(NULL, size));
+                if (m == nullptr) {
+                    errors++;
+                    continue;
+                }
+                m[0] = m[size - 1] = (unsigned char)(i % 4);
+                std::lock_guard<std::mutex> g(queue->first);
+                queue->second.push_back(m);
+            }
+        });
+        threads.emplace_back([=, &errors] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            for (int got = 0; got < kBlocks;) {
+                std::vector<unsigned char*> batch;
+                {
+                    std::lock_guard<std::mutex> g(queue->first);
+                    batch.swap(queue->second);
+                }
+                if (batch.empty()) {
+                    if (std::chrono::steady_clock::now() > deadline) {
+                        errors += kBlocks - got;  // never arrived
+                        return;
+                    }
+                    std::this_thread::yield();
+                    continue;
+                }
+                for (unsigned char* m : batch) {
+                    const unsigned size = sizes[m[0] % 4];
+                    if (m[0] != m[size - 1]) {
+                        errors++;
+                    }
+                    QNDealloc(NULL, m);
+                }
+                got += (int)batch.size();
+            }
+        });
+    }
+    for (auto& th : threads) {
+        th.join();
+    }
+    EXPECT_EQ(errors.load(), 0);
+    // Every thread is gone and its cache with it: nothing is left counted in use.
+    EXPECT_EQ(processPoolInUse(), before);
+}
+
+TEST(QNMemPool, ProcessWidePoolServesEverySizeFromItsClass)
+{
+    // Twice each: the second comes from the thread's cache.
+    for (unsigned size : {1u, 63u, 64u, 65u, 1023u, 1024u, 1025u, 16383u, 16384u, 16385u, 262143u, 262144u,
+                          262145u, 4194303u}) {
+        int index = -1;
+        size_t classSize = 0;
+        ASSERT_TRUE(QNMemPool::sizeClass(size, index, classSize));
+        for (int round = 0; round < 2; ++round) {
+            void* m = QNMalloc(NULL, size);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(blockOf(m)->l2owner, &QNMemPool::s_gobalMemPool->m_memList[index]) << size;
+            EXPECT_EQ(blockOf(m)->refCount, 1u);
+            memset(m, 0x3C, size);
+            QNDealloc(NULL, m);
+            EXPECT_EQ(blockOf(m)->refCount, 0u);
+        }
+    }
+}
+
+TEST(QNMemPool, ShortLivedThreadsGiveTheirCachedBlocksBack)
+{
+    QNDealloc(NULL, QNMalloc(NULL, 8));
+    const std::vector<size_t> before = processPoolInUse();
+    const QN_UINT64 heldBefore = g_gMemPool->m_allocFromSys.load() - g_gMemPool->m_deallocToSys.load();
+    const int kThreads = 1000, kAtOnce = 8;
+    std::atomic<int> errors{0};
+    for (int started = 0; started < kThreads; started += kAtOnce) {
+        std::vector<std::thread> wave;
+        for (int k = 0; k < kAtOnce; ++k) {
+            wave.emplace_back([&errors] {
+                static const unsigned kSizes[3] = {64, 1000, 5000};
+                void* held[48];
+                for (int i = 0; i < 48; ++i) {
+                    held[i] = QNMalloc(NULL, kSizes[i % 3]);
+                    if (held[i] == nullptr) {
+                        errors++;
+                    }
+                }
+                for (void* m : held) {
+                    QNDealloc(NULL, m);
+                }
+            });
+        }
+        for (auto& th : wave) {
+            th.join();
+        }
+    }
+    EXPECT_EQ(errors.load(), 0);
+    EXPECT_EQ(processPoolInUse(), before);
+    // What the pools hold from the system does not grow with the threads seen.
+    const QN_UINT64 heldAfter = g_gMemPool->m_allocFromSys.load() - g_gMemPool->m_deallocToSys.load();
+    EXPECT_LT(heldAfter, heldBefore + 4u * 1024 * 1024);
 }
 
 }  // namespace

@@ -243,7 +243,13 @@ TEST(QNTimer, EndlessSkipNeverCallsButStillDeletes)
     Record r;
     QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, recordCallback, 0xFFFFFFFFu, &r);
     ASSERT_NE(ev, nullptr);
-    ASSERT_TRUE(omktest::waitUntil([&] { return ev->totalSkip >= 5; }));
+    // The timer thread counts skips under its lock.
+    ASSERT_TRUE(omktest::waitUntil([&] {
+        QNThreadMutexAcquire(&t.m_lock);
+        const bool skipped = ev->totalSkip >= 5;
+        QNThreadMutexRelease(&t.m_lock);
+        return skipped;
+    }));
     EXPECT_EQ(r.normal, 0);
     EXPECT_EQ(t.setSkip(ev, 0), 0);
     ASSERT_TRUE(omktest::waitUntil([&] { return r.normal >= 1; }));
@@ -629,3 +635,12 @@ TEST(QNTimer, DueTimesBeyondTheKeyRangeMeanNever)
 }
 
 }  // namespace
+
+TEST(QNTimer, EmptyEventMapHeadReadsKeyZero)
+{
+    // The timer thread reads begin()'s key before comparing it with end().
+    QNTimer::EVENT_MAP events;
+    EXPECT_TRUE(events.begin() == events.end());
+    EXPECT_EQ(0u, (*events.begin()).first);
+    EXPECT_EQ(nullptr, (*events.begin()).second);
+}

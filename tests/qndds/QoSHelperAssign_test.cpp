@@ -17,35 +17,6 @@ namespace {
 using qostest::LogCapture;
 using qostest::qosDiff;
 
-void init(DDS_DomainParticipantFactoryQos* q)
-{
-    DDS_DefaultDomainParticipantFactoryQosInitial(q);
-}
-void init(DDS_DomainParticipantQos* q)
-{
-    ASSERT_EQ(DDS_DefaultDomainParticipantQosInitial(q), 0);
-}
-void init(DDS_TopicQos* q)
-{
-    DDS_DefaultTopicQosInitial(q);
-}
-void init(DDS_PublisherQos* q)
-{
-    DDS_DefaultPublisherQosInitial(q);
-}
-void init(DDS_SubscriberQos* q)
-{
-    DDS_DefaultSubscriberQosInitial(q);
-}
-void init(DDS_DataWriterQos* q)
-{
-    DDS_DefaultDataWriterQosInitial(q);
-}
-void init(DDS_DataReaderQos* q)
-{
-    DDS_DefaultDataReaderQosInitial(q);
-}
-
 QN_BOOLEAN assign(DDS_DomainParticipantFactoryQos* t, const DDS_DomainParticipantFactoryQos* s)
 {
     return DomainParticipantFactoryQosAssign(t, s);
@@ -75,49 +46,20 @@ QN_BOOLEAN assign(DDS_DataReaderQos* t, const DDS_DataReaderQos* s)
     return DataReaderQosAssign(t, s);
 }
 
-void destroy(DDS_DomainParticipantFactoryQos* q)
+template <class T>
+using Filled = qostest::Defaulted<T>;
+
+template <class T>
+void init(T* q)
 {
-    DDS_DomainParticipantFactoryQosDestroy(q);
-}
-void destroy(DDS_DomainParticipantQos* q)
-{
-    DDS_DomainParticipantQosDestroy(q);
-}
-void destroy(DDS_TopicQos* q)
-{
-    DDS_TopicQosDestroy(q);
-}
-void destroy(DDS_PublisherQos* q)
-{
-    DDS_PublisherQosDestroy(q);
-}
-void destroy(DDS_SubscriberQos* q)
-{
-    DDS_SubscriberQosDestroy(q);
-}
-void destroy(DDS_DataWriterQos* q)
-{
-    DDS_DataWriterQosDestroy(q);
-}
-void destroy(DDS_DataReaderQos* q)
-{
-    DDS_DataReaderQosDestroy(q);
+    qostest::defaultInit(q);
 }
 
-// A record of the default filled with non-default values of variant v
-// (v 0: the default itself).
 template <class T>
-struct Filled {
-    T q;
-    explicit Filled(int v)
-    {
-        init(&q);
-        if (v != 0) {
-            qostest::fillNonDefault(&q, v);
-        }
-    }
-    ~Filled() { destroy(&q); }
-};
+void destroy(T* q)
+{
+    qostest::destroyQos(q);
+}
 
 template <class TSeq>
 std::string sized(const char* format, const TSeq& s)

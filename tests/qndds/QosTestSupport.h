@@ -2,8 +2,10 @@
 // QoS test helpers: a field-by-field comparison of every QoS record (empty
 // text when equal, else the differing field paths), a capture of the DDS
 // logger's records through a listener, and small fillers for sequences.
+#include <gtest/gtest.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -214,6 +216,64 @@ QOSTEST_POLICY(DDS_DataReaderQos, QOSTEST_F(durability); QOSTEST_F(deadline); QO
 #undef QOSTEST_F
 #undef QOSTEST_POLICY
 
+// The default initialiser and Destroy of each record kind, by overload.
+inline void defaultInit(DDS_DomainParticipantFactoryQos* q)
+{
+    DDS_DefaultDomainParticipantFactoryQosInitial(q);
+}
+inline void defaultInit(DDS_DomainParticipantQos* q)
+{
+    (void)DDS_DefaultDomainParticipantQosInitial(q);
+}
+inline void defaultInit(DDS_TopicQos* q)
+{
+    DDS_DefaultTopicQosInitial(q);
+}
+inline void defaultInit(DDS_PublisherQos* q)
+{
+    DDS_DefaultPublisherQosInitial(q);
+}
+inline void defaultInit(DDS_SubscriberQos* q)
+{
+    DDS_DefaultSubscriberQosInitial(q);
+}
+inline void defaultInit(DDS_DataWriterQos* q)
+{
+    DDS_DefaultDataWriterQosInitial(q);
+}
+inline void defaultInit(DDS_DataReaderQos* q)
+{
+    DDS_DefaultDataReaderQosInitial(q);
+}
+inline void destroyQos(DDS_DomainParticipantFactoryQos* q)
+{
+    DDS_DomainParticipantFactoryQosDestroy(q);
+}
+inline void destroyQos(DDS_DomainParticipantQos* q)
+{
+    DDS_DomainParticipantQosDestroy(q);
+}
+inline void destroyQos(DDS_TopicQos* q)
+{
+    DDS_TopicQosDestroy(q);
+}
+inline void destroyQos(DDS_PublisherQos* q)
+{
+    DDS_PublisherQosDestroy(q);
+}
+inline void destroyQos(DDS_SubscriberQos* q)
+{
+    DDS_SubscriberQosDestroy(q);
+}
+inline void destroyQos(DDS_DataWriterQos* q)
+{
+    DDS_DataWriterQosDestroy(q);
+}
+inline void destroyQos(DDS_DataReaderQos* q)
+{
+    DDS_DataReaderQosDestroy(q);
+}
+
 // Empty when the two records are equal in every field, else the differing fields.
 template <class T>
 std::string qosDiff(const T& a, const T& b)
@@ -249,6 +309,19 @@ inline void addProperty(DDS_PropertySeq* seq, const char* name, const char* valu
     DDS_PropertySeq_append_autosize(seq, &p);
 }
 
+// Replaces a property's texts by borrowed ones (null allowed); the element
+// then owns nothing.
+inline void borrowPropertyTexts(DDS_Property_t* p, const char* name, const char* value)
+{
+    if (p->owned) {
+        QNDealloc(nullptr, p->name);
+        QNDealloc(nullptr, p->value);
+    }
+    p->owned = 0;
+    p->name = const_cast<char*>(name);
+    p->value = const_cast<char*>(value);
+}
+
 inline void addBinaryProperty(DDS_BinaryPropertySeq* seq, const char* name, const std::string& bytes)
 {
     DDS_BinaryProperty_t p;
@@ -266,8 +339,8 @@ inline std::string text(const DDS_StringSeq& seq, DDS_ULong i)
 }
 
 // Every field of a record moved off its default (valid enumerators, lists of
-// several entries, properties of both kinds); v makes two fillings differ.
-// The record must be initialised.
+// several entries, properties of both kinds) where the record stays
+// consistent; v makes two fillings differ. The record must be initialised.
 inline DDS_Duration_t dur(DDS_Long sec, DDS_ULong nanosec)
 {
     DDS_Duration_t d = {sec, nanosec};
@@ -285,7 +358,7 @@ inline void fillProperty(DDS_PropertyQosPolicy* p, int v)
     DDS_BinaryPropertySeq_set_length(&p->binary_value, 0);
     addProperty(&p->value, tagged("name", v).c_str(), tagged("value", v).c_str(), true);
     addProperty(&p->value, "second", "", false);
-    addBinaryProperty(&p->binary_value, tagged("bin", v).c_str(), std::string("\x00\xff\x41", 3));
+    addBinaryProperty(&p->binary_value, tagged("bin", v).c_str(), tagged("abc", v));
 }
 
 inline void fillNonDefault(DDS_DomainParticipantFactoryQos* q, int v = 1)
@@ -299,8 +372,9 @@ inline void fillNonDefault(DDS_DomainParticipantFactoryQos* q, int v = 1)
     l.enable_distributed_log_finished = 0;
     l.distributed_log_writer_domain_id = 7 + v;
     l.distributed_log_level_mask = 6 + v;
-    setBytes(&l.file_dir, tagged("/tmp/logdir", v));
-    setBytes(&l.file_name, tagged("logname", v));
+    // Log file texts are held with their terminating zero, as profiles give them.
+    setBytes(&l.file_dir, tagged("/tmp/logdir", v) + std::string(1, '\0'));
+    setBytes(&l.file_name, tagged("logname", v) + std::string(1, '\0'));
     l.file_backup_kind = DDS_LOG_BACKUP_FILE_SIZE_QOS;
     l.file_backup_param = 1000 + v;
     q->min_dma_copy_size = 4096 + v;
@@ -451,10 +525,12 @@ inline void fillNonDefault(DDS_DataWriterQos* q, int v = 1)
     w.replace_empty_instances = 1;
     w.autoregister_instances = 0;
     w.max_batches = 16 + v;
-    q->message_mode.without_timestamp = 1;
+    // The record stays consistent: source time stamps need the time stamp,
+    // batching refuses coalesced headers.
+    q->message_mode.without_timestamp = 0;
     q->message_mode.without_inlineQos = 1;
     q->message_mode.disallow_message_coalesce = 1;
-    q->message_mode.message_header_coalesce = 1;
+    q->message_mode.message_header_coalesce = 0;
 }
 
 inline void fillNonDefault(DDS_DataReaderQos* q, int v = 1)
@@ -529,5 +605,92 @@ private:
     QNLogCallback m_cb;
     std::vector<Record> m_records;
 };
+
+// A default record (v 0) or one filled with the non-default values of
+// variant v, destroyed at scope end.
+template <class T>
+struct Defaulted {
+    T q;
+    explicit Defaulted(int v = 0)
+    {
+        defaultInit(&q);
+        if (v != 0) {
+            fillNonDefault(&q, v);
+        }
+    }
+    ~Defaulted() { destroyQos(&q); }
+    Defaulted(const Defaulted&) = delete;
+    Defaulted& operator=(const Defaulted&) = delete;
+};
+
+// An expected log record.
+struct Rec {
+    DDS_LogType type;
+    std::string text;
+};
+
+inline Rec err(const std::string& text)
+{
+    return {QNLOG_ERROR, text};
+}
+
+inline Rec warn(const std::string& text)
+{
+    return {QNLOG_WARNING, text};
+}
+
+inline std::string show(const std::vector<LogCapture::Record>& records)
+{
+    std::string out;
+    for (const auto& r : records) {
+        out += "[" + std::to_string(r.type) + "] " + r.text + "\n";
+    }
+    return out;
+}
+
+inline void expectRecords(const LogCapture& log, const std::vector<Rec>& expected, const std::string& name)
+{
+    const auto& got = log.records();
+    bool same = got.size() == expected.size();
+    for (size_t i = 0; same && i < got.size(); ++i) {
+        same = got[i].type == expected[i].type && got[i].text == expected[i].text;
+    }
+    EXPECT_TRUE(same) << name << "\ngot:\n" << show(got);
+}
+
+// One row of a check table: a change to a default record, the answer and
+// the exact log records.
+template <class T>
+struct Case {
+    const char* name;
+    std::function<void(T&)> change;
+    bool expected;
+    std::vector<Rec> logs;
+};
+
+template <class T>
+void runChecks(const std::vector<Case<T>>& cases, const std::function<QN_BOOLEAN(const T*)>& check)
+{
+    LogCapture log;
+    for (const Case<T>& c : cases) {
+        Defaulted<T> r;
+        if (c.change) {
+            c.change(r.q);
+        }
+        log.clear();
+        EXPECT_EQ(check(&r.q) != 0, c.expected) << c.name;
+        expectRecords(log, c.logs, c.name);
+    }
+}
+
+// Changeability rows: a change to the second of two default records.
+template <class T>
+void runChangeable(const std::vector<Case<T>>& cases, QN_BOOLEAN (*check)(const T*, const T*))
+{
+    runChecks<T>(cases, [check](const T* changed) {
+        Defaulted<T> current;
+        return check(&current.q, changed);
+    });
+}
 
 }  // namespace qostest

@@ -9,7 +9,7 @@
 
 int QNCThreadInitial(QNCThread* thread, QNStaticThreadFunc threadFunc, const char* threadName, unsigned priority)
 {
-    memset(thread, 0, sizeof(*thread));
+    memset(static_cast<void*>(thread), 0, sizeof(*thread));
     if (threadName != NULL) {
         strncpy(thread->m_threadName, threadName, sizeof(thread->m_threadName) - 1);
     }

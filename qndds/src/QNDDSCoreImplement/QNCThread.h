@@ -3,12 +3,14 @@
 /* Plain thread record driven by a function pointer. */
 #include <pthread.h>
 
+#include <atomic>
+
 typedef void* (*QNStaticThreadFunc)(void* arg);
 
 typedef struct QNCThread {
     pthread_t m_threadId;
     char m_threadName[256];
-    volatile bool m_bRun;
+    std::atomic<bool> m_bRun; /* polled by the thread function while others clear it */
     QNStaticThreadFunc m_threadFunc;
     unsigned m_priority; /* stored only */
 } QNCThread;

@@ -8,19 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "QNLog.h"
+#include "QosLog.h"
 
 const char* customerFileName = "qndds.customer.xml";
 QNCustomerXmlParser* g_customerXmlParser = NULL;
 
 static const char* const kUnit = "qndds/src/QNDDSCoreImplement/QNCustomerXmlParser";
 
-#define STORE_LOG(type, ...)                                                      \
-    do {                                                                          \
-        QNLogAquireLock();                                                        \
-        QNLogToConsole((type), NULL, NULL, 0, kUnit, __FUNCTION__, __LINE__, __VA_ARGS__); \
-        QNLogReleaseLock();                                                       \
-    } while (0)
+#define STORE_LOG(type, ...) QOS_LOG(kUnit, type, __VA_ARGS__)
 
 namespace {
 

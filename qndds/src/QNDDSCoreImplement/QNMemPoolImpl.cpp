@@ -8,6 +8,9 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+
+#include <atomic>
 
 #include "QNGlobalMemPool.h"
 #include "QNLog.h"
@@ -55,6 +58,128 @@ inline QNMemBlockMetaHeader* headerOf(void* mem)
     return reinterpret_cast<QNMemBlockMetaHeader*>(static_cast<char*>(mem) - sizeof(QNMemBlockMetaHeader));
 }
 
+// Per-thread caches of the process-wide pool. A bin holds free blocks of one
+// class (l2owner null, refCount 0), linked through next; they count as in use
+// in the pool's statistics until a batch goes back.
+struct CacheBin {
+    QNMemBlock* head;
+    QN_UINT32 count;
+};
+
+enum CacheState : QN_UINT32 { CACHE_UNUSED = 0, CACHE_ACTIVE = 1, CACHE_CLOSED = 2 };
+
+struct ThreadCache {
+    CacheBin bins[QNMemPool::TOTAL_NODE_SIZE];
+    QN_UINT32 generation; /* of the pool it serves while active, else 0 */
+    QN_UINT32 state;
+};
+
+// Plain data, zero at thread start: no construction guard on the hot path.
+thread_local ThreadCache t_cache;
+
+// Bytes a bin may hold, and its bounds in blocks.
+const size_t kBinBytes = 512 * 1024;
+const QN_UINT32 kBinMaxBlocks = 256;
+
+// Bin limits per class, computed once (class sizes are fixed).
+struct BinLimits {
+    QN_UINT32 limit[QNMemPool::TOTAL_NODE_SIZE];
+    BinLimits()
+    {
+        for (int i = 0; i < QNMemPool::TOTAL_NODE_SIZE; ++i) {
+            size_t n = kBinBytes / QNMemPool::classSizeOf(i);
+            limit[i] = n < 1 ? 1 : (n > kBinMaxBlocks ? kBinMaxBlocks : (QN_UINT32)n);
+        }
+    }
+};
+const BinLimits s_binLimits;
+
+inline QN_UINT32 batchOf(int index)
+{
+    QN_UINT32 half = s_binLimits.limit[index] / 2;
+    return half < 1 ? 1 : half;
+}
+
+std::atomic<QN_UINT32> s_nextGeneration{1};
+pthread_key_t s_cacheKey;
+pthread_once_t s_cacheKeyOnce = PTHREAD_ONCE_INIT;
+bool s_cacheKeyReady = false;
+
+// Thread exit: the cached blocks go back to the process-wide pool; later
+// calls of this thread (other exit handlers) use the pool directly.
+void closeThreadCache(void* arg)
+{
+    ThreadCache* cache = static_cast<ThreadCache*>(arg);
+    QNMemPool* pool = __atomic_load_n(&QNMemPool::s_gobalMemPool, __ATOMIC_ACQUIRE);
+    if (cache->state == CACHE_ACTIVE && pool != NULL && cache->generation == pool->m_generation) {
+        for (int i = 0; i < QNMemPool::TOTAL_NODE_SIZE; ++i) {
+            CacheBin& bin = cache->bins[i];
+            if (bin.head == NULL) {
+                continue;
+            }
+            QNMemBlock* tail = bin.head;
+            while (tail->next != NULL) {
+                tail = tail->next;
+            }
+            pool->giveBatch(i, bin.head, tail, bin.count);
+            bin.head = NULL;
+            bin.count = 0;
+        }
+    }
+    cache->state = CACHE_CLOSED;
+    cache->generation = 0;
+}
+
+void createCacheKey()
+{
+    s_cacheKeyReady = pthread_key_create(&s_cacheKey, closeThreadCache) == 0;
+}
+
+// The calling thread's cache for pool, or null when the thread is exiting or
+// its exit could not be hooked. Blocks of an earlier process-wide pool are
+// forgotten: that pool and its memory are gone.
+inline ThreadCache* cacheFor(const QNMemPool* pool)
+{
+    ThreadCache* cache = &t_cache;
+    // Only an active cache carries a generation (never 0).
+    if (__builtin_expect(cache->generation == pool->m_generation, 1)) {
+        return cache;
+    }
+    if (cache->state == CACHE_CLOSED) {
+        return NULL;
+    }
+    pthread_once(&s_cacheKeyOnce, createCacheKey);
+    if (!s_cacheKeyReady || pthread_setspecific(s_cacheKey, cache) != 0) {
+        return NULL;
+    }
+    memset(cache->bins, 0, sizeof(cache->bins));
+    cache->generation = pool->m_generation;
+    cache->state = CACHE_ACTIVE;
+    return cache;
+}
+
+// A free block of node's class into a bin, and out again to a new holder.
+inline void cachePush(CacheBin& bin, QNMemBlock* block, const QNMemListNode* node)
+{
+    poisonContent(block, node->curBlockSize);
+    block->l2owner = NULL;
+    block->next = bin.head;
+    bin.head = block;
+    bin.count++;
+}
+
+inline void* cachePop(CacheBin& bin, QNMemListNode* node)
+{
+    QNMemBlock* block = bin.head;
+    bin.head = block->next;
+    bin.count--;
+    block->next = NULL;
+    block->l2owner = node;
+    block->refCount = 1;
+    unpoisonContent(block, node->curBlockSize);
+    return block->content;
+}
+
 }  // namespace
 
 bool QNMemPool::sizeClass(size_t size, int& index, size_t& classSize)
@@ -99,7 +224,11 @@ size_t QNMemPool::classSizeOf(int index)
 }
 
 QNMemPool::QNMemPool(bool threadSafe, size_t minSize)
-    : m_threadSafe(threadSafe), m_minBlock(minSize), m_largeSpaceInBuf(0)
+    : m_threadSafe(threadSafe),
+      m_minBlock(minSize),
+      m_largeSpaceInBuf(0),
+      m_threadCached(false),
+      m_generation(s_nextGeneration.fetch_add(1, std::memory_order_relaxed))
 {
     if (m_threadSafe) {
         int ret = QNThreadMutexInit(&m_mtx);
@@ -158,7 +287,41 @@ void QNMemPool::unlock()
     }
 }
 
+// Class index of a size in 1..4194303, as sizeClass gives it.
+static inline __attribute__((always_inline)) int classIndexOf(size_t size)
+{
+    const size_t s = size - 1;
+    if (s < QNMemPool::L1_MAX_BLOCK_SIZE - 1) {
+        return (int)(s / QNMemPool::L1_MIN_BLOCK_SIZE);
+    }
+    if (s < QNMemPool::L2_MAX_BLOCK_SIZE - 1) {
+        return (int)(s / QNMemPool::L2_MIN_BLOCK_SIZE) + 16;
+    }
+    if (s < QNMemPool::L3_MAX_BLOCK_SIZE - 1) {
+        return (int)(s / QNMemPool::L3_MIN_BLOCK_SIZE) + 32;
+    }
+    return (int)(s / QNMemPool::L4_MIN_BLOCK_SIZE) + 48;
+}
+
 void* QNMemPool::allocImpl(size_t size)
+{
+    // Fast path: a pop from the calling thread's cache, no lock.
+    if (m_threadCached && size - 1 < L4_MAX_BLOCK_SIZE - 1) {
+        QNGlobalMemPool* global = globalPool();
+        ThreadCache* cache = &t_cache;
+        if (global != NULL && cache->generation == m_generation &&
+            global->m_memMode.load(std::memory_order_relaxed) != S_SYS_MALLOC_FREE_MODE) {
+            const int index = classIndexOf(size);
+            CacheBin& bin = cache->bins[index];
+            if (bin.head != NULL) {
+                return cachePop(bin, &m_memList[index]);
+            }
+        }
+    }
+    return allocSlow(size);
+}
+
+void* QNMemPool::allocSlow(size_t size)
 {
     // The headers record sizes in 32 bits; nothing larger is handed out.
     if (size == 0 || size > (size_t)UINT32_MAX - sizeof(QNMemBlock)) {
@@ -188,6 +351,103 @@ void* QNMemPool::allocImpl(size_t size)
     if (!sizeClass(size, index, classSize)) {
         return allocLarge(size);
     }
+    if (m_threadCached) {
+        ThreadCache* cache = cacheFor(this);
+        if (cache != NULL) {
+            CacheBin& bin = cache->bins[index];
+            if (bin.head == NULL) {
+                bin.count = (QN_UINT32)takeBatch(index, batchOf(index), bin.head);
+                if (bin.head == NULL) {
+                    return NULL;
+                }
+            }
+            return cachePop(bin, &m_memList[index]);
+        }
+    }
+    return allocClass(index, classSize);
+}
+
+size_t QNMemPool::takeBatch(int index, size_t want, QNMemBlock*& chain)
+{
+    QNMemListNode& node = m_memList[index];
+    const size_t classSize = node.curBlockSize;
+    QNGlobalMemPool* global = globalPool();
+    size_t taken = 0;
+    QNMemBlock* head = NULL;
+    QNMemBlock* tail = NULL;
+    lock();
+    while (taken < want) {
+        if (node.freeSize == 0) {
+            size_t n = node.usingSize + 1;
+            if (n * classSize > MAX_INCREASE_SIZE) {
+                n = MAX_INCREASE_SIZE / classSize;
+            }
+            QNMemBlock* fetched = global == NULL ? NULL : global->allocMemBlocks(classSize, n);
+            if (fetched == NULL) {
+                break;
+            }
+            node.freeList = fetched;
+            node.freeSize = n;
+        }
+        // Detach a run from the head of the list.
+        size_t k = want - taken < node.freeSize ? want - taken : node.freeSize;
+        QNMemBlock* first = node.freeList;
+        QNMemBlock* last = first;
+        for (size_t i = 1; i < k; ++i) {
+            last = last->next;
+        }
+        node.freeList = last->next;
+        last->next = NULL;
+        node.freeSize -= k;
+        node.usingSize += k;
+        if (tail == NULL) {
+            head = first;
+        } else {
+            tail->next = first;
+        }
+        tail = last;
+        taken += k;
+    }
+    unlock();
+    chain = head;
+    return taken;
+}
+
+void QNMemPool::giveBatch(int index, QNMemBlock* head, QNMemBlock* tail, size_t n)
+{
+    lock();
+    QNMemListNode* node = &m_memList[index];
+    tail->next = node->freeList;
+    node->freeList = head;
+    node->freeSize += n;
+    node->usingSize -= n;
+    giveBackSurplus(node);
+    unlock();
+}
+
+void QNMemPool::giveBackSurplus(QNMemListNode* node)
+{
+    if (node->usingSize < node->freeSize / 2) {
+        size_t half = node->freeSize / 2;
+        size_t n = m_minBlock > half ? 1 : half;
+        QNMemBlock* head = node->freeList;
+        QNMemBlock* tail = head;
+        for (size_t i = 1; i < n; ++i) {
+            tail = tail->next;
+        }
+        node->freeList = tail->next;
+        tail->next = NULL;
+        node->freeSize -= n;
+        QNGlobalMemPool* global = globalPool();
+        if (global != NULL) {
+            global->dealloc(head, tail, n);
+        }
+    }
+}
+
+void* QNMemPool::allocClass(int index, size_t classSize)
+{
+    QNGlobalMemPool* global = globalPool();
     lock();
     QNMemListNode& node = m_memList[index];
     if (node.freeSize == 0) {
@@ -251,6 +511,27 @@ void QNMemPool::dealloc(void* mem)
     if (mem == NULL) {
         return;
     }
+    // Fast path: the only holder releases a class block into a cache with room.
+    if (m_threadCached && headerOf(mem)->mode != 0) {
+        QNMemBlock* block = blockOf(mem);
+        QNMemListNode* node = block->l2owner;
+        ThreadCache* cache = &t_cache;
+        if (node >= m_memList && node < m_memList + TOTAL_NODE_SIZE && cache->generation == m_generation &&
+            __atomic_load_n(&block->refCount, __ATOMIC_ACQUIRE) == 1) {
+            const int index = (int)(node - m_memList);
+            CacheBin& bin = cache->bins[index];
+            if (bin.count < s_binLimits.limit[index]) {
+                __atomic_store_n(&block->refCount, 0, __ATOMIC_RELAXED);
+                cachePush(bin, block, node);
+                return;
+            }
+        }
+    }
+    deallocSlow(mem);
+}
+
+void QNMemPool::deallocSlow(void* mem)
+{
     QNMemBlockMetaHeader* header = headerOf(mem);
     if (header->mode == 0) {
         QNGlobalMemPool* global = globalPool();
@@ -261,6 +542,48 @@ void QNMemPool::dealloc(void* mem)
         return;
     }
     QNMemBlock* block = blockOf(mem);
+    if (m_threadCached) {
+        if (!releaseHolder(block)) {
+            return;
+        }
+        QNMemListNode* node = block->l2owner;
+        if (node == NULL) {
+            if (block->owner == NULL) {
+                lock();
+                deallocLarge(block);
+                unlock();
+            }
+            return;
+        }
+        if (node < m_memList || node >= m_memList + TOTAL_NODE_SIZE) {
+            QNDDS_LOG(QNLOG_ERROR, "block %p released into a pool that did not allocate it.", mem);
+            return;
+        }
+        ThreadCache* cache = cacheFor(this);
+        if (cache == NULL) {
+            lock();
+            releaseClassBlock(block, node);
+            unlock();
+            return;
+        }
+        // Released into this thread's cache, whichever thread allocated it.
+        const int index = (int)(node - m_memList);
+        CacheBin& bin = cache->bins[index];
+        if (bin.count >= s_binLimits.limit[index]) {
+            // Full: the most recently released half goes back in one batch.
+            const QN_UINT32 n = batchOf(index);
+            QNMemBlock* head = bin.head;
+            QNMemBlock* tail = head;
+            for (QN_UINT32 i = 1; i < n; ++i) {
+                tail = tail->next;
+            }
+            bin.head = tail->next;
+            bin.count -= n;
+            giveBatch(index, head, tail, n);
+        }
+        cachePush(bin, block, node);
+        return;
+    }
     lock();
     // A block already given back has no holder left; releasing it again must not touch the lists.
     if (block->refCount == 0) {
@@ -278,32 +601,44 @@ void QNMemPool::dealloc(void* mem)
             QNDDS_LOG(QNLOG_ERROR, "block %p released into a pool that did not allocate it.", mem);
             return;
         }
-        poisonContent(block, node->curBlockSize);
-        block->l2owner = NULL;
-        block->next = node->freeList;
-        node->freeList = block;
-        node->freeSize++;
-        node->usingSize--;
-        if (node->usingSize < node->freeSize / 2) {
-            size_t half = node->freeSize / 2;
-            size_t n = m_minBlock > half ? 1 : half;
-            QNMemBlock* head = node->freeList;
-            QNMemBlock* tail = head;
-            for (size_t i = 1; i < n; ++i) {
-                tail = tail->next;
-            }
-            node->freeList = tail->next;
-            tail->next = NULL;
-            node->freeSize -= n;
-            QNGlobalMemPool* global = globalPool();
-            if (global != NULL) {
-                global->dealloc(head, tail, n);
-            }
-        }
+        releaseClassBlock(block, node);
     } else if (block->owner == NULL) {
         deallocLarge(block);
     }
     unlock();
+}
+
+void QNMemPool::releaseClassBlock(QNMemBlock* block, QNMemListNode* node)
+{
+    poisonContent(block, node->curBlockSize);
+    block->l2owner = NULL;
+    block->next = node->freeList;
+    node->freeList = block;
+    node->freeSize++;
+    node->usingSize--;
+    giveBackSurplus(node);
+}
+
+// Holders of a block of the thread-cached pool are counted without its lock:
+// true when the caller was the last one. A block with no holder left is
+// ignored, as a second release must not touch the lists.
+bool QNMemPool::releaseHolder(QNMemBlock* block)
+{
+    QN_UINT32 count = __atomic_load_n(&block->refCount, __ATOMIC_ACQUIRE);
+    while (true) {
+        if (count == 0) {
+            return false;
+        }
+        if (count == 1) {
+            // The only holder is the caller: nobody else may touch the count.
+            __atomic_store_n(&block->refCount, 0, __ATOMIC_RELAXED);
+            return true;
+        }
+        if (__atomic_compare_exchange_n(&block->refCount, &count, count - 1, false, __ATOMIC_ACQ_REL,
+                                        __ATOMIC_ACQUIRE)) {
+            return false;
+        }
+    }
 }
 
 void QNMemPool::deallocLarge(QNMemBlock* block)
@@ -332,6 +667,9 @@ QN_UINT32 QNMemPool::addRef(void* mem)
     if (mem == NULL || headerOf(mem)->mode == 0) {
         return 0;
     }
+    if (m_threadCached) {
+        return __atomic_add_fetch(&blockOf(mem)->refCount, 1, __ATOMIC_RELAXED);
+    }
     lock();
     QN_UINT32 count = ++blockOf(mem)->refCount;
     unlock();
@@ -343,8 +681,15 @@ QN_UINT32 QNMemPool::decRef(void* mem)
     if (mem == NULL || headerOf(mem)->mode == 0) {
         return 0;
     }
-    lock();
     QNMemBlock* block = blockOf(mem);
+    if (m_threadCached) {
+        QN_UINT32 count = __atomic_load_n(&block->refCount, __ATOMIC_RELAXED);
+        while (count > 0 && !__atomic_compare_exchange_n(&block->refCount, &count, count - 1, false,
+                                                         __ATOMIC_ACQ_REL, __ATOMIC_RELAXED)) {
+        }
+        return count > 0 ? count - 1 : 0;
+    }
+    lock();
     if (block->refCount > 0) {
         block->refCount--;
     }
@@ -375,6 +720,9 @@ void QNInitialGlobalMemPool(void)
             // The process-wide pool is published first: whoever sees the global
             // pool also finds the process-wide one.
             QNMemPool* pool = new (std::nothrow) QNMemPool(true, 0);
+            if (pool != NULL) {
+                pool->m_threadCached = true;
+            }
             __atomic_store_n(&QNMemPool::s_gobalMemPool, pool, __ATOMIC_RELEASE);
             __atomic_store_n(&g_gMemPool, global, __ATOMIC_RELEASE);
         }

@@ -1,7 +1,10 @@
 #ifndef QNDDS_QNMEMPOOLIMPL_H
 #define QNDDS_QNMEMPOOLIMPL_H
 /* Pool objects with 64 size classes of ready blocks and a cache of large
- * blocks; they draw batches from the process-wide QNGlobalMemPool. */
+ * blocks; they draw batches from the process-wide QNGlobalMemPool. The
+ * process-wide pool also keeps a small cache of ready blocks per class in
+ * every thread that uses it, filled and emptied in batches under the pool's
+ * lock, so most allocations and releases take no lock at all. */
 #include <stddef.h>
 
 #include "QNDDSBasicTypes.h"
@@ -92,12 +95,32 @@ public:
     size_t m_minBlock;
     LargeMem m_largeMems[LARGE_MEM_BUF_NUM];
     size_t m_largeSpaceInBuf;
+    /* Set for the process-wide pool only: classes are served through per-thread caches. */
+    bool m_threadCached;
+    /* Tells this pool's thread caches from those of an earlier process-wide pool. */
+    QN_UINT32 m_generation;
+
+    /* Moves up to want blocks of class index onto chain under the lock,
+     * refilling from the global pool as allocImpl does; the number moved,
+     * counted as in use. */
+    size_t takeBatch(int index, size_t want, QNMemBlock*& chain);
+    /* Takes back n free blocks of class index (head..tail) under the lock
+     * and applies the give-back rule once. */
+    void giveBatch(int index, QNMemBlock* head, QNMemBlock* tail, size_t n);
 
 private:
     void lock();
     void unlock();
     void* allocLarge(size_t size);
     void deallocLarge(QNMemBlock* block);
+    /* Inlined into their one caller each: private pools (containers, timers)
+     * take this path for every block and must not pay extra calls. */
+    __attribute__((always_inline)) inline void* allocSlow(size_t size);
+    __attribute__((always_inline)) inline void deallocSlow(void* mem);
+    __attribute__((always_inline)) inline void* allocClass(int index, size_t classSize);
+    __attribute__((always_inline)) inline void releaseClassBlock(QNMemBlock* block, QNMemListNode* node);
+    __attribute__((always_inline)) inline void giveBackSurplus(QNMemListNode* node);
+    bool releaseHolder(QNMemBlock* block);
 };
 
 QNDDS_BEGIN_C

@@ -5,8 +5,14 @@
 #include <poll.h>
 #include <stdio.h>
 #include <string.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <new>
 
 #include "DomainParticipantImpl.h"
 #include "QNDDSSystemConfigSeam.h"
@@ -15,6 +21,7 @@
 #include "QNSleep.h"
 
 std::atomic<QN_UINT64> QNNetRecvThread::s_selectTimeOut(10000000u);
+std::atomic<QN_UINT16> QNNetRecvThread::s_intSockPortBase(7399);
 std::atomic<QN_UINT32> QNNetUDPRecvThread::s_maxBatchNum(1024);
 std::atomic<QN_UINT32> QNNetUDPRecvThread::s_maxBatchLen(33554432);
 std::atomic<QN_UINT32> QNNetTCPRecvThread::s_maxBatchNum(1024);
@@ -582,7 +589,9 @@ QNNetTCPRecvThread::QNNetTCPRecvThread(QNNetRecvThreadType type, bool useSelectF
     : QNNetRecvThread(type, useSelectFlag, callback, param, QNNET_IPv4_TCP_DATATRANS_LOCATOR),
       m_exitCallback(NULL),
       m_exitCallbackParam(NULL),
-      m_autoDeleteInvalidLocator(autoDeleteInvalidLocator)
+      m_autoDeleteInvalidLocator(autoDeleteInvalidLocator),
+      m_coreSlot(-1),
+      m_exitDone(false)
 {
     m_recvBufCapacity = g_qnddsSysConfig.m_tcpMaxPacketLength + 4;
 }
@@ -755,4 +764,354 @@ void QNNetTCPRecvThread::run()
     if (exitCb != NULL) {
         exitCb(this, m_exitCallbackParam);
     }
+    m_exitDone = true;
+}
+
+// ---- TCP listen ----
+
+std::atomic<QN_UINT32> QNNetTCPListenThread::S_TIMEOUT_SEC(2);
+std::atomic<QN_UINT32> QNNetTCPListenThread::S_TIMEOUT_NANOSEC(0);
+std::atomic<QN_UINT32> QNNetTCPListenThread::S_TCP_KEEPIDLE_TIME(5);
+std::atomic<QN_UINT32> QNNetTCPListenThread::S_TCP_KEEPINTVL_TIME(1);
+std::atomic<QN_UINT32> QNNetTCPListenThread::S_TCP_KEEPCNT_COUNT(3);
+std::atomic<QN_UINT32> QNNetTCPListenThread::S_TCP_USER_TIMEOUT(1000);
+
+QNNetTCPListenThread::QNNetTCPListenThread(QNNetRecvThreadType type, bool useSelectFlag, QNNET_CALLBACK callback,
+                                           void* param, QNNET_CALLBACK recvThreadCallback,
+                                           DataRecvThreadParamCreator recvThreadParamCreator,
+                                           DataRecvThreadParamDestroyer recvThreadParamDestroyer, void* factParam,
+                                           bool repeatUseCoreAffinityMask, const QN_UINT32* masks,
+                                           QN_UINT32 maskNum)
+    : QNNetRecvThread(type, useSelectFlag, callback, param, QNNET_IPv4_TCP_LISTEN_LOCATOR),
+      m_recvThreadCallback(recvThreadCallback),
+      m_recvThreadParamCreator(recvThreadParamCreator),
+      m_recvThreadParamDestroyer(recvThreadParamDestroyer),
+      m_factParam(factParam),
+      m_option(0),
+      m_repeatUseCoreAffinityMask(repeatUseCoreAffinityMask),
+      m_maxThNum(0),
+      m_freeThMask(0)
+{
+    memset(m_masks, 0, sizeof(m_masks));
+    if (masks != NULL) {
+        m_maxThNum = maskNum < MAX_MASKS ? maskNum : MAX_MASKS;
+        memcpy(m_masks, masks, m_maxThNum * sizeof(QN_UINT32));
+    }
+    int r = QNThreadMutexInit(&m_recvThreadMapLock);
+    if (r != 0) {
+        printf("Initial tcp listen thread mutex failed %d\n", r);
+    }
+    r = QNThreadMutexInit(&m_listenLocDelLock);
+    if (r != 0) {
+        printf("Initial tcp listen thread del mutex failed %d\n", r);
+    }
+}
+
+QNNetTCPListenThread::~QNNetTCPListenThread()
+{
+    QNThreadMutexDestroy(&m_recvThreadMapLock);
+    QNThreadMutexDestroy(&m_listenLocDelLock);
+}
+
+QN_INT32 QNNetTCPListenThread::addLocator(QNNetLocator* loc)
+{
+    if (loc == NULL || loc->type != QNNET_IPv4_TCP_LISTEN_LOCATOR) {
+        return -3;
+    }
+    QNNetECode r = QNNetListen(loc, 128, 0);
+    if (r != QNNET_SUCCEED) {
+        return r;
+    }
+    return QNNetRecvThread::addLocator(loc);
+}
+
+QN_INT32 QNNetTCPListenThread::removeLocator(QNNetLocator* loc)
+{
+    QNThreadMutexAcquire(&m_listenLocDelLock);
+    if (m_recvThreadType == QNNET_RECVTHREAD_MULTI_LOCS) {
+        QNThreadMutexAcquire(&m_recvThreadMapLock);
+        TCPRecvThreadMap::iterator it = m_recvThreadMap.find(NULL);
+        if (it != m_recvThreadMap.end()) {
+            it->second->removeListenRelatedLocator(loc);
+        }
+        QNThreadMutexRelease(&m_recvThreadMapLock);
+    }
+    QN_INT32 r = QNNetRecvThread::removeLocator(loc);
+    QNThreadMutexRelease(&m_listenLocDelLock);
+    return r;
+}
+
+void QNNetTCPListenThread::releaseThread(QNNetTCPRecvThread* t)
+{
+    if (m_recvThreadParamDestroyer != NULL && t->getCallbackParam() != NULL) {
+        m_recvThreadParamDestroyer(t->getCallbackParam());
+    }
+    t->clearLocators();
+    t->join(0);
+    delete t;
+}
+
+void QNNetTCPListenThread::releaseEnded(TCPRecvThreadList& ended)
+{
+    for (TCPRecvThreadList::iterator it = ended.begin(); it != ended.end(); ++it) {
+        releaseThread(*it);
+    }
+    ended.clear();
+}
+
+void QNNetTCPListenThread::takeEnded(TCPRecvThreadList& into, bool all)
+{
+    TCPRecvThreadList::iterator it = m_delThreadList.begin();
+    while (it != m_delThreadList.end()) {
+        if (all || (*it)->m_exitDone.load()) {
+            into.push_back(*it);
+            it = m_delThreadList.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+QN_INT32 QNNetTCPListenThread::stopRecvThread()
+{
+    // The accept loop ends first, so no connection reaches a receive thread
+    // that is being collected and none outlives this thread.
+    QN_INT32 ret = QNNetRecvThread::stopRecvThread();
+    TCPRecvThreadList collected;
+    QNThreadMutexAcquire(&m_recvThreadMapLock);
+    takeEnded(collected, true);
+    for (TCPRecvThreadMap::iterator it = m_recvThreadMap.begin(); it != m_recvThreadMap.end(); ++it) {
+        QNNetTCPRecvThread* t = it->second;
+        t->setThreadExitCallback(NULL, NULL);
+        t->stopRecvThread();
+        collected.push_back(t);
+    }
+    m_recvThreadMap.clear();
+    m_noCoreLocs.clear(true);
+    QNThreadMutexRelease(&m_recvThreadMapLock);
+    releaseEnded(collected);
+    return ret;
+}
+
+QN_INT32 QNNetTCPListenThread::setTimeoutOption(QNNetLocator* loc, bool useConcurrent)
+{
+    (void)useConcurrent;
+    struct timeval tv;
+    tv.tv_sec = S_TIMEOUT_SEC.load(std::memory_order_relaxed);
+    tv.tv_usec = S_TIMEOUT_NANOSEC.load(std::memory_order_relaxed) / 1000;
+    QN_INT32 ret = 0;
+    if (setsockopt(loc->socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv)) != 0) {
+        int e = errno;
+        QNDDS_LOG(QNLOG_WARNING, "setsockopt SO_RECVTIMO failed(%u %s).", (unsigned)e, strerror(e));
+        ret = -1;
+    }
+    if (setsockopt(loc->socket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv)) != 0) {
+        int e = errno;
+        QNDDS_LOG(QNLOG_WARNING, "setsockopt SO_SNDTIMEO failed(%u %s).", (unsigned)e, strerror(e));
+        ret = -2;
+    }
+    return ret;
+}
+
+QN_INT32 QNNetTCPListenThread::setKeepAliveOption(QNNetLocator* loc, bool useConcurrent)
+{
+    (void)useConcurrent;
+    struct Step {
+        int level;
+        int name;
+        int value;
+        const char* text;
+    } steps[] = {
+        {SOL_SOCKET, SO_KEEPALIVE, 1, "setsockopt SO_KEEPALIVE failed(%u %s)."},
+        {IPPROTO_TCP, TCP_KEEPIDLE, (int)S_TCP_KEEPIDLE_TIME.load(std::memory_order_relaxed),
+         "setsockopt TCP_KEEPIDLE failed(%u %s)."},
+        {IPPROTO_TCP, TCP_KEEPINTVL, (int)S_TCP_KEEPINTVL_TIME.load(std::memory_order_relaxed),
+         "setsockopt TCP_KEEPINTVL failed(%u %s)."},
+        {IPPROTO_TCP, TCP_KEEPCNT, (int)S_TCP_KEEPCNT_COUNT.load(std::memory_order_relaxed),
+         "setsockopt TCP_KEEPCNT failed(%u %s)."},
+        {IPPROTO_TCP, TCP_USER_TIMEOUT, (int)S_TCP_USER_TIMEOUT.load(std::memory_order_relaxed),
+         "setsockopt TCP_USER_TIMEOUT failed(%u %s)."},
+    };
+    QN_INT32 ret = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (setsockopt(loc->socket, steps[i].level, steps[i].name, &steps[i].value, sizeof(int)) != 0) {
+            int e = errno;
+            QNLogAquireLock();
+            QNLogToConsole(QNLOG_WARNING, NULL, NULL, 0, __FILE__, __FUNCTION__, __LINE__, steps[i].text,
+                           (unsigned)e, strerror(e));
+            QNLogReleaseLock();
+            ret = -(i + 1);
+        }
+    }
+    return ret;
+}
+
+QN_INT32 QNNetTCPListenThread::addLocatorToRecvThread(QNNetLocator* loc, bool useSelectFlag)
+{
+    const bool single = m_recvThreadType == QNNET_RECVTHREAD_SINGLE_LOC;
+    QNNetLocator* key = single ? loc : NULL;
+    TCPRecvThreadList ended;
+    QNThreadMutexAcquire(&m_recvThreadMapLock);
+    takeEnded(ended, false);
+    QNNetTCPRecvThread* t = NULL;
+    TCPRecvThreadMap::iterator found = m_recvThreadMap.find(key);
+    if (single && found != m_recvThreadMap.end()) {
+        // A single-locator thread serves one connection: an entry under a new
+        // connection's address is an ended connection whose locator memory
+        // was reused before its exit callback ran. Retire it here; its exit
+        // callback then finds nothing.
+        found->second->setThreadExitCallback(NULL, NULL);
+        retireLocked(found);
+        found = m_recvThreadMap.end();
+    }
+    if (found != m_recvThreadMap.end()) {
+        t = found->second;
+    } else {
+        t = new (std::nothrow) QNNetTCPRecvThread(m_recvThreadType, useSelectFlag, NULL, NULL, true);
+        void* param = NULL;
+        if (t != NULL && m_recvThreadParamCreator != NULL) {
+            param = m_recvThreadParamCreator(t, m_factParam);
+        }
+        // No record for the thread: refuse the connection rather than run a
+        // callback without its parameter.
+        if (t == NULL || (m_recvThreadParamCreator != NULL && param == NULL)) {
+            delete t;
+            QNThreadMutexRelease(&m_recvThreadMapLock);
+            releaseEnded(ended);
+            QNDDS_LOG(QNLOG_ERROR, "no receive thread for connection(%s:%u), closed.", loc->rawAddr, loc->port);
+            QNNetDeleteLocator(loc);
+            return -1;
+        }
+        t->setRecvBuf(m_recvBufCapacity);
+        t->setCallback(m_recvThreadCallback, param);
+        if (single) {
+            t->setThreadExitCallback(TCPRecvThreadExitCallback, this);
+        }
+        m_recvThreadMap[key] = t;
+        QN_UINT32 mask = 0xFFFFFFFFu;
+        loc->m_locThNum = -1;
+        if (single && m_maxThNum > 0) {
+            if (m_repeatUseCoreAffinityMask) {
+                QN_UINT32 slot = (QN_UINT32)(m_freeThMask % m_maxThNum);
+                mask = m_masks[slot];
+                loc->m_locThNum = (QN_INT32)slot;
+                m_freeThMask = (slot + 1) % m_maxThNum;
+            } else {
+                for (QN_UINT32 slot = 0; slot < m_maxThNum; ++slot) {
+                    if ((m_freeThMask & (1ull << slot)) == 0) {
+                        m_freeThMask |= 1ull << slot;
+                        mask = m_masks[slot];
+                        loc->m_locThNum = (QN_INT32)slot;
+                        break;
+                    }
+                }
+                if (loc->m_locThNum < 0) {
+                    m_noCoreLocs.push_back(loc);
+                }
+            }
+        }
+        t->m_coreSlot = loc->m_locThNum;
+        t->start(false, mask);
+    }
+    QN_INT32 r = setTimeoutOption(loc, false);
+    if (r < 0) {
+        QNDDS_LOG(QNLOG_WARNING, "QNNetTCPListenThread::setTimeoutOption failed(%d).", (int)r);
+    }
+    r = setKeepAliveOption(loc, false);
+    if (r < 0) {
+        QNDDS_LOG(QNLOG_WARNING, "QNNetTCPListenThread::setKeepAliveOption failed(%d).", (int)r);
+    }
+    r = t->addLocator(loc);
+    QNThreadMutexRelease(&m_recvThreadMapLock);
+    releaseEnded(ended);
+    return r;
+}
+
+void QNNetTCPListenThread::retireLocked(TCPRecvThreadMap::iterator it)
+{
+    QNNetTCPRecvThread* ended = it->second;
+    // The connection locator is gone (its thread deleted it when it dropped
+    // it): only its address is compared, the slot comes from the thread.
+    QNNetLocator* gone = it->first;
+    m_delThreadList.push_back(ended);
+    if (!m_repeatUseCoreAffinityMask && m_maxThNum > 0) {
+        const QN_INT32 slot = ended->m_coreSlot;
+        if (slot < 0) {
+            for (RecvThreadNoCoreLocatorList::iterator n = m_noCoreLocs.begin(); n != m_noCoreLocs.end(); ++n) {
+                if (*n == gone) {
+                    m_noCoreLocs.erase(n);
+                    break;
+                }
+            }
+        } else if (m_noCoreLocs.size() > 0) {
+            QNNetLocator* waiting = *m_noCoreLocs.begin();
+            m_noCoreLocs.erase(m_noCoreLocs.begin());
+            TCPRecvThreadMap::iterator w = m_recvThreadMap.find(waiting);
+            if (w != m_recvThreadMap.end()) {
+                QNNetTCPRecvThread* wt = w->second;
+                wt->m_coreSlot = slot;
+                wt->threadSetCoreAffinityMask(m_masks[slot]);
+                // The locator is written only while its thread still has
+                // it: the thread deletes it under the same lock.
+                QNThreadMutexAcquire(&wt->m_addLocsLock);
+                bool alive = listed(wt->m_locs, waiting);
+                for (QN_UINT32 i = 0; i < wt->m_deltaLocs.size(); ++i) {
+                    alive = alive || (wt->m_deltaLocs[i].addLoc && wt->m_deltaLocs[i].loc == waiting);
+                }
+                if (alive) {
+                    waiting->m_locThNum = slot;
+                }
+                QNThreadMutexRelease(&wt->m_addLocsLock);
+            }
+        } else {
+            m_freeThMask &= ~(1ull << slot);
+        }
+    }
+    m_recvThreadMap.erase(it);
+}
+
+void QNNetTCPListenThread::TCPRecvThreadExitCallback(QNNetRecvThread* threadPtr, void* param)
+{
+    QNNetTCPListenThread* self = static_cast<QNNetTCPListenThread*>(param);
+    QNThreadMutexAcquire(&self->m_recvThreadMapLock);
+    TCPRecvThreadMap::iterator it = self->m_recvThreadMap.begin();
+    while (it != self->m_recvThreadMap.end() && it->second != threadPtr) {
+        ++it;
+    }
+    if (it != self->m_recvThreadMap.end()) {
+        self->retireLocked(it);
+    }
+    QNThreadMutexRelease(&self->m_recvThreadMapLock);
+}
+
+void QNNetTCPListenThread::run()
+{
+    m_initFinished = true;
+    while (m_bRun) {
+        applyDeltas();
+        int n = waitReady();
+        if (n < 0) {
+            QNSleep(1);
+            continue;
+        }
+        for (int i = 0; i < n && m_bRun; ++i) {
+            QNNetLocator* listen = m_actLocs[i];
+            for (;;) {
+                QNThreadMutexAcquire(&m_listenLocDelLock);
+                if (QNNetLocatorIsDel(listen) || !m_bRun) {
+                    QNThreadMutexRelease(&m_listenLocDelLock);
+                    break;
+                }
+                QNNetLocator* conn = NULL;
+                if (QNNetAccept(listen, &conn, m_option, QNNET_IPv4_TCP_DATATRANS_LOCATOR) != QNNET_SUCCEED) {
+                    QNThreadMutexRelease(&m_listenLocDelLock);
+                    break;
+                }
+                conn->ownListenLoc = listen;
+                addLocatorToRecvThread(conn, m_useSelect);
+                QNThreadMutexRelease(&m_listenLocDelLock);
+            }
+        }
+    }
+    m_recvStop = true;
 }

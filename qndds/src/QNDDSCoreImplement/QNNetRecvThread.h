@@ -79,6 +79,8 @@ public:
     /* Wait of every cycle (10 ms); the system configuration may replace it.
      * Kept packed in one word so every thread reads it whole. */
     static std::atomic<QN_UINT64> s_selectTimeOut;
+    /* Base port of the internal sockets (7399); the system configuration may replace it. */
+    static std::atomic<QN_UINT16> s_intSockPortBase;
     static QNNetTimeVal getSelectTimeOut();
     static void setSelectTimeOut(QNNetTimeVal tv);
 
@@ -176,12 +178,77 @@ public:
     std::atomic<THREAD_EXIT_CALLBACK> m_exitCallback;
     void* m_exitCallbackParam;
     bool m_autoDeleteInvalidLocator;
+    /* CPU slot a listen thread gave this thread, -1 for none; kept here
+     * because the connection locator is gone when the thread ends. */
+    QN_INT32 m_coreSlot;
+    /* Set as the last act of run, after the exit callback returned. */
+    std::atomic<bool> m_exitDone;
 
 protected:
     virtual bool deleteOnRemove(const QNNetLocator* loc) const;
 
 private:
     void serve(QNNetLocator* loc, QNNetTcpReassembly& reasm);
+};
+
+/* Accepts connections on TCP listen locators and gives each to a TCP receive
+ * thread: its own one, pinned to a CPU slot while slots last, in
+ * single-locator mode; one shared thread in multi-locator mode. Lock order:
+ * m_listenLocDelLock, m_recvThreadMapLock, then a receive thread's
+ * m_addLocsLock. */
+class QNNetTCPListenThread : public QNNetRecvThread {
+public:
+    static const QN_UINT32 MAX_MASKS = 16;
+    static std::atomic<QN_UINT32> S_TIMEOUT_SEC;
+    static std::atomic<QN_UINT32> S_TIMEOUT_NANOSEC;
+    static std::atomic<QN_UINT32> S_TCP_KEEPIDLE_TIME;
+    static std::atomic<QN_UINT32> S_TCP_KEEPINTVL_TIME;
+    static std::atomic<QN_UINT32> S_TCP_KEEPCNT_COUNT;
+    static std::atomic<QN_UINT32> S_TCP_USER_TIMEOUT;
+
+    /* At most MAX_MASKS masks are kept; more are ignored. */
+    QNNetTCPListenThread(QNNetRecvThreadType type, bool useSelectFlag, QNNET_CALLBACK callback, void* param,
+                         QNNET_CALLBACK recvThreadCallback, DataRecvThreadParamCreator recvThreadParamCreator,
+                         DataRecvThreadParamDestroyer recvThreadParamDestroyer, void* factParam,
+                         bool repeatUseCoreAffinityMask, const QN_UINT32* masks, QN_UINT32 maskNum);
+    virtual ~QNNetTCPListenThread();
+    virtual void run();
+    virtual QN_INT32 addLocator(QNNetLocator* loc);
+    virtual QN_INT32 removeLocator(QNNetLocator* loc);
+    virtual QN_INT32 stopRecvThread();
+
+    void setOption(QN_UINT32 option) { m_option = option; }
+    QN_UINT32 getOption() const { return m_option; }
+    static QN_INT32 setTimeoutOption(QNNetLocator* loc, bool useConcurrent);
+    static QN_INT32 setKeepAliveOption(QNNetLocator* loc, bool useConcurrent);
+    QN_INT32 addLocatorToRecvThread(QNNetLocator* loc, bool useSelectFlag);
+    static void TCPRecvThreadExitCallback(QNNetRecvThread* threadPtr, void* param);
+
+    TCPRecvThreadList m_delThreadList;
+    RecvThreadNoCoreLocatorList m_noCoreLocs;
+    TCPRecvThreadMap m_recvThreadMap;
+    QNThreadMutex m_recvThreadMapLock;
+    QNThreadMutex m_listenLocDelLock;
+    QNNET_CALLBACK m_recvThreadCallback;
+    DataRecvThreadParamCreator m_recvThreadParamCreator;
+    DataRecvThreadParamDestroyer m_recvThreadParamDestroyer;
+    void* m_factParam;
+    QN_UINT32 m_option;
+    bool m_repeatUseCoreAffinityMask;
+    QN_UINT32 m_masks[MAX_MASKS];
+    QN_UINT32 m_maxThNum;
+    QN_UINT64 m_freeThMask;
+
+private:
+    /* Moves the ended threads (every one when all) out of m_delThreadList;
+     * the caller joins them after releasing the map lock, since one may
+     * still wait for that lock in its exit callback. */
+    void takeEnded(TCPRecvThreadList& into, bool all);
+    /* Queues an ended thread for joining and gives back its CPU slot. */
+    void retireLocked(TCPRecvThreadMap::iterator it);
+    /* Releases the parameter, deletes the connections, joins and deletes. */
+    void releaseThread(QNNetTCPRecvThread* t);
+    void releaseEnded(TCPRecvThreadList& ended);
 };
 
 template <class OnMessage, class OnOversize>

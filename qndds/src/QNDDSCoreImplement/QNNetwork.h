@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 
+#include <atomic>
+
 #include "Duration_t.h"
 #include "Locator_t.h"
 #include "QNDDSBasicTypes.h"
@@ -337,6 +339,12 @@ typedef struct QNNetLocator {
     QN_INT32 m_locThNum;
     struct msghdr wrSysBufs;
     struct msghdr rdSysBufs;
+#ifdef __cplusplus
+    /* TCP send batching and the least size worth splitting, assigned by the
+     * system configuration; 0 by default. */
+    static std::atomic<QN_UINT32> s_maxBatchSize;
+    static std::atomic<QN_UINT32> s_minSubcontractSize;
+#endif
 } QNNetLocator;
 
 /* userKey bits read outside the creator. */

@@ -1,6 +1,9 @@
 // Recursive mutex of the DDS core on POSIX threads.
 #include "QNThreadMutex.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 #include <errno.h>
 #include <string.h>
 #include <time.h>
@@ -68,9 +71,17 @@ int QNThreadMutexAcquireWTime(QNThreadMutex* mutex, unsigned time)
         deadline.tv_nsec -= 1000000000L;
     }
     int ret;
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer's runtime does not intercept pthread_mutex_clocklock:
+    // tell it about the acquisition, or it reports the matching release.
+    __tsan_mutex_pre_lock(&mutex->m_lock, __tsan_mutex_try_lock);
+#endif
     do {
         ret = pthread_mutex_clocklock(&mutex->m_lock, CLOCK_MONOTONIC, &deadline);
     } while (ret == EINTR);
+#if defined(__SANITIZE_THREAD__)
+    __tsan_mutex_post_lock(&mutex->m_lock, ret == 0 ? __tsan_mutex_try_lock : __tsan_mutex_try_lock_failed, 0);
+#endif
     return ret == 0 ? 0 : -2;
 }
 

@@ -30,4 +30,18 @@ QNDDS_API const char* QNNetLocatorToString(const struct QNNetLocator* loc);
 QNDDS_API const char* RTPSReceiverToString(const RTPSReceiver* self);
 QNDDS_END_C
 
+/* One-line text forms of the entity QoS records, each in its own static
+ * buffer with its own limit; null and some sentinels give constant texts. */
+#include "DefaultQos.h"
+
+QNDDS_BEGIN_C
+QNDDS_API const char* DomainParticipantFactoryQosToString(const DDS_DomainParticipantFactoryQos* qos);
+QNDDS_API const char* DomainParticipantQosToString(const DDS_DomainParticipantQos* qos);
+QNDDS_API const char* PublisherQosToString(const DDS_PublisherQos* qos);
+QNDDS_API const char* SubscriberQosToString(const DDS_SubscriberQos* qos);
+QNDDS_API const char* TopicQosToString(const DDS_TopicQos* qos);
+QNDDS_API const char* DataWriterQosToString(const DDS_DataWriterQos* qos);
+QNDDS_API const char* DataReaderQosToString(const DDS_DataReaderQos* qos);
+QNDDS_END_C
+
 #endif /* QNDDS_QNTYPETOSTRING_H */

@@ -12,6 +12,7 @@
 #include "QNMemPool.h"
 #include "QNSequenceImpl.h"
 #include "TypeCodeImpl.h"
+#include "TypeObjectImpl.h"
 
 namespace {
 
@@ -2572,4 +2573,670 @@ QN_INT32 TypeObjectFactoryDeleteTypeObject(TypeObject* typeObject)
     libraryRelease(typeObject->m_library);
     typeObject->m_library = NULL;
     return 0;
+}
+
+/* ------------------------------------------------------------- printable text */
+
+namespace {
+
+const char* const s_primitiveStr[14] = {"no_type",   "bool",      "unsigned char",      "short", "unsigned short",
+                                        "long",      "unsigned long", "long long",      "unsigned long long",
+                                        "float",     "double",    "long double",        "char",  "wchar"};
+
+const char* extensibilityText(QN_UINT16 flag)
+{
+    if (flag == 0) {
+        return "DDS_EXTENSIBLE_EXTENSIBILITY";
+    }
+    return flag == 1 ? "DDS_FINAL_EXTENSIBILITY" : "DDS_MUTABLE_EXTENSIBILITY";
+}
+
+struct Text {
+    QN_INT8** buffer;
+    QN_UINT32* length;
+
+    // A piece that cannot be added is left out; the text goes on.
+    void add(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        char piece[2 * QNTYPEOBJECT_NAME_SIZE + 128];
+        va_list args;
+        va_start(args, format);
+        vsnprintf(piece, sizeof(piece), format, args);
+        va_end(args);
+        StoreTypeObjectPrintableContent(piece, buffer, length);
+    }
+};
+
+// Composes a name into the 256-byte array; false when it does not fit.
+bool composeName(QN_INT8* name, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool composeName(QN_INT8* name, const char* format, ...)
+{
+    char out[QNTYPEOBJECT_NAME_SIZE];
+    va_list args;
+    va_start(args, format);
+    const int n = vsnprintf(out, sizeof(out), format, args);
+    va_end(args);
+    if (n < 0 || n >= QNTYPEOBJECT_NAME_SIZE) {
+        TO_LOG_ERROR("type name longer than %d characters.", QNTYPEOBJECT_NAME_SIZE - 1);
+        return false;
+    }
+    memcpy(name, out, static_cast<size_t>(n) + 1);
+    return true;
+}
+
+bool alreadyPrinted(PrintedTypeNameSet* printed, const QN_INT8* name)
+{
+    return printed->find(const_cast<char*>(name)) != printed->end();
+}
+
+void recordPrinted(PrintedTypeNameSet* printed, const QN_INT8* name)
+{
+    if (alreadyPrinted(printed, name)) {
+        return;
+    }
+    const size_t n = strlen(name) + 1;
+    char* copy = static_cast<char*>(QNMalloc(NULL, static_cast<unsigned>(n)));
+    if (copy == NULL) {
+        return;
+    }
+    memcpy(copy, name, n);
+    if (!printed->insert(copy).second) {
+        QNDealloc(NULL, copy);
+    }
+}
+
+void releasePrinted(PrintedTypeNameSet* printed)
+{
+    for (PrintedTypeNameSet::iterator it = printed->begin(); it != printed->end(); ++it) {
+        QNDealloc(NULL, *it);
+    }
+    printed->clear();
+}
+
+// Names of a member list's types, 256 bytes each, from one allocation.
+struct MemberNames {
+    QN_INT8* names = NULL;
+    explicit MemberNames(DDS_ULong count)
+    {
+        if (count > 0) {
+            names = static_cast<QN_INT8*>(QNMalloc(NULL, static_cast<unsigned>(count * QNTYPEOBJECT_NAME_SIZE)));
+        }
+    }
+    ~MemberNames() { QNDealloc(NULL, names); }
+    MemberNames(const MemberNames&) = delete;
+    MemberNames& operator=(const MemberNames&) = delete;
+    QN_INT8* at(DDS_ULong i) { return names + i * QNTYPEOBJECT_NAME_SIZE; }
+};
+
+QN_INT32 printType(const TypeLibraryImpl* library, const TypeObjectTypeId* typeId, Text& text, QN_INT8* name,
+                   PrintedTypeNameSet* printed, QN_UINT32 depth);
+
+void memberIdLine(Text& text, const QNMemberProperty& p)
+{
+    text.add("//@ID %d %s\n", static_cast<int>(p.m_memberId), (p.m_flag & QN_IS_KEY) ? " @key" : "");
+}
+
+QN_INT32 printNamedType(const TypeLibraryImpl* library, const TypeLibraryElement* e, Text& text, QN_INT8* name,
+                        PrintedTypeNameSet* printed, QN_UINT32 depth)
+{
+    const TypeLibraryElementUnion& u = e->m_u;
+    switch (e->m_d) {
+    case QNENUMERATION_TYPE_ELEMENT: {
+        const EnumerationType& en = u.m_enumerationType;
+        memcpy(name, en.m_property.m_name, QNTYPEOBJECT_NAME_SIZE);
+        if (alreadyPrinted(printed, name)) {
+            return 0;
+        }
+        text.add("enum %s\n{\n", name);
+        for (DDS_ULong i = 0; i < en.m_constant._length; ++i) {
+            const QNEnumeratedConstant& c = en.m_constant._contiguousBuffer[i];
+            text.add(i + 1 < en.m_constant._length ? "\t%s = %d,\n" : "\t%s = %d\n", c.m_name,
+                     static_cast<int>(c.m_value));
+        }
+        text.add("};");
+        text.add("//@Extensibility %s @BitBound(%u) \n\n", extensibilityText(en.m_property.m_flag), en.m_bitBound);
+        return 0;
+    }
+    case QNALIAS_TYPE_ELEMENT: {
+        const QNAliasType& a = u.m_aliasType;
+        memcpy(name, a.m_property.m_name, QNTYPEOBJECT_NAME_SIZE);
+        if (alreadyPrinted(printed, name)) {
+            return 0;
+        }
+        QN_INT8 base[QNTYPEOBJECT_NAME_SIZE];
+        if (printType(library, &a.m_baseType, text, base, printed, depth + 1) != 0) {
+            return -1;
+        }
+        text.add("typedef %s %s;\n\n", base, name);
+        return 0;
+    }
+    case QNUNION_TYPE_ELEMENT: {
+        const QNUnionType& un = u.m_unionType;
+        memcpy(name, un.m_property.m_name, QNTYPEOBJECT_NAME_SIZE);
+        if (alreadyPrinted(printed, name)) {
+            return 0;
+        }
+        const DDS_ULong n = un.m_member._length;
+        MemberNames types(n);
+        if (n > 0 && types.names == NULL) {
+            return -1;
+        }
+        for (DDS_ULong i = 0; i < n; ++i) {
+            if (printType(library, &un.m_member._contiguousBuffer[i].m_property.m_typeId, text, types.at(i), printed,
+                          depth + 1) != 0) {
+                return -1;
+            }
+        }
+        text.add("union %s switch()\n{\n", name);
+        for (DDS_ULong i = 0; i < n; ++i) {
+            const QNUnionMember& m = un.m_member._contiguousBuffer[i];
+            for (DDS_ULong l = 0; l < m.m_label._length; ++l) {
+                text.add("case %u:\n", m.m_label._contiguousBuffer[l]);
+            }
+            if (m.m_property.m_flag & QN_IS_UNION_DEFAULT) {
+                text.add("default:\n");
+            }
+            if (i == 0) {
+                text.add("%s %s)\n{\n", types.at(i), m.m_property.m_name);
+            } else {
+                text.add("\t%s %s;", types.at(i), m.m_property.m_name);
+                memberIdLine(text, m.m_property);
+            }
+        }
+        text.add("};");
+        text.add("//@Extensibility %s\n\n", extensibilityText(un.m_property.m_flag));
+        return 0;
+    }
+    case QNSTRUCTURE_TYPE_ELEMENT: {
+        const QNStructureType& st = u.m_structureType;
+        memcpy(name, st.m_property.m_name, QNTYPEOBJECT_NAME_SIZE);
+        if (alreadyPrinted(printed, name)) {
+            return 0;
+        }
+        QN_INT8 base[QNTYPEOBJECT_NAME_SIZE];
+        if (printType(library, &st.m_baseType, text, base, printed, depth + 1) != 0) {
+            return -1;
+        }
+        const DDS_ULong n = st.m_member._length;
+        MemberNames types(n);
+        if (n > 0 && types.names == NULL) {
+            return -1;
+        }
+        for (DDS_ULong i = 0; i < n; ++i) {
+            if (printType(library, &st.m_member._contiguousBuffer[i].m_property.m_typeId, text, types.at(i), printed,
+                          depth + 1) != 0) {
+                return -1;
+            }
+        }
+        if (st.m_baseType.m_d != 0) {
+            text.add("struct %s : %s\n{\n", name, base);
+        } else {
+            text.add("struct %s\n{\n", name);
+        }
+        for (DDS_ULong i = 0; i < n; ++i) {
+            const QNMember& m = st.m_member._contiguousBuffer[i];
+            text.add("\t%s %s;", types.at(i), m.m_property.m_name);
+            memberIdLine(text, m.m_property);
+        }
+        text.add("};");
+        text.add("//@Extensibility %s\n\n", extensibilityText(st.m_property.m_flag));
+        return 0;
+    }
+    case QNMODULE_ELEMENT: {
+        const ModuleElement& mod = u.m_mod;
+        memcpy(name, mod.m_name, QNTYPEOBJECT_NAME_SIZE);
+        text.add("moudle %s {\n", name);
+        // Each named element of the module, by its own id in the module's library.
+        if (mod.m_library != NULL) {
+            for (DDS_ULong i = 0; i < mod.m_library->m_element._length; ++i) {
+                const TypeLibraryElement* inner = &mod.m_library->m_element._contiguousBuffer[i];
+                const TypeObjectTypeId* id = ownTypeId(inner);
+                QN_INT8 innerName[QNTYPEOBJECT_NAME_SIZE];
+                if (id == NULL || printType(mod.m_library, id, text, innerName, printed, depth + 1) != 0) {
+                    return -1;
+                }
+            }
+        }
+        text.add("};// end %s\n", name);
+        return 0;
+    }
+    default:
+        return -1;
+    }
+}
+
+QN_INT32 printType(const TypeLibraryImpl* library, const TypeObjectTypeId* typeId, Text& text, QN_INT8* name,
+                   PrintedTypeNameSet* printed, QN_UINT32 depth)
+{
+    if (depth > kMaxRecursion) {
+        // A received library may name types that refer back to themselves.
+        TO_LOG_ERROR("type references nested deeper than %u.", kMaxRecursion);
+        return -1;
+    }
+    if (typeId->m_d >= 0 && typeId->m_d < static_cast<QN_INT16>(kFirstConstructedKind)) {
+        memcpy(name, s_primitiveStr[typeId->m_d], strlen(s_primitiveStr[typeId->m_d]) + 1);
+        return 0;
+    }
+    const TypeLibraryElement* e = findType(library, typeId, 0);
+    if (e == NULL) {
+        return -1;
+    }
+    const TypeLibraryElementUnion& u = e->m_u;
+    QN_INT8 element[QNTYPEOBJECT_NAME_SIZE];
+    switch (e->m_d) {
+    case QNARRAY_TYPE_ELEMENT: {
+        if (printType(library, &u.m_arrayType.m_elementType, text, element, printed, depth + 1) != 0) {
+            return -1;
+        }
+        size_t used = strlen(element);
+        for (DDS_ULong i = 0; i < u.m_arrayType.m_bound._length; ++i) {
+            const int n = snprintf(element + used, sizeof(element) - used, "[%u]",
+                                   u.m_arrayType.m_bound._contiguousBuffer[i]);
+            if (n < 0 || static_cast<size_t>(n) >= sizeof(element) - used) {
+                TO_LOG_ERROR("type name longer than %d characters.", QNTYPEOBJECT_NAME_SIZE - 1);
+                return -1;
+            }
+            used += static_cast<size_t>(n);
+        }
+        memcpy(name, element, used + 1);
+        return 0;
+    }
+    case QNSEQUENCE_TYPE_ELEMENT:
+        if (printType(library, &u.m_sequenceType.m_elementType, text, element, printed, depth + 1) != 0) {
+            return -1;
+        }
+        return composeName(name, "sequence<%s, %u>", element, u.m_sequenceType.m_bound) ? 0 : -1;
+    case QNSTRING_TYPE_ELEMENT:
+        if (printType(library, &u.m_stringType.m_elementType, text, element, printed, depth + 1) != 0) {
+            return -1;
+        }
+        return composeName(name, "string<%s, %u>", element, u.m_stringType.m_bound) ? 0 : -1;
+    default:
+        if (printNamedType(library, e, text, name, printed, depth) != 0) {
+            return -1;
+        }
+        recordPrinted(printed, name);
+        return 0;
+    }
+}
+
+}  // namespace
+
+QN_INT32 StoreTypeObjectPrintableContent(const QN_INT8* content, QN_INT8** buffer, QN_UINT32* length)
+{
+    if (content == NULL || buffer == NULL || *buffer == NULL || length == NULL) {
+        return -1;
+    }
+    const size_t used = strlen(*buffer);
+    const size_t n = strlen(content);
+    QN_UINT64 tried = 0;
+    if (!TextBufferEnsure(buffer, length, static_cast<QN_UINT64>(used) + n + 1, &tried)) {
+        TO_LOG_ERROR("malloc for idl string buffer failed(%d).", static_cast<int>(tried));
+        return -1;
+    }
+    memcpy(*buffer + used, content, n + 1);
+    return 0;
+}
+
+QN_INT32 GetTypeIdPrintableString(const TypeLibraryImpl* library, const TypeObjectTypeId* typeId, QN_INT8** buffer,
+                                  QN_UINT32* length, QN_INT8* name, PrintedTypeNameSet* printedName)
+{
+    if (typeId == NULL || name == NULL || printedName == NULL) {
+        return -1;
+    }
+    Text text{buffer, length};
+    return printType(library, typeId, text, name, printedName, 0);
+}
+
+QN_INT8* GetTypeObjectPrintableString(const TypeObject* typeObject)
+{
+    if (typeObject == NULL) {
+        return NULL;
+    }
+    QN_UINT32 length = 128;
+    QN_INT8* buffer = static_cast<QN_INT8*>(QNMalloc(NULL, length));
+    if (buffer == NULL) {
+        return NULL;
+    }
+    buffer[0] = '\0';
+    PrintedTypeNameSet printed;
+    QN_INT8 name[QNTYPEOBJECT_NAME_SIZE];
+    const QN_INT32 r =
+        GetTypeIdPrintableString(typeObject->m_library, &typeObject->m_typeId, &buffer, &length, name, &printed);
+    releasePrinted(&printed);
+    if (r != 0) {
+        QNDealloc(NULL, buffer);
+        return NULL;
+    }
+    const TypeObjectTypeId& top = typeObject->m_typeId;
+    if (idIsPrimitiveOnWire(&top) || top.m_d == QNSTRING_TYPE_ELEMENT) {
+        StoreTypeObjectPrintableContent(name, &buffer, &length);
+        StoreTypeObjectPrintableContent(" value;\n\n", &buffer, &length);
+    }
+    return buffer;
+}
+
+void ReleaseTypeObjectPrintableString(QN_INT8* buffer)
+{
+    QNDealloc(NULL, buffer);
+}
+
+/* ------------------------------------------------------------- assignability */
+
+namespace {
+
+// Shared ids let a small received library ask for exponentially many
+// comparisons; each decision has a budget of comparisons.
+const QN_UINT32 kMaxComparisons = 65536;
+
+QN_UINT32& comparisonBudget()
+{
+    static thread_local QN_UINT32 budget = 0;
+    return budget;
+}
+
+struct BudgetScope {
+    BudgetScope() { comparisonBudget() = kMaxComparisons; }
+};
+
+QN_INT32 assignable(const TypeLibraryImpl* l1, const TypeObjectTypeId* id1, const TypeLibraryElement* e1,
+                    const TypeLibraryImpl* l2, const TypeObjectTypeId* id2, const TypeLibraryElement* e2,
+                    QN_UINT32 depth);
+
+const TypeLibraryElement* elementOf(const TypeLibraryImpl* library, const TypeObjectTypeId* id)
+{
+    return TypeIdIsPrimitiveType(id) ? NULL : findType(library, id, 0);
+}
+
+QN_INT32 strongAssignable(const TypeLibraryImpl* l1, const TypeObjectTypeId* id1, const TypeLibraryElement* e1,
+                          const TypeLibraryImpl* l2, const TypeObjectTypeId* id2, const TypeLibraryElement* e2,
+                          QN_UINT32 depth)
+{
+    bool mutable1 = false, mutable2 = false;
+    if (!TypeIdIsPrimitiveType(id1)) {
+        const QNType* t = TypeLibraryElementBaseType(const_cast<TypeLibraryElement*>(e1));
+        if (t == NULL) {
+            return -1;
+        }
+        mutable1 = (t->m_property.m_flag & QN_IS_MUTABLE) != 0;
+    }
+    if (!TypeIdIsPrimitiveType(id2)) {
+        const QNType* t = TypeLibraryElementBaseType(const_cast<TypeLibraryElement*>(e2));
+        if (t == NULL) {
+            return -1;
+        }
+        mutable2 = (t->m_property.m_flag & QN_IS_MUTABLE) != 0;
+    }
+    if (mutable1 && mutable2) {
+        return assignable(l1, id1, e1, l2, id2, e2, depth + 1);
+    }
+    return TypeIdCompare(id1, id2);
+}
+
+QN_INT32 strongOfIds(const TypeLibraryImpl* l1, const TypeObjectTypeId* id1, const TypeLibraryImpl* l2,
+                     const TypeObjectTypeId* id2, QN_UINT32 depth)
+{
+    return strongAssignable(l1, id1, elementOf(l1, id1), l2, id2, elementOf(l2, id2), depth);
+}
+
+QN_INT32 enumAssignable(const EnumerationType& a, const EnumerationType& b, const TypeObjectTypeId* id1,
+                        const TypeObjectTypeId* id2)
+{
+    if (a.m_property.m_flag != b.m_property.m_flag) {
+        return -1;
+    }
+    if (a.m_property.m_flag & QN_IS_FINAL) {
+        return TypeIdCompare(id1, id2);
+    }
+    const QNEnumeratedConstant* ca = a.m_constant._contiguousBuffer;
+    const QNEnumeratedConstant* cb = b.m_constant._contiguousBuffer;
+    if (a.m_property.m_flag & QN_IS_MUTABLE) {
+        for (DDS_ULong i = 0; i < a.m_constant._length; ++i) {
+            for (DDS_ULong j = 0; j < b.m_constant._length; ++j) {
+                const bool sameName = strcmp(ca[i].m_name, cb[j].m_name) == 0;
+                if (sameName != (ca[i].m_value == cb[j].m_value)) {
+                    return -1;
+                }
+            }
+        }
+    }
+    for (DDS_ULong i = 0; i < a.m_constant._length && i < b.m_constant._length; ++i) {
+        if (strcmp(ca[i].m_name, cb[i].m_name) != 0 || ca[i].m_value != cb[i].m_value) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+QN_INT32 expand(const TypeLibraryImpl* library, const QNStructureType* src, QNStructureType* dst, QN_UINT32 depth);
+
+// A working structure record: the property and base of one, no members yet.
+struct WorkingStruct {
+    QNStructureType rec;
+    explicit WorkingStruct(const QNStructureType& from)
+    {
+        rec.m_property = from.m_property;
+        rec.m_baseType = from.m_baseType;
+        QNAnnotationUsageSeq_initialize(&rec.m_annotation);
+        QNMemberSeq_initialize(&rec.m_member);
+    }
+    ~WorkingStruct()
+    {
+        QNMemberSeq_finalize(&rec.m_member);
+        QNAnnotationUsageSeq_finalize(&rec.m_annotation);
+    }
+    WorkingStruct(const WorkingStruct&) = delete;
+    WorkingStruct& operator=(const WorkingStruct&) = delete;
+};
+
+QN_INT32 structAssignable(const TypeLibraryImpl* l1, const QNStructureType& a, const TypeLibraryImpl* l2,
+                          const QNStructureType& b, QN_UINT32 depth)
+{
+    WorkingStruct w1(a), w2(b);
+    if (a.m_property.m_flag != b.m_property.m_flag) {
+        return -1;
+    }
+    if (expand(l1, &a, &w1.rec, depth + 1) != 0) {
+        TO_LOG_ERROR("expand type1 failed(%s).", a.m_property.m_name);
+        return -2;
+    }
+    if (expand(l2, &b, &w2.rec, depth + 1) != 0) {
+        TO_LOG_ERROR("expand type1 failed(%s).", b.m_property.m_name);
+        return -3;
+    }
+    const QNMemberSeq& m1 = w1.rec.m_member;
+    const QNMemberSeq& m2 = w2.rec.m_member;
+    auto samePosition = [&](DDS_ULong i) -> QN_INT32 {
+        const QNMemberProperty& p = m1._contiguousBuffer[i].m_property;
+        const QNMemberProperty& q = m2._contiguousBuffer[i].m_property;
+        if (strcmp(p.m_name, q.m_name) != 0 || p.m_memberId != q.m_memberId || p.m_flag != q.m_flag) {
+            return -1;
+        }
+        return strongOfIds(l1, &p.m_typeId, l2, &q.m_typeId, depth);
+    };
+    const QN_UINT16 flag = a.m_property.m_flag;
+    if (flag & QN_IS_FINAL) {
+        if (m1._length != m2._length) {
+            return -1;
+        }
+        for (DDS_ULong i = 0; i < m1._length; ++i) {
+            const QN_INT32 r = samePosition(i);
+            if (r != 0) {
+                return r;
+            }
+        }
+    } else if (flag & QN_IS_MUTABLE) {
+        bool anyCommon = false;
+        for (DDS_ULong i = 0; i < m1._length; ++i) {
+            const QNMemberProperty& p = m1._contiguousBuffer[i].m_property;
+            bool matched = false;
+            for (DDS_ULong j = 0; j < m2._length; ++j) {
+                const QNMemberProperty& q = m2._contiguousBuffer[j].m_property;
+                if (p.m_memberId != q.m_memberId) {
+                    continue;
+                }
+                if (strcmp(p.m_name, q.m_name) != 0 || ((p.m_flag & QN_IS_KEY) && !(q.m_flag & QN_IS_KEY))) {
+                    return -1;
+                }
+                const QN_INT32 r = assignable(l1, &p.m_typeId, elementOf(l1, &p.m_typeId), l2, &q.m_typeId,
+                                              elementOf(l2, &q.m_typeId), depth + 1);
+                if (r != 0) {
+                    return r;
+                }
+                matched = true;
+            }
+            if (!matched && (p.m_flag & QN_IS_KEY)) {
+                return -1;
+            }
+            anyCommon = anyCommon || matched;
+        }
+        if (!anyCommon) {
+            return -1;
+        }
+    }
+    for (DDS_ULong i = 0; i < m1._length && i < m2._length; ++i) {
+        const QN_INT32 r = samePosition(i);
+        if (r != 0) {
+            return r;
+        }
+    }
+    return 0;
+}
+
+QN_INT32 assignable(const TypeLibraryImpl* l1, const TypeObjectTypeId* id1, const TypeLibraryElement* e1,
+                    const TypeLibraryImpl* l2, const TypeObjectTypeId* id2, const TypeLibraryElement* e2,
+                    QN_UINT32 depth)
+{
+    if (depth > kMaxRecursion) {
+        // Ids of a received library may refer to each other in a cycle.
+        TO_LOG_ERROR("type references nested deeper than %u.", kMaxRecursion);
+        return -1;
+    }
+    if (comparisonBudget() == 0) {
+        TO_LOG_ERROR("type comparison needs more than %u steps.", kMaxComparisons);
+        return -1;
+    }
+    --comparisonBudget();
+    if (e1 != NULL && e1->m_d == QNALIAS_TYPE_ELEMENT) {
+        const TypeObjectTypeId* base = &e1->m_u.m_aliasType.m_baseType;
+        return assignable(l1, base, elementOf(l1, base), l2, id2, e2, depth + 1);
+    }
+    if (e2 != NULL && e2->m_d == QNALIAS_TYPE_ELEMENT) {
+        const TypeObjectTypeId* base = &e2->m_u.m_aliasType.m_baseType;
+        return assignable(l1, id1, e1, l2, base, elementOf(l2, base), depth + 1);
+    }
+    if (TypeIdIsPrimitiveType(id1)) {
+        return TypeIdIsPrimitiveType(id2) ? TypeIdCompare(id1, id2) : -1;
+    }
+    if (e1 == NULL || e2 == NULL || e1->m_d != e2->m_d) {
+        return -1;
+    }
+    const TypeLibraryElementUnion& a = e1->m_u;
+    const TypeLibraryElementUnion& b = e2->m_u;
+    QN_INT32 r;
+    switch (e1->m_d) {
+    case QNENUMERATION_TYPE_ELEMENT:
+        return enumAssignable(a.m_enumerationType, b.m_enumerationType, id1, id2);
+    case QNARRAY_TYPE_ELEMENT:
+        r = strongOfIds(l1, &a.m_arrayType.m_elementType, l2, &b.m_arrayType.m_elementType, depth);
+        if (r != 0) {
+            return r;
+        }
+        return DDS_ULongSeq_compare(&a.m_arrayType.m_bound, &b.m_arrayType.m_bound) == 0 ? 0 : -1;
+    case QNSEQUENCE_TYPE_ELEMENT:
+        r = strongOfIds(l1, &a.m_sequenceType.m_elementType, l2, &b.m_sequenceType.m_elementType, depth);
+        if (r != 0) {
+            return r;
+        }
+        return a.m_sequenceType.m_bound >= b.m_sequenceType.m_bound ? 0 : -1;
+    case QNSTRING_TYPE_ELEMENT:
+        return a.m_stringType.m_elementType.m_d == b.m_stringType.m_elementType.m_d &&
+                       a.m_stringType.m_bound >= b.m_stringType.m_bound
+                   ? 0
+                   : -1;
+    case QNSTRUCTURE_TYPE_ELEMENT:
+        return structAssignable(l1, a.m_structureType, l2, b.m_structureType, depth);
+    default:
+        return -1;
+    }
+}
+
+QN_INT32 expand(const TypeLibraryImpl* library, const QNStructureType* src, QNStructureType* dst, QN_UINT32 depth)
+{
+    if (depth > kMaxRecursion) {
+        TO_LOG_ERROR("type references nested deeper than %u.", kMaxRecursion);
+        return -1;
+    }
+    if (src->m_baseType.m_d != 0) {
+        const TypeLibraryElement* base = findType(library, &src->m_baseType, 0);
+        if (base == NULL || base->m_d != QNSTRUCTURE_TYPE_ELEMENT) {
+            TO_LOG_ERROR("invalid base type(%d, %d)", base != NULL ? 1 : 0,
+                         base != NULL ? static_cast<int>(base->m_d) : 0);
+            return -1;
+        }
+        if (expand(library, &base->m_u.m_structureType, dst, depth + 1) != 0) {
+            TO_LOG_ERROR("expand base type(%s) failed.", base->m_u.m_structureType.m_property.m_name);
+            return -2;
+        }
+    }
+    QNMemberSeq* out = &dst->m_member;
+    for (DDS_ULong i = 0; i < src->m_member._length; ++i) {
+        if (out->_length == out->_maximum) {
+            const DDS_ULong newMax = out->_length == 0 ? 1 : out->_length * 2;
+            if (!QNMemberSeq_set_maximum(out, newMax)) {
+                TO_LOG_ERROR("set member max size failed(%d).", static_cast<int>(newMax));
+                return -2;
+            }
+        }
+        if (!QNMemberSeq_append(out, &src->m_member._contiguousBuffer[i])) {
+            TO_LOG_ERROR("append member failed(%d, %d).", static_cast<int>(out->_length),
+                         static_cast<int>(out->_maximum));
+            return -3;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+QN_INT32 ExpandBaseTypeMemberToStructType(const TypeLibraryImpl* library, const QNStructureType* src,
+                                          QNStructureType* dst)
+{
+    if (src == NULL || dst == NULL) {
+        return -1;
+    }
+    return expand(library, src, dst, 0);
+}
+
+QN_INT32 TypeLibraryElementAssignableFrom(const TypeLibraryImpl* library1, const TypeObjectTypeId* typeId1,
+                                          const TypeLibraryElement* element1, const TypeLibraryImpl* library2,
+                                          const TypeObjectTypeId* typeId2, const TypeLibraryElement* element2)
+{
+    if (typeId1 == NULL || typeId2 == NULL) {
+        return -1;
+    }
+    BudgetScope budget;
+    return assignable(library1, typeId1, element1, library2, typeId2, element2, 0);
+}
+
+QN_INT32 TypeLibraryElementStrongAssignableFrom(const TypeLibraryImpl* library1, const TypeObjectTypeId* typeId1,
+                                                const TypeLibraryElement* element1,
+                                                const TypeLibraryImpl* library2, const TypeObjectTypeId* typeId2,
+                                                const TypeLibraryElement* element2)
+{
+    if (typeId1 == NULL || typeId2 == NULL) {
+        return -1;
+    }
+    BudgetScope budget;
+    return strongAssignable(library1, typeId1, element1, library2, typeId2, element2, 0);
+}
+
+QN_INT32 TypeObjectAssignableFrom(const TypeObject* type1, const TypeObject* type2)
+{
+    if (type1 == NULL || type2 == NULL) {
+        return -1;
+    }
+    BudgetScope budget;
+    return assignable(type1->m_library, &type1->m_typeId, elementOf(type1->m_library, &type1->m_typeId),
+                      type2->m_library, &type2->m_typeId, elementOf(type2->m_library, &type2->m_typeId), 0);
 }
