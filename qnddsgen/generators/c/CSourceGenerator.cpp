@@ -44,11 +44,7 @@ void CSourceGenerator::beginFile()
         .line("#include \"" + m_base + ".h\"");
 }
 
-bool CSourceGenerator::generateScope(ModuleInfo* scope)
-{
-    m_writer.line("");
-    return CodeGenerator::generateScope(scope);
-}
+bool CSourceGenerator::generateScope(ModuleInfo* scope) { return generateScopeWithNewline(scope); }
 
 void CSourceGenerator::signature(const std::string& head, const std::vector<std::string>& params)
 {
