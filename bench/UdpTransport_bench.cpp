@@ -20,6 +20,7 @@
 #include "BenchSupport.h"
 #include "DomainParticipantImpl.h"
 #include "MessageBlock.h"
+#include "NetLocatorInfo.h"
 #include "QNLog.h"
 #include "QNNetRecvThread.h"
 #include "QNNetwork.h"
@@ -93,6 +94,43 @@ void QNNetToRecvThread(benchmark::State& state)
     delete t;
     QNNetDeleteLocator(tx);
     QNNetDeleteLocator(rx);
+}
+
+// The same message through a participant's transport set (its unicast send
+// socket) to 127.0.0.1.
+void NetLocatorSendToRecvThread(benchmark::State& state)
+{
+    QNNetInit();
+    std::vector<char> msg = rtpsData((size_t)state.range(0));
+    DPLocatorInfo li;
+    DPLocatorInfoInitial(&li);
+    NetLocatorInfo set;
+    // An endpoint's set: no ping listener, so nothing binds beyond loopback.
+    GUID_t g{};
+    if (NetLocatorInfoInitial(&set, 200, &g, nullptr, &li) != 0) {
+        state.SkipWithError("no transport set");
+        return;
+    }
+    QNNetLocator* rx = QNNetCreateLocator(QNNET_IPv4_UDP_LOCATOR, "127.0.0.1", 0, QNNET_COPT_TEXTADDR);
+    QNNetBind(rx, nullptr, 0);
+    auto* t = new QNNetUDPRecvThread(QNNET_RECVTHREAD_MULTI_LOCS, false, onMessage, nullptr, nullptr);
+    t->addLocator(rx);
+    t->start(false, 0xFFFFFFFFu);
+    QNNetSocksAddr dst = rx->addr;
+    dst.kind = LOCATOR_KIND_UDPv4;
+    QNNetBuf buf{msg.data(), (QN_UINT32)msg.size()};
+    uint64_t sent = g_received.load();
+    for (auto _ : state) {
+        NetLocatorSendMsg(&set, &dst, 1, &buf, 1);
+        waitFor(++sent);
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)msg.size());
+    t->stopRecvThread();
+    t->join(0);
+    delete t;
+    QNNetDeleteLocator(rx);
+    NetLocatorInfoCleanup(&set);
+    DPLocatorInfoClear(&li);
 }
 
 void PlainUdp(benchmark::State& state)
@@ -172,6 +210,7 @@ void QNNetToDispatch(benchmark::State& state)
 
 BENCHMARK(PlainUdp)->Arg(64)->Arg(1024)->UseRealTime();
 BENCHMARK(QNNetToRecvThread)->Arg(64)->Arg(1024)->UseRealTime();
+BENCHMARK(NetLocatorSendToRecvThread)->Arg(64)->Arg(1024)->UseRealTime();
 BENCHMARK(QNNetToDispatch)->Arg(64)->Arg(1024)->UseRealTime();
 
 }  // namespace
@@ -218,9 +257,13 @@ int main(int argc, char** argv)
     printf("latency ratio to raw UDP (target at most 1.15):\n");
     for (const char* size : {"64", "1024"}) {
         auto base = reporter.rates.find(std::string("PlainUdp/") + size + "/real_time");
-        auto ours = reporter.rates.find(std::string("QNNetToRecvThread/") + size + "/real_time");
-        if (base != reporter.rates.end() && ours != reporter.rates.end() && ours->second > 0) {
-            printf("  QNNetSend + QNNetUDPRecvThread, %s B payload: %.3f\n", size, base->second / ours->second);
+        const char* runs[2][2] = {{"QNNetToRecvThread/", "QNNetSend + QNNetUDPRecvThread"},
+                                  {"NetLocatorSendToRecvThread/", "NetLocatorSendMsg + QNNetUDPRecvThread"}};
+        for (auto& run : runs) {
+            auto ours = reporter.rates.find(std::string(run[0]) + size + "/real_time");
+            if (base != reporter.rates.end() && ours != reporter.rates.end() && ours->second > 0) {
+                printf("  %s, %s B payload: %.3f\n", run[1], size, base->second / ours->second);
+            }
         }
         auto dispatch = reporter.rates.find(std::string("QNNetToDispatch/") + size + "/real_time");
         if (base != reporter.rates.end() && dispatch != reporter.rates.end() && dispatch->second > 0) {
