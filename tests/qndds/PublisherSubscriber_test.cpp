@@ -9,6 +9,7 @@
 #include "DomainParticipantFactoryImpl.h"
 #include "DomainParticipantOperations.h"
 #include "DataWriterImpl.h"
+#include "DataReaderImpl.h"
 #include "EntityIdCollection.h"
 #include "QNPropertyQos.h"
 #include "FactorySupport.h"
@@ -236,6 +237,63 @@ TEST_F(PubSubFixture, WriterEntityIds)
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteTopic(dp, plain));
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
+}
+
+}  // namespace
+
+namespace {
+
+int g_available = 0;
+
+TEST_F(PubSubFixture, ReadersOnASubscriber)
+{
+    DomainParticipantImpl* dp =
+        DomainParticipantFactoryCreateParticipant(f, 24, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    DomainParticipantImpl* other =
+        DomainParticipantFactoryCreateParticipant(f, 25, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    ASSERT_TRUE(dp && other);
+    ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
+    ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(other));
+    TopicImpl* t = DomainParticipantCreateTopic(dp, "r", "DDS_KeyedString", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    TopicImpl* foreign = DomainParticipantCreateTopic(other, "r", "DDS_KeyedString", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_TRUE(t && foreign && sub);
+
+    DataReaderImpl* a = SubscriberCreateDataReader(sub, &t->m_description, &DDS_DATAREADER_QOS_DEFAULT, nullptr, 0);
+    DataReaderImpl* b =
+        SubscriberCreateDataReader(sub, &t->m_description, &DDS_DATAREADER_QOS_USE_TOPIC_QOS, nullptr, 0);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(7, a->m_guid.m_entityId.entityKind);
+    EXPECT_EQ(nullptr, SubscriberCreateDataReader(sub, &foreign->m_description, &DDS_DATAREADER_QOS_DEFAULT, nullptr, 0));
+    EXPECT_EQ(2u, SubscriberImplContainedEntities(sub));
+    EXPECT_NE(nullptr, SubscriberLookupDataReader(sub, "r"));
+    EXPECT_TRUE(SubscriberImplContainsEntity(sub, &a->m_base.m_handle));
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, DomainParticipantDeleteTopic(dp, t));
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, DomainParticipantDeleteSubscriber(dp, sub));
+
+    DataReaderImplSeq seq;
+    DataReaderImplSeq_initialize(&seq);
+    EXPECT_EQ(DDS_RETCODE_OK, SubscriberGetDataReaders(sub, &seq, 3, 3, 7));
+    EXPECT_EQ(0u, DataReaderImplSeq_get_length(&seq));
+    DataReaderImplSeq_finalize(&seq);
+
+    DataReaderListenerImpl l = {};
+    l.on_data_available = [](DataReaderImpl*) { g_available++; };
+    a->m_listener = &l;
+    a->m_listenerMask = DDS_DATA_AVAILABLE_STATUS;
+    a->m_base.m_statusMask = DDS_DATA_AVAILABLE_STATUS;
+    sub->m_base.m_statusMask = DDS_DATA_ON_READERS_STATUS;
+    EXPECT_EQ(DDS_RETCODE_OK, SubscriberNotifyDataReaders(sub));
+    EXPECT_EQ(1, g_available);
+    EXPECT_EQ(0, a->m_base.m_statusMask & DDS_DATA_AVAILABLE_STATUS);
+    EXPECT_EQ(0, sub->m_base.m_statusMask & DDS_DATA_ON_READERS_STATUS);
+
+    EXPECT_EQ(DDS_RETCODE_OK, SubscriberDeleteDataReader(sub, a));
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, SubscriberDeleteDataReader(sub, a));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(other));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, other));
 }
 
 }  // namespace
