@@ -106,7 +106,11 @@ QosLibraryRepo* DomainParticipantFactoryGetQosLibraryFromXML(const char* path, c
                      home, home, "/", path, (int)kMaxHomePath);
             return NULL;
         }
-        snprintf(foundPath, kMaxHomePath, "%s/%s", home, path);
+        // Lengths checked above: home, "/", path and the NUL fit in the buffer.
+        const size_t hl = strlen(home);
+        memcpy(foundPath, home, hl);
+        foundPath[hl] = '/';
+        memcpy(foundPath + hl + 1, path, strlen(path) + 1);
         f = fopen(foundPath, "rb");
         if (f == NULL) {
             int e2 = errno;
