@@ -297,3 +297,46 @@ TEST_F(PubSubFixture, ReadersOnASubscriber)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PubSubFixture, ListingContainmentAndLiveliness)
+{
+    DomainParticipantImpl* dp =
+        DomainParticipantFactoryCreateParticipantNotEnabled(f, 26, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, dp);
+    EXPECT_EQ(DDS_RETCODE_NOT_ENABLED, DomainParticipantAssertLiveliness(dp));
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantEnable(dp));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantAssertLiveliness(dp));
+    PublisherImpl* p1 = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    PublisherImpl* p2 = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_TRUE(p1 && p2);
+
+    PublisherImplSeq owned;
+    PublisherImplSeq_initialize(&owned);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantGetPublishers(dp, &owned));
+    EXPECT_EQ(2u, PublisherImplSeq_get_length(&owned));
+    PublisherImplSeq_finalize(&owned);
+    PublisherImplSeq lent;
+    PublisherImplSeq_initialize(&lent);
+    PublisherImplPtr one[1];
+    ASSERT_TRUE(PublisherImplSeq_loan_contiguous(&lent, one, 0, 1));
+    EXPECT_EQ(DDS_RETCODE_OUT_OF_RESOURCES, DomainParticipantGetPublishers(dp, &lent));
+    EXPECT_EQ(0u, PublisherImplSeq_get_length(&lent));
+    PublisherImplSeq_unloan(&lent);
+    PublisherImplSeq_finalize(&lent);
+
+    ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
+    TopicImpl* t = DomainParticipantCreateTopic(dp, "c", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, t);
+    DataWriterImpl* w = PublisherCreateDataWriter(p2, t, &DDS_DATAWRITER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, w);
+    EXPECT_TRUE(DomainParticipantContainsEntity(dp, &p1->entity.m_handle));
+    EXPECT_TRUE(DomainParticipantContainsEntity(dp, &w->entity.m_handle));
+    EXPECT_TRUE(DomainParticipantContainsEntity(dp, &t->m_base.m_handle));
+    EXPECT_FALSE(DomainParticipantContainsEntity(dp, &dp->m_base.m_handle));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
+}
+
+}  // namespace

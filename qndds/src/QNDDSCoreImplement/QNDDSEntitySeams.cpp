@@ -80,6 +80,11 @@ QN_INT32 QNSedpEnableTopic(QNSedp*, TopicImpl*)
     return 0;
 }
 
+QN_INT32 QNSedpSendManualByParticipantLiveliness(QNSedp*)
+{
+    return 0;
+}
+
 QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl*, const DDS_DomainParticipantQos*)
 {
     return 0;
