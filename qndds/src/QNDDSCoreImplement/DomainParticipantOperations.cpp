@@ -55,9 +55,43 @@ DDS_ReturnCode_t DomainParticipantSetQos(DomainParticipantImpl* self, const DDS_
     } else if (self->m_base.m_enabled == ENABLED && !DomainParticipantQosChangeable(&self->m_qos, qos)) {
         OP_LOG(QNLOG_ERROR, "modified un-changeable DomainParticipantQos.");
         r = DDS_RETCODE_IMMUTABLE_POLICY;
-    } else if (!DomainParticipantQosAssign(&self->m_qos, qos)) {
-        OP_LOG(QNLOG_ERROR, "DomainParticipantQosAssign failed.");
+    } else if (self->m_base.m_enabled == ENABLED && QNSpdpDomainParticipantUdpateQos(self->m_spdp, qos) < 0) {
+        OP_LOG(QNLOG_ERROR, "QNSpdpDomainParticipantUdpateQos failed.");
         r = DDS_RETCODE_ERROR;
+    } else {
+        const DDS_MsgStatisticsInfoQosPolicy& was = self->m_qos.message_staticstics_info_config;
+        const DDS_MsgStatisticsInfoQosPolicy& now = qos->message_staticstics_info_config;
+        if (!was.enable && now.enable && DomainParticipantInitialStatisticsInfoWriter(self, qos) != 0) {
+            OP_LOG(QNLOG_ERROR, "DomainParticipantInitialStatisticsInfoWriter failed.");
+            r = DDS_RETCODE_ERROR;
+        } else if (was.enable && !now.enable) {
+            if (self->m_msgStatistcsInfoTimer != NULL) {
+                self->m_timer->removeEvent(self->m_msgStatistcsInfoTimer, false);
+            }
+            if (self->m_msgStatisticsInfoPublisher != NULL) {
+                if (PublisherDeleteContainedEntities(self->m_msgStatisticsInfoPublisher) != DDS_RETCODE_OK) {
+                    OP_LOG(QNLOG_ERROR, "delete msgStatisticsInfo Publisher contained entities failed.");
+                }
+                if (PublisherImplDelete(self->m_msgStatisticsInfoPublisher, false) != 0) {
+                    OP_LOG(QNLOG_ERROR, "delete msgStatisticsInfo Publisher failed.");
+                }
+                if (self->m_msgStatisticsInfoTopic != NULL &&
+                    DomainParticipantDeleteTopic(self, self->m_msgStatisticsInfoTopic) != DDS_RETCODE_OK) {
+                    OP_LOG(QNLOG_ERROR, "delete msgStatisticsInfo Topic failed.");
+                }
+            }
+            self->m_msgStatisticsInfoPublisher = NULL;
+            self->m_msgStatisticsInfoWriter = NULL;
+            self->m_msgStatisticsInfoTopic = NULL;
+            self->m_msgStatistcsInfoTimer = NULL;
+        } else if (was.enable && now.enable && DurationCompare(&was.send_period, &now.send_period) != 0 &&
+                   self->m_msgStatistcsInfoTimer != NULL) {
+            self->m_timer->resetEventDuration(self->m_msgStatistcsInfoTimer, DurationGetMillisec(&now.send_period));
+        }
+        if (r == DDS_RETCODE_OK && !DomainParticipantQosAssign(&self->m_qos, qos)) {
+            OP_LOG(QNLOG_ERROR, "DomainParticipantQosAssign failed.");
+            r = DDS_RETCODE_ERROR;
+        }
     }
     QNThreadMutexRelease(&self->m_dpRscLock);
     return r;
