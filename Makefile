@@ -50,3 +50,11 @@ tsan: configure-tsan
 
 clean:
 	rm -rf build
+
+# The code-generation service on 127.0.0.1:8080 with the stand-in tools and a
+# workspace under build/.
+.PHONY: run-codegen
+run-codegen: build-release
+	@mkdir -p $(RELEASE_DIR)/codegen-workspace
+	@$(RELEASE_DIR)/codegen_service/codegen_service --address=127.0.0.1 --port=8080 \
+	  --workspace-root=$(CURDIR)/$(RELEASE_DIR)/codegen-workspace

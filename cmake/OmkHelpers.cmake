@@ -48,8 +48,13 @@ function(omk_add_test_folder folder)
         add_dependencies(omk_thread_tests ${target})
       endif()
     endif()
+    # Shared-memory tests use the one meta segment of the IPC namespace.
+    set(locks "")
+    if(name MATCHES "^QNSharedMemory")
+      set(locks RESOURCE_LOCK qnshmem_meta)
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 LABELS "${labels}")
+      PROPERTIES TIMEOUT 300 LABELS "${labels}" ${locks})
   endforeach()
 endfunction()

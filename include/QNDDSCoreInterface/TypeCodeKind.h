@@ -198,6 +198,47 @@ QNDDS_API QN_INT32 TypeCodeGetMaxLength(const TypeCodeHeader* self);
 QNDDS_API QN_BOOLEAN TypeCodeHasKey(const TypeCodeHeader* self);
 QNDDS_API QN_BOOLEAN TypeCodeCompare(const TypeCodeHeader* typeCode1, const TypeCodeHeader* typeCode2);
 
+/* IDL-like text: printed, or in a new buffer released with
+ * TypeCodeReleasePrintableString. 0 or -1. */
+QNDDS_API QN_INT32 TypeCodePrintIDL(const TypeCodeHeader* self);
+QNDDS_API QN_INT8* TypeCodeGetTypePrintableString(const TypeCodeHeader* self);
+QNDDS_API void TypeCodeReleasePrintableString(QN_INT8* buffer);
+QNDDS_API QN_INT32 TypeCodePrintIDLImpl(const TypeCodeHeader* self, QN_BOOLEAN printToConsole, QN_INT8** buffer,
+                                        QN_UINT32* length);
+/* format holds at most one %s, filled from strArg (or format goes literally). */
+QNDDS_API QN_INT32 PutIDLString(QN_BOOLEAN printToConsole, QN_INT8** buffer, QN_UINT32* length,
+                                const QN_INT8* format, const QN_INT8* strArg);
+/* Per-thread texts valid until the same thread's next call of the same
+ * operation; null when the kind has no name or the text does not fit. */
+QNDDS_API const QN_INT8* TypeCodeImplGetTypeName(const TypeCodeHeader* self);
+QNDDS_API const QN_INT8* TypeCodeImplPrintArrayDime(const TypeCodeHeader* self);
+
+/* The binary wire form: 0 or a negative step code; the Ex forms work at the
+ * running offset *totalLength and advance it. */
+typedef struct MessageBlock MessageBlock;
+QNDDS_API QN_INT32 TypeCodeSerialize(const TypeCodeHeader* self, MessageBlock* dst, QN_BOOLEAN littleEndian);
+QNDDS_API QN_INT32 TypeCodeSerializeEx(const TypeCodeHeader* self, MessageBlock* dst, QN_BOOLEAN littleEndian,
+                                       QN_INT32* totalLength);
+QNDDS_API QN_BOOLEAN TypeCodeSerializeTypeKind(TCTypeKind typeKind, MessageBlock* dst, QN_BOOLEAN littleEndian);
+QNDDS_API QN_INT32 TypeCodeStructMemberSerialize(const StructMemTypeCode* self, MessageBlock* dst,
+                                                 QN_BOOLEAN littleEndian, QN_INT32* totalLength);
+QNDDS_API QN_INT32 TypeCodeEnumMemberSerialize(const EnumMemTypeCode* self, MessageBlock* dst,
+                                               QN_BOOLEAN littleEndian, QN_INT32* totalLength);
+QNDDS_API QN_INT32 TypeCodeUnionMemberSerialize(const UnionMemTypeCode* self, MessageBlock* dst,
+                                                QN_BOOLEAN littleEndian, QN_INT32* totalLength);
+QNDDS_API QN_UINT32 TypeCodeGetSize(const TypeCodeHeader* self, QN_UINT32 index);
+QNDDS_API QN_BOOLEAN TypeCodeGetSizeEx(const TypeCodeHeader* self, QN_INT32* totalLength);
+/* Reads into *self: a null *self gets a new code; a given code of the same
+ * kind is filled in place (old name and members released). */
+QNDDS_API QN_INT32 TypeCodeDeserializeEx(TypeCodeHeader** self, MessageBlock* src, QN_INT32* totalLength);
+/* As the Ex form at offset 0 into self; a code it makes and cannot hand
+ * back is deleted. */
+QNDDS_API QN_INT32 TypeCodeDeserialize(TypeCodeHeader* self, MessageBlock* src);
+QNDDS_API QN_INT32 TypeCodeStructMemberDeserialize(StructMemTypeCode* member, MessageBlock* src,
+                                                   QN_BOOLEAN littleEndian, QN_INT32* totalLength);
+QNDDS_API QN_INT32 TypeCodeEnumMemberDeserialize(EnumMemTypeCode* member, MessageBlock* src,
+                                                 QN_BOOLEAN littleEndian, QN_INT32* totalLength);
+
 QNDDS_END_C
 
 #endif /* QNDDS_TYPECODEKIND_H */

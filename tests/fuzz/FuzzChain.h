@@ -1,5 +1,6 @@
 #pragma once
-// The two-block input chain the codec harnesses decode from.
+// The two-block input chain the codec harnesses decode from, and the block
+// they encode into.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,6 +35,14 @@ struct Chain {
             if (b.m_rdPtr > b.m_wrPtr || b.m_wrPtr > b.m_maxSize) return false;
         return true;
     }
+};
+
+// One output block of a given room, for encoding back what was decoded.
+struct Out {
+    std::vector<QN_INT8> buf;
+    MessageBlock block = {};
+    explicit Out(size_t n) : buf(n) { MessageBlockInit(&block, buf.data(), QN_UINT32(n), nullptr, false); }
+    std::vector<QN_INT8> bytes() const { return std::vector<QN_INT8>(buf.begin(), buf.begin() + block.m_wrPtr); }
 };
 
 }  // namespace fuzzsupport

@@ -27,13 +27,7 @@ void check(bool ok) {
 
 using fuzzsupport::Chain;
 
-// One output block big enough for anything the input can decode to.
-struct Out {
-    std::vector<QN_INT8> buf;
-    MessageBlock block = {};
-    explicit Out(size_t n) : buf(n) { MessageBlockInit(&block, buf.data(), QN_UINT32(n), nullptr, false); }
-    std::vector<QN_INT8> bytes() const { return std::vector<QN_INT8>(buf.begin(), buf.begin() + block.m_wrPtr); }
-};
+using fuzzsupport::Out;
 
 // encode(x) = b1; decode(b1) = y; encode(y) must be b1 again.
 template <class T, class Init, class Fini, class Enc, class Dec>

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "DomainParticipantFactorySeam.h"
+#include "SystemConfiguration.h"
 #include "GuidGen.h"
 #include "Locator_t.h"
 #include "NetworkUtility.h"
@@ -192,10 +193,10 @@ TEST(HostFacts, LoopbackOnlyHostUsesLocalhost)
         }
         QNDealloc(NULL, ips);
         QNDealloc(NULL, masks);
-        g_factorySysConfigSeam.m_enable_lo = false;
+        g_qnddsSysConfig.m_enable_lo = false;
         n = 0;
         r.eq(LocatorListGetDefaultIpv4Addrs(&n, &ips, &masks), -1, "loopback disabled");
-        g_factorySysConfigSeam.m_enable_lo = true;
+        g_qnddsSysConfig.m_enable_lo = true;
         return r.str();
     }));
 }

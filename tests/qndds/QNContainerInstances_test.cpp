@@ -131,3 +131,52 @@ TEST(ContainerInstances, GuidKeyedAndPrefixKeyedInstances)
 }
 
 }  // namespace
+
+namespace {
+
+GUID_t guidWith(QN_UINT8 last)
+{
+    GUID_t g;
+    memset(&g, 0, sizeof(g));
+    reinterpret_cast<QN_UINT8*>(&g)[sizeof(g) - 1] = last;
+    return g;
+}
+
+QN_UINT8 lastByte(const GUID_t& g)
+{
+    return reinterpret_cast<const QN_UINT8*>(&g)[sizeof(g) - 1];
+}
+
+TEST(ContainerInstances, GuidSetFromNoThrowNewRepositionsWithLowerBound)
+{
+    GUIDSet* set = new (std::nothrow) GUIDSet;
+    ASSERT_NE(nullptr, set);
+    for (QN_UINT8 b : {5, 1, 9, 3}) {
+        set->insert(guidWith(b));
+    }
+    // Erase the element the walk stands on, then find the place again.
+    GUIDSet::iterator it = set->find(guidWith(3));
+    ASSERT_TRUE(it != set->end());
+    const GUID_t at = *it;
+    set->erase(guidWith(3));
+    it = set->lower_bound(at);
+    ASSERT_TRUE(it != set->end());
+    EXPECT_EQ(5, lastByte(*it));
+    it = set->lower_bound(guidWith(10));
+    EXPECT_TRUE(it == set->end());
+    EXPECT_EQ(3u, set->size());
+    delete set;
+}
+
+TEST(ContainerInstances, PrintedNameSetFindsEqualText)
+{
+    PrintedTypeNameSet names;
+    char stored[] = "Pos";
+    EXPECT_TRUE(names.insert(stored).second);
+    char probe[] = "Pos";
+    EXPECT_TRUE(names.find(probe) != names.end());
+    EXPECT_FALSE(names.insert(probe).second);
+    EXPECT_EQ(1u, names.size());
+}
+
+}  // namespace

@@ -36,6 +36,19 @@ long long msSince(Clock::time_point t0)
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
 }
 
+// Applies one "sysctl.global." property to a configuration record.
+void applyGlobal(QNDDSSystemConfig* cfg, const char* key, const char* value)
+{
+    DDS_PropertyQosPolicy policy;
+    DDS_Property_t p;
+    p.name = const_cast<char*>(key);
+    p.value = const_cast<char*>(value);
+    p.propagate = 0;
+    p.owned = 0;
+    DDS_PropertySeq_append_autosize(&policy.value, &p);
+    QNDDSSystemConfigSetGlobalConfig(cfg, policy);
+}
+
 // Restores the CPU-number flag and the clock after a test changes them.
 struct ConfigScope {
     QNDDSSystemConfig saved = g_qnddsSysConfig;
@@ -162,7 +175,8 @@ TEST(QNThread, AffinityMaskIsVisibleInsideTheThread)
 TEST(QNThread, CpuNumberModePinsOneProcessorAndRefusesAbove63)
 {
     ConfigScope scope;
-    ASSERT_EQ(QNDDSSystemConfigApply(&g_qnddsSysConfig, "sysctl.global.use_cpu_id", "true"), 0);
+    applyGlobal(&g_qnddsSysConfig, "sysctl.global.use_cpu_id", "true");
+    ASSERT_EQ(g_qnddsSysConfig.m_useCPUID, 1u);
     std::vector<int> cpus = allowedCpus();
     ASSERT_FALSE(cpus.empty());
     {
@@ -569,28 +583,36 @@ TEST(QNSleep, SleepsAtLeastAsLongAsAsked)
 TEST(QNDDSSystemConfig, AppliesTheThreeSettings)
 {
     ConfigScope scope;
-    QNDDSSystemConfig cfg = {0, 1, 1};
+    QNDDSSystemConfig cfg = g_qnddsSysConfig;
+    cfg.m_useCPUID = 0;
+    cfg.m_mempool_memmode = 1;
+    cfg.m_getTimeKind = 1;
+    // malformed values change nothing
     struct Case {
         const char* key;
         const char* value;
-        int rc;
-    } cases[] = {
-        {"sysctl.global.use_cpu_id", "true", 0},     {"sysctl.global.use_cpu_id", "yes", -1},
-        {"sysctl.global.time.clock_id", "0", 0},     {"sysctl.global.time.clock_id", "8", -1},
-        {"sysctl.global.time.clock_id", "1x", -1},   {"sysctl.global.mempool.mem_mode", "0", 0},
-        {"sysctl.global.mempool.mem_mode", "", -1},  {"sysctl.global.unknown", "1", -1},
+    } refused[] = {
+        {"sysctl.global.use_cpu_id", "yes"},          {"sysctl.global.time.clock_id", "clockId:8"},
+        {"sysctl.global.time.clock_id", "clockId:1x"}, {"sysctl.global.time.clock_id", "0"},
+        {"sysctl.global.mempool.mem_mode", ""},       {"sysctl.global.unknown", "1"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(QNDDSSystemConfigApply(&cfg, c.key, c.value), c.rc) << c.key << "=" << c.value;
+    for (const Case& c : refused) {
+        applyGlobal(&cfg, c.key, c.value);
+        EXPECT_EQ(cfg.m_useCPUID, 0u) << c.key << "=" << c.value;
+        EXPECT_EQ(cfg.m_getTimeKind, 1) << c.key << "=" << c.value;
+        EXPECT_EQ(cfg.m_mempool_memmode, 1) << c.key << "=" << c.value;
     }
+    applyGlobal(&cfg, "sysctl.global.use_cpu_id", "true");
+    applyGlobal(&cfg, "sysctl.global.time.clock_id", "clockId:0");
+    applyGlobal(&cfg, "sysctl.global.mempool.mem_mode", "0");
     EXPECT_EQ(cfg.m_useCPUID, 1u);
     EXPECT_EQ(cfg.m_getTimeKind, 0);
     EXPECT_EQ(g_clockId, CLOCK_REALTIME);
     EXPECT_EQ(cfg.m_mempool_memmode, 0);
     EXPECT_EQ(g_gMemPool->m_memMode.load(), 0);
-    EXPECT_EQ(QNDDSSystemConfigApply(&cfg, "sysctl.global.mempool.mem_mode", "1"), 0);
+    applyGlobal(&cfg, "sysctl.global.mempool.mem_mode", "1");
     EXPECT_EQ(g_gMemPool->m_memMode.load(), 1);
-    EXPECT_EQ(QNDDSSystemConfigApply(&cfg, "sysctl.global.use_cpu_id", "false"), 0);
+    applyGlobal(&cfg, "sysctl.global.use_cpu_id", "false");
     EXPECT_EQ(cfg.m_useCPUID, 0u);
 }
 

@@ -635,3 +635,12 @@ TEST(QNTimer, DueTimesBeyondTheKeyRangeMeanNever)
 }
 
 }  // namespace
+
+TEST(QNTimer, EmptyEventMapHeadReadsKeyZero)
+{
+    // The timer thread reads begin()'s key before comparing it with end().
+    QNTimer::EVENT_MAP events;
+    EXPECT_TRUE(events.begin() == events.end());
+    EXPECT_EQ(0u, (*events.begin()).first);
+    EXPECT_EQ(nullptr, (*events.begin()).second);
+}

@@ -2,17 +2,15 @@
 // fragment-number-set codecs, written to a pcap file and decoded by tshark.
 #include <gtest/gtest.h>
 
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "FragmentNumberSet.h"
 #include "Locator_t.h"
 #include "MessageBlock.h"
+#include "PcapWriter.h"
 #include "SequenceNumberSet.h"
 #include "TestSupport.h"
 
@@ -24,13 +22,6 @@ void le16(Bytes& b, QN_UINT16 v)
 {
     b.push_back((QN_UINT8)v);
     b.push_back((QN_UINT8)(v >> 8));
-}
-
-void le32(Bytes& b, QN_UINT32 v)
-{
-    for (int i = 0; i < 4; ++i) {
-        b.push_back((QN_UINT8)(v >> (8 * i)));
-    }
 }
 
 void put32(Bytes& b, QN_UINT32 v, bool little)
@@ -145,75 +136,14 @@ Bytes rtpsMessage(bool little)
     return msg;
 }
 
-Bytes udpFrame(const Bytes& payload)
-{
-    Bytes f = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 2, 0x08, 0x00};
-    Bytes ip = {0x45, 0};
-    be16(ip, (QN_UINT16)(20 + 8 + payload.size()));
-    const QN_UINT8 rest[] = {0, 1, 0x40, 0, 64, 17, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1};
-    ip.insert(ip.end(), rest, rest + sizeof(rest));
-    QN_UINT32 sum = 0;
-    for (size_t i = 0; i < ip.size(); i += 2) {
-        sum += (QN_UINT32)ip[i] << 8 | ip[i + 1];
-    }
-    while (sum >> 16) {
-        sum = (sum & 0xFFFF) + (sum >> 16);
-    }
-    QN_UINT16 check = (QN_UINT16)~sum;
-    ip[10] = (QN_UINT8)(check >> 8);
-    ip[11] = (QN_UINT8)check;
-    f.insert(f.end(), ip.begin(), ip.end());
-    be16(f, 7410);
-    be16(f, 7400);
-    be16(f, (QN_UINT16)(8 + payload.size()));
-    be16(f, 0); // no checksum
-    f.insert(f.end(), payload.begin(), payload.end());
-    return f;
-}
-
-bool writePcap(const std::string& path, const Bytes& frame)
-{
-    Bytes file;
-    le32(file, 0xA1B2C3D4u);
-    le16(file, 2);
-    le16(file, 4);
-    le32(file, 0);
-    le32(file, 0);
-    le32(file, 65535);
-    le32(file, 1);
-    le32(file, 1700000000u);
-    le32(file, 0);
-    le32(file, (QN_UINT32)frame.size());
-    le32(file, (QN_UINT32)frame.size());
-    file.insert(file.end(), frame.begin(), frame.end());
-    FILE* fp = fopen(path.c_str(), "wb");
-    if (fp == NULL) {
-        return false;
-    }
-    bool ok = fwrite(file.data(), 1, file.size(), fp) == file.size();
-    return fclose(fp) == 0 && ok;
-}
-
 TEST(RtpsWireForms, TsharkDecodesTheSetsAndLocatorLists)
 {
-    if (system("command -v tshark >/dev/null 2>&1") != 0) {
+    if (!omktest::haveTshark()) {
         GTEST_SKIP() << "tshark is not installed";
     }
     for (bool little : {true, false}) {
-        std::string dir = omktest::makeTempDir("rtps");
-        ASSERT_FALSE(dir.empty());
-        std::string pcap = dir + "/rtps.pcap";
-        ASSERT_TRUE(writePcap(pcap, udpFrame(rtpsMessage(little))));
-        std::string cmd = "timeout 60 tshark -n -r " + pcap + " -V --enable-heuristic rtps_udp 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string out;
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof(buf), p)) > 0;) {
-            out.append(buf, n);
-        }
-        int rc = pclose(p);
-        std::filesystem::remove_all(dir);
+        int rc = 0;
+        std::string out = omktest::tsharkDecode({rtpsMessage(little)}, &rc);
         ASSERT_EQ(rc, 0) << out;
         EXPECT_EQ(out.find("Malformed"), std::string::npos) << out;
         EXPECT_EQ(out.find("[Expert Info (Error"), std::string::npos) << out;

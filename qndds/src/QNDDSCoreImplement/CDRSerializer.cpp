@@ -91,38 +91,6 @@ bool writeZeros(CDRSerializer* serializer, QN_UINT32 n)
     return true;
 }
 
-// Byte-swaps a 2-, 4- or 8-byte value in place; false for any other size.
-inline bool swapInPlace(void* value, QN_UINT32 size)
-{
-    switch (size) {
-    case 1:
-        return true;
-    case 2: {
-        QN_UINT16 v;
-        memcpy(&v, value, 2);
-        v = SwitchEndian16(v);
-        memcpy(value, &v, 2);
-        return true;
-    }
-    case 4: {
-        QN_UINT32 v;
-        memcpy(&v, value, 4);
-        v = SwitchEndian32(v);
-        memcpy(value, &v, 4);
-        return true;
-    }
-    case 8: {
-        QN_UINT64 v;
-        memcpy(&v, value, 8);
-        v = SwitchEndian64(v);
-        memcpy(value, &v, 8);
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
 // Stores one primitive of size 1, 2, 4 or 8 at dst, swapped when asked.
 inline void storePrimitive(QN_INT8* dst, const void* value, QN_UINT32 size, bool swap)
 {
@@ -281,7 +249,7 @@ bool CDRSerializerPutUntype(CDRSerializer* serializer, const void* value, QN_UIN
             return false;
         }
         memcpy(&swapped, value, size);
-        if (!swapInPlace(&swapped, size)) {
+        if (!SwitchEndianInPlace(&swapped, size)) {
             return false;
         }
         src = &swapped;
@@ -475,7 +443,7 @@ bool CDRDeserializerGetUntype(CDRDeserializer* deserializer, void* destination, 
     if (!readBytes(deserializer->m_curProcessMsgBlock, destination, size)) {
         return false;
     }
-    if (needSwap(deserializer->m_useLittleEndian) && !swapInPlace(destination, size)) {
+    if (needSwap(deserializer->m_useLittleEndian) && !SwitchEndianInPlace(destination, size)) {
         return false;
     }
     skipExhaustedBlocks(deserializer);

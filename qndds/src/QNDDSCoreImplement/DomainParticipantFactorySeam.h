@@ -1,17 +1,11 @@
 #ifndef QNDDS_DOMAINPARTICIPANTFACTORYSEAM_H
 #define QNDDS_DOMAINPARTICIPANTFACTORYSEAM_H
-/* What the host facts and address strings read of the participant factory's
- * system configuration, until the factory exists. */
+/* What the host facts read of the participant factory, until the factory
+ * exists; its system configuration is the process-wide record. */
 #include "QNDDSBasicTypes.h"
 
-struct QNFactorySysConfigSeam {
-    bool m_enable_lo; /* "sysctl.global.net.enable_lo": 127.0.0.1 as the fallback address */
-};
-
-/* Defaults {true}. */
-extern QNFactorySysConfigSeam g_factorySysConfigSeam;
-
-/* True for names starting with "lo"; without a factory nothing else is disabled. */
+/* True for names starting with "lo" and for the names listed by
+ * "sysctl.global.network.disabled_interface". */
 QNDDS_EXTERN_C bool DomainParticipantFactoryConfigIsDisabledInterface(char* name);
 
 #endif /* QNDDS_DOMAINPARTICIPANTFACTORYSEAM_H */

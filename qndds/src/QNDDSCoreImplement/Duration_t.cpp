@@ -34,7 +34,7 @@ clockid_t g_clockId = CLOCK_MONOTONIC;
 void QNGetNowTime(DDS_Time_t* nowTime)
 {
     struct timespec ts = {0, 0};
-    clock_gettime(g_clockId, &ts);
+    clock_gettime(__atomic_load_n(&g_clockId, __ATOMIC_RELAXED), &ts);
     nowTime->sec = (DDS_Long)ts.tv_sec;
     nowTime->nanosec = (DDS_ULong)ts.tv_nsec;
 }

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "DomainParticipantFactorySeam.h"
+#include "SystemConfiguration.h"
 #include "MessageBlock.h"
 #include "NetworkUtility.h"
 #include "QNBuiltinTypes.h"
@@ -663,7 +664,7 @@ QN_INT32 LocatorListGetDefaultIpv4Addrs(int* ipNum, QN_UINT32** ipList, QN_UINT3
         QNDDS_LOG(QNLOG_ERROR, "QNGetIPv4AddrNumbers failed(%d).", n);
         return -1;
     }
-    if (n == 0 && !g_factorySysConfigSeam.m_enable_lo) {
+    if (n == 0 && !__atomic_load_n(&g_qnddsSysConfig.m_enable_lo, __ATOMIC_RELAXED)) {
         QNDDS_LOG(QNLOG_ERROR, "loopback is not enabled.");
         return -1;
     }

@@ -13,7 +13,7 @@
 #include "DomainParticipantFactorySeam.h"
 #include "QNLog.h"
 #include "QNMemPool.h"
-#include "QNNetworkSeam.h"
+#include "QNNetwork.h"
 
 bool g_ifa_up = false;
 bool g_ifa_running = false;

@@ -6,6 +6,7 @@
 #include "InstanceHandle_t.h"
 #include "Locator_t.h"
 #include "QNBasicAllocator.h"
+#include "QNList.h"
 #include "QNMap.h"
 #include "QNMemPoolAllocator.h"
 #include "QNSet.h"
@@ -18,6 +19,7 @@ struct PublisherImpl;
 struct SubscriberImpl;
 struct ContentFilteredTopicImpl;
 struct QNNetLocator;
+class QNNetTCPRecvThread;
 struct DDS_TopicBuiltinTopicData;
 struct DataWriterImpl;
 struct DataReaderImpl;
@@ -52,6 +54,13 @@ typedef QNMap<QNNetLocator*, unsigned long long, _less<QNNetLocator*>,
               QNBasicAllocator<QNPair<QNNetLocator* const, unsigned long long> > >
     QNNetLocatorTimeMap;
 
+/* Discovery: GUIDs of ignored, matched and announcing endpoints; created with
+ * the tree's no-throw operator new and released with its operator delete. */
+typedef QNSet<GUID_t, GUIDCompareClass, QNBasicAllocator<GUID_t> > GUIDSet;
+
+/* Type-object printer: copies of the names already written during one call. */
+typedef QNSet<char*, StringCompareClass, QNBasicAllocator<char*> > PrintedTypeNameSet;
+
 /* Discovery: discovered topics by GUID. */
 typedef QNMap<GUID_t, DDS_TopicBuiltinTopicData*, GUIDCompareClass,
               QNBasicAllocator<QNPair<const GUID_t, DDS_TopicBuiltinTopicData*> > >
@@ -78,5 +87,15 @@ typedef QNMap<const char*, const char*, StringCompareClass, QNBasicAllocator<QNP
 /* Send locators of a publisher; the locators a receive thread waits on. */
 typedef QNVector<QNNetLocator*, QNMemPoolAllocator<QNNetLocator*> > NetLocatorList;
 typedef QNVector<QNNetLocator*, QNMemPoolAllocator<QNNetLocator*> > RecvThreadLocatorList;
+
+/* TCP listen thread: connections without a CPU slot of their own, ended
+ * receive threads waiting to be joined, and the receive thread of each
+ * accepted connection (one shared thread under the null key in
+ * multi-locator mode). */
+typedef QNVector<QNNetLocator*, QNMemPoolAllocator<QNNetLocator> > RecvThreadNoCoreLocatorList;
+typedef QNList<QNNetTCPRecvThread*, QNMemPoolAllocator<QNNetTCPRecvThread*> > TCPRecvThreadList;
+typedef QNMap<QNNetLocator*, QNNetTCPRecvThread*, _less<QNNetLocator*>,
+              QNMemPoolAllocator<QNPair<QNNetLocator* const, QNNetTCPRecvThread*> > >
+    TCPRecvThreadMap;
 
 #endif /* QNDDS_QNCONTAINERINSTANCES_H */

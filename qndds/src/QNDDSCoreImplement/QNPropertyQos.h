@@ -4,14 +4,7 @@
  * properties. */
 #include "QNDDSBasicTypes.h"
 #include "QNSeqTypeDefine.h"
-
-#ifndef QNDDS_PROPERTYQOSPOLICY_DEFINED
-#define QNDDS_PROPERTYQOSPOLICY_DEFINED
-typedef struct DDS_PropertyQosPolicy {
-    DDS_PropertySeq value;
-    DDS_BinaryPropertySeq binary_value;
-} DDS_PropertyQosPolicy;
-#endif
+#include "QosPolicy.h"
 
 QNDDS_BEGIN_C
 /* Appends copies of name and value, marked owned. */

@@ -40,7 +40,7 @@ int initCondition(QNSemaphore* sem, int nInitValue, int nMaxValue)
     pthread_condattr_t attr;
     pthread_condattr_init(&attr);
     // Deadlines come from the DDS clock; a clock a condition cannot use falls back to the monotonic one.
-    sem->m_clockId = g_clockId;
+    sem->m_clockId = __atomic_load_n(&g_clockId, __ATOMIC_RELAXED);
     if (pthread_condattr_setclock(&attr, sem->m_clockId) != 0) {
         sem->m_clockId = CLOCK_MONOTONIC;
         pthread_condattr_setclock(&attr, sem->m_clockId);

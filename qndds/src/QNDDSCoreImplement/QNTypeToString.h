@@ -7,6 +7,7 @@
 #include "InstanceHandle_t.h"
 #include "PropertyList.h"
 #include "QNBuiltinTypes.h"
+#include "RTPSReceiver.h"
 
 QNDDS_BEGIN_C
 QNDDS_API const char* GuidPrefixToString(const GuidPrefix_t* prefix);
@@ -17,6 +18,30 @@ QNDDS_API const char* InstanceHandleToString(const DDS_InstanceHandle_t* handle)
 QNDDS_API const char* InstanceHandleToString2(const DDS_InstanceHandle_t* handle);
 QNDDS_API const char* QNStringSeqToString(const DDS_StringSeq* seq);
 QNDDS_API const char* PropertyListToString(const DDS_PropertyList* list);
+
+/* Transport buffers and addresses; called under the DDS log lock. */
+QNDDS_API const char* QNNetBufToString(const struct QNNetBuf* buffers, unsigned count);
+/* One ERROR record dumping at most totalSize bytes of the buffers; 0. */
+QNDDS_API int QNNetBufToStringDetails(const struct QNNetBuf* buffers, unsigned count, unsigned totalSize);
+QNDDS_API const char* QNNetMsgHeaderToString(const struct msghdr* header);
+QNDDS_API const char* QNNetSocksAddrToString(const struct QNNetSocksAddr* addr);
+QNDDS_API const char* QNNetSocksAddrArrayToString(const struct QNNetSocksAddr* addrs, unsigned length);
+QNDDS_API const char* QNNetLocatorToString(const struct QNNetLocator* loc);
+QNDDS_API const char* RTPSReceiverToString(const RTPSReceiver* self);
+QNDDS_END_C
+
+/* One-line text forms of the entity QoS records, each in its own static
+ * buffer with its own limit; null and some sentinels give constant texts. */
+#include "DefaultQos.h"
+
+QNDDS_BEGIN_C
+QNDDS_API const char* DomainParticipantFactoryQosToString(const DDS_DomainParticipantFactoryQos* qos);
+QNDDS_API const char* DomainParticipantQosToString(const DDS_DomainParticipantQos* qos);
+QNDDS_API const char* PublisherQosToString(const DDS_PublisherQos* qos);
+QNDDS_API const char* SubscriberQosToString(const DDS_SubscriberQos* qos);
+QNDDS_API const char* TopicQosToString(const DDS_TopicQos* qos);
+QNDDS_API const char* DataWriterQosToString(const DDS_DataWriterQos* qos);
+QNDDS_API const char* DataReaderQosToString(const DDS_DataReaderQos* qos);
 QNDDS_END_C
 
 #endif /* QNDDS_QNTYPETOSTRING_H */

@@ -1,0 +1,1 @@
+#include "AubCommonLib/AubTaskMonitor.h"

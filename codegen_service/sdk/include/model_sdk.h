@@ -1,0 +1,1 @@
+// Headers a generated model builds against.

@@ -1,0 +1,15 @@
+// The writer's reliability is not built yet: feedback is taken and dropped.
+// The bodies are weak so that the writer's code replaces them in place.
+#include "DataWriterImpl.h"
+
+__attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* writer, const GuidPrefix_t*, const RTPSReceiver*,
+                                                     const AckNack* ackMsg)
+{
+    return writer == NULL || ackMsg == NULL ? -1 : 0;
+}
+
+__attribute__((weak)) QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* writer, const GuidPrefix_t*, const NackFrag* msg,
+                                                      bool)
+{
+    return writer == NULL || msg == NULL ? -1 : 0;
+}

@@ -1,0 +1,33 @@
+#ifndef QNDDS_ENTITYIMPL_H
+#define QNDDS_ENTITYIMPL_H
+/* The common part of every entity: enable state, instance handle, status
+ * condition, changed-status mask and the object of the layer above. */
+#include "ConditionImpl.h"
+#include "InstanceHandle_t.h"
+
+typedef enum EntityEnableStatus {
+    NOT_ENABLED = 0,
+    ENABIEING = 1, /* being enabled */
+    ENABLED = 2
+} EntityEnableStatus;
+
+typedef void (*EntityCleanUpFunc)(void* userObject);
+
+struct EntityImpl {
+    EntityEnableStatus m_enabled;
+    DDS_InstanceHandle_t m_handle;
+    StatusConditionImpl m_statusCondition;
+    QN_UINT16 m_statusMask;
+    void* m_userObject;
+    EntityCleanUpFunc m_cleanUpFunc;
+};
+
+QNDDS_BEGIN_C
+QNDDS_API EntityImpl* EntityImplInit(EntityImpl* self);
+QNDDS_API void EntityImplDestroy(EntityImpl* self);
+QNDDS_API DDS_InstanceHandle_t EntityGetInstanceHandle(const EntityImpl* self);
+QNDDS_API StatusConditionImpl* EntityGetStatusCondition(EntityImpl* self);
+QNDDS_API QN_UINT16 EntityGetStatusChanges(const EntityImpl* self);
+QNDDS_END_C
+
+#endif /* QNDDS_ENTITYIMPL_H */

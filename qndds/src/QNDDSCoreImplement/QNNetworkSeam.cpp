@@ -1,8 +1,0 @@
-#include "QNNetworkSeam.h"
-
-#include <errno.h>
-
-QN_INT32 QNNetGetLastError(void)
-{
-    return (QN_INT32)errno;
-}

@@ -1,0 +1,83 @@
+#include "TextUtil.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+
+std::string capitalize(const std::string& text)
+{
+    std::string out = text;
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z')
+        out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    return out;
+}
+
+std::string toUpper(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+void replaceAll(std::string& text, const std::string& pattern, const std::string& replacement)
+{
+    if (pattern.empty())
+        return;
+    std::string::size_type pos = 0;
+    while ((pos = text.find(pattern, pos)) != std::string::npos) {
+        text.replace(pos, pattern.size(), replacement);
+        pos += replacement.size();
+    }
+}
+
+static std::string::size_type lastSeparator(const std::string& path)
+{
+    char sep = path.find('\\') != std::string::npos ? '\\' : '/';
+    return path.rfind(sep);
+}
+
+std::string directoryOf(const std::string& path)
+{
+    auto pos = lastSeparator(path);
+    if (pos == std::string::npos)
+        return ".";
+    return path.substr(0, pos);
+}
+
+std::string baseName(const std::string& path)
+{
+    auto pos = lastSeparator(path);
+    if (pos == std::string::npos)
+        return path;
+    return path.substr(pos + 1);
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool makeDirectories(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return true;
+    if (errno != ENOENT)
+        return isDirectory(path);  // already there, or refused for good
+    std::string parent = directoryOf(path);
+    if (parent.size() >= path.size() || parent == "." || parent.empty())
+        return false;
+    if (!makeDirectories(parent))
+        return false;
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return true;
+    return isDirectory(path);
+}

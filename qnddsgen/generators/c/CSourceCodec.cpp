@@ -1,0 +1,671 @@
+// The CDR codec statements of generated C code. Every length from the wire is
+// checked against its bound and the unread bytes before anything is
+// allocated or written; cursor and index variables live in blocks of their
+// own so nested arrays and sequences never share them.
+#include "CSourceCodec.h"
+
+#include <cstdio>
+
+#include "CTypeNames.h"
+#include "CodeGenerator.h"
+#include "GenerationContext.h"
+
+namespace ccodec {
+
+namespace {
+
+std::string fresh(Ctx& c, const char* what)
+{
+    return std::string(what) + std::to_string(++*c.counter);
+}
+
+// The failure block of a first read: a tolerant read resets the rest and succeeds.
+void firstReadFail(CodeWriter& w, Ctx& c, const std::string& message, int code)
+{
+    if (!c.tolerant) {
+        fail(w, message, code);
+        return;
+    }
+    w.line("{");
+    ++w.level;
+    resetFrom(w, c.owner, c.member);
+    w.line("return 0;");
+    w.dedent();
+    w.line("}");
+    c.tolerant = false;
+}
+
+std::string count(const std::vector<std::int64_t>& dims)
+{
+    return std::to_string(static_cast<unsigned long long>(CodeGenerator::dimensionProduct(dims)));
+}
+
+int enumSize(const TypeRef& t) { return recordAs<EnumInfo>(t)->size; }
+int baseSize(const TypeRef& t) { return recordAs<BaseTypeInfo>(t)->size; }
+const char* unsignedOf(int size) { return size == 1 ? "DDS_Octet" : (size == 2 ? "DDS_UShort" : "DDS_ULong"); }
+
+// A plain element: base type or 4-byte enum, copied as one block.
+bool blockElement(const TypeRef& t)
+{
+    return (t.kind == KindBaseType && baseSize(t) > 0) || (t.kind == KindEnum && enumSize(t) == 4);
+}
+
+int elementSize(const TypeRef& t) { return t.kind == KindEnum ? enumSize(t) : baseSize(t); }
+
+// The sequence reached by a type: itself, or the target of a typedef.
+SequenceInfo* sequenceOf(const TypeRef& t)
+{
+    if (t.kind == KindSequence)
+        return recordAs<SequenceInfo>(t);
+    if (t.kind == KindTypedef && recordAs<TypedefInfo>(t)->target.kind == KindSequence)
+        return recordAs<SequenceInfo>(recordAs<TypedefInfo>(t)->target);
+    return nullptr;
+}
+
+std::string boundText(std::int64_t b) { return std::to_string(b); }
+
+// A block over the elements of an array: a cursor of the element type and an
+// index of their own, the element statements written by `element`.
+template <typename Element>
+void forEachElement(CodeWriter& w, Ctx& c, const TypeRef& t, const std::string& access,
+                    const std::vector<std::int64_t>& dims, bool readOnly, Element element)
+{
+    const std::string type = cTypeName(t);
+    const std::string a = fresh(c, "cur"), k = fresh(c, "idx");
+    std::string cursor = c.shared ? "struct " + type + "*" + (readOnly ? " const" : "") + "*"
+                                  : (readOnly ? "const " : "") + type + "*";
+    open(w, "");
+    w.line(cursor + " " + a + " = (" + cursor + ") " + access + ";");
+    w.line("DDS_ULong " + k + ";");
+    open(w, "for (" + k + " = 0; " + k + " < " + count(dims) + "; ++" + k + ")");
+    element(a + "[" + k + "]");
+    close(w);
+    close(w);
+}
+
+}  // namespace
+
+void fail(CodeWriter& w, const std::string& message, int code)
+{
+    w.line("{");
+    ++w.level;
+    w.line("printf(\"" + message + "\");").line("return " + std::to_string(code) + ";");
+    w.dedent();
+    w.line("}");
+}
+
+void open(CodeWriter& w, const std::string& head)
+{
+    if (!head.empty())
+        w.line(head);
+    w.line("{");
+    ++w.level;
+}
+
+void close(CodeWriter& w)
+{
+    w.dedent();
+    w.line("}");
+}
+
+// ---------------------------------------------------------------- writing
+
+void serialize(CodeWriter& w, const TypeRef& t, const std::string& access, const std::vector<std::int64_t>& dims,
+               const std::string& label, Ctx c)
+{
+    const std::string name = label.empty() ? access : label;
+    const std::string type = cTypeName(t);
+    const std::string failMsg = "serialize " + name + " failed.";
+    if (!dims.empty()) {
+        if (t.kind == KindBaseType || (t.kind == KindEnum && enumSize(t) == 4)) {
+            w.line("if (!CDRSerializerPutUntypeArray(cdr, (const DDS_Octet*) " + access + ", " + count(dims) + ", " +
+                   std::to_string(elementSize(t)) + "))");
+            fail(w, failMsg, -2);
+            return;
+        }
+        forEachElement(w, c, t, access, dims, false,
+                       [&](const std::string& e) { serialize(w, t, e, {}, name, c); });
+        return;
+    }
+    if (SequenceInfo* seq = sequenceOf(t)) {
+        if (seq->bound > 0) {
+            w.line("if (" + access + "._length > " + boundText(seq->bound) + ")");
+            fail(w, "serialize length of " + name + " failed.", -2);
+        }
+        w.line("if (!CDRSerializerPutUntype(cdr, (DDS_Octet*) &" + access + "._length, 4))");
+        fail(w, "serialize length of " + name + " failed.", -2);
+        w << "#ifdef _QNDDS_INCLUDE_NO_SERIALIZE_MODE\n";
+        open(w, "if (!CDRSerializerNoSerializingMode(cdr))");
+        w << "#endif/*_QNDDS_INCLUDE_NO_SERIALIZE_MODE*/\n";
+        const TypeRef el = seq->element;
+        const std::string i = fresh(c, "i");
+        Ctx ec = c;
+        ec.shared = false;
+        if (blockElement(el)) {
+            open(w, "if (" + access + "._contiguousBuffer)");
+            w.line("if (!CDRSerializerPutUntypeArray(cdr, (DDS_Octet*)" + access + "._contiguousBuffer, " + access +
+                   "._length, " + std::to_string(elementSize(el)) + "))");
+            fail(w, failMsg, -2);
+            close(w);
+            open(w, "else");
+        }
+        open(w, "");
+        w.line("DDS_ULong " + i + ";");
+        open(w, "for (" + i + " = 0; " + i + " < " + access + "._length; ++" + i + ")");
+        serialize(w, el, "*" + type + "_get_reference(&" + access + ", " + i + ")", {}, name, ec);
+        close(w);
+        close(w);
+        if (blockElement(el))
+            close(w);
+        w << "#ifdef _QNDDS_INCLUDE_NO_SERIALIZE_MODE\n";
+        close(w);
+        w << "#endif/*_QNDDS_INCLUDE_NO_SERIALIZE_MODE*/\n";
+        return;
+    }
+    switch (t.kind) {
+    case KindBaseType:
+        if (baseSize(t) == 0)
+            return;
+        w.line("if (!CDRSerializerPutUntype(cdr, (DDS_Octet*) &" + access + ", " + std::to_string(baseSize(t)) + "))");
+        fail(w, failMsg, -2);
+        return;
+    case KindEnum: {
+        int size = enumSize(t);
+        if (size == 4) {
+            w.line("if (!CDRSerializerPutUntype(cdr, (DDS_Octet*) &" + access + ", 4))");
+            fail(w, failMsg, -2);
+            return;
+        }
+        // A narrow enum goes through a value of its wire width.
+        const std::string v = fresh(c, "narrow");
+        open(w, "");
+        w.line(std::string(unsignedOf(size)) + " " + v + " = (" + unsignedOf(size) + ") " + access + ";");
+        w.line("if (!CDRSerializerPutUntype(cdr, (DDS_Octet*) &" + v + ", " + std::to_string(size) + "))");
+        fail(w, failMsg, -2);
+        close(w);
+        return;
+    }
+    case KindString: {
+        std::int64_t bound = recordAs<StringInfo>(t)->bound;
+        if (bound > 0) {
+            w.line("if (" + access + " != NULL && strlen(" + access + ") > " + boundText(bound) + ")");
+            fail(w, failMsg, -2);
+        }
+        w.line("if (!CDRSerializerPutString(cdr, (DDS_Char*) " + access + ", " + access + " == NULL ? 0 : (QN_UINT32) strlen(" +
+               access + ") + 1))");
+        fail(w, failMsg, -2);
+        return;
+    }
+    case KindFwdStruct:
+    case KindStruct:
+    case KindUnion: {
+        std::string ty = type;
+        if (t.kind == KindFwdStruct)
+            ty = cTypeName(TypeRef{KindStruct, recordAs<FwdStructInfo>(t)->resolved});
+        const std::string fn = c.keyOnly ? "SerializeKey" : "Serialize";
+        if (!c.shared) {
+            w.line("if (" + ty + fn + "(&" + access + ", cdr) < 0)");
+            fail(w, (c.keyOnly ? "serialize key " : "serialize ") + name + " failed.", -2);
+            return;
+        }
+        // Presence as 1 or 0: the pointer's bytes stay off the wire.
+        const std::string p = fresh(c, "present");
+        open(w, "");
+        w.line("DDS_ULong " + p + " = " + access + " != NULL ? 1u : 0u;");
+        w.line("if (!CDRSerializerPutUntype(cdr, (DDS_Octet*) &" + p + ", 4))");
+        fail(w, failMsg, -2);
+        close(w);
+        open(w, "if (" + access + " != NULL)");
+        w.line("if (" + ty + fn + "(" + access + ", cdr) < 0)");
+        fail(w, failMsg, -2);
+        close(w);
+        return;
+    }
+    case KindTypedef: {
+        auto* td = recordAs<TypedefInfo>(t);
+        serialize(w, td->target, access, td->dimensions, name, c);
+        return;
+    }
+    default: return;
+    }
+}
+
+// ---------------------------------------------------------------- reading
+
+void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, const std::vector<std::int64_t>& dims,
+                 const std::string& label, Ctx c)
+{
+    const std::string name = label.empty() ? access : label;
+    const std::string type = cTypeName(t);
+    const std::string failMsg = "deserialize " + name + " failed.";
+    if (!dims.empty()) {
+        if (t.kind == KindBaseType || (t.kind == KindEnum && enumSize(t) == 4)) {
+            w.line("if (!CDRDeserializerGetUntypeArray(cdr, (DDS_Octet*) " + access + ", " + count(dims) + ", " +
+                   std::to_string(elementSize(t)) + "))");
+            firstReadFail(w, c, failMsg, -2);
+            return;
+        }
+        forEachElement(w, c, t, access, dims, false,
+                       [&](const std::string& e) { deserialize(w, t, e, {}, name, c); });
+        return;
+    }
+    if (SequenceInfo* seq = sequenceOf(t)) {
+        const TypeRef el = seq->element;
+        const std::string len = fresh(c, "len"), i = fresh(c, "i");
+        open(w, "");
+        w.line("DDS_ULong " + len + " = 0;").line("DDS_ULong " + i + ";");
+        w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + len + ", 4))");
+        firstReadFail(w, c, "deserialize length of " + name + " failed.", -2);
+        // Refused before any room is made: above the bound, or more elements than bytes left.
+        std::string check = len + " > CDRDeserializerGetBufferLength(cdr)";
+        if (seq->bound > 0)
+            check = len + " > " + boundText(seq->bound) + " || " + check;
+        w.line("if (" + check + ")");
+        fail(w, "Set maxiumum member " + name + " failed.", -3);
+        w.line("if (!" + type + "_ensure_length(&" + access + ", " + len + ", " + len + "))");
+        fail(w, "Set maxiumum member " + name + " failed.", -3);
+        TypeRef er = GenerationContext::resolveTypedef(el);
+        Ctx ec = c;
+        ec.shared = false;
+        ec.tolerant = false;
+        if (er.kind == KindString) {
+            std::int64_t eb = recordAs<StringInfo>(er)->bound;
+            const std::string sl = fresh(c, "strLen"), st = fresh(c, "str");
+            open(w, "for (" + i + " = 0; " + i + " < " + len + "; ++" + i + ")");
+            w.line("DDS_ULong " + sl + " = 0;").line("DDS_Char* " + st + ";");
+            w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*)&" + sl + ", 4))");
+            fail(w, "deserializer string length failed.", -3);
+            std::string scheck = sl + " == 0 || " + sl + " > CDRDeserializerGetBufferLength(cdr)";
+            if (eb > 0)
+                scheck += " || " + sl + " > " + boundText(eb + 1);
+            w.line("if (" + scheck + ")");
+            fail(w, "deserializer string length failed.", -3);
+            w.line(st + " = (DDS_Char*)QNMalloc(pool, " + sl + ");");
+            w.line("if (" + st + " == NULL)");
+            fail(w, "deserializer string failed.", -3);
+            w.line("if (!CDRDeserializerGetUntypeArray(cdr, (DDS_Octet*)" + st + ", " + sl + ", 1) || " + st + "[" + sl +
+                   " - 1] != '\\0' || !" + type + "_set(&" + access + ", " + i + ", (void*)&" + st + "))");
+            open(w, "");
+            w.line("QNDealloc(pool, " + st + ");").line("printf(\"deserializer string failed.\");").line("return -3;");
+            close(w);
+            w.line("QNDealloc(pool, " + st + ");");
+            close(w);
+        } else {
+            if (blockElement(el)) {
+                open(w, "if (" + access + "._contiguousBuffer)");
+                w.line("if (!CDRDeserializerGetUntypeArray(cdr, (DDS_Octet*)" + access + "._contiguousBuffer, " + len +
+                       ", " + std::to_string(elementSize(el)) + "))");
+                fail(w, "deserialize " + access + " failed.", -2);
+                close(w);
+                open(w, "else");
+            }
+            open(w, "for (" + i + " = 0; " + i + " < " + len + "; ++" + i + ")");
+            deserialize(w, el, "*" + type + "_get_reference(&" + access + ", " + i + ")", {}, name, ec);
+            close(w);
+            if (blockElement(el))
+                close(w);
+        }
+        close(w);
+        return;
+    }
+    switch (t.kind) {
+    case KindBaseType:
+        if (baseSize(t) == 0)
+            return;
+        w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + access + ", " + std::to_string(baseSize(t)) + "))");
+        firstReadFail(w, c, failMsg, -2);
+        return;
+    case KindEnum: {
+        int size = enumSize(t);
+        if (size == 4) {
+            w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + access + ", 4))");
+            firstReadFail(w, c, failMsg, -2);
+            return;
+        }
+        const std::string v = fresh(c, "narrow");
+        open(w, "");
+        w.line(std::string(unsignedOf(size)) + " " + v + " = 0;");
+        w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + v + ", " + std::to_string(size) + "))");
+        firstReadFail(w, c, failMsg, -2);
+        w.line(access + " = (" + type + ") " + v + ";");
+        close(w);
+        return;
+    }
+    case KindString: {
+        std::int64_t bound = recordAs<StringInfo>(t)->bound;
+        const std::string len = fresh(c, "len");
+        open(w, "");
+        w.line("DDS_ULong " + len + " = 0;");
+        w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + len + ", 4))");
+        firstReadFail(w, c, "deserialize length of " + name + " failed.", -2);
+        // The length must fit the bound and the unread bytes before a byte is stored.
+        std::string check = len + " > CDRDeserializerGetBufferLength(cdr)";
+        if (bound > 0)
+            check = len + " > " + boundText(bound + 1) + " || " + check;
+        w.line("if (" + check + ")");
+        fail(w, "deserialize member " + name + " failed.", -4);
+        open(w, "if (0 == " + len + ")");
+        w.line("QNDealloc(pool, " + access + ");").line(access + " = NULL;");
+        close(w);
+        open(w, "else");
+        if (bound > 0) {
+            // A bounded string owns bound + 1 bytes whatever length arrives.
+            open(w, "if (" + access + " == NULL)");
+            w.line(access + " = (DDS_Char*) QNMalloc(pool, " + boundText(bound) + " + 1);");
+        } else {
+            open(w, "if (" + access + " == NULL || strlen(" + access + ") + 1 < " + len + ")");
+            w.line("QNDealloc(pool, " + access + ");");
+            w.line(access + " = (DDS_Char*) QNMalloc(pool, " + len + ");");
+        }
+        w.line("if (" + access + " == NULL)");
+        open(w, "");
+        w.line("printf(\"malloc for " + name + " failed(%u).\", (unsigned) " + len + ");").line("return -3;");
+        close(w);
+        close(w);
+        w.line("if (!CDRDeserializerGetUntypeArray(cdr, (DDS_Octet*)" + access + ", " + len + ", 1) || " + access + "[" +
+               len + " - 1] != '\\0')");
+        open(w, "");
+        w.line(access + "[0] = '\\0';").line("printf(\"deserialize member " + name + " failed.\");").line("return -4;");
+        close(w);
+        close(w);
+        close(w);
+        return;
+    }
+    case KindFwdStruct:
+    case KindStruct:
+    case KindUnion: {
+        std::string ty = type;
+        if (t.kind == KindFwdStruct)
+            ty = cTypeName(TypeRef{KindStruct, recordAs<FwdStructInfo>(t)->resolved});
+        const std::string fn = c.keyOnly ? "DeserializeKey" : "Deserialize";
+        if (!c.shared) {
+            w.line("if (" + ty + fn + "(&" + access + ", cdr, pool) < 0)");
+            firstReadFail(w, c, (c.keyOnly ? "deserialize key " : "deserialize ") + name + " failed.", -2);
+            return;
+        }
+        const std::string p = fresh(c, "present");
+        open(w, "");
+        w.line("DDS_ULong " + p + " = 0;");
+        w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + p + ", 4))");
+        fail(w, failMsg, -2);
+        open(w, "if (" + p + " != 0)");
+        open(w, "if (" + access + " == NULL)");
+        w.line(access + " = (" + ty + "*) QNMalloc(pool, sizeof(" + ty + "));");
+        w.line("if (" + access + " == NULL || !" + ty + "InitializeEx(" + access + ", pool, false))");
+        open(w, "");
+        w.line("QNDealloc(pool, " + access + ");").line(access + " = NULL;");
+        w.line("printf(\"" + ty + "Deserialize " + access + " failed.\\n\");").line("return -1;");
+        close(w);
+        close(w);
+        w.line("if (" + ty + fn + "(" + access + ", cdr, pool) < 0)");
+        open(w, "");
+        w.line("printf(\"" + ty + "Deserialize " + access + " failed.\\n\");").line("return -1;");
+        close(w);
+        close(w);
+        open(w, "else if (" + access + " != NULL)");
+        w.line(ty + "FinalizeEx(" + access + ", pool, true);").line("QNDealloc(pool, " + access + ");");
+        w.line(access + " = NULL;");
+        close(w);
+        close(w);
+        return;
+    }
+    case KindTypedef: {
+        auto* td = recordAs<TypedefInfo>(t);
+        deserialize(w, td->target, access, td->dimensions, name, c);
+        return;
+    }
+    default: return;
+    }
+}
+
+// ---------------------------------------------------------------- sizes
+
+void sampleSize(CodeWriter& w, const TypeRef& t, const std::string& access, const std::vector<std::int64_t>& dims,
+                Ctx c)
+{
+    const std::string type = cTypeName(t);
+    if (!dims.empty()) {
+        if (t.kind == KindBaseType || (t.kind == KindEnum && enumSize(t) == 4)) {
+            w.line("currentAlignment += CDRSerializerGetUntypeArraySize(" + std::to_string(elementSize(t)) + ", " +
+                   count(dims) + ", currentAlignment);");
+            return;
+        }
+        forEachElement(w, c, t, access, dims, true, [&](const std::string& e) { sampleSize(w, t, e, {}, c); });
+        return;
+    }
+    if (SequenceInfo* seq = sequenceOf(t)) {
+        const TypeRef el = seq->element;
+        w.line("currentAlignment += CDRSerializerGetUntypeSize(4, currentAlignment);");
+        if (blockElement(el)) {
+            w.line("currentAlignment += CDRSerializerGetUntypeArraySize(" + std::to_string(elementSize(el)) + ", " +
+                   access + "._length, currentAlignment);");
+            return;
+        }
+        const std::string i = fresh(c, "i");
+        Ctx ec = c;
+        ec.shared = false;
+        open(w, "");
+        w.line("DDS_ULong " + i + ";");
+        open(w, "for (" + i + " = 0; " + i + " < " + access + "._length; ++" + i + ")");
+        sampleSize(w, el, "*" + type + "_get_reference(&" + access + ", " + i + ")", {}, ec);
+        close(w);
+        close(w);
+        return;
+    }
+    switch (t.kind) {
+    case KindBaseType:
+        if (baseSize(t) > 0)
+            w.line("currentAlignment += CDRSerializerGetUntypeSize(" + std::to_string(baseSize(t)) +
+                   ", currentAlignment);");
+        return;
+    case KindEnum:
+        w.line("currentAlignment += CDRSerializerGetUntypeSize(" + std::to_string(enumSize(t)) + ", currentAlignment);");
+        return;
+    case KindString:
+        w.line("currentAlignment += CDRSerializerGetStringSize(" + access + " == NULL ? 0 : (QN_UINT32) strlen(" + access +
+               ") + 1, currentAlignment);");
+        return;
+    case KindFwdStruct:
+    case KindStruct:
+    case KindUnion: {
+        std::string ty = type;
+        if (t.kind == KindFwdStruct)
+            ty = cTypeName(TypeRef{KindStruct, recordAs<FwdStructInfo>(t)->resolved});
+        const std::string fn = c.keyOnly ? "GetSerializedKeySize" : "GetSerializedSampleSize";
+        if (!c.shared) {
+            w.line("currentAlignment += " + ty + fn + "(&" + access + ", currentAlignment);");
+            return;
+        }
+        // The presence marker, then the pointee when there is one.
+        w.line("currentAlignment += CDRSerializerGetUntypeSize(4, currentAlignment);");
+        w.line("if (" + access + " != NULL) currentAlignment += " + ty + fn + "(" + access + ", currentAlignment);");
+        return;
+    }
+    case KindTypedef: {
+        auto* td = recordAs<TypedefInfo>(t);
+        sampleSize(w, td->target, access, td->dimensions, c);
+        return;
+    }
+    default: return;
+    }
+}
+
+// ---------------------------------------------------------------- resets
+
+static void resetMember(CodeWriter& w, const TypeRef& t, const std::string& access,
+                        const std::vector<std::int64_t>& dims, int& counter)
+{
+    Ctx c;
+    c.counter = &counter;
+    if (!dims.empty()) {
+        TypeRef r = GenerationContext::resolveTypedef(t);
+        if (r.kind == KindBaseType || r.kind == KindEnum) {
+            w.line("memset(" + access + ", 0, sizeof(" + access + "));");
+            return;
+        }
+        forEachElement(w, c, t, access, dims, false,
+                       [&](const std::string& e) { resetMember(w, t, e, {}, counter); });
+        return;
+    }
+    if (sequenceOf(t)) {
+        w.line(cTypeName(t) + "_set_length(&" + access + ", 0);");
+        return;
+    }
+    switch (t.kind) {
+    case KindBaseType: w.line(access + " = 0;"); return;
+    case KindEnum: w.line("memset(&" + access + ", 0, sizeof(" + access + "));"); return;
+    case KindString: w.line("if (" + access + " != NULL) " + access + "[0] = '\\0';"); return;
+    case KindStruct:
+    case KindUnion: {
+        const std::string ty = cTypeName(t);
+        w.line(ty + "FinalizeEx(&" + access + ", pool, true);");
+        w.line("if (!" + ty + "InitializeEx(&" + access + ", pool, true))");
+        fail(w, "Initialize member " + access + " failed.", -2);
+        return;
+    }
+    case KindTypedef: {
+        auto* td = recordAs<TypedefInfo>(t);
+        resetMember(w, td->target, access, td->dimensions, counter);
+        return;
+    }
+    default: return;
+    }
+}
+
+void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from)
+{
+    int counter = 1000;
+    bool on = false;
+    for (const MemberInfo& m : s->members) {
+        on = on || m.name == from;
+        if (!on)
+            continue;
+        const std::string access = "sample->" + m.name;
+        if (m.bitWidth > 0)
+            continue;  // bit fields were read before the members
+        if (m.shared) {
+            const std::string ty = cTypeName(GenerationContext::resolveTypedef(m.type).kind == KindFwdStruct
+                                                 ? TypeRef{KindStruct, recordAs<FwdStructInfo>(GenerationContext::resolveTypedef(m.type))->resolved}
+                                                 : m.type);
+            open(w, "if (" + access + " != NULL)");
+            w.line(ty + "FinalizeEx(" + access + ", pool, true);").line("QNDealloc(pool, " + access + ");");
+            w.line(access + " = NULL;");
+            close(w);
+            continue;
+        }
+        resetMember(w, m.type, access, m.dimensions, counter);
+    }
+}
+
+// ---------------------------------------------------------------- bit fields
+
+namespace {
+
+struct Run
+{
+    std::vector<const MemberInfo*> fields;
+    int width = 0;
+};
+
+// Runs of the char group (octet, char) or the long group (long, unsigned long).
+std::vector<Run> runs(const StructInfo* s, bool charGroup)
+{
+    std::vector<Run> out;
+    const int limit = charGroup ? 8 : 32;
+    for (const MemberInfo& m : s->members) {
+        if (m.bitWidth <= 0)
+            continue;
+        TypeRef r = GenerationContext::resolveTypedef(m.type);
+        bool isChar = r.kind == KindBaseType && baseSize(r) == 1;
+        if (isChar != charGroup)
+            continue;
+        if (out.empty() || out.back().width + m.bitWidth > limit)
+            out.push_back(Run());
+        out.back().fields.push_back(&m);
+        out.back().width += m.bitWidth;
+    }
+    return out;
+}
+
+std::string mask(int width)
+{
+    unsigned long long m = width >= 32 ? 0xFFFFFFFFull : ((1ull << width) - 1);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%llXu", m);
+    return buf;
+}
+
+int restBytes(int width) { return width <= 8 ? 1 : (width <= 16 ? 2 : 4); }
+
+// Units in wire order: (variable, bytes, run).
+struct Unit
+{
+    std::string var;
+    int bytes;
+    const Run* run;
+};
+
+std::vector<Unit> units(const std::vector<Run>& chars, const std::vector<Run>& longs)
+{
+    std::vector<Unit> out;
+    for (const Run& r : chars)
+        out.push_back(Unit{"combineCharValue", 1, &r});
+    for (std::size_t i = 0; i < longs.size(); ++i) {
+        bool last = i + 1 == longs.size();
+        out.push_back(Unit{last ? "restValue" : "combineLongValue", last ? restBytes(longs[i].width) : 4, &longs[i]});
+    }
+    return out;
+}
+
+const char* unitType(int bytes) { return bytes == 1 ? "DDS_Octet" : (bytes == 2 ? "DDS_UShort" : "DDS_ULong"); }
+
+}  // namespace
+
+void bitFieldSerialize(CodeWriter& w, const StructInfo* s)
+{
+    auto chars = runs(s, true), longs = runs(s, false);
+    for (const Unit& u : units(chars, longs)) {
+        open(w, "");
+        w.line(std::string(unitType(u.bytes)) + " " + u.var + " = 0;");
+        int shift = 0;
+        for (const MemberInfo* f : u.run->fields) {
+            w.line(u.var + " |= (" + unitType(u.bytes) + ")(((DDS_ULong) sample->" + f->name + " & " + mask(f->bitWidth) +
+                   ") << " + std::to_string(shift) + ");");
+            shift += f->bitWidth;
+        }
+        w.line("if (!CDRSerializerPutUntype(cdr, (DDS_Octet*)&" + u.var + ", " + std::to_string(u.bytes) + "))");
+        fail(w, "serialize " + u.var + " failed.", -2);
+        close(w);
+    }
+}
+
+void bitFieldDeserialize(CodeWriter& w, const StructInfo* s)
+{
+    auto chars = runs(s, true), longs = runs(s, false);
+    for (const Unit& u : units(chars, longs)) {
+        open(w, "");
+        w.line(std::string(unitType(u.bytes)) + " " + u.var + " = 0;");
+        w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*)&" + u.var + ", " + std::to_string(u.bytes) + "))");
+        open(w, "");
+        for (const MemberInfo* f : u.run->fields)
+            w.line("sample->" + f->name + " = 0;");
+        w.line("return 0;");
+        close(w);
+        int shift = 0;
+        for (const MemberInfo* f : u.run->fields) {
+            w.line("sample->" + f->name + " = (" + cTypeName(f->type) + ")(((DDS_ULong) " + u.var + " >> " +
+                   std::to_string(shift) + ") & " + mask(f->bitWidth) + ");");
+            shift += f->bitWidth;
+        }
+        close(w);
+    }
+}
+
+void bitFieldSize(CodeWriter& w, const StructInfo* s)
+{
+    auto chars = runs(s, true), longs = runs(s, false);
+    for (const Unit& u : units(chars, longs))
+        w.line("currentAlignment += CDRSerializerGetUntypeSize(" + std::to_string(u.bytes) + ", currentAlignment);");
+}
+
+}  // namespace ccodec

@@ -1,0 +1,44 @@
+#pragma once
+// Statement writers of the generated CDR codec: serialization,
+// deserialization, sizes and keys of one member expression.
+#include <string>
+#include <vector>
+
+#include "CodeWriter.h"
+#include "TypeInfo.h"
+
+class CSourceGenerator;
+
+namespace ccodec {
+
+struct Ctx
+{
+    int* counter = nullptr;          // fresh local names within one generated function
+    bool shared = false;             // the member is a pointer (@shared)
+    bool tolerant = false;           // the member's first read may meet the end of the data
+    const StructInfo* owner = nullptr;  // struct whose later members a tolerant read resets
+    std::string member;              // first member to reset
+    bool keyOnly = false;            // nested types contribute their key
+};
+
+void serialize(CodeWriter& w, const TypeRef& t, const std::string& access, const std::vector<std::int64_t>& dims,
+               const std::string& name, Ctx ctx);
+void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, const std::vector<std::int64_t>& dims,
+                 const std::string& name, Ctx ctx);
+void sampleSize(CodeWriter& w, const TypeRef& t, const std::string& access, const std::vector<std::int64_t>& dims,
+                Ctx ctx);
+// Block helpers of the generated text: a failure block, "{" with an optional
+// head line, and the matching "}".
+void fail(CodeWriter& w, const std::string& message, int code);
+void open(CodeWriter& w, const std::string& head);
+void close(CodeWriter& w);
+
+// Statements that give a struct's member `from` and every later one its initial value.
+void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from);
+
+// Bit fields of a struct: packing, unpacking and their packed size.
+void bitFieldSerialize(CodeWriter& w, const StructInfo* s);
+void bitFieldDeserialize(CodeWriter& w, const StructInfo* s);
+void bitFieldSize(CodeWriter& w, const StructInfo* s);
+
+}  // namespace ccodec

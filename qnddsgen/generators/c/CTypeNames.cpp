@@ -1,0 +1,69 @@
+#include "CTypeNames.h"
+
+#include <map>
+
+#include "GeneratorConfig.h"
+#include "TextUtil.h"
+
+static std::string rawName(const TypeRef& t, bool elementForm)
+{
+    if (!t.record)
+        return std::string();
+    switch (t.kind) {
+    case KindFwdStruct: {
+        const std::string& key = recordAs<FwdStructInfo>(t)->key;
+        return key.empty() ? key : key.substr(0, key.size() - 1);
+    }
+    case KindStruct: return recordAs<StructInfo>(t)->qualifiedName;
+    case KindUnion: return recordAs<UnionInfo>(t)->qualifiedName;
+    case KindEnum: return recordAs<EnumInfo>(t)->qualifiedName;
+    case KindTypedef: return recordAs<TypedefInfo>(t)->qualifiedName;
+    case KindSequence: return rawName(recordAs<SequenceInfo>(t)->element, true) + "Seq";
+    case KindString:
+        if (elementForm)
+            return "DDS_String";
+        return GeneratorConfig::instance().typeNameStyle == 1 ? "DDS_INT8*" : "DDS_Char*";
+    case KindBaseType: {
+        static const char* const names[] = {"",          "DDS_Octet",     "DDS_Char",      "DDS_Short",
+                                            "DDS_UShort", "DDS_Long",      "DDS_ULong",     "DDS_LongLong",
+                                            "DDS_ULongLong", "DDS_Float",  "DDS_Double",    "DDS_Double",
+                                            "DDS_Boolean"};
+        int code = recordAs<BaseTypeInfo>(t)->code;
+        return code >= 1 && code <= 12 ? names[code] : std::string();
+    }
+    default: return std::string();
+    }
+}
+
+std::string cTypeName(const TypeRef& type)
+{
+    std::string name = rawName(type, false);
+    if (startsWith(name, "::"))
+        name.erase(0, 2);
+    replaceAll(name, "::", "_");
+    return name;
+}
+
+std::string memberVariableStem(const std::string& expression)
+{
+    if (expression.empty())
+        return "self";
+    if (expression[0] == '*')
+        return expression.substr(1);
+    for (const char* prefix : {"self->_u.", "sample->_u.", "dst->_u.", "sample->", "self->", "dst->"})
+        if (startsWith(expression, prefix))
+            return expression.substr(std::string(prefix).size());
+    return "self";
+}
+
+std::string baseTypePrintfFormat(const std::string& idlName)
+{
+    static const std::map<std::string, std::string> table = {
+        {"octet", "0x%02x"}, {"char", "0x%02x"}, {"short", "%d"}, {"long", "%d"},
+        {"long long", "%lld"}, {"unsigned short", "%u"}, {"unsigned long", "%u"},
+        {"unsigned long long", "%llu"}, {"float", "%f"}, {"double", "%lf"}, {"long double", "%lf"},
+        {"boolean", "%d"},
+    };
+    auto it = table.find(idlName);
+    return it == table.end() ? "%x" : it->second;
+}

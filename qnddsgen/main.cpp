@@ -1,0 +1,13 @@
+// qnddsgen: IDL compiler writing type support and examples for QNDDS.
+#include <string>
+#include <vector>
+
+#include "CGenerators.h"
+#include "Driver.h"
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    installCGenerators();
+    return qnddsgenMain(arguments);
+}

@@ -1,0 +1,161 @@
+// Running the outside tools: argument vectors reach them unchanged, outputs
+// are drained together, time-outs kill and reap, concurrent runs stay apart.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "CodegenTestSupport.h"
+#include "ProcessRunner.h"
+
+using namespace cgtest;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::vector<std::string> solutionArgs(const TempDir& dir, const std::string& object)
+{
+    return {"--input=" + dir / "Model.xml", "--output=" + dir.path(), "--object=" + object, "--solution=1",
+            "--array=1", "--active=1", "--language=cpp"};
+}
+
+bool noChildLeft()
+{
+    return ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
+}
+
+// True while a live process has exactly this argument vector.
+bool running(const std::vector<std::string>& argv)
+{
+    std::string wanted;
+    for (const auto& a : argv) wanted += a + '\0';
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string cmd = readFile(e.path().string() + "/cmdline");
+        if (cmd != wanted) continue;
+        const std::string stat = readFile(e.path().string() + "/stat");
+        const auto close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') continue;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(ProcessRunner, LargeStandardErrorFirstEndsNormally)
+{
+    TempDir dir;
+    putFile(dir / "Model.xml", "<m/>");
+    EnvGuard err("CODEGEN_STUB_STDERR_BYTES", std::to_string(256 * 1024));
+    std::string buffer = "before|";
+    const RunOutcome r = runCommand(tool("SolutionMaker"), solutionArgs(dir, "M"), buffer, milliseconds(20000));
+    ASSERT_EQ(r.state, RunOutcome::Exited) << r.error;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(buffer, "before|SolutionMaker: 7 arguments\n" + std::string(256 * 1024, 'e') + "SolutionMaker: done\n");
+}
+
+TEST(ProcessRunner, ArgumentsArriveUnchanged)
+{
+    TempDir dir;
+    putFile(dir / "Model.xml", "<m/>");
+    const std::string marker = dir / "marker";
+    const char* values[] = {"two words", "\"quoted\" 'single'", "a;b&&c|d", "$(touch " "MARK)", "line\nfeed",
+                            "-rf --help", "%PATH% `id` \\back\\"};
+    for (const char* raw : values) {
+        std::string v = raw;
+        const auto at = v.find("MARK");
+        if (at != std::string::npos) v.replace(at, 4, marker);
+        const auto args = solutionArgs(dir, v);
+        std::string buffer;
+        const RunOutcome r = runCommand(tool("SolutionMaker"), args, buffer, milliseconds(20000));
+        EXPECT_TRUE(r.succeeded()) << v << ": " << describeOutcome(r) << buffer;
+        EXPECT_EQ(readFile(dir / "SolutionMaker.args"), argsFile(args)) << v;
+    }
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST(ProcessRunner, FailuresAreReported)
+{
+    TempDir dir;
+    putFile(dir / "Model.xml", "<m/>");
+    std::string buffer = "kept";
+    const RunOutcome missing = runCommand(dir / "NoSuchTool", {}, buffer, milliseconds(5000));
+    EXPECT_EQ(missing.state, RunOutcome::NotStarted);
+    EXPECT_NE(describeOutcome(missing).find("could not start"), std::string::npos);
+    EXPECT_EQ(runCommand("SolutionMaker", {}, buffer, milliseconds(5000)).state, RunOutcome::NotStarted);
+    EXPECT_EQ(buffer, "kept");
+
+    const RunOutcome badOption = runCommand(tool("SolutionMaker"), {"--bogus=1"}, buffer, milliseconds(20000));
+    EXPECT_EQ(badOption.state, RunOutcome::Exited);
+    EXPECT_EQ(badOption.status, 2);
+    EXPECT_EQ(describeOutcome(badOption), "exit status 2");
+
+    EnvGuard code("CODEGEN_STUB_EXIT", "4");
+    const RunOutcome failed = runCommand(tool("SolutionMaker"), solutionArgs(dir, "M"), buffer, milliseconds(20000));
+    EXPECT_EQ(failed.state, RunOutcome::Exited);
+    EXPECT_EQ(failed.status, 4);
+    EXPECT_TRUE(noChildLeft());
+}
+
+TEST(ProcessRunner, OverrunningToolsAreKilledAndReaped)
+{
+    TempDir dir;
+    putFile(dir / "Model.xml", "<m/>");
+    struct Case {
+        const char* knob;
+        const char* seconds;
+    } cases[] = {{"CODEGEN_STUB_SLEEP", "30"}, {"CODEGEN_STUB_BACKGROUND", "37"}};
+    for (const auto& c : cases) {
+        EnvGuard knob(c.knob, c.seconds);
+        std::string buffer;
+        const auto start = Clock::now();
+        const RunOutcome r = runCommand(tool("SolutionMaker"), solutionArgs(dir, "M"), buffer, milliseconds(1500));
+        const auto took = Clock::now() - start;
+        EXPECT_EQ(r.state, RunOutcome::TimedOut) << c.knob;
+        EXPECT_LT(took, milliseconds(2500)) << c.knob;
+        EXPECT_TRUE(noChildLeft()) << c.knob;
+    }
+    // The background child went with its tool's process group.
+    const auto deadline = Clock::now() + milliseconds(3000);
+    while (running({"sleep", "37"}) && Clock::now() < deadline) std::this_thread::yield();
+    EXPECT_FALSE(running({"sleep", "37"}));
+}
+
+TEST(ProcessRunner, ConcurrentRunsEndWithTheirOwnTool)
+{
+    TempDir dir;
+    putFile(dir / "Model.xml", "<m/>");
+    RunOutcome longRun;
+    std::string longBuffer;
+    std::thread slow([&] { longRun = runCommand("/bin/sleep", {"4"}, longBuffer, milliseconds(20000)); });
+    // The fast run starts while the slow one's pipes exist.
+    const auto deadline = Clock::now() + milliseconds(3000);
+    while (!running({"/bin/sleep", "4"}) && Clock::now() < deadline) std::this_thread::yield();
+    std::string buffer;
+    const auto start = Clock::now();
+    const RunOutcome fast = runCommand(tool("SolutionMaker"), solutionArgs(dir, "M"), buffer, milliseconds(20000));
+    const auto took = Clock::now() - start;
+    slow.join();
+    EXPECT_TRUE(fast.succeeded()) << describeOutcome(fast);
+    EXPECT_LT(took, milliseconds(3000));
+    EXPECT_TRUE(longRun.succeeded()) << describeOutcome(longRun);
+}
+
+TEST(ProcessRunner, OutputBeyondTheLimitIsDrainedAndDropped)
+{
+    TempDir dir;
+    putFile(dir / "Model.xml", "<m/>");
+    EnvGuard err("CODEGEN_STUB_STDERR_BYTES", std::to_string(200 * 1000));
+    std::string buffer;
+    const RunOutcome r = runCommand(tool("SolutionMaker"), solutionArgs(dir, "M"), buffer, milliseconds(20000), 1000);
+    EXPECT_TRUE(r.succeeded()) << describeOutcome(r);
+    const std::string out = "SolutionMaker: 7 arguments\n";
+    const size_t dropped = 200 * 1000 + out.size() + 20 - 1000;
+    EXPECT_EQ(buffer.substr(0, 1000), std::string(1000, 'e'));
+    EXPECT_EQ(buffer.substr(1000), "\n[" + std::to_string(dropped) + " bytes of tool output dropped]\n");
+}

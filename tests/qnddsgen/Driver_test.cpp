@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CheckSupport.h"
+#include "CodeGenerator.h"
+#include "Driver.h"
+#include "LineUps.h"
+#include "TestSupport.h"
+#include "TextUtil.h"
+
+namespace {
+
+std::vector<std::string> g_events;
+
+// Records what the driver asks of it, checks its scopes, and writes one file.
+class RecordingGenerator : public CodeGenerator
+{
+public:
+    RecordingGenerator(GenerationContext& c, std::string tag) : CodeGenerator(c), m_tag(std::move(tag)) {}
+    ~RecordingGenerator() override
+    {
+        g_events.push_back("end " + m_tag + " " + m_file);
+        if (!m_file.empty())
+            writeOutputFile(m_writer, GeneratorConfig::instance().outputDir() + "/" + m_file + "_" + m_tag + ".h", 0);
+    }
+    void beginFile() override { m_file = m_context.idlBaseName(); }
+    bool generateScope(ModuleInfo* scope) override
+    {
+        g_events.push_back("scope " + m_tag + " " + m_context.idlBaseName());
+        return checkAndGenerateScope(scope);
+    }
+    bool generateStruct(StructInfo* s) override
+    {
+        if (s->name == "Boom")
+            throw std::string("generator gave up");
+        m_writer << s->qualifiedName << "\n";
+        return true;
+    }
+    bool generate() override
+    {
+        g_events.push_back("example " + m_tag + " " + m_context.idlBaseName());
+        return true;
+    }
+
+private:
+    std::string m_tag;
+    std::string m_file;
+};
+
+void installRecording(const std::vector<std::string>& names)
+{
+    resetLineUps();
+    for (auto& n : names)
+        installGenerator(n, [n](GenerationContext& c) { return std::make_unique<RecordingGenerator>(c, n); });
+}
+
+struct GenRun
+{
+    int status;
+    std::string out;
+};
+
+GenRun runMain(const std::vector<std::string>& args)
+{
+    resetCompilerState();
+    g_events.clear();
+    testing::internal::CaptureStdout();
+    int status = qnddsgenMain(args);
+    return GenRun{status, testing::internal::GetCapturedStdout()};
+}
+
+class DriverRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = omktest::makeTempDir("qnddsgen_driver");
+        out = dir + "/out";
+        installRecording({"CHeaderGenerator", "CSourceGenerator"});
+    }
+    void TearDown() override
+    {
+        resetLineUps();
+        resetCompilerState();
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    void file(const std::string& name, const std::string& text)
+    {
+        makeDirectories(directoryOf(dir + "/" + name));
+        std::ofstream(dir + "/" + name) << text;
+    }
+    GenRun gen(const std::string& input, std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args = {"-i", dir + "/" + input, "-d", out, "-l", "C"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runMain(args);
+    }
+    std::string dir, out;
+    const std::string missingWarning = "[Warning] 以下生成器尚未提供，其文件未生成：CTypeSupportGenerator\n\n";
+    const std::string ok = "[Info] 生成成功\n\n";
+};
+
+TEST_F(DriverRun, IncludeCycleParsesBothOnceAndFails)
+{
+    file("a.idl", "#include <b.idl>\nstruct A { long x; };\n");
+    file("b.idl", "#include <a.idl>\nstruct B { long y; };\n");
+    GenRun r = gen("a.idl");
+    EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(r.out, "[Error] 检测到循环依赖。" + dir + "/a.idl -> " + dir + "/b.idl -> " + dir + "/a.idl\n\n");
+    EXPECT_EQ(GeneratorConfig::instance().parsedRoots.size(), 2u);
+}
+
+TEST_F(DriverRun, DiamondChecksEachFileOnceIncludedFirst)
+{
+    file("a.idl", "#include <b.idl>\n#include <c.idl>\nstruct A { B b; C c; };\n");
+    file("b.idl", "#include <d.idl>\nstruct B { D d; };\n");
+    file("c.idl", "#include <d.idl>\nstruct C { D d; };\n");
+    file("d.idl", "struct D { long x; };\n");
+    GenRun r = gen("a.idl");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, missingWarning + ok);
+    EXPECT_EQ(GeneratorConfig::instance().parsedRoots.size(), 4u);
+    const std::vector<std::string> events = {
+        "scope CHeaderGenerator a", "scope CSourceGenerator a", "end CSourceGenerator a", "end CHeaderGenerator a",
+        "scope CHeaderGenerator b", "scope CSourceGenerator b", "end CSourceGenerator b", "end CHeaderGenerator b",
+        "scope CHeaderGenerator c", "scope CSourceGenerator c", "end CSourceGenerator c", "end CHeaderGenerator c",
+        "scope CHeaderGenerator d", "scope CSourceGenerator d", "end CSourceGenerator d", "end CHeaderGenerator d",
+    };
+    EXPECT_EQ(g_events, events);
+    auto& reg = *GeneratorConfig::instance().outputFiles;
+    EXPECT_EQ(reg.filesOf(0, 1), std::vector<std::string>({"a_CSourceGenerator.h", "a_CHeaderGenerator.h",
+                                                            "b_CSourceGenerator.h", "b_CHeaderGenerator.h",
+                                                            "c_CSourceGenerator.h", "c_CHeaderGenerator.h",
+                                                            "d_CSourceGenerator.h", "d_CHeaderGenerator.h"}));
+    std::ifstream in(out + "/a_CHeaderGenerator.h");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "A\n");
+}
+
+TEST_F(DriverRun, FileLevelFailures)
+{
+    file("sub/a.idl", "#include <b.idl>\nstruct A { B b; };\n");
+    file("sub/b.idl", "struct B { long x; };\n");
+    file("sub2/a.idl", "#include <b.idl>\nstruct A { long x; };\n");
+    file("empty.idl", "// nothing here\n");
+    file("bad.idl", "struct S { long x; } ;\nstruct T { long y };\n");
+    file("char.idl", "struct S { long x; };\n\"\n");
+    file("dup.idl", "struct A { long x; };\nstruct B : A { long x; };\n");
+    file("boom.idl", "struct Boom { long x; };\n");
+    file("conflict.idl", "struct S { long x; };\nstruct S { long y; };\n");
+    struct Case
+    {
+        std::string input;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"sub/a.idl", missingWarning + ok},
+        {"sub2/a.idl", "[Error] 打开文件 \"" + dir + "/sub2/b.idl\" 失败:2 (" + dir + "/sub2/a.idl:1:1)\n\n"},
+        {"none.idl", "[Error] 打开文件 \"" + dir + "/none.idl\" 失败:2\n\n"},
+        {"empty.idl", "[Error] IDL文件为空: \"" + dir + "/empty.idl\"\n\n"},
+        {"bad.idl", "[Error] failed to parse file \"" + dir + "/bad.idl\", syntax error near \"}\" from (2, 19) to (2, 20)\n\n"
+                    "[Error] 文件 \"" + dir + "/bad.idl\" 解析失败\n\n"},
+        {"char.idl", "[Error] Unknown character '\"' in line 2, column 1, file \"" + dir + "/char.idl\"\n"
+                     "[Error] 文件 \"" + dir + "/char.idl\" 解析失败\n\n"},
+        // Each checking generator reports the repeat of its own scope.
+        {"dup.idl", missingWarning + "[Error] fatal error: \"B\" 中存在重复变量名： \"x\" (" + dir + "/dup.idl:1:12)\n\n" +
+                        "[Error] fatal error: \"B\" 中存在重复变量名： \"x\" (" + dir + "/dup.idl:1:12)\n\n"},
+        {"boom.idl", missingWarning + "[Error] generator gave up\n\n"},
+        {"conflict.idl", "[Error] Name \"S\" defined as type \"struct\" in module \"\" in file \"conflict.idl\" "
+                         "conflicted with another definition with type \"struct\" (" + dir + "/conflict.idl:2:1)\n"},
+    };
+    for (const auto& c : cases) {
+        GenRun r = gen(c.input);
+        EXPECT_EQ(r.out, c.out) << c.input;
+        EXPECT_EQ(r.status, c.out.find("[Error]") == std::string::npos ? 0 : -1) << c.input;
+    }
+}
+
+TEST_F(DriverRun, WriteFailureFailsTheRun)
+{
+    file("a.idl", "struct A { long x; };\n");
+    makeDirectories(out + "/a_CHeaderGenerator.h");  // a directory where the file should go
+    GenRun r = gen("a.idl");
+    EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(r.out, missingWarning + "[Error] 写入文件 \"" + out + "/a_CHeaderGenerator.h\" 失败:21\n\n");
+    EXPECT_EQ(GeneratorConfig::instance().outputFiles->filesOf(0, 1),
+              std::vector<std::string>({"a_CSourceGenerator.h"}));
+}
+
+TEST_F(DriverRun, HelpExamplesAndLanguages)
+{
+    file("a.idl", "struct A { long x; };\n");
+    GenRun r = gen("a.idl", {"-h"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_EQ(r.out.rfind("qnddsgen version 2.3.0\n", 0), 0u);
+
+    installRecording({"CHeaderGenerator", "CSourceGenerator", "CPublicationMainGenerator"});
+    r = gen("a.idl", {"-e", "normal", "-p", "linuxmakefile"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "[Warning] 以下生成器尚未提供，其文件未生成：CTypeSupportGenerator, CSubscriptionMainGenerator\n\n"
+                     "[Warning] 工程类型 \"LINUXMAKEFILE\" 的工程文件生成尚未提供，未生成工程文件\n\n" + ok);
+    EXPECT_EQ(g_events.back(), "end CPublicationMainGenerator ");
+    EXPECT_EQ(g_events[g_events.size() - 2], "example CPublicationMainGenerator a");
+
+    r = runMain({"-i", dir + "/a.idl", "-d", out, "-l", "java"});
+    EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(r.out, "[Error] 指定的输出语言 \"java\" 不支持\n\n");
+}
+
+TEST(CodeWriter, WriterOperations)
+{
+    CodeWriter w;
+    w.writeDimensions({3, 4});
+    w.writeDimensions({});
+    w.dedent();
+    EXPECT_EQ(w.level, 0);
+    w.level = 2;
+    w.writeIndent();
+    EXPECT_EQ(w.text(), "[3][4]        ");
+    w.clear();
+    EXPECT_EQ(w.level, 0);
+    EXPECT_EQ(w.text(), "");
+    w.line("x;");
+    w.setText("only");
+    EXPECT_EQ(w.text(), "only");
+    EXPECT_EQ(CodeGenerator::dimensionProduct({}), 1);
+    EXPECT_EQ(CodeGenerator::dimensionProduct({2, 3, 4}), 24);
+    EXPECT_FALSE(w.loadFile("/nonexistent/x"));
+    EXPECT_FALSE(w.writeToFile("/nonexistent/x"));
+}
+
+TEST(CodeGenerator, DuplicateNameChecksAndScopeNames)
+{
+    struct Case
+    {
+        std::string idl;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"struct A { long x; };\nstruct B : A { long y; long x; };",
+         "[Error] fatal error: \"B\" 中存在重复变量名： \"x\" (a.idl:1:12)\n"},
+        {"enum E { RED, GREEN };\nmodule M { enum F { BLUE }; };", ""},
+        {"union U switch (long) { case 1: long a; case 2: short a; };",
+         "[Error] fatal error: \"U\" 中存在重复变量名： \"a\" (a.idl:1:41)\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = gentest::checkText(c.idl);
+        ASSERT_TRUE(r.ok) << r.messages;
+        Logger::instance().clear();
+        CodeGenerator g(GenerationContext::instance());
+        EXPECT_EQ(g.checkAndGenerateScope(gentest::globalScope() ? const_cast<ModuleInfo*>(gentest::globalScope())
+                                                                  : nullptr),
+                  c.message.empty());
+        Logger::instance().flushPending();
+        std::string got;
+        for (auto& e : Logger::instance().entries())
+            got += e.text;
+        EXPECT_EQ(got, c.message) << c.idl;
+    }
+    CodeGenerator::runFailed() = false;
+
+    auto r = gentest::checkText("module A { module B { struct S { long x; }; }; };");
+    ASSERT_TRUE(r.ok);
+    const StructInfo* s = GenerationContext::instance().lookupStruct("A::B::S");
+    EXPECT_EQ(CodeGenerator::joinMarkedNames(s->scope, "."), "A.B");
+    EXPECT_EQ(CodeGenerator::joinMarkedNames(gentest::globalScope(), "."), "");
+}
+
+}  // namespace
