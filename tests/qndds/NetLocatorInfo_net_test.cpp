@@ -22,13 +22,7 @@ using omktest::waitUntil;
 
 Locator_t loc(QN_UINT32 kind, const char* ip, QN_UINT32 port)
 {
-    Locator_t l{};
-    l.kind = kind;
-    l.port = port;
-    in_addr a;
-    inet_aton(ip, &a);
-    memcpy(l.address + 12, &a.s_addr, 4);
-    return l;
+    return nettest::locator(kind, ip, port);
 }
 
 void add(LocatorList_t* list, const Locator_t& l)

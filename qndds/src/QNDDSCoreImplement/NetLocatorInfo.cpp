@@ -952,8 +952,10 @@ QN_INT32 rebuildMulticast(UDPLocatorInfo* u, QN_UINT32 j, QNNetLocator* old)
 
 }  // namespace
 
-QN_INT32 NetLocatorSendMsg(NetLocatorInfo* self, QNNetSocksAddr* dstAddr, QN_UINT32 locatorNum, QNNetBuf* tmpBuf,
-                           QN_UINT32 bufNum)
+// Both sends stay weak, so a test program can put recording fakes in
+// their place.
+__attribute__((weak)) QN_INT32 NetLocatorSendMsg(NetLocatorInfo* self, QNNetSocksAddr* dstAddr, QN_UINT32 locatorNum,
+                                                 QNNetBuf* tmpBuf, QN_UINT32 bufNum)
 {
     if (self == NULL || (dstAddr == NULL && locatorNum > 0)) {
         return -6;
@@ -1032,8 +1034,9 @@ QN_INT32 NetLocatorSendMsg(NetLocatorInfo* self, QNNetSocksAddr* dstAddr, QN_UIN
     return result;
 }
 
-QN_INT32 NetLocatorSendMsgWNetLocators(NetLocatorInfo* self, QNNetLocator** dstAddr, QN_UINT32 locatorNum,
-                                       QN_UINT32* connectedSuccIndexs, QNNetBuf* tmpBuf, QN_UINT32 bufNum)
+__attribute__((weak)) QN_INT32 NetLocatorSendMsgWNetLocators(NetLocatorInfo* self, QNNetLocator** dstAddr,
+                                                             QN_UINT32 locatorNum, QN_UINT32* connectedSuccIndexs,
+                                                             QNNetBuf* tmpBuf, QN_UINT32 bufNum)
 {
     if (self == NULL || (dstAddr == NULL && locatorNum > 0)) {
         return -6;
