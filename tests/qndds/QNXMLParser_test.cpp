@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -456,4 +457,76 @@ TEST(QNXMLParser, MillionChildrenWithoutExhaustingTheStack)
     ASSERT_TRUE(out);
     EXPECT_EQ(strlen(out), 3 + n * 8 + 5);
     free(out);
+}
+
+namespace {
+
+// The three child links of p agree: the document order with nondecreasing
+// offsets, each name group in document order, and the group list holding the
+// first member of every group once, in order of first appearance.
+std::string linkFault(QNXMLElement* p)
+{
+    std::vector<QNXMLElement*> order;
+    for (QNXMLElement* c = p->child; c; c = c->ordered) {
+        if (c->parent != p) return "parent";
+        if (!order.empty() && order.back()->off > c->off) return "offsets";
+        order.push_back(c);
+        if (order.size() > 10000) return "document order loops";
+    }
+    std::vector<QNXMLElement*> heads;
+    for (QNXMLElement* c : order) {
+        bool seen = false;
+        for (QNXMLElement* h : heads) seen = seen || !strcmp(h->name, c->name);
+        if (!seen) heads.push_back(c);
+    }
+    std::vector<QNXMLElement*> glist;
+    for (QNXMLElement* g = p->child; g; g = g->sibling) {
+        glist.push_back(g);
+        if (glist.size() > 10000) return "group list loops";
+    }
+    if (glist != heads) return "group list";
+    for (QNXMLElement* h : heads) {
+        std::vector<QNXMLElement*> want, got;
+        for (QNXMLElement* c : order)
+            if (!strcmp(c->name, h->name)) want.push_back(c);
+        for (QNXMLElement* m = h; m; m = m->next) got.push_back(m);
+        if (want != got) return std::string("group ") + h->name;
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(QNXMLParser, InsertAndCutKeepTheChildLinksSound)
+{
+    std::mt19937 rng(7108);
+    for (int round = 0; round < 200; round++) {
+        QNXMLElement* root = QNXMLNew("r");
+        std::vector<QNXMLElement*> live;
+        for (int step = 0; step < 40; step++) {
+            if (live.empty() || rng() % 3) {
+                char name[2] = {(char)('a' + rng() % 3), 0};
+                live.push_back(QNXMLAddChild(root, name, rng() % 4));
+            } else {
+                size_t i = rng() % live.size();
+                QNXMLElement* x = live[i];
+                live.erase(live.begin() + i);
+                if (rng() % 2) {
+                    QNXMLFree(QNXMLCut(x));
+                } else {
+                    QNXMLInsert(QNXMLCut(x), root, rng() % 4);  // moved elsewhere
+                    live.push_back(x);
+                }
+            }
+            std::string fault = linkFault(root);
+            ASSERT_EQ(fault, "") << "round " << round << " step " << step;
+        }
+        QNXMLFree(root);
+    }
+    // the parser links appended children the same way
+    Doc d("<r>t<a/>u<b/><a/>v<c><a/>w<b/><a/></c><b/>x<a/></r>");
+    ASSERT_EQ(d.err(), "");
+    EXPECT_EQ(linkFault(d.root), "");
+    EXPECT_EQ(linkFault(QNXMLChildElement(d.root, "c")), "");
+    EXPECT_EQ(QNXMLChildElement(d.root, "b")->off, 2u);
 }
