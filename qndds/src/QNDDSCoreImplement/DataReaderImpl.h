@@ -11,6 +11,7 @@
 #include "QNNetwork.h"
 #include "RTPSReceiver.h"
 #include "SequenceNumberFacility.h"
+#include "SystemConfiguration.h"
 
 struct DomainParticipantImpl;
 struct DomainParticipantNetRecvThread;
@@ -28,6 +29,7 @@ struct DataReaderImpl {
     GUID_t m_guid;
     QNNetLocator* m_sendLocator; /* may be null */
     DataReaderBuiltinListener m_builtinListener;
+    QNDDSSystemDataReaderConfig m_drConfig; /* "sysctl.dr.*": zero-copy reception layout */
 };
 
 /* Each takes the reader's subscriber lock; negative on failure. The payload

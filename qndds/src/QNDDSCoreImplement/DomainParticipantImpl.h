@@ -28,6 +28,8 @@
 #include "MessageBlock.h"
 #include "NackFrag.h"
 #include "NetLocatorInfo.h"
+#include "QNNetRecvThread.h"
+#include "QosPolicy.h"
 #include "QNMemPool.h"
 #include "QNNetwork.h"
 #include "QNSedp.h"
@@ -121,6 +123,20 @@ struct DomainParticipantImpl {
         struct {
             QN_INT32 kind; /* DDS_GatewayQosPolicyKind */
         } gateway;
+        DDS_ReceiverThreadConfigQosPolicy receiver_thread_config;
+        /* The fields of DDS_ThreadCoreAffinityQosPolicy the receive threads
+         * read, kept plain so the record stays trivially copyable until the
+         * participant holds its whole QoS. */
+        struct {
+            DDS_ULong receive_thread_default_affinity_mask;
+            DDS_ULong user_data_receive_thread_affinity_mask;
+            DDS_ULong builtin_data_receive_thread_affinity_mask;
+            struct {
+                DDS_ULong* _contiguousBuffer;
+                DDS_ULong _length;
+            } tcp_receive_thread_affinity_masks;
+            QN_BOOLEAN tcp_receive_thread_repeat_use_affinity_masks;
+        } thread_core_affinity;
     } m_qos;
     QNNetLocator* m_defaultSendLocator;
     QNMsgStatisticsInfo m_msgStatisticsInfo;
@@ -129,6 +145,13 @@ struct DomainParticipantImpl {
     QN_UINT64 m_malformedMessageCount;
     QN_UINT64 m_nonRtpsMessageCount;
     QN_UINT64 m_nonRtpsLastLogMs;
+    /* Receive threads by thread kind: index 0 UDP, 1 TCP. */
+    DomainParticipantNetRecvThread* m_allPortRecvThread[2];
+    DomainParticipantNetRecvThread* m_perKindMetaRecvThread[2];
+    DomainParticipantNetRecvThread* m_perKindUserRecvThread[2];
+    DomainParticipantNetRecvThread* m_perPortRecvThreads[128];
+    QN_UINT32 m_perPortRecvThreadsNum;
+    DomainParticipantNetRecvThread* m_shmemRecvThread; /* no system thread */
 };
 
 QNDDS_BEGIN_C
@@ -161,6 +184,29 @@ QN_INT32 NetRecvSendMessage(DomainParticipantNetRecvThread* self, DataReaderImpl
 /* One block to the addresses discovery knows for a remote writer: 0 (also
  * with no address), or -1. */
 QN_INT32 DomainParticipantImplSendMessage(DomainParticipantImpl* self, const GUID_t* writerId, MessageBlock* msg);
+
+/* Receive threads by the participant's receiver-thread kind. */
+#define DP_MAX_PER_PORT_RECV_THREADS 128
+void* DomainParticipantCreateNetRecvThread(QNNetRecvThread* thread, void* param);
+DomainParticipantNetRecvThread* DomainParticipantNetRecvThreadNew(QN_INT32 type, QN_UINT32 threadKind,
+                                                                  QN_UINT32 recvBufSize, bool useSelectFlag,
+                                                                  QNNET_CALLBACK callback, void* param);
+void DomainParticipantNetRecvThreadSetRecvThreadBuffer(DomainParticipantNetRecvThread* self, QN_UINT32 recvBufSize,
+                                                       QN_UINT32 recvBufCount, QN_UINT32 alignSize);
+QN_INT32 DomainParticipantNetRecvThreadDestroy(DomainParticipantNetRecvThread* self);
+void DomainParticipantDeleteNetRecvThread(void* self);
+QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl* self, const void* qos);
+QN_INT32 DomainParticipantAddLocatorToBuiltinThread(DomainParticipantImpl* self, QNNetLocator** locators,
+                                                    QN_UINT32 count);
+QN_INT32 DomainParticipantAddEntityRecvThread(DomainParticipantImpl* self, NetLocatorInfo* netInfo, const GUID_t* guid,
+                                              void* entity);
+QN_INT32 DomainParticipantRemoveEntityRecvThread(DomainParticipantImpl* self, NetLocatorInfo* netInfo,
+                                                 const GUID_t* guid);
+int DomainParticipantInfoDestoryNetRecvThread(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+/* The enable and clean-up steps of the receive threads: start them with their
+ * CPU masks (0, or 1 when a start failed); destroy them all. */
+QN_INT32 DomainParticipantStartRecvThreads(DomainParticipantImpl* self);
+QN_INT32 DomainParticipantCleanupRecvThreads(DomainParticipantImpl* self);
 QNDDS_END_C
 
 QN_INT32 DomainParticipantOnDataReceived(DomainParticipantImpl* self, const Data& dataMsg, const RTPSReceiver& receiver,
