@@ -90,16 +90,6 @@ QN_INT32 QNSedpSendManualByParticipantLiveliness(QNSedp*)
     return 0;
 }
 
-QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl*, const DDS_DomainParticipantQos*)
-{
-    return 0;
-}
-
-QN_INT32 DomainParticipantNetRecvThreadDestroy(DomainParticipantNetRecvThread*)
-{
-    return 0;
-}
-
 // The distributed-log participant only: its publisher, topic and writer come
 // with the monitoring topics.
 int QNDDSInitDistLogEntities(void)
