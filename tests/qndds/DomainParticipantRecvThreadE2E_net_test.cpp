@@ -123,7 +123,7 @@ TEST(DomainParticipantRecvThreadsEndToEnd, EveryTransportReachesTheDispatchOnce)
     close(toParent[1]);
     rec().reset();
     recvfakes::FakeReader reader;
-    memset(static_cast<DataReaderImpl*>(&reader), 0, sizeof(DataReaderImpl));
+    memset(static_cast<void*>(static_cast<DataReaderImpl*>(&reader)), 0, sizeof(DataReaderImpl));
     reader.m_guid = {rtpsmsg::kLocal, {{0, 0, 0x10}, 0x07}};
     rec().readers = {&reader};
     {
