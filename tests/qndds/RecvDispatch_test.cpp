@@ -341,7 +341,8 @@ TEST_F(Fixture, ParticipantAnnouncements)
         {"RTPX announcement", "RTPX", 0x07, 1, 0, {"liveliness", "announcement read"}},
     };
     static QN_UINT32 announced = 0;
-    DomainParticipantListenerImpl listener = {[](DomainParticipantImpl*, QN_UINT32 domain) { announced = domain; }};
+    DomainParticipantListenerImpl listener = {};
+    listener.m_domainlistener = [](DomainParticipantImpl*, QN_UINT32 domain) { announced = domain; };
     p->dp.m_listener = &listener;
     for (const Case& c : cases) {
         rec().calls.clear();
