@@ -4,6 +4,7 @@
 
 #include <new>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "FilterExpressionYacc.h"
@@ -126,6 +127,7 @@ AstValue* valueSlot(AstValueMap* map, const char* key)
     return v;
 }
 
+// text may be null: room for length characters is made and quoted.
 bool setString(AstValue* v, const char* text, QN_UINT32 length)
 {
     // quote, text, quote, NUL
@@ -143,7 +145,9 @@ bool setString(AstValue* v, const char* text, QN_UINT32 length)
         v->m_stringCapacity = (QN_UINT32)need;
     }
     v->m_stringValue[0] = '\'';
-    memcpy(v->m_stringValue + 1, text, length);
+    if (text != NULL) { // null: the caller fills the characters in
+        memcpy(v->m_stringValue + 1, text, length);
+    }
     v->m_stringValue[length + 1] = '\'';
     v->m_stringValue[length + 2] = '\0';
     v->m_stringLength = length + 2;
@@ -757,6 +761,7 @@ QN_INT32 ContentFilteredTopicSetExpressionParamtersIntoValueMap(AstValueMap* par
             tmp.m_doubleValue = (unsigned char)lval.strVal[1];
             tmp.m_hasInt = true;
             tmp.m_intValue = (unsigned char)lval.strVal[1];
+            free(lval.strVal);
         } else if (token == STRINGVALUE && lval.strVal != NULL) {
             str = lval.strVal;
         } else {
@@ -956,7 +961,7 @@ bool walkLeaf(Cursor& c, const TypeCodeVarInfo* e, const char* name, bool need)
     }
     AstValue* v = valueSlot(c.m_map, name);
     const QN_UINT32 chars = length == 0 ? 0 : length - 1;
-    if (v == NULL || !setString(v, "", chars)) {
+    if (v == NULL || !setString(v, NULL, chars)) {
         return false;
     }
     if (!c.step(v->m_stringValue + 1, chars) || !c.skip(length - chars)) {
