@@ -134,6 +134,15 @@ QN_INT32 DiscoveredReaderDataSerialize(const DiscoveredReaderData* sample, Messa
     return 0;
 }
 
+static void releaseFilterTexts(DDS_ContentFilterProperty_t* c)
+{
+    char** texts[4] = {&c->contentFilteredTopicName, &c->relatedTopicName, &c->filterClassName, &c->filterExpression};
+    for (char** t : texts) {
+        QNDealloc(NULL, *t);
+        *t = NULL;
+    }
+}
+
 static bool readerKnows(QN_UINT32 id)
 {
     switch (id) {
@@ -171,6 +180,8 @@ QN_INT32 DiscoveredReaderDataDeserialize(DiscoveredReaderData* sample, MessageBl
         case PID_TYPE_NAME: return DiscoveryReadString(&p.type_name, v, le);
         case PID_PROPERTY_LIST: return DiscoveryReadProperties(&p.property_list, v, le);
         case PID_CONTENT_FILTER_PROPERTY:
+            /* a repeated property replaces the one before, whose texts the codec would drop */
+            releaseFilterTexts(&p.content_filter_property);
             return ContentFilterPropertyDeserialize(&p.content_filter_property, b, le) >= 0;
         case PID_DURABILITY: return BaseTypeDeserialize(&p.durability.kind, b, 4, le);
         case PID_DEADLINE: return DurationDeserialize(&p.deadline.period, b, le);
