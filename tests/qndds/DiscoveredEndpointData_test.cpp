@@ -10,6 +10,7 @@
 
 #include "EndpointDataTestSupport.h"
 #include "TypeObjectTestSupport.h"
+#include "QoSHelper.h"
 #include "TypeSerializer.h"
 
 using namespace endpointtest;
@@ -534,5 +535,27 @@ TEST(DiscoveredReaderData, ContentFilterPropertyTravelsWhenComplete)
         EXPECT_STREQ(d.filterExpression, "x > %0");
         EXPECT_EQ(names(d.expressionParameters), "5;");
         EXPECT_EQ(encode(r2.get(), DiscoveredReaderDataSerialize, le), b);
+    }
+}
+
+TEST(DiscoveredWriterData, AStandardWriterLeftAtItsDefaultMatchesAReliableReader)
+{
+    DDS_ReliabilityQosPolicy requested = {DDS_RELIABLE_RELIABILITY_QOS, {0, 100000000u}};
+    const std::string head = std::string("5a00 1000 ") + kGuid + " 0500 0800 02000000 54000000"
+                             "  0700 0800 03000000 41420000 ";
+    struct Case {
+        const char* what;
+        std::string reliability;
+        bool matches;
+    } cases[] = {
+        {"no reliability parameter", "", true},
+        {"explicit best effort", "1a00 0c00 01000000 00000000 00000000 ", false},
+        {"explicit reliable", "1a00 0c00 02000000 00000000 00e1f505 ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Writer w = newWriter();
+        ASSERT_EQ(decodeInto(w.get(), DiscoveredWriterDataDeserialize, hex(head + c.reliability + "0100 0000"), true), 0);
+        EXPECT_EQ(ReliabilityQosRxO(&w->m_dcpsPubData.reliability, &requested) != 0, c.matches);
     }
 }
