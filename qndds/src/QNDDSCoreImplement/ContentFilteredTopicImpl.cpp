@@ -972,18 +972,21 @@ bool walkLeaf(Cursor& c, const TypeCodeVarInfo* e, const char* name, bool need)
     return true;
 }
 
-bool walkSequence(Cursor& c, TypeCodeSeqHeaderVarInfo* h, const char* outerPrefix, size_t outerPathLength);
+bool walkSequence(Cursor& c, TypeCodeSeqHeaderVarInfo* h, const char* outerPrefix, size_t outerPathLength,
+                  bool outerReferenced);
 
 // Walks entries from..stop (exclusive). Inside a sequence's element,
 // prefix is the element's indexed path and pathLength the sequence's own
 // path length; names are the prefix and the rest of the entry's path.
+// referenced: every enclosing element is one the expression names, so only
+// values the expression can look up are stored.
 bool walkEntries(Cursor& c, TypeCodeVarInfo* from, TypeCodeVarInfo* stop, const char* prefix, size_t pathLength,
                  bool referenced)
 {
     for (TypeCodeVarInfo* e = from; e != stop && e != NULL; e = e->m_nextVarInfo) {
         TypeCodeSeqHeaderVarInfo* h = asHeader(e);
         if (h != NULL) {
-            if (!walkSequence(c, h, prefix, pathLength)) {
+            if (!walkSequence(c, h, prefix, pathLength, prefix == NULL || referenced)) {
                 return false;
             }
             e = h->m_end;
@@ -1010,7 +1013,8 @@ bool walkEntries(Cursor& c, TypeCodeVarInfo* from, TypeCodeVarInfo* stop, const 
     return true;
 }
 
-bool walkSequence(Cursor& c, TypeCodeSeqHeaderVarInfo* h, const char* outerPrefix, size_t outerPathLength)
+bool walkSequence(Cursor& c, TypeCodeSeqHeaderVarInfo* h, const char* outerPrefix, size_t outerPathLength,
+                  bool outerReferenced)
 {
     QN_UINT32 count = 0;
     if (!c.align(4) || !c.skip((QN_UINT32)h->m_header.m_offset) || !c.u32(&count)) {
@@ -1037,7 +1041,7 @@ bool walkSequence(Cursor& c, TypeCodeSeqHeaderVarInfo* h, const char* outerPrefi
         if (m < 0 || (size_t)m >= sizeof(element)) {
             return false;
         }
-        if (!walkEntries(c, first, h->m_end, element, ownLength, isMarked(h, i))) {
+        if (!walkEntries(c, first, h->m_end, element, ownLength, outerReferenced && isMarked(h, i))) {
             return false;
         }
     }
