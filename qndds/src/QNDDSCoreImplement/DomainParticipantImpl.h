@@ -279,7 +279,7 @@ void DomainParticipantNetRecvThreadSetRecvThreadBuffer(DomainParticipantNetRecvT
                                                        QN_UINT32 recvBufCount, QN_UINT32 alignSize);
 QN_INT32 DomainParticipantNetRecvThreadDestroy(DomainParticipantNetRecvThread* self);
 void DomainParticipantDeleteNetRecvThread(void* self);
-QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl* self, const void* qos);
+QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl* self, const DDS_DomainParticipantQos* qos);
 QN_INT32 DomainParticipantAddLocatorToBuiltinThread(DomainParticipantImpl* self, QNNetLocator** locators,
                                                     QN_UINT32 count);
 QN_INT32 DomainParticipantAddEntityRecvThread(DomainParticipantImpl* self, NetLocatorInfo* netInfo, const GUID_t* guid,

@@ -291,7 +291,7 @@ void DomainParticipantDeleteNetRecvThread(void* p)
     QNDealloc(NULL, self);
 }
 
-QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl* self, const void* qos)
+QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl* self, const DDS_DomainParticipantQos* qos)
 {
     (void)qos;
     NetLocatorInfo* set = transportSet(self);

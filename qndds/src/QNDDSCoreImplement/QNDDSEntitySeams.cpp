@@ -30,9 +30,15 @@ static void* newToken()
     return t;
 }
 
-QNSpdp* QNSpdpNew(DomainParticipantImpl*)
+// An empty record: no transport set, nothing discovered.
+QNSpdp* QNSpdpNew(DomainParticipantImpl* participant)
 {
-    return (QNSpdp*)newToken();
+    QNSpdp* spdp = (QNSpdp*)QNMalloc(NULL, sizeof(QNSpdp));
+    if (spdp != NULL) {
+        memset(static_cast<void*>(spdp), 0, sizeof(QNSpdp));
+        spdp->m_relatedDp = participant;
+    }
+    return spdp;
 }
 
 QN_INT32 QNSpdpEnable(QNSpdp* spdp)
