@@ -181,7 +181,7 @@ struct DispatchTarget {
     DispatchTarget()
     {
         memset(static_cast<void*>(&dp), 0, sizeof(dp)); // zeroed as the participant builds it
-        memset(&spdp, 0, sizeof(spdp));
+        memset(static_cast<void*>(&spdp), 0, sizeof(spdp));
         memset(&thread, 0, sizeof(thread));
         dp.m_spdp = &spdp;
         QNThreadMutexInit(&dp.m_dpRscLock);
