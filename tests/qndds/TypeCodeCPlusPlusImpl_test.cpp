@@ -303,17 +303,20 @@ TEST_F(TypeCodeCppTest, WrapperTypeCodeWrapsACoreGraph)
     TypeCodeHeader* vt = TypeCodeFactoryCreateValueTypeTC(f, "Vt", DDS_MODIFIER_NONE, DDS_FINAL_EXTENSIBILITY, inner);
     TypeCodeAddMemberToValueType(vt, MAX_UINT32_VALUE, MAX_UINT32_VALUE, "u", un, QN_FALSE, QN_FALSE);
     TypeCodeAddMemberToValueType(vt, MAX_UINT32_VALUE, MAX_UINT32_VALUE, "q", seq, QN_FALSE, QN_FALSE);
-    for (TypeCodeHeader* t : {seq, un, inner}) {
+    TypeCodeHeader* top = TypeCodeFactoryCreateStructTC(f, "Top", DDS_MUTABLE_EXTENSIBILITY);
+    TypeCodeAddMemberToStruct(top, MAX_UINT32_VALUE, MAX_UINT32_VALUE, "v", vt, QN_FALSE, QN_FALSE);
+    TypeCodeAddMemberToStruct(top, MAX_UINT32_VALUE, MAX_UINT32_VALUE, "q", seq, QN_FALSE, QN_FALSE);
+    for (TypeCodeHeader* t : {vt, seq, un, inner}) {
         TypeCodeFactoryDeleteTC(f, t);
     }
 
     EXPECT_EQ(nullptr, factory().wrapperTypeCode(nullptr));
-    TypeCode* w = factory().wrapperTypeCode(vt);
+    TypeCode* w = factory().wrapperTypeCode(top);
     ASSERT_NE(nullptr, w);
-    EXPECT_EQ(w, factory().wrapperTypeCode(vt));
-    EXPECT_EQ(vt, w->getImpl());
+    EXPECT_EQ(w, factory().wrapperTypeCode(top));
+    EXPECT_EQ(top, w->getImpl());
     expectWrappedGraph(w);
-    EXPECT_STREQ("In", w->getBaseType()->getName());
+    EXPECT_STREQ("In", w->getMemberType(0)->getBaseType()->getName());
     EXPECT_TRUE(factory().deleteTC(w));
 }
 

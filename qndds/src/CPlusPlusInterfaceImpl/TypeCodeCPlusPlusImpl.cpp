@@ -220,8 +220,8 @@ void TypeCodeFactory::finalize()
                 p->m_userObject = NULL;
             }
         }
-        TypeCodeFactoryFinalize();
     }
+    TypeCodeFactoryFinalize();
     delete self;
     self = NULL;
 }
