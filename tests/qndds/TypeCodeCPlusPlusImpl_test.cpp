@@ -124,9 +124,11 @@ protected:
     }
 
     static TypeCodeFactory& factory() { return TypeCodeFactory::getInstance(); }
-    static TypeCodeFactoryImpl* core() { return DDS::TypeCodeFactoryCPlusPlusImpl::m_instance != nullptr
-                                                    ? DDS::TypeCodeFactoryCPlusPlusImpl::m_instance->m_cTcFactory
-                                                    : nullptr; }
+    static TypeCodeFactoryImpl* core()
+    {
+        DDS::TypeCodeFactoryCPlusPlusImpl* f = DDS::TypeCodeFactoryCPlusPlusImpl::m_instance;
+        return f != nullptr ? f->m_cTcFactory : nullptr;
+    }
     static TypeCode* prim(TCTypeKind k) { return factory().getPrimitiveTC(k); }
 
     // A keyed struct with a primitive, a bounded string, a sequence of an inner
@@ -232,7 +234,8 @@ TEST_F(TypeCodeCppTest, ArgumentsOfAnotherClassAreRefused)
         {"cloneTC", [&](const TypeCode* a) { return factory().cloneTC(a) == nullptr; }},
         {"deleteTC", [&](const TypeCode* a) { return !factory().deleteTC(const_cast<TypeCode*>(a)); }},
         {"compare", [&](const TypeCode* a) { return !str->compare(a); }},
-        {"addMemberToStruct", [&](const TypeCode* a) { return st->addMemberToStruct(0, 0, "m", a, false, false) == -1; }},
+        {"addMemberToStruct",
+         [&](const TypeCode* a) { return st->addMemberToStruct(0, 0, "m", a, false, false) == -1; }},
         {"addMemberToValueType",
          [&](const TypeCode* a) { return vt->addMemberToValueType(0, 0, "m", a, false, false) == -1; }},
         {"addMemberToUnion", [&](const TypeCode* a) { return un->addMemberToUnion(0, "m", 1, labels, a) == -1; }},
@@ -350,7 +353,6 @@ TEST_F(TypeCodeCppTest, FinalizeReleasesPrimitiveWrappersAndStartsOver)
 {
     factory().finalize();  // no factory yet: nothing to do
     TypeCode* i1 = prim(DDS_TK_INT);
-    TypeCodeFactoryImpl* core1 = core();
     ASSERT_NE(nullptr, i1);
     TypeCodeFactory::finalize();
     EXPECT_EQ(nullptr, DDS::TypeCodeFactoryCPlusPlusImpl::m_instance);
@@ -359,7 +361,6 @@ TEST_F(TypeCodeCppTest, FinalizeReleasesPrimitiveWrappersAndStartsOver)
     ASSERT_NE(nullptr, i2);
     EXPECT_EQ(DDS_TK_INT, i2->getKind());
     EXPECT_EQ(core(), TypeCodeFactoryGetInstance());
-    (void)core1;
     TypeCode* s = factory().createStructTC("After", DDS_EXTENSIBLE_EXTENSIBILITY);
     ASSERT_NE(nullptr, s);
     EXPECT_EQ(1, s->addMemberToStruct(0, 0, "i", i2, false, false));
