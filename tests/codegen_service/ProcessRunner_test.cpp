@@ -1,7 +1,9 @@
 // Running the outside tools: argument vectors reach them unchanged, outputs
 // are drained together, time-outs kill and reap, concurrent runs stay apart.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -29,15 +31,29 @@ bool noChildLeft()
     return ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
 }
 
+// A /proc file, or "" when its process has gone meanwhile (reading a
+// vanished process's file fails, which a stream reports by throwing).
+std::string procFile(const std::string& path)
+{
+    std::string out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof(buf))) > 0) out.append(buf, (size_t)n);
+    ::close(fd);
+    return n < 0 ? std::string() : out;
+}
+
 // True while a live process has exactly this argument vector.
 bool running(const std::vector<std::string>& argv)
 {
     std::string wanted;
     for (const auto& a : argv) wanted += a + '\0';
     for (const auto& e : fs::directory_iterator("/proc")) {
-        const std::string cmd = readFile(e.path().string() + "/cmdline");
+        const std::string cmd = procFile(e.path().string() + "/cmdline");
         if (cmd != wanted) continue;
-        const std::string stat = readFile(e.path().string() + "/stat");
+        const std::string stat = procFile(e.path().string() + "/stat");
         const auto close = stat.rfind(')');
         if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') continue;
         return true;
