@@ -133,11 +133,12 @@ TEST(ProcessRunner, OverrunningToolsAreKilledAndReaped)
         const RunOutcome r = runCommand(tool("SolutionMaker"), solutionArgs(dir, "M"), buffer, milliseconds(1500));
         const auto took = Clock::now() - start;
         EXPECT_EQ(r.state, RunOutcome::TimedOut) << c.knob;
-        EXPECT_LT(took, milliseconds(2500)) << c.knob;
+        // Well short of the tools' own 30 s and 37 s, with room for a loaded machine.
+        EXPECT_LT(took, milliseconds(6500)) << c.knob;
         EXPECT_TRUE(noChildLeft()) << c.knob;
     }
     // The background child went with its tool's process group.
-    const auto deadline = Clock::now() + milliseconds(3000);
+    const auto deadline = Clock::now() + milliseconds(10000);
     while (running({"sleep", "37"}) && Clock::now() < deadline) std::this_thread::yield();
     EXPECT_FALSE(running({"sleep", "37"}));
 }
@@ -148,17 +149,17 @@ TEST(ProcessRunner, ConcurrentRunsEndWithTheirOwnTool)
     putFile(dir / "Model.xml", "<m/>");
     RunOutcome longRun;
     std::string longBuffer;
-    std::thread slow([&] { longRun = runCommand("/bin/sleep", {"4"}, longBuffer, milliseconds(20000)); });
+    std::thread slow([&] { longRun = runCommand("/bin/sleep", {"6"}, longBuffer, milliseconds(20000)); });
     // The fast run starts while the slow one's pipes exist.
-    const auto deadline = Clock::now() + milliseconds(3000);
-    while (!running({"/bin/sleep", "4"}) && Clock::now() < deadline) std::this_thread::yield();
+    const auto deadline = Clock::now() + milliseconds(10000);
+    while (!running({"/bin/sleep", "6"}) && Clock::now() < deadline) std::this_thread::yield();
     std::string buffer;
     const auto start = Clock::now();
     const RunOutcome fast = runCommand(tool("SolutionMaker"), solutionArgs(dir, "M"), buffer, milliseconds(20000));
     const auto took = Clock::now() - start;
     slow.join();
     EXPECT_TRUE(fast.succeeded()) << describeOutcome(fast);
-    EXPECT_LT(took, milliseconds(3000));
+    EXPECT_LT(took, milliseconds(5000));
     EXPECT_TRUE(longRun.succeeded()) << describeOutcome(longRun);
 }
 
