@@ -187,8 +187,8 @@ struct Participant {
     explicit Participant(const GuidPrefix_t& prefix)
     {
         quietTraces();
-        memset(&dp, 0, sizeof(dp));
-        memset(&spdp, 0, sizeof(spdp));
+        memset(static_cast<void*>(&dp), 0, sizeof(dp)); // zeroed as the participant builds it
+        memset(static_cast<void*>(&spdp), 0, sizeof(spdp));
         dp.m_prefix = prefix;
         dp.m_spdp = &spdp;
         QNThreadMutexInit(&dp.m_dpRscLock);
