@@ -1108,18 +1108,19 @@ QN_INT32 QNDDSCreateDeleteConnection(NetLocatorInfo* self, QNTimer* timer)
         }
         u->m_acceptLocators->clear();
     }
-    u->m_timer = timer;
-    u->m_closeConnectEvent = timer->createEvent(500, 4294967295u, QNDDSAutoSortAddrEvent, 0, self);
-    if (u->m_closeConnectEvent == NULL) {
-        QNDDS_LOG(QNLOG_WARNING, "create autoSortAddrEvent failed.");
-        return -2;
-    }
+    // The map exists before the event does: the timer thread reads it from the first trigger on.
     if (u->m_acceptLocators == NULL) {
         u->m_acceptLocators = new (std::nothrow) QNNetLocatorTimeMap();
         if (u->m_acceptLocators == NULL) {
             QNDDS_LOG(QNLOG_WARNING, "create acceptLocators failed.");
             return -3;
         }
+    }
+    u->m_timer = timer;
+    u->m_closeConnectEvent = timer->createEvent(500, 4294967295u, QNDDSAutoSortAddrEvent, 0, self);
+    if (u->m_closeConnectEvent == NULL) {
+        QNDDS_LOG(QNLOG_WARNING, "create autoSortAddrEvent failed.");
+        return -2;
     }
     return 0;
 }
