@@ -135,8 +135,8 @@ struct DispatchTarget {
     DomainParticipantNetRecvThread thread;
     DispatchTarget()
     {
-        memset(&dp, 0, sizeof(dp));
-        memset(&spdp, 0, sizeof(spdp));
+        memset(static_cast<void*>(&dp), 0, sizeof(dp));
+        memset(static_cast<void*>(&spdp), 0, sizeof(spdp));
         memset(&thread, 0, sizeof(thread));
         dp.m_spdp = &spdp;
         QNThreadMutexInit(&dp.m_dpRscLock);

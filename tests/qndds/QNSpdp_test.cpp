@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DomainParticipantImpl.h"
+#include "NetworkUtility.h"
 #include "QNPropertyQos.h"
 
 namespace {
@@ -274,9 +275,11 @@ TEST(QNSpdp, LocalAnnouncementFromTheParticipantQos)
 {
     Announcement plain([](DDS_DomainParticipantQos&) {});
     ASSERT_EQ(plain.rc, 0);
-    const std::vector<std::string> sys = {"dds.sys_info.hostname", "dds.sys_info.username", "dds.sys_info.process_id",
-                                          "dds.sys_info.executable_filepath", "dds.sys_info.host_ip",
-                                          "dds.sys_info.domain_participant_factory"};
+    // one host address entry per local IPv4 address (none in a loopback-only namespace)
+    std::vector<std::string> sys = {"dds.sys_info.hostname", "dds.sys_info.username", "dds.sys_info.process_id",
+                                    "dds.sys_info.executable_filepath"};
+    if (QNGetIPv4AddrNumbers() > 0) sys.push_back("dds.sys_info.host_ip");
+    sys.push_back("dds.sys_info.domain_participant_factory");
     std::vector<std::string> want = sys;
     want.push_back("dds.sys_info.gateway_kind=DDS_NO_FORWARD_GATEWAY_QOS");
     want.push_back("qndds.topic_prematch=false");
@@ -313,7 +316,7 @@ TEST(QNSpdp, LocalAnnouncementFromTheParticipantQos)
     });
     ASSERT_EQ(relays.rc, 0);
     want = sys;
-    want.insert(want.begin() + 5, "user.key=sent");
+    want.insert(want.end() - 1, "user.key=sent");
     want.push_back("dds.sys_info.gateway_kind=DDS_SEDP_FORWARD_GATEWAY_QOS");
     want.push_back("dds.sys_info.relay_addresses=udpv4://10.0.0.1//7410");
     want.push_back("dds.sys_info.relay_addresses=udpv4://10.0.0.2//7410");
