@@ -33,6 +33,8 @@ struct Spdp {
         memset(static_cast<void*>(&s), 0, sizeof s);
         DDS_ParticipantBuiltinTopicDataInitial(&s.m_selfPartData.m_dcpsData);
         s.m_selfPartData.m_rtpsData.m_header.m_guidPrefix = kSelf;
+        memset(static_cast<void*>(&writer), 0, sizeof writer);
+        writer.m_littleEndian = true;
         writer.m_owner = &s;
         writer.m_seqNum = SEQUENCENUMBER_START;
         s.m_partWriter = &writer;
@@ -42,6 +44,7 @@ struct Spdp {
     ~Spdp()
     {
         QNSpdpTopicListsDestroy(&s);
+        BuiltinParticipantWriterImplDeleteDataMsg(&writer);
         delete s.m_discParts;
         for (auto& i : infos) DDS_ParticipantBuiltinTopicDataDestroy(&i->m_pData.m_dcpsData);
         DDS_ParticipantBuiltinTopicDataDestroy(&s.m_selfPartData.m_dcpsData);
