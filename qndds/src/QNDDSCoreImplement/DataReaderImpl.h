@@ -2,6 +2,7 @@
 #define QNDDS_DATAREADERIMPL_H
 /* The data reader, as far as the receive path hands it what arrived. */
 #include "Data.h"
+#include "DataReaderQos.h"
 #include "DataBatch.h"
 #include "DataFrag.h"
 #include "Gap.h"
@@ -13,6 +14,7 @@
 #include "QNNetwork.h"
 #include "RTPSReceiver.h"
 #include "SequenceNumberFacility.h"
+#include "SystemConfiguration.h"
 
 struct DomainParticipantImpl;
 struct DomainParticipantNetRecvThread;
@@ -34,6 +36,7 @@ struct DataReaderImpl {
     GUID_t m_guid;
     QNNetLocator* m_sendLocator; /* may be null */
     DataReaderBuiltinListener m_builtinListener;
+    QNDDSSystemDataReaderConfig m_drConfig; /* "sysctl.dr.*": zero-copy reception layout */
     EntityImpl m_base;
     SubscriberImpl* m_parent;
     DataReaderListenerImpl* m_listener;
@@ -44,6 +47,10 @@ struct DataReaderImpl {
     DDS_SampleRejectedStatus m_sampleRejectedStatus;
     DDS_LivelinessChangedStatus m_livelinessStatus;
     DDS_SubscriptionMatchedStatus m_matchedStatus;
+    /* Filled at creation. */
+    DDS_DataReaderQos m_qos;
+    struct TopicDescriptionImpl* m_relatedTopic;
+    QNMemPool* m_memPool;
 };
 
 /* Each takes the reader's subscriber lock; negative on failure. The payload

@@ -42,6 +42,8 @@
 #include "MessageBlock.h"
 #include "NackFrag.h"
 #include "NetLocatorInfo.h"
+#include "QNNetRecvThread.h"
+#include "QosPolicy.h"
 #include "PublisherQos.h"
 #include "QNContainerInstances.h"
 #include "QNDDSSystemConfigSeam.h"
@@ -131,13 +133,6 @@ struct QNSedp;
 class QNMemPool;
 struct EntityIdCollection;
 
-/* Kinds of the sockets a receive thread serves (bits of m_realtedKind). */
-typedef enum AddrRelatedKind {
-    PORT_RELATED_DOMAIN_KIND = 1,
-    PORT_RELATED_PDP_KIND = 4,
-    PORT_RELATED_META_KIND = 8,
-    PORT_RELATED_USER_KIND = 16
-} AddrRelatedKind;
 
 #define QNDDS_MAX_PER_PORT_RECV_THREADS 128
 
@@ -271,6 +266,29 @@ QN_INT32 NetRecvSendMessage(DomainParticipantNetRecvThread* self, DataReaderImpl
 /* One block to the addresses discovery knows for a remote writer: 0 (also
  * with no address), or -1. */
 QN_INT32 DomainParticipantImplSendMessage(DomainParticipantImpl* self, const GUID_t* writerId, MessageBlock* msg);
+
+/* Receive threads by the participant's receiver-thread kind. */
+#define DP_MAX_PER_PORT_RECV_THREADS 128
+void* DomainParticipantCreateNetRecvThread(QNNetRecvThread* thread, void* param);
+DomainParticipantNetRecvThread* DomainParticipantNetRecvThreadNew(QN_INT32 type, QN_UINT32 threadKind,
+                                                                  QN_UINT32 recvBufSize, bool useSelectFlag,
+                                                                  QNNET_CALLBACK callback, void* param);
+void DomainParticipantNetRecvThreadSetRecvThreadBuffer(DomainParticipantNetRecvThread* self, QN_UINT32 recvBufSize,
+                                                       QN_UINT32 recvBufCount, QN_UINT32 alignSize);
+QN_INT32 DomainParticipantNetRecvThreadDestroy(DomainParticipantNetRecvThread* self);
+void DomainParticipantDeleteNetRecvThread(void* self);
+QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl* self, const DDS_DomainParticipantQos* qos);
+QN_INT32 DomainParticipantAddLocatorToBuiltinThread(DomainParticipantImpl* self, QNNetLocator** locators,
+                                                    QN_UINT32 count);
+QN_INT32 DomainParticipantAddEntityRecvThread(DomainParticipantImpl* self, NetLocatorInfo* netInfo, const GUID_t* guid,
+                                              void* entity);
+QN_INT32 DomainParticipantRemoveEntityRecvThread(DomainParticipantImpl* self, NetLocatorInfo* netInfo,
+                                                 const GUID_t* guid);
+int DomainParticipantInfoDestoryNetRecvThread(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+/* The enable and clean-up steps of the receive threads: start them with their
+ * CPU masks (0, or 1 when a start failed); destroy them all. */
+QN_INT32 DomainParticipantStartRecvThreads(DomainParticipantImpl* self);
+QN_INT32 DomainParticipantCleanupRecvThreads(DomainParticipantImpl* self);
 QNDDS_END_C
 
 QN_INT32 DomainParticipantOnDataReceived(DomainParticipantImpl* self, const Data& dataMsg, const RTPSReceiver& receiver,
