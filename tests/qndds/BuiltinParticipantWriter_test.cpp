@@ -84,3 +84,37 @@ TEST(BuiltinParticipantWriter, AnnouncementAndDisposalMessages)
     SPDPParticipantDataDestroySample(nullptr, s, nullptr);
     EXPECT_EQ(BuiltinParticipantWriterUpdataData(nullptr, nullptr), -1);
 }
+
+TEST(BuiltinParticipantWriter, KnownParticipantsKeepTheirFirstAddresses)
+{
+    BuiltinParticipantWriter w;
+    memset(static_cast<void*>(&w), 0, sizeof w);
+    ASSERT_EQ(BuiltinParticipantWriterKnownDPInitial(&w), 0);
+    const GuidPrefix_t a = {2, 1, 1}, b = {1, 9, 9};
+    LocatorList_t two, one;
+    LocatorListInitial(&two);
+    LocatorListInitial(&one);
+    QN_UINT8 ip[16] = {0};
+    ip[12] = 127;
+    ip[15] = 1;
+    LocatorListInsert(&two, 1, 7410, ip);
+    LocatorListInsert(&two, 1, 7412, ip);
+    LocatorListInsert(&one, 1, 7414, ip);
+    EXPECT_EQ(BuiltinParticipantWriterAddKnownDP(&w, &a, &two), 0);
+    EXPECT_EQ(BuiltinParticipantWriterAddKnownDP(&w, &a, &one), 0);  // known: the first entry stays
+    EXPECT_EQ(BuiltinParticipantWriterAddKnownDP(&w, &b, &one), 0);
+    EXPECT_EQ((*w.m_knownPdpAddrNum)[a], 2u);
+    EXPECT_EQ((*w.m_knownPdpAddrNum)[b], 1u);
+    // walked in prefix order: host id first
+    GuidPrefixPdpAddrMap::iterator it = w.m_knownPdpAddr->begin();
+    EXPECT_EQ(it->first.m_hostId, 1u);
+    ++it;
+    EXPECT_EQ(it->first.m_hostId, 2u);
+    EXPECT_EQ(BuiltinParticipantWriterRemoveKnownDP(&w, &a), 0);
+    EXPECT_EQ(BuiltinParticipantWriterRemoveKnownDP(&w, &a), -1);
+    EXPECT_EQ(w.m_knownPdpAddr->size(), 1u);
+    BuiltinParticipantWriterKnownDPDestroy(&w);  // frees b's array
+    EXPECT_EQ(w.m_knownPdpAddr, nullptr);
+    LocatorListClear(&two);
+    LocatorListClear(&one);
+}

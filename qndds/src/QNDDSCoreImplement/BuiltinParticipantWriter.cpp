@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <new>
+
 #include "Data.h"
 #include "QNLog.h"
 #include "QosLog.h"
@@ -106,4 +108,60 @@ QN_INT32 BuiltinParticipantWriterUpdataData(BuiltinParticipantWriter* writer, co
         return -2;
     }
     return BuiltinParticipantWriterSendParticipant(writer, false, NULL);
+}
+
+QN_INT32 BuiltinParticipantWriterKnownDPInitial(BuiltinParticipantWriter* writer)
+{
+    if (!writer) return -1;
+    writer->m_knownPdpAddr = new (std::nothrow) GuidPrefixPdpAddrMap();
+    writer->m_knownPdpAddrNum = new (std::nothrow) GuidPrefixPdpAddrNumMap();
+    if (!writer->m_knownPdpAddr || !writer->m_knownPdpAddrNum) {
+        BuiltinParticipantWriterKnownDPDestroy(writer);
+        return -1;
+    }
+    return 0;
+}
+
+void BuiltinParticipantWriterKnownDPDestroy(BuiltinParticipantWriter* writer)
+{
+    if (!writer) return;
+    if (writer->m_knownPdpAddr) {
+        for (GuidPrefixPdpAddrMap::iterator it = writer->m_knownPdpAddr->begin(); it != writer->m_knownPdpAddr->end();
+             ++it)
+            QNDealloc(NULL, it->second);
+        delete writer->m_knownPdpAddr;
+        writer->m_knownPdpAddr = NULL;
+    }
+    delete writer->m_knownPdpAddrNum;
+    writer->m_knownPdpAddrNum = NULL;
+}
+
+QN_INT32 BuiltinParticipantWriterAddKnownDP(BuiltinParticipantWriter* writer, const GuidPrefix_t* prefix,
+                                            const LocatorList_t* list)
+{
+    if (!writer || !prefix || !list || !writer->m_knownPdpAddr || !writer->m_knownPdpAddrNum) return -1;
+    QN_UINT32 room = list->m_size ? list->m_size : 1;
+    QNNetSocksAddr* addrs = (QNNetSocksAddr*)QNMalloc(NULL, (QN_UINT32)(room * sizeof(QNNetSocksAddr)));
+    QN_UINT32 n = 0;
+    if (!addrs || !QNNetSocksAddrsFromLocatorList(list, addrs, &n, false, false)) {
+        QNDealloc(NULL, addrs);
+        return -1;
+    }
+    if (!writer->m_knownPdpAddr->insert(QNMakePair(*prefix, addrs)).second) {
+        QNDealloc(NULL, addrs); /* a known participant keeps its first addresses */
+        return 0;
+    }
+    writer->m_knownPdpAddrNum->insert(QNMakePair(*prefix, (unsigned int)n));
+    return 0;
+}
+
+QN_INT32 BuiltinParticipantWriterRemoveKnownDP(BuiltinParticipantWriter* writer, const GuidPrefix_t* prefix)
+{
+    if (!writer || !prefix || !writer->m_knownPdpAddr) return -1;
+    GuidPrefixPdpAddrMap::iterator it = writer->m_knownPdpAddr->find(*prefix);
+    if (it == writer->m_knownPdpAddr->end()) return -1;
+    QNDealloc(NULL, it->second);
+    writer->m_knownPdpAddr->erase(it);
+    if (writer->m_knownPdpAddrNum) writer->m_knownPdpAddrNum->erase(*prefix);
+    return 0;
 }
