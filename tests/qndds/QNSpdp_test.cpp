@@ -349,3 +349,23 @@ TEST(QNSpdp, OnlyAUserDataChangeIsAnnouncedAgain)
     EXPECT_EQ(a.sp.seq(), 2u);
     DDS_DomainParticipantQosDestroy(&q);
 }
+
+TEST(QNSpdp, TopicNamesBeyondOneDatagramAreLeftOut)
+{
+    Spdp sp;
+    ASSERT_EQ(QNSpdpAddTopic(&sp.s, "first", false), 0);
+    DDS_PropertyListInsert(&sp.s.m_selfPartData.m_dcpsData.property_list, "qndds.topic_prematch", "true", nullptr);
+    std::string base(250, 't');
+    int added = 0;
+    while (!sp.s.m_topicsLeftOut && added < 1000) {
+        ASSERT_EQ(QNSpdpAddTopic(&sp.s, (base + std::to_string(added++)).c_str(), true), 0);
+    }
+    ASSERT_TRUE(sp.s.m_topicsLeftOut);
+    EXPECT_EQ(sp.announced(), "qndds.topic_prematch=false;");
+    EXPECT_LE(SPDPParticipantDataGetSerializedSampleSize(&sp.s.m_selfPartData, 0, nullptr) + 64u, QNSPDP_MAX_DATAP_BYTES);
+    // later topics are still counted, never announced
+    ASSERT_EQ(QNSpdpAddTopic(&sp.s, "late", true), 0);
+    EXPECT_EQ(sp.announced(), "qndds.topic_prematch=false;");
+    EXPECT_EQ(QNSpdpRemoveTopic(&sp.s, "late", true), 0);
+    EXPECT_EQ(QNSpdpRemoveTopic(&sp.s, "first", false), 0);
+}

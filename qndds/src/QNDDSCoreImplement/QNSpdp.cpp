@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 #include <new>
+#include <string>
 
 #include "DomainParticipantImpl.h"
 #include "NetworkUtility.h"
@@ -94,6 +95,33 @@ static QN_INT32 announceTopics(QNSpdp* spdp)
     return 0;
 }
 
+/* Header, DATA with its inline QoS, encapsulation and the participant data. */
+static bool announcementFits(QNSpdp* spdp)
+{
+    QN_UINT32 body = SPDPParticipantDataGetSerializedSampleSize(&spdp->m_selfPartData, 0, NULL);
+    return body != 0 && 20u + 24u + 16u + 4u + body <= QNSPDP_MAX_DATAP_BYTES;
+}
+
+static QN_INT32 dropProperty(DDS_PropertyList* list, const char* name, const char* value);
+static void setPrematchProperty(DDS_PropertyList* list, bool on);
+
+/* Too many topic names for one datagram: announce none and no pre-matching,
+ * so that peers never hold this participant back. */
+static void leaveTopicsOut(QNSpdp* spdp)
+{
+    DDS_PropertyList* list = &spdp->m_selfPartData.m_dcpsData.property_list;
+    for (QN_UINT32 i = list->size; i > 0; i--) {
+        const DDS_Property* p = DDS_PropertyListAt(list, i - 1);
+        if (p && (strcmp(p->name, kPubTopic) == 0 || strcmp(p->name, kSubTopic) == 0)) {
+            std::string name = p->name, value = p->value;
+            dropProperty(list, name.c_str(), value.c_str());
+        }
+    }
+    setPrematchProperty(list, false);
+    spdp->m_topicsLeftOut = true;
+    SPDP_LOG(QNLOG_WARNING, "topic names do not fit one DATA(p): announcing none and no topic pre-matching.");
+}
+
 QN_INT32 QNSpdpAddTopic(QNSpdp* spdp, const char* topicName, bool publication)
 {
     if (!spdp || !topicName) return -1;
@@ -109,11 +137,13 @@ QN_INT32 QNSpdpAddTopic(QNSpdp* spdp, const char* topicName, bool publication)
     if (!key) return -1;
     memcpy(key, topicName, n);
     (*map)[key] = 1;
+    if (spdp->m_topicsLeftOut) return 0;
     if (DDS_PropertyListInsert(&spdp->m_selfPartData.m_dcpsData.property_list, publication ? kPubTopic : kSubTopic,
                                topicName, NULL) < 0) {
         SPDP_LOG(QNLOG_ADMIN_INFO, "Insert Topic \"%s\" info to property list failed.", topicName);
         return -1;
     }
+    if (!announcementFits(spdp)) leaveTopicsOut(spdp);
     return announceTopics(spdp);
 }
 
@@ -197,7 +227,7 @@ QN_INT32 QNSpdpUpdateTopicPrematchProperty(QNSpdp* spdp)
     }
     spdp->enableTopicPrematch = on;
     if (changed) {
-        setPrematchProperty(&spdp->m_selfPartData.m_dcpsData.property_list, on);
+        setPrematchProperty(&spdp->m_selfPartData.m_dcpsData.property_list, on && !spdp->m_topicsLeftOut);
         BuiltinParticipantWriterUpdataData(spdp->m_partWriter, &spdp->m_selfPartData);
     }
     return 1;

@@ -26,6 +26,9 @@ class QNTimer;
  * detector, participant-message writer and reader. */
 #define QNSPDP_ANNOUNCED_BUILTIN_ENDPOINTS 0x30000C3Fu
 
+/* The most a DATA(p) message may take: one UDP datagram. */
+#define QNSPDP_MAX_DATAP_BYTES 65507u
+
 /* No clock offset measured yet. */
 #define QNSPDP_NO_DIFF_TIME ((QN_INT64)4294967295LL)
 
@@ -72,6 +75,8 @@ typedef struct QNSpdp {
     bool enableTopicPrematch;
     TopicReferenceMap* m_pubTopics;
     TopicReferenceMap* m_subTopics;
+    /* the topic entries no longer fit one datagram: none are announced */
+    bool m_topicsLeftOut;
 } QNSpdp;
 
 QNDDS_BEGIN_C
