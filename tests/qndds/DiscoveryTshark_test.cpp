@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltinParticipantWriter.h"
 #include "DiscoveredReaderData.h"
 #include "DiscoveredTopicData.h"
 #include "DiscoveredWriterData.h"
@@ -235,4 +236,45 @@ TEST(DiscoveryTshark, ParticipantDataAndMessagesDecodeAsStandardRtps)
             EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
         }
     }
+}
+
+TEST(DiscoveryTshark, AnnouncerMessagesDecodeAsStandardRtps)
+{
+    if (!omktest::haveTshark()) {
+        GTEST_SKIP() << "tshark is not installed";
+    }
+    SPDPParticipantData* s = SPDPParticipantDataCreateSample(nullptr, false, nullptr);
+    s->m_rtpsData.m_header.m_protocol = PROTOCOL_RTPS_LITTLE_ENDIAN;
+    s->m_rtpsData.m_header.m_version = PROTOCOLVERSION;
+    s->m_rtpsData.m_header.m_vendorId = VENDORID_QN;
+    s->m_rtpsData.m_header.m_guidPrefix = {0x0100007f, 0x00001234, 0x00000001};
+    s->m_rtpsData.m_availableBuiltinEndpoints = 0x30000c3f;
+    s->m_rtpsData.m_leaseDuration = {100, 0};
+    for (bool le : {true, false}) {
+        SCOPED_TRACE(le ? "little" : "big");
+        BuiltinParticipantWriter w;
+        memset(static_cast<void*>(&w), 0, sizeof w);
+        w.m_guid.m_prefix = s->m_rtpsData.m_header.m_guidPrefix;
+        w.m_seqNum = SEQUENCENUMBER_START;
+        w.m_createTime = {1765900000, 0};
+        w.m_littleEndian = le;
+        std::vector<omktest::PcapBytes> packets;
+        for (const SPDPParticipantData* d : {(const SPDPParticipantData*)s, (const SPDPParticipantData*)nullptr}) {
+            ASSERT_EQ(BuiltinParticipantWriterUpdataData(&w, d), 0);
+            omktest::PcapBytes b;
+            for (const QNNetBuf& m : w.m_dataMsg) b.insert(b.end(), m.content, m.content + m.length);
+            packets.push_back(b);
+        }
+        int rc = 0;
+        std::string text = omktest::tsharkDecode(packets, &rc);
+        ASSERT_EQ(rc, 0) << text;
+        EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
+        EXPECT_EQ(text.find("[Expert Info (Error"), std::string::npos) << text;
+        for (const char* want : {"PID_SENTINEL", "PID_KEY_HASH", "PID_STATUS_INFO", "PID_PARTICIPANT_GUID",
+                                 "ENTITYID_BUILTIN_PARTICIPANT_WRITER"}) {
+            EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+        }
+        BuiltinParticipantWriterImplDeleteDataMsg(&w);
+    }
+    SPDPParticipantDataDestroySample(nullptr, s, nullptr);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DomainParticipantImpl.h"
+#include "NetworkUtility.h"
 #include "QNPropertyQos.h"
 
 namespace {
@@ -32,6 +33,8 @@ struct Spdp {
         memset(static_cast<void*>(&s), 0, sizeof s);
         DDS_ParticipantBuiltinTopicDataInitial(&s.m_selfPartData.m_dcpsData);
         s.m_selfPartData.m_rtpsData.m_header.m_guidPrefix = kSelf;
+        memset(static_cast<void*>(&writer), 0, sizeof writer);
+        writer.m_littleEndian = true;
         writer.m_owner = &s;
         writer.m_seqNum = SEQUENCENUMBER_START;
         s.m_partWriter = &writer;
@@ -41,6 +44,7 @@ struct Spdp {
     ~Spdp()
     {
         QNSpdpTopicListsDestroy(&s);
+        BuiltinParticipantWriterImplDeleteDataMsg(&writer);
         delete s.m_discParts;
         for (auto& i : infos) DDS_ParticipantBuiltinTopicDataDestroy(&i->m_pData.m_dcpsData);
         DDS_ParticipantBuiltinTopicDataDestroy(&s.m_selfPartData.m_dcpsData);
@@ -219,4 +223,149 @@ TEST(QNSpdp, PrematchHoldsBackOnlyPeersThatWantItAndShareNoTopic)
         EXPECT_FALSE(QNSpdpTopicPrematchHoldsBack(&sp.s, remote));
         SPDPParticipantDataDestroySample(nullptr, remote, nullptr);
     }
+}
+
+namespace {
+
+// The local announcement of a participant whose QoS the case shapes.
+struct Announcement {
+    Spdp sp;
+    QN_INT32 rc = 0;
+    template <class F>
+    explicit Announcement(F shape)
+    {
+        sp.dp = new DomainParticipantImpl();
+        EXPECT_EQ(DDS_DefaultDomainParticipantQosInitial(&sp.dp->m_qos), 0);
+        sp.dp->m_prefix = kSelf;
+        sp.dp->m_domainId = 7;
+        shape(sp.dp->m_qos);
+        sp.s.m_relatedDp = sp.dp;
+        rc = QNSpdpFillLocalParticipantInfo(&sp.s);
+    }
+    ~Announcement()
+    {
+        for (int i = 0; i < 13; i++) LocatorListClear(&(&sp.s.m_selfPartData.m_rtpsData.m_locaInfo.m_domainDstUnicastAddrs)[i]);
+    }
+    // The property names in order, system entries shortened.
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> v;
+        const DDS_PropertyList& l = sp.s.m_selfPartData.m_dcpsData.property_list;
+        for (QN_UINT32 i = 0; i < l.size; i++) {
+            const DDS_Property* p = DDS_PropertyListAt(&l, i);
+            std::string n = p->name;
+            if (n == "dds.sys_info.gateway_kind" || n == "dds.sys_info.relay_addresses" || n.rfind("qndds.", 0) == 0 ||
+                n == "user.key")
+                n += "=" + std::string(p->value);
+            if (v.empty() || v.back() != n || n != "dds.sys_info.host_ip") v.push_back(n);
+        }
+        return v;
+    }
+};
+
+void setStrings(DDS_StringSeq* seq, std::initializer_list<const char*> items)
+{
+    DDS_StringSeq_set_length(seq, 0);
+    for (const char* s : items) {
+        DDS_String t = (DDS_String)s;
+        DDS_StringSeq_append_autosize(seq, &t);
+    }
+}
+
+}  // namespace
+
+TEST(QNSpdp, LocalAnnouncementFromTheParticipantQos)
+{
+    Announcement plain([](DDS_DomainParticipantQos&) {});
+    ASSERT_EQ(plain.rc, 0);
+    // one host address entry per local IPv4 address (none in a loopback-only namespace)
+    std::vector<std::string> sys = {"dds.sys_info.hostname", "dds.sys_info.username", "dds.sys_info.process_id",
+                                    "dds.sys_info.executable_filepath"};
+    if (QNGetIPv4AddrNumbers() > 0) sys.push_back("dds.sys_info.host_ip");
+    sys.push_back("dds.sys_info.domain_participant_factory");
+    std::vector<std::string> want = sys;
+    want.push_back("dds.sys_info.gateway_kind=DDS_NO_FORWARD_GATEWAY_QOS");
+    want.push_back("qndds.topic_prematch=false");
+    EXPECT_EQ(plain.names(), want);
+    const SPDPParticipantData& d = plain.sp.s.m_selfPartData;
+    EXPECT_EQ(d.m_dcpsData.domain_id, 7u);
+    EXPECT_EQ(d.m_rtpsData.m_availableBuiltinEndpoints, 0x30000C3Fu);
+    EXPECT_EQ(d.m_rtpsData.m_leaseDuration.sec, 100);
+    EXPECT_EQ(memcmp(d.m_rtpsData.m_header.m_vendorId.vendorId, "\x01\xe1", 2), 0);
+    const DPLocatorInfo& l = d.m_rtpsData.m_locaInfo;
+    ASSERT_EQ(l.m_domainDstMulticastAddrs.m_size, 1u);
+    EXPECT_EQ(LocatorListConstAt(&l.m_domainDstMulticastAddrs, 0)->port, 7400u);
+    EXPECT_EQ(LocatorListConstAt(&l.m_domainDstMulticastAddrs, 0)->address[12], 239);
+    EXPECT_EQ(l.m_dpDstMulticastAddrs.m_size, 1u);
+    EXPECT_EQ(l.m_dpRecvMulticastAddrs.m_size, 1u);
+    EXPECT_GE(l.m_metaUnicastAddrs.m_size, 1u);
+    EXPECT_EQ(l.m_userUnicastAddrs.m_size, l.m_metaUnicastAddrs.m_size);
+    EXPECT_EQ(l.m_dpSendUnicastAddrs.m_size, l.m_metaUnicastAddrs.m_size);
+    // the factory entry is the process's random identifier, the same for every participant
+    const DDS_Property* f = DDS_PropertyListGet(&d.m_dcpsData.property_list, "dds.sys_info.domain_participant_factory");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(strlen(f->value), 18u);
+    EXPECT_EQ(std::string(f->value).substr(0, 2), "0x");
+    Announcement again([](DDS_DomainParticipantQos&) {});
+    EXPECT_STREQ(DDS_PropertyListGet(&again.sp.s.m_selfPartData.m_dcpsData.property_list,
+                                     "dds.sys_info.domain_participant_factory")->value,
+                 f->value);
+
+    Announcement relays([](DDS_DomainParticipantQos& q) {
+        q.gateway.kind = DDS_SEDP_FORWARD_GATEWAY_QOS;
+        setStrings(&q.gateway.relay_addresses.addresses, {"udpv4://10.0.0.1//7410", "udpv4://10.0.0.2//7410"});
+        DDS_PropertyQos_AppendProperty(&q.property, "user.key", "sent", true);
+        DDS_PropertyQos_AppendProperty(&q.property, "user.hidden", "kept", false);
+    });
+    ASSERT_EQ(relays.rc, 0);
+    want = sys;
+    want.insert(want.end() - 1, "user.key=sent");
+    want.push_back("dds.sys_info.gateway_kind=DDS_SEDP_FORWARD_GATEWAY_QOS");
+    want.push_back("dds.sys_info.relay_addresses=udpv4://10.0.0.1//7410");
+    want.push_back("dds.sys_info.relay_addresses=udpv4://10.0.0.2//7410");
+    want.push_back("qndds.topic_prematch=false");
+    EXPECT_EQ(relays.names(), want);
+
+    Announcement refused([](DDS_DomainParticipantQos& q) {
+        setStrings(&q.domain_destination_addresses.addresses, {"udpv4://default//7400"});
+    });
+    EXPECT_EQ(refused.rc, -3);
+}
+
+TEST(QNSpdp, OnlyAUserDataChangeIsAnnouncedAgain)
+{
+    Announcement a([](DDS_DomainParticipantQos&) {});
+    ASSERT_EQ(a.rc, 0);
+    DDS_DomainParticipantQos q;
+    ASSERT_EQ(DDS_DefaultDomainParticipantQosInitial(&q), 0);
+    q.discovery_config.participant_liveliness_assert_period = {1, 0};  // not followed
+    EXPECT_EQ(QNSpdpDomainParticipantUdpateQos(&a.sp.s, &q), 0);
+    EXPECT_EQ(a.sp.seq(), 1u);
+    DDS_CharSeq_from_array(&q.user_data.value, "hi", 2);
+    EXPECT_EQ(QNSpdpDomainParticipantUdpateQos(&a.sp.s, &q), 0);
+    EXPECT_EQ(a.sp.seq(), 2u);
+    EXPECT_EQ(DDS_CharSeq_get_length(&a.sp.s.m_selfPartData.m_dcpsData.user_data.value), 2u);
+    EXPECT_EQ(QNSpdpDomainParticipantUdpateQos(&a.sp.s, &q), 0);  // the same again
+    EXPECT_EQ(a.sp.seq(), 2u);
+    DDS_DomainParticipantQosDestroy(&q);
+}
+
+TEST(QNSpdp, TopicNamesBeyondOneDatagramAreLeftOut)
+{
+    Spdp sp;
+    ASSERT_EQ(QNSpdpAddTopic(&sp.s, "first", false), 0);
+    DDS_PropertyListInsert(&sp.s.m_selfPartData.m_dcpsData.property_list, "qndds.topic_prematch", "true", nullptr);
+    std::string base(250, 't');
+    int added = 0;
+    while (!sp.s.m_topicsLeftOut && added < 1000) {
+        ASSERT_EQ(QNSpdpAddTopic(&sp.s, (base + std::to_string(added++)).c_str(), true), 0);
+    }
+    ASSERT_TRUE(sp.s.m_topicsLeftOut);
+    EXPECT_EQ(sp.announced(), "qndds.topic_prematch=false;");
+    EXPECT_LE(SPDPParticipantDataGetSerializedSampleSize(&sp.s.m_selfPartData, 0, nullptr) + 64u, QNSPDP_MAX_DATAP_BYTES);
+    // later topics are still counted, never announced
+    ASSERT_EQ(QNSpdpAddTopic(&sp.s, "late", true), 0);
+    EXPECT_EQ(sp.announced(), "qndds.topic_prematch=false;");
+    EXPECT_EQ(QNSpdpRemoveTopic(&sp.s, "late", true), 0);
+    EXPECT_EQ(QNSpdpRemoveTopic(&sp.s, "first", false), 0);
 }

@@ -4,12 +4,16 @@
 // reception code replaces them in place.
 #include "QNSpdp.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <initializer_list>
 #include <new>
+#include <string>
 
 #include "DomainParticipantImpl.h"
+#include "NetworkUtility.h"
+#include "ProcessUtility.h"
 #include "QosLog.h"
 
 static const char* const kUnit = "qndds/src/QNDDSCoreImplement/QNSpdp";
@@ -91,6 +95,33 @@ static QN_INT32 announceTopics(QNSpdp* spdp)
     return 0;
 }
 
+/* Header, DATA with its inline QoS, encapsulation and the participant data. */
+static bool announcementFits(QNSpdp* spdp)
+{
+    QN_UINT32 body = SPDPParticipantDataGetSerializedSampleSize(&spdp->m_selfPartData, 0, NULL);
+    return body != 0 && 20u + 24u + 16u + 4u + body <= QNSPDP_MAX_DATAP_BYTES;
+}
+
+static QN_INT32 dropProperty(DDS_PropertyList* list, const char* name, const char* value);
+static void setPrematchProperty(DDS_PropertyList* list, bool on);
+
+/* Too many topic names for one datagram: announce none and no pre-matching,
+ * so that peers never hold this participant back. */
+static void leaveTopicsOut(QNSpdp* spdp)
+{
+    DDS_PropertyList* list = &spdp->m_selfPartData.m_dcpsData.property_list;
+    for (QN_UINT32 i = list->size; i > 0; i--) {
+        const DDS_Property* p = DDS_PropertyListAt(list, i - 1);
+        if (p && (strcmp(p->name, kPubTopic) == 0 || strcmp(p->name, kSubTopic) == 0)) {
+            std::string name = p->name, value = p->value;
+            dropProperty(list, name.c_str(), value.c_str());
+        }
+    }
+    setPrematchProperty(list, false);
+    spdp->m_topicsLeftOut = true;
+    SPDP_LOG(QNLOG_WARNING, "topic names do not fit one DATA(p): announcing none and no topic pre-matching.");
+}
+
 QN_INT32 QNSpdpAddTopic(QNSpdp* spdp, const char* topicName, bool publication)
 {
     if (!spdp || !topicName) return -1;
@@ -106,11 +137,13 @@ QN_INT32 QNSpdpAddTopic(QNSpdp* spdp, const char* topicName, bool publication)
     if (!key) return -1;
     memcpy(key, topicName, n);
     (*map)[key] = 1;
+    if (spdp->m_topicsLeftOut) return 0;
     if (DDS_PropertyListInsert(&spdp->m_selfPartData.m_dcpsData.property_list, publication ? kPubTopic : kSubTopic,
                                topicName, NULL) < 0) {
         SPDP_LOG(QNLOG_ADMIN_INFO, "Insert Topic \"%s\" info to property list failed.", topicName);
         return -1;
     }
+    if (!announcementFits(spdp)) leaveTopicsOut(spdp);
     return announceTopics(spdp);
 }
 
@@ -194,7 +227,7 @@ QN_INT32 QNSpdpUpdateTopicPrematchProperty(QNSpdp* spdp)
     }
     spdp->enableTopicPrematch = on;
     if (changed) {
-        setPrematchProperty(&spdp->m_selfPartData.m_dcpsData.property_list, on);
+        setPrematchProperty(&spdp->m_selfPartData.m_dcpsData.property_list, on && !spdp->m_topicsLeftOut);
         BuiltinParticipantWriterUpdataData(spdp->m_partWriter, &spdp->m_selfPartData);
     }
     return 1;
@@ -248,4 +281,226 @@ void QNSpdpTopicListsDestroy(QNSpdp* spdp)
         delete *m;
         *m = NULL;
     }
+}
+
+/* ---- the local announcement ---- */
+
+static const char* const kGatewayNames[5] = {"DDS_NO_FORWARD_GATEWAY_QOS", "DDS_SPDP_FORWARD_GATEWAY_QOS",
+                                             "DDS_SEDP_FORWARD_GATEWAY_QOS", "DDS_USER_FORWARD_GATEWAY_QOS",
+                                             "DDS_USER_FORWARD_ONLY_GATEWAY_QOS"};
+
+QN_INT32 QNSpdpGetPropertyList(DDS_PropertyList* list)
+{
+    if (!list) return -1;
+    DDS_PropertyListInitial(list);
+    char buf[512];
+    struct Entry {
+        const char* name;
+        int (*get)(char*, unsigned);
+        const char* getFailed;
+        const char* insertFailed;
+    } entries[3] = {
+        {"dds.sys_info.hostname", [](char* b, unsigned n) { return QNGetHostname(b, n); }, "get hostname failed(%d).",
+         "insert hostname property failed(%d)."},
+        {"dds.sys_info.username", [](char* b, unsigned n) { return QNGetUserName(b, n); },
+         "get user name failed(%d).", "insert username property failed(%d)."},
+        {"dds.sys_info.process_id",
+         [](char* b, unsigned n) { return snprintf(b, n, "%d", QNGetProcessId()) > 0 ? 0 : -1; }, "",
+         "insert processId property failed(%d)."},
+    };
+    for (const Entry& e : entries) {
+        /* a value that could not be read is never taken from a stale buffer */
+        memset(buf, 0, sizeof buf);
+        int rc = e.get(buf, sizeof buf);
+        if (rc < 0) SPDP_LOG(QNLOG_WARNING, e.getFailed, rc);
+        if (rc < 0) continue;
+        rc = DDS_PropertyListInsert(list, e.name, buf, NULL);
+        if (rc < 0) SPDP_LOG(QNLOG_WARNING, e.insertFailed, rc);
+    }
+    memset(buf, 0, sizeof buf);
+    int rc = QNGetProcessPath(buf, sizeof buf);
+    if (rc < 0) {
+        SPDP_LOG(QNLOG_WARNING, "get process path failed(%d).", rc);
+    } else if ((rc = DDS_PropertyListInsert(list, "dds.sys_info.executable_filepath", buf, NULL)) < 0) {
+        SPDP_LOG(QNLOG_WARNING, "insert executable filepath property failed(%d).", rc);
+    }
+    int n = QNGetIPv4AddrNumbers();
+    if (n < 0) {
+        SPDP_LOG(QNLOG_WARNING, "get ipv4 addr nunmber failed(%d).", n);
+        return 0;
+    }
+    if (n == 0) return 0;
+    QN_UINT32* ips = (QN_UINT32*)QNMalloc(NULL, (QN_UINT32)(4 * n));
+    if (!ips) {
+        SPDP_LOG(QNLOG_ERROR, "get local ip number failed(%d %p).", n, (void*)ips);
+        return -1;
+    }
+    int got = QNGetIPv4AddrList(ips, NULL, (unsigned)n);
+    for (int i = 0; i < got; i++) {
+        const QN_UINT8* a = (const QN_UINT8*)&ips[i];
+        char text[16];
+        snprintf(text, sizeof text, "%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
+        if ((rc = DDS_PropertyListInsert(list, "dds.sys_info.host_ip", text, NULL)) < 0)
+            SPDP_LOG(QNLOG_WARNING, "insert localhost IP property failed(%d).", rc);
+    }
+    QNDealloc(NULL, ips);
+    return 0;
+}
+
+QN_INT32 QNSpdpFillPropertyListFromQos(DDS_PropertyList* list, DDS_PropertyQosPolicy* qos)
+{
+    if (!list || !qos) return -1;
+    for (DDS_ULong i = 0; i < DDS_PropertySeq_get_length(&qos->value); i++) {
+        const DDS_Property_t* p = DDS_PropertySeq_get_reference(&qos->value, i);
+        if (!p || !p->propagate) continue;
+        if (DDS_PropertyListInsert(list, p->name ? p->name : "", p->value ? p->value : "", NULL) < 0) {
+            SPDP_LOG(QNLOG_ERROR, "insert property \"%s\" failed.", p->name ? p->name : "");
+            return -1;
+        }
+    }
+    return 0;
+}
+
+/* One random identifier per process, in place of the factory's address
+ * (which would tell peers where this process's memory lies). */
+static const char* processIdentifier()
+{
+    static char text[32] = {0};
+    static bool drawn = [] {
+        FILE* f = fopen("/dev/urandom", "rb");
+        unsigned long long v = 0;
+        bool ok = f && fread(&v, sizeof v, 1, f) == 1;
+        if (f) fclose(f);
+        if (ok) snprintf(text, sizeof text, "0x%016llx", v);
+        return ok;
+    }();
+    return drawn ? text : "";
+}
+
+QN_INT32 QNSpdpFillPropertyListWithDpFactoryInstance(DDS_PropertyList* list)
+{
+    return DDS_PropertyListInsert(list, "dds.sys_info.domain_participant_factory", processIdentifier(), NULL);
+}
+
+static const char* prefixText(const GuidPrefix_t& p, char* buf, size_t n)
+{
+    snprintf(buf, n, "%08x %08x %08x", p.m_hostId, p.m_processId, p.m_participantId);
+    return buf;
+}
+
+QN_INT32 QNSpdpFillLocalParticipantInfo(QNSpdp* spdp)
+{
+    if (!spdp || !spdp->m_relatedDp) return -1;
+    DomainParticipantImpl* dp = spdp->m_relatedDp;
+    const DDS_DomainParticipantQos& qos = dp->m_qos;
+    SPDPParticipantData& self = spdp->m_selfPartData;
+    char who[40];
+    prefixText(dp->m_prefix, who, sizeof who);
+    self.m_dcpsData.domain_id = dp->m_domainId;
+    DDS_PropertyList* list = &self.m_dcpsData.property_list;
+    QN_INT32 rc = QNSpdpGetPropertyList(list);
+    if (rc < 0) {
+        SPDP_LOG(QNLOG_ERROR, "local(%s) QNSpdpGetPropertyList for m_selfPartData failed(%d).", who, rc);
+        return -1;
+    }
+    if (QNSpdpFillPropertyListFromQos(list, const_cast<DDS_PropertyQosPolicy*>(&qos.property)) < 0) {
+        SPDP_LOG(QNLOG_ADMIN_INFO, "local(%s) QNSpdpFillPropertyListFromQos failed.", who);
+        return -1;
+    }
+    if (QNSpdpFillPropertyListWithDpFactoryInstance(list) < 0)
+        SPDP_LOG(QNLOG_WARNING, "local(%s) QNSpdpFillPropertyListWithDpFactoryInstance failed.", who);
+    int kind = (int)qos.gateway.kind;
+    if (DDS_PropertyListInsert(list, "dds.sys_info.gateway_kind", kind >= 0 && kind < 5 ? kGatewayNames[kind] : "",
+                               NULL) < 0) {
+        SPDP_LOG(QNLOG_ERROR, "insert gateway_kind property failed.");
+        return -1;
+    }
+    if (kind != 0) {
+        const DDS_StringSeq* relays = &qos.gateway.relay_addresses.addresses;
+        for (DDS_ULong i = 0; i < DDS_StringSeq_get_length(relays); i++) {
+            const DDS_String* r = DDS_StringSeq_get_reference(relays, i);
+            if (DDS_PropertyListInsert(list, "dds.sys_info.relay_addresses", r && *r ? *r : "", NULL) < 0) {
+                SPDP_LOG(QNLOG_ERROR, "insert relay_addresses property failed.");
+                return -1;
+            }
+        }
+    }
+    if (DDS_PropertyListInsert(list, kPrematch, "false", NULL) < 0) {
+        SPDP_LOG(QNLOG_ERROR, "insert %s property failed.", kPrematch);
+        return -1;
+    }
+    DDS_CharSeq_initialize(&self.m_dcpsData.user_data.value);
+    if (DDS_CharSeq_get_length(&qos.user_data.value) > 0 &&
+        DDS_CharSeq_copy(&self.m_dcpsData.user_data.value, &qos.user_data.value) == NULL) {
+        SPDP_LOG(QNLOG_ERROR, "local(%s) DDS_CharSeq_copy for m_selfPartData.m_dcpsData.m_user_data failed.", who);
+        return -2;
+    }
+    RTPSMsgHeader& h = self.m_rtpsData.m_header;
+    h.m_protocol = PROTOCOL_RTPS_LITTLE_ENDIAN;
+    h.m_version = PROTOCOLVERSION;
+    h.m_vendorId = VENDORID_QN;
+    h.m_guidPrefix = dp->m_prefix;
+    self.m_rtpsData.m_availableBuiltinEndpoints = QNSPDP_ANNOUNCED_BUILTIN_ENDPOINTS;
+    self.m_rtpsData.m_leaseDuration = qos.discovery_config.participant_liveliness_lease_duration;
+    DPLocatorInfo& l = self.m_rtpsData.m_locaInfo;
+    static const QN_UINT8 kPdpMulticast[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 239, 255, 0, 1};
+    int gw = kind;
+    bool firstPass = gw == 0 || gw > 4 || gw == 4;
+    bool secondPass = gw >= 1 && gw <= 4;
+    struct Step {
+        const DDS_StringSeq* addresses;
+        LocatorList_t* multicast;
+        LocatorList_t* unicast;
+        const QN_UINT8* defaultMulticast;
+        bool defaultUnicast;
+        bool run;
+        QN_INT32 code;
+        const char* message;
+    } steps[] = {
+        {&qos.domain_destination_addresses.addresses, &l.m_domainDstMulticastAddrs, &l.m_domainDstUnicastAddrs, NULL,
+         false, true, -3, "local(%s) process domain_destination_addresses failed."},
+        {&qos.domain_receive_addresses.addresses, &l.m_domainRecvMulticastAddrs, &l.m_domainRecvUnicastAddrs, NULL,
+         false, true, -4, "process domain_receive_addresses failed."},
+        {&qos.pdp_destination_addresses.addresses, &l.m_dpDstMulticastAddrs, &l.m_dpDstUnicastAddrs, kPdpMulticast,
+         false, true, -5, "process pdp_destination_addresses failed."},
+        {&qos.pdp_receive_addresses.addresses, &l.m_dpRecvMulticastAddrs, &l.m_dpRecvUnicastAddrs, kPdpMulticast,
+         false, firstPass, -6, "process pdp_receive_addresses failed."},
+        {&qos.pdp_receive_addresses.addresses, &l.m_dpRecvMulticastAddrs, &l.m_dpRecvUnicastAddrs, NULL, true,
+         secondPass, -6, "process pdp_receive_addresses failed."},
+        {&qos.metatraffic_receive_addresses.addresses, &l.m_metaMulticastAddrs, &l.m_metaUnicastAddrs, NULL, true,
+         true, -7, "process metatraffic_receive_addresses failed."},
+        {&qos.usertraffic_receive_addresses.addresses, &l.m_userMulticastAddrs, &l.m_userUnicastAddrs, NULL, true,
+         true, -8, "process usertraffic_receive_addresses failed."},
+        {&qos.pdp_send_addresses.addresses, &l.m_dpSendUnicastAddrs, &l.m_dpSendUnicastAddrs, NULL, true, true, -10,
+         "process pdp_send_addresses failed."},
+    };
+    for (const Step& s : steps) {
+        if (!s.run) continue;
+        if (!LocatorListFromStringSeq(s.multicast, s.unicast, s.addresses, s.defaultMulticast, s.defaultUnicast)) {
+            SPDP_LOG(QNLOG_ERROR, s.message, who);
+            return s.code;
+        }
+    }
+    return 0;
+}
+
+QN_INT32 QNSpdpDomainParticipantUdpateQos(QNSpdp* spdp, const DDS_DomainParticipantQos* qos)
+{
+    if (!spdp || !qos) return -1;
+    DDS_CharSeq* announced = &spdp->m_selfPartData.m_dcpsData.user_data.value;
+    const DDS_CharSeq* wanted = &qos->user_data.value;
+    DDS_ULong n = DDS_CharSeq_get_length(wanted);
+    bool same = n == DDS_CharSeq_get_length(announced);
+    for (DDS_ULong i = 0; same && i < n; i++)
+        same = *DDS_CharSeq_get_reference(announced, i) == *DDS_CharSeq_get_reference(wanted, i);
+    if (same) return 0;
+    if (DDS_CharSeq_copy(announced, wanted) == NULL) {
+        SPDP_LOG(QNLOG_ERROR, "copy user_data failed.");
+        return -1;
+    }
+    if (BuiltinParticipantWriterUpdataData(spdp->m_partWriter, &spdp->m_selfPartData) < 0) {
+        SPDP_LOG(QNLOG_ERROR, "BuiltinParticipantWriter update Qos failed.");
+        return -1;
+    }
+    return 0;
 }

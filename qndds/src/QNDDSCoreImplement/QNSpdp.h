@@ -13,12 +13,21 @@
 #include "RTPSReceiver.h"
 #include "SPDPParticipantData.h"
 #include "SequenceNumberFacility.h"
+#include "DomainParticipantQos.h"
 
 struct NetLocatorInfo;
 struct QNSedp;
 struct QNTimerUserEvent;
 struct DomainParticipantImpl;
 class QNTimer;
+
+/* The ten builtin endpoints every participant offers: participant,
+ * publication and subscription announcers and detectors, topics announcer and
+ * detector, participant-message writer and reader. */
+#define QNSPDP_ANNOUNCED_BUILTIN_ENDPOINTS 0x30000C3Fu
+
+/* The most a DATA(p) message may take: one UDP datagram. */
+#define QNSPDP_MAX_DATAP_BYTES 65507u
 
 /* No clock offset measured yet. */
 #define QNSPDP_NO_DIFF_TIME ((QN_INT64)4294967295LL)
@@ -66,6 +75,8 @@ typedef struct QNSpdp {
     bool enableTopicPrematch;
     TopicReferenceMap* m_pubTopics;
     TopicReferenceMap* m_subTopics;
+    /* the topic entries no longer fit one datagram: none are announced */
+    bool m_topicsLeftOut;
 } QNSpdp;
 
 QNDDS_BEGIN_C
@@ -84,6 +95,17 @@ QN_INT32 QNSpdpUpdateTopicPrematchProperty(QNSpdp* spdp);
 /* True when a remote participant's announcement is to be held back: both
  * sides want pre-matching and they share no topic. */
 bool QNSpdpTopicPrematchHoldsBack(QNSpdp* spdp, const SPDPParticipantData* remote);
+/* The local announcement from the participant and its QoS: 0, -1 a property,
+ * -2 the user data, -3 to -8 and -10 an address sequence. */
+QN_INT32 QNSpdpFillLocalParticipantInfo(QNSpdp* spdp);
+/* The host's entries (host, user, process, executable, one per IPv4 address). */
+QN_INT32 QNSpdpGetPropertyList(DDS_PropertyList* list);
+/* The QoS properties whose propagate flag is set. */
+QN_INT32 QNSpdpFillPropertyListFromQos(DDS_PropertyList* list, DDS_PropertyQosPolicy* qos);
+/* The process's random identifier, never an address. */
+QN_INT32 QNSpdpFillPropertyListWithDpFactoryInstance(DDS_PropertyList* list);
+/* Follows a user_data change with a new announcement; 0 or -1. */
+QN_INT32 QNSpdpDomainParticipantUdpateQos(QNSpdp* spdp, const DDS_DomainParticipantQos* qos);
 /* The two topic maps, empty; and their release with the names they own. */
 QN_INT32 QNSpdpTopicListsInitial(QNSpdp* spdp);
 void QNSpdpTopicListsDestroy(QNSpdp* spdp);
