@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "DDSDistlog.h"
 #include "DDSMsgStatisticsInfo.h"
 #include "MessageBlock.h"
 
@@ -34,6 +35,25 @@ void statistics(std::vector<QN_INT8>& body, bool little)
     CDRDeserializerDestoryBuffer(d);
 }
 
+void logMessage(std::vector<QN_INT8>& body, bool little)
+{
+    CDRDeserializer* d = CDRDeserializerInitialWBuf(body.data(), (QN_UINT32)body.size(), little);
+    DDSLogMessage* s = DDSLogMessageCreateSample(nullptr, 1);
+    check(d != nullptr && s != nullptr);
+    if (DDSLogMessageDeserialize(s, d, nullptr) == 0) {
+        QN_UINT32 size = DDSLogMessageGetSerializedSampleSize(s, 0);
+        std::vector<QN_INT8> out(size + 8);
+        CDRSerializer* c = CDRSerializerInitialWBuf(out.data(), (QN_UINT32)out.size(), little);
+        check(DDSLogMessageSerialize(s, c) == 0 && c->m_tgaMsgBlock->m_wrPtr == size);
+        CDRSerializerDestoryBuffer(c);
+        DDSLogMessage* copy = DDSLogMessageCreateSample(nullptr, 1);
+        check(copy != nullptr && DDSLogMessageCopySample(copy, s));
+        DDSLogMessageDestroySample(nullptr, copy);
+    }
+    DDSLogMessageDestroySample(nullptr, s);
+    CDRDeserializerDestoryBuffer(d);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -41,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) return 0;
     std::vector<QN_INT8> body(data + 1, data + size);
     const bool little = (data[0] & 1) != 0;
-    statistics(body, little);
+    if ((data[0] >> 1) % 2 == 0) {
+        statistics(body, little);
+    } else {
+        logMessage(body, little);
+    }
     return 0;
 }
