@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "InstanceHandle_t.h"
+#include "MonitoringTypePlugin.h"
 #include "QNMemPool.h"
 
 namespace {
@@ -481,46 +481,4 @@ DDS_ULong DDSLogMessageGetSerializedSampleMaxSize(void)
     return 1360;
 }
 
-DDS_Long DDSLogMessageSerializeKey(const DDSLogMessage* sample, CDRSerializer* cdr)
-{
-    return DDSLogMessageSerialize(sample, cdr) == 0 ? 0 : -1;
-}
-
-DDS_Long DDSLogMessageDeserializeKey(DDSLogMessage* sample, CDRDeserializer* cdr, QNMemPool* pool)
-{
-    return DDSLogMessageDeserialize(sample, cdr, pool) == 0 ? 0 : -1;
-}
-
-DDS_ULong DDSLogMessageGetSerializedKeySize(const DDSLogMessage* sample, DDS_ULong currentAlignment)
-{
-    return DDSLogMessageGetSerializedSampleSize(sample, currentAlignment);
-}
-
-DDS_ULong DDSLogMessageGetSerializedKeyMaxSize(void)
-{
-    return DDSLogMessageGetSerializedSampleMaxSize();
-}
-
-DDS_Long DDSLogMessageGetKeyHash(const DDSLogMessage* sample, CDRSerializer* cdr, DDS_KeyHash_t* result)
-{
-    if (result == NULL) {
-        return -1;
-    }
-    if (DDSLogMessageSerializeKey(sample, cdr) != 0) {
-        say("serialize key failed.");
-        *result = DDS_HANDLE_NIL_NATIVE;
-        return -1;
-    }
-    if (CDRSerializeGetKeyHash(cdr, result->value, true) < 0) {
-        say("get keyhash failed.");
-        *result = DDS_HANDLE_NIL_NATIVE;
-        return -1;
-    }
-    result->valid = 1;
-    return 0;
-}
-
-DDS_Boolean DDSLogMessageHasKey(void)
-{
-    return 0;
-}
+QNDDS_MONITORING_KEY_OPS(DDSLogMessage)

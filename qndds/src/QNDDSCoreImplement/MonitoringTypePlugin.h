@@ -3,7 +3,52 @@
 /* The plug-in slots every monitoring type support fills from its type's
  * operations (T##CreateSample, T##Serialize, ...; COPY is the copy that
  * takes a pool). The other slots stay null. */
+#include <stdio.h>
+
+#include "CDRSerializer.h"
+#include "InstanceHandle_t.h"
 #include "QNDDSTypePlugin.h"
+
+/* The key hash of a keyless sample: MD5 of the whole sample as written. */
+inline DDS_Long QNMonitoringFinishKeyHash(DDS_Long keyResult, CDRSerializer* cdr, DDS_KeyHash_t* result)
+{
+    if (result == NULL) {
+        return -1;
+    }
+    if (keyResult != 0) {
+        fputs("serialize key failed.", stdout);
+        *result = DDS_HANDLE_NIL_NATIVE;
+        return -1;
+    }
+    if (CDRSerializeGetKeyHash(cdr, result->value, true) < 0) {
+        fputs("get keyhash failed.", stdout);
+        *result = DDS_HANDLE_NIL_NATIVE;
+        return -1;
+    }
+    result->valid = 1;
+    return 0;
+}
+
+/* The key operations of a keyless monitoring type: the key is the sample. */
+#define QNDDS_MONITORING_KEY_OPS(T)                                                                           \
+    DDS_Long T##SerializeKey(const T* sample, CDRSerializer* cdr)                                              \
+    {                                                                                                          \
+        return T##Serialize(sample, cdr) == 0 ? 0 : -1;                                                        \
+    }                                                                                                          \
+    DDS_Long T##DeserializeKey(T* sample, CDRDeserializer* cdr, QNMemPool* pool)                               \
+    {                                                                                                          \
+        return T##Deserialize(sample, cdr, pool) == 0 ? 0 : -1;                                                \
+    }                                                                                                          \
+    DDS_ULong T##GetSerializedKeySize(const T* sample, DDS_ULong currentAlignment)                             \
+    {                                                                                                          \
+        return T##GetSerializedSampleSize(sample, currentAlignment);                                           \
+    }                                                                                                          \
+    DDS_ULong T##GetSerializedKeyMaxSize(void) { return T##GetSerializedSampleMaxSize(); }                     \
+    DDS_Long T##GetKeyHash(const T* sample, CDRSerializer* cdr, DDS_KeyHash_t* result)                         \
+    {                                                                                                          \
+        return QNMonitoringFinishKeyHash(result == NULL ? -1 : T##SerializeKey(sample, cdr), cdr, result);     \
+    }                                                                                                          \
+    DDS_Boolean T##HasKey(void) { return 0; }
 
 #define QNDDS_MONITORING_PLUGIN(T, COPY)                                                                      \
     [] {                                                                                                       \
