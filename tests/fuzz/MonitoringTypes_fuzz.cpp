@@ -6,6 +6,7 @@
 // rest picks the type.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "DDSDistlog.h"
@@ -19,9 +20,9 @@ void check(bool ok)
     if (!ok) __builtin_trap();
 }
 
-void statistics(std::vector<QN_INT8>& body, bool little)
+void statistics(std::vector<QN_INT8>& body, QN_UINT32 n, bool little)
 {
-    CDRDeserializer* d = CDRDeserializerInitialWBuf(body.data(), (QN_UINT32)body.size(), little);
+    CDRDeserializer* d = CDRDeserializerInitialWBuf(body.data(), n, little);
     DDSMsgStatisticsInfo* s = DDSMsgStatisticsInfoCreateSample(nullptr, 1);
     check(d != nullptr && s != nullptr);
     if (DDSMsgStatisticsInfoDeserialize(s, d, nullptr) == 0) {
@@ -35,9 +36,9 @@ void statistics(std::vector<QN_INT8>& body, bool little)
     CDRDeserializerDestoryBuffer(d);
 }
 
-void logMessage(std::vector<QN_INT8>& body, bool little)
+void logMessage(std::vector<QN_INT8>& body, QN_UINT32 n, bool little)
 {
-    CDRDeserializer* d = CDRDeserializerInitialWBuf(body.data(), (QN_UINT32)body.size(), little);
+    CDRDeserializer* d = CDRDeserializerInitialWBuf(body.data(), n, little);
     DDSLogMessage* s = DDSLogMessageCreateSample(nullptr, 1);
     check(d != nullptr && s != nullptr);
     if (DDSLogMessageDeserialize(s, d, nullptr) == 0) {
@@ -59,12 +60,15 @@ void logMessage(std::vector<QN_INT8>& body, bool little)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
-    std::vector<QN_INT8> body(data + 1, data + size);
+    // One spare byte so that even an empty body has a buffer.
+    std::vector<QN_INT8> body(size, 0);
+    memcpy(body.data(), data + 1, size - 1);
+    const QN_UINT32 n = (QN_UINT32)(size - 1);
     const bool little = (data[0] & 1) != 0;
     if ((data[0] >> 1) % 2 == 0) {
-        statistics(body, little);
+        statistics(body, n, little);
     } else {
-        logMessage(body, little);
+        logMessage(body, n, little);
     }
     return 0;
 }
