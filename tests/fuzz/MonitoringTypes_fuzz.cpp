@@ -12,6 +12,7 @@
 #include "DDSDistlog.h"
 #include "DDSMsgStatisticsInfo.h"
 #include "MessageBlock.h"
+#include "QNDDSQualityEvaluationInfo.h"
 
 namespace {
 
@@ -55,6 +56,22 @@ void logMessage(std::vector<QN_INT8>& body, QN_UINT32 n, bool little)
     CDRDeserializerDestoryBuffer(d);
 }
 
+void quality(std::vector<QN_INT8>& body, QN_UINT32 n, bool little)
+{
+    CDRDeserializer* d = CDRDeserializerInitialWBuf(body.data(), n, little);
+    DDSQualityEvaluationInfo* s = DDSQualityEvaluationInfoCreateSample(nullptr, 1);
+    check(d != nullptr && s != nullptr);
+    if (DDSQualityEvaluationInfoDeserialize(s, d, nullptr) == 0) {
+        QN_UINT32 size = DDSQualityEvaluationInfoGetSerializedSampleSize(s, 0);
+        std::vector<QN_INT8> out(size + 8);
+        CDRSerializer* c = CDRSerializerInitialWBuf(out.data(), (QN_UINT32)out.size(), little);
+        check(DDSQualityEvaluationInfoSerialize(s, c) == 0 && c->m_tgaMsgBlock->m_wrPtr == size);
+        CDRSerializerDestoryBuffer(c);
+    }
+    DDSQualityEvaluationInfoDestroySample(nullptr, s);
+    CDRDeserializerDestoryBuffer(d);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -65,10 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     memcpy(body.data(), data + 1, size - 1);
     const QN_UINT32 n = (QN_UINT32)(size - 1);
     const bool little = (data[0] & 1) != 0;
-    if ((data[0] >> 1) % 2 == 0) {
+    switch ((data[0] >> 1) % 3) {
+    case 0:
         statistics(body, n, little);
-    } else {
+        break;
+    case 1:
         logMessage(body, n, little);
+        break;
+    default:
+        quality(body, n, little);
+        break;
     }
     return 0;
 }

@@ -228,59 +228,30 @@ void DDSLogMessagePrintData(const DDSLogMessage* sample)
 TypeCodeHeader* DDSLogMessageGetTypeCode(void)
 {
     static std::atomic<TypeCodeHeader*> s_cache{NULL};
-    TypeCodeHeader* cached = s_cache.load(std::memory_order_acquire);
-    if (cached != NULL) {
-        return cached;
-    }
-    TypeCodeFactoryImpl* f = TypeCodeFactoryGetInstance();
-    TypeCodeHeader* st = TypeCodeFactoryCreateStructTC(f, "DDSLogMessage", DDS_EXTENSIBLE_EXTENSIBILITY);
-    if (st == NULL) {
-        say("create struct DDSLogMessage typecode failed.");
-        return NULL;
-    }
-    const QN_UINT32 two = 2;
-    const QN_UINT32 four = 4;
-    struct Member {
-        const char* name;
-        TypeCodeHeader* tc;
-        bool made; // a temporary code to release once added
-    } members[14] = {
-        {"version", TypeCodeFactoryCreateArrayTC(f, 1, &two, TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_UCHAR)), true},
-        {"rtps_host_id", TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_UINT), false},
-        {"rtps_app_id", TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_UINT), false},
-        {"rtps_app_name", TypeCodeFactoryCreateStringTC(f, 255), true},
-        {"level", TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_UINT), false},
-        {"function", TypeCodeFactoryCreateStringTC(f, 255), true},
-        {"debug_num", TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_INT), false},
-        {"debug_topic_name", TypeCodeFactoryCreateStringTC(f, 255), true},
-        {"content", TypeCodeFactoryCreateStringTC(f, 255), true},
-        {"thread_id", TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_ULONGLONG), false},
-        {"file", TypeCodeFactoryCreateStringTC(f, 255), true},
-        {"line_no", TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_UINT), false},
-        {"entity_id", TypeCodeFactoryCreateArrayTC(f, 1, &four, TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_UINT)), true},
-        {"time", TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_LONGLONG), false},
-    };
-    bool ok = true;
-    for (QN_UINT32 i = 0; i < 14; ++i) {
-        if (ok && (members[i].tc == NULL ||
-                   TypeCodeAddMemberToStruct(st, i, i, members[i].name, members[i].tc, QN_FALSE, QN_FALSE) < 0)) {
-            printf("Get Member %s TypeCode failed.", members[i].name);
-            ok = false;
-        }
-        if (members[i].made && members[i].tc != NULL) {
-            TypeCodeFactoryDeleteTC(f, members[i].tc);
-        }
-    }
-    if (!ok) {
-        TypeCodeFactoryDeleteTC(f, st);
-        return NULL;
-    }
-    // A concurrent first call that loses the race gives its code back.
-    if (!s_cache.compare_exchange_strong(cached, st, std::memory_order_acq_rel)) {
-        TypeCodeFactoryDeleteTC(f, st);
-        return cached;
-    }
-    return st;
+    return QNMonitoringCachedTypeCode(s_cache, []() {
+        TypeCodeFactoryImpl* f = TypeCodeFactoryGetInstance();
+        const QN_UINT32 two = 2;
+        const QN_UINT32 four = 4;
+        QNMonitoringMember m[14] = {
+            {"version", TypeCodeFactoryCreateArrayTC(f, 1, &two, TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_UCHAR)), true},
+            {"rtps_host_id", TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_UINT), false},
+            {"rtps_app_id", TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_UINT), false},
+            {"rtps_app_name", TypeCodeFactoryCreateStringTC(f, 255), true},
+            {"level", TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_UINT), false},
+            {"function", TypeCodeFactoryCreateStringTC(f, 255), true},
+            {"debug_num", TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_INT), false},
+            {"debug_topic_name", TypeCodeFactoryCreateStringTC(f, 255), true},
+            {"content", TypeCodeFactoryCreateStringTC(f, 255), true},
+            {"thread_id", TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_ULONGLONG), false},
+            {"file", TypeCodeFactoryCreateStringTC(f, 255), true},
+            {"line_no", TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_UINT), false},
+            {"entity_id", TypeCodeFactoryCreateArrayTC(f, 1, &four, TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_UINT)),
+             true},
+            {"time", TypeCodeFactoryGetPrimitiveTC(f, DDS_TK_LONGLONG), false},
+        };
+        return QNMonitoringBuildStruct("DDSLogMessage", DDS_EXTENSIBLE_EXTENSIBILITY, m, 14,
+                                       "create struct DDSLogMessage typecode failed.");
+    });
 }
 
 TypeCodeHeader* DDSLogMessageGetInnerTypeCode(void)

@@ -1,13 +1,72 @@
 #ifndef QNDDS_MONITORINGTYPEPLUGIN_H
 #define QNDDS_MONITORINGTYPEPLUGIN_H
-/* The plug-in slots every monitoring type support fills from its type's
+/* What the monitoring types share: building and caching their type codes,
+ * the key operations of a keyless type, and the plug-in slots every type
+ * support fills from its type's
  * operations (T##CreateSample, T##Serialize, ...; COPY is the copy that
  * takes a pool). The other slots stay null. */
 #include <stdio.h>
 
+#include <atomic>
+
 #include "CDRSerializer.h"
 #include "InstanceHandle_t.h"
 #include "QNDDSTypePlugin.h"
+#include "TypeCodeKind.h"
+
+/* One member of a type code being built: made codes are released once added. */
+struct QNMonitoringMember {
+    const char* name;
+    TypeCodeHeader* tc;
+    bool made;
+};
+
+// Adds the members (ids = index) and releases the temporary codes; null
+// (with the messages) when a code is missing.
+inline TypeCodeHeader* QNMonitoringBuildStruct(const char* name, ExtensibilityKind ext, QNMonitoringMember* members,
+                                               QN_UINT32 count, const char* createMessage)
+{
+    TypeCodeFactoryImpl* f = TypeCodeFactoryGetInstance();
+    TypeCodeHeader* st = TypeCodeFactoryCreateStructTC(f, name, ext);
+    bool ok = st != NULL;
+    if (!ok) {
+        fputs(createMessage, stdout);
+    }
+    for (QN_UINT32 i = 0; i < count; ++i) {
+        if (ok && (members[i].tc == NULL ||
+                   TypeCodeAddMemberToStruct(st, i, i, members[i].name, members[i].tc, QN_FALSE, QN_FALSE) < 0)) {
+            printf("Get Member %s TypeCode failed.", members[i].name);
+            ok = false;
+        }
+        if (members[i].made && members[i].tc != NULL) {
+            TypeCodeFactoryDeleteTC(f, members[i].tc);
+        }
+    }
+    if (!ok && st != NULL) {
+        TypeCodeFactoryDeleteTC(f, st);
+        st = NULL;
+    }
+    return st;
+}
+
+template <class Make>
+TypeCodeHeader* QNMonitoringCachedTypeCode(std::atomic<TypeCodeHeader*>& cache, Make make)
+{
+    TypeCodeHeader* tc = cache.load(std::memory_order_acquire);
+    if (tc != NULL) {
+        return tc;
+    }
+    TypeCodeHeader* made = make();
+    if (made == NULL) {
+        return NULL;
+    }
+    // A concurrent first call that loses the race gives its code back.
+    if (!cache.compare_exchange_strong(tc, made, std::memory_order_acq_rel)) {
+        TypeCodeFactoryDeleteTC(TypeCodeFactoryGetInstance(), made);
+        return tc;
+    }
+    return made;
+}
 
 /* The key hash of a keyless sample: MD5 of the whole sample as written. */
 inline DDS_Long QNMonitoringFinishKeyHash(DDS_Long keyResult, CDRSerializer* cdr, DDS_KeyHash_t* result)
