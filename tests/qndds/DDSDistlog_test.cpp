@@ -12,6 +12,7 @@
 #include "DomainParticipantFactoryImpl.h"
 #include "DomainParticipantImpl.h"
 #include "FactorySupport.h"
+#include "QNDDSQualityEvaluationInfo.h"
 #include "QNEndian.h"
 
 namespace {
@@ -212,6 +213,51 @@ TEST(DDSLogMessage, RegistersTwiceAndCachesOneTypeCode)
     EXPECT_STREQ(DDSLogMessageTypeSupportGetTypeName(), "QNDDSLogMessage");
     EXPECT_EQ(DomainParticipantFactoryDeleteParticipant(f, dp), DDS_RETCODE_OK);
     EXPECT_EQ(DomainParticipantFactoryFinalizeInstance(), DDS_RETCODE_OK);
+}
+
+TEST(DDSLogMessage, MonitoringSequencesCopyTheirElementsDeeply)
+{
+    Log a;
+    fill(&a.m, "deep");
+    DDSLogMessageSeq logs;
+    ASSERT_TRUE(DDSLogMessageSeq_append_autosize(&logs, &a.m));
+    DDSLogMessageSeq logCopy;
+    ASSERT_NE(DDSLogMessageSeq_copy(&logCopy, &logs), nullptr);
+    DDSLogMessage* c = DDSLogMessageSeq_get_reference(&logCopy, 0);
+    EXPECT_STREQ(c->content, "deep");
+    EXPECT_NE(c->content, DDSLogMessageSeq_get_reference(&logs, 0)->content);
+
+    DDSMsgStatisticsInfo stats;
+    DDSMsgStatisticsInfoInitialize(&stats);
+    DDSEntityMsgStatisticsInfo e;
+    DDSEntityMsgStatisticsInfoInitialize(&e);
+    e.sampleCount = 3;
+    ASSERT_TRUE(DDSEntityMsgStatisticsInfoSeq_append_autosize(&stats.statisticsInfos, &e));
+    DDSMsgStatisticsInfoSeq statSeq;
+    ASSERT_TRUE(DDSMsgStatisticsInfoSeq_append_autosize(&statSeq, &stats));
+    DDSMsgStatisticsInfoSeq statCopy;
+    ASSERT_NE(DDSMsgStatisticsInfoSeq_copy(&statCopy, &statSeq), nullptr);
+    const DDSMsgStatisticsInfo* sc = DDSMsgStatisticsInfoSeq_get_reference(&statCopy, 0);
+    ASSERT_EQ(DDSEntityMsgStatisticsInfoSeq_get_length(&sc->statisticsInfos), 1u);
+    EXPECT_EQ(DDSEntityMsgStatisticsInfoSeq_get_reference(&sc->statisticsInfos, 0)->sampleCount, 3u);
+    DDSMsgStatisticsInfoFinalize(&stats);
+
+    DDSQualityEvaluationInfo q;
+    DDSQualityEvaluationInfoInitialize(&q);
+    DDS_LinkQualityEvaluationInfo link;
+    DDS_LinkQualityEvaluationInfoInitializeEx(&link, nullptr, 1);
+    DDS_Long l = 8;
+    DDS_LongSeq_append_autosize(&link.latency_infos, &l);
+    ASSERT_TRUE(DDS_LinkQualityEvaluationInfoSeq_append_autosize(&q.infos, &link));
+    DDSQualityEvaluationInfoSeq qs;
+    ASSERT_TRUE(DDSQualityEvaluationInfoSeq_append_autosize(&qs, &q));
+    DDSQualityEvaluationInfoSeq qc;
+    ASSERT_NE(DDSQualityEvaluationInfoSeq_copy(&qc, &qs), nullptr);
+    const DDS_LinkQualityEvaluationInfo* lc =
+        DDS_LinkQualityEvaluationInfoSeq_get_reference(&DDSQualityEvaluationInfoSeq_get_reference(&qc, 0)->infos, 0);
+    EXPECT_EQ(*DDS_LongSeq_get_reference(&lc->latency_infos, 0), 8);
+    DDS_LinkQualityEvaluationInfoFinalizeEx(&link, nullptr, 1);
+    DDSQualityEvaluationInfoFinalize(&q);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "MonitoringTypePlugin.h"
 #include "QNMemPool.h"
+#include "QNSequenceImpl.h"
 
 namespace {
 
@@ -78,6 +79,10 @@ bool putNumber(CDRSerializer* cdr, const void* v, QN_UINT32 size, const char* me
 }
 
 }  // namespace
+
+QNDDS_SEQUENCE_DEFINE_ELEMENT(DDSLogMessageSeq, DDSLogMessage, DDSLogMessageInitializeEx, DDSLogMessageCopySampleEx,
+                              DDSLogMessageFinalizeEx)
+QNDDS_SEQUENCE_CLASS_DEFINE(DDSLogMessageSeq, DDSLogMessage)
 
 DDS_Boolean DDSLogMessageInitializeEx(DDSLogMessage* self, QNMemPool* pool, DDS_Boolean allocateMemory)
 {

@@ -6,6 +6,10 @@
 #include "QNLog.h"
 #include "TypeCodeKind.h"
 
+#include "QNSequence.h"
+
+QNDDS_SEQUENCE_DECLARE_C(DDSLogMessageSeq, DDSLogMessage)
+
 #define DDSLogMessage_TYPENAME "QNDDSLogMessage"
 
 QNDDS_BEGIN_C

@@ -28,6 +28,9 @@ QNDDS_SEQUENCE_DEFINE_ELEMENT(DDSEntityMsgStatisticsInfoSeq, DDSEntityMsgStatist
                               DDSEntityMsgStatisticsInfoInitializeEx, DDSEntityMsgStatisticsInfoCopyEx,
                               DDSEntityMsgStatisticsInfoFinalizeEx)
 QNDDS_SEQUENCE_CLASS_DEFINE(DDSEntityMsgStatisticsInfoSeq, DDSEntityMsgStatisticsInfo)
+QNDDS_SEQUENCE_DEFINE_ELEMENT(DDSMsgStatisticsInfoSeq, DDSMsgStatisticsInfo, DDSMsgStatisticsInfoInitializeEx,
+                              DDSMsgStatisticsInfoCopySample, DDSMsgStatisticsInfoFinalizeEx)
+QNDDS_SEQUENCE_CLASS_DEFINE(DDSMsgStatisticsInfoSeq, DDSMsgStatisticsInfo)
 
 void QNMsgStatisticsInfoCopy(DDSEntityMsgStatisticsInfo* dst, const QNMsgStatisticsInfo* src)
 {

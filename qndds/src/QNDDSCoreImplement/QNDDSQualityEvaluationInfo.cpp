@@ -57,6 +57,9 @@ QNDDS_SEQUENCE_DEFINE_ELEMENT(DDS_LinkQualityEvaluationInfoSeq, DDS_LinkQualityE
                               DDS_LinkQualityEvaluationInfoInitializeEx, DDS_LinkQualityEvaluationInfoCopyEx,
                               DDS_LinkQualityEvaluationInfoFinalizeEx)
 QNDDS_SEQUENCE_CLASS_DEFINE(DDS_LinkQualityEvaluationInfoSeq, DDS_LinkQualityEvaluationInfo)
+QNDDS_SEQUENCE_DEFINE_ELEMENT(DDSQualityEvaluationInfoSeq, DDSQualityEvaluationInfo, DDSQualityEvaluationInfoInitializeEx,
+                              DDSQualityEvaluationInfoCopySample, DDSQualityEvaluationInfoFinalizeEx)
+QNDDS_SEQUENCE_CLASS_DEFINE(DDSQualityEvaluationInfoSeq, DDSQualityEvaluationInfo)
 
 /* ---- one link ---- */
 
@@ -112,6 +115,71 @@ DDS_Boolean DDS_LinkQualityEvaluationInfoCopy(DDS_LinkQualityEvaluationInfo* dst
                                               const DDS_LinkQualityEvaluationInfo* src)
 {
     return DDS_LinkQualityEvaluationInfoCopyEx(dst, src, NULL);
+}
+
+DDS_LinkQualityEvaluationInfo* DDS_LinkQualityEvaluationInfoCreateSample(QNMemPool* pool, DDS_Boolean allocateMemory)
+{
+    DDS_LinkQualityEvaluationInfo* s =
+        static_cast<DDS_LinkQualityEvaluationInfo*>(QNMalloc(pool, sizeof(DDS_LinkQualityEvaluationInfo)));
+    if (s == NULL) {
+        say("malloc for DDS_LinkQualityEvaluationInfo failed.");
+        return NULL;
+    }
+    DDS_LinkQualityEvaluationInfoInitializeEx(s, pool, allocateMemory);
+    return s;
+}
+
+void DDS_LinkQualityEvaluationInfoDestroySample(QNMemPool* pool, DDS_LinkQualityEvaluationInfo* sample)
+{
+    if (sample != NULL) {
+        DDS_LinkQualityEvaluationInfoFinalizeEx(sample, pool, 1);
+        sample->latency_infos.~DDS_LongSeq();
+        QNDealloc(pool, sample);
+    }
+}
+
+void DDS_LinkQualityEvaluationInfoPrintData(const DDS_LinkQualityEvaluationInfo* sample)
+{
+    if (sample == NULL) {
+        printf("NULL\n");
+        return;
+    }
+    printf("sample->version: %u\n", (unsigned)sample->version);
+    printf("sample->writer_id:");
+    for (QN_UINT8 b : sample->writer_id) {
+        printf(" %02x", b);
+    }
+    printf("\nsample->reader_id:");
+    for (QN_UINT8 b : sample->reader_id) {
+        printf(" %02x", b);
+    }
+    printf("\n");
+    for (QN_UINT32 k = 0; k < QN_MSG_STATISTICS_KINDS; ++k) {
+        printf("sample->rtps_smsg_recv_count[%u]: %llu\n", k, (unsigned long long)sample->rtps_smsg_recv_count[k]);
+    }
+    printf("sample->sample_count: %llu\n", (unsigned long long)sample->sample_count);
+    printf("sample->sample_size: %llu\n", (unsigned long long)sample->sample_size);
+    const DDS_ULong n = DDS_LongSeq_get_length(&sample->latency_infos);
+    printf("sample->latency_infos: %u\n", (unsigned)n);
+    for (DDS_ULong i = 0; i < n; ++i) {
+        printf("  %d\n", (int)*DDS_LongSeq_get_reference(&sample->latency_infos, i));
+    }
+    printf("\n");
+}
+
+DDS_Long DDS_LinkQualityEvaluationInfoOnSiteDeserialize(void)
+{
+    return 0;
+}
+
+DDS_Boolean DDS_LinkQualityEvaluationInfoNoSerializingSupported(void)
+{
+    return 0;
+}
+
+DDS_ULong DDS_LinkQualityEvaluationInfoFixedHeaderLength(void)
+{
+    return 0;
 }
 
 DDS_Long DDS_LinkQualityEvaluationInfoSerializeIgnoreListEnd(const DDS_LinkQualityEvaluationInfo* sample,
@@ -281,6 +349,11 @@ TypeCodeHeader* DDS_LinkQualityEvaluationInfoGetTypeCode(void)
     });
 }
 
+TypeCodeHeader* DDS_LinkQualityEvaluationInfoGetInnerTypeCode(void)
+{
+    return DDS_LinkQualityEvaluationInfoGetTypeCode();
+}
+
 TypeCodeHeader* DDSQualityEvaluationInfoGetTypeCode(void)
 {
     static std::atomic<TypeCodeHeader*> s_cache{NULL};
@@ -341,6 +414,39 @@ DDS_Boolean DDSQualityEvaluationInfoCopySample(DDSQualityEvaluationInfo* dst, co
         return 0;
     }
     return 1;
+}
+
+DDS_Boolean DDSQualityEvaluationInfoCopy(DDSQualityEvaluationInfo* dst, const DDSQualityEvaluationInfo* src)
+{
+    return DDSQualityEvaluationInfoCopySample(dst, src, NULL);
+}
+
+void DDSQualityEvaluationInfoPrintData(const DDSQualityEvaluationInfo* sample)
+{
+    if (sample == NULL) {
+        printf("NULL\n");
+        return;
+    }
+    const DDS_ULong n = DDS_LinkQualityEvaluationInfoSeq_get_length(&sample->infos);
+    printf("sample->infos: %u\n", (unsigned)n);
+    for (DDS_ULong i = 0; i < n; ++i) {
+        DDS_LinkQualityEvaluationInfoPrintData(DDS_LinkQualityEvaluationInfoSeq_get_reference(&sample->infos, i));
+    }
+}
+
+DDS_Long DDSQualityEvaluationInfoOnSiteDeserialize(void)
+{
+    return 0;
+}
+
+DDS_Boolean DDSQualityEvaluationInfoNoSerializingSupported(void)
+{
+    return 0;
+}
+
+DDS_ULong DDSQualityEvaluationInfoFixedHeaderLength(void)
+{
+    return 0;
 }
 
 DDSQualityEvaluationInfo* DDSQualityEvaluationInfoCreateSample(QNMemPool* pool, DDS_Boolean allocateMemory)

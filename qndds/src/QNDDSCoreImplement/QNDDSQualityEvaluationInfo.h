@@ -23,6 +23,8 @@ typedef struct DDSQualityEvaluationInfo {
     DDS_LinkQualityEvaluationInfoSeq infos;
 } DDSQualityEvaluationInfo;
 
+QNDDS_SEQUENCE_DECLARE_C(DDSQualityEvaluationInfoSeq, DDSQualityEvaluationInfo)
+
 #define DDSQualityEvaluationInfo_TYPENAME "DDSQualityEvaluationInfo"
 
 QNDDS_BEGIN_C
@@ -34,7 +36,16 @@ QNDDS_API DDS_Boolean DDS_LinkQualityEvaluationInfoCopyEx(DDS_LinkQualityEvaluat
                                                           const DDS_LinkQualityEvaluationInfo* src, QNMemPool* pool);
 QNDDS_API DDS_Boolean DDS_LinkQualityEvaluationInfoCopy(DDS_LinkQualityEvaluationInfo* dst,
                                                         const DDS_LinkQualityEvaluationInfo* src);
+QNDDS_API DDS_LinkQualityEvaluationInfo* DDS_LinkQualityEvaluationInfoCreateSample(QNMemPool* pool,
+                                                                                 DDS_Boolean allocateMemory);
+QNDDS_API void DDS_LinkQualityEvaluationInfoDestroySample(QNMemPool* pool, DDS_LinkQualityEvaluationInfo* sample);
+QNDDS_API void DDS_LinkQualityEvaluationInfoPrintData(const DDS_LinkQualityEvaluationInfo* sample);
 QNDDS_API TypeCodeHeader* DDS_LinkQualityEvaluationInfoGetTypeCode(void);
+QNDDS_API TypeCodeHeader* DDS_LinkQualityEvaluationInfoGetInnerTypeCode(void);
+/* Kept for the type's operation family; the plug-in does not install them. */
+QNDDS_API DDS_Long DDS_LinkQualityEvaluationInfoOnSiteDeserialize(void);
+QNDDS_API DDS_Boolean DDS_LinkQualityEvaluationInfoNoSerializingSupported(void);
+QNDDS_API DDS_ULong DDS_LinkQualityEvaluationInfoFixedHeaderLength(void);
 /* The members without the closing list end; 0 or -2. */
 QNDDS_API DDS_Long DDS_LinkQualityEvaluationInfoSerializeIgnoreListEnd(const DDS_LinkQualityEvaluationInfo* sample,
                                                                        CDRSerializer* cdr);
@@ -58,6 +69,11 @@ QNDDS_API DDS_Boolean DDSQualityEvaluationInfoFinalizeEx(DDSQualityEvaluationInf
 QNDDS_API DDS_Boolean DDSQualityEvaluationInfoFinalize(DDSQualityEvaluationInfo* self);
 QNDDS_API DDS_Boolean DDSQualityEvaluationInfoCopySample(DDSQualityEvaluationInfo* dst,
                                                          const DDSQualityEvaluationInfo* src, QNMemPool* pool);
+QNDDS_API DDS_Boolean DDSQualityEvaluationInfoCopy(DDSQualityEvaluationInfo* dst, const DDSQualityEvaluationInfo* src);
+QNDDS_API void DDSQualityEvaluationInfoPrintData(const DDSQualityEvaluationInfo* sample);
+QNDDS_API DDS_Long DDSQualityEvaluationInfoOnSiteDeserialize(void);
+QNDDS_API DDS_Boolean DDSQualityEvaluationInfoNoSerializingSupported(void);
+QNDDS_API DDS_ULong DDSQualityEvaluationInfoFixedHeaderLength(void);
 QNDDS_API DDSQualityEvaluationInfo* DDSQualityEvaluationInfoCreateSample(QNMemPool* pool, DDS_Boolean allocateMemory);
 QNDDS_API void DDSQualityEvaluationInfoDestroySample(QNMemPool* pool, DDSQualityEvaluationInfo* sample);
 QNDDS_API TypeCodeHeader* DDSQualityEvaluationInfoGetTypeCode(void);
