@@ -2,9 +2,8 @@
 #define QNDDS_MONITORINGTYPEPLUGIN_H
 /* What the monitoring types share: building and caching their type codes,
  * the key operations of a keyless type, and the plug-in slots every type
- * support fills from its type's
- * operations (T##CreateSample, T##Serialize, ...; COPY is the copy that
- * takes a pool). The other slots stay null. */
+ * support fills from its type's operations (T##CreateSample, T##Serialize,
+ * ...; COPY is the copy that takes a pool). The other slots stay null. */
 #include <stdio.h>
 
 #include <atomic>
