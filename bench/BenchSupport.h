@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "CDRSerializer.h"
+#include "MessageBlock.h"
+
 namespace omkbench {
 
 // The plain baseline: a memcpy of n bytes per iteration.
@@ -39,6 +42,13 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
+    // bytes/s of run a over run b, 0 when either is missing.
+    double ratio(const std::string& a, const std::string& b) const
+    {
+        auto x = rates.find(a), y = rates.find(b);
+        return x != rates.end() && y != rates.end() && y->second > 0 ? x->second / y->second : 0.0;
+    }
+
     // Prints every run but the base as its bytes/s over the base's, names padded to width.
     void printRatios(const std::string& baseName, double baseRate, int width) const
     {
@@ -49,5 +59,56 @@ public:
         }
     }
 };
+
+// Each iteration writes with a fresh serializer into one block of size bytes;
+// write returns false on failure, and a pass must fill the block exactly.
+template <class F>
+void cdrEncodeLoop(benchmark::State& state, QN_UINT32 size, F&& write)
+{
+    std::vector<QN_INT8> buf(size);
+    MessageBlock mb;
+    CDRSerializer s;
+    for (auto _ : state) {
+        MessageBlockInit(&mb, buf.data(), size, nullptr, false);
+        CDRSerializerInitial(&s, &mb, true);
+        if (!write(&s) || mb.m_wrPtr != size) {
+            state.SkipWithError("encode failed");
+            break;
+        }
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+}
+
+// The bytes one write produces in a block of size bytes.
+template <class F>
+std::vector<QN_INT8> cdrEncoded(QN_UINT32 size, F&& write)
+{
+    std::vector<QN_INT8> buf(size);
+    MessageBlock mb;
+    MessageBlockInit(&mb, buf.data(), size, nullptr, false);
+    CDRSerializer s;
+    CDRSerializerInitial(&s, &mb, true);
+    write(&s);
+    return buf;
+}
+
+// Each iteration reads the bytes with a fresh deserializer.
+template <class F>
+void cdrDecodeLoop(benchmark::State& state, std::vector<QN_INT8>& bytes, F&& read)
+{
+    MessageBlock mb;
+    CDRDeserializer d;
+    for (auto _ : state) {
+        MessageBlockInit(&mb, bytes.data(), static_cast<QN_UINT32>(bytes.size()), nullptr, false);
+        mb.m_wrPtr = static_cast<QN_UINT32>(bytes.size());
+        CDRDeserializerInitial(&d, &mb, true);
+        if (!read(&d)) {
+            state.SkipWithError("decode failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
 
 }  // namespace omkbench

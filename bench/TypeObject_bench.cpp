@@ -227,87 +227,49 @@ bool flatDecode(CDRDeserializer* d, std::vector<FlatMember>& members, TypeObject
     return Param(d).close() && ok;
 }
 
-template <class F>
-void encodeLoop(benchmark::State& state, F&& write)
-{
-    Fixture& f = fixture();
-    std::vector<QN_INT8> buf(f.size);
-    MessageBlock mb;
-    CDRSerializer s;
-    for (auto _ : state) {
-        MessageBlockInit(&mb, buf.data(), f.size, nullptr, false);
-        CDRSerializerInitial(&s, &mb, true);
-        write(f.obj, &s);
-        if (mb.m_wrPtr != f.size) {
-            state.SkipWithError("size differs");
-            break;
-        }
-        benchmark::DoNotOptimize(buf.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * f.size);
-}
-
 std::vector<QN_INT8> encoded()
 {
-    Fixture& f = fixture();
-    std::vector<QN_INT8> buf(f.size);
-    MessageBlock mb;
-    MessageBlockInit(&mb, buf.data(), f.size, nullptr, false);
-    CDRSerializer s;
-    CDRSerializerInitial(&s, &mb, true);
-    TypeObjectSerialize(f.obj, &s);
-    return buf;
+    const Fixture& f = fixture();
+    return omkbench::cdrEncoded(f.size, [&](CDRSerializer* s) { TypeObjectSerialize(f.obj, s); });
 }
 
 void BM_FlatEncode(benchmark::State& state)
 {
-    encodeLoop(state, [](const TypeObject* o, CDRSerializer* s) { flatEncode(o, s); });
+    const Fixture& f = fixture();
+    omkbench::cdrEncodeLoop(state, f.size, [&](CDRSerializer* s) {
+        flatEncode(f.obj, s);
+        return true;
+    });
 }
 
 void BM_TypeObjectEncode(benchmark::State& state)
 {
-    encodeLoop(state, [](const TypeObject* o, CDRSerializer* s) { TypeObjectSerialize(o, s); });
+    const Fixture& f = fixture();
+    omkbench::cdrEncodeLoop(state, f.size, [&](CDRSerializer* s) { return TypeObjectSerialize(f.obj, s) == 0; });
 }
 
 void BM_FlatDecode(benchmark::State& state)
 {
     std::vector<QN_INT8> buf = encoded();
     std::vector<FlatMember> members(kMembers);
-    MessageBlock mb;
-    CDRDeserializer d;
     TypeObjectTypeId top;
-    for (auto _ : state) {
-        MessageBlockInit(&mb, buf.data(), static_cast<QN_UINT32>(buf.size()), nullptr, false);
-        mb.m_wrPtr = static_cast<QN_UINT32>(buf.size());
-        CDRDeserializerInitial(&d, &mb, true);
-        if (!flatDecode(&d, members, &top)) {
-            state.SkipWithError("decode failed");
-            break;
-        }
+    omkbench::cdrDecodeLoop(state, buf, [&](CDRDeserializer* d) {
+        const bool ok = flatDecode(d, members, &top);
         benchmark::DoNotOptimize(members.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buf.size()));
+        return ok;
+    });
 }
 
 void BM_TypeObjectDecode(benchmark::State& state)
 {
     std::vector<QN_INT8> buf = encoded();
-    MessageBlock mb;
-    CDRDeserializer d;
     TypeObject obj;
-    for (auto _ : state) {
-        MessageBlockInit(&mb, buf.data(), static_cast<QN_UINT32>(buf.size()), nullptr, false);
-        mb.m_wrPtr = static_cast<QN_UINT32>(buf.size());
-        CDRDeserializerInitial(&d, &mb, true);
+    omkbench::cdrDecodeLoop(state, buf, [&](CDRDeserializer* d) {
         obj.m_library = nullptr;
-        const QN_INT32 r = TypeObjectDeserialize(&obj, &d);
+        const QN_INT32 r = TypeObjectDeserialize(&obj, d);
         TypeObjectFactoryDeleteTypeObject(&obj);
-        if (r != 0) {
-            state.SkipWithError("decode failed");
-            break;
-        }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buf.size()));
+        return r == 0;
+    });
 }
 
 BENCHMARK(BM_FlatEncode);
@@ -322,15 +284,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     omkbench::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& r = reporter.rates;
-    auto ratio = [&](const char* a, const char* b) {
-        auto x = r.find(a), y = r.find(b);
-        return x != r.end() && y != r.end() && y->second > 0 ? x->second / y->second : 0.0;
-    };
     printf("\n%d-member struct type object, %u bytes; bytes/s over the flat CDR pass:\n", kMembers,
            fixture().size);
-    printf("  encode %.3f\n  decode %.3f\n", ratio("BM_TypeObjectEncode", "BM_FlatEncode"),
-           ratio("BM_TypeObjectDecode", "BM_FlatDecode"));
+    printf("  encode %.3f\n  decode %.3f\n", reporter.ratio("BM_TypeObjectEncode", "BM_FlatEncode"),
+           reporter.ratio("BM_TypeObjectDecode", "BM_FlatDecode"));
     benchmark::Shutdown();
     return 0;
 }

@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "Data.h"
 #include "DomainParticipantImpl.h"
 #include "MessageBlock.h"
+#include "NetLocatorInfo.h"
 #include "QNLog.h"
 #include "QNNetRecvThread.h"
 #include "QNNetwork.h"
@@ -29,7 +31,7 @@ namespace {
 
 std::atomic<uint64_t> g_received{0};
 
-// Header by the codec, then one DATA submessage with a CDR payload.
+// One RTPS message of one DATA submessage with a CDR payload, by the codecs.
 std::vector<char> rtpsData(size_t payload)
 {
     std::vector<char> msg(RTPS_MSG_HEADER_SIZE + 28 + payload, 0);
@@ -44,16 +46,22 @@ std::vector<char> rtpsData(size_t payload)
     MessageBlock mb;
     MessageBlockInit(&mb, reinterpret_cast<QN_INT8*>(msg.data()), RTPS_MSG_HEADER_SIZE, nullptr, false);
     RTPSMsgHeaderSerialize(&h, &mb);
+    // The DATA submessage by its codec; the encapsulation header and the
+    // payload follow it.
+    Data data;
+    memset(&data, 0, sizeof(data));
+    ParameterListInit(&data.m_inlineQos);
+    data.m_header.m_msgKind = DATA;
+    data.m_header.m_subMsgFlags = 0x05;  // little-endian, with data
+    data.m_writerId.entityKey[2] = 0x01;
+    data.m_writerId.entityKind = 0x02;
+    data.m_writerSN.low = 1;
+    DataSetPayloadSize(&data, (QN_UINT32)(4 + payload));
+    MessageBlock sub;
+    MessageBlockInit(&sub, reinterpret_cast<QN_INT8*>(msg.data() + RTPS_MSG_HEADER_SIZE), 24, nullptr, false);
+    DataSerialize(&data, &sub);
+    ParameterListClearList(&data.m_inlineQos);
     char* d = msg.data() + RTPS_MSG_HEADER_SIZE;
-    const uint16_t len = (uint16_t)(24 + payload);
-    d[0] = 0x15;  // DATA
-    d[1] = 0x05;  // little-endian, with data
-    memcpy(d + 2, &len, 2);
-    const uint16_t toQos = 16;
-    memcpy(d + 6, &toQos, 2);
-    const uint32_t writer = 0x00000102u, seqLow = 1;
-    memcpy(d + 12, &writer, 4);
-    memcpy(d + 20, &seqLow, 4);
     d[25] = 0x01;  // CDR little-endian encapsulation
     memset(d + 28, 0x5a, payload);
     return msg;
@@ -93,6 +101,43 @@ void QNNetToRecvThread(benchmark::State& state)
     delete t;
     QNNetDeleteLocator(tx);
     QNNetDeleteLocator(rx);
+}
+
+// The same message through a participant's transport set (its unicast send
+// socket) to 127.0.0.1.
+void NetLocatorSendToRecvThread(benchmark::State& state)
+{
+    QNNetInit();
+    std::vector<char> msg = rtpsData((size_t)state.range(0));
+    DPLocatorInfo li;
+    DPLocatorInfoInitial(&li);
+    NetLocatorInfo set;
+    // An endpoint's set: no ping listener, so nothing binds beyond loopback.
+    GUID_t g{};
+    if (NetLocatorInfoInitial(&set, 200, &g, nullptr, &li) != 0) {
+        state.SkipWithError("no transport set");
+        return;
+    }
+    QNNetLocator* rx = QNNetCreateLocator(QNNET_IPv4_UDP_LOCATOR, "127.0.0.1", 0, QNNET_COPT_TEXTADDR);
+    QNNetBind(rx, nullptr, 0);
+    auto* t = new QNNetUDPRecvThread(QNNET_RECVTHREAD_MULTI_LOCS, false, onMessage, nullptr, nullptr);
+    t->addLocator(rx);
+    t->start(false, 0xFFFFFFFFu);
+    QNNetSocksAddr dst = rx->addr;
+    dst.kind = LOCATOR_KIND_UDPv4;
+    QNNetBuf buf{msg.data(), (QN_UINT32)msg.size()};
+    uint64_t sent = g_received.load();
+    for (auto _ : state) {
+        NetLocatorSendMsg(&set, &dst, 1, &buf, 1);
+        waitFor(++sent);
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)msg.size());
+    t->stopRecvThread();
+    t->join(0);
+    delete t;
+    QNNetDeleteLocator(rx);
+    NetLocatorInfoCleanup(&set);
+    DPLocatorInfoClear(&li);
 }
 
 void PlainUdp(benchmark::State& state)
@@ -135,8 +180,8 @@ struct DispatchTarget {
     DomainParticipantNetRecvThread thread;
     DispatchTarget()
     {
-        memset(static_cast<void*>(&dp), 0, sizeof(dp)); // raw zeroing; the dispatch reads only the fields set below
-        memset(&spdp, 0, sizeof(spdp));
+        memset(static_cast<void*>(&dp), 0, sizeof(dp)); // zeroed as the participant builds it
+        memset(static_cast<void*>(&spdp), 0, sizeof(spdp));
         memset(&thread, 0, sizeof(thread));
         dp.m_spdp = &spdp;
         QNThreadMutexInit(&dp.m_dpRscLock);
@@ -172,6 +217,7 @@ void QNNetToDispatch(benchmark::State& state)
 
 BENCHMARK(PlainUdp)->Arg(64)->Arg(1024)->UseRealTime();
 BENCHMARK(QNNetToRecvThread)->Arg(64)->Arg(1024)->UseRealTime();
+BENCHMARK(NetLocatorSendToRecvThread)->Arg(64)->Arg(1024)->UseRealTime();
 BENCHMARK(QNNetToDispatch)->Arg(64)->Arg(1024)->UseRealTime();
 
 }  // namespace
@@ -218,9 +264,13 @@ int main(int argc, char** argv)
     printf("latency ratio to raw UDP (target at most 1.15):\n");
     for (const char* size : {"64", "1024"}) {
         auto base = reporter.rates.find(std::string("PlainUdp/") + size + "/real_time");
-        auto ours = reporter.rates.find(std::string("QNNetToRecvThread/") + size + "/real_time");
-        if (base != reporter.rates.end() && ours != reporter.rates.end() && ours->second > 0) {
-            printf("  QNNetSend + QNNetUDPRecvThread, %s B payload: %.3f\n", size, base->second / ours->second);
+        const char* runs[2][2] = {{"QNNetToRecvThread/", "QNNetSend + QNNetUDPRecvThread"},
+                                  {"NetLocatorSendToRecvThread/", "NetLocatorSendMsg + QNNetUDPRecvThread"}};
+        for (auto& run : runs) {
+            auto ours = reporter.rates.find(std::string(run[0]) + size + "/real_time");
+            if (base != reporter.rates.end() && ours != reporter.rates.end() && ours->second > 0) {
+                printf("  %s, %s B payload: %.3f\n", run[1], size, base->second / ours->second);
+            }
         }
         auto dispatch = reporter.rates.find(std::string("QNNetToDispatch/") + size + "/real_time");
         if (base != reporter.rates.end() && dispatch != reporter.rates.end() && dispatch->second > 0) {

@@ -7,7 +7,8 @@
 // Input: [split][flags] datagram...
 //   split: 0 one buffer, else the header buffer holds split % (size + 1)
 //   bytes; flags bit 0: the message arrives on a reader's own locator;
-//   bit 1: unknown submessages do not end the message.
+//   bit 1: unknown submessages do not end the message; bit 2: every trace
+//   of the receive path is formatted (its output is thrown away).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,7 +37,7 @@ struct World {
     World() {
         memset(&ownLocator, 0, sizeof(ownLocator));
         for (int i = 0; i < 2; ++i) {
-            memset(static_cast<DataReaderImpl*>(&readers[i]), 0, sizeof(DataReaderImpl));
+            memset(static_cast<void*>(static_cast<DataReaderImpl*>(&readers[i])), 0, sizeof(DataReaderImpl));
             readers[i].m_guid.m_prefix = rtpsmsg_local();
             readers[i].m_guid.m_entityId = {{0, 0, QN_UINT8(1 + i)}, 0x07};
         }
@@ -54,6 +55,19 @@ World& world() {
     return *w;
 }
 
+// Traces pass their filters for this participant; the masks decide per input.
+void allowTraces(const World& w) {
+    static const bool done = [&] {
+        DDS_InstanceHandle_t self;
+        GUIDToDDS_InstanceHandle(&w.participant.dp.m_debugGuid, &self);
+        QNLogDebugMaskEnableRange(256, 315);
+        QNLogDebugMaskEnableTopicName("QNDDS_DOMAINPARTICIPANT_TOPIC");
+        QNLogDebugMaskEnableEntityId(&self);
+        return true;
+    }();
+    (void)done;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -65,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r.writers = {&w.writer};
     r.dp = &w.participant.dp;
     g_qnddsSysConfig.m_ignore_unknown_submessage = (data[1] & 2) == 0;
+    allowTraces(w);
+    QNLogSetMask((data[1] & 4) != 0 ? QNLOG_ADMIN_INFO : 0, 0, 0);
 
     const uint8_t* msg = data + 2;
     const size_t n = size - 2;

@@ -113,12 +113,26 @@ void reply(Chain& chain, const uint8_t* p, size_t n) {
     LocatorListClear(&r.m_multicast);
 }
 
-void parameterList(Chain& chain, size_t n, bool little) {
+void parameterList(Chain& chain, const uint8_t* p, size_t n, size_t cut, bool little) {
     ParameterList list;
     ParameterListInit(&list);
     const QN_INT32 ok = ParameterListDeserialize(&list, chain.first(), little);
     check(chain.intact());
     check(list.m_totalSize <= n / 4 + 1);
+    {
+        // The same bytes in one block (the in-place reader) and split at
+        // another point give the same list and the same position.
+        Chain whole(p, n, 0);
+        Chain other(p, n, (cut * 7 + 3) % (n + 1));
+        for (Chain* c : {&whole, &other}) {
+            ParameterList again;
+            ParameterListInit(&again);
+            check(ParameterListDeserialize(&again, c->first(), little) == ok);
+            check(again.m_totalSize == list.m_totalSize);
+            check(MessageBlockGetRdPtr(c->first()) == MessageBlockGetRdPtr(chain.first()) || ok != 1);
+            ParameterListClearList(&again);
+        }
+    }
     if (ok == 1) {
         // Alignment bytes need not be zero on input, so compare by re-reading.
         const QN_UINT32 size = ParameterListGetSize(&list, MessageBlockGetRdPtr(chain.first()) % 2);
@@ -239,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fixedSize<InfoNTP>(chain, p, n, INFONTP_MSG_SIZE, InfoNTPDeserialize, InfoNTPSerialize, 1);
         break;
     case 8:
-        parameterList(chain, n, (selector & 0x80) != 0);
+        parameterList(chain, p, n, data[1] % (n + 1), (selector & 0x80) != 0);
         break;
     case 9:
         dataLike<Data>(chain, p, n, DATA_HEADER_MINSIZE, DataDeserialize, DataSerialize);

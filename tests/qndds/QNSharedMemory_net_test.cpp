@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ChildProcessSupport.h"
+#include "NetLocatorInfo.h"
 #include "NetTestSupport.h"
 #include "QNDDSSystemConfigSeam.h"
 #include "QNSharedMemory.h"
@@ -69,7 +70,6 @@ struct Received {
     std::mutex m;
     std::vector<std::pair<QN_UINT32, QN_UINT32>> got;  // index, length
     std::atomic<int> bad{0};
-    std::atomic<int> sawPolling{0};
     static QN_INT32 cb(QNNetLocator* loc, QN_UINT32, bool, QNNetBuf* bufs, QN_UINT32 count, QN_UINT32 size,
                        QNNetSocksAddr* src, void* arg)
     {
@@ -78,9 +78,6 @@ struct Received {
         if (loc == nullptr || loc->type != QNNET_SHAREDMEM_LOCATOR || count != 1 || src != nullptr ||
             !checkMessage(bufs[0].content, size, &i)) {
             r->bad++;
-        }
-        if (g_QNSharedMemory->m_useAsyncMode.load() == 0) {
-            r->sawPolling = 1;
         }
         std::lock_guard<std::mutex> l(r->m);
         r->got.push_back({i, size});
@@ -180,16 +177,37 @@ TEST_F(QNSharedMemoryLinks, TwoProcessesExchangeTenThousandMessages)
     const pid_t parent = getpid();
     ReceiverChild child([&](int report, int control) {
         static Received rec;
+        // The receive thread holds the first message until the sender has
+        // queued a large part of the burst, so the burst reaches the receiver
+        // within one accept cycle however slowly a loaded machine sends it.
+        static std::atomic<bool> go{false};
+        auto gated = [](QNNetLocator* loc, QN_UINT32 flags, bool keep, QNNetBuf* bufs, QN_UINT32 count,
+                        QN_UINT32 size, QNNetSocksAddr* src, void* arg) {
+            waitUntil([] { return go.load(); }, std::chrono::seconds(60));
+            return Received::cb(loc, flags, keep, bufs, count, size, src, arg);
+        };
         GUID_t dst = guid(getpid(), 1, 0xc1);
-        if (QNShmemAddRecv(dst, Received::cb, &rec) != 0) {
+        if (QNShmemAddRecv(dst, gated, &rec) != 0) {
             return 2;
         }
         char ready = 'r';
         (void)!write(report, &ready, 1);
-        waitUntil([&] { return rec.count() >= 10000; }, std::chrono::seconds(60));
-        // A quiet cycle brings the process back to wake-up mode.
-        bool back = waitUntil([&] { return g_QNSharedMemory->m_useAsyncMode.load() == 1; }, std::chrono::seconds(3));
-        int result[4] = {(int)rec.count(), rec.bad.load(), rec.sawPolling.load(), back ? 1 : 0};
+        if (waitControl(control) != 'g') {
+            return 3;
+        }
+        go = true;
+        // The mode changes at the accept thread's cycles: watch it while the
+        // burst arrives and until a quiet cycle brings wake-up mode back.
+        bool polled = false, back = false;
+        waitUntil(
+            [&] {
+                const bool polling = g_QNSharedMemory->m_useAsyncMode.load() == 0;
+                polled = polled || polling;
+                back = polled && !polling;
+                return back && rec.count() >= 10000;
+            },
+            std::chrono::seconds(60));
+        int result[4] = {(int)rec.count(), rec.bad.load(), polled ? 1 : 0, back ? 1 : 0};
         for (size_t i = 0; i < rec.got.size(); ++i) {
             if (rec.got[i].first != i) {
                 result[1]++;
@@ -202,12 +220,17 @@ TEST_F(QNSharedMemoryLinks, TwoProcessesExchangeTenThousandMessages)
     });
     char ready = 0;
     ASSERT_TRUE(child.readReport(&ready, 1));
-    QNShmemSendLocator* l = QNShmemAddSend(guid(parent, 1, 0x102), guid(child.pid, 1, 0xc1), 65536, nullptr);
+    // A window that holds the first 6000 messages (about 4.5 MB) while the
+    // receiver is held.
+    QNShmemSendLocator* l = QNShmemAddSend(guid(parent, 1, 0x102), guid(child.pid, 1, 0xc1), 1 << 23, nullptr);
     ASSERT_NE(l, nullptr);
     ASSERT_TRUE(waitUntil([&] { return alive(l); }));
     std::mt19937 rng(11);
     for (QN_UINT32 i = 0; i < 10000; ++i) {
-        ASSERT_EQ(writeMsg(l, message(i, 4 + rng() % 3000)), 0) << i;
+        ASSERT_EQ(writeMsg(l, message(i, 4 + rng() % 1500)), 0) << i;
+        if (i == 6000) {
+            child.tell('g');
+        }
     }
     int result[4] = {0, 0, 0, 0};
     ASSERT_TRUE(child.readReport(result, sizeof(result)));

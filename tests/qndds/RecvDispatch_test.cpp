@@ -36,7 +36,7 @@ struct Fixture : testing::Test {
         rec().reset();
         p.reset(new Participant(kLocal));
         for (int i = 0; i < 3; ++i) {
-            memset(static_cast<DataReaderImpl*>(&readers[i]), 0, sizeof(DataReaderImpl));
+            memset(static_cast<void*>(static_cast<DataReaderImpl*>(&readers[i])), 0, sizeof(DataReaderImpl));
             readers[i].m_guid.m_prefix = kLocal;
             readers[i].m_guid.m_entityId = {{0, 0, QN_UINT8(0x10 + i)}, 0x07};
             rec().readers.push_back(&readers[i]);
@@ -549,6 +549,46 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
                                                          void (*)(const volatile void*)) __attribute__((weak));
 
 namespace {
+
+TEST_F(Fixture, TracesOfEveryStepCanBeTurnedOn)
+{
+    // Debug records for the receive path's numbers, topic and participant.
+    DDS_InstanceHandle_t self;
+    GUIDToDDS_InstanceHandle(&p->dp.m_debugGuid, &self);
+    QNLogDebugMaskEnableRange(256, 315);
+    QNLogDebugMaskEnableTopicName("QNDDS_DOMAINPARTICIPANT_TOPIC");
+    QNLogDebugMaskEnableEntityId(&self);
+    QNLogSetMask(QNLOG_ERROR | QNLOG_WARNING | QNLOG_ADMIN_INFO, 0, 0);
+    rec().writers.resize(1);
+    const Bytes msgs[] = {
+        Msg().data(0x05, 12).heartbeat().b,
+        Msg().infoTs(false).infoDst(kLocal).data(0x07, 12).acknack(writerEntity(0)).nackfrag(writerEntity(0)).gap().b,
+        Msg().infoTs(true).frag(1, 16).b,
+        Msg().heartbeat().frag(2, 16, 0).b,
+        Msg().batch(0).b,
+        Msg().submessage(0x30, 4).b,
+        Msg().infoDst(kRemote).b,
+        Msg("RTPZ").heartbeat().b,
+    };
+    std::string log = wiretest::captureBoth([&] {
+        for (const Bytes& m : msgs) p->deliver(m);
+    });
+    QNLogSetMask(QNLOG_ERROR | QNLOG_WARNING, 0, 0);
+    QNLogDebugMaskDisableEntityId(&self);
+    QNLogDebugMaskDisableTopicName("QNDDS_DOMAINPARTICIPANT_TOPIC");
+    QNLogDebugMaskDisableRange(256, 315);
+    for (const char* want : {
+             "received data(", "detail packet", "process RTPSMsgDATAPattern data receiver(RTPSReceiver m_localPrefix(",
+             "process RTPSMsgDATAPattern finish with subMsgLen(", "process RTPSMsgTSDATAFragPattern data receiver(",
+             "deserialize protocol(53505452)", "recv data with extraFlags(0 0)", "received INFO_TS",
+             "received INFO_DST", "ignore received INFO_DST", "distribute data from srcId(", "distribute hb from srcId(",
+             "distribute acknack from srcId(", "distribute nackfrag from srcId(", "distribute gap",
+             "distribute datafrag from srcId(", "distribute databatch from srcId(",
+             "received DATA_FRAG with length == 0", "received DATA_BATCH with length == 0", "process packet rdPtr(",
+             "received unknown submessage(48)"}) {
+        EXPECT_NE(log.find(want), std::string::npos) << want;
+    }
+}
 
 std::atomic<bool> g_countAllocations(false);
 std::atomic<long> g_allocations(0);

@@ -13,6 +13,7 @@
 #include "QNLog.h"
 #include "QNMemPool.h"
 #include "QNNetwork.h"
+#include "QNQosLibrary.h"
 #include "QoSHelper.h"
 
 #define DPF_LOG(type, ...)                                                                        \

@@ -2,7 +2,9 @@
 #define QNDDS_LISTENERIMPL_H
 /* Status kinds and the listener records of every entity: tables of
  * callbacks, where a null entry handles nothing. */
+#include "InstanceHandle_t.h"
 #include "QNDDSBasicTypes.h"
+#include "QNSequence.h"
 
 typedef enum DDS_StatusKind {
     DDS_INCONSISTENT_TOPIC_STATUS = 1,
@@ -27,6 +29,70 @@ typedef struct DDS_InconsistentTopicStatus {
     QN_UINT32 total_count_change;
 } DDS_InconsistentTopicStatus;
 
+/* The writer's and reader's status records; their change counters are reset
+ * after a listener callback. */
+typedef struct DDS_QosPolicyCount {
+    QN_INT32 policy_id;
+    QN_INT32 count;
+} DDS_QosPolicyCount;
+QNDDS_SEQUENCE_PLAIN_RECORD(DDS_QosPolicyCountSeq, DDS_QosPolicyCount)
+QNDDS_BEGIN_C
+QNDDS_SEQUENCE_OPS(DDS_QosPolicyCountSeq, DDS_QosPolicyCount)
+QNDDS_END_C
+
+typedef struct DDS_OfferedDeadlineMissedStatus {
+    QN_UINT32 total_count;
+    QN_UINT32 total_count_change;
+    DDS_InstanceHandle_t last_instance_handle;
+} DDS_OfferedDeadlineMissedStatus;
+
+typedef struct DDS_OfferedIncompatibleQosStatus {
+    QN_UINT32 total_count;
+    QN_UINT32 total_count_change;
+    QN_INT32 last_policy_id;
+    DDS_QosPolicyCountSeq policies;
+} DDS_OfferedIncompatibleQosStatus;
+
+typedef struct DDS_LivelinessLostStatus {
+    QN_UINT32 total_count;
+    QN_UINT32 total_count_change;
+} DDS_LivelinessLostStatus;
+
+typedef struct DDS_PublicationMatchedStatus {
+    QN_UINT32 total_count;
+    QN_INT32 total_count_change;
+    QN_UINT32 current_count;
+    QN_INT32 current_count_change;
+    DDS_InstanceHandle_t last_subscription_handle;
+} DDS_PublicationMatchedStatus;
+
+typedef DDS_OfferedDeadlineMissedStatus DDS_RequestedDeadlineMissedStatus;
+typedef DDS_OfferedIncompatibleQosStatus DDS_RequestedIncompatibleQosStatus;
+typedef DDS_LivelinessLostStatus DDS_SampleLostStatus;
+
+typedef struct DDS_SampleRejectedStatus {
+    QN_UINT32 total_count;
+    QN_UINT32 total_count_change;
+    QN_INT32 last_reason;
+    DDS_InstanceHandle_t last_instance_handle;
+} DDS_SampleRejectedStatus;
+
+typedef struct DDS_LivelinessChangedStatus {
+    QN_UINT32 alive_count;
+    QN_UINT32 not_alive_count;
+    QN_INT32 alive_count_change;
+    QN_INT32 not_alive_count_change;
+    DDS_InstanceHandle_t last_publication_handle;
+} DDS_LivelinessChangedStatus;
+
+typedef struct DDS_SubscriptionMatchedStatus {
+    QN_UINT32 total_count;
+    QN_INT32 total_count_change;
+    QN_UINT32 current_count;
+    QN_INT32 current_count_change;
+    DDS_InstanceHandle_t last_publication_handle;
+} DDS_SubscriptionMatchedStatus;
+
 struct TopicImpl;
 struct DomainParticipantImpl;
 
@@ -35,16 +101,6 @@ typedef void (*DomainParticipantDomainCallBack)(DomainParticipantImpl* participa
 struct DataWriterImpl;
 struct DataReaderImpl;
 struct SubscriberImpl;
-struct DDS_OfferedDeadlineMissedStatus;
-struct DDS_OfferedIncompatibleQosStatus;
-struct DDS_LivelinessLostStatus;
-struct DDS_PublicationMatchedStatus;
-struct DDS_RequestedDeadlineMissedStatus;
-struct DDS_RequestedIncompatibleQosStatus;
-struct DDS_SampleRejectedStatus;
-struct DDS_SampleLostStatus;
-struct DDS_LivelinessChangedStatus;
-struct DDS_SubscriptionMatchedStatus;
 
 typedef struct ListenerImpl {
     void* m_userObject; /* the layer above */
@@ -90,5 +146,14 @@ typedef struct DomainParticipantListenerImpl {
     SubscriberListenerImpl m_subscriberlistener;
     DomainParticipantDomainCallBack m_domainlistener; /* may be null; not used by status propagation */
 } DomainParticipantListenerImpl;
+
+/* Runs the listener's callback for a writer or reader status, resets the
+ * record's change counters and clears the entity's bit; false when the
+ * listener or the callback is missing (nothing changes). Defined with the
+ * writer and reader records. */
+QNDDS_BEGIN_C
+bool DataWriterListenerImplCall(const DataWriterListenerImpl* listener, DataWriterImpl* writer, DDS_StatusKind kind);
+bool DataReaderListenerImplCall(const DataReaderListenerImpl* listener, DataReaderImpl* reader, DDS_StatusKind kind);
+QNDDS_END_C
 
 #endif /* QNDDS_LISTENERIMPL_H */

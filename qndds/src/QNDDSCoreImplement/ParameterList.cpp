@@ -35,6 +35,12 @@ inline QN_UINT16 order16(QN_UINT16 v, bool littleEndian)
     return littleEndian != QNHostIsLittleEndian() ? SwitchEndian16(v) : v;
 }
 
+// Position i below m_totalSize, without the checks of ParameterListAt.
+inline const Parameter* slotAt(const ParameterList* list, QN_UINT32 i)
+{
+    return i < PARAMETERLIST_INLINE_NUM ? &list->m_buffer[i] : &list->m_values[i - PARAMETERLIST_INLINE_NUM];
+}
+
 void freeValue(Parameter* p)
 {
     if (p->m_length > PARAMETER_INLINE_VALUE_SIZE && p->m_value != NULL) {
@@ -272,10 +278,7 @@ void ParameterListClearList(ParameterList* list)
         return;
     }
     for (QN_UINT32 i = 0; i < list->m_totalSize; ++i) {
-        Parameter* p = ParameterListAt(list, i);
-        if (p != NULL) {
-            freeValue(p);
-        }
+        freeValue(const_cast<Parameter*>(slotAt(list, i)));
     }
     if (list->m_values != NULL) {
         QNDealloc(NULL, list->m_values);
@@ -295,7 +298,7 @@ QN_UINT32 ParameterListGetSize(const ParameterList* list, QN_UINT32 start)
         if (offset % 2 != 0) {
             ++offset;
         }
-        offset += 4 + ParameterListConstAt(list, i)->m_length;
+        offset += 4 + slotAt(list, i)->m_length;
     }
     return offset - start;
 }
@@ -333,7 +336,7 @@ static bool serializeInPlace(const ParameterList* list, MessageBlock* dst, bool 
     }
     QN_UINT8* out = reinterpret_cast<QN_UINT8*>(dst->m_base);
     for (QN_UINT32 i = 0; i < list->m_totalSize; ++i) {
-        const Parameter* p = ParameterListConstAt(list, i);
+        const Parameter* p = slotAt(list, i);
         if (pos % 2 != 0) {
             out[pos++] = 0;
         }
@@ -357,7 +360,7 @@ QN_INT32 ParameterListSerialize(const ParameterList* list, MessageBlock* dst, bo
         return 1;
     }
     for (QN_UINT32 i = 0; i < list->m_totalSize; ++i) {
-        if (ParameterSerialize(ParameterListConstAt(list, i), dst, littleEndian) != 1) {
+        if (ParameterSerialize(slotAt(list, i), dst, littleEndian) != 1) {
             return 0;
         }
     }
@@ -416,7 +419,7 @@ static QN_INT32 deserializeInPlace(ParameterList* list, MessageBlock* src, bool 
         before += b->m_rdPtr;
         b = b->m_cont;
     }
-    if (b == NULL || b->m_cont != NULL) {
+    if (b == NULL || MessageBlockTotalLength(b->m_cont) != 0) {
         return -1;
     }
     const QN_UINT8* in = reinterpret_cast<const QN_UINT8*>(b->m_base);

@@ -52,7 +52,7 @@ bool QNNetSocksAddrsFromLocatorList(const LocatorList_t* locator, QNNetSocksAddr
     if (locator == NULL || netAddr == NULL || addrNum == NULL) {
         return false;
     }
-    QN_UINT32 size = LocatorListGetSize(locator);
+    QN_UINT32 size = locator->m_size;
     for (QN_UINT32 i = 0; i < size; ++i) {
         const Locator_t* loc = LocatorListConstAt(locator, i);
         if (loc == NULL) {
