@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "InstanceHandle_t.h"
+#include "MonitoringTypePlugin.h"
 #include "QNMemPool.h"
 #include "QNSequenceImpl.h"
 
@@ -28,6 +28,9 @@ QNDDS_SEQUENCE_DEFINE_ELEMENT(DDSEntityMsgStatisticsInfoSeq, DDSEntityMsgStatist
                               DDSEntityMsgStatisticsInfoInitializeEx, DDSEntityMsgStatisticsInfoCopyEx,
                               DDSEntityMsgStatisticsInfoFinalizeEx)
 QNDDS_SEQUENCE_CLASS_DEFINE(DDSEntityMsgStatisticsInfoSeq, DDSEntityMsgStatisticsInfo)
+QNDDS_SEQUENCE_DEFINE_ELEMENT(DDSMsgStatisticsInfoSeq, DDSMsgStatisticsInfo, DDSMsgStatisticsInfoInitializeEx,
+                              DDSMsgStatisticsInfoCopySample, DDSMsgStatisticsInfoFinalizeEx)
+QNDDS_SEQUENCE_CLASS_DEFINE(DDSMsgStatisticsInfoSeq, DDSMsgStatisticsInfo)
 
 void QNMsgStatisticsInfoCopy(DDSEntityMsgStatisticsInfo* dst, const QNMsgStatisticsInfo* src)
 {
@@ -351,46 +354,4 @@ DDS_ULong DDSMsgStatisticsInfoGetSerializedSampleMaxSize(void)
     return 0xFFFFFFFFu;
 }
 
-DDS_Long DDSMsgStatisticsInfoSerializeKey(const DDSMsgStatisticsInfo* sample, CDRSerializer* cdr)
-{
-    return DDSMsgStatisticsInfoSerialize(sample, cdr) == 0 ? 0 : -1;
-}
-
-DDS_Long DDSMsgStatisticsInfoDeserializeKey(DDSMsgStatisticsInfo* sample, CDRDeserializer* cdr, QNMemPool* pool)
-{
-    return DDSMsgStatisticsInfoDeserialize(sample, cdr, pool) == 0 ? 0 : -1;
-}
-
-DDS_ULong DDSMsgStatisticsInfoGetSerializedKeySize(const DDSMsgStatisticsInfo* sample, DDS_ULong currentAlignment)
-{
-    return DDSMsgStatisticsInfoGetSerializedSampleSize(sample, currentAlignment);
-}
-
-DDS_ULong DDSMsgStatisticsInfoGetSerializedKeyMaxSize(void)
-{
-    return DDSMsgStatisticsInfoGetSerializedSampleMaxSize();
-}
-
-DDS_Long DDSMsgStatisticsInfoGetKeyHash(const DDSMsgStatisticsInfo* sample, CDRSerializer* cdr, DDS_KeyHash_t* result)
-{
-    if (result == NULL) {
-        return -1;
-    }
-    if (DDSMsgStatisticsInfoSerializeKey(sample, cdr) != 0) {
-        say("serialize key failed.");
-        *result = DDS_HANDLE_NIL_NATIVE;
-        return -1;
-    }
-    if (CDRSerializeGetKeyHash(cdr, result->value, true) < 0) {
-        say("get keyhash failed.");
-        *result = DDS_HANDLE_NIL_NATIVE;
-        return -1;
-    }
-    result->valid = 1;
-    return 0;
-}
-
-DDS_Boolean DDSMsgStatisticsInfoHasKey(void)
-{
-    return 0;
-}
+QNDDS_MONITORING_KEY_OPS(DDSMsgStatisticsInfo)

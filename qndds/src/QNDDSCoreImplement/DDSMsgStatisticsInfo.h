@@ -101,6 +101,8 @@ typedef struct DDSMsgStatisticsInfo {
     DDSEntityMsgStatisticsInfoSeq statisticsInfos;
 } DDSMsgStatisticsInfo;
 
+QNDDS_SEQUENCE_DECLARE_C(DDSMsgStatisticsInfoSeq, DDSMsgStatisticsInfo)
+
 #define DDSMsgStatisticsInfo_TYPENAME "DDSMsgStatisticsInfo"
 
 struct DomainParticipantImpl;

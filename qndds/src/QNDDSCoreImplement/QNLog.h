@@ -53,8 +53,9 @@ typedef struct QNLogParam {
     QNLogBackupParam backupParam;
 } QNLogParam;
 
-/* The distributed-log sample, type "QNDDSLogMessage" on "QNDDS_DIST_LOG_TOPIC". */
-typedef struct QNLogMessage {
+/* The distributed-log sample, type "QNDDSLogMessage" on "QNDDS_DIST_LOG_TOPIC";
+ * its operations are in DDSDistlog.h. */
+typedef struct DDSLogMessage {
     QN_UINT8 version[2];
     QN_UINT32 rtps_host_id;
     QN_UINT32 rtps_app_id;
@@ -69,7 +70,12 @@ typedef struct QNLogMessage {
     QN_UINT32 line_no;
     QN_UINT32 entity_id[4];
     QN_INT64 time;
-} QNLogMessage;
+    /* Bytes held by rtps_app_name, function, debug_topic_name, content and
+     * file, so a received or copied string never runs past its buffer (0:
+     * not known, the buffer is replaced before it is written). */
+    QN_UINT32 m_bufferSizes[5];
+} DDSLogMessage;
+typedef DDSLogMessage QNLogMessage;
 
 typedef int (*QNLogCallbackInitialize)(void* param);
 typedef int (*QNLogCallbackOutput)(DDS_LogType type, const char* topicName, unsigned debugNo, const char* time,
