@@ -249,6 +249,13 @@ void QNSpdpProcessNTPSubMessage(QNSpdp*, const RTPSReceiver*, const InfoNTP*)
     recvfakes::record("ntp");
 }
 
+// Stands in here so the participant's QoS path does not pull the real
+// announcer unit, whose other functions the fakes above replace.
+QN_INT32 QNSpdpDomainParticipantUdpateQos(QNSpdp*, const DDS_DomainParticipantQos*)
+{
+    return 0;
+}
+
 QN_INT32 QNSpdpPreprocessDatap(QNSpdp*, const Data*, MessageBlock*, const GUID_t* srcId, const GUID_t* dstId)
 {
     recvfakes::Call& c = recvfakes::record("preprocess");

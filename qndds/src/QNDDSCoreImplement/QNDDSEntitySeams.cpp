@@ -52,11 +52,6 @@ QN_INT32 QNSpdpDestroy(QNSpdp*)
     return 0;
 }
 
-QN_INT32 QNSpdpDomainParticipantUdpateQos(QNSpdp* spdp, const DDS_DomainParticipantQos*)
-{
-    return spdp == NULL ? -1 : 0;
-}
-
 // The token's first word is the owner, so the topic-record seams find its topics.
 QNSedp* QNSedpNew(DomainParticipantImpl* owner)
 {

@@ -17,8 +17,6 @@ QNSpdp* QNSpdpNew(DomainParticipantImpl* participant);
 QN_INT32 QNSpdpEnable(QNSpdp* spdp);
 QN_INT32 QNSpdpDisassociateAllParticipant(QNSpdp* spdp);
 QN_INT32 QNSpdpDestroy(QNSpdp* spdp);
-/* Re-announces the participant after a QoS change; 0 or negative. */
-QN_INT32 QNSpdpDomainParticipantUdpateQos(QNSpdp* spdp, const DDS_DomainParticipantQos* qos);
 /* Endpoint discovery. */
 QNSedp* QNSedpNew(DomainParticipantImpl* owner);
 QN_INT32 QNSedpInitialBuiltinEndpoints(QNSedp* self, DomainParticipantImpl* owner);
