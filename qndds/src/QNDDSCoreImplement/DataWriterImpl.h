@@ -2,14 +2,28 @@
 #define QNDDS_DATAWRITERIMPL_H
 /* The data writer, as far as the receive path hands it feedback. */
 #include "AckNack.h"
+#include "EntityImpl.h"
 #include "Guid_t.h"
+#include "ListenerImpl.h"
 #include "NackFrag.h"
 #include "QNThreadMutex.h"
 #include "RTPSReceiver.h"
 
+struct PublisherImpl;
+
+/* The writer's own issue completes the record; these fields serve the
+ * receive path and the publisher's status chain. */
 struct DataWriterImpl {
     GUID_t guid;
     QNThreadMutex* pubRscLock; /* the publisher's resource lock */
+    EntityImpl entity;
+    PublisherImpl* factory;
+    DataWriterListenerImpl* listener;
+    DDS_StatusKindMask listenerMask;
+    DDS_OfferedDeadlineMissedStatus offeredDeadlineMissedStatus;
+    DDS_OfferedIncompatibleQosStatus offeredIncompatibleQosStatus;
+    DDS_LivelinessLostStatus livelinessLostStatus;
+    DDS_PublicationMatchedStatus publicationMatchedStatus;
 };
 
 QNDDS_BEGIN_C
