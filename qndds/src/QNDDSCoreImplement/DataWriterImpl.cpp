@@ -1,6 +1,11 @@
 // The writer's reliability is not built yet: feedback is taken and dropped.
-// The bodies are weak so that the writer's code replaces them in place.
+// The weak bodies are replaced in place by the writer's reliable protocol.
 #include "DataWriterImpl.h"
+
+#include "QNLog.h"
+#include "QNTypeToString.h"
+#include "SampleManager.h"
+#include "TopicImpl.h"
 
 __attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* writer, const GuidPrefix_t*, const RTPSReceiver*,
                                                      const AckNack* ackMsg)
@@ -12,4 +17,66 @@ __attribute__((weak)) QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* writer, co
                                                       bool)
 {
     return writer == NULL || msg == NULL ? -1 : 0;
+}
+
+__attribute__((weak)) QN_INT32 DataWriterSendHeartbeat(DataWriterImpl* writer, ReaderInfo*, bool, bool)
+{
+    return writer == NULL ? -3 : 0;
+}
+
+const char* DataWriterTopicName(const DataWriterImpl* writer)
+{
+    if (writer == NULL || writer->topic == NULL || writer->topic->m_description.m_topicName == NULL) {
+        return "";
+    }
+    return writer->topic->m_description.m_topicName;
+}
+
+QN_INT32 DataWriterClearInstanceSamples(InstanceInfo* inst)
+{
+    SampleManager* sm = inst->dwPtr != NULL ? inst->dwPtr->sampleManager : NULL;
+    while (inst->samples.num != 0) {
+        WriterSampleDataContainer* s = inst->samples.header.instNext;
+        if (sm == NULL) {
+            /* No history to give the samples to: only unlink them. */
+            inst->samples.removeSample(s);
+            s->instanceInfoRef = NULL;
+            continue;
+        }
+        if (sm->releaseSampleWaiting(s)) {
+            return 1;
+        }
+        inst->samples.removeSample(s);
+        s->instanceInfoRef = NULL;
+        if (s->prev != NULL) {
+            sm->returnSample(s);
+        }
+    }
+    return 0;
+}
+
+QN_INT32 DataWriterDeleteInstance(InstanceInfo* inst)
+{
+    DataWriterImpl* dw = inst->dwPtr;
+    if (dw != NULL && QNLogVerifyDebugCondition(1410, DataWriterTopicName(dw), &dw->guid)) {
+        QNLogAquireLock();
+        QNLogToConsole(QNLOG_ADMIN_INFO, &dw->guid, DataWriterTopicName(dw), 1410, "DataWriterImpl.cpp", __FUNCTION__,
+                       __LINE__, "Deleting instance %s.", InstanceHandleToString(&inst->instHandle));
+        QNLogReleaseLock();
+    }
+    if (DataWriterClearInstanceSamples(inst) == 1) {
+        QNLogAquireLock();
+        QNLogToConsole(QNLOG_WARNING, NULL, NULL, 0, "DataWriterImpl.cpp", __FUNCTION__, __LINE__,
+                       "Clearing samples of instance %s failed, instance is not deleted.",
+                       InstanceHandleToString(&inst->instHandle));
+        QNLogReleaseLock();
+        return -1;
+    }
+    QNMemPool* pool = dw != NULL ? dw->memPool : NULL;
+    if (inst->keyHolder != NULL) {
+        QNDealloc(pool, inst->keyHolder);
+    }
+    inst->~InstanceInfo();
+    QNDealloc(pool, inst);
+    return 0;
 }
