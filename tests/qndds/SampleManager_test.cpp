@@ -423,3 +423,28 @@ TEST_F(History, DisposedInstanceIsPurgedOnceItsDisposeIsAcknowledged)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(History, DestroyingTheHistoryDeletesInstancesStillHeld)
+{
+    keepLast(4);
+    InstanceInfo* acked = newInstance(1);
+    InstanceInfo* pending = newInstance(2);
+    ASSERT_EQ(write(acked, 8), DDS_RETCODE_OK);
+    ASSERT_EQ(write(pending, 8), DDS_RETCODE_OK);
+    lock();
+    for (InstanceInfo* i : {acked, pending}) {
+        i->unregistered = true;
+        i->alive = false;
+        sm->addNotaliveInstance(i->lastWriteSn, i);
+    }
+    sm->sampleAcked(QNSequenceNumber(1));
+    sm->addNotaliveInstance(QNSequenceNumber(9), acked);  // handed to the purge already: refused
+    EXPECT_EQ(sm->m_deletingInstances.size(), 1u);
+    EXPECT_EQ(sm->m_notaliveInstances.size(), 1u);
+    unlock();
+    // The teardown frees both through the history's destructor (the sanitizer checks for leaks).
+}
+
+}  // namespace
