@@ -15,7 +15,6 @@
 
 #include "../tests/support/WriterHistoryFixture.h"
 #include "BenchSupport.h"
-#include "QNLog.h"
 
 extern "C" void* __libc_malloc(size_t);
 
@@ -101,17 +100,8 @@ BENCHMARK(HistoryObtainFillAck)->Arg(64)->Arg(1024);
 
 int main(int argc, char** argv)
 {
-    // A running logger that writes no debug traces, as in a deployed process.
-    QNLogParam logParam;
-    QNLogParamInitial(&logParam);
-    logParam.consoleMask = QNLOG_ERROR | QNLOG_WARNING;
-    logParam.fileMask = 0;
-    logParam.distMask = 0;
-    static char logDir[] = "/tmp";
     static char logName[] = "writer-history-bench";
-    logParam.logFileDir = logDir;
-    logParam.logFileName = logName;
-    QNLogInitial(&logParam);
+    omkbench::startQuietLogger(logName, QNLOG_ERROR | QNLOG_WARNING);
     benchmark::Initialize(&argc, argv);
     omkbench::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
