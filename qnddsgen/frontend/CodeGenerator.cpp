@@ -37,6 +37,12 @@ bool CodeGenerator::generateScope(ModuleInfo* scope)
     return true;
 }
 
+bool CodeGenerator::generateScopeWithNewline(ModuleInfo* scope)
+{
+    m_writer.line("");
+    return CodeGenerator::generateScope(scope);
+}
+
 bool CodeGenerator::checkAndGenerateScope(ModuleInfo* scope)
 {
     if (!scope)

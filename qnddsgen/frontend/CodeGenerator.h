@@ -29,6 +29,8 @@ public:
 
     bool dispatchDefinition(const TypeRef& entry);
     bool checkAndGenerateScope(ModuleInfo* scope);
+    // An empty line, then the scope's definitions (the C source generators' scope operation).
+    bool generateScopeWithNewline(ModuleInfo* scope);
     bool checkStruct(const StructInfo* s);
     bool checkEnum(const EnumInfo* e);
     bool checkUnion(const UnionInfo* u);

@@ -232,8 +232,9 @@ bool GeneratorConfig::generateCode()
 
 bool GeneratorConfig::writeQosProfileExample()
 {
+    // A profile file that cannot be written fails the run like any output file.
     if (exampleKind_ == "XML-EX" || exampleKind_ == "XML-SIM")
-        writeQosProfileFile();
+        return writeQosProfileFile();
     return true;
 }
 

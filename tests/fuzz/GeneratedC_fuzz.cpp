@@ -35,7 +35,8 @@ const Reader kReaders[] = {
     READER(Primitives), READER(Texts),        READER(Arrays),  READER(Shape),         READER(ColoredShape),
     READER(Flags),      READER(Node),         READER(ByLong),  READER(ByEnum),        READER(Outer_Inner_Holder),
     READER(Outer_Keyed), READER(Stamp2),      READER(ByLong2), READER(Exact),         READER(MutableExact),
-    READER(KeyStr),     READER(ShapeAlias),   READER(Common_Stamp),
+    READER(KeyStr),     READER(ShapeAlias),   READER(Common_Stamp), READER(Frame),         READER(Small),
+    READER(Nest),       READER(Grid),
 };
 
 }  // namespace

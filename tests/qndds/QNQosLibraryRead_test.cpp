@@ -597,6 +597,84 @@ TEST(QNQosLibraryRead, EntityElementEdges)
     });
 }
 
+// Every policy element with a child it does not know: a warning and the
+// read goes on, except octet data, which fails.
+TEST(QNQosLibraryRead, EveryPolicyElementSkipsAnUnknownChild)
+{
+    using W = DDS_DataWriterQos;
+    using R = DDS_DataReaderQos;
+    using T = DDS_TopicQos;
+    using P = DDS_DomainParticipantQos;
+    using F = DDS_DomainParticipantFactoryQos;
+    using Pub = DDS_PublisherQos;
+    struct Policy {
+        const char* element;
+        std::function<int(QNXMLElement*)> read;
+    };
+    const std::vector<Policy> policies = {
+        {"durability", onWriter(&W::durability, DurabilityQosPolicyFromXMLElement)},
+        {"durability_service", onWriter(&W::durability_service, DurabilityServiceQosPolicyFromXMLElement)},
+        {"deadline", onWriter(&W::deadline, DeadlineQosPolicyFromXMLElement)},
+        {"latency_budget", onWriter(&W::latency_budget, LatencyBudgetQosPolicyFromXMLElement)},
+        {"liveliness", onWriter(&W::liveliness, LivelinessQosPolicyFromXMLElement)},
+        {"reliability", onWriter(&W::reliability, ReliabilityQosPolicyFromXMLElement)},
+        {"destination_order", onWriter(&W::destination_order, DestinationOrderQosPolicyFromXMLElement)},
+        {"history", onWriter(&W::history, HistoryQosPolicyFromXMLElement)},
+        {"resource_limits", onWriter(&W::resource_limits, ResourceLimitsQosPolicyFromXMLElement)},
+        {"transport_priority", onWriter(&W::transport_priority, TransportPriorityQosPolicyFromXMLElement)},
+        {"lifespan", onWriter(&W::lifespan, LifespanQosPolicyFromXMLElement)},
+        {"ownership", onWriter(&W::ownership, OwnershipQosPolicyFromXMLElement)},
+        {"ownership_strength", onWriter(&W::ownership_strength, OwnershipStrengthQosPolicyFromXMLElement)},
+        {"writer_data_lifecycle", onWriter(&W::writer_data_lifecycle, WriterDataLifecycleQosPolicyFromXMLElement)},
+        {"batch", onWriter(&W::batch, BatchQosPolicyFromXMLElement)},
+        {"publish_mode", onWriter(&W::publish_mode, PublishModeQosPolicyFromXMLElement)},
+        {"protocol", onWriter(&W::protocol, DataWriterProtocolQosPolicyFromXMLElement)},
+        {"rtps_reliable_writer",
+         [](QNXMLElement* e) {
+             Defaulted<W> w;
+             return RtpsReliableWriterProtocolFromXMLElement(&w.q.protocol.rtps_reliable_writer, e);
+         }},
+        {"writer_resource_limits",
+         onWriter(&W::writer_resource_limits, DataWriterResourceLimitsQosPolicyFromXMLElement)},
+        {"message_mode", onWriter(&W::message_mode, DataWriterMessageModeQosPolicyFromXMLElement)},
+        {"receive_addresses", onWriter(&W::receive_addresses, TransportConfigQosPolicyFromXMLElement)},
+        {"property", onWriter(&W::property, PropertyQosPolicyFromXMLElement)},
+        {"time_based_filter", onMember<R>(&R::time_based_filter, TimeBasedFilterQosPolicyFromXMLElement)},
+        {"reader_data_lifecycle", onMember<R>(&R::reader_data_lifecycle, ReaderDataLifecycleQosPolicyFromXMLElement)},
+        {"type_compatibility", onMember<R>(&R::type_compatibility, TypeConsistencyEnforcementQosPolicyFromXMLElement)},
+        {"quality_evaluation", onMember<R>(&R::quality_evaluation, QualityEvaluationQosPolicyFromXMLElement)},
+        {"partition", onMember<Pub>(&Pub::partition, PartitionQosPolicyFromXMLElement)},
+        {"entity_factory", onMember<Pub>(&Pub::entity_factory, EntityFactoryQosPolicyFromXMLElement)},
+        {"presentation", onMember<Pub>(&Pub::presentation, PresentationQosPolicyFromXMLElement)},
+        {"asynchronous_publisher", onMember<Pub>(&Pub::asynchronous_publisher, AsynchronousPublisherQosFromXMLElement)},
+        {"dds_log", onMember<F>(&F::dds_log, DDSLogQosPolicyFromXMLElement)},
+        {"qos_profile", onMember<F>(&F::qos_profile, QosProfileQosPolicyFromXMLElement)},
+        {"receiver_thread_config", onParticipant(&P::receiver_thread_config, ReceiverThreadConfigQosPolicyFromXMLElement)},
+        {"thread_core_affinity", onParticipant(&P::thread_core_affinity, ThreadCoreAffinityQosPolicyFromXMLElement)},
+        {"discovery_config", onParticipant(&P::discovery_config, DiscoveryConfigQosPolicyFromXMLElement)},
+        {"message_staticstics_info_config",
+         onParticipant(&P::message_staticstics_info_config, DDSMsgStatisticsInfoQosPolicyFromXMLElement)},
+        {"gateway", onParticipant(&P::gateway, GatewayQosPolicyFromXMLElement)},
+    };
+    std::vector<Row> rows;
+    for (const Policy& p : policies) {
+        const std::string name = p.element;
+        rows.push_back({p.element, "<" + name + "><zzz>1</zzz></" + name + ">", 0,
+                        {warn("line[1] ignore unknown tag <zzz> in <" + name + ">")}, p.read});
+    }
+    const Policy data[] = {
+        {"user_data", onWriter(&W::user_data, UserDataQosPolicyFromXMLElement)},
+        {"topic_data", onMember<T>(&T::topic_data, TopicDataQosPolicyFromXMLElement)},
+        {"group_data", onMember<Pub>(&Pub::group_data, GroupDataQosPolicyFromXMLElement)},
+    };
+    for (const Policy& p : data) {
+        const std::string name = p.element;
+        rows.push_back({p.element, "<" + name + "><zzz>1</zzz></" + name + ">", -1,
+                        {warn("line[1] unknown tag <zzz> in <" + name + ">")}, p.read});
+    }
+    runRows(rows);
+}
+
 TEST(QNQosLibraryRead, FailureChainNamesEveryLevelWithItsLine)
 {
     LogCapture log;

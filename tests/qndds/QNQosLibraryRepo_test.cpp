@@ -18,14 +18,10 @@ using qostest::Defaulted;
 using qostest::err;
 using qostest::LogCapture;
 using qostest::qosDiff;
+using qostest::Repo;
 using qostest::Rec;
 using qostest::warn;
 using qosxml::Doc;
-
-struct Repo {
-    QosLibraryRepo* r = QosLibraryRepoNew();
-    ~Repo() { QosLibraryRepoDelete(r); }
-};
 
 // Parses a document and adds it: -1 when the text itself is malformed
 // (nothing is added then), else the document's result.

@@ -522,15 +522,17 @@ bool syncRemoverWaits(QNTimer& t)
 
 TEST(QNTimer, RemovalTwiceGivesOneDeleting)
 {
-    BlockingEvent s;
+    BlockingEvent s;  // outlives the timer, whose last call may still use it
     s.blockDeleting = true;
-    s.release();  // nothing blocks here
     QNTimer t;
     ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
     QNTimerUserEvent* ev = t.createEvent(100000, 1, BlockingEvent::callback, 0, &s);
     ASSERT_NE(ev, nullptr);
+    // The blocked DELETING call keeps the event alive for the second removal,
+    // whatever the timer thread has reached by then.
     EXPECT_EQ(t.removeEvent(ev, false), 0);
     EXPECT_EQ(t.removeEvent(ev, false), 0);
+    s.release();
     ASSERT_TRUE(omktest::waitUntil([&] { return idsInUse(t) == 0; }));
     waitRounds(t, 3);
     EXPECT_EQ(s.deleting, 1);

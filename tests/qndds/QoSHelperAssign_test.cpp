@@ -17,33 +17,10 @@ namespace {
 using qostest::LogCapture;
 using qostest::qosDiff;
 
-QN_BOOLEAN assign(DDS_DomainParticipantFactoryQos* t, const DDS_DomainParticipantFactoryQos* s)
+template <class T>
+QN_BOOLEAN assign(T* t, const T* s)
 {
-    return DomainParticipantFactoryQosAssign(t, s);
-}
-QN_BOOLEAN assign(DDS_DomainParticipantQos* t, const DDS_DomainParticipantQos* s)
-{
-    return DomainParticipantQosAssign(t, s);
-}
-QN_BOOLEAN assign(DDS_TopicQos* t, const DDS_TopicQos* s)
-{
-    return TopicQosAssign(t, s);
-}
-QN_BOOLEAN assign(DDS_PublisherQos* t, const DDS_PublisherQos* s)
-{
-    return PublisherQosAssign(t, s);
-}
-QN_BOOLEAN assign(DDS_SubscriberQos* t, const DDS_SubscriberQos* s)
-{
-    return SubscriberQosAssign(t, s);
-}
-QN_BOOLEAN assign(DDS_DataWriterQos* t, const DDS_DataWriterQos* s)
-{
-    return DataWriterQosAssign(t, s);
-}
-QN_BOOLEAN assign(DDS_DataReaderQos* t, const DDS_DataReaderQos* s)
-{
-    return DataReaderQosAssign(t, s);
+    return qostest::assignQos(t, s);
 }
 
 template <class T>

@@ -161,7 +161,7 @@ TEST(CSourceGenerator, FunctionsOfEachDefinition)
          {"    self->l = 0;\n\n    self->s = NULL;\n\n    DDS_LongSeq_initialize_ex(&self->q, pool, allocateMemory);\n",
           "        self->s = (DDS_Char*) QNMalloc(pool, 10 + 1);",
           "        if (!DDS_LongSeq_set_maximum(&self->q, 255))"},
-         {"self->e = 0;", "arrArray"}},
+         {"self->e = 0;", "E* arrArray;"}},
         {"typedef sequence<long> LS;\nstruct N;\nstruct N { LS v; N next; @shared };",
          {"    LS_initialize_ex(&self->v, pool, allocateMemory);\n\n    self->next = NULL;\n",
           "        if (self->next != NULL)\n        {\n            NFinalizeEx(self->next, pool, deletePointers);"},
@@ -175,6 +175,49 @@ TEST(CSourceGenerator, FunctionsOfEachDefinition)
             EXPECT_NE(r.source.find(p), std::string::npos) << c.idl << "\nmissing:\n" << p;
         for (const auto& a : c.absent)
             EXPECT_EQ(r.source.find(a), std::string::npos) << c.idl << "\nunexpected:\n" << a;
+    }
+}
+
+TEST(CSourceGenerator, CodecStatements)
+{
+    struct Case
+    {
+        std::string idl;
+        std::vector<std::string> present;
+    };
+    const std::vector<Case> cases = {
+        {"struct E {};", {"DDS_Long ESerialize(const E* sample, CDRSerializer *cdr)\n{\n    return 0;\n}\n"}},
+        {"struct S { long a[2][3]; };",
+         {"if (!CDRSerializerPutUntypeArray(cdr, (const DDS_Octet*) sample->a, 6, 4))",
+          "if (!CDRDeserializerGetUntypeArray(cdr, (DDS_Octet*) sample->a, 6, 4))"}},
+        {"struct P { long x; };\nstruct S { P pts[4]; };",
+         {"P* cur1 = (P*) sample->pts;", "if (PSerialize(&cur1[idx2], cdr) < 0)"}},
+        {"struct S { sequence<long> q; };",
+         {"if (!CDRSerializerPutUntype(cdr, (DDS_Octet*) &sample->q._length, 4))",
+          "if (!CDRSerializerPutUntypeArray(cdr, (DDS_Octet*)sample->q._contiguousBuffer, sample->q._length, 4))",
+          "#ifdef _QNDDS_INCLUDE_NO_SERIALIZE_MODE\n"}},
+        {"struct S { string s; };",
+         {"if (!CDRSerializerPutString(cdr, (DDS_Char*) sample->s, sample->s == NULL ? 0 : (QN_UINT32) strlen(sample->s) + 1))"}},
+        {"@Extensibility(MUTABLE_EXTENSIBILITY) union U switch (long) { case 7: long a; case 9: short b; };",
+         {"lenAddr = ParameterHeaderSerialize(\n        cdr,\n        useExtend,\n        true,\n        0);",
+          "                true,\n                1);", "                true,\n                2);",
+          "if (ParameterHeaderSerialize(cdr, false, true, PID_LIST_END) == NULL)"}},
+        {"struct S { long x; octet a; @BitWidth(3) octet b; @BitWidth(4) octet c; @BitWidth(2) };",
+         {"combineCharValue |= (DDS_Octet)(((DDS_ULong) sample->a & 0x7u) << 0);",
+          "combineCharValue |= (DDS_Octet)(((DDS_ULong) sample->b & 0xFu) << 3);",
+          "combineCharValue |= (DDS_Octet)(((DDS_ULong) sample->c & 0x3u) << 0);"}},
+        {"struct S { long x; long a; @BitWidth(32) long b; @BitWidth(20) long c; @BitWidth(20) long d; @BitWidth(4) };",
+         {"& 0xFFFFFFFFu) << 0);", "DDS_ULong restValue = 0;", "restValue |= (DDS_ULong)(((DDS_ULong) sample->d & 0xFu) << 20);"}},
+        {"struct K { long id; @Key long v; };",
+         {"DDS_Long KSerializeKey(const K* sample, CDRSerializer *cdr)\n{\n    if (!CDRSerializerPutUntype(cdr, (DDS_Octet*) &sample->id, 4))"}},
+        {"struct S { long a; @Key };\ntypedef S S2;",
+         {"return SSerializeKey((const S*) sample, cdr);"}},
+    };
+    for (const auto& c : cases) {
+        Output r = generate(c.idl);
+        EXPECT_EQ(r.status, 0) << r.log;
+        for (const auto& p : c.present)
+            EXPECT_NE(r.source.find(p), std::string::npos) << c.idl << "\nmissing:\n" << p;
     }
 }
 

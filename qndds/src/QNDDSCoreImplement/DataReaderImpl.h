@@ -2,6 +2,7 @@
 #define QNDDS_DATAREADERIMPL_H
 /* The data reader, as far as the receive path hands it what arrived. */
 #include "Data.h"
+#include "DataReaderQos.h"
 #include "DataBatch.h"
 #include "DataFrag.h"
 #include "Gap.h"
@@ -44,6 +45,10 @@ struct DataReaderImpl {
     DDS_SampleRejectedStatus m_sampleRejectedStatus;
     DDS_LivelinessChangedStatus m_livelinessStatus;
     DDS_SubscriptionMatchedStatus m_matchedStatus;
+    /* Filled at creation. */
+    DDS_DataReaderQos m_qos;
+    struct TopicDescriptionImpl* m_relatedTopic;
+    QNMemPool* m_memPool;
 };
 
 /* Each takes the reader's subscriber lock; negative on failure. The payload

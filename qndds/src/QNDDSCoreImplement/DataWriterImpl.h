@@ -11,6 +11,7 @@
 #include "MessageBlock.h"
 #include "NackFrag.h"
 #include "QNContainerInstances.h"
+#include "QNNetwork.h"
 #include "QNThreadMutex.h"
 #include "QNTimer.h"
 #include "RTPSReceiver.h"

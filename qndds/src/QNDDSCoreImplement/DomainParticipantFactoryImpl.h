@@ -67,6 +67,50 @@ QNDDS_API DDS_ReturnCode_t DomainParticipantFactorySetDefaultParticipantQos(Doma
                                                                             const DDS_DomainParticipantQos* qos);
 QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryGetDefaultParticipantQos(DomainParticipantFactoryImpl* self,
                                                                             DDS_DomainParticipantQos* qos);
+
+/* QoS profiles: files, libraries and profiles of the factory's repository. */
+QNDDS_API DomainParticipantFactoryImpl* DomainParticipantFactoryGetInstanceWProfile(const char* file,
+                                                                                    const char* library,
+                                                                                    const char* profile,
+                                                                                    const char* qosName);
+DDS_ReturnCode_t DomainParticipantFactoryReloadQosProfiles(DomainParticipantFactoryImpl* self);
+void DomainParticipantFactoryUnloadQosProfiles(DomainParticipantFactoryImpl* self);
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryAddQosLibrary(DomainParticipantFactoryImpl* self, const char* xml);
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryAddQosProfile(DomainParticipantFactoryImpl* self,
+                                                                 const char* library, const char* xml);
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryRemoveQosLibrary(DomainParticipantFactoryImpl* self,
+                                                                    const char* library);
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryRemoveQosProfile(DomainParticipantFactoryImpl* self,
+                                                                    const char* library, const char* profile);
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryLookupQosLibraries(DomainParticipantFactoryImpl* self,
+                                                                      const char* pattern, DDS_StringSeq* names);
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryLookupQosProfiles(DomainParticipantFactoryImpl* self,
+                                                                     const char* library, const char* pattern,
+                                                                     DDS_StringSeq* names);
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryGetParticipantFactoryQosFromProfile(
+    DomainParticipantFactoryImpl* self, DDS_DomainParticipantFactoryQos* qos, const char* library,
+    const char* profile, const char* qosName);
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryGetParticipantQosFromProfile(DomainParticipantFactoryImpl* self,
+                                                                               DDS_DomainParticipantQos* qos,
+                                                                               const char* library,
+                                                                               const char* profile,
+                                                                               const char* qosName);
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactorySetQosWithProfile(DomainParticipantFactoryImpl* self,
+                                                                     const char* library, const char* profile,
+                                                                     const char* qosName);
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactorySetDefaultParticipantQosWithProfile(
+    DomainParticipantFactoryImpl* self, const char* library, const char* profile, const char* qosName);
+QNDDS_API DomainParticipantImpl* DomainParticipantFactoryCreateParticipantWithQosProfile(
+    DomainParticipantFactoryImpl* self, QN_UINT32 domainId, const char* library, const char* profile,
+    const char* qosName, DomainParticipantListenerImpl* listener, QN_UINT32 mask);
 QNDDS_END_C
+
+#ifdef __cplusplus
+/* A new repository with the libraries of one file (looked up in QNDDS_HOME
+ * too; the path found there goes to foundPath, 512 bytes), or null. */
+QosLibraryRepo* DomainParticipantFactoryGetQosLibraryFromXML(const char* path, char* foundPath);
+/* Loads XML text (root "qndds_qos" or "qos_library") into a repository: 0, 1 or 3. */
+DDS_ReturnCode_t DomainParticipantFactoryGetQosLibrary(QosLibraryRepo* repo, const char* xml);
+#endif
 
 #endif /* QNDDS_DOMAINPARTICIPANTFACTORYIMPL_H */

@@ -131,7 +131,6 @@ struct QNSedp;
 class QNMemPool;
 struct EntityIdCollection;
 
-/* AddrRelatedKind, the kinds of the sockets a receive thread serves, is NetLocatorInfo.h's. */
 
 #define QNDDS_MAX_PER_PORT_RECV_THREADS 128
 

@@ -13,6 +13,7 @@
 #include "PublisherImpl.h"
 #include "QNDDSEntitySeams.h"
 #include "SubscriberImpl.h"
+#include "TopicImpl.h"
 #include "QNLog.h"
 #include "QNMemPool.h"
 #include "QNMemPoolImpl.h"
@@ -508,6 +509,41 @@ void DomainParticipantImplCleanup(DomainParticipantImpl* self)
     if (self->m_msgStatistcsInfoTimer != NULL && self->m_timer != NULL) {
         self->m_timer->removeEvent(self->m_msgStatistcsInfoTimer, false);
         self->m_msgStatistcsInfoTimer = NULL;
+    }
+    // The monitoring entities are not in the participant's sets: they go first, one by one.
+    struct Monitor {
+        PublisherImpl** pub;
+        DataWriterImpl** writer;
+        TopicImpl** topic;
+        const char* contained;
+        const char* deleted;
+        const char* topicFailed;
+    } monitors[] = {
+        {&self->m_msgStatisticsInfoPublisher, &self->m_msgStatisticsInfoWriter, &self->m_msgStatisticsInfoTopic,
+         "delete msgStatisticsInfo Publisher contained entities failed.", "delete msgStatisticsInfo Publisher failed.",
+         "delete msgStatisticsInfo Topic failed."},
+        {&self->m_qualityEvalPublisher, &self->m_qualityEvalWriter, &self->m_qualityEvalTopic,
+         "delete m_qualityEvalPublisher Publisher contained entities failed.",
+         "delete m_qualityEvalPublisher Publisher failed.", "delete m_qualityEvalTopic Topic failed."},
+    };
+    for (Monitor& m : monitors) {
+        if (*m.pub == NULL) {
+            continue;
+        }
+        QNThreadMutexAcquire(&self->m_dpRscLock);
+        if (PublisherDeleteContainedEntities(*m.pub) != DDS_RETCODE_OK) {
+            DP_LOG(QNLOG_ERROR, "%s", m.contained);
+        }
+        if (PublisherImplDelete(*m.pub, false) != 0) {
+            DP_LOG(QNLOG_ERROR, "%s", m.deleted);
+        }
+        if (*m.topic != NULL && DomainParticipantDeleteTopic(self, *m.topic) != DDS_RETCODE_OK) {
+            DP_LOG(QNLOG_ERROR, "%s", m.topicFailed);
+        }
+        *m.pub = NULL;
+        *m.writer = NULL;
+        *m.topic = NULL;
+        QNThreadMutexRelease(&self->m_dpRscLock);
     }
     if (self->m_typeInfo != NULL && DomainParticipantDeleteContainedEntities(self) != DDS_RETCODE_OK) {
         DP_LOG(QNLOG_WARNING, "delete domainparticipant contained entities failed.");

@@ -8,10 +8,16 @@
 #include "QNMemPoolImpl.h"
 #include "DataReaderImpl.h"
 #include "DataWriterImpl.h"
+#include "QNSequenceImpl.h"
 #include "QoSHelper.h"
 #include "TopicImpl.h"
 
 #define OP_LOG QNDDS_DP_LOG
+
+QNDDS_SEQUENCE_DEFINE_BYTES(PublisherImplSeq, PublisherImplPtr)
+QNDDS_SEQUENCE_ASSIGN_DEFINE(PublisherImplSeq)
+QNDDS_SEQUENCE_DEFINE_BYTES(SubscriberImplSeq, SubscriberImplPtr)
+QNDDS_SEQUENCE_ASSIGN_DEFINE(SubscriberImplSeq)
 
 DDS_ReturnCode_t DomainParticipantGetQos(DomainParticipantImpl* self, DDS_DomainParticipantQos* qos)
 {
@@ -49,9 +55,43 @@ DDS_ReturnCode_t DomainParticipantSetQos(DomainParticipantImpl* self, const DDS_
     } else if (self->m_base.m_enabled == ENABLED && !DomainParticipantQosChangeable(&self->m_qos, qos)) {
         OP_LOG(QNLOG_ERROR, "modified un-changeable DomainParticipantQos.");
         r = DDS_RETCODE_IMMUTABLE_POLICY;
-    } else if (!DomainParticipantQosAssign(&self->m_qos, qos)) {
-        OP_LOG(QNLOG_ERROR, "DomainParticipantQosAssign failed.");
+    } else if (self->m_base.m_enabled == ENABLED && QNSpdpDomainParticipantUdpateQos(self->m_spdp, qos) < 0) {
+        OP_LOG(QNLOG_ERROR, "QNSpdpDomainParticipantUdpateQos failed.");
         r = DDS_RETCODE_ERROR;
+    } else {
+        const DDS_MsgStatisticsInfoQosPolicy& was = self->m_qos.message_staticstics_info_config;
+        const DDS_MsgStatisticsInfoQosPolicy& now = qos->message_staticstics_info_config;
+        if (!was.enable && now.enable && DomainParticipantInitialStatisticsInfoWriter(self, qos) != 0) {
+            OP_LOG(QNLOG_ERROR, "DomainParticipantInitialStatisticsInfoWriter failed.");
+            r = DDS_RETCODE_ERROR;
+        } else if (was.enable && !now.enable) {
+            if (self->m_msgStatistcsInfoTimer != NULL) {
+                self->m_timer->removeEvent(self->m_msgStatistcsInfoTimer, false);
+            }
+            if (self->m_msgStatisticsInfoPublisher != NULL) {
+                if (PublisherDeleteContainedEntities(self->m_msgStatisticsInfoPublisher) != DDS_RETCODE_OK) {
+                    OP_LOG(QNLOG_ERROR, "delete msgStatisticsInfo Publisher contained entities failed.");
+                }
+                if (PublisherImplDelete(self->m_msgStatisticsInfoPublisher, false) != 0) {
+                    OP_LOG(QNLOG_ERROR, "delete msgStatisticsInfo Publisher failed.");
+                }
+                if (self->m_msgStatisticsInfoTopic != NULL &&
+                    DomainParticipantDeleteTopic(self, self->m_msgStatisticsInfoTopic) != DDS_RETCODE_OK) {
+                    OP_LOG(QNLOG_ERROR, "delete msgStatisticsInfo Topic failed.");
+                }
+            }
+            self->m_msgStatisticsInfoPublisher = NULL;
+            self->m_msgStatisticsInfoWriter = NULL;
+            self->m_msgStatisticsInfoTopic = NULL;
+            self->m_msgStatistcsInfoTimer = NULL;
+        } else if (was.enable && now.enable && DurationCompare(&was.send_period, &now.send_period) != 0 &&
+                   self->m_msgStatistcsInfoTimer != NULL) {
+            self->m_timer->resetEventDuration(self->m_msgStatistcsInfoTimer, DurationGetMillisec(&now.send_period));
+        }
+        if (r == DDS_RETCODE_OK && !DomainParticipantQosAssign(&self->m_qos, qos)) {
+            OP_LOG(QNLOG_ERROR, "DomainParticipantQosAssign failed.");
+            r = DDS_RETCODE_ERROR;
+        }
     }
     QNThreadMutexRelease(&self->m_dpRscLock);
     return r;
@@ -553,4 +593,101 @@ int DomainParticipantImplDataOnDataReader(DomainParticipantImpl* self, DataReade
     }
     __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
     return 0;
+}
+
+// Lists a set into a sequence: grown when it owns its buffer, else refused when short.
+template <class Set, class Seq, class T>
+static DDS_ReturnCode_t listInto(const Set* set, Seq* seq, DDS_ULong (*getMax)(const Seq*),
+                                 DDS_Boolean (*owns)(const Seq*), DDS_Boolean (*setMax)(Seq*, DDS_ULong),
+                                 DDS_Boolean (*setLen)(Seq*, DDS_ULong), T* (*ref)(const Seq*, DDS_ULong),
+                                 const char* shortText, const char* growText)
+{
+    const DDS_ULong n = (DDS_ULong)set->size();
+    const DDS_ULong max = getMax(seq);
+    if (max < n) {
+        if (!owns(seq)) {
+            OP_LOG(QNLOG_ERROR, shortText, (int)n, (int)max);
+            return DDS_RETCODE_OUT_OF_RESOURCES;
+        }
+        if (!setMax(seq, n)) {
+            OP_LOG(QNLOG_ERROR, growText, (unsigned)n);
+            return DDS_RETCODE_OUT_OF_RESOURCES;
+        }
+    }
+    setLen(seq, n);
+    DDS_ULong i = 0;
+    for (typename Set::const_iterator it = set->begin(); it != set->end(); ++it) {
+        *ref(seq, i++) = *it;
+    }
+    return DDS_RETCODE_OK;
+}
+
+DDS_ReturnCode_t DomainParticipantGetPublishers(DomainParticipantImpl* self, PublisherImplSeq* publishers)
+{
+    if (self == NULL || publishers == NULL) {
+        OP_LOG(QNLOG_ERROR, "bad parameters: self(%08x) publishers(%08x)", (unsigned)(size_t)self,
+               (unsigned)(size_t)publishers);
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(&self->m_dpRscLock);
+    DDS_ReturnCode_t r = listInto(self->m_publishers, publishers, PublisherImplSeq_get_maximum,
+                                  PublisherImplSeq_has_ownership, PublisherImplSeq_set_maximum,
+                                  PublisherImplSeq_set_length, PublisherImplSeq_get_reference,
+                                  "publishers maxlen is not enough(%d, %d).", "PublisherImplSeq_set_maximum failed(%u).");
+    QNThreadMutexRelease(&self->m_dpRscLock);
+    return r;
+}
+
+DDS_ReturnCode_t DomainParticipantGetSubscribers(DomainParticipantImpl* self, SubscriberImplSeq* subscribers)
+{
+    if (self == NULL || subscribers == NULL) {
+        OP_LOG(QNLOG_ERROR, "bad parameters: self(%08x) subscribers(%08x)", (unsigned)(size_t)self,
+               (unsigned)(size_t)subscribers);
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(&self->m_dpRscLock);
+    DDS_ReturnCode_t r = listInto(self->m_subscribers, subscribers, SubscriberImplSeq_get_maximum,
+                                  SubscriberImplSeq_has_ownership, SubscriberImplSeq_set_maximum,
+                                  SubscriberImplSeq_set_length, SubscriberImplSeq_get_reference,
+                                  "subscribers maxlen is not enough(%d, %d).", "SubscriberImplSeq_set_maximum(%u) failed.");
+    QNThreadMutexRelease(&self->m_dpRscLock);
+    return r;
+}
+
+DDS_Boolean DomainParticipantContainsEntity(DomainParticipantImpl* self, const DDS_InstanceHandle_t* handle)
+{
+    if (self == NULL || handle == NULL) {
+        return false;
+    }
+    QNThreadMutexAcquire(&self->m_dpRscLock);
+    bool found = self->m_topics->find(*handle) != self->m_topics->end();
+    for (PublisherImplSet::iterator it = self->m_publishers->begin(); !found && it != self->m_publishers->end(); ++it) {
+        found = (*it)->entity.m_handle == *handle || PublisherContainsEntity(*it, handle);
+    }
+    for (SubscriberImplSet::iterator it = self->m_subscribers->begin(); !found && it != self->m_subscribers->end();
+         ++it) {
+        found = (*it)->m_base.m_handle == *handle || SubscriberImplContainsEntity(*it, handle);
+    }
+    QNThreadMutexRelease(&self->m_dpRscLock);
+    return found;
+}
+
+DDS_ReturnCode_t DomainParticipantAssertLiveliness(DomainParticipantImpl* self)
+{
+    if (self == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(&self->m_dpRscLock);
+    DDS_ReturnCode_t r = DDS_RETCODE_OK;
+    if (self->m_base.m_enabled != ENABLED) {
+        r = DDS_RETCODE_NOT_ENABLED;
+    } else if (QNSedpSendManualByParticipantLiveliness(self->m_sedp) < 0) {
+        r = DDS_RETCODE_ERROR;
+    } else {
+        for (PublisherImplSet::iterator it = self->m_publishers->begin(); it != self->m_publishers->end(); ++it) {
+            PublisherInfoLivelinessAssert(*it);
+        }
+    }
+    QNThreadMutexRelease(&self->m_dpRscLock);
+    return r;
 }

@@ -8,6 +8,15 @@
 #include "PublisherImpl.h"
 #include "SubscriberImpl.h"
 
+typedef PublisherImpl* PublisherImplPtr;
+typedef SubscriberImpl* SubscriberImplPtr;
+QNDDS_SEQUENCE_PLAIN_RECORD(PublisherImplSeq, PublisherImplPtr)
+QNDDS_SEQUENCE_PLAIN_RECORD(SubscriberImplSeq, SubscriberImplPtr)
+QNDDS_BEGIN_C
+QNDDS_SEQUENCE_OPS(PublisherImplSeq, PublisherImplPtr)
+QNDDS_SEQUENCE_OPS(SubscriberImplSeq, SubscriberImplPtr)
+QNDDS_END_C
+
 QNDDS_BEGIN_C
 QNDDS_API DDS_ReturnCode_t DomainParticipantGetQos(DomainParticipantImpl* self, DDS_DomainParticipantQos* qos);
 QNDDS_API DDS_ReturnCode_t DomainParticipantSetQos(DomainParticipantImpl* self, const DDS_DomainParticipantQos* qos);
@@ -43,6 +52,11 @@ QNDDS_API DDS_ReturnCode_t DomainParticipantSetDefaultTopicQos(DomainParticipant
 QNDDS_API DDS_ReturnCode_t DomainParticipantGetDefaultTopicQos(DomainParticipantImpl* self, DDS_TopicQos* qos);
 QNDDS_API DDS_ReturnCode_t DomainParticipantDeleteContainedEntities(DomainParticipantImpl* self);
 QN_INT32 DomainParticipantImplContainedEntitiesNum(DomainParticipantImpl* self);
+QNDDS_API DDS_ReturnCode_t DomainParticipantGetPublishers(DomainParticipantImpl* self, PublisherImplSeq* publishers);
+QNDDS_API DDS_ReturnCode_t DomainParticipantGetSubscribers(DomainParticipantImpl* self,
+                                                           SubscriberImplSeq* subscribers);
+QNDDS_API DDS_Boolean DomainParticipantContainsEntity(DomainParticipantImpl* self, const DDS_InstanceHandle_t* handle);
+QNDDS_API DDS_ReturnCode_t DomainParticipantAssertLiveliness(DomainParticipantImpl* self);
 QNDDS_API DDS_ReturnCode_t DomainParticipantIgnoreTopic(DomainParticipantImpl* self, const DDS_InstanceHandle_t* handle);
 QNDDS_API QN_UINT32 DomainParticipantGetDomainId(DomainParticipantImpl* self);
 QNDDS_API DDS_ReturnCode_t DomainParticipantGetCurrentTime(DomainParticipantImpl* self, DDS_Duration_t* time);

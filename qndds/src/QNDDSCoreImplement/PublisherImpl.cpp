@@ -15,6 +15,7 @@
 #include "DataWriterImpl.h"
 #include "DomainParticipantOperations.h"
 #include "QoSHelper.h"
+#include "TopicImpl.h"
 
 #define PUB_LOG(type, ...)                                                                                 \
     do {                                                                                                   \
@@ -280,6 +281,21 @@ DDS_ReturnCode_t PublisherDeleteContainedEntities(PublisherImpl* pub)
     return result;
 }
 
+static void destroyThreads(PublisherImpl* pub, QN_UINT32 count, bool started)
+{
+    for (QN_UINT32 i = 0; i < count; i++) {
+        AsyncPublishThread* t = pub->asyncSendThread[i];
+        if (started) {
+            t->infoStop();
+            t->join(-1);
+        }
+        t->~AsyncPublishThread();
+        pub->memPool->dealloc(t);
+    }
+    pub->memPool->dealloc(pub->asyncSendThread);
+    pub->asyncSendThread = NULL;
+}
+
 int PublisherImplCleanup(PublisherImpl* pub)
 {
     if (pub->memPool == NULL) {
@@ -294,6 +310,9 @@ int PublisherImplCleanup(PublisherImpl* pub)
         pub->batchTimer->~QNTimer();
         pub->memPool->dealloc(pub->batchTimer);
         pub->batchTimer = NULL;
+    }
+    if (pub->asyncSendThread != NULL) {
+        destroyThreads(pub, pub->asyncThreadCount, true);
     }
     if (pub->asyncSendLocator != NULL) {
         for (QN_UINT32 i = 0; i < pub->asyncThreadCount; i++) {
@@ -370,6 +389,9 @@ int PublisherImplDelete(PublisherImpl* pub, bool forceDelete)
     }
     if (PublisherSetListener(pub, NULL, 0) != DDS_RETCODE_OK) {
         PUB_LOG(QNLOG_WARNING, "set topic %s Listener NULL failed.", guidText(pub->guid, g));
+    }
+    for (QN_UINT32 i = 0; pub->asyncSendThread != NULL && i < pub->asyncThreadCount; i++) {
+        pub->asyncSendThread[i]->infoStop();
     }
     DomainParticipantImpl* dp = pub->factory;
     EntityIdCollectionReturn(dp->m_entityCollection, &pub->guid.m_entityId);
@@ -660,4 +682,260 @@ int PublisherInfoDataWriterPlainStatus(PublisherImpl* pub, DataWriterImpl* dw, D
         DataWriterListenerImplCall(&pub->listener->m_datawriterlistener, dw, kind);
     }
     return 0;
+}
+
+static void freeNewWriter(PublisherImpl* pub, DataWriterImpl* dw, bool qosMade)
+{
+    if (qosMade) {
+        DDS_DataWriterQosDestroy(&dw->qos);
+    }
+    DDS_QosPolicyCountSeq_finalize(&dw->offeredIncompatibleQosStatus.policies);
+    if (dw->sendSamplesBuf != NULL) {
+        pub->memPool->dealloc(dw->sendSamplesBuf);
+    }
+    EntityImplDestroy(&dw->entity);
+    pub->memPool->dealloc(dw);
+}
+
+// The writer's entity id: a builtin topic's fixed one, the property's 3-byte
+// key, or a loan; false after logging when none can be had.
+static bool chooseWriterEntityId(PublisherImpl* pub, DataWriterImpl* dw, TopicImpl* topic)
+{
+    DomainParticipantImpl* dp = pub->factory;
+    dw->guid.m_prefix = dp->m_prefix;
+    if (DomainParticipantGetBuiltinEntityId(topic->m_description.m_topicName, &dw->guid.m_entityId, false)) {
+        return true;
+    }
+    QNDDSTypePlugin* plugin = topic->m_typeInfo;
+    const bool keyed = plugin != NULL && plugin->m_hasKeyFunc != NULL && plugin->m_hasKeyFunc(plugin->m_typeSupport);
+    const QN_UINT8 kind = keyed ? 2 : 3;
+    const DDS_BinaryPropertySeq* bins = &dw->qos.property.binary_value;
+    for (DDS_ULong i = 0; i < DDS_BinaryPropertySeq_get_length(bins); i++) {
+        const DDS_BinaryProperty_t* p = DDS_BinaryPropertySeq_get_reference(bins, i);
+        if (p->name == NULL || strcmp(p->name, "qndds.sys.guid.entityId") != 0) {
+            continue;
+        }
+        if (DDS_OctetSeq_get_length(&p->value) != 3) {
+            QNLogAquireLock();
+            QNLogToConsole(QNLOG_ADMIN_INFO, &pub->guid, kPublisherTopic, 0, "PublisherImpl.cpp", __FUNCTION__,
+                           __LINE__, "the length of the value of the qndds.sys.guid.entityId is error.");
+            QNLogReleaseLock();
+            return false;
+        }
+        for (int k = 0; k < 3; k++) {
+            dw->guid.m_entityId.entityKey[k] = *DDS_OctetSeq_get_reference(&p->value, (DDS_ULong)k);
+        }
+        dw->guid.m_entityId.entityKind = kind;
+        if (EntityIdCollectionFind(dp->m_entityCollection, &dw->guid.m_entityId)) {
+            char g[40];
+            PUB_LOG(QNLOG_ERROR, "the guid(%s) is error.", guidText(dw->guid, g));
+            return false;
+        }
+        return true;
+    }
+    if (!EntityIdCollectionLoan(dp->m_entityCollection, kind, &dw->guid.m_entityId)) {
+        char g[40];
+        PUB_LOG(QNLOG_ERROR, "Create DataWrier failed on Publisher %s: failed to generate EntityId for DataWriter.",
+                guidText(pub->guid, g));
+        return false;
+    }
+    return true;
+}
+
+DataWriterImpl* PublisherCreateDataWriterImpl(PublisherImpl* pub, TopicImpl* topic, const DDS_DataWriterQos* dwQos,
+                                              DataWriterListenerImpl* dwListener, DDS_StatusKindMask mask,
+                                              bool autoEnable)
+{
+    if (pub == NULL || topic == NULL || dwQos == NULL || pub->factory == NULL || pub->memPool == NULL) {
+        return NULL;
+    }
+    DomainParticipantImpl* dp = pub->factory;
+    char g[40];
+    char g2[40];
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNThreadMutexAcquire(&pub->pubRscLock);
+    DataWriterImpl* dw = NULL;
+    do {
+        if (dwQos != &DDS_DATAWRITER_QOS_DEFAULT && dwQos != &DDS_DATAWRITER_QOS_USE_TOPIC_QOS) {
+            if (!DataWriterQosValid(dwQos)) {
+                PUB_LOG(QNLOG_ERROR, "Create DataWrier failed on Publisher %s: invalid QoS.", guidText(pub->guid, g));
+                break;
+            }
+            if (!DataWriterQosConsistent(dwQos, &pub->qos)) {
+                PUB_LOG(QNLOG_ERROR, "Create DataWrier failed on Publisher %s: inconsistent QoS.",
+                        guidText(pub->guid, g));
+                break;
+            }
+        }
+        if (topic->m_factory != dp) {
+            PUB_LOG(QNLOG_ERROR, "Create DataWrier failed on Publisher %s: the Topic %s is not created by DomainParticipant %s.",
+                    guidText(pub->guid, g), topic->m_description.m_topicName, guidText(dp->m_debugGuid, g2));
+            break;
+        }
+        void* raw = pub->memPool->allocImpl(sizeof(DataWriterImpl));
+        if (raw == NULL) {
+            PUB_LOG(QNLOG_ERROR, "Create DataWrier failed on Publisher %s: failed to alloc memory for new DataWriter.",
+                    guidText(pub->guid, g));
+            break;
+        }
+        memset(raw, 0, sizeof(DataWriterImpl));
+        dw = (DataWriterImpl*)raw;
+        dw->pubRscLock = &pub->pubRscLock;
+        EntityImplInit(&dw->entity);
+        DDS_DefaultDataWriterQosInitial(&dw->qos);
+        bool ok = true;
+        if (dwQos == &DDS_DATAWRITER_QOS_DEFAULT) {
+            ok = DataWriterQosAssign(&dw->qos, &pub->defaultDataWriterQos);
+        } else if (dwQos == &DDS_DATAWRITER_QOS_USE_TOPIC_QOS) {
+            ok = DataWriterQosAssign(&dw->qos, &pub->defaultDataWriterQos);
+            if (ok && !DataWriterQosCopyFromTopicQos(&dw->qos, &topic->m_qos)) {
+                PUB_LOG(QNLOG_ERROR, "Create DataWrier failed on Publisher %s: failed to copy DataWriterQos from TopicQos.",
+                        guidText(pub->guid, g));
+                freeNewWriter(pub, dw, true);
+                dw = NULL;
+                break;
+            }
+        } else {
+            ok = DataWriterQosAssign(&dw->qos, dwQos);
+        }
+        if (!ok) {
+            PUB_LOG(QNLOG_ERROR, "Create DataWrier failed on Publisher %s: failed to copy DataWriterQos.",
+                    guidText(pub->guid, g));
+            freeNewWriter(pub, dw, true);
+            dw = NULL;
+            break;
+        }
+        dw->factory = pub;
+        dw->topic = topic;
+        dw->memPool = pub->memPool;
+        dw->generalTimer = pub->generalTimer;
+        dw->listener = dwListener;
+        dw->listenerMask = mask;
+        dw->sendSamplesBuf = (void**)pub->memPool->allocImpl(2048);
+        dw->isUserForward = dp->m_qos.gateway.kind == DDS_USER_FORWARD_GATEWAY_QOS;
+        if (!pub->qos.asynchronous_publisher.disable_asynchronous_batch && dw->qos.batch.enable) {
+            dw->batchTimer = pub->batchTimer;
+        }
+        static const QN_INT32 kPolicies[8] = {2, 3, 4, 5, 6, 8, 11, 12};
+        DDS_QosPolicyCountSeq_initialize(&dw->offeredIncompatibleQosStatus.policies);
+        if (dw->sendSamplesBuf == NULL || !DDS_QosPolicyCountSeq_set_maximum(&dw->offeredIncompatibleQosStatus.policies, 8)) {
+            PUB_LOG(QNLOG_ERROR, "Create DataWrier failed on Publisher %s: failed to alloc memory for new DataWriter.",
+                    guidText(pub->guid, g));
+            freeNewWriter(pub, dw, true);
+            dw = NULL;
+            break;
+        }
+        for (QN_INT32 id : kPolicies) {
+            DDS_QosPolicyCount c = {id, 0};
+            DDS_QosPolicyCountSeq_append(&dw->offeredIncompatibleQosStatus.policies, &c);
+        }
+        if (!chooseWriterEntityId(pub, dw, topic)) {
+            freeNewWriter(pub, dw, true);
+            dw = NULL;
+            break;
+        }
+        memcpy(dw->entity.m_handle.value, &dw->guid, 16);
+        dw->entity.m_handle.valid = true;
+        const bool builtin = dw->guid.m_entityId.entityKind > 191;
+        QNDDSSystemDataWriterConfigInitialize(&dw->m_dwConfig, builtin);
+        if (!builtin) {
+            QNDDSSystemConfigSetDataWriterConfig(&dw->m_dwConfig, dw->qos.property);
+        }
+        pub->dataWriterList[dw->guid] = dw;
+        TopicImplAttachObj(topic);
+        if (autoEnable && pub->entity.m_enabled == ENABLED && pub->qos.entity_factory.autoenable_created_entities &&
+            DataWriterEnable(dw) != DDS_RETCODE_OK) {
+            PUB_LOG(QNLOG_WARNING, "Failed to enable DataWriter %s on Publisher %s, try to enable DataWriter manually.",
+                    guidText(dw->guid, g), guidText(pub->guid, g2));
+        }
+    } while (false);
+    QNThreadMutexRelease(&pub->pubRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    return dw;
+}
+
+DataWriterImpl* PublisherCreateDataWriter(PublisherImpl* pub, TopicImpl* topic, const DDS_DataWriterQos* dwQos,
+                                          DataWriterListenerImpl* dwListener, DDS_StatusKindMask mask)
+{
+    return PublisherCreateDataWriterImpl(pub, topic, dwQos, dwListener, mask, true);
+}
+
+DataWriterImpl* PublisherLookupDataWriter(PublisherImpl* pub, const char* topicName)
+{
+    if (pub == NULL || topicName == NULL) {
+        return NULL;
+    }
+    DataWriterImpl* found = NULL;
+    QNThreadMutexAcquire(&pub->pubRscLock);
+    for (DataWriterMap::iterator it = pub->dataWriterList.begin(); it != pub->dataWriterList.end(); ++it) {
+        TopicImpl* t = it->second->topic;
+        if (t != NULL && strcmp(t->m_description.m_topicName, topicName) == 0) {
+            found = it->second;
+            break;
+        }
+    }
+    QNThreadMutexRelease(&pub->pubRscLock);
+    return found;
+}
+
+void PublisherInfoDataWriterEnable(void* pubPtr, void* dwPtr)
+{
+    PublisherImpl* pub = (PublisherImpl*)pubPtr;
+    DataWriterImpl* dw = (DataWriterImpl*)dwPtr;
+    char g[40];
+    if (!pub->qos.asynchronous_publisher.disable_asynchronous_batch && dw->qos.batch.enable) {
+        if (pub->batchTimer == NULL) {
+            void* raw = pub->memPool->allocImpl(sizeof(QNTimer));
+            if (raw == NULL) {
+                PUB_LOG(QNLOG_ERROR, "Failed to alloc memory for creating batch timer on Publisher %s.",
+                        guidText(pub->guid, g));
+                return;
+            }
+            pubDebug(pub, 1921, "Starting batch timer.");
+            QNTimer* t = new (raw) QNTimer();
+            if (t->startTimer(0xFFFFFFFFu) < 0) {
+                t->~QNTimer();
+                pub->memPool->dealloc(raw);
+                PUB_LOG(QNLOG_ERROR, "Failed to start batch flush timer.");
+                return;
+            }
+            pub->batchTimer = t;
+        }
+        dw->batchTimer = pub->batchTimer;
+    }
+    if (pub->qos.asynchronous_publisher.disable_asynchronous_write ||
+        dw->qos.publish_mode.kind != DDS_ASYNCHRONOUS_PUBLISH_MODE_QOS || pub->asyncSendThread != NULL ||
+        pub->asyncSendLocator == NULL) {
+        return;
+    }
+    pub->asyncSendThread =
+        (AsyncPublishThread**)pub->memPool->allocImpl(sizeof(AsyncPublishThread*) * pub->asyncThreadCount);
+    if (pub->asyncSendThread == NULL) {
+        PUB_LOG(QNLOG_ERROR, "Failed to create asynchronous write thread array on Publisher %s.", guidText(pub->guid, g));
+        return;
+    }
+    for (QN_UINT32 i = 0; i < pub->asyncThreadCount; i++) {
+        void* raw = pub->memPool->allocImpl(sizeof(AsyncPublishThread));
+        if (raw == NULL) {
+            destroyThreads(pub, i, false);
+            PUB_LOG(QNLOG_ERROR, "Failed to create asynchronous write thread on Publisher %s.", guidText(pub->guid, g));
+            return;
+        }
+        pub->asyncSendThread[i] = new (raw) AsyncPublishThread(pub, pub->asyncSendLocator[i]);
+        int r = pub->asyncSendThread[i]->init();
+        if (r != 0) {
+            destroyThreads(pub, i + 1, false);
+            PUB_LOG(QNLOG_ERROR, "Failed to init asynchronous write thread (%d) on Publisher %s", r,
+                    guidText(pub->guid, g));
+            return;
+        }
+    }
+    pubDebug(pub, 1922, "Starting async send thread.");
+    for (QN_UINT32 i = 0; i < pub->asyncThreadCount; i++) {
+        if (!pub->asyncSendThread[i]->start(false, pub->factory->m_qos.thread_core_affinity.async_send_thread_affinity_mask)) {
+            destroyThreads(pub, pub->asyncThreadCount, true);
+            PUB_LOG(QNLOG_ERROR, "Failed to start asynchronous write thread on Publisher %s.", guidText(pub->guid, g));
+            return;
+        }
+    }
 }

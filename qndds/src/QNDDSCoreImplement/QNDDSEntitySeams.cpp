@@ -11,7 +11,13 @@
 #include "DomainParticipantFactoryImpl.h"
 #include "QNLog.h"
 #include "QNMemPool.h"
+#include "DataWriterImpl.h"
+#include "EntityIdCollection.h"
+#include "DataReaderImpl.h"
 #include "PublisherImpl.h"
+#include "QNMemPoolImpl.h"
+#include "QoSHelper.h"
+#include "SubscriberImpl.h"
 #include "TopicImpl.h"
 
 // A discovery state stands as a token block until its owner's record exists.
@@ -44,6 +50,11 @@ QN_INT32 QNSpdpDestroy(QNSpdp*)
     return 0;
 }
 
+QN_INT32 QNSpdpDomainParticipantUdpateQos(QNSpdp* spdp, const DDS_DomainParticipantQos*)
+{
+    return spdp == NULL ? -1 : 0;
+}
+
 // The token's first word is the owner, so the topic-record seams find its topics.
 QNSedp* QNSedpNew(DomainParticipantImpl* owner)
 {
@@ -74,6 +85,11 @@ QN_INT32 QNSedpEnableTopic(QNSedp*, TopicImpl*)
     return 0;
 }
 
+QN_INT32 QNSedpSendManualByParticipantLiveliness(QNSedp*)
+{
+    return 0;
+}
+
 QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl*, const DDS_DomainParticipantQos*)
 {
     return 0;
@@ -82,11 +98,6 @@ QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl*, const DDS_Do
 QN_INT32 DomainParticipantNetRecvThreadDestroy(DomainParticipantNetRecvThread*)
 {
     return 0;
-}
-
-DDS_ReturnCode_t DomainParticipantFactoryReloadQosProfiles(DomainParticipantFactoryImpl*)
-{
-    return DDS_RETCODE_OK;
 }
 
 // The distributed-log participant only: its publisher, topic and writer come
@@ -155,8 +166,23 @@ DDS_ReturnCode_t DataWriterEnable(DataWriterImpl*)
     return DDS_RETCODE_OK;
 }
 
-QN_INT32 DataWriterDestroy(DataWriterImpl*)
+// Releases what the publisher's writer creation made; the writer's own
+// issue tears down the rest of the record.
+QN_INT32 DataWriterDestroy(DataWriterImpl* writer)
 {
+    PublisherImpl* pub = writer->factory;
+    if (writer->topic != NULL) {
+        TopicImplDetachObj(writer->topic);
+    }
+    if ((writer->guid.m_entityId.entityKind & 0xC0) != 0xC0) {
+        EntityIdCollectionReturn(pub->factory->m_entityCollection, &writer->guid.m_entityId);
+    }
+    DDS_DataWriterQosDestroy(&writer->qos);
+    DDS_ULongSeq_finalize(&writer->m_dwConfig.m_asynchronous_send_thread_affinity_masks);
+    DDS_QosPolicyCountSeq_finalize(&writer->offeredIncompatibleQosStatus.policies);
+    pub->memPool->dealloc(writer->sendSamplesBuf);
+    EntityImplDestroy(&writer->entity);
+    pub->memPool->dealloc(writer);
     return 0;
 }
 
@@ -181,14 +207,59 @@ DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl*)
     return DDS_RETCODE_OK;
 }
 
-DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl*)
+// The reader record as far as the subscriber fills it; the reader's own issue
+// builds the rest (entity id from "qndds.sys.guid.entityId", content filters).
+DataReaderImpl* DataReaderImplNew(SubscriberImpl* subscriber, TopicDescriptionImpl* topic, const DDS_DataReaderQos* qos,
+                                  DataReaderListenerImpl* listener, DDS_StatusKindMask mask, QNMemPool* pool)
 {
+    DataReaderImpl* r = (DataReaderImpl*)pool->allocImpl(sizeof(DataReaderImpl));
+    if (r == NULL) {
+        return NULL;
+    }
+    memset(static_cast<void*>(r), 0, sizeof(*r));
+    EntityImplInit(&r->m_base);
+    DDS_DefaultDataReaderQosInitial(&r->m_qos);
+    DomainParticipantImpl* dp = subscriber->m_owner;
+    TopicImpl* t = (TopicImpl*)topic;
+    QNDDSTypePlugin* plugin = topic->m_kind == TOPIC_KIND ? t->m_typeInfo : NULL;
+    const bool keyed = plugin != NULL && plugin->m_hasKeyFunc != NULL && plugin->m_hasKeyFunc(plugin->m_typeSupport);
+    r->m_guid.m_prefix = dp->m_prefix;
+    if (!DataReaderQosAssign(&r->m_qos, qos) ||
+        !EntityIdCollectionLoan(dp->m_entityCollection, keyed ? 7 : 4, &r->m_guid.m_entityId)) {
+        DDS_DataReaderQosDestroy(&r->m_qos);
+        EntityImplDestroy(&r->m_base);
+        pool->dealloc(r);
+        return NULL;
+    }
+    memcpy(r->m_base.m_handle.value, &r->m_guid, 16);
+    r->m_base.m_handle.valid = true;
+    r->m_parent = subscriber;
+    r->m_relatedTopic = topic;
+    r->m_listener = listener;
+    r->m_listenerMask = mask;
+    r->m_memPool = pool;
+    if (topic->m_kind == TOPIC_KIND) {
+        TopicImplAttachObj(t);
+    }
+    return r;
+}
+
+DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* reader)
+{
+    DomainParticipantImpl* dp = reader->m_parent->m_owner;
+    if (reader->m_relatedTopic != NULL && reader->m_relatedTopic->m_kind == TOPIC_KIND) {
+        TopicImplDetachObj((TopicImpl*)reader->m_relatedTopic);
+    }
+    EntityIdCollectionReturn(dp->m_entityCollection, &reader->m_guid.m_entityId);
+    DDS_DataReaderQosDestroy(&reader->m_qos);
+    EntityImplDestroy(&reader->m_base);
+    reader->m_memPool->dealloc(reader);
     return DDS_RETCODE_OK;
 }
 
-// Send-socket preparation: non-blocking, so a full buffer never blocks a writer's lock.
-QN_INT32 PublisherSetupNetLocator(PublisherImpl*, QNNetLocator* loc, QN_UINT32)
+bool DataReaderImplContainsData(DataReaderImpl*, QN_UINT32, QN_UINT32, QN_UINT32)
 {
-    const QN_UINT32 on = 1;
-    return QNNetSetOption(loc, QNNET_LOPT_NONBLOCK, &on, NULL, 0) == QNNET_SUCCEED ? 0 : -1;
+    return false;
 }
+
+void DataWriterInfoDataSent(DataWriterImpl*, void*) {}

@@ -17,17 +17,19 @@ QNSpdp* QNSpdpNew(DomainParticipantImpl* participant);
 QN_INT32 QNSpdpEnable(QNSpdp* spdp);
 QN_INT32 QNSpdpDisassociateAllParticipant(QNSpdp* spdp);
 QN_INT32 QNSpdpDestroy(QNSpdp* spdp);
+/* Re-announces the participant after a QoS change; 0 or negative. */
+QN_INT32 QNSpdpDomainParticipantUdpateQos(QNSpdp* spdp, const DDS_DomainParticipantQos* qos);
 /* Endpoint discovery. */
 QNSedp* QNSedpNew(DomainParticipantImpl* owner);
 QN_INT32 QNSedpInitialBuiltinEndpoints(QNSedp* self, DomainParticipantImpl* owner);
 QN_INT32 QNSedpEnable(QNSedp* self);
 QN_INT32 QNSedpDestroy(QNSedp* self);
 QN_INT32 QNSedpEnableTopic(QNSedp* self, TopicImpl* topic);
+QN_INT32 QNSedpSendManualByParticipantLiveliness(QNSedp* self);
 /* Receive threads of the participant. */
 QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl* participant, const DDS_DomainParticipantQos* qos);
 QN_INT32 DomainParticipantNetRecvThreadDestroy(DomainParticipantNetRecvThread* thread);
 /* Entities and participant operations. */
-DDS_ReturnCode_t DomainParticipantFactoryReloadQosProfiles(DomainParticipantFactoryImpl* self);
 /* Data writer. */
 DDS_ReturnCode_t DataWriterEnable(DataWriterImpl* writer);
 QN_INT32 DataWriterDestroy(DataWriterImpl* writer);
@@ -36,8 +38,14 @@ void DataWriterInfoCoherentChangesBegined(DataWriterImpl* writer);
 void DataWriterInfoCoherentChangesEnded(DataWriterImpl* writer);
 DDS_ReturnCode_t DataWriterWaitForAcknowledgments(DataWriterImpl* writer, const DDS_Duration_t* maxWait);
 QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl* writer);
+void DataWriterInfoDataSent(DataWriterImpl* writer, void* sample);
 /* Data reader. */
+DataReaderImpl* DataReaderImplNew(SubscriberImpl* subscriber, struct TopicDescriptionImpl* topic,
+                                  const DDS_DataReaderQos* qos, DataReaderListenerImpl* listener,
+                                  DDS_StatusKindMask mask, QNMemPool* pool);
 DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl* reader);
+bool DataReaderImplContainsData(DataReaderImpl* reader, QN_UINT32 sampleStates, QN_UINT32 viewStates,
+                                QN_UINT32 instanceStates);
 DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* reader);
 /* Monitoring and debug commands. */
 int QNDDSInitDistLogEntities(void);

@@ -1570,11 +1570,25 @@ void cleanKind(QosProfile* p)
 template <class F>
 QN_INT32 forEachKind(F f)
 {
-    QN_INT32 rc = 0;
-    (rc = f(static_cast<DDS_DomainParticipantFactoryQos*>(NULL))) != 0 ||
-        (rc = f(static_cast<DDS_DomainParticipantQos*>(NULL))) != 0 || (rc = f(static_cast<DDS_TopicQos*>(NULL))) != 0 ||
-        (rc = f(static_cast<DDS_PublisherQos*>(NULL))) != 0 || (rc = f(static_cast<DDS_SubscriberQos*>(NULL))) != 0 ||
-        (rc = f(static_cast<DDS_DataWriterQos*>(NULL))) != 0 || (rc = f(static_cast<DDS_DataReaderQos*>(NULL))) != 0;
+    QN_INT32 rc = f(static_cast<DDS_DomainParticipantFactoryQos*>(NULL));
+    if (rc == 0) {
+        rc = f(static_cast<DDS_DomainParticipantQos*>(NULL));
+    }
+    if (rc == 0) {
+        rc = f(static_cast<DDS_TopicQos*>(NULL));
+    }
+    if (rc == 0) {
+        rc = f(static_cast<DDS_PublisherQos*>(NULL));
+    }
+    if (rc == 0) {
+        rc = f(static_cast<DDS_SubscriberQos*>(NULL));
+    }
+    if (rc == 0) {
+        rc = f(static_cast<DDS_DataWriterQos*>(NULL));
+    }
+    if (rc == 0) {
+        rc = f(static_cast<DDS_DataReaderQos*>(NULL));
+    }
     return rc;
 }
 
@@ -2510,4 +2524,1187 @@ QN_INT32 QosLibraryRemoveQosProfile(QosLibraryRepo* self, const char* library_na
     deleteProfile(profile);
     QNDealloc(NULL, key);
     return 0;
+}
+
+/* ============================================================ writing */
+
+namespace {
+
+// The texts logged when an element of an entity writer cannot be created,
+// by the element's path below the entity element.
+struct CreateMessage {
+    const char* path;
+    const char* text;
+};
+
+const CreateMessage kReaderCreateMessages[] = {
+    {"durability", "add durability failed"},
+    {"durability/kind", "add kind in durability failed"},
+    {"deadline", "add deadline failed"},
+    {"deadline/period", "add period  failed"},
+    {"deadline/period/sec", "add sec in period failed"},
+    {"deadline/period/nanosec", "add nanosec in period failed"},
+    {"latency_budget", "add latnecy_budget  failed"},
+    {"latency_budget/duration", "add duration in latnecy_budget  failed"},
+    {"latency_budget/duration/sec", "add sec in duration  failed"},
+    {"latency_budget/duration/nanosec", "add nanosec in duration  failed"},
+    {"liveliness", "add liveliness   failed"},
+    {"liveliness/kind", "add kind in liveliness  failed"},
+    {"liveliness/lease_duration", "add lease_duration in liveliness  failed"},
+    {"liveliness/lease_duration/sec", "add sec in lease_duration  failed"},
+    {"liveliness/lease_duration/nanosec", "add nanosec in lease_duration  failed"},
+    {"reliability", "add reliability failed"},
+    {"reliability/kind", "add kind in reliability  failed"},
+    {"reliability/max_blocking_time", "add max_blocking_time in reliability  failed"},
+    {"reliability/max_blocking_time/sec", "add sec in max_blocking_time failed"},
+    {"reliability/max_blocking_time/nanosec", "add nanosec in max_blocking_time failed"},
+    {"destination_order", "add destination   failed"},
+    {"destination_order/kind", "add kind in destination_order failed"},
+    {"history", "add history failed"},
+    {"history/kind", "add kind in history failed"},
+    {"history/depth", "add depth in history failed"},
+    {"resource_limits", "add resource_limits failed"},
+    {"resource_limits/max_samples", "add max_samples in resource_limits failed"},
+    {"resource_limits/max_instances", "add max_instances in resource_limits failed"},
+    {"resource_limits/max_samples_per_instance", "add max_samples_per_instance in resouce_limits failed"},
+    {"resource_limits/initial_samples", "add initiaal_samples in resouce_limits failed"},
+    {"resource_limits/max_prealloc_sample_size", "add max_prealloc_sample_size in resouce_limits failed"},
+    {"user_data", "add user_data failed"},
+    {"user_data/value", "add value in user_data failed"},
+    {"ownership", "add ownership failed"},
+    {"ownership/kind", "add kind in ownership failed"},
+    {"time_based_filter", "add mtime_based_filter failed"},
+    {"time_based_filter/minimum_separation", "add minimum_separation in tiem_based_filter failed"},
+    {"time_based_filter/minimum_separation/sec", "add sec in minimum_separation failed"},
+    {"time_based_filter/minimum_separation/nanosec", "add nanosec in minimum_separation failed"},
+    {"reader_data_lifecycle", "add reader_data_lifecycle failed"},
+    {"reader_data_lifecycle/autopurge_nowriter_samples_delay", "add autopurge_nowriter_samples_delay in reader_data_lifecycle failed"},
+    {"reader_data_lifecycle/autopurge_disposed_samples_delay", "add autopurge_disposed_samples_delay in reader_data_lifecycle failed"},
+    {"reader_data_lifecycle/purge_instance_with_not_read_samples", "add purge_instance_with_not_read_samples in reader_data_lifecycle failed"},
+    {"reader_data_lifecycle/autopurge_nowriter_samples_delay/sec", "add sec in autopurge_nowriter_samples_delay failed"},
+    {"reader_data_lifecycle/autopurge_nowriter_samples_delay/nanosec", "add nanosec in autopurge_nowriter_samples_delay failed"},
+    {"reader_data_lifecycle/autopurge_disposed_samples_delay/sec", "add sec in autopurge_disposed_samples_delay failed"},
+    {"reader_data_lifecycle/autopurge_disposed_samples_delay/nanosec", "add nanosec in autopurge_disposed_samples_delay failed"},
+    {"type_compatibility", "add type_compatibility failed"},
+    {"type_compatibility/kind", "add kind in type_compatibility failed"},
+    {"receive_addresses", "add receive_addresses failed"},
+    {"receive_addresses/addresses", "add addresses in receive_addresses failed"},
+    {NULL, NULL},
+};
+
+const CreateMessage kTopicCreateMessages[] = {
+    {"topic_data", "add topic_data failed"},
+    {"topic_data/value", "add value in topic_data failed"},
+    {"durability/kind", "add kind in durability failed"},
+    {"durability_service", "add durability_service failed"},
+    {"durability_service/service_cleanup_delay", "add service_cleanup_delay failed"},
+    {"durability_service/service_cleanup_delay/sec", "add sec in secvice_cleanup_delay failed"},
+    {"durability_service/service_cleanup_delay/nanosec", "add nanosec in secvice_cleanup_delay failed"},
+    {"durability_service/history_kind", "add history_kind in durability_service failed"},
+    {"durability_service/history_depth", "add history-depth in durability_service failed"},
+    {"durability_service/max_samples", "add max_samples in durability_service failed"},
+    {"durability_service/max_instances", "add max_instances in durability_service failed"},
+    {"durability_service/max_samples_per_instance", "add max_samples_per_instance in durability_service failed"},
+    {"deadline", "add deadline failed"},
+    {"deadline/period", "add period in dealine failed"},
+    {"deadline/period/sec", " add sec in period failed"},
+    {"deadline/period/nanosec", " add nanosec in period failed"},
+    {"latency_budget", "create latency_budget failed"},
+    {"latency_budget/duration", "create duration in latency_budget failed"},
+    {"latency_budget/duration/sec", "add sec in duration failed"},
+    {"latency_budget/duration/nanosec", "add nanosec in duration failed"},
+    {"liveliness", "add liveliness  failed"},
+    {"liveliness/kind", "add kind in liveliness  failed"},
+    {"liveliness/lease_duration", "add lease_duration in liveliness  failed"},
+    {"liveliness/lease_duration/sec", "add sec in lease_duration  failed"},
+    {"liveliness/lease_duration/nanosec", "add nanosec in lease_duration  failed"},
+    {"reliability", "add reliability failed"},
+    {"reliability/kind", "add kindin reliability  failed"},
+    {"reliability/max_blocking_time", "add max_blocking_time in reliability  failed"},
+    {"reliability/max_blocking_time/sec", "add sec in max_blocking_time failed"},
+    {"reliability/max_blocking_time/nanosec", "add nanosec in max_blocking_time failed"},
+    {"destination_order", "add destination   failed"},
+    {"destination_order/kind", "add kind in destination_order failed"},
+    {"history", "add history failed"},
+    {"history/kind", "add kind in history failed"},
+    {"history/depth", "add depth in history failed"},
+    {"resource_limits", "add resource_limits failed"},
+    {"resource_limits/max_samples", "add max_samples in resource_limits failed"},
+    {"resource_limits/max_instances", "add max_instances in resource_limits failed"},
+    {"resource_limits/max_samples_per_instance", "add max_samples_per_instance in resouce_limits failed"},
+    {"resource_limits/initial_samples", "add initiaal_samples in resouce_limits failed"},
+    {"resource_limits/max_prealloc_sample_size", "add max_prealloc_sample_size in resouce_limits failed"},
+    {"transport_priority", "add transport_priority failed"},
+    {"transport_priority/value", "add value in transport_priority failed"},
+    {"lifespan", "add lifespan failed"},
+    {"lifespan/duration", "add duration inlifespan failed"},
+    {"lifespan/duration/sec", "add sec in lifespan failed"},
+    {"lifespan/duration/nanosec", "add nanosec in duration  failed"},
+    {"ownership", "add ownership failed"},
+    {"ownership/kind", "add kind in ownership failed"},
+    {NULL, NULL},
+};
+
+const CreateMessage kWriterCreateMessages[] = {
+    {"durability", "creating durability fail"},
+    {"durability/kind", "creating durability's kind fail"},
+    {"durability_service", "creating durability_service fail"},
+    {"durability_service/service_cleanup_delay", "creating durability_service'sservice_cleanup_delay fail"},
+    {"durability_service/service_cleanup_delay/sec", "creating service_cleanup_delay's sec fail"},
+    {"durability_service/service_cleanup_delay/nanosec", "creating service_cleanup_delay's nanosec fail"},
+    {"durability_service/history_kind", "creating durability_service's history_kind fail"},
+    {"durability_service/history_depth", "creating durability_service's history_depth fail"},
+    {"durability_service/max_samples", "creating durability_service's max_samples fail"},
+    {"durability_service/max_instances", "creating durability_service's max_instances fail"},
+    {"deadline", "creating deadline fail"},
+    {"deadline/period", "creating deadline's period fail"},
+    {"deadline/period/sec", "creating deadline's period's sec fail"},
+    {"deadline/period/nanosec", "creating deadline's period's nanosec fail"},
+    {"latency_budget", "creating latency_budget fail"},
+    {"latency_budget/duration", "creating latency_budget's duration fail"},
+    {"latency_budget/duration/sec", "creating latency_budget's duration's sec fail"},
+    {"latency_budget/duration/nanosec", "creating latency_budget's duration's nanosec fail"},
+    {"liveliness", "creating liveliness fail"},
+    {"liveliness/kind", "creating liveliness' kind fail"},
+    {"liveliness/lease_duration", "creating liveliness' lease_duration fail"},
+    {"liveliness/lease_duration/sec", "creating liveliness' lease_duration's sec fail"},
+    {"liveliness/lease_duration/nanosec", "creating liveliness' lease_duration's nanosec fail"},
+    {"reliability", "creating reliability fail"},
+    {"reliability/kind", "creating reliability's kind fail"},
+    {"reliability/max_blocking_time", "creating reliability's max_blocking_time fail"},
+    {"reliability/max_blocking_time/sec", "creating reliability's max_blocking_time's sec fail"},
+    {"reliability/max_blocking_time/nanosec", "creating reliability's max_blocking_time's nanosec fail"},
+    {"destination_order", "creating destination_order fail"},
+    {"destination_order/kind", "creating destination_order's kind fail"},
+    {"history", "creating history fail"},
+    {"history/kind", "creating history's kind fail"},
+    {"history/depth", "creating history's depth fail"},
+    {"resource_limits", "creating resouce_limits fail"},
+    {"resource_limits/max_samples", "creating max_samples of resouce_limits fail"},
+    {"resource_limits/max_instances", "creating max_instances of resouce_limits fail"},
+    {"resource_limits/max_samples_per_instance", "creating max_samples_per_instance of resouce_limits fail"},
+    {"resource_limits/initial_samples", "creating initial_samples of resouce_limits fail"},
+    {"transport_priority", "creating  transport_priority fail"},
+    {"transport_priority/value", "creating value of transport_priority fail"},
+    {"lifespan", "creating lifespan fail"},
+    {"lifespan/duration", "creating duration of lifespan fail"},
+    {"lifespan/duration/sec", "creating sec of duration of lifespan fail"},
+    {"lifespan/duration/nanosec", "creating nanosec of duration of lifespan fail"},
+    {"user_data", "creating user_data fail"},
+    {"user_data/value", "creating value of user_data fail"},
+    {"ownership", "creating ownership fail"},
+    {"ownership/kind", "creating kind of ownership fail"},
+    {"ownership_strength", "creating ownership_strength fail"},
+    {"ownership_strength/value", "creating value of ownership_strength fail"},
+    {"writer_data_lifecycle", "creating writer_data_lifecycle fail"},
+    {"writer_data_lifecycle/autodispose_unregistered_instances", "creating autodispose_unregistered_instances of writer_data_lifecycle fail"},
+    {"batch", "creating batch fail"},
+    {"batch/enable", "creating enable of batch fail"},
+    {"batch/max_data_bytes", "creating max_data_bytes of batch fail"},
+    {"batch/max_meta_data_bytes", "creating max_meta_data_bytes of batch fail"},
+    {"batch/max_samples", "creating max_samples of batch fail"},
+    {"batch/max_flush_delay", "creating max_flush_delay of batch fail"},
+    {"batch/max_flush_delay/sec", "creating sec of max_flush_delay of batch fail"},
+    {"batch/max_flush_delay/nanosec", "creating nanosec of max_flush_delay of batch fail"},
+    {"batch/source_timestamp_resolution", "creating source_timestamp_resolution batch fail"},
+    {"batch/source_timestamp_resolution/sec", "creating sec of source_timestamp_resolution of batch fail"},
+    {"batch/source_timestamp_resolution/nanosec", "creating nanosec of source_timestamp_resolution of batch fail"},
+    {"batch/thread_safe_write", " creating thread_safe_write of batch fail"},
+    {"publish_mode", "creating publish_mode fail"},
+    {"publish_mode/kind", "creating kind of publish_mode fail"},
+    {"protocol", "creating protocol fail"},
+    {"protocol/push_on_write", "creating push_on_write of protocol fail"},
+    {"protocol/rtps_reliable_writer", "creating rtps_reliable_writer of protocol fail"},
+    {"protocol/rtps_reliable_writer/heartbeat_period", "creating heartbeat_period of rtps_reliable_writer of protocol fail"},
+    {"protocol/rtps_reliable_writer/heartbeat_period/sec", "creating sec of heartbeat_period of rtps_reliable_writer of protocol fail"},
+    {"protocol/rtps_reliable_writer/heartbeat_period/nanosec", "creating nanosec of heartbeat_period of rtps_reliable_writer of protocol fail"},
+    {"protocol/rtps_reliable_writer/fastheartbeat_period", "creating fastheartbeat_period of rtps_reliable_writer of protocol fail"},
+    {"protocol/rtps_reliable_writer/fastheartbeat_period/sec", "creating sec of fastheartbeat_period of rtps_reliable_writer of protocol fail"},
+    {"protocol/rtps_reliable_writer/fastheartbeat_period/nanosec", "creating nanosec of fastheartbeat_period of rtps_reliable_writer of protocol fail"},
+    {"protocol/rtps_reliable_writer/max_heartbeat_retries", "creating max_heartbeat_retries of rtps_reliable_writer of protocol fail"},
+    {"protocol/rtps_reliable_writer/heartbeats_per_max_samples", "creating heartbeats_per_max_sample of rtps_reliable_writer of protocol fail"},
+    {"writer_resource_limits", "creating writer _resource_limits  fail"},
+    {"writer_resource_limits/initial_concurrent_blocking_threads", "creating initial_concurrent_blocking_threads of writer _resource_limits  fail"},
+    {"writer_resource_limits/max_concurrent_blocking_threads", "creating max_concurrent_blocking_threads of writer _resource_limits fail"},
+    {"writer_resource_limits/instance_replacement", "creating instance_replacement of writer _resource_limits fail"},
+    {"writer_resource_limits/replace_empty_instances", "creating replace_empty_instances of writer _resource_limits  fail"},
+    {"writer_resource_limits/autoregister_instances", "creating autoregister_instances of writer _resource_limits fail"},
+    {"writer_resource_limits/max_batches", "creating max_batches of writer _resource_limits fail"},
+    {"message_mode", "creating message_mode fail"},
+    {"message_mode/without_timestamp", "creating without_timestamp of message_mode fail"},
+    {"message_mode/without_inlineQos", "creating without_inlineQos of message_mode fail"},
+    {"message_mode/disallow_message_coalesce", "creating disallow_message_coalesce of message_mode  fail"},
+    {"message_mode/message_header_coalesce", "creating message_header_coalesce of message_mode  fail"},
+    {"receive_addresses", "creating receive_addresses fail"},
+    {"receive_addresses/addresses", "creating addresses of receive_addresses fail"},
+    {"receive_addresses/addresses/element", "creating  element(%d) of addresses of receive_addresses fail"},
+    {"property", "creating property failed"},
+    {NULL, NULL},
+};
+
+const CreateMessage kFactoryCreateMessages[] = {
+    {"entity_factory", "add entity_factory failed "},
+    {"entity_factory/autoenable_created_entities", "add  autoenable_created_entities in entity_factory failed "},
+    {"dds_log", "add dds_log  failed "},
+    {"dds_log/console_mask", "add console_mask in dds_log  failed "},
+    {"dds_log/file_mask", "add file_mask in dds_log  failed "},
+    {"dds_log/local_level_mask", "add local_level_mask in dds_log  failed "},
+    {"dds_log/enable_distributed_log", "add enable_distributed_log in dds_log  failed "},
+    {"dds_log/distributed_log_writer_domain_id", "add distributed_log_writer_domain_id in dds_log  failed "},
+    {"dds_log/distributed_log_level_mask", "add distributed_log_level_mask in dds_log  failed "},
+    {"dds_log/file_dir", "add file_dir in dds_log failed"},
+    {"min_dma_copy_size", "add min_dma_copy_size   failed "},
+    {"qos_profile", "add qos_profile  failed "},
+    {"qos_profile/profile_paths/element", "add element  failed "},
+    {"property", "add property failed"},
+    {NULL, NULL},
+};
+
+const CreateMessage kParticipantCreateMessages[] = {
+    {"user_data", "add user_data in dpQosRoot failed"},
+    {"user_data/value", "add value in user_data failed"},
+    {"entity_factory", "add entity_factory failed"},
+    {"entity_factory/autoenable_created_entities", "add autoenable_created_entities in entity_factory failed"},
+    {"receiver_thread_config", "add receiver_thread_config fialed"},
+    {"receiver_thread_config/kind", "add kind in receiver_thread_config failed"},
+    {"receiver_thread_config/receive_buffer_length", "add receive_buffer_length in receiver_thread_config failed"},
+    {"domain_destination_addresses", "add domain_destination_addresses failed"},
+    {"domain_destination_addresses/addresses", "add addresses in domain_destination_addresses failed"},
+    {"domain_receive_addresses", "add domain_receive_addresses failed"},
+    {"domain_receive_addresses/addresses", "add addresses in domain_receive_addresses failed"},
+    {"pdp_destination_addresses", "add pdp_destination_addresses failed"},
+    {"pdp_destination_addresses/addresses", "add addresses in pdp_destination_addresses failed"},
+    {"pdp_receive_addresses", "add pdp_receive_addresses failed"},
+    {"pdp_receive_addresses/addresses", "add addresses in pdp_receive_addresses failed"},
+    {"metatraffic_receive_addresses", "add metatraffic_receive_addresses failed"},
+    {"metatraffic_receive_addresses/addresses", "add addresses in metatraffic_receive_addresses failed"},
+    {"usertraffic_receive_addresses", "add usertraffic_receive_addresses failed"},
+    {"usertraffic_receive_addresses/addresses", "add addresses in usertraffic_receive_addresses failed"},
+    {"pdp_send_addresses", "add pdp_send_addresses failed"},
+    {"pdp_send_addresses/addresses", "add addresses in pdp_send_addresses failed"},
+    {"thread_core_affinity", "add thread_core_affinity failed"},
+    {"thread_core_affinity/receive_thread_default_affinity_mask", "add receive_thread_default_affinity_mask in  thread_core_affinity failed"},
+    {"thread_core_affinity/user_data_receive_thread_affinity_mask", "add user_data_receive_thread_affinity_mask in  thread_core_affinity failed"},
+    {"thread_core_affinity/builtin_data_receive_thread_affinity_mask", "add builtin_data_receive_thread_affinity_mask in  thread_core_affinity failed"},
+    {"thread_core_affinity/async_send_thread_affinity_mask", "add async_send_thread_affinity_mask in  thread_core_affinity failed"},
+    {"discovery_config", "add discovery_config failed"},
+    {"discovery_config/participant_liveliness_assert_period", "add participant_liveliness_assert_period in discovery_config failed"},
+    {"discovery_config/participant_liveliness_assert_period/sec", "add sec in participant_liveliness_assert_period failed"},
+    {"discovery_config/participant_liveliness_assert_period/nanosec", "add nanosec in participant_liveliness_assert_period failed"},
+    {"discovery_config/participant_liveliness_lease_duration", "add participant_liveliness_lease_duration in discovery_config failed"},
+    {"discovery_config/participant_liveliness_lease_duration/sec", "add sec in participant_liveliness_lease_duration failed"},
+    {"discovery_config/participant_liveliness_lease_duration/nanosec", "add nanosec in participant_liveliness_lease_duration failed"},
+    {"message_staticstics_info_config", "add message_staticstics_info_config  failed"},
+    {"message_staticstics_info_config/enable", "add enable in message_staticstics_info_config "},
+    {"message_staticstics_info_config/send_peroid", "add send_period in message_staticstics_info_config failed"},
+    {"message_staticstics_info_config/send_peroid/sec", "add sec in send_peroid failed"},
+    {"message_staticstics_info_config/send_peroid/nanosec", "add nanosec in send_peroid failed"},
+    {"rtps_message_little_endian", "add rtps_message_little_endian failed"},
+    {"property", "add property failed"},
+    {NULL, NULL},
+};
+
+const CreateMessage kSubscriberCreateMessages[] = {
+    {"presentation", "creating presentation of SubscriberQos fail"},
+    {"presentation/access_scope", "creating access_scope of presentation of SubscriberQos fail"},
+    {"presentation/coherent_access", "creating coherent_access of presentation of SubscriberQos fail"},
+    {"presentation/ordered_access", "creating ordered_access of presentation of SubscriberQos fail"},
+    {"partition", "creating partition of SubscriberQos fail"},
+    {"partition/name", "creating name of partition of SubscriberQos fail"},
+    {"partition/name/element", "creating element of name of partition of SubscriberQos fail"},
+    {"group_data", "creating group_data of SubscriberQos fail"},
+    {"group_data/value", "creating value of group_data of SubscriberQos fail"},
+    {"entity_factory", "creating entity_factory of SubscriberQos fail"},
+    {"entity_factory/autoenable_created_entities", "creating autoenable_created_entities of entity_factory of SubscriberQos fail"},
+    {NULL, NULL},
+};
+
+const CreateMessage kPublisherCreateMessages[] = {
+    {"presentation", "creating presentation of publisher_qos fail"},
+    {"presentation/access_scope", "creating access_scope of presentation of publisher_qos fail"},
+    {"presentation/coherent_access", "creating coherent_access of presentation of publisher_qos       fail"},
+    {"presentation/ordered_access", "creating ordered_access of presentation of publisher_qos fail"},
+    {"partition", "creating partition of publisher_qos fail"},
+    {"partition/name", "creating name of partition of publisher_qos fail"},
+    {"partition/name/element", "creating element of name of partition of publisher_qos fail"},
+    {"group_data", "creating group_data of publisher_qos fail"},
+    {"group_data/value", "creating value of group_data of publisher_qos fail"},
+    {"entity_factory", "creating entity_factory of publisher_qos fail"},
+    {"entity_factory/autoenable_created_entities", "creating autoenable_created_entities of entity_factory of publisher_qos fail"},
+    {"asynchronous_publisher", "creating asynchronous_publisher of publisher_qos fail"},
+    {"asynchronous_publisher/disable_asynchronous_write", "creating disable_asynchronous_write of asynchronous_publisher of publisher_qos fail"},
+    {"asynchronous_publisher/disable_asynchronous_batch", "creating disable_asynchronous_batch of asynchronous_publisher of publisher_qos fail"},
+    {NULL, NULL},
+};
+
+const CreateMessage kPropertyCreateMessages[] = {
+    {"value/element/name", "add name to element failed"},
+    {"value/element/propagate", "add propagate to element failed"},
+    {NULL, NULL},
+};
+
+// The table of the entity writer running on this thread, and its element.
+thread_local const CreateMessage* t_createMessages = NULL;
+thread_local const QNXMLElement* t_writerRoot = NULL;
+
+// Selects the texts of one entity writer for its duration.
+class CreateMessages {
+public:
+    CreateMessages(const CreateMessage* table, const QNXMLElement* root)
+        : m_table(t_createMessages), m_root(t_writerRoot)
+    {
+        t_createMessages = table;
+        t_writerRoot = root;
+    }
+    ~CreateMessages()
+    {
+        t_createMessages = m_table;
+        t_writerRoot = m_root;
+    }
+    CreateMessages(const CreateMessages&) = delete;
+    CreateMessages& operator=(const CreateMessages&) = delete;
+
+private:
+    const CreateMessage* m_table;
+    const QNXMLElement* m_root;
+};
+
+// Logs the failed creation of name under parent with its writer's text.
+void logCreateFailed(const QNXMLElement* parent, const char* name, size_t pos)
+{
+    std::string path = name;
+    for (const QNXMLElement* e = parent; e != NULL && e != t_writerRoot; e = e->parent) {
+        path = std::string(e->name != NULL ? e->name : "") + "/" + path;
+    }
+    for (const CreateMessage* m = t_createMessages; m != NULL && m->path != NULL; ++m) {
+        if (path == m->path) {
+            if (strstr(m->text, "%d") != NULL) {
+                QOS_LOG(kUnit, QNLOG_ERROR, m->text, (int)pos);
+            } else {
+                QOS_LOG(kUnit, QNLOG_ERROR, "%s", m->text);
+            }
+            return;
+        }
+    }
+    QOS_LOG(kUnit, QNLOG_ERROR, "add %s in %s failed", name, parent->name != NULL ? parent->name : "");
+}
+
+
+// Adds a child after the ones there (or at pos); a failure is logged.
+QNXMLElement* addChild(QNXMLElement* parent, const char* name, size_t pos = 0)
+{
+    QNXMLElement* child = QNXMLAddChild(parent, name, pos);
+    if (child == NULL) {
+        logCreateFailed(parent, name, pos);
+    }
+    return child;
+}
+
+bool leaf(QNXMLElement* parent, const char* name, const char* text)
+{
+    QNXMLElement* child = addChild(parent, name);
+    if (child == NULL) {
+        return false;
+    }
+    QNXMLSetText(child, text);
+    return true;
+}
+
+bool boolLeaf(QNXMLElement* parent, const char* name, DDS_Boolean value)
+{
+    return leaf(parent, name, value != 0 ? "true" : "false");
+}
+
+// Negative numbers other than the unlimited -1 go as the hexadecimal text of
+// their 32-bit pattern, which the readers read back to the same value.
+std::string signedText(DDS_Long value)
+{
+    char text[16];
+    if (value < 0) {
+        snprintf(text, sizeof(text), "0x%x", (unsigned)value);
+    } else {
+        snprintf(text, sizeof(text), "%d", value);
+    }
+    return text;
+}
+
+bool countLeaf(QNXMLElement* parent, const char* name, DDS_Long value)
+{
+    return leaf(parent, name, value == -1 ? "LENGTH_UNLIMITED" : signedText(value).c_str());
+}
+
+bool integerLeaf(QNXMLElement* parent, const char* name, DDS_Long value)
+{
+    return leaf(parent, name, signedText(value).c_str());
+}
+
+bool unsignedLeaf(QNXMLElement* parent, const char* name, DDS_ULong value)
+{
+    char text[16];
+    snprintf(text, sizeof(text), "%u", value);
+    return leaf(parent, name, text);
+}
+
+bool maskLeaf(QNXMLElement* parent, const char* name, DDS_ULong value)
+{
+    return value == 0xffffffffu ? leaf(parent, name, "LENGTH_UNLIMITED") : unsignedLeaf(parent, name, value);
+}
+
+bool durationElement(QNXMLElement* parent, const char* name, const DDS_Duration_t& d)
+{
+    QNXMLElement* e = addChild(parent, name);
+    if (e == NULL) {
+        return false;
+    }
+    const bool secOk = d.sec == DDS_DURATION_INFINITE_SEC ? leaf(e, "sec", "DURATION_INFINITE_SEC")
+                                                          : leaf(e, "sec", signedText(d.sec).c_str());
+    return secOk && (d.nanosec == DDS_DURATION_INFINITE_NSEC ? leaf(e, "nanosec", "DURATION_INFINITE_NSEC")
+                                                             : unsignedLeaf(e, "nanosec", d.nanosec));
+}
+
+bool stringList(QNXMLElement* parent, const char* name, const DDS_StringSeq& seq, bool withMaximum)
+{
+    QNXMLElement* list = addChild(parent, name);
+    if (list == NULL) {
+        return false;
+    }
+    if (withMaximum) {
+        const std::string count = std::to_string((int)seq._length);
+        if (QNXMLSetAttr(list, "sequenceMaxLength", count.c_str()) == NULL) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "add sequenceMaxLength in %s failed", name);
+            return false;
+        }
+    }
+    for (DDS_ULong i = 0; i < seq._length; ++i) {
+        const DDS_String* s = DDS_StringSeq_get_reference(&seq, i);
+        if (QNXMLSetText(addChild(list, "element", i), s != NULL && *s != NULL ? *s : "") == NULL) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An address list policy: one addresses element.
+bool addressList(QNXMLElement* parent, const char* name, const DDS_TransportConfigQosPolicy& list, bool withMaximum)
+{
+    QNXMLElement* e = addChild(parent, name);
+    return e != NULL && stringList(e, "addresses", list.addresses, withMaximum);
+}
+
+// An enumerator by its name (without the "DDS_" prefix when short); a value
+// outside the kind fails the write with a message naming the field.
+template <size_t N>
+bool enumLeaf(QNXMLElement* parent, const char* name, int value, const EnumName (&names)[N], const char* policyName,
+              bool shortName = false, const char* message = NULL)
+{
+    QNXMLElement* e = addChild(parent, name);
+    if (e == NULL) {
+        return false;
+    }
+    for (const EnumName& n : names) {
+        if (n.value == value) {
+            QNXMLSetText(e, shortName ? n.name + 4 : n.name);
+            return true;
+        }
+    }
+    if (message != NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "%s", message);
+    } else {
+        QOS_LOG(kUnit, QNLOG_ERROR, "%s.%s(%d) is not a value of its kind, not written.", policyName, name, value);
+    }
+    return false;
+}
+
+bool octetData(QNXMLElement* parent, const char* name, const DDS_CharSeq& data, const char* failMessage)
+{
+    QNXMLElement* policy = addChild(parent, name);
+    QNXMLElement* value = policy != NULL ? addChild(policy, "value") : NULL;
+    if (value == NULL) {
+        return false;
+    }
+    if (HexQosDataToXMLElement(&data, value) != 0) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "%s", failMessage);
+        return false;
+    }
+    return true;
+}
+
+bool propertyElement(QNXMLElement* parent, DDS_PropertyQosPolicy* property, const char* failMessage)
+{
+    QNXMLElement* e = addChild(parent, "property");
+    if (e == NULL) {
+        return false;
+    }
+    if (PropertyQosToXMLElement(property, e) != 0) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "%s", failMessage);
+        return false;
+    }
+    return true;
+}
+
+// One policy element with its children written by f.
+template <class F>
+bool policyElement(QNXMLElement* parent, const char* name, F f)
+{
+    QNXMLElement* e = addChild(parent, name);
+    return e != NULL && f(e);
+}
+
+// The data writer's durability, written without the "DDS_" prefix.
+bool writerDurability(QNXMLElement* root, DDS_DurabilityQosPolicyKind kind)
+{
+    return policyElement(root, "durability", [&](QNXMLElement* e) {
+        return enumLeaf(e, "kind", kind, kDurability, "durability", true, "kind's txt errror");
+    });
+}
+
+bool durabilityService(QNXMLElement* root, const DDS_DurabilityServiceQosPolicy& s, bool writerStyle)
+{
+    return policyElement(root, "durability_service", [&](QNXMLElement* e) {
+        return durationElement(e, "service_cleanup_delay", s.service_cleanup_delay) &&
+               enumLeaf(e, "history_kind", s.history_kind, kHistory, "durability_service", false,
+                        writerStyle ? "history_kind's txt error" : NULL) &&
+               countLeaf(e, "history_depth", s.history_depth) && countLeaf(e, "max_samples", s.max_samples) &&
+               countLeaf(e, "max_instances", s.max_instances) &&
+               countLeaf(e, "max_samples_per_instance", s.max_samples_per_instance);
+    });
+}
+
+// deadline to resource_limits, shared by the three data writers.
+template <class T>
+bool timingAndLimits(QNXMLElement* root, const T* q, bool writerStyle)
+{
+    return policyElement(root, "deadline", [&](QNXMLElement* e) { return durationElement(e, "period", q->deadline.period); }) &&
+           policyElement(root, "latency_budget",
+                         [&](QNXMLElement* e) { return durationElement(e, "duration", q->latency_budget.duration); }) &&
+           policyElement(root, "liveliness",
+                         [&](QNXMLElement* e) {
+                             return enumLeaf(e, "kind", q->liveliness.kind, kLiveliness, "liveliness", false,
+                                             writerStyle ? "liveliness' kind's txt error" : NULL) &&
+                                    durationElement(e, "lease_duration", q->liveliness.lease_duration);
+                         }) &&
+           policyElement(root, "reliability",
+                         [&](QNXMLElement* e) {
+                             return enumLeaf(e, "kind", q->reliability.kind, kReliability, "reliability", false,
+                                             writerStyle ? " reliability's kind's txt error" : NULL) &&
+                                    durationElement(e, "max_blocking_time", q->reliability.max_blocking_time);
+                         }) &&
+           policyElement(root, "destination_order",
+                         [&](QNXMLElement* e) {
+                             return enumLeaf(e, "kind", q->destination_order.kind, kDestinationOrder,
+                                             "destination_order", false,
+                                             writerStyle ? "destination_order's kind's txt error" : NULL);
+                         }) &&
+           policyElement(root, "history",
+                         [&](QNXMLElement* e) {
+                             return enumLeaf(e, "kind", q->history.kind, kHistory, "history", false,
+                                             writerStyle ? "history's kind's error" : NULL) &&
+                                    countLeaf(e, "depth", q->history.depth);
+                         }) &&
+           policyElement(root, "resource_limits", [&](QNXMLElement* e) {
+               const DDS_ResourceLimitsQosPolicy& r = q->resource_limits;
+               return countLeaf(e, "max_samples", r.max_samples) && countLeaf(e, "max_instances", r.max_instances) &&
+                      countLeaf(e, "max_samples_per_instance", r.max_samples_per_instance) &&
+                      countLeaf(e, "initial_samples", r.initial_samples) &&
+                      countLeaf(e, "max_prealloc_sample_size", r.max_prealloc_sample_size);
+           });
+}
+
+bool ownershipElement(QNXMLElement* root, DDS_OwnershipQosPolicyKind kind, bool writerStyle)
+{
+    return policyElement(root, "ownership", [&](QNXMLElement* e) {
+        return enumLeaf(e, "kind", kind, kOwnership, "ownership", false,
+                        writerStyle ? "txt of kind of ownership error" : NULL);
+    });
+}
+
+bool presentationElement(QNXMLElement* root, const DDS_PresentationQosPolicy& p, const char* scopeMessage)
+{
+    return policyElement(root, "presentation", [&](QNXMLElement* e) {
+        return enumLeaf(e, "access_scope", p.access_scope, kAccessScope, "presentation", false, scopeMessage) &&
+               boolLeaf(e, "coherent_access", p.coherent_access) && boolLeaf(e, "ordered_access", p.ordered_access);
+    });
+}
+
+template <class T>
+bool groupElements(QNXMLElement* root, const T* q, const char* scopeMessage)
+{
+    return presentationElement(root, q->presentation, scopeMessage) &&
+           policyElement(root, "partition", [&](QNXMLElement* e) { return stringList(e, "name", q->partition.name, false); }) &&
+           octetData(root, "group_data", q->group_data.value, "convert group data value to xml failed") &&
+           policyElement(root, "entity_factory", [&](QNXMLElement* e) {
+               return boolLeaf(e, "autoenable_created_entities", q->entity_factory.autoenable_created_entities);
+           });
+}
+
+// Turns a tree into text; null when no text results.
+char* treeText(QNXMLElement* root)
+{
+    char* text = QNXMLElementToXML(root);
+    if (text != NULL && text[0] == '\0') {
+        free(text);
+        return NULL;
+    }
+    return text;
+}
+
+// The text operations: one record under a root of its own.
+template <class R, class Write>
+QN_INT32 recordToXML(R* qos, DDS_CharSeq* result, const char* rootName, const char* rootMessage,
+                     const char* writerMessage, bool logText, Write write)
+{
+    QNXMLElement* root = QNXMLNew(rootName);
+    if (root == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "%s", rootMessage);
+        return -1;
+    }
+    QN_INT32 rc = write(qos, root);
+    if (rc < 0) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "%s", writerMessage);
+        QNXMLFree(root);
+        return rc;
+    }
+    char* text = treeText(root);
+    rc = -1;
+    if (text == NULL) {
+        if (logText) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "changing QNXMLElement to xml fail");
+        }
+    } else {
+        const size_t n = strlen(text) + 1;
+        if (n <= 0xffffffffu && DDS_CharSeq_from_array(result, text, (DDS_ULong)n)) {
+            rc = 0;
+        }
+        free(text);
+    }
+    QNXMLFree(root);
+    return rc;
+}
+
+}  // namespace
+
+QN_INT32 HexQosDataToXMLElement(const DDS_CharSeq* data, QNXMLElement* xmlRoot)
+{
+    // Empty data carries the count 0 so that it reads back empty.
+    const std::string count = std::to_string((unsigned)data->_length);
+    if (QNXMLSetAttr(xmlRoot, "sequenceMaxLength", count.c_str()) == NULL) {
+        return -1;
+    }
+    for (DDS_ULong i = 0; i < data->_length; ++i) {
+        QNXMLElement* item = QNXMLAddChild(xmlRoot, "element", i);
+        if (item == NULL) {
+            return -1;
+        }
+        const std::string byte = std::to_string((int)(signed char)data->_contiguousBuffer[i]);
+        QNXMLSetText(item, byte.c_str());
+    }
+    return 0;
+}
+
+QN_INT32 PropertyQosToXMLElement(DDS_PropertyQosPolicy* propertyQos, QNXMLElement* root)
+{
+    if (propertyQos == NULL || root == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "invalid input property.");
+        return -1;
+    }
+    CreateMessages texts(kPropertyCreateMessages, root);
+    QNXMLElement* value = QNXMLAddChild(root, "value", 0);
+    if (value == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "add value failed");
+        return -1;
+    }
+    const DDS_PropertySeq& props = propertyQos->value;
+    for (DDS_ULong i = 0; i < props._length; ++i) {
+        const DDS_Property_t* p = DDS_PropertySeq_get_reference(&props, i);
+        QNXMLElement* item = QNXMLAddChild(value, "element", i);
+        if (item == NULL) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "add element to value failed");
+            return -1;
+        }
+        if (!leaf(item, "name", p->name != NULL ? p->name : "") || !leaf(item, "value", p->value != NULL ? p->value : "") ||
+            !boolLeaf(item, "propagate", p->propagate)) {
+            return -1;
+        }
+    }
+    QNXMLElement* binary = QNXMLAddChild(root, "binary_value", 1);
+    if (binary == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "add binary_value failed");
+        return -1;
+    }
+    const DDS_BinaryPropertySeq& bins = propertyQos->binary_value;
+    for (DDS_ULong i = 0; i < bins._length; ++i) {
+        const DDS_BinaryProperty_t* p = DDS_BinaryPropertySeq_get_reference(&bins, i);
+        const char* name = p->name != NULL ? p->name : "";
+        const DDS_OctetSeq& octets = p->value;
+        // A text would end at a zero octet: such a value cannot be written whole.
+        if (octets._length != 0 && memchr(octets._contiguousBuffer, 0, octets._length) != NULL) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "binary property(%s) holds a zero octet, not written.", name);
+            return -1;
+        }
+        QNXMLElement* item = QNXMLAddChild(binary, "element", i);
+        if (item == NULL) {
+            QOS_LOG(kUnit, QNLOG_ERROR, "add element to binary_value failed");
+            return -1;
+        }
+        const std::string text(reinterpret_cast<const char*>(octets._contiguousBuffer != NULL ? octets._contiguousBuffer
+                                                                                               : (const DDS_Octet*)""),
+                               octets._length);
+        if (!leaf(item, "name", name) || !leaf(item, "value", text.c_str()) || !boolLeaf(item, "propagate", p->propagate)) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+QN_INT32 QosLibraryDataReaderQosToXMLElement(DDS_DataReaderQos* q, QNXMLElement* root)
+{
+    CreateMessages texts(kReaderCreateMessages, root);
+    if (q == NULL || root == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "invalid input DatareaderQos.");
+        return -1;
+    }
+    const bool ok =
+        policyElement(root, "durability",
+                      [&](QNXMLElement* e) { return enumLeaf(e, "kind", q->durability.kind, kDurability, "durability"); }) &&
+        timingAndLimits(root, q, false) &&
+        octetData(root, "user_data", q->user_data.value, "convert user data value to xml failed") &&
+        ownershipElement(root, q->ownership.kind, false) &&
+        policyElement(root, "time_based_filter",
+                      [&](QNXMLElement* e) {
+                          return durationElement(e, "minimum_separation", q->time_based_filter.minimum_separation);
+                      }) &&
+        policyElement(root, "reader_data_lifecycle",
+                      [&](QNXMLElement* e) {
+                          // The boolean goes between the two delays.
+                          const DDS_ReaderDataLifecycleQosPolicy& l = q->reader_data_lifecycle;
+                          QNXMLElement* first = addChild(e, "autopurge_nowriter_samples_delay", 0);
+                          QNXMLElement* second = first != NULL ? addChild(e, "autopurge_disposed_samples_delay", 1) : NULL;
+                          QNXMLElement* purge =
+                              second != NULL ? addChild(e, "purge_instance_with_not_read_samples", 0) : NULL;
+                          if (purge == NULL) {
+                              return false;
+                          }
+                          QNXMLSetText(purge, l.purge_instance_with_not_read_samples != 0 ? "true" : "false");
+                          QNXMLElement* d[2] = {first, second};
+                          const DDS_Duration_t* v[2] = {&l.autopurge_nowriter_samples_delay,
+                                                        &l.autopurge_disposed_samples_delay};
+                          for (int i = 0; i < 2; ++i) {
+                              const bool secOk = v[i]->sec == DDS_DURATION_INFINITE_SEC
+                                                     ? leaf(d[i], "sec", "DURATION_INFINITE_SEC")
+                                                     : leaf(d[i], "sec", signedText(v[i]->sec).c_str());
+                              const bool nsecOk = secOk && (v[i]->nanosec == DDS_DURATION_INFINITE_NSEC
+                                                                ? leaf(d[i], "nanosec", "DURATION_INFINITE_NSEC")
+                                                                : unsignedLeaf(d[i], "nanosec", v[i]->nanosec));
+                              if (!nsecOk) {
+                                  return false;
+                              }
+                          }
+                          return true;
+                      }) &&
+        policyElement(root, "type_compatibility",
+                      [&](QNXMLElement* e) {
+                          return enumLeaf(e, "kind", q->type_compatibility.kind, kTypeConsistency, "type_compatibility");
+                      }) &&
+        addressList(root, "receive_addresses", q->receive_addresses, false) &&
+        propertyElement(root, &q->property, "add element in property failed") &&
+        // Read by the reader's element, so written too.
+        policyElement(root, "quality_evaluation", [&](QNXMLElement* e) {
+            const DDS_QualityEvaluationQosPolicy& v = q->quality_evaluation;
+            return durationElement(e, "period", v.period) && integerLeaf(e, "batch", v.batch) &&
+                   boolLeaf(e, "adjust_time", v.adjust_time) && unsignedLeaf(e, "initial_samples", v.initial_samples) &&
+                   unsignedLeaf(e, "max_samples", v.max_samples);
+        });
+    return ok ? 0 : -1;
+}
+
+QN_INT32 QosLibraryTopicQosToXMLElement(DDS_TopicQos* q, QNXMLElement* root)
+{
+    CreateMessages texts(kTopicCreateMessages, root);
+    if (q == NULL || root == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "invalid input topicqos");
+        return -1;
+    }
+    const bool ok =
+        octetData(root, "topic_data", q->topic_data.value, "convert topic data value to xml failed") &&
+        policyElement(root, "durability",
+                      [&](QNXMLElement* e) { return enumLeaf(e, "kind", q->durability.kind, kDurability, "durability"); }) &&
+        durabilityService(root, q->durability_service, false) && timingAndLimits(root, q, false) &&
+        policyElement(root, "transport_priority",
+                      [&](QNXMLElement* e) { return countLeaf(e, "value", q->transport_priority.value); }) &&
+        policyElement(root, "lifespan", [&](QNXMLElement* e) { return durationElement(e, "duration", q->lifespan.duration); }) &&
+        ownershipElement(root, q->ownership.kind, false);
+    return ok ? 0 : -1;
+}
+
+QN_INT32 QosLibraryDataWriterQosToXMLElement(DDS_DataWriterQos* q, QNXMLElement* root)
+{
+    CreateMessages texts(kWriterCreateMessages, root);
+    if (q == NULL || root == NULL) {
+        return -1;
+    }
+    const bool ok =
+        writerDurability(root, q->durability.kind) && durabilityService(root, q->durability_service, true) &&
+        timingAndLimits(root, q, true) &&
+        policyElement(root, "transport_priority",
+                      [&](QNXMLElement* e) { return countLeaf(e, "value", q->transport_priority.value); }) &&
+        policyElement(root, "lifespan", [&](QNXMLElement* e) { return durationElement(e, "duration", q->lifespan.duration); }) &&
+        octetData(root, "user_data", q->user_data.value, "convert user data value to xml failed") &&
+        ownershipElement(root, q->ownership.kind, true) &&
+        policyElement(root, "ownership_strength",
+                      [&](QNXMLElement* e) { return countLeaf(e, "value", q->ownership_strength.value); }) &&
+        policyElement(root, "writer_data_lifecycle",
+                      [&](QNXMLElement* e) {
+                          return boolLeaf(e, "autodispose_unregistered_instances",
+                                          q->writer_data_lifecycle.autodispose_unregistered_instances);
+                      }) &&
+        policyElement(root, "batch",
+                      [&](QNXMLElement* e) {
+                          const DDS_BatchQosPolicy& b = q->batch;
+                          return boolLeaf(e, "enable", b.enable) && countLeaf(e, "max_data_bytes", b.max_data_bytes) &&
+                                 countLeaf(e, "max_meta_data_bytes", b.max_meta_data_bytes) &&
+                                 countLeaf(e, "max_samples", b.max_samples) &&
+                                 durationElement(e, "max_flush_delay", b.max_flush_delay) &&
+                                 durationElement(e, "source_timestamp_resolution", b.source_timestamp_resolution) &&
+                                 boolLeaf(e, "thread_safe_write", b.thread_safe_write);
+                      }) &&
+        policyElement(root, "publish_mode",
+                      [&](QNXMLElement* e) {
+                          return enumLeaf(e, "kind", q->publish_mode.kind, kPublishMode, "publish_mode", false,
+                                          "txt of kind of publish_mode error");
+                      }) &&
+        policyElement(root, "protocol",
+                      [&](QNXMLElement* e) {
+                          const DDS_RtpsReliableWriterProtocol& r = q->protocol.rtps_reliable_writer;
+                          return boolLeaf(e, "push_on_write", q->protocol.push_on_write) &&
+                                 policyElement(e, "rtps_reliable_writer", [&](QNXMLElement* w) {
+                                     return durationElement(w, "heartbeat_period", r.heartbeat_period) &&
+                                            durationElement(w, "fastheartbeat_period", r.fastheartbeat_period) &&
+                                            countLeaf(w, "max_heartbeat_retries", r.max_heartbeat_retries) &&
+                                            countLeaf(w, "heartbeats_per_max_samples", r.heartbeats_per_max_samples);
+                                 });
+                      }) &&
+        policyElement(root, "writer_resource_limits",
+                      [&](QNXMLElement* e) {
+                          const DDS_DataWriterResourceLimitsQosPolicy& w = q->writer_resource_limits;
+                          return countLeaf(e, "initial_concurrent_blocking_threads",
+                                           w.initial_concurrent_blocking_threads) &&
+                                 countLeaf(e, "max_concurrent_blocking_threads", w.max_concurrent_blocking_threads) &&
+                                 enumLeaf(e, "instance_replacement", w.instance_replacement, kReplacement,
+                                          "writer_resource_limits", false,
+                                          "txt of instance_replacement of writer _resource_limits  error") &&
+                                 boolLeaf(e, "replace_empty_instances", w.replace_empty_instances) &&
+                                 boolLeaf(e, "autoregister_instances", w.autoregister_instances) &&
+                                 countLeaf(e, "max_batches", w.max_batches);
+                      }) &&
+        policyElement(root, "message_mode",
+                      [&](QNXMLElement* e) {
+                          const DDS_DataWriterMessageModeQosPolicy& m = q->message_mode;
+                          return boolLeaf(e, "without_timestamp", m.without_timestamp) &&
+                                 boolLeaf(e, "without_inlineQos", m.without_inlineQos) &&
+                                 boolLeaf(e, "disallow_message_coalesce", m.disallow_message_coalesce) &&
+                                 boolLeaf(e, "message_header_coalesce", m.message_header_coalesce);
+                      }) &&
+        addressList(root, "receive_addresses", q->receive_addresses, false) &&
+        propertyElement(root, &q->property, "creating element failed");
+    return ok ? 0 : -1;
+}
+
+QN_INT32 QosLibraryDomainParticipantFactoryQosToXMLElement(DDS_DomainParticipantFactoryQos* q, QNXMLElement* root)
+{
+    CreateMessages texts(kFactoryCreateMessages, root);
+    if (q == NULL || root == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "invalid input DomainParticipantFactoryQos");
+        return -1;
+    }
+    const DDS_LogQosPolicy& l = q->dds_log;
+    // Its log texts up to their first zero byte; an empty one stays out, so
+    // that reading keeps it empty.
+    auto text = [](QNXMLElement* e, const char* name, const DDS_CharSeq& seq) {
+        if (seq._length == 0) {
+            return true;
+        }
+        const char* bytes = seq._contiguousBuffer;
+        const size_t n = strnlen(bytes, seq._length);
+        return leaf(e, name, std::string(bytes, n).c_str());
+    };
+    const bool ok =
+        policyElement(root, "entity_factory",
+                      [&](QNXMLElement* e) {
+                          return leaf(e, "autoenable_created_entities",
+                                      q->entity_factory.autoenable_created_entities == 1 ? "true" : "false");
+                      }) &&
+        policyElement(root, "dds_log",
+                      [&](QNXMLElement* e) {
+                          return maskLeaf(e, "console_mask", l.console_mask) && maskLeaf(e, "file_mask", l.file_mask) &&
+                                 maskLeaf(e, "local_level_mask", l.local_level_mask) &&
+                                 leaf(e, "enable_distributed_log", l.enable_distributed_log == 1 ? "true" : "false") &&
+                                 countLeaf(e, "distributed_log_writer_domain_id", l.distributed_log_writer_domain_id) &&
+                                 countLeaf(e, "distributed_log_level_mask", l.distributed_log_level_mask) &&
+                                 text(e, "file_dir", l.file_dir) && text(e, "file_name", l.file_name) &&
+                                 enumLeaf(e, "file_backup_kind", l.file_backup_kind, kLogBackup, "dds_log") &&
+                                 // Read as a count, so -1 is written as unlimited.
+                                 countLeaf(e, "file_backup_param", l.file_backup_param);
+                      }) &&
+        maskLeaf(root, "min_dma_copy_size", q->min_dma_copy_size) &&
+        policyElement(root, "qos_profile",
+                      [&](QNXMLElement* e) { return stringList(e, "profile_paths", q->qos_profile.profile_paths, false); }) &&
+        propertyElement(root, &q->property, "add element failed");
+    return ok ? 0 : -1;
+}
+
+QN_INT32 QosLibraryDomainParticipantQosToXMLElement(DDS_DomainParticipantQos* q, QNXMLElement* root)
+{
+    CreateMessages texts(kParticipantCreateMessages, root);
+    if (q == NULL || root == NULL) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "invalid input DomainParticipantQos");
+        return -1;
+    }
+    const DDS_ReceiverThreadConfigQosPolicy& rt = q->receiver_thread_config;
+    if (rt.receive_buffer_length < 0) {
+        // No reader takes a negative length back.
+        QOS_LOG(kUnit, QNLOG_ERROR, "receiver_thread_config.receive_buffer_length(%d) is negative, not written.",
+                rt.receive_buffer_length);
+        return -1;
+    }
+    const DDS_ThreadCoreAffinityQosPolicy& a = q->thread_core_affinity;
+    const bool ok =
+        octetData(root, "user_data", q->user_data.value, "convert user data value to xml failed") &&
+        policyElement(root, "entity_factory",
+                      [&](QNXMLElement* e) {
+                          return boolLeaf(e, "autoenable_created_entities", q->entity_factory.autoenable_created_entities);
+                      }) &&
+        policyElement(root, "receiver_thread_config",
+                      [&](QNXMLElement* e) {
+                          return enumLeaf(e, "kind", rt.kind, kReceiverThread, "receiver_thread_config") &&
+                                 integerLeaf(e, "receive_buffer_length", rt.receive_buffer_length) &&
+                                 boolLeaf(e, "use_select", rt.use_select);
+                      }) &&
+        addressList(root, "domain_destination_addresses", q->domain_destination_addresses, true) &&
+        addressList(root, "domain_receive_addresses", q->domain_receive_addresses, true) &&
+        addressList(root, "pdp_destination_addresses", q->pdp_destination_addresses, true) &&
+        addressList(root, "pdp_receive_addresses", q->pdp_receive_addresses, true) &&
+        addressList(root, "metatraffic_receive_addresses", q->metatraffic_receive_addresses, true) &&
+        addressList(root, "usertraffic_receive_addresses", q->usertraffic_receive_addresses, true) &&
+        addressList(root, "pdp_send_addresses", q->pdp_send_addresses, true) &&
+        policyElement(root, "thread_core_affinity",
+                      [&](QNXMLElement* e) {
+                          if (!maskLeaf(e, "receive_thread_default_affinity_mask", a.receive_thread_default_affinity_mask) ||
+                              !maskLeaf(e, "user_data_receive_thread_affinity_mask",
+                                        a.user_data_receive_thread_affinity_mask) ||
+                              !maskLeaf(e, "builtin_data_receive_thread_affinity_mask",
+                                        a.builtin_data_receive_thread_affinity_mask) ||
+                              !maskLeaf(e, "timer_thread_affinity_mask", a.timer_thread_affinity_mask) ||
+                              !maskLeaf(e, "async_send_thread_affinity_mask", a.async_send_thread_affinity_mask)) {
+                              return false;
+                          }
+                          QNXMLElement* masks = addChild(e, "tcp_receive_thread_affinity_masks");
+                          if (masks == NULL) {
+                              return false;
+                          }
+                          for (DDS_ULong i = 0; i < a.tcp_receive_thread_affinity_masks._length; ++i) {
+                              if (!unsignedLeaf(masks, "element", a.tcp_receive_thread_affinity_masks._contiguousBuffer[i])) {
+                                  return false;
+                              }
+                          }
+                          return boolLeaf(e, "tcp_receive_thread_repeat_use_affinity_masks",
+                                          a.tcp_receive_thread_repeat_use_affinity_masks);
+                      }) &&
+        policyElement(root, "discovery_config",
+                      [&](QNXMLElement* e) {
+                          return durationElement(e, "participant_liveliness_assert_period",
+                                                 q->discovery_config.participant_liveliness_assert_period) &&
+                                 durationElement(e, "participant_liveliness_lease_duration",
+                                                 q->discovery_config.participant_liveliness_lease_duration);
+                      }) &&
+        policyElement(root, "message_staticstics_info_config",
+                      [&](QNXMLElement* e) {
+                          return boolLeaf(e, "enable", q->message_staticstics_info_config.enable) &&
+                                 durationElement(e, "send_peroid", q->message_staticstics_info_config.send_period);
+                      }) &&
+        boolLeaf(root, "rtps_message_little_endian", q->rtps_message_little_endian) &&
+        propertyElement(root, &q->property, "add element failed") &&
+        policyElement(root, "gateway", [&](QNXMLElement* e) {
+            return enumLeaf(e, "kind", q->gateway.kind, kGateway, "gateway") &&
+                   addressList(e, "relay_addresses", q->gateway.relay_addresses, false);
+        });
+    return ok ? 0 : -1;
+}
+
+QN_INT32 QosLibraryPublisherQosToXMLElement(DDS_PublisherQos* q, QNXMLElement* root)
+{
+    CreateMessages texts(kPublisherCreateMessages, root);
+    if (q == NULL || root == NULL) {
+        return -1;
+    }
+    const bool ok = groupElements(root, q, "txt of access_scope of presentation of publisher_qos is error") &&
+                    policyElement(root, "asynchronous_publisher", [&](QNXMLElement* e) {
+                        return boolLeaf(e, "disable_asynchronous_write", q->asynchronous_publisher.disable_asynchronous_write) &&
+                               boolLeaf(e, "disable_asynchronous_batch", q->asynchronous_publisher.disable_asynchronous_batch);
+                    });
+    return ok ? 0 : -1;
+}
+
+QN_INT32 QosLibrarySubscriberQosToXMLElement(DDS_SubscriberQos* q, QNXMLElement* root)
+{
+    CreateMessages texts(kSubscriberCreateMessages, root);
+    if (q == NULL || root == NULL) {
+        return -1;
+    }
+    return groupElements(root, q, "txt of access_scope of presentation of SubscriberQos is error") ? 0 : -1;
+}
+
+/* ---------------------------------------------------- texts and trees */
+
+QN_INT32 QosLibraryDomainParticipantFactoryQosToXML(DDS_DomainParticipantFactoryQos* dpFactQos, DDS_CharSeq* result)
+{
+    return recordToXML(dpFactQos, result, "domainparticipantfactory_qos", "create DomainParticipantFactoryQos failed ",
+                       "Transfer DomainParticipantFactoryQos to XML element failed ", false,
+                       QosLibraryDomainParticipantFactoryQosToXMLElement);
+}
+
+QN_INT32 QosLibraryDomainParticipantQosToXML(DDS_DomainParticipantQos* dpQos, DDS_CharSeq* result)
+{
+    return recordToXML(dpQos, result, "participant_qos", "create DomainparticipantQos failed",
+                       "Transfer QoS to XML element failed", false, QosLibraryDomainParticipantQosToXMLElement);
+}
+
+QN_INT32 QosLibraryTopicQosToXML(DDS_TopicQos* topicQos, DDS_CharSeq* result)
+{
+    return recordToXML(topicQos, result, "topic_qos", "create topicqos failed", "Transfer QoS to XML element failed", false,
+                       QosLibraryTopicQosToXMLElement);
+}
+
+QN_INT32 QosLibraryPublisherQosToXML(DDS_PublisherQos* pubQos, DDS_CharSeq* result)
+{
+    return recordToXML(pubQos, result, "publisher_qos", "creating publisher_qos fail", "changing element fail", true,
+                       QosLibraryPublisherQosToXMLElement);
+}
+
+QN_INT32 QosLibrarySubscriberQosToXML(DDS_SubscriberQos* subQos, DDS_CharSeq* result)
+{
+    return recordToXML(subQos, result, "subscriber_qos", "creating SubscriberQos fail",
+                       "Transfer SubscriberQos to XML element failed", true, QosLibrarySubscriberQosToXMLElement);
+}
+
+QN_INT32 QosLibraryDataWriterQosToXML(DDS_DataWriterQos* dwQos, DDS_CharSeq* result)
+{
+    return recordToXML(dwQos, result, "datawriter_qos", "creating DataWriterQos fail",
+                       "Transfer DataWriterQos to XML element failed", true, QosLibraryDataWriterQosToXMLElement);
+}
+
+QN_INT32 QosLibraryDataReaderQosToXML(DDS_DataReaderQos* drQos, DDS_CharSeq* result)
+{
+    return recordToXML(drQos, result, "datareader_qos", "create datareader failed",
+                       "Transfer DataReaderQos to XML element failed", false, QosLibraryDataReaderQosToXMLElement);
+}
+
+namespace {
+
+QN_INT32 writeRecord(DDS_DomainParticipantFactoryQos* q, QNXMLElement* e)
+{
+    return QosLibraryDomainParticipantFactoryQosToXMLElement(q, e);
+}
+QN_INT32 writeRecord(DDS_DomainParticipantQos* q, QNXMLElement* e)
+{
+    return QosLibraryDomainParticipantQosToXMLElement(q, e);
+}
+QN_INT32 writeRecord(DDS_TopicQos* q, QNXMLElement* e)
+{
+    return QosLibraryTopicQosToXMLElement(q, e);
+}
+QN_INT32 writeRecord(DDS_PublisherQos* q, QNXMLElement* e)
+{
+    return QosLibraryPublisherQosToXMLElement(q, e);
+}
+QN_INT32 writeRecord(DDS_SubscriberQos* q, QNXMLElement* e)
+{
+    return QosLibrarySubscriberQosToXMLElement(q, e);
+}
+QN_INT32 writeRecord(DDS_DataWriterQos* q, QNXMLElement* e)
+{
+    return QosLibraryDataWriterQosToXMLElement(q, e);
+}
+QN_INT32 writeRecord(DDS_DataReaderQos* q, QNXMLElement* e)
+{
+    return QosLibraryDataReaderQosToXMLElement(q, e);
+}
+
+// The records of one kind of a profile, in ascending name order.
+template <class R>
+QN_INT32 writeKind(const QosProfile* profile, QNXMLElement* root, size_t* position)
+{
+    typename Kind<R>::Map* map = Kind<R>::map(profile);
+    if (map == NULL) {
+        return 0;
+    }
+    for (typename Kind<R>::Map::iterator it = map->begin(); it != map->end(); ++it) {
+        QNXMLElement* e = QNXMLAddChild(root, Kind<R>::tagName(), (*position)++);
+        if (e == NULL || QNXMLSetAttr(e, "name", it->first) == NULL) {
+            return -1;
+        }
+        const QN_INT32 rc = writeRecord(it->second, e);
+        if (rc < 0) {
+            return rc;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+QN_INT32 QosLibraryQosProfileToXMLElement(QosLibraryRepo* self, const char* library_name, const char* profile_name,
+                                          QNXMLElement* qosProfileXmlRoot)
+{
+    QosLibraryMapIterator lib = self->m_qosLibrarys->find(library_name);
+    if (lib == self->m_qosLibrarys->end()) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "QoS library \"%s\" not existed.", library_name);
+        return -1;
+    }
+    QosProfileMapIterator it = lib->second->m_qosProfiles->find(profile_name);
+    if (it == lib->second->m_qosProfiles->end()) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "QoS profile \"%s\" not existed.", profile_name);
+        return -1;
+    }
+    if (QNXMLSetAttr(qosProfileXmlRoot, "name", it->first) == NULL) {
+        return -1;
+    }
+    size_t position = 0;
+    const QosProfile* profile = it->second;
+    return forEachKind([profile, qosProfileXmlRoot, &position](auto* kind) {
+        return writeKind<std::remove_pointer_t<decltype(kind)>>(profile, qosProfileXmlRoot, &position);
+    });
+}
+
+QN_INT32 QosLibraryToXML(QosLibraryRepo* self, const char* qos_library_name, char** result)
+{
+    if (self == NULL || qos_library_name == NULL || result == NULL) {
+        return -1;
+    }
+    QosLibraryMapIterator lib = self->m_qosLibrarys->find(qos_library_name);
+    if (lib == self->m_qosLibrarys->end()) {
+        QOS_LOG(kUnit, QNLOG_ERROR, "QoS library \"%s\" not existed.", qos_library_name);
+        return -1;
+    }
+    QNXMLElement* root = QNXMLNew("qos_library");
+    if (root == NULL) {
+        return -1;
+    }
+    QN_INT32 rc = QNXMLSetAttr(root, "name", lib->first) != NULL ? 0 : -1;
+    QosProfileMap* profiles = lib->second->m_qosProfiles;
+    size_t k = 0;
+    for (QosProfileMapIterator it = profiles != NULL ? profiles->begin() : QosProfileMapIterator();
+         rc == 0 && profiles != NULL && it != profiles->end(); ++it, ++k) {
+        QNXMLElement* child = QNXMLAddChild(root, "qos_profile", k);
+        rc = child != NULL ? QosLibraryQosProfileToXMLElement(self, qos_library_name, it->first, child) : -1;
+    }
+    if (rc == 0) {
+        char* text = treeText(root);
+        if (text == NULL) {
+            rc = -1;
+        } else {
+            *result = text;
+        }
+    }
+    QNXMLFree(root);
+    return rc;
 }

@@ -118,7 +118,38 @@ QN_INT32 QosLibraryRepoLookupQosProfile(QosLibraryRepo* self, const char* qos_li
                                         DDS_StringSeq* names);
 QN_INT32 QosLibraryRepoRemoveQosLibrary(QosLibraryRepo* self, const char* qos_library_name);
 QN_INT32 QosLibraryRemoveQosProfile(QosLibraryRepo* self, const char* library_name, const char* profile_name);
+
+/* Writing as XML, in the vocabulary the readers read. A library text goes to
+ * *result (C heap, released with free) only on success. */
+QN_INT32 QosLibraryToXML(QosLibraryRepo* self, const char* qos_library_name, char** result);
+QN_INT32 QosLibraryQosProfileToXMLElement(QosLibraryRepo* self, const char* library_name, const char* profile_name,
+                                          QNXMLElement* qosProfileXmlRoot);
 #endif /* __cplusplus */
+
+QNDDS_BEGIN_C
+/* Octet data as a byte list and both property lists under their elements. */
+QNDDS_API QN_INT32 HexQosDataToXMLElement(const DDS_CharSeq* data, QNXMLElement* xmlRoot);
+QNDDS_API QN_INT32 PropertyQosToXMLElement(DDS_PropertyQosPolicy* propertyQos, QNXMLElement* root);
+/* The entity writers add the policy elements of one record under the
+ * caller's element. */
+QNDDS_API QN_INT32 QosLibraryDataReaderQosToXMLElement(DDS_DataReaderQos* drQos, QNXMLElement* drQosRoot);
+QNDDS_API QN_INT32 QosLibraryTopicQosToXMLElement(DDS_TopicQos* topicQos, QNXMLElement* topicQosRoot);
+QNDDS_API QN_INT32 QosLibraryDataWriterQosToXMLElement(DDS_DataWriterQos* dwQos, QNXMLElement* dwQosRoot);
+QNDDS_API QN_INT32 QosLibraryDomainParticipantFactoryQosToXMLElement(DDS_DomainParticipantFactoryQos* dpFactQos,
+                                                                     QNXMLElement* dpFactQosRoot);
+QNDDS_API QN_INT32 QosLibraryDomainParticipantQosToXMLElement(DDS_DomainParticipantQos* dpQos, QNXMLElement* dpQosRoot);
+QNDDS_API QN_INT32 QosLibraryPublisherQosToXMLElement(DDS_PublisherQos* pubQos, QNXMLElement* pubQosRoot);
+QNDDS_API QN_INT32 QosLibrarySubscriberQosToXMLElement(DDS_SubscriberQos* subQos, QNXMLElement* subQosRoot);
+/* One record as a text of its own: the text and its zero byte in result. */
+QNDDS_API QN_INT32 QosLibraryDomainParticipantFactoryQosToXML(DDS_DomainParticipantFactoryQos* dpFactQos,
+                                                              DDS_CharSeq* result);
+QNDDS_API QN_INT32 QosLibraryDomainParticipantQosToXML(DDS_DomainParticipantQos* dpQos, DDS_CharSeq* result);
+QNDDS_API QN_INT32 QosLibraryTopicQosToXML(DDS_TopicQos* topicQos, DDS_CharSeq* result);
+QNDDS_API QN_INT32 QosLibraryPublisherQosToXML(DDS_PublisherQos* pubQos, DDS_CharSeq* result);
+QNDDS_API QN_INT32 QosLibrarySubscriberQosToXML(DDS_SubscriberQos* subQos, DDS_CharSeq* result);
+QNDDS_API QN_INT32 QosLibraryDataWriterQosToXML(DDS_DataWriterQos* dwQos, DDS_CharSeq* result);
+QNDDS_API QN_INT32 QosLibraryDataReaderQosToXML(DDS_DataReaderQos* drQos, DDS_CharSeq* result);
+QNDDS_END_C
 
 QNDDS_BEGIN_C
 

@@ -13,7 +13,9 @@
 #include "QNMemPoolImpl.h"
 #include "DataReaderImpl.h"
 #include "DomainParticipantOperations.h"
+#include "QNSequenceImpl.h"
 #include "QoSHelper.h"
+#include "TopicImpl.h"
 
 #define SUB_LOG(type, ...)                                                                                  \
     do {                                                                                                    \
@@ -21,6 +23,9 @@
         QNLogToConsole((type), NULL, NULL, 0, "SubscriberImpl.cpp", __FUNCTION__, __LINE__, __VA_ARGS__); \
         QNLogReleaseLock();                                                                                 \
     } while (0)
+
+QNDDS_SEQUENCE_DEFINE_BYTES(DataReaderImplSeq, DataReaderImplPtr)
+QNDDS_SEQUENCE_ASSIGN_DEFINE(DataReaderImplSeq)
 
 static EntityId_t subscriberEntityId(const SubscriberImpl* sub)
 {
@@ -392,4 +397,181 @@ int SubscriberImplDataOnDataReader(SubscriberImpl* self, DataReaderImpl* dr)
     }
     __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
     return 0;
+}
+
+DataReaderImpl* SubscriberImplCreateDataReaderNotEnabled(SubscriberImpl* self, TopicDescriptionImpl* topic,
+                                                        const DDS_DataReaderQos* qos, DataReaderListenerImpl* listener,
+                                                        DDS_StatusKindMask mask)
+{
+    // A content-filtered description is checked through its related topic (its record lands with the filters).
+    TopicDescriptionImpl* related = topic;
+    if (related->m_kind != TOPIC_KIND ||
+        DomainParticipantLookupTopicDescription(self->m_owner, related->m_topicName) != related) {
+        SUB_LOG(QNLOG_ERROR, "parameter topic is invalid or not belongs to same DomainParticipant.");
+        return NULL;
+    }
+    DDS_DataReaderQos fromTopic;
+    bool temp = false;
+    if (qos == &DDS_DATAREADER_QOS_DEFAULT) {
+        qos = &self->m_defaultReaderQos;
+    } else if (qos == &DDS_DATAREADER_QOS_USE_TOPIC_QOS) {
+        DDS_DefaultDataReaderQosInitial(&fromTopic);
+        temp = true;
+        DataReaderQosCopyFromTopicQos(&fromTopic, &((TopicImpl*)related)->m_qos);
+        qos = &fromTopic;
+    }
+    DataReaderImpl* r = NULL;
+    if (!DataReaderQosValid(qos) || !DataReaderQosConsistent(qos)) {
+        SUB_LOG(QNLOG_ERROR, "parameter qos is invalid or inconsistent.");
+    } else {
+        r = DataReaderImplNew(self, topic, qos, listener, mask, self->m_memPool);
+        if (r != NULL) {
+            self->m_datareaders->insert(r);
+        }
+    }
+    if (temp) {
+        DDS_DataReaderQosDestroy(&fromTopic);
+    }
+    return r;
+}
+
+DDS_ReturnCode_t SubscriberImplAutoEnable(SubscriberImpl* self, DataReaderImpl* reader)
+{
+    if (self->m_base.m_enabled != NOT_ENABLED && self->m_qos.entity_factory.autoenable_created_entities) {
+        return DataReaderImplEnable(reader);
+    }
+    return DDS_RETCODE_OK;
+}
+
+DataReaderImpl* SubscriberCreateDataReader(SubscriberImpl* self, TopicDescriptionImpl* topic,
+                                           const DDS_DataReaderQos* qos, DataReaderListenerImpl* listener,
+                                           DDS_StatusKindMask mask)
+{
+    if (self == NULL || topic == NULL || qos == NULL) {
+        return NULL;
+    }
+    DomainParticipantImpl* dp = self->m_owner;
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNThreadMutexAcquire(&self->m_subRscLock);
+    DataReaderImpl* r = NULL;
+    if (topic->m_owner == dp) {
+        r = SubscriberImplCreateDataReaderNotEnabled(self, topic, qos, listener, mask);
+        if (r == NULL) {
+            SUB_LOG(QNLOG_ERROR, "create DataReader failed.");
+        } else if (SubscriberImplAutoEnable(self, r) != DDS_RETCODE_OK) {
+            SubscriberDeleteDataReader(self, r);
+            SUB_LOG(QNLOG_ERROR, "auto enable DataReader failed.");
+            r = NULL;
+        }
+    }
+    QNThreadMutexRelease(&self->m_subRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    return r;
+}
+
+DataReaderImpl* SubscriberLookupDataReader(SubscriberImpl* self, const char* topicName)
+{
+    if (self == NULL || topicName == NULL) {
+        return NULL;
+    }
+    DataReaderImpl* found = NULL;
+    QNThreadMutexAcquire(&self->m_subRscLock);
+    for (DataReaderImplSet::iterator it = self->m_datareaders->begin(); it != self->m_datareaders->end(); ++it) {
+        TopicDescriptionImpl* t = (*it)->m_relatedTopic;
+        if (t != NULL && strcmp(t->m_topicName, topicName) == 0) {
+            found = *it;
+            break;
+        }
+    }
+    QNThreadMutexRelease(&self->m_subRscLock);
+    return found;
+}
+
+DDS_ReturnCode_t SubscriberGetDataReaders(SubscriberImpl* self, DataReaderImplSeq* readers, QN_UINT32 sampleStates,
+                                          QN_UINT32 viewStates, QN_UINT32 instanceStates)
+{
+    if (self == NULL || readers == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(&self->m_subRscLock);
+    DDS_ReturnCode_t r = DDS_RETCODE_OK;
+    if (self->m_base.m_enabled != ENABLED) {
+        r = DDS_RETCODE_NOT_ENABLED;
+    }
+    for (DataReaderImplSet::iterator it = self->m_datareaders->begin();
+         r == DDS_RETCODE_OK && it != self->m_datareaders->end(); ++it) {
+        if (!DataReaderImplContainsData(*it, sampleStates, viewStates, instanceStates)) {
+            continue;
+        }
+        DDS_ULong len = DataReaderImplSeq_get_length(readers);
+        DDS_ULong max = DataReaderImplSeq_get_maximum(readers);
+        if (len == max) {
+            if (!DataReaderImplSeq_has_ownership(readers)) {
+                SUB_LOG(QNLOG_ERROR, "user sequence maximum is not enough(%d).", (int)max);
+                r = DDS_RETCODE_ERROR;
+                break;
+            }
+            if (!DataReaderImplSeq_set_maximum(readers, max == 0 ? 1 : max * 2)) {
+                SUB_LOG(QNLOG_ERROR, "set maximum to %d failed.", (int)max);
+                r = DDS_RETCODE_ERROR;
+                break;
+            }
+        }
+        DataReaderImplPtr p = *it;
+        if (!DataReaderImplSeq_append(readers, &p)) {
+            SUB_LOG(QNLOG_ERROR, "append reader to readers failed.(%d, %d)", (int)len,
+                    (int)DataReaderImplSeq_get_maximum(readers));
+            r = DDS_RETCODE_ERROR;
+        }
+    }
+    QNThreadMutexRelease(&self->m_subRscLock);
+    return r;
+}
+
+DDS_ReturnCode_t SubscriberNotifyDataReaders(SubscriberImpl* self)
+{
+    if (self == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(&self->m_subRscLock);
+    if (self->m_base.m_enabled != ENABLED) {
+        QNThreadMutexRelease(&self->m_subRscLock);
+        return DDS_RETCODE_NOT_ENABLED;
+    }
+    // Listeners run with m_subRscLock held.
+    for (DataReaderImplSet::iterator it = self->m_datareaders->begin(); it != self->m_datareaders->end(); ++it) {
+        DataReaderImpl* dr = *it;
+        if ((dr->m_base.m_statusMask & DDS_DATA_AVAILABLE_STATUS) == 0) {
+            continue;
+        }
+        bool called = false;
+        if ((dr->m_listenerMask & DDS_DATA_AVAILABLE_STATUS) != 0) {
+            called = dr->m_listener != NULL && DataReaderListenerImplCall(dr->m_listener, dr, DDS_DATA_AVAILABLE_STATUS);
+        } else if ((self->m_listenerMask & DDS_DATA_AVAILABLE_STATUS) != 0 && self->m_listener != NULL) {
+            called = DataReaderListenerImplCall(&self->m_listener->m_datareaderlistener, dr, DDS_DATA_AVAILABLE_STATUS);
+        }
+        if (called) {
+            __atomic_and_fetch(&dr->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_AVAILABLE_STATUS, __ATOMIC_RELAXED);
+        }
+    }
+    __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
+    QNThreadMutexRelease(&self->m_subRscLock);
+    return DDS_RETCODE_OK;
+}
+
+bool SubscriberImplContainsEntity(SubscriberImpl* self, const DDS_InstanceHandle_t* handle)
+{
+    if (self == NULL || handle == NULL) {
+        return false;
+    }
+    bool found = false;
+    QNThreadMutexAcquire(&self->m_subRscLock);
+    for (DataReaderImplSet::iterator it = self->m_datareaders->begin(); it != self->m_datareaders->end(); ++it) {
+        if ((*it)->m_base.m_handle == *handle) {
+            found = true;
+            break;
+        }
+    }
+    QNThreadMutexRelease(&self->m_subRscLock);
+    return found;
 }

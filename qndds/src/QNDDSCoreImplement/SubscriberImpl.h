@@ -11,6 +11,14 @@
 #include "QNThreadMutex.h"
 #include "SubscriberQos.h"
 
+typedef DataReaderImpl* DataReaderImplPtr;
+QNDDS_SEQUENCE_PLAIN_RECORD(DataReaderImplSeq, DataReaderImplPtr)
+QNDDS_BEGIN_C
+QNDDS_SEQUENCE_OPS(DataReaderImplSeq, DataReaderImplPtr)
+QNDDS_END_C
+
+struct TopicDescriptionImpl;
+
 struct SubscriberImpl {
     EntityImpl m_base;
     DDS_SubscriberQos m_qos;
@@ -39,6 +47,19 @@ int SubscriberImplInfoDataReaderPlainStatus(SubscriberImpl* self, DataReaderImpl
  * 0 when one of them took it. */
 int SubscriberImplDataOnDataReader(SubscriberImpl* self, DataReaderImpl* dr);
 
+DataReaderImpl* SubscriberImplCreateDataReaderNotEnabled(SubscriberImpl* self, TopicDescriptionImpl* topic,
+                                                        const DDS_DataReaderQos* qos, DataReaderListenerImpl* listener,
+                                                        DDS_StatusKindMask mask);
+DDS_ReturnCode_t SubscriberImplAutoEnable(SubscriberImpl* self, DataReaderImpl* reader);
+QNDDS_API DataReaderImpl* SubscriberCreateDataReader(SubscriberImpl* self, TopicDescriptionImpl* topic,
+                                                     const DDS_DataReaderQos* qos, DataReaderListenerImpl* listener,
+                                                     DDS_StatusKindMask mask);
+QNDDS_API DataReaderImpl* SubscriberLookupDataReader(SubscriberImpl* self, const char* topicName);
+QNDDS_API DDS_ReturnCode_t SubscriberGetDataReaders(SubscriberImpl* self, DataReaderImplSeq* readers,
+                                                    QN_UINT32 sampleStates, QN_UINT32 viewStates,
+                                                    QN_UINT32 instanceStates);
+QNDDS_API DDS_ReturnCode_t SubscriberNotifyDataReaders(SubscriberImpl* self);
+bool SubscriberImplContainsEntity(SubscriberImpl* self, const DDS_InstanceHandle_t* handle);
 QNDDS_API DDS_ReturnCode_t SubscriberDeleteDataReader(SubscriberImpl* self, DataReaderImpl* reader);
 QNDDS_API DDS_ReturnCode_t SubscriberDeleteContainedEntities(SubscriberImpl* self);
 QNDDS_API DDS_ReturnCode_t SubscriberBeginAccess(SubscriberImpl* self);

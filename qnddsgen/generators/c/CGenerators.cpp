@@ -1,6 +1,7 @@
 #include "CGenerators.h"
 
 #include "CHeaderGenerator.h"
+#include "CPublicationMainGenerator.h"
 #include "CSourceGenerator.h"
 #include "LineUps.h"
 
@@ -10,4 +11,6 @@ void installCGenerators()
                      [](GenerationContext& c) { return std::make_unique<CHeaderGenerator>(c); });
     installGenerator("CSourceGenerator",
                      [](GenerationContext& c) { return std::make_unique<CSourceGenerator>(c); });
+    installGenerator("CPublicationMainGenerator",
+                     [](GenerationContext& c) { return std::make_unique<CPublicationMainGenerator>(c); });
 }

@@ -176,6 +176,8 @@ bool CHeaderGenerator::generateTypedef(TypedefInfo* td)
     if (td->target.kind == KindSequence) {
         w.line("DDS_USER_SEQUENCE_CPP(" + t + " ," + cTypeName(recordAs<SequenceInfo>(td->target)->element) + ");")
             .line("");
+        // Sequences of this sequence type are named after the alias.
+        w.line("DDS_USER_SEQUENCE_C(" + t + "Seq, " + t + ");").line("");
         return true;
     }
     std::string text = "typedef " + cTypeName(td->target) + " " + t;

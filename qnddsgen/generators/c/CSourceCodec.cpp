@@ -152,7 +152,7 @@ void serialize(CodeWriter& w, const TypeRef& t, const std::string& access, const
         open(w, "");
         w.line("DDS_ULong " + i + ";");
         open(w, "for (" + i + " = 0; " + i + " < " + access + "._length; ++" + i + ")");
-        serialize(w, el, "*" + type + "_get_reference(&" + access + ", " + i + ")", {}, name, ec);
+        serialize(w, el, "(*" + type + "_get_reference(&" + access + ", " + i + "))", {}, name, ec);
         close(w);
         close(w);
         if (blockElement(el))
@@ -271,6 +271,9 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
         if (er.kind == KindString) {
             std::int64_t eb = recordAs<StringInfo>(er)->bound;
             const std::string sl = fresh(c, "strLen"), st = fresh(c, "str");
+            // The element type as the sequence declares it (the library's string sequence holds DDS_String).
+            const std::string elementCast =
+                "(const " + (type == "DDS_StringSeq" ? std::string("DDS_String") : cTypeName(el)) + "*)";
             open(w, "for (" + i + " = 0; " + i + " < " + len + "; ++" + i + ")");
             w.line("DDS_ULong " + sl + " = 0;").line("DDS_Char* " + st + ";");
             w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*)&" + sl + ", 4))");
@@ -284,7 +287,7 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
             w.line("if (" + st + " == NULL)");
             fail(w, "deserializer string failed.", -3);
             w.line("if (!CDRDeserializerGetUntypeArray(cdr, (DDS_Octet*)" + st + ", " + sl + ", 1) || " + st + "[" + sl +
-                   " - 1] != '\\0' || !" + type + "_set(&" + access + ", " + i + ", (void*)&" + st + "))");
+                   " - 1] != '\\0' || !" + type + "_set(&" + access + ", " + i + ", " + elementCast + "&" + st + "))");
             open(w, "");
             w.line("QNDealloc(pool, " + st + ");").line("printf(\"deserializer string failed.\");").line("return -3;");
             close(w);
@@ -300,7 +303,7 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
                 open(w, "else");
             }
             open(w, "for (" + i + " = 0; " + i + " < " + len + "; ++" + i + ")");
-            deserialize(w, el, "*" + type + "_get_reference(&" + access + ", " + i + ")", {}, name, ec);
+            deserialize(w, el, "(*" + type + "_get_reference(&" + access + ", " + i + "))", {}, name, ec);
             close(w);
             if (blockElement(el))
                 close(w);
@@ -447,7 +450,7 @@ void sampleSize(CodeWriter& w, const TypeRef& t, const std::string& access, cons
         open(w, "");
         w.line("DDS_ULong " + i + ";");
         open(w, "for (" + i + " = 0; " + i + " < " + access + "._length; ++" + i + ")");
-        sampleSize(w, el, "*" + type + "_get_reference(&" + access + ", " + i + ")", {}, ec);
+        sampleSize(w, el, "(*" + type + "_get_reference(&" + access + ", " + i + "))", {}, ec);
         close(w);
         close(w);
         return;

@@ -44,11 +44,7 @@ void CSourceGenerator::beginFile()
         .line("#include \"" + m_base + ".h\"");
 }
 
-bool CSourceGenerator::generateScope(ModuleInfo* scope)
-{
-    m_writer.line("");
-    return CodeGenerator::generateScope(scope);
-}
+bool CSourceGenerator::generateScope(ModuleInfo* scope) { return generateScopeWithNewline(scope); }
 
 void CSourceGenerator::signature(const std::string& head, const std::vector<std::string>& params)
 {
@@ -146,8 +142,8 @@ bool CSourceGenerator::generateStruct(StructInfo* s)
     sequenceBlock(t, true);
     emitStructInitializeEx(s);
     emitStructFinalizeEx(s);
-    emitCopyEx(t);
-    emitPrintData(t);
+    emitCopyEx(TypeRef{KindStruct, s});
+    emitPrintData(TypeRef{KindStruct, s});
     emitStructGetTypeCode(s);
     const TypeRef self{KindStruct, s};
     emitSerializeIgnoreListEnd(self);
@@ -161,7 +157,7 @@ bool CSourceGenerator::generateStruct(StructInfo* s)
     emitKeySizeIgnoreListEnd(self);
     emitKeySize(self);
     emitSampleBufLoans(t);
-    emitOnSiteDeserialize(t);
+    emitOnSiteDeserialize(TypeRef{KindStruct, s});
     frameFunctions(t, FrameStruct, s->maxSerializedSize, s->maxSerializedKeySize, s->hasKey);
     return true;
 }
@@ -172,12 +168,12 @@ bool CSourceGenerator::generateUnion(UnionInfo* u)
     sequenceBlock(t, true);
     emitUnionInitializeEx(u);
     emitUnionFinalizeEx(u);
-    emitCopyEx(t);
-    emitPrintData(t);
+    emitCopyEx(TypeRef{KindUnion, u});
+    emitPrintData(TypeRef{KindUnion, u});
     emitUnionGetTypeCode(u);
     emitCodecFunctions(TypeRef{KindUnion, u});
     emitSampleBufLoans(t);
-    emitOnSiteDeserialize(t);
+    emitOnSiteDeserialize(TypeRef{KindUnion, u});
     frameFunctions(t, FrameUnion, u->maxSerializedSize, u->maxSerializedSize, false);
     return true;
 }
@@ -287,6 +283,26 @@ bool CSourceGenerator::generateTypedef(TypedefInfo* td)
             .line("#undef TSeq")
             .line("#undef T")
             .line("");
+        // The sequence of this sequence type: its elements are initialised,
+        // finalised and copied through the alias's own operations.
+        w.line("static void " + t + "SeqElementFinalize(" + t + "* e, QNMemPool* pool, DDS_Boolean deletePointers)");
+        w.line("{").line("    (void)pool;").line("    (void)deletePointers;").line("    " + t + "_finalize(e);").line("}");
+        w.line("static DDS_Boolean " + t + "SeqElementCopy(" + t + "* dst, const " + t + "* src, QNMemPool* pool)");
+        w.line("{").line("    (void)pool;").line("    return " + t + "_copy(dst, src) != NULL;").line("}");
+        w.line("#define T " + t)
+            .line("#define TSeq " + t + "Seq")
+            .line("#define TINITIALIZE " + t + "_initialize_ex")
+            .line("#define TFINALIZE " + t + "SeqElementFinalize")
+            .line("#define TCOPY " + t + "SeqElementCopy")
+            .line("")
+            .line("#include \"QNSequence.cpp\"")
+            .line("")
+            .line("#undef TCOPY")
+            .line("#undef TFINALIZE")
+            .line("#undef TINITIALIZE")
+            .line("#undef TSeq")
+            .line("#undef T")
+            .line("");
         return true;
     }
     if (k != KindStruct && k != KindEnum && k != KindUnion)
@@ -296,8 +312,8 @@ bool CSourceGenerator::generateTypedef(TypedefInfo* td)
     sequenceBlock(t, k != KindEnum);
     emitTypedefInitializeEx(td);
     emitTypedefFinalizeEx(td);
-    emitCopyEx(t);
-    emitPrintData(t);
+    emitCopyEx(TypeRef{KindTypedef, td});
+    emitPrintData(TypeRef{KindTypedef, td});
     emitTypedefGetTypeCode(td);
     emitCodecFunctions(TypeRef{KindTypedef, td});
     TypeRef r = GenerationContext::resolveTypedef(td->target);

@@ -62,11 +62,11 @@ public:
     void emitKeySizeIgnoreListEnd(const TypeRef& self);
     void emitKeySize(const TypeRef& self);
 
-    // Copy, print, loans and on-site reading.
-    void emitCopyEx(const std::string& t);
-    void emitPrintData(const std::string& t);
+    // Copy, print, loans and on-site reading of a struct (2), union (7) or typedef (4).
+    void emitCopyEx(const TypeRef& self);
+    void emitPrintData(const TypeRef& self);
     void emitSampleBufLoans(const std::string& t);
-    void emitOnSiteDeserialize(const std::string& t);
+    void emitOnSiteDeserialize(const TypeRef& self);
 
 private:
     enum FrameKind { FrameStruct, FrameUnion, FrameTypedef };

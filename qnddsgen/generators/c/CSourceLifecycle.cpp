@@ -99,21 +99,37 @@ bool CSourceGenerator::emitMemberInitialize(CodeWriter& main, CodeWriter& alloc,
         TypeRef r = GenerationContext::resolveTypedef(type);
         if (type.kind == KindBaseType || r.kind == KindBaseType || r.kind == KindEnum)
             return true;  // plain bytes start as they are
-        const std::string stem = memberVariableStem(expr);
-        const std::string loop = "for (" + stem + "Index = 0; " + stem + "Index < " + count(dims) + "; ++" + stem +
-            "Index)";
-        main.line(stem + "Array = (" + mtype + "*) " + expr + ";");
-        open(main, loop);
+        // An element of an outer array gets a cursor of its own in a block.
+        const bool nested = expr.find('[') != std::string::npos || expr.find('(') != std::string::npos;
+        const std::string stem = nested ? "nest" + std::to_string(++m_localCounter) : memberVariableStem(expr);
+        const std::string cursor = stem + "Array", index = stem + "Index";
+        const std::string loop = "for (" + index + " = 0; " + index + " < " + count(dims) + "; ++" + index + ")";
         bool constructed = !reset && isConstructedKind(type.kind, type.record);
+        auto begin = [&](CodeWriter& w, bool assign) {
+            if (nested) {
+                open(w, "");
+                w.line(mtype + "* " + cursor + " = (" + mtype + "*) " + expr + ";").line("DDS_ULong " + index + ";");
+                w.line("(void)" + cursor + ";");  // a branch may have nothing to do per element
+            } else if (assign) {
+                w.line(cursor + " = (" + mtype + "*) " + expr + ";");
+            }
+            open(w, loop);
+        };
+        auto end = [&](CodeWriter& w) {
+            close(w);
+            if (nested)
+                close(w);
+        };
+        begin(main, true);
         if (constructed) {
-            open(alloc, loop);
-            open(noAlloc, loop);
+            begin(alloc, false);
+            begin(noAlloc, false);
         }
-        emitMemberInitialize(main, alloc, noAlloc, type, stem + "Array[" + stem + "Index]", {}, what, reset);
-        close(main);
+        emitMemberInitialize(main, alloc, noAlloc, type, cursor + "[" + index + "]", {}, what, reset);
+        end(main);
         if (constructed) {
-            close(alloc);
-            close(noAlloc);
+            end(alloc);
+            end(noAlloc);
         }
         return true;
     }
@@ -275,14 +291,23 @@ bool CSourceGenerator::emitMemberFinalize(CodeWriter& main, CodeWriter& dp, cons
         TypeRef r = GenerationContext::resolveTypedef(type);
         if (r.kind == KindBaseType || r.kind == KindEnum)
             return true;
-        const std::string stem = memberVariableStem(expr);
-        dp.line(stem + "Array = (" + mtype + "*) " + expr + ";");
-        open(dp, "for (" + stem + "Index = 0; " + stem + "Index < " + count(dims) + "; ++" + stem + "Index)");
+        const bool nested = expr.find('[') != std::string::npos || expr.find('(') != std::string::npos;
+        const std::string stem = nested ? "nest" + std::to_string(++m_localCounter) : memberVariableStem(expr);
+        const std::string cursor = stem + "Array", index = stem + "Index";
+        if (nested) {
+            open(dp, "");
+            dp.line(mtype + "* " + cursor + " = (" + mtype + "*) " + expr + ";").line("DDS_ULong " + index + ";");
+        } else {
+            dp.line(cursor + " = (" + mtype + "*) " + expr + ";");
+        }
+        open(dp, "for (" + index + " = 0; " + index + " < " + count(dims) + "; ++" + index + ")");
         if (r.kind == KindString)
-            emitMemberFinalize(main, dp, type, stem + "Array[" + stem + "Index]", {});
+            emitMemberFinalize(main, dp, type, cursor + "[" + index + "]", {});
         else
-            emitMemberFinalize(dp, dp, type, stem + "Array[" + stem + "Index]", {});
+            emitMemberFinalize(dp, dp, type, cursor + "[" + index + "]", {});
         close(dp);
+        if (nested)
+            close(dp);
         return true;
     }
     switch (type.kind) {

@@ -10,10 +10,46 @@
 enum { BUF = 65536 };
 static char g_first[BUF];
 static char g_second[BUF];
+static char g_blockA[BUF];
+static char g_blockB[BUF];
+static char g_joined[BUF];
+
+CDRDeserializer* testChainReader(const char* bytes, unsigned n, unsigned cut, int littleEndian);
+void testChainReaderFree(CDRDeserializer* cdr);
+CDRSerializer* testChainWriter(char* a, unsigned first, char* b, unsigned second, int littleEndian);
+unsigned testChainWritten(CDRSerializer* cdr, char* out);
+void testChainWriterFree(CDRSerializer* cdr);
+
+/* The same bytes read back from two blocks and, unless the type writes a
+ * parameter list (whose header the writer keeps in one block), written across
+ * two blocks, at every split of the first 40 bytes. */
+#define CHAINED(T, sample, flat, n, le, splitWrites)                                                \
+    do {                                                                                            \
+        unsigned cut;                                                                               \
+        for (cut = 1; cut < (unsigned)(n) && cut < 40; ++cut) {                                     \
+            CDRSerializer* cw = testChainWriter(g_blockA, splitWrites ? cut : BUF, g_blockB, BUF, le); \
+            CDRDeserializer* cr;                                                                    \
+            T back;                                                                                 \
+            CHECK(T##Serialize(sample, cw) == 0);                                                   \
+            CHECK(testChainWritten(cw, g_joined) == (unsigned)(n) && memcmp(g_joined, flat, n) == 0); \
+            testChainWriterFree(cw);                                                                \
+            CHECK(T##InitializeEx(&back, NULL, true));                                              \
+            cr = testChainReader(flat, n, cut, le);                                                 \
+            CHECK(T##Deserialize(&back, cr, NULL) == 0);                                            \
+            testChainReaderFree(cr);                                                                \
+            cw = testChainWriter(g_blockA, BUF, g_blockB, BUF, le);                                  \
+            CHECK(T##Serialize(&back, cw) == 0);                                                    \
+            CHECK(testChainWritten(cw, g_joined) == (unsigned)(n) && memcmp(g_joined, flat, n) == 0); \
+            testChainWriterFree(cw);                                                                \
+            T##FinalizeEx(&back, NULL, true);                                                       \
+        }                                                                                           \
+    } while (0)
 
 /* Serializes, deserializes into a fresh sample, serializes again: same bytes,
  * sized exactly by GetSerializedSampleSize and within the maximum. */
-#define ROUNDTRIP(T, sample)                                                                        \
+#define ROUNDTRIP(T, sample) ROUNDTRIP_WITH(T, sample, 1)
+#define ROUNDTRIP_PL(T, sample) ROUNDTRIP_WITH(T, sample, 0)
+#define ROUNDTRIP_WITH(T, sample, splitWrites)                                                      \
     do {                                                                                            \
         int le;                                                                                     \
         for (le = 0; le < 2; ++le) {                                                                \
@@ -37,6 +73,7 @@ static char g_second[BUF];
             CDRSerializerDestoryBuffer(w2);                                                         \
             CHECK(n1 == n2 && memcmp(g_first, g_second, n1) == 0);                                  \
             T##FinalizeEx(&fresh, NULL, true);                                                      \
+            CHAINED(T, sample, g_first, n1, le, splitWrites);                                       \
         }                                                                                           \
     } while (0)
 
@@ -96,8 +133,8 @@ static void roundTrips(void)
     ColoredShapeInitialize(&cs);
     strcpy(cs.color, "RED");
     cs.x = 1; cs.y = 2; cs.shapesize = 30; cs.unit = KILOGRAM;
-    ROUNDTRIP(Shape, (Shape*)&cs);
-    ROUNDTRIP(ColoredShape, &cs);
+    ROUNDTRIP_PL(Shape, (Shape*)&cs);
+    ROUNDTRIP_PL(ColoredShape, &cs);
     ColoredShapeFinalize(&cs);
 
     Flags f;
@@ -133,9 +170,9 @@ static void roundTrips(void)
     ByEnumInitialize(&e);
     e._d = RUN;
     DDS_LongSeq_ensure_length(&e._u.ticks, 4, 4);
-    ROUNDTRIP(ByEnum, &e);
+    ROUNDTRIP_PL(ByEnum, &e);
     e._d = IDLE; e._u.meters = 2.5;
-    ROUNDTRIP(ByEnum, &e);
+    ROUNDTRIP_PL(ByEnum, &e);
     ByEnumFinalize(&e);
 
     Outer_Keyed k;
@@ -160,6 +197,26 @@ static void roundTrips(void)
     ROUNDTRIP(Outer_Inner_Holder, &k.holder);
     ROUNDTRIP(Stamp2, &k.holder.stamp);
     Outer_KeyedFinalize(&k);
+
+    {
+        Nest nest;
+        NestInitialize(&nest);
+        TripleSeq_ensure_length(&nest.rows, 2, 2);
+        Triple_ensure_length(TripleSeq_get_reference(&nest.rows, 1), 3, 3);
+        *Triple_get_reference(TripleSeq_get_reference(&nest.rows, 1), 2) = 42;
+        Triple_ensure_length(&nest.last, 1, 3);
+        ROUNDTRIP(Nest, &nest);
+        NestFinalize(&nest);
+    }
+    {
+        Grid g;
+        GridInitialize(&g);
+        g.pairs[2][1].sec = 6;
+        strcpy(g.tags[1][0], "tag");
+        g.plain[1][1] = 4;
+        ROUNDTRIP(Grid, &g);
+        GridFinalize(&g);
+    }
 }
 
 static const unsigned char kExactLe[] = {0x2A, 0x00, 0x4D, 0x00, 0x03, 0x00, 0x00, 0x00, 'h',  'i',  0x00, 0x00,
@@ -204,7 +261,7 @@ static void wireForms(void)
         CDRSerializerDestoryBuffer(w);
     }
     ROUNDTRIP(Exact, &x);
-    ROUNDTRIP(MutableExact, &m);
+    ROUNDTRIP_PL(MutableExact, &m);
     ExactFinalize(&x);
     MutableExactFinalize(&m);
 

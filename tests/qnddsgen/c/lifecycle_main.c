@@ -48,7 +48,18 @@ void testPoolDestroy(QNMemPool* pool);
     LIFECYCLE(ByLong2, POOL);                                                      \
     LIFECYCLE(Outer_Inner_Holder, POOL);                                           \
     LIFECYCLE(Outer_Keyed, POOL);                                                  \
-    LIFECYCLE(ShapeAlias, POOL)
+    LIFECYCLE(ShapeAlias, POOL);                                                   \
+    LIFECYCLE(Frame, POOL);                                                        \
+    LIFECYCLE(Small, POOL);                                                        \
+    LIFECYCLE(Nest, POOL);                                                         \
+    LIFECYCLE(Grid, POOL);                                                         \
+    LIFECYCLE(Base, POOL);                                                         \
+    LIFECYCLE(Exact, POOL);                                                        \
+    LIFECYCLE(MutableExact, POOL);                                                 \
+    LIFECYCLE(KeyStr, POOL);                                                       \
+    LIFECYCLE(Pick, POOL);                                                         \
+    LIFECYCLE(Unit2, POOL);                                                        \
+    LIFECYCLE(StampPair, POOL)
 
 static const StructMemTypeCode* memberAt(const TypeCode* tc, unsigned index)
 {
