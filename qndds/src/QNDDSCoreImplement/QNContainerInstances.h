@@ -27,6 +27,7 @@ struct DataWriterImpl;
 struct DataReaderImpl;
 struct InstanceInfo;
 struct ReaderInfo;
+struct RemoteDREndpoint;
 
 /* Participant factory: the participants of each domain id; a domain's set
  * exists only while the domain has participants. */
@@ -102,7 +103,7 @@ struct DataReaderMinSeqNum {
     ReaderInfo* reader;
 
     DataReaderMinSeqNum() : seqNum(), reader(NULL) {}
-    DataReaderMinSeqNum(const QNSequenceNumber& sn, ReaderInfo* rd) : seqNum(sn), reader(rd) {}
+    DataReaderMinSeqNum(ReaderInfo* rd, const QNSequenceNumber& sn) : seqNum(sn), reader(rd) {}
     bool operator<(const DataReaderMinSeqNum& o) const
     {
         if (seqNum != o.seqNum) {
@@ -116,6 +117,12 @@ typedef QNSet<DataReaderMinSeqNum, _less<DataReaderMinSeqNum>, QNMemPoolAllocato
 
 /* The locators through which one remote reader endpoint is reached. */
 typedef QNSet<Locator_t, LocatorCmp, QNMemPoolAllocator<Locator_t> > LocatorsSet;
+
+/* A writer's matched readers by GUID, and the endpoints whose send records
+ * an address group holds (by address). */
+typedef QNMap<GUID_t, ReaderInfo*, GUIDCompareClass, QNMemPoolAllocator<QNPair<const GUID_t, ReaderInfo*> > >
+    ReadersMap;
+typedef QNSet<RemoteDREndpoint*, _less<RemoteDREndpoint*>, QNMemPoolAllocator<RemoteDREndpoint*> > EndpointPtrList;
 
 /* Participant-QoS change check: property name to value, walked in key order. */
 typedef QNMap<const char*, const char*, StringCompareClass, QNBasicAllocator<QNPair<const char* const, const char*> > >
