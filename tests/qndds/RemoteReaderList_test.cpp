@@ -3,7 +3,10 @@
 // reliable readers' acknowledged numbers.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
+
+#include <new>
 
 #include "RemoteReaderList.h"
 
@@ -89,6 +92,39 @@ TEST(RemoteReaderList, EqualAcknowledgedNumbersKeepBothReaders)
     // A reader without an entry for its number leaves the set as it is.
     EXPECT_TRUE(list.ackedSeqNums.find(DataReaderMinSeqNum(low, QNSequenceNumber(7))) == list.ackedSeqNums.end());
     EXPECT_EQ(list.ackedSeqNums.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RemoteReaderList, IncompatibilitiesCountPerPolicy)
+{
+    DataWriterImpl* dw = new (calloc(1, sizeof(DataWriterImpl))) DataWriterImpl();
+    DDS_QosPolicyCountSeq& seq = dw->offeredIncompatibleQosStatus.policies;
+    DDS_QosPolicyCountSeq_initialize(&seq);
+    ASSERT_TRUE(DDS_QosPolicyCountSeq_set_maximum(&seq, 8));
+    static const QN_INT32 kPolicies[8] = {2, 3, 4, 5, 6, 8, 11, 12};
+    for (QN_INT32 id : kPolicies) {
+        DDS_QosPolicyCount c = {id, 0};
+        ASSERT_TRUE(DDS_QosPolicyCountSeq_append(&seq, &c));
+    }
+    struct Case {
+        QN_INT32 id;
+        QN_UINT32 index;
+        QN_INT32 rc;
+    } cases[] = {{4, 2, 0}, {4, 2, 0}, {11, 6, 0}, {99, 8, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(DataWriterSetQosRxOMatchFailed(dw, c.id, c.index), c.rc);
+    }
+    EXPECT_EQ(dw->offeredIncompatibleQosStatus.total_count, 3u);
+    EXPECT_EQ(dw->offeredIncompatibleQosStatus.total_count_change, 3u);
+    EXPECT_EQ(dw->offeredIncompatibleQosStatus.last_policy_id, 11);
+    EXPECT_EQ(DDS_QosPolicyCountSeq_get_reference(&seq, 2)->count, 2);
+    EXPECT_EQ(DDS_QosPolicyCountSeq_get_reference(&seq, 6)->count, 1);
+    DDS_QosPolicyCountSeq_finalize(&seq);
+    dw->~DataWriterImpl();
+    free(dw);
 }
 
 }  // namespace

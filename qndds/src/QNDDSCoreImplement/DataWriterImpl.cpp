@@ -80,3 +80,20 @@ QN_INT32 DataWriterDeleteInstance(InstanceInfo* inst)
     QNDealloc(pool, inst);
     return 0;
 }
+
+QN_INT32 DataWriterSetQosRxOMatchFailed(DataWriterImpl* writer, QN_INT32 policyId, QN_UINT32 index)
+{
+    DDS_OfferedIncompatibleQosStatus& st = writer->offeredIncompatibleQosStatus;
+    if (index >= DDS_QosPolicyCountSeq_get_length(&st.policies)) {
+        return -1;
+    }
+    DDS_QosPolicyCount* counter = DDS_QosPolicyCountSeq_get_reference(&st.policies, index);
+    if (counter == NULL) {
+        return -1;
+    }
+    ++st.total_count;
+    ++st.total_count_change;
+    st.last_policy_id = policyId;
+    ++counter->count;
+    return 0;
+}

@@ -176,6 +176,9 @@ QN_INT32 DataWriterClearInstanceSamples(InstanceInfo* inst);
 /* Clears the samples, then frees the key copy and the record; -1 when the
  * samples cannot be cleared. The instance map is the caller's. */
 QN_INT32 DataWriterDeleteInstance(InstanceInfo* inst);
+/* Counts one offered-incompatible QoS: totals, last policy id and the
+ * policy's counter at index; -1 when the counters have no such index. */
+QN_INT32 DataWriterSetQosRxOMatchFailed(DataWriterImpl* writer, QN_INT32 policyId, QN_UINT32 index);
 /* The topic's name, or "" without a topic. */
 const char* DataWriterTopicName(const DataWriterImpl* writer);
 QNDDS_END_C
