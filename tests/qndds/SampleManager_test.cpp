@@ -448,3 +448,26 @@ TEST_F(History, DestroyingTheHistoryDeletesInstancesStillHeld)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(History, LateJoinersStartAfterWhatWasSentOrAtTheOldestKept)
+{
+    keepLast(4);
+    InstanceInfo* inst = newInstance(1);
+    WriterSampleDataContainer* s = nullptr;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(write(inst, 8, &s), DDS_RETCODE_OK);
+        s->sampleState = SAMPLESTATE_SENT;
+    }
+    lock();
+    QNSequenceNumber volatileStart, keptStart;
+    sm->getFirstUnsentSeqNum(volatileStart);
+    EXPECT_EQ(sm->getFirstSampleSeqNum(keptStart), 0);
+    unlock();
+    EXPECT_EQ(volatileStart.qpart, 11);  // a volatile reader is offered nothing written before it
+    EXPECT_EQ(keptStart.qpart, 7);       // a transient-local one starts at the oldest sample kept
+    DataWriterDeleteInstance(inst);
+}
+
+}  // namespace
