@@ -3,6 +3,7 @@
 #include "DataWriterImpl.h"
 
 #include "QNLog.h"
+#include "QoSHelper.h"
 #include "QNTypeToString.h"
 #include "SampleManager.h"
 #include "TopicImpl.h"
@@ -96,4 +97,55 @@ QN_INT32 DataWriterSetQosRxOMatchFailed(DataWriterImpl* writer, QN_INT32 policyI
     st.last_policy_id = policyId;
     ++counter->count;
     return 0;
+}
+
+EntityImpl* DataWriterAsEntity(DataWriterImpl* writer)
+{
+    return writer == NULL ? NULL : &writer->entity;
+}
+
+DDS_ReturnCode_t DataWriterGetQos(DataWriterImpl* writer, DDS_DataWriterQos* qos)
+{
+    if (writer == NULL || qos == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(writer->pubRscLock);
+    const bool copied = DataWriterQosAssign(qos, &writer->qos);
+    QNThreadMutexRelease(writer->pubRscLock);
+    if (!copied) {
+        QNLogAquireLock();
+        QNLogToConsole(QNLOG_WARNING, NULL, NULL, 0, "DataWriterImpl.cpp", __FUNCTION__, __LINE__,
+                       "Get QoS failed: failed to copy new QoS policy.");
+        QNLogReleaseLock();
+        return DDS_RETCODE_ERROR;
+    }
+    return DDS_RETCODE_OK;
+}
+
+DDS_ReturnCode_t DataWriterSetListener(DataWriterImpl* writer, DataWriterListenerImpl* listener,
+                                       DDS_StatusKindMask mask)
+{
+    if (writer == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(writer->pubRscLock);
+    writer->listener = listener;
+    writer->listenerMask = mask;
+    QNThreadMutexRelease(writer->pubRscLock);
+    return DDS_RETCODE_OK;
+}
+
+DataWriterListenerImpl* DataWriterGetListener(DataWriterImpl* writer)
+{
+    return writer == NULL ? NULL : writer->listener;
+}
+
+PublisherImpl* DataWriterGetPublisher(DataWriterImpl* writer)
+{
+    return writer == NULL ? NULL : writer->factory;
+}
+
+TopicImpl* DataWriterGetTopic(DataWriterImpl* writer)
+{
+    return writer == NULL ? NULL : writer->topic;
 }

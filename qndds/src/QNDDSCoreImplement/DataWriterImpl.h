@@ -179,6 +179,16 @@ QN_INT32 DataWriterDeleteInstance(InstanceInfo* inst);
 /* Counts one offered-incompatible QoS: totals, last policy id and the
  * policy's counter at index; -1 when the counters have no such index. */
 QN_INT32 DataWriterSetQosRxOMatchFailed(DataWriterImpl* writer, QN_INT32 policyId, QN_UINT32 index);
+/* The writer seen as its entity part (the same address). */
+QNDDS_API EntityImpl* DataWriterAsEntity(DataWriterImpl* writer);
+/* Deep copy of the writer's QoS under pubRscLock: OK, BAD_PARAMETER, ERROR. */
+QNDDS_API DDS_ReturnCode_t DataWriterGetQos(DataWriterImpl* writer, DDS_DataWriterQos* qos);
+/* Stores listener and mask under pubRscLock: OK, or BAD_PARAMETER for no writer. */
+QNDDS_API DDS_ReturnCode_t DataWriterSetListener(DataWriterImpl* writer, DataWriterListenerImpl* listener,
+                                                 DDS_StatusKindMask mask);
+QNDDS_API DataWriterListenerImpl* DataWriterGetListener(DataWriterImpl* writer);
+QNDDS_API PublisherImpl* DataWriterGetPublisher(DataWriterImpl* writer);
+QNDDS_API TopicImpl* DataWriterGetTopic(DataWriterImpl* writer);
 /* The topic's name, or "" without a topic. */
 const char* DataWriterTopicName(const DataWriterImpl* writer);
 QNDDS_END_C
