@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "Data.h"
 #include "DomainParticipantImpl.h"
 #include "MessageBlock.h"
 #include "NetLocatorInfo.h"
@@ -30,7 +31,7 @@ namespace {
 
 std::atomic<uint64_t> g_received{0};
 
-// Header by the codec, then one DATA submessage with a CDR payload.
+// One RTPS message of one DATA submessage with a CDR payload, by the codecs.
 std::vector<char> rtpsData(size_t payload)
 {
     std::vector<char> msg(RTPS_MSG_HEADER_SIZE + 28 + payload, 0);
@@ -45,16 +46,22 @@ std::vector<char> rtpsData(size_t payload)
     MessageBlock mb;
     MessageBlockInit(&mb, reinterpret_cast<QN_INT8*>(msg.data()), RTPS_MSG_HEADER_SIZE, nullptr, false);
     RTPSMsgHeaderSerialize(&h, &mb);
+    // The DATA submessage by its codec; the encapsulation header and the
+    // payload follow it.
+    Data data;
+    memset(&data, 0, sizeof(data));
+    ParameterListInit(&data.m_inlineQos);
+    data.m_header.m_msgKind = DATA;
+    data.m_header.m_subMsgFlags = 0x05;  // little-endian, with data
+    data.m_writerId.entityKey[2] = 0x01;
+    data.m_writerId.entityKind = 0x02;
+    data.m_writerSN.low = 1;
+    DataSetPayloadSize(&data, (QN_UINT32)(4 + payload));
+    MessageBlock sub;
+    MessageBlockInit(&sub, reinterpret_cast<QN_INT8*>(msg.data() + RTPS_MSG_HEADER_SIZE), 24, nullptr, false);
+    DataSerialize(&data, &sub);
+    ParameterListClearList(&data.m_inlineQos);
     char* d = msg.data() + RTPS_MSG_HEADER_SIZE;
-    const uint16_t len = (uint16_t)(24 + payload);
-    d[0] = 0x15;  // DATA
-    d[1] = 0x05;  // little-endian, with data
-    memcpy(d + 2, &len, 2);
-    const uint16_t toQos = 16;
-    memcpy(d + 6, &toQos, 2);
-    const uint32_t writer = 0x00000102u, seqLow = 1;
-    memcpy(d + 12, &writer, 4);
-    memcpy(d + 20, &seqLow, 4);
     d[25] = 0x01;  // CDR little-endian encapsulation
     memset(d + 28, 0x5a, payload);
     return msg;
@@ -174,7 +181,7 @@ struct DispatchTarget {
     DispatchTarget()
     {
         memset(static_cast<void*>(&dp), 0, sizeof(dp)); // zeroed as the participant builds it
-        memset(&spdp, 0, sizeof(spdp));
+        memset(static_cast<void*>(&spdp), 0, sizeof(spdp));
         memset(&thread, 0, sizeof(thread));
         dp.m_spdp = &spdp;
         QNThreadMutexInit(&dp.m_dpRscLock);

@@ -50,7 +50,7 @@ function(omk_add_test_folder folder)
     endif()
     # Shared-memory tests use the one meta segment of the IPC namespace.
     set(locks "")
-    if(name MATCHES "^QNSharedMemory")
+    if(name MATCHES "^QNSharedMemory|^DomainParticipantRecvThreadE2E")
       set(locks RESOURCE_LOCK qnshmem_meta)
     endif()
     gtest_discover_tests(${target}

@@ -81,7 +81,7 @@ struct IdlParser::Impl
         return nonNegativeLiteral();
     }
 
-    std::unique_ptr<AstRoot> specification()
+    std::unique_ptr<AstRoot> parseDocument()
     {
         advance();
         if (at(TokEnd))
@@ -575,7 +575,7 @@ int IdlParser::parse()
     m_impl->sequenceDepth = 0;
     std::unique_ptr<AstRoot> root;
     try {
-        root = m_impl->specification();
+        root = m_impl->parseDocument();
     } catch (const Failure& f) {
         error(f.token.loc, f.token.kind == TokBadInt ? "integer literal out of range" : "syntax error");
         return 1;

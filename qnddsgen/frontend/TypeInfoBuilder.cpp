@@ -132,7 +132,7 @@ bool TypeInfoBuilder::visitDefinitions(AstModule* module)
     return true;
 }
 
-// ---- declarators and type specifications ----
+// ---- declarators and type specifiers ----
 
 bool TypeInfoBuilder::visitSimpleDeclarator(AstSimpleDeclarator* node)
 {

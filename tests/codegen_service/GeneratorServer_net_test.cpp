@@ -307,7 +307,7 @@ TEST(GeneratorServer, FailedStepsAnswerErrors)
     } cases[] = {
         {{}, {"CODEGEN_STUB_EXIT=3"}, body("cpp", "M", "x", "e"), 502, "SolutionMaker exit status 3", 20000},
         {{"--tool-timeout=1"}, {"CODEGEN_STUB_SLEEP=30"}, body("python", "M", "x", "t"), 504,
-         "SolutionMaker timed out", 4000},
+         "SolutionMaker timed out", 6000},
         {{}, {}, body("cpp", "M", "x", "blocker"), 500, "cannot create the model folder", 20000},
         {{}, {}, body("cpp", "M", "x", "w"), 500, "cannot write Model.xml", 20000},
         {{"--tools-dir=" + root / "nosdk"}, {}, body("cpp", "M", "x", "s"), 500, "cannot copy the sdk", 20000},
@@ -334,7 +334,9 @@ TEST(GeneratorServer, FailedStepsAnswerErrors)
 TEST(GeneratorServer, OneModelRunsInTurnOthersOverlap)
 {
     TempDir root;
-    Service svc({"--port=0", "--workspace-root=" + root.path()}, {"CODEGEN_STUB_SLEEP=2"});
+    // Each tool run pauses 3 s: two in turn take 6 s, two side by side leave
+    // 3 s for a loaded machine's start-up costs.
+    Service svc({"--port=0", "--workspace-root=" + root.path()}, {"CODEGEN_STUB_SLEEP=3"});
     ASSERT_GT(svc.port(), 0) << svc.err();
     auto timeTwo = [&](const std::string& first, const std::string& second) {
         const auto start = Clock::now();
@@ -349,8 +351,8 @@ TEST(GeneratorServer, OneModelRunsInTurnOthersOverlap)
         EXPECT_TRUE(b.get());
         return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
     };
-    EXPECT_GE(timeTwo("Same", "Same"), 4000);
-    EXPECT_LT(timeTwo("One", "Other"), 4000);
+    EXPECT_GE(timeTwo("Same", "Same"), 6000);
+    EXPECT_LT(timeTwo("One", "Other"), 6000);
 }
 
 TEST(GeneratorServer, TakenPortEndsTheProgram)

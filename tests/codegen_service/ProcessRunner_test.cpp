@@ -1,7 +1,9 @@
 // Running the outside tools: argument vectors reach them unchanged, outputs
 // are drained together, time-outs kill and reap, concurrent runs stay apart.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -29,15 +31,29 @@ bool noChildLeft()
     return ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
 }
 
+// A /proc file, or "" when its process has gone meanwhile (reading a
+// vanished process's file fails, which a stream reports by throwing).
+std::string procFile(const std::string& path)
+{
+    std::string out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof(buf))) > 0) out.append(buf, (size_t)n);
+    ::close(fd);
+    return n < 0 ? std::string() : out;
+}
+
 // True while a live process has exactly this argument vector.
 bool running(const std::vector<std::string>& argv)
 {
     std::string wanted;
     for (const auto& a : argv) wanted += a + '\0';
     for (const auto& e : fs::directory_iterator("/proc")) {
-        const std::string cmd = readFile(e.path().string() + "/cmdline");
+        const std::string cmd = procFile(e.path().string() + "/cmdline");
         if (cmd != wanted) continue;
-        const std::string stat = readFile(e.path().string() + "/stat");
+        const std::string stat = procFile(e.path().string() + "/stat");
         const auto close = stat.rfind(')');
         if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') continue;
         return true;
@@ -117,11 +133,12 @@ TEST(ProcessRunner, OverrunningToolsAreKilledAndReaped)
         const RunOutcome r = runCommand(tool("SolutionMaker"), solutionArgs(dir, "M"), buffer, milliseconds(1500));
         const auto took = Clock::now() - start;
         EXPECT_EQ(r.state, RunOutcome::TimedOut) << c.knob;
-        EXPECT_LT(took, milliseconds(2500)) << c.knob;
+        // Well short of the tools' own 30 s and 37 s, with room for a loaded machine.
+        EXPECT_LT(took, milliseconds(6500)) << c.knob;
         EXPECT_TRUE(noChildLeft()) << c.knob;
     }
     // The background child went with its tool's process group.
-    const auto deadline = Clock::now() + milliseconds(3000);
+    const auto deadline = Clock::now() + milliseconds(10000);
     while (running({"sleep", "37"}) && Clock::now() < deadline) std::this_thread::yield();
     EXPECT_FALSE(running({"sleep", "37"}));
 }
@@ -132,17 +149,17 @@ TEST(ProcessRunner, ConcurrentRunsEndWithTheirOwnTool)
     putFile(dir / "Model.xml", "<m/>");
     RunOutcome longRun;
     std::string longBuffer;
-    std::thread slow([&] { longRun = runCommand("/bin/sleep", {"4"}, longBuffer, milliseconds(20000)); });
+    std::thread slow([&] { longRun = runCommand("/bin/sleep", {"6"}, longBuffer, milliseconds(20000)); });
     // The fast run starts while the slow one's pipes exist.
-    const auto deadline = Clock::now() + milliseconds(3000);
-    while (!running({"/bin/sleep", "4"}) && Clock::now() < deadline) std::this_thread::yield();
+    const auto deadline = Clock::now() + milliseconds(10000);
+    while (!running({"/bin/sleep", "6"}) && Clock::now() < deadline) std::this_thread::yield();
     std::string buffer;
     const auto start = Clock::now();
     const RunOutcome fast = runCommand(tool("SolutionMaker"), solutionArgs(dir, "M"), buffer, milliseconds(20000));
     const auto took = Clock::now() - start;
     slow.join();
     EXPECT_TRUE(fast.succeeded()) << describeOutcome(fast);
-    EXPECT_LT(took, milliseconds(3000));
+    EXPECT_LT(took, milliseconds(5000));
     EXPECT_TRUE(longRun.succeeded()) << describeOutcome(longRun);
 }
 

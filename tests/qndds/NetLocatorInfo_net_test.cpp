@@ -4,9 +4,11 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChildProcessSupport.h"
@@ -22,13 +24,7 @@ using omktest::waitUntil;
 
 Locator_t loc(QN_UINT32 kind, const char* ip, QN_UINT32 port)
 {
-    Locator_t l{};
-    l.kind = kind;
-    l.port = port;
-    in_addr a;
-    inet_aton(ip, &a);
-    memcpy(l.address + 12, &a.s_addr, 4);
-    return l;
+    return nettest::locator(kind, ip, port);
 }
 
 void add(LocatorList_t* list, const Locator_t& l)
@@ -310,6 +306,55 @@ TEST_F(NetLocatorInfos, MulticastLeavesOnceFromEverySendingInterface)
     EXPECT_EQ(log.count(QNLOG_WARNING, "multicast send locator number is ZERO"), 1);
     EXPECT_EQ(NetLocatorSendMsg(&set, &addr, 1, &b, 1), 0);
     NetLocatorInfoCleanup(&set);
+}
+
+TEST_F(NetLocatorInfos, MulticastRebuildNeverFreesASocketInUse)
+{
+    // Senders keep using the multicast sockets while another thread keeps
+    // replacing them (as after host-unreachable): the sanitizer build sees
+    // any send through a freed socket.
+    BuiltSet built(19);
+    ASSERT_EQ(built.rc, 0);
+    UDPLocatorInfo& u = built.set.m_udpv4Info;
+    ASSERT_EQ(u.m_multicastSendLocatorNum, 1u);
+    const QN_UINT32 ifAddr = u.m_multicastSendLocator[0]->addr.addr.ulAddr[0];
+    Locator_t dst = loc(LOCATOR_KIND_UDPv4, "239.255.19.19", 9419);
+    QNNetSocksAddr addr;
+    ASSERT_NE(QNNetSocksAddrFromLocator(&dst, &addr, false), nullptr);
+    std::string msg = "m";
+    QNNetBuf b = {&msg[0], 1};
+    std::atomic<bool> stop{false};
+    std::atomic<int> sends{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 3; ++i) {
+        senders.emplace_back([&] {
+            while (!stop.load()) {
+                NetLocatorSendMsg(&built.set, &addr, 1, &b, 1);
+                sends++;
+            }
+        });
+    }
+    ASSERT_TRUE(waitUntil([&] { return sends.load() > 0; }));
+    const QN_UINT32 first = u.m_mcastGeneration;
+    for (QN_UINT32 i = 0; i < 200; ++i) {
+        if (i % 20 == 0) {
+            const int seen = sends.load();
+            waitUntil([&] { return sends.load() > seen; });  // sends go on between rebuilds
+        }
+        EXPECT_EQ(UDPLocatorInfoRebuildMulticastSendLocator(&u, 0, first + i), 0);
+        // A second rebuild for the socket already replaced does nothing.
+        EXPECT_EQ(UDPLocatorInfoRebuildMulticastSendLocator(&u, 0, first + i), 0);
+    }
+    const QN_UINT32 rebuilt = u.m_mcastGeneration - first;
+    stop = true;
+    for (auto& t : senders) {
+        t.join();
+    }
+    EXPECT_EQ(rebuilt, 200u);
+    EXPECT_GT(sends.load(), 0);
+    // The new socket keeps the interface and carries the send lock.
+    EXPECT_EQ(u.m_multicastSendLocator[0]->addr.addr.ulAddr[0], ifAddr);
+    EXPECT_NE(u.m_multicastSendLocator[0]->wrBufMutex, nullptr);
 }
 
 TEST_F(NetLocatorInfos, SendPathServesEachDestinationByItsKind)

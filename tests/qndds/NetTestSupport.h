@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the transport tests: the socket layer's start, a log
 // listener that records what the transport logs, and small socket helpers.
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -8,12 +9,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "../fuzz/QuietDdsLog.h"
 #include "QNLog.h"
+#include "Locator_t.h"
 #include "QNNetwork.h"
 
 namespace nettest {
@@ -112,6 +115,18 @@ inline int openFdCount()
 inline int taskCount()
 {
     return procEntries("/proc/self/task");
+}
+
+// A locator of the given kind, dotted IPv4 address and port.
+inline Locator_t locator(QN_UINT32 kind, const char* ip, QN_UINT32 port)
+{
+    Locator_t l{};
+    l.kind = kind;
+    l.port = port;
+    in_addr a;
+    inet_aton(ip, &a);
+    memcpy(l.address + 12, &a.s_addr, 4);
+    return l;
 }
 
 inline sockaddr_in loopback(uint16_t port)

@@ -177,12 +177,25 @@ TEST_F(QNSharedMemoryLinks, TwoProcessesExchangeTenThousandMessages)
     const pid_t parent = getpid();
     ReceiverChild child([&](int report, int control) {
         static Received rec;
+        // The receive thread holds the first message until the sender has
+        // queued a large part of the burst, so the burst reaches the receiver
+        // within one accept cycle however slowly a loaded machine sends it.
+        static std::atomic<bool> go{false};
+        auto gated = [](QNNetLocator* loc, QN_UINT32 flags, bool keep, QNNetBuf* bufs, QN_UINT32 count,
+                        QN_UINT32 size, QNNetSocksAddr* src, void* arg) {
+            waitUntil([] { return go.load(); }, std::chrono::seconds(60));
+            return Received::cb(loc, flags, keep, bufs, count, size, src, arg);
+        };
         GUID_t dst = guid(getpid(), 1, 0xc1);
-        if (QNShmemAddRecv(dst, Received::cb, &rec) != 0) {
+        if (QNShmemAddRecv(dst, gated, &rec) != 0) {
             return 2;
         }
         char ready = 'r';
         (void)!write(report, &ready, 1);
+        if (waitControl(control) != 'g') {
+            return 3;
+        }
+        go = true;
         // The mode changes at the accept thread's cycles: watch it while the
         // burst arrives and until a quiet cycle brings wake-up mode back.
         bool polled = false, back = false;
@@ -207,14 +220,17 @@ TEST_F(QNSharedMemoryLinks, TwoProcessesExchangeTenThousandMessages)
     });
     char ready = 0;
     ASSERT_TRUE(child.readReport(&ready, 1));
-    // A window that holds most of the burst, so more than 1000 messages reach
-    // the receiver within one accept cycle even on a loaded machine.
+    // A window that holds the first 6000 messages (about 4.5 MB) while the
+    // receiver is held.
     QNShmemSendLocator* l = QNShmemAddSend(guid(parent, 1, 0x102), guid(child.pid, 1, 0xc1), 1 << 23, nullptr);
     ASSERT_NE(l, nullptr);
     ASSERT_TRUE(waitUntil([&] { return alive(l); }));
     std::mt19937 rng(11);
     for (QN_UINT32 i = 0; i < 10000; ++i) {
         ASSERT_EQ(writeMsg(l, message(i, 4 + rng() % 1500)), 0) << i;
+        if (i == 6000) {
+            child.tell('g');
+        }
     }
     int result[4] = {0, 0, 0, 0};
     ASSERT_TRUE(child.readReport(result, sizeof(result)));

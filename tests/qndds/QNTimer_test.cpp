@@ -326,7 +326,9 @@ TEST(QNTimer, ResetDurationPostponesNextCall)
     };
     // The thread's start re-bases existing events; let that pass first.
     waitRounds(t, 1);
-    const QN_UINT64 period = 600;
+    // Long enough that a loaded machine cannot pass the due time between the
+    // wait below and the reset.
+    const QN_UINT64 period = 3000;
     QNTimerUserEvent* ev = t.createEvent(period, 0xFFFFFFFFu, cb, 0, &s);
     ASSERT_NE(ev, nullptr);
     const QN_UINT64 created = reinterpret_cast<QNTimerEvent*>(ev)->lastTrigTime;
@@ -337,7 +339,7 @@ TEST(QNTimer, ResetDurationPostponesNextCall)
     EXPECT_EQ(t.resetEventDuration(ev), 0);
     QNTimerEvent* e = reinterpret_cast<QNTimerEvent*>(ev);
     EXPECT_GE(e->skipDuration, before - created);
-    ASSERT_TRUE(omktest::waitUntil([&] { return s.firstCall != 0; }));
+    ASSERT_TRUE(omktest::waitUntil([&] { return s.firstCall != 0; }, std::chrono::milliseconds(period + 10000)));
     EXPECT_GE(s.firstCall, before + period);
 
     EXPECT_EQ(t.resetEventDuration(ev, 2), 0);

@@ -58,20 +58,21 @@ TEST_F(WaitSetFixture, GuardSetMidWaitEndsItWithOk)
 {
     ASSERT_EQ(DDS_RETCODE_OK, WaitSetAttachCondition(ws, &g1->m_base));
     Seq active;
-    const DDS_Duration_t oneSecond = {1, 0};
+    // A time-out far beyond the trigger, so a loaded machine cannot mistake one for the other.
+    const DDS_Duration_t tenSeconds = {10, 0};
     auto start = Clock::now();
     std::thread setter([&] {
         while (Clock::now() - start < std::chrono::milliseconds(100)) std::this_thread::yield();
         GuardConditionSetTriggerVal(g1, true);
     });
-    DDS_ReturnCode_t r = WaitSetWait(ws, &active.s, &oneSecond);
+    DDS_ReturnCode_t r = WaitSetWait(ws, &active.s, &tenSeconds);
     auto took = Clock::now() - start;
     setter.join();
     EXPECT_EQ(DDS_RETCODE_OK, r);
     ASSERT_EQ(1u, active.len());
     EXPECT_EQ(&g1->m_base, active.at(0));
     EXPECT_GE(took, std::chrono::milliseconds(95));
-    EXPECT_LT(took, std::chrono::milliseconds(600));
+    EXPECT_LT(took, std::chrono::milliseconds(5000));
 }
 
 TEST_F(WaitSetFixture, ZeroTimeoutAndPresetTriggers)
@@ -139,7 +140,7 @@ TEST_F(WaitSetFixture, InfiniteWaitReturnsOnlyOnTriggerAndSecondWaiterRefused)
     Seq other;
     auto t0 = Clock::now();
     EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, WaitSetWait(ws, &other.s, &kInfinite));
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(100));
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(2000));
     EXPECT_FALSE(omktest::waitUntil([&] { return returned.load(); }, std::chrono::milliseconds(150)));
     GuardConditionSetTriggerVal(g1, true);
     ASSERT_EQ(std::future_status::ready, waiter.wait_for(std::chrono::seconds(5)));

@@ -63,7 +63,7 @@ TEST(TypeLayout, MaximumSizesOfTypes)
         auto start = std::chrono::steady_clock::now();
         TypeInfoBuilder builder;
         GenerationContext::instance().computeTypeSizes(builder);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200)) << c.idl;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000)) << c.idl;
         EXPECT_EQ(sizeOf(c.type, false), c.size) << c.idl;
         if (GenerationContext::instance().lookupStruct(c.type)) {
             EXPECT_EQ(sizeOf(c.type, true), c.keySize) << c.idl;

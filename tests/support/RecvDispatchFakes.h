@@ -188,7 +188,7 @@ struct Participant {
     {
         quietTraces();
         memset(static_cast<void*>(&dp), 0, sizeof(dp)); // zeroed as the participant builds it
-        memset(&spdp, 0, sizeof(spdp));
+        memset(static_cast<void*>(&spdp), 0, sizeof(spdp));
         dp.m_prefix = prefix;
         dp.m_spdp = &spdp;
         QNThreadMutexInit(&dp.m_dpRscLock);

@@ -14,6 +14,7 @@
 #include "QNNetwork.h"
 #include "RTPSReceiver.h"
 #include "SequenceNumberFacility.h"
+#include "SystemConfiguration.h"
 
 struct DomainParticipantImpl;
 struct DomainParticipantNetRecvThread;
@@ -35,6 +36,7 @@ struct DataReaderImpl {
     GUID_t m_guid;
     QNNetLocator* m_sendLocator; /* may be null */
     DataReaderBuiltinListener m_builtinListener;
+    QNDDSSystemDataReaderConfig m_drConfig; /* "sysctl.dr.*": zero-copy reception layout */
     EntityImpl m_base;
     SubscriberImpl* m_parent;
     DataReaderListenerImpl* m_listener;

@@ -47,12 +47,14 @@
 #include "QNDDSSystemConfigSeam.h"
 #include "QNDDSTypePlugin.h"
 #include "QNMemPool.h"
+#include "QNNetRecvThread.h"
 #include "QNNetwork.h"
 #include "QNSedp.h"
 #include "QNSemaphore.h"
 #include "QNSpdp.h"
 #include "QNThreadMutex.h"
 #include "QNTimer.h"
+#include "QosPolicy.h"
 #include "RTPSMsgHeader.h"
 #include "RTPSReceiver.h"
 #include "SubscriberQos.h"
@@ -161,12 +163,13 @@ struct DomainParticipantImpl {
     QNTimer* m_timer;
     QNSpdp* m_spdp;
     QNSedp* m_sedp;
+    /* Receive threads by thread kind: index 0 UDP, 1 TCP. */
     DomainParticipantNetRecvThread* m_allPortRecvThread[2];
     DomainParticipantNetRecvThread* m_perKindMetaRecvThread[2];
     DomainParticipantNetRecvThread* m_perKindUserRecvThread[2];
     DomainParticipantNetRecvThread* m_perPortRecvThreads[QNDDS_MAX_PER_PORT_RECV_THREADS];
     QN_UINT32 m_perPortRecvThreadsNum;
-    DomainParticipantNetRecvThread* m_shmemRecvThread;
+    DomainParticipantNetRecvThread* m_shmemRecvThread; /* no system thread */
     RegisteredTypeMap* m_typeInfo;
     TopicInfoMap* m_topics;
     char* m_findTopicName;
@@ -198,6 +201,7 @@ struct DomainParticipantImpl {
     /* Set once discovery was enabled, so a retried enable starts nothing twice. */
     bool m_sedpEnabled;
     bool m_spdpEnabled;
+    bool m_recvThreadsStarted;
     /* Finds waiting for a topic; m_findTopicName is cleared when the last one leaves. */
     QN_UINT32 m_findTopicWaiters;
     /* Messages dropped by the receive path (atomic: every receive thread
@@ -264,6 +268,29 @@ QN_INT32 NetRecvSendMessage(DomainParticipantNetRecvThread* self, DataReaderImpl
 /* One block to the addresses discovery knows for a remote writer: 0 (also
  * with no address), or -1. */
 QN_INT32 DomainParticipantImplSendMessage(DomainParticipantImpl* self, const GUID_t* writerId, MessageBlock* msg);
+
+/* Receive threads by the participant's receiver-thread kind. */
+#define DP_MAX_PER_PORT_RECV_THREADS 128
+void* DomainParticipantCreateNetRecvThread(QNNetRecvThread* thread, void* param);
+DomainParticipantNetRecvThread* DomainParticipantNetRecvThreadNew(QN_INT32 type, QN_UINT32 threadKind,
+                                                                  QN_UINT32 recvBufSize, bool useSelectFlag,
+                                                                  QNNET_CALLBACK callback, void* param);
+void DomainParticipantNetRecvThreadSetRecvThreadBuffer(DomainParticipantNetRecvThread* self, QN_UINT32 recvBufSize,
+                                                       QN_UINT32 recvBufCount, QN_UINT32 alignSize);
+QN_INT32 DomainParticipantNetRecvThreadDestroy(DomainParticipantNetRecvThread* self);
+void DomainParticipantDeleteNetRecvThread(void* self);
+QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl* self, const DDS_DomainParticipantQos* qos);
+QN_INT32 DomainParticipantAddLocatorToBuiltinThread(DomainParticipantImpl* self, QNNetLocator** locators,
+                                                    QN_UINT32 count);
+QN_INT32 DomainParticipantAddEntityRecvThread(DomainParticipantImpl* self, NetLocatorInfo* netInfo, const GUID_t* guid,
+                                              void* entity);
+QN_INT32 DomainParticipantRemoveEntityRecvThread(DomainParticipantImpl* self, NetLocatorInfo* netInfo,
+                                                 const GUID_t* guid);
+int DomainParticipantInfoDestoryNetRecvThread(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+/* The enable and clean-up steps of the receive threads: start them with their
+ * CPU masks (0, or 1 when a start failed); destroy them all. */
+QN_INT32 DomainParticipantStartRecvThreads(DomainParticipantImpl* self);
+QN_INT32 DomainParticipantCleanupRecvThreads(DomainParticipantImpl* self);
 QNDDS_END_C
 
 QN_INT32 DomainParticipantOnDataReceived(DomainParticipantImpl* self, const Data& dataMsg, const RTPSReceiver& receiver,

@@ -284,18 +284,6 @@ fail:
     return NULL;
 }
 
-static bool startRecvThread(DomainParticipantNetRecvThread* r, unsigned mask)
-{
-    if (r == NULL || r->m_thread == NULL) {
-        return true;
-    }
-    // A retried enable must not start a thread twice.
-    if (r->m_thread->getThreadID() != 0) {
-        return true;
-    }
-    return r->m_thread->start(false, mask);
-}
-
 DDS_ReturnCode_t DomainParticipantEnable(DomainParticipantImpl* self)
 {
     if (self == NULL) {
@@ -336,45 +324,13 @@ DDS_ReturnCode_t DomainParticipantEnable(DomainParticipantImpl* self)
         QNThreadMutexRelease(&self->m_dpRscLock);
         return DDS_RETCODE_ERROR;
     }
-    const DDS_ReceiverThreadKind kind = self->m_qos.receiver_thread_config.kind;
-    if (kind == DDS_THREAD_PER_KIND) {
-        for (int i = 0; i < 2; i++) {
-            if (!startRecvThread(self->m_perKindMetaRecvThread[i], aff.builtin_data_receive_thread_affinity_mask)) {
-                DP_LOG(QNLOG_ERROR, "start perKindMeta receiver thread failed.");
-                QNThreadMutexRelease(&self->m_dpRscLock);
-                return DDS_RETCODE_ERROR;
-            }
-            if (!startRecvThread(self->m_perKindUserRecvThread[i], aff.user_data_receive_thread_affinity_mask)) {
-                DP_LOG(QNLOG_ERROR, "start perKindUser receiver thread failed.");
-                QNThreadMutexRelease(&self->m_dpRscLock);
-                return DDS_RETCODE_ERROR;
-            }
-        }
-    } else if (kind == DDS_THREAD_ALL_PORTS) {
-        for (int i = 0; i < 2; i++) {
-            if (!startRecvThread(self->m_allPortRecvThread[i], aff.receive_thread_default_affinity_mask)) {
-                DP_LOG(QNLOG_ERROR, "start allPort receiver thread failed.");
-                QNThreadMutexRelease(&self->m_dpRscLock);
-                return DDS_RETCODE_ERROR;
-            }
-        }
-    }
-    for (QN_UINT32 i = 0; i < self->m_perPortRecvThreadsNum && i < QNDDS_MAX_PER_PORT_RECV_THREADS; i++) {
-        DomainParticipantNetRecvThread* r = self->m_perPortRecvThreads[i];
-        if (r == NULL) {
-            continue;
-        }
-        const bool builtin = (r->m_realtedKind & (PORT_RELATED_DOMAIN_KIND | PORT_RELATED_PDP_KIND |
-                                                  PORT_RELATED_META_KIND)) != 0;
-        const bool user = (r->m_realtedKind & PORT_RELATED_USER_KIND) != 0;
-        unsigned mask = builtin && user ? aff.receive_thread_default_affinity_mask
-                        : builtin       ? aff.builtin_data_receive_thread_affinity_mask
-                                        : aff.user_data_receive_thread_affinity_mask;
-        if (!startRecvThread(r, mask)) {
+    // The receive threads (and the shared-memory registration) start once.
+    if (!self->m_recvThreadsStarted) {
+        if (DomainParticipantStartRecvThreads(self) != 0) {
             QNThreadMutexRelease(&self->m_dpRscLock);
-            DP_LOG(QNLOG_ERROR, "start receiver thread(%u) failed.", i);
             return DDS_RETCODE_ERROR;
         }
+        self->m_recvThreadsStarted = true;
     }
 
     DDS_ReturnCode_t result = DDS_RETCODE_OK;
@@ -479,33 +435,13 @@ static void runStage(DomainParticipantImpl* self, QN_UINT64 ms, const char* fail
     restoreHolds(&self->m_dpRscLock, holds);
 }
 
-static void destroyRecvThread(DomainParticipantNetRecvThread** slot)
-{
-    if (*slot != NULL) {
-        DomainParticipantNetRecvThreadDestroy(*slot);
-        *slot = NULL;
-    }
-}
-
 void DomainParticipantImplCleanup(DomainParticipantImpl* self)
 {
     if (self == NULL) {
         return;
     }
-    const DDS_ReceiverThreadKind kind = self->m_qos.receiver_thread_config.kind;
-    if (kind == DDS_THREAD_ALL_PORTS) {
-        destroyRecvThread(&self->m_allPortRecvThread[0]);
-        destroyRecvThread(&self->m_allPortRecvThread[1]);
-    } else if (kind == DDS_THREAD_PER_KIND) {
-        destroyRecvThread(&self->m_perKindMetaRecvThread[0]);
-        destroyRecvThread(&self->m_perKindUserRecvThread[0]);
-        destroyRecvThread(&self->m_perKindMetaRecvThread[1]);
-        destroyRecvThread(&self->m_perKindUserRecvThread[1]);
-    }
-    for (QN_UINT32 i = 0; i < self->m_perPortRecvThreadsNum && i < QNDDS_MAX_PER_PORT_RECV_THREADS; i++) {
-        destroyRecvThread(&self->m_perPortRecvThreads[i]);
-    }
-    destroyRecvThread(&self->m_shmemRecvThread);
+    // Stopped and joined first: no receive callback runs during the rest.
+    DomainParticipantCleanupRecvThreads(self);
     if (self->m_msgStatistcsInfoTimer != NULL && self->m_timer != NULL) {
         self->m_timer->removeEvent(self->m_msgStatistcsInfoTimer, false);
         self->m_msgStatistcsInfoTimer = NULL;

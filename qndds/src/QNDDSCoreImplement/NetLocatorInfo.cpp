@@ -471,7 +471,13 @@ QN_INT32 UDPLocatorInfoInitial(UDPLocatorInfo* self, QN_UINT32 domainId, DPLocat
 {
     const GUID_t* g = &self->m_debugGuid;
     if (!self->m_mcastLockReady) {
-        pthread_rwlock_init(&self->m_mcastLock, NULL);
+        // Writers first: a rebuild must not wait behind an endless stream of
+        // sends. No sender takes it twice.
+        pthread_rwlockattr_t attr;
+        pthread_rwlockattr_init(&attr);
+        pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+        pthread_rwlock_init(&self->m_mcastLock, &attr);
+        pthread_rwlockattr_destroy(&attr);
         self->m_mcastLockReady = true;
     }
     self->m_recvLocatorMap = new (std::nothrow) UDPLocatorInfo::RecvLocatorMap();
@@ -912,14 +918,18 @@ bool neverConnected(const QNNetLocator* loc)
     return getpeername(loc->socket, reinterpret_cast<struct sockaddr*>(&peer), &len) != 0 && errno == ENOTCONN;
 }
 
+}  // namespace
+
 // Replaces multicast socket j after host-unreachable, once no send uses it;
 // nothing when another thread replaced it already.
-QN_INT32 rebuildMulticast(UDPLocatorInfo* u, QN_UINT32 j, QNNetLocator* old)
+QN_INT32 UDPLocatorInfoRebuildMulticastSendLocator(UDPLocatorInfo* u, QN_UINT32 j, QN_UINT32 seenGeneration)
 {
     const GUID_t* g = &u->m_debugGuid;
     pthread_rwlock_wrlock(&u->m_mcastLock);
     QN_INT32 ret = 0;
-    if (j < u->m_multicastSendLocatorNum && u->m_multicastSendLocator[j] == old) {
+    QNNetLocator* old = j < u->m_multicastSendLocatorNum ? u->m_multicastSendLocator[j] : NULL;
+    if (old != NULL && u->m_mcastGeneration == seenGeneration) {
+        u->m_mcastGeneration++;
         QN_UINT32 ifAddr = old->addr.addr.ulAddr[0];
         QNNetDeleteLocator(old);
         QNNetLocator* loc = QNNetCreateLocator(QNNET_IPv4_UDP_LOCATOR, NULL, 0, QNNET_COPT_MUTEX);
@@ -950,10 +960,10 @@ QN_INT32 rebuildMulticast(UDPLocatorInfo* u, QN_UINT32 j, QNNetLocator* old)
     return ret;
 }
 
-}  // namespace
-
-QN_INT32 NetLocatorSendMsg(NetLocatorInfo* self, QNNetSocksAddr* dstAddr, QN_UINT32 locatorNum, QNNetBuf* tmpBuf,
-                           QN_UINT32 bufNum)
+// Both sends stay weak, so a test program can put recording fakes in
+// their place.
+__attribute__((weak)) QN_INT32 NetLocatorSendMsg(NetLocatorInfo* self, QNNetSocksAddr* dstAddr, QN_UINT32 locatorNum,
+                                                 QNNetBuf* tmpBuf, QN_UINT32 bufNum)
 {
     if (self == NULL || (dstAddr == NULL && locatorNum > 0)) {
         return -6;
@@ -969,8 +979,8 @@ QN_INT32 NetLocatorSendMsg(NetLocatorInfo* self, QNNetSocksAddr* dstAddr, QN_UIN
                 continue;
             }
             pthread_rwlock_rdlock(&u->m_mcastLock);
+            const QN_UINT32 generation = u->m_mcastGeneration;
             QN_INT32 rebuildIndex = -1;
-            QNNetLocator* rebuildOld = NULL;
             for (QN_UINT32 j = 0; j < u->m_multicastSendLocatorNum; ++j) {
                 QNNetLocator* s = u->m_multicastSendLocator[j];
                 if (s == NULL) {
@@ -980,7 +990,6 @@ QN_INT32 NetLocatorSendMsg(NetLocatorInfo* self, QNNetSocksAddr* dstAddr, QN_UIN
                 if (r == QNNET_EHOSTUNREACH) {
                     if (rebuildIndex < 0) {
                         rebuildIndex = (QN_INT32)j;
-                        rebuildOld = s;
                     }
                 } else if (r != QNNET_SUCCEED) {
                     NL_LOG(QNLOG_ERROR, g, "local(%s) send to multicast(%s) on (%d) locator failed(%d)",
@@ -992,7 +1001,7 @@ QN_INT32 NetLocatorSendMsg(NetLocatorInfo* self, QNNetSocksAddr* dstAddr, QN_UIN
             }
             pthread_rwlock_unlock(&u->m_mcastLock);
             if (rebuildIndex >= 0) {
-                QN_INT32 r = rebuildMulticast(u, (QN_UINT32)rebuildIndex, rebuildOld);
+                QN_INT32 r = UDPLocatorInfoRebuildMulticastSendLocator(u, (QN_UINT32)rebuildIndex, generation);
                 if (r != 0) {
                     return r;
                 }
@@ -1032,8 +1041,9 @@ QN_INT32 NetLocatorSendMsg(NetLocatorInfo* self, QNNetSocksAddr* dstAddr, QN_UIN
     return result;
 }
 
-QN_INT32 NetLocatorSendMsgWNetLocators(NetLocatorInfo* self, QNNetLocator** dstAddr, QN_UINT32 locatorNum,
-                                       QN_UINT32* connectedSuccIndexs, QNNetBuf* tmpBuf, QN_UINT32 bufNum)
+__attribute__((weak)) QN_INT32 NetLocatorSendMsgWNetLocators(NetLocatorInfo* self, QNNetLocator** dstAddr,
+                                                             QN_UINT32 locatorNum, QN_UINT32* connectedSuccIndexs,
+                                                             QNNetBuf* tmpBuf, QN_UINT32 bufNum)
 {
     if (self == NULL || (dstAddr == NULL && locatorNum > 0)) {
         return -6;
@@ -1098,18 +1108,19 @@ QN_INT32 QNDDSCreateDeleteConnection(NetLocatorInfo* self, QNTimer* timer)
         }
         u->m_acceptLocators->clear();
     }
-    u->m_timer = timer;
-    u->m_closeConnectEvent = timer->createEvent(500, 4294967295u, QNDDSAutoSortAddrEvent, 0, self);
-    if (u->m_closeConnectEvent == NULL) {
-        QNDDS_LOG(QNLOG_WARNING, "create autoSortAddrEvent failed.");
-        return -2;
-    }
+    // The map exists before the event does: the timer thread reads it from the first trigger on.
     if (u->m_acceptLocators == NULL) {
         u->m_acceptLocators = new (std::nothrow) QNNetLocatorTimeMap();
         if (u->m_acceptLocators == NULL) {
             QNDDS_LOG(QNLOG_WARNING, "create acceptLocators failed.");
             return -3;
         }
+    }
+    u->m_timer = timer;
+    u->m_closeConnectEvent = timer->createEvent(500, 4294967295u, QNDDSAutoSortAddrEvent, 0, self);
+    if (u->m_closeConnectEvent == NULL) {
+        QNDDS_LOG(QNLOG_WARNING, "create autoSortAddrEvent failed.");
+        return -2;
     }
     return 0;
 }

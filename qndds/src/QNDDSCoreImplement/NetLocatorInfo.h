@@ -62,6 +62,9 @@ struct UDPLocatorInfo {
      * alone, so a replaced socket goes once no send uses it. */
     pthread_rwlock_t m_mcastLock;
     bool m_mcastLockReady;
+    /* Counts rebuilds, so a rebuild asked for a socket that was replaced
+     * meanwhile does nothing (a new socket may reuse the old address). */
+    QN_UINT32 m_mcastGeneration;
 };
 
 struct TCPLocatorInfo {
@@ -114,7 +117,11 @@ QN_INT32 TCPRecvLocatorInfoInitial(TCPRecvLocatorInfo* self, const Locator_t* lo
                                    const GUID_t* debugGuid);
 QN_INT32 LocatorListTCPAssignPort(LocatorList_t* list, QN_UINT32 port);
 
-/* Send path. */
+/* Send path. The rebuild of multicast socket j after host-unreachable, seen
+ * by a send at generation seenGeneration, waits until no send uses the old
+ * socket; nothing when a rebuild came between. 0, -3 no new socket, -4 no
+ * interface. */
+QN_INT32 UDPLocatorInfoRebuildMulticastSendLocator(UDPLocatorInfo* self, QN_UINT32 j, QN_UINT32 seenGeneration);
 QN_INT32 NetLocatorSendMsg(NetLocatorInfo* self, QNNetSocksAddr* dstAddr, QN_UINT32 locatorNum, QNNetBuf* tmpBuf,
                            QN_UINT32 bufNum);
 QN_INT32 NetLocatorSendMsgWNetLocators(NetLocatorInfo* self, QNNetLocator** dstAddr, QN_UINT32 locatorNum,

@@ -11,6 +11,7 @@
 #include "DomainParticipantFactoryImpl.h"
 #include "QNLog.h"
 #include "QNMemPool.h"
+#include "QNSpdp.h"
 #include "DataWriterImpl.h"
 #include "EntityIdCollection.h"
 #include "DataReaderImpl.h"
@@ -21,18 +22,19 @@
 #include "TopicImpl.h"
 
 // A discovery state stands as a token block until its owner's record exists.
-static void* newToken()
+static void* newToken(size_t size = 16)
 {
-    void* t = QNMalloc(NULL, 16);
+    void* t = QNMalloc(NULL, size);
     if (t != NULL) {
-        memset(t, 0, 16);
+        memset(t, 0, size);
     }
     return t;
 }
 
+// Zeroed in full: the receive threads read the (absent) transport set through it.
 QNSpdp* QNSpdpNew(DomainParticipantImpl*)
 {
-    return (QNSpdp*)newToken();
+    return (QNSpdp*)newToken(sizeof(QNSpdp));
 }
 
 QN_INT32 QNSpdpEnable(QNSpdp* spdp)
@@ -86,16 +88,6 @@ QN_INT32 QNSedpEnableTopic(QNSedp*, TopicImpl*)
 }
 
 QN_INT32 QNSedpSendManualByParticipantLiveliness(QNSedp*)
-{
-    return 0;
-}
-
-QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl*, const DDS_DomainParticipantQos*)
-{
-    return 0;
-}
-
-QN_INT32 DomainParticipantNetRecvThreadDestroy(DomainParticipantNetRecvThread*)
 {
     return 0;
 }

@@ -26,9 +26,6 @@ QN_INT32 QNSedpEnable(QNSedp* self);
 QN_INT32 QNSedpDestroy(QNSedp* self);
 QN_INT32 QNSedpEnableTopic(QNSedp* self, TopicImpl* topic);
 QN_INT32 QNSedpSendManualByParticipantLiveliness(QNSedp* self);
-/* Receive threads of the participant. */
-QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl* participant, const DDS_DomainParticipantQos* qos);
-QN_INT32 DomainParticipantNetRecvThreadDestroy(DomainParticipantNetRecvThread* thread);
 /* Entities and participant operations. */
 /* Data writer. */
 DDS_ReturnCode_t DataWriterEnable(DataWriterImpl* writer);

@@ -81,18 +81,25 @@ thread_local ThreadCache t_cache;
 const size_t kBinBytes = 512 * 1024;
 const QN_UINT32 kBinMaxBlocks = 256;
 
-// Bin limits per class, computed once (class sizes are fixed).
+// Bin limits per class. Built at compile time: a pool used while other
+// files are still being initialised must find them set.
 struct BinLimits {
     QN_UINT32 limit[QNMemPool::TOTAL_NODE_SIZE];
-    BinLimits()
+    constexpr BinLimits() : limit()
     {
         for (int i = 0; i < QNMemPool::TOTAL_NODE_SIZE; ++i) {
-            size_t n = kBinBytes / QNMemPool::classSizeOf(i);
+            const size_t step = i < 16 ? QNMemPool::L1_MIN_BLOCK_SIZE
+                                       : (i < 32 ? QNMemPool::L2_MIN_BLOCK_SIZE
+                                                 : (i < 48 ? QNMemPool::L3_MIN_BLOCK_SIZE : QNMemPool::L4_MIN_BLOCK_SIZE));
+            const size_t classSize = (size_t)(i % 16 + 1) * step;
+            const size_t n = kBinBytes / classSize;
             limit[i] = n < 1 ? 1 : (n > kBinMaxBlocks ? kBinMaxBlocks : (QN_UINT32)n);
         }
     }
 };
-const BinLimits s_binLimits;
+constexpr BinLimits s_binLimits;
+static_assert(s_binLimits.limit[0] == 256 && s_binLimits.limit[19] == 128 && s_binLimits.limit[63] == 1,
+              "a burst of 64 blocks of up to 4 KiB fits a bin; 4 MiB blocks are cached one at a time");
 
 inline QN_UINT32 batchOf(int index)
 {

@@ -161,7 +161,8 @@ QNNetRecvThread::QNNetRecvThread(QNNetRecvThreadType type, bool useSelectFlag, Q
       m_recvBufCount(1),
       m_alignSize(128),
       m_useSelect(useSelectFlag),
-      m_repfd(-1)
+      m_repfd(-1),
+      m_deltaPending(false)
 {
     int r = QNThreadMutexInit(&m_addLocsLock);
     if (r != 0) {
@@ -225,6 +226,7 @@ QN_INT32 QNNetRecvThread::addLocator(QNNetLocator* loc)
     LocatorState st = {loc, true};
     QNThreadMutexAcquire(&m_addLocsLock);
     m_deltaLocs.push_back(st);
+    m_deltaPending.store(true, std::memory_order_release);
     QNThreadMutexRelease(&m_addLocsLock);
     return 0;
 }
@@ -240,6 +242,7 @@ QN_INT32 QNNetRecvThread::removeLocator(QNNetLocator* loc)
         QNNetLocatorSetDel(loc, true);
         LocatorState st = {loc, false};
         m_deltaLocs.push_back(st);
+        m_deltaPending.store(true, std::memory_order_release);
         ret = 0;
     }
     QNThreadMutexRelease(&m_addLocsLock);
@@ -294,10 +297,11 @@ bool QNNetRecvThread::deleteOnRemove(const QNNetLocator* loc) const
 
 void QNNetRecvThread::applyDeltas()
 {
-    if (m_deltaLocs.empty()) {
+    if (!m_deltaPending.load(std::memory_order_acquire)) {
         return;
     }
     QNThreadMutexAcquire(&m_addLocsLock);
+    m_deltaPending.store(false, std::memory_order_relaxed);
     for (QN_UINT32 i = 0; i < m_deltaLocs.size(); ++i) {
         QNNetLocator* loc = m_deltaLocs[i].loc;
         if (m_deltaLocs[i].addLoc) {

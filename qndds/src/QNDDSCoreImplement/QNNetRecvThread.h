@@ -117,6 +117,9 @@ public:
     QN_UINT32 m_alignSize;
     bool m_useSelect;
     QN_INT32 m_repfd;
+    /* Set under m_addLocsLock when a change is queued, so the thread looks
+     * at the queue without reading it unlocked. */
+    std::atomic<bool> m_deltaPending;
 
 protected:
     /* Applies the queued changes; deleteOnRemove says which removed

@@ -185,6 +185,12 @@ void QNThread::setThreadName(const char* threadName)
 
 void* QNThread::StaticThreadFunc(void* arg)
 {
-    static_cast<QNThread*>(arg)->run();
+    QNThread* self = static_cast<QNThread*>(arg);
+    // The system shows at most 15 characters of a thread's name.
+    char shortName[16];
+    strncpy(shortName, self->m_threadName, sizeof(shortName) - 1);
+    shortName[sizeof(shortName) - 1] = '\0';
+    pthread_setname_np(pthread_self(), shortName);
+    self->run();
     return NULL;
 }
