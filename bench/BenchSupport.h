@@ -12,8 +12,24 @@
 
 #include "CDRSerializer.h"
 #include "MessageBlock.h"
+#include "QNLog.h"
 
 namespace omkbench {
+
+// A running logger that prints errors (and warnings when asked) and writes no
+// debug traces, as in a deployed process; name is its file name under /tmp.
+inline void startQuietLogger(char* name, QN_UINT32 consoleMask)
+{
+    QNLogParam logParam;
+    QNLogParamInitial(&logParam);
+    logParam.consoleMask = consoleMask;
+    logParam.fileMask = 0;
+    logParam.distMask = 0;
+    static char logDir[] = "/tmp";
+    logParam.logFileDir = logDir;
+    logParam.logFileName = name;
+    QNLogInitial(&logParam);
+}
 
 // The plain baseline: a memcpy of n bytes per iteration.
 inline void copyBaseline(benchmark::State& state, size_t n)

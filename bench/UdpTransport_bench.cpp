@@ -248,16 +248,8 @@ QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl*, const GUID_t&, Data&
 int main(int argc, char** argv)
 {
     // Errors only: an idle logger would let every receive trace through.
-    QNLogParam logParam;
-    QNLogParamInitial(&logParam);
-    logParam.consoleMask = QNLOG_ERROR;
-    logParam.fileMask = 0;
-    logParam.distMask = 0;
-    static char logDir[] = "/tmp";
     static char logName[] = "udp-transport-bench";
-    logParam.logFileDir = logDir;
-    logParam.logFileName = logName;
-    QNLogInitial(&logParam);
+    omkbench::startQuietLogger(logName, QNLOG_ERROR);
     benchmark::Initialize(&argc, argv);
     omkbench::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,6 +1,12 @@
 // The writer's reliability is not built yet: feedback is taken and dropped.
-// The bodies are weak so that the writer's code replaces them in place.
+// The weak bodies are replaced in place by the writer's reliable protocol.
 #include "DataWriterImpl.h"
+
+#include "QNLog.h"
+#include "QoSHelper.h"
+#include "QNTypeToString.h"
+#include "SampleManager.h"
+#include "TopicImpl.h"
 
 __attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* writer, const GuidPrefix_t*, const RTPSReceiver*,
                                                      const AckNack* ackMsg)
@@ -12,4 +18,134 @@ __attribute__((weak)) QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* writer, co
                                                       bool)
 {
     return writer == NULL || msg == NULL ? -1 : 0;
+}
+
+__attribute__((weak)) QN_INT32 DataWriterSendHeartbeat(DataWriterImpl* writer, ReaderInfo*, bool, bool)
+{
+    return writer == NULL ? -3 : 0;
+}
+
+const char* DataWriterTopicName(const DataWriterImpl* writer)
+{
+    if (writer == NULL || writer->topic == NULL || writer->topic->m_description.m_topicName == NULL) {
+        return "";
+    }
+    return writer->topic->m_description.m_topicName;
+}
+
+QN_INT32 DataWriterClearInstanceSamples(InstanceInfo* inst)
+{
+    SampleManager* sm = inst->dwPtr != NULL ? inst->dwPtr->sampleManager : NULL;
+    while (inst->samples.num != 0) {
+        WriterSampleDataContainer* s = inst->samples.header.instNext;
+        if (sm == NULL) {
+            /* No history to give the samples to: only unlink them. */
+            inst->samples.removeSample(s);
+            s->instanceInfoRef = NULL;
+            continue;
+        }
+        if (sm->releaseSampleWaiting(s)) {
+            return 1;
+        }
+        inst->samples.removeSample(s);
+        s->instanceInfoRef = NULL;
+        if (s->prev != NULL) {
+            sm->returnSample(s);
+        }
+    }
+    return 0;
+}
+
+QN_INT32 DataWriterDeleteInstance(InstanceInfo* inst)
+{
+    DataWriterImpl* dw = inst->dwPtr;
+    if (dw != NULL && QNLogVerifyDebugCondition(1410, DataWriterTopicName(dw), &dw->guid)) {
+        QNLogAquireLock();
+        QNLogToConsole(QNLOG_ADMIN_INFO, &dw->guid, DataWriterTopicName(dw), 1410, "DataWriterImpl.cpp", __FUNCTION__,
+                       __LINE__, "Deleting instance %s.", InstanceHandleToString(&inst->instHandle));
+        QNLogReleaseLock();
+    }
+    if (DataWriterClearInstanceSamples(inst) == 1) {
+        QNLogAquireLock();
+        QNLogToConsole(QNLOG_WARNING, NULL, NULL, 0, "DataWriterImpl.cpp", __FUNCTION__, __LINE__,
+                       "Clearing samples of instance %s failed, instance is not deleted.",
+                       InstanceHandleToString(&inst->instHandle));
+        QNLogReleaseLock();
+        return -1;
+    }
+    QNMemPool* pool = dw != NULL ? dw->memPool : NULL;
+    if (inst->keyHolder != NULL) {
+        QNDealloc(pool, inst->keyHolder);
+    }
+    inst->~InstanceInfo();
+    QNDealloc(pool, inst);
+    return 0;
+}
+
+QN_INT32 DataWriterSetQosRxOMatchFailed(DataWriterImpl* writer, QN_INT32 policyId, QN_UINT32 index)
+{
+    DDS_OfferedIncompatibleQosStatus& st = writer->offeredIncompatibleQosStatus;
+    if (index >= DDS_QosPolicyCountSeq_get_length(&st.policies)) {
+        return -1;
+    }
+    DDS_QosPolicyCount* counter = DDS_QosPolicyCountSeq_get_reference(&st.policies, index);
+    if (counter == NULL) {
+        return -1;
+    }
+    ++st.total_count;
+    ++st.total_count_change;
+    st.last_policy_id = policyId;
+    ++counter->count;
+    return 0;
+}
+
+EntityImpl* DataWriterAsEntity(DataWriterImpl* writer)
+{
+    return writer == NULL ? NULL : &writer->entity;
+}
+
+DDS_ReturnCode_t DataWriterGetQos(DataWriterImpl* writer, DDS_DataWriterQos* qos)
+{
+    if (writer == NULL || qos == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(writer->pubRscLock);
+    const bool copied = DataWriterQosAssign(qos, &writer->qos);
+    QNThreadMutexRelease(writer->pubRscLock);
+    if (!copied) {
+        QNLogAquireLock();
+        QNLogToConsole(QNLOG_WARNING, NULL, NULL, 0, "DataWriterImpl.cpp", __FUNCTION__, __LINE__,
+                       "Get QoS failed: failed to copy new QoS policy.");
+        QNLogReleaseLock();
+        return DDS_RETCODE_ERROR;
+    }
+    return DDS_RETCODE_OK;
+}
+
+DDS_ReturnCode_t DataWriterSetListener(DataWriterImpl* writer, DataWriterListenerImpl* listener,
+                                       DDS_StatusKindMask mask)
+{
+    if (writer == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(writer->pubRscLock);
+    writer->listener = listener;
+    writer->listenerMask = mask;
+    QNThreadMutexRelease(writer->pubRscLock);
+    return DDS_RETCODE_OK;
+}
+
+DataWriterListenerImpl* DataWriterGetListener(DataWriterImpl* writer)
+{
+    return writer == NULL ? NULL : writer->listener;
+}
+
+PublisherImpl* DataWriterGetPublisher(DataWriterImpl* writer)
+{
+    return writer == NULL ? NULL : writer->factory;
+}
+
+TopicImpl* DataWriterGetTopic(DataWriterImpl* writer)
+{
+    return writer == NULL ? NULL : writer->topic;
 }

@@ -1,47 +1,162 @@
 #ifndef QNDDS_DATAWRITERIMPL_H
 #define QNDDS_DATAWRITERIMPL_H
-/* The data writer, as far as the receive path hands it feedback. */
+/* The core data writer record and its derived settings. The writer's state
+ * is guarded by its publisher's pubRscLock; the history's waits release that
+ * lock while they block. */
 #include "AckNack.h"
-#include "EntityImpl.h"
 #include "DataWriterQos.h"
+#include "EntityImpl.h"
 #include "Guid_t.h"
 #include "ListenerImpl.h"
+#include "MessageBlock.h"
 #include "NackFrag.h"
-#include "QNThreadMutex.h"
+#include "QNContainerInstances.h"
 #include "QNNetwork.h"
+#include "QNThreadMutex.h"
 #include "QNTimer.h"
 #include "RTPSReceiver.h"
-#include "SequenceNumberFacility.h"
+#include "SerializedDataHeader.h"
 #include "SystemConfiguration.h"
+#include "DDSMsgStatisticsInfo.h"
 
 struct PublisherImpl;
+struct TopicImpl;
+struct RemoteReaderList;
+struct ReaderInfo;
+class SampleManager;
 
-/* The writer's own issue completes the record; these fields serve the
- * receive path and the publisher's status chain. */
+typedef enum DataWriterType {
+    DWT_UNKNOWN = 0,
+    DWT_APPLICATION_DEFINED = 1,
+    DWT_BUILTIN_PARTICIPANT = 2,
+    DWT_BUILTIN_PUBLICATIONS = 3,
+    DWT_BUILTIN_SUBSCRIPTIONS = 4,
+    DWT_BUILTIN_TOPICS = 5,
+    DWT_BUILTIN_PARTICIPANT_MESSAGE = 6,
+    DWT_BUILTIN_RAPIDIOINFO_DATA = 7
+} DataWriterType;
+
+typedef struct BatchInfo {
+    QN_INT64 tsResolution;
+    QN_UINT32 maxDataBytes;
+    QN_UINT32 maxSamples;
+    QN_UINT32 maxBatches;
+} BatchInfo;
+
+typedef struct HeartbeatInfo {
+    QN_UINT32 hbCounter;
+    QN_UINT32 piggybackHBSamples;
+    QN_UINT32 nextPiggybackHBSamplesLeft;
+    QN_UINT32 periodicHbCounter;
+} HeartbeatInfo;
+
+/* Settings derived from the QoS and the system configuration at enable;
+ * the other writer units read these rather than the QoS. */
+typedef struct WriterInfo {
+    bool reliableWriter;
+    bool enableBatch;
+    bool asyncBatchFlush;
+    bool asyncBatchFlushPause;
+    bool asyncWrite;
+    bool keepAllHistory;
+    bool isBuiltin;
+    bool keyedType;
+    bool sampleSizeCheck;
+    bool rawTransfer;
+    DDS_SequenceNumber_t rawSampleSeqNum;
+    bool bySourceDestinationOrder;
+    bool withoutTs;
+    bool withoutInlineQos;
+    bool disallowMsgCoalesce;
+    bool deadlineCheck;
+    bool livelinessCheck;
+    bool threadSafeWrite;
+    bool littleEndian;
+    bool switchEndian;
+    bool msgHeaderCoalesce;
+    bool onSiteSerializing;
+    bool noHistoryCache;
+    bool fixedSampleSize;
+    bool fastHbMode;
+    bool hasNack;
+    SerializedDataHeader serializedDataHeader;
+    DataWriterType writerType;
+    QN_UINT32 sampleMaxSize;
+    QN_UINT32 fragmentLength;
+    QN_UINT32 maxBlockingTime; /* ms; 0xFFFFFFFF: infinite */
+    QN_UINT32 extraHeaderLen;
+    QN_INT32 maxSamplesCount;
+    QN_INT32 maxSamplesCountPerInstance;
+    QN_INT32 fragsDelayCount;
+    QN_UINT64 hbPeriod;
+    QN_UINT64 fastHbPeriod;
+    QNMsgStatisticsInfo msgInfo;
+    BatchInfo batchInfo;
+    HeartbeatInfo hbInfo;
+} WriterInfo;
+
+/* Header of samples sent without RTPS framing; never sent in this system. */
+typedef struct NoRtpsHeader {
+    QN_UINT8 magic[8];
+    QN_UINT8 flags[4];
+    GUID_t writerId;
+    GUID_t readerId;
+    QN_UINT32 length;
+    DDS_SequenceNumber_t seqNum;
+    DDS_Duration_t timestamp;
+} NoRtpsHeader;
+
+typedef struct NoRtpsDataHeader {
+    NoRtpsHeader protocolHeader;
+    QN_UINT32 dataLength;
+} NoRtpsDataHeader;
+
+/* Allocated zero-filled from the publisher's pool, then constructed. The
+ * entity part comes first: a writer is also an entity. */
 struct DataWriterImpl {
-    GUID_t guid;
-    QNThreadMutex* pubRscLock; /* the publisher's resource lock */
     EntityImpl entity;
+    GUID_t guid;
     PublisherImpl* factory;
+    TopicImpl* topic;
+    RemoteReaderList* remoteReaders;
+    EntityId_t remoteReaderId;
+    DDS_DataWriterQos qos;
     DataWriterListenerImpl* listener;
     DDS_StatusKindMask listenerMask;
-    DDS_OfferedDeadlineMissedStatus offeredDeadlineMissedStatus;
-    DDS_OfferedIncompatibleQosStatus offeredIncompatibleQosStatus;
-    DDS_LivelinessLostStatus livelinessLostStatus;
-    DDS_PublicationMatchedStatus publicationMatchedStatus;
-    /* Filled by the publisher at creation. */
-    struct TopicImpl* topic;
-    DDS_DataWriterQos qos;
+    InstanceListMap instances;
+    SampleManager* sampleManager;
+    InstanceInfo* nokeyInst;
     QNMemPool* memPool;
-    QNTimer* generalTimer;
     QNTimer* batchTimer;
-    bool coherentChanges;
+    QNTimerUserEvent* batchTimerEvent;
+    QNTimer* generalTimer;
+    QNTimerUserEvent* heartbeatTimerEvent;
+    MessageBlock* msgBuf;
+    QN_UINT32 msgBufCount;
+    WriterInfo statistic;
+    void** sendSamplesBuf;
+    QNThreadMutex* pubRscLock; /* the publisher's resource lock */
+    QNTimerUserEvent* instPurgeTimerEvent;
+    QNTimerUserEvent* livelinessTimerEvent;
+    DDS_LivelinessLostStatus livelinessLostStatus;
+    DDS_OfferedDeadlineMissedStatus offeredDeadlineMissedStatus;
+    QNTimerUserEvent* deadlineTimerEvent;
+    DDS_OfferedIncompatibleQosStatus offeredIncompatibleQosStatus;
+    DDS_PublicationMatchedStatus publicationMatchedStatus;
+    DDS_SequenceNumber_t* coherentSetSnLoc;
+    QN_BOOLEAN coherentChanges;
     DDS_SequenceNumber_t firstCoherentSample;
-    char* sendSamplesBuf;
+    QNThreadMutex threadSafeWriteLock;
+    NoRtpsDataHeader noRtpsDataHeader;
     QNDDSSystemDataWriterConfig m_dwConfig;
-    bool isUserForward;
+    QN_BOOLEAN isUserForward;
+    ReaderMap sendInfoDst;
     QNNetLocator* sendLocator;
-    char* publicAddr;
+    QN_INT8* publicAddr;
+    DDS_ULongSeq m_available_affinity_masks;
+
+    DataWriterImpl() : instances(), sendInfoDst() {}
+    ~DataWriterImpl() {}
 };
 
 QNDDS_BEGIN_C
@@ -52,6 +167,30 @@ QN_INT32 DataWriterInfoAckNack(DataWriterImpl* writer, const GuidPrefix_t* reade
 /* One NACK_FRAG; isLast: no further NACK_FRAG follows in the message. */
 QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* writer, const GuidPrefix_t* readerPrefix, const NackFrag* msg,
                                 bool isLast);
+/* One heartbeat to the reader (null: to every matched reader); 0, or -3/-4
+ * when it cannot be made, -5 when the send failed. */
+QN_INT32 DataWriterSendHeartbeat(DataWriterImpl* writer, ReaderInfo* reader, bool finalFlag, bool livelinessFlag);
+/* Returns the instance's samples to the history from the oldest; 1 (and
+ * stops there) when a thread still waits for one's acknowledgement, else 0. */
+QN_INT32 DataWriterClearInstanceSamples(InstanceInfo* inst);
+/* Clears the samples, then frees the key copy and the record; -1 when the
+ * samples cannot be cleared. The instance map is the caller's. */
+QN_INT32 DataWriterDeleteInstance(InstanceInfo* inst);
+/* Counts one offered-incompatible QoS: totals, last policy id and the
+ * policy's counter at index; -1 when the counters have no such index. */
+QN_INT32 DataWriterSetQosRxOMatchFailed(DataWriterImpl* writer, QN_INT32 policyId, QN_UINT32 index);
+/* The writer seen as its entity part (the same address). */
+QNDDS_API EntityImpl* DataWriterAsEntity(DataWriterImpl* writer);
+/* Deep copy of the writer's QoS under pubRscLock: OK, BAD_PARAMETER, ERROR. */
+QNDDS_API DDS_ReturnCode_t DataWriterGetQos(DataWriterImpl* writer, DDS_DataWriterQos* qos);
+/* Stores listener and mask under pubRscLock: OK, or BAD_PARAMETER for no writer. */
+QNDDS_API DDS_ReturnCode_t DataWriterSetListener(DataWriterImpl* writer, DataWriterListenerImpl* listener,
+                                                 DDS_StatusKindMask mask);
+QNDDS_API DataWriterListenerImpl* DataWriterGetListener(DataWriterImpl* writer);
+QNDDS_API PublisherImpl* DataWriterGetPublisher(DataWriterImpl* writer);
+QNDDS_API TopicImpl* DataWriterGetTopic(DataWriterImpl* writer);
+/* The topic's name, or "" without a topic. */
+const char* DataWriterTopicName(const DataWriterImpl* writer);
 QNDDS_END_C
 
 #endif /* QNDDS_DATAWRITERIMPL_H */

@@ -811,7 +811,7 @@ DataWriterImpl* PublisherCreateDataWriterImpl(PublisherImpl* pub, TopicImpl* top
         dw->generalTimer = pub->generalTimer;
         dw->listener = dwListener;
         dw->listenerMask = mask;
-        dw->sendSamplesBuf = (char*)pub->memPool->allocImpl(2048);
+        dw->sendSamplesBuf = (void**)pub->memPool->allocImpl(2048);
         dw->isUserForward = dp->m_qos.gateway.kind == DDS_USER_FORWARD_GATEWAY_QOS;
         if (!pub->qos.asynchronous_publisher.disable_asynchronous_batch && dw->qos.batch.enable) {
             dw->batchTimer = pub->batchTimer;

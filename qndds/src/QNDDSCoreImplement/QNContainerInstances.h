@@ -4,11 +4,13 @@
  * their collections in. Pointer elements are never owned by the container. */
 #include "Guid_t.h"
 #include "InstanceHandle_t.h"
+#include "LocatorCmp.h"
 #include "Locator_t.h"
 #include "QNBasicAllocator.h"
 #include "QNList.h"
 #include "QNMap.h"
 #include "QNMemPoolAllocator.h"
+#include "QNSequenceNumber.h"
 #include "QNSet.h"
 #include "QNVector.h"
 
@@ -24,6 +26,8 @@ struct DDS_TopicBuiltinTopicData;
 struct DataWriterImpl;
 struct DataReaderImpl;
 struct InstanceInfo;
+struct ReaderInfo;
+struct RemoteDREndpoint;
 
 /* Participant factory: the participants of each domain id; a domain's set
  * exists only while the domain has participants. */
@@ -83,6 +87,42 @@ typedef QNSet<GUID_t, GUIDCompareClass, QNMemPoolAllocator<GUID_t> > ReaderSet;
 typedef QNMap<GuidPrefix_t, ReaderSet*, GuidPrefixCompareClass,
               QNMemPoolAllocator<QNPair<const GuidPrefix_t, ReaderSet*> > >
     ReaderMap;
+
+/* Data writer history: not-alive instances by the sequence number of their
+ * dispose or unregister sample, and those whose sample is acknowledged and
+ * that wait for the purge. */
+typedef QNMap<QNSequenceNumber, InstanceInfo*, _less<QNSequenceNumber>,
+              QNMemPoolAllocator<QNPair<QNSequenceNumber, InstanceInfo*> > >
+    NotaliveInstanceList;
+typedef QNSet<InstanceInfo*, _less<InstanceInfo*>, QNMemPoolAllocator<InstanceInfo*> > DeletingInstanceList;
+
+/* What one reliable reader has acknowledged; the set's first entry is the
+ * least advanced reader (equal numbers order by reader address). */
+struct DataReaderMinSeqNum {
+    QNSequenceNumber seqNum;
+    ReaderInfo* reader;
+
+    DataReaderMinSeqNum() : seqNum(), reader(NULL) {}
+    DataReaderMinSeqNum(ReaderInfo* rd, const QNSequenceNumber& sn) : seqNum(sn), reader(rd) {}
+    bool operator<(const DataReaderMinSeqNum& o) const
+    {
+        if (seqNum != o.seqNum) {
+            return seqNum < o.seqNum;
+        }
+        return reinterpret_cast<uintptr_t>(reader) < reinterpret_cast<uintptr_t>(o.reader);
+    }
+};
+typedef QNSet<DataReaderMinSeqNum, _less<DataReaderMinSeqNum>, QNMemPoolAllocator<DataReaderMinSeqNum> >
+    ReaderMinSeqNumSet;
+
+/* The locators through which one remote reader endpoint is reached. */
+typedef QNSet<Locator_t, LocatorCmp, QNMemPoolAllocator<Locator_t> > LocatorsSet;
+
+/* A writer's matched readers by GUID, and the endpoints whose send records
+ * an address group holds (by address). */
+typedef QNMap<GUID_t, ReaderInfo*, GUIDCompareClass, QNMemPoolAllocator<QNPair<const GUID_t, ReaderInfo*> > >
+    ReadersMap;
+typedef QNSet<RemoteDREndpoint*, _less<RemoteDREndpoint*>, QNMemPoolAllocator<RemoteDREndpoint*> > EndpointPtrList;
 
 /* Participant-QoS change check: property name to value, walked in key order. */
 typedef QNMap<const char*, const char*, StringCompareClass, QNBasicAllocator<QNPair<const char* const, const char*> > >

@@ -1,0 +1,164 @@
+#ifndef QNDDS_SAMPLEMANAGER_H
+#define QNDDS_SAMPLEMANAGER_H
+/* The history cache of one data writer: the samples it keeps, the spare
+ * records every submessage is recycled through, the exact-size payload pool,
+ * the sequence-number marks, the waits for sending and acknowledgement and
+ * the purge of not-alive instances. Every operation runs with the writer's
+ * pubRscLock held; the waits release it while they block. */
+#include "DataWriterImpl.h"
+#include "QNContainerInstances.h"
+#include "QNList.h"
+#include "QNMemPoolAllocator.h"
+#include "QNSemaphore.h"
+#include "QNTimer.h"
+#include "WriterSample.h"
+
+class SampleManager {
+public:
+    struct SampleWaitingStruct {
+        WriterSampleEx* samplePtr;
+        QNSemaphore sem;
+    };
+
+    typedef QNList<WriterSubmsgData*, QNMemPoolAllocator<WriterSubmsgData*> > DataSampleList;
+    typedef QNList<WriterSubmsgDataFrag*, QNMemPoolAllocator<WriterSubmsgDataFrag*> > SubmsgDataFragList;
+    typedef QNList<WriterSubmsgHb*, QNMemPoolAllocator<WriterSubmsgHb*> > HbSampleList;
+    typedef QNList<WriterSubmsgGap*, QNMemPoolAllocator<WriterSubmsgGap*> > GapSampleList;
+    typedef QNList<WriterSubmsgDataBatch*, QNMemPoolAllocator<WriterSubmsgDataBatch*> > SubmsgDataBatchList;
+    typedef QNList<WriterSubmsgHbBatch*, QNMemPoolAllocator<WriterSubmsgHbBatch*> > HbBatchSampleList;
+    typedef QNList<SampleWaitingStruct, QNMemPoolAllocator<SampleWaitingStruct> > SampleWaitingList;
+    typedef QNList<QNSemaphore, QNMemPoolAllocator<QNSemaphore> > SemList;
+
+    static const QN_UINT32 MAX_FREE_SAMPLE_SPACES = 64;
+    static const QN_UINT32 MAX_SPARE_CONTROL_SAMPLES = 64;
+    static const QN_UINT64 FRAG_CHAIN_KEEP_LIMIT = 52428800;
+    static const QN_UINT32 MIN_PURGE_PERIOD = 100;
+    static const QN_UINT32 MIN_KEPT_VOLATILE_SAMPLES = 8;
+
+    explicit SampleManager(DataWriterImpl* dw);
+    ~SampleManager();
+
+    void setArgs();
+
+    DDS_ReturnCode_t obtainSample(InstanceInfo& inst, QN_UINT32 size, WriterSampleDataContainer*& out);
+    WriterSampleDataContainer* newSample(QN_UINT32 size, bool addToHistoryCache);
+    bool replaceSample(WriterSampleDataContainer*& sample, QN_UINT32 size);
+    void returnSample(WriterSampleEx* sample);
+    void destroyDataSubmsg(WriterSubmsgData* sample);
+
+    QN_INT32 getFirstSampleSeqNum(QNSequenceNumber& sn);
+    WriterSampleEx* getFirstUnsentSample();
+    void getFirstUnsentSeqNum(QNSequenceNumber& sn);
+    WriterSampleDataContainer* getFirstSample();
+
+    WriterSampleEx::SampleBuf* loanSampleSpace(QN_UINT32 size, bool needWaiting);
+    void returnSampleSpace(WriterSampleEx::SampleBuf* buf);
+    WriterSubmsgDataFrag* obtainFragBody();
+    void returnFragBody(WriterSubmsgDataFrag* body);
+    DDS_ReturnCode_t waitForSending(WriterSampleEx* sample);
+    DDS_ReturnCode_t waitForAcked(WriterSampleEx* sample);
+    bool releaseSampleWaiting(WriterSampleEx* sample);
+    void addNotaliveInstance(const QNSequenceNumber& sn, InstanceInfo* inst);
+    static QN_INT32 removeNotaliveInstance(QNTIMER_TRIG_TYPE trigType, QNTimerUserEvent* event);
+
+    bool isSending(const WriterSampleEx* sample) const;
+
+    void sampleAcked(WriterSampleEx* sample);
+    void sampleAcked(const QNSequenceNumber& sn);
+    bool isAcked(const QNSequenceNumber& sn) const { return !(m_maxAckedSn < sn); }
+    bool isAcked(const WriterSampleEx* sample) const { return isAcked(sample->sn); }
+    void getMaxAckedSn(QNSequenceNumber& sn) const { sn = m_maxAckedSn; }
+    void getMaxSn(QNSequenceNumber& sn) const { sn = m_historyCache.header.prev->sn; }
+    void getCurMaxSn(QNSequenceNumber& sn) const { sn = m_curMaxSeqNum; }
+    bool needFastHb() const { return m_ackingWaitingList.size() != 0; }
+    QN_UINT32 waitForAllAcked(const DDS_Duration_t* maxWait);
+
+    QNNetBuf rtpsHeader;
+    QNNetBuf encapsulationHeader;
+    QNNetBuf inlineQosSentinel;
+    DataWriterZeroCopySample zeroCopySample;
+    QNNetBuf inlineQosPresentation;
+    QN_UINT8 m_sampleElementBuf[52];
+    SampleLinkList m_historyCache;
+    WriterSampleEx::SampleBuf m_sampleSpaceHeader;
+    WriterSampleEx::SampleBuf m_usingSpaceHeader;
+    QN_UINT32 m_sampleSpaceLoanCounter;
+    QN_UINT32 m_sampleSpaceLoanMissCounter;
+    QN_UINT32 m_sampleSpaceLoanAllocCounter;
+    QN_UINT32 m_sampleSpaceInUsed;
+    QN_UINT32 m_sampleSpaceNotUsed;
+    QN_UINT64 m_usingSampleMem;
+    QN_UINT64 m_freeSampleMem;
+    QN_UINT64 m_loanUserSampleMem;
+    DataSampleList m_dataSamples;
+    SubmsgDataFragList m_dataFragSamples;
+    SubmsgDataFragList m_dataFragBodies;
+    HbSampleList m_hbSamples;
+    GapSampleList m_gapSamples;
+    SampleLinkList m_batchSamples;
+    SubmsgDataBatchList m_batchSpareSamples;
+    HbBatchSampleList m_hbBatchSamples;
+    QN_UINT32 m_maxSamplesInBatch;
+    QNSequenceNumber m_curMaxBatchSeqNum;
+    bool m_enableBatch;
+    QN_UINT32 m_maxSamples;
+    QN_UINT32 m_waitingThreadCount;
+    QNSequenceNumber m_maxAckedSn;
+    QNSequenceNumber m_sentMaxSeqNum;
+    QNSequenceNumber m_curMaxSeqNum;
+    QNSequenceNumber m_waitingMaxSeqNum;
+    WriterSampleEx* m_lastAckedSample;
+    DataWriterImpl* m_dw;
+    QN_UINT32 m_fragSize;
+    QN_UINT32 m_hbCounter;
+    QN_UINT32 m_extraHeaderLen;
+    bool m_reliableWriter;
+    bool m_asyncWriter;
+    bool m_isWaitingForAllAcked;
+    bool m_keyedType;
+    bool m_sizeCheck;
+    bool m_switchEndian;
+    bool m_onSiteSerializing;
+    bool m_noDurability;
+    bool m_noSerializing;
+    SampleWaitingList m_sendingWaitingList;
+    SampleWaitingList m_ackingWaitingList;
+    SemList m_semList;
+    QN_UINT32 m_usingSemCount;
+    QN_UINT32 m_maxSemCount;
+    QNSemaphore m_allAckedWaitingSem;
+    NotaliveInstanceList m_notaliveInstances;
+    DeletingInstanceList m_deletingInstances;
+    QN_UINT64 m_disposedInstPurgeDelay;
+    QN_UINT64 m_unregisteredInstPurgeDelay;
+    QNTimerUserEvent* m_instPurgeTimerEvent;
+
+private:
+    SampleManager(const SampleManager&) = delete;
+    SampleManager& operator=(const SampleManager&) = delete;
+
+    /* The oldest record of the instance (or of the history) no thread waits
+     * on; without one a placeholder, flagged through isPlaceholder; null when
+     * not even a placeholder can be made. */
+    WriterSampleDataContainer* freeCandidate(InstanceInfo* inst, bool& isPlaceholder);
+    DDS_ReturnCode_t fastHbWait(WriterSampleEx* sample);
+    bool recycle(WriterSampleDataContainer* c, bool ph, DDS_ReturnCode_t r, QN_UINT32 size, const InstanceInfo* inst,
+                 WriterSampleDataContainer*& sample);
+    DDS_ReturnCode_t waitFor(WriterSampleEx* sample, bool forSending);
+    void dropPlaceholder(WriterSampleDataContainer* placeholder);
+    void leaveHistory(WriterSampleEx* sample);
+    void giveBackUnion(WriterSampleEx* sample);
+    void linkFragBody(WriterSampleEx* head, WriterSampleEx* body);
+    bool growChain(WriterSampleEx* head, QN_UINT32 fragsNum);
+    void shrinkChain(WriterSampleEx* head, QN_UINT32 fragsNum);
+    void destroyFragChain(WriterSampleEx* head);
+    void destroyBatch(WriterSubmsgDataBatch* batch);
+    void giveBackSn(const WriterSampleEx* sample);
+    void freeSpaceOf(WriterSampleDataContainer* sample);
+    void dropExtraBuf(WriterSampleEx* sample);
+    template <class List>
+    void freeSpares(List& list);
+    QN_UINT32 fragsFor(QN_UINT32 size) const { return m_fragSize == 0 ? 1 : (size - 1) / m_fragSize + 1; }
+};
+
+#endif /* QNDDS_SAMPLEMANAGER_H */
