@@ -1,7 +1,11 @@
 #ifndef QNDDS_DATAREADERIMPL_H
 #define QNDDS_DATAREADERIMPL_H
 /* The data reader, as far as the receive path hands it what arrived. */
+#include <pthread.h>
+
+#include "DDSMsgStatisticsInfo.h"
 #include "Data.h"
+#include "DataReaderQos.h"
 #include "DataBatch.h"
 #include "DataFrag.h"
 #include "Gap.h"
@@ -12,6 +16,9 @@
 #include "InstanceHandle_t.h"
 #include "QNNetwork.h"
 #include "RTPSReceiver.h"
+#include "ReceivedSampleQueue.h"
+#include "SampleInfo.h"
+#include "SystemConfiguration.h"
 #include "SequenceNumberFacility.h"
 
 struct DomainParticipantImpl;
@@ -27,23 +34,65 @@ struct DataReaderBuiltinListener {
 };
 
 struct SubscriberImpl;
+struct TopicImpl;
+struct TopicDescriptionImpl;
+struct ContentFilteredTopicImpl;
+struct QNDDSTypePlugin;
+class QNMemPool;
 
-/* The reader's own issue completes the record; these fields serve the
- * receive path and the subscriber's status chain. */
+/* One local reader; zero-filled at creation. The subscriber's m_subRscLock
+ * guards everything below, the store included. */
 struct DataReaderImpl {
+    QN_BOOLEAN m_hasKey;
     GUID_t m_guid;
-    QNNetLocator* m_sendLocator; /* may be null */
-    DataReaderBuiltinListener m_builtinListener;
     EntityImpl m_base;
+    DDS_DataReaderQos m_qos;
+    TopicImpl* m_relatedTopic;
+    QNDDSTypePlugin* m_relatedTypePlugin; /* the reader's own copy */
     SubscriberImpl* m_parent;
+    DataReaderBuiltinListener m_builtinListener;
     DataReaderListenerImpl* m_listener;
     DDS_StatusKindMask m_listenerMask;
-    DDS_RequestedDeadlineMissedStatus m_deadlineMissedStatus;
-    DDS_RequestedIncompatibleQosStatus m_incompatibleQosStatus;
     DDS_SampleLostStatus m_sampleLostStatus;
     DDS_SampleRejectedStatus m_sampleRejectedStatus;
-    DDS_LivelinessChangedStatus m_livelinessStatus;
+    DDS_RequestedIncompatibleQosStatus m_incompatibleQosStatus;
     DDS_SubscriptionMatchedStatus m_matchedStatus;
+    QNMemPool* m_memPool;
+    QN_UINT32 m_loanedNum;
+    MessageBlock* m_ackMsgBlk;
+    QN_UINT32 m_maxSampleSize;
+    DDS_SampleInfo* m_bufferedInfo;
+    void* m_bufferDataPtr;
+    WriterSampleList* m_lastWriterInfo;
+    GUID_t m_lastRemoteWriterId;
+    ReceivedSampleQueue m_recvQueue;
+    pthread_t m_callBackHandle;
+    QN_BOOLEAN m_needDeadline;
+    QN_BOOLEAN m_needLifeSpan;
+    QN_BOOLEAN m_needTimeBasedFilter;
+    QN_BOOLEAN m_needQuatityEval;
+    QN_BOOLEAN m_rejectedByInstance;
+    QN_UINT8 m_currentVersion[2];
+    DDS_Time_t m_createTime;
+    MessageBlock m_loanBlock;
+    QN_BOOLEAN m_onSiteDeSerialize;
+    QN_UINT32 m_fixedHeaderLen;
+    ContentFilteredTopicImpl* m_contentFilterTopic;
+    DDS_LivelinessChangedStatus m_livelinessStatus;
+    DDS_RequestedDeadlineMissedStatus m_deadlineMissedStatus;
+    ConditionSet* m_readConditions;
+    QNTimerUserEvent* m_livelinessCheckEvent;
+    QNTimerUserEvent* m_lifeSpanEvent;
+    DDS_Time_t m_nextExpireTime;
+    QNTimerUserEvent* m_lifeCycleCheckEvent;
+    DDS_Time_t m_lastLifeCycleTime;
+    DDS_Duration_t m_lifeCycleCheckDuration;
+    QNMsgStatisticsInfo m_msgInfo;
+    QNTimerUserEvent* m_qualityEvalEvent;
+    QNDDSSystemDataReaderConfig m_drConfig;
+    QNNetLocator* m_sendLocator; /* not owned; may be null */
+    QN_INT8* m_publicAddr;       /* owned */
+    QNTimerUserEvent* m_ackSendTimer;
 };
 
 /* Each takes the reader's subscriber lock; negative on failure. The payload
@@ -61,5 +110,16 @@ QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl* reader, const GUID_t*
                                            DomainParticipantNetRecvThread* recvThread, bool fromHeartbeatBatch);
 QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* reader, const GUID_t* srcId, const Gap* gap,
                                      const RTPSReceiver* receiver);
+
+/* Later reader steps, given minimal bodies until they exist. */
+QN_INT32 DataReaderImplSendAckNack(DataReaderImpl* reader, WriterSampleList* writer);
+int DataReaderImplSendAckNackPeriod(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataReaderImplInstanceDeadlineCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataReaderImplReaderLifeCycleEventCheck(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataReaderImplLifeSpanEventCheck(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataReaderImplQualityEvalEventCheck(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+DDS_ReturnCode_t DataReaderImplDeleteContainedEntities(DataReaderImpl* reader);
+QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl* reader, const GUID_t* writerId);
 
 #endif /* QNDDS_DATAREADERIMPL_H */
