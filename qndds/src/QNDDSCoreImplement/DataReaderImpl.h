@@ -111,6 +111,44 @@ QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl* reader, const GUID_t*
 QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* reader, const GUID_t* srcId, const Gap* gap,
                                      const RTPSReceiver* receiver);
 
+/* Life of a reader. The subscriber calls creation and deletion with the
+ * participant's and its own lock held; the others take what they need. */
+DataReaderImpl* DataReaderImplNew(SubscriberImpl* sub, TopicDescriptionImpl* td, const DDS_DataReaderQos* qos,
+                                  DataReaderListenerImpl* listener, DDS_StatusKindMask mask, QNMemPool* pool);
+/* Rebuilds the store and the events of a reader not yet enabled; 0 or -1. */
+QN_INT32 DataReaderQosInitial(DataReaderImpl* dr, const DDS_DataReaderQos* qos);
+DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl* dr);
+DDS_ReturnCode_t DataReaderImplSetQos(DataReaderImpl* dr, const DDS_DataReaderQos* qos);
+DDS_ReturnCode_t DataReaderImplGetQos(DataReaderImpl* dr, DDS_DataReaderQos* qos);
+DDS_ReturnCode_t DataReaderSetQosWithProfile(DataReaderImpl* dr, const char* library, const char* profile,
+                                             const char* qosName);
+DDS_ReturnCode_t DataReaderImplSetListener(DataReaderImpl* dr, DataReaderListenerImpl* listener,
+                                           DDS_StatusKindMask mask);
+DataReaderListenerImpl* DataReaderImplGetListener(DataReaderImpl* dr);
+QN_UINT16 DataReaderImplGetStatusChanges(DataReaderImpl* dr);
+EntityImpl* DataReaderImplAsEntity(DataReaderImpl* dr);
+TopicDescriptionImpl* DataReaderImplGetTopicDescription(DataReaderImpl* dr);
+SubscriberImpl* DataReaderImplGetSubscriber(DataReaderImpl* dr);
+/* 0; 4 while a loan or a read condition exists (nothing changes); 1 when a
+ * step failed. An enabled reader's record is released 11 ms later. */
+DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* dr);
+DDS_ReturnCode_t DataReaderImplCleanup(DataReaderImpl* dr);
+int DataReaderInfoDeleteDataReader(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+/* Releases at once every record of this subscriber still waiting for its
+ * event; called before the subscriber itself goes. */
+void DataReaderImplCompleteDeferredReleases(SubscriberImpl* sub);
+QN_UINT32 DataReaderImplPendingReleases(void);
+
+/* Neighbours' entries, given minimal bodies until their owners land. */
+struct QNSedp;
+struct DDS_SubscriberQos;
+TopicImpl* ContentFilteredTopicGetRelatedTopic(ContentFilteredTopicImpl* cft);
+QN_INT32 ContentFilteredTopicChangeRef(ContentFilteredTopicImpl* cft, QN_INT32 delta);
+QN_INT32 QNSedpAddLocalDataReader(QNSedp* sedp, DataReaderImpl* dr);
+QN_INT32 QNSedpRemoveLocalDataReader(QNSedp* sedp, DataReaderImpl* dr);
+QN_INT32 QNSedpDataReaderUpdateQos(QNSedp* sedp, const GUID_t* guid, const DDS_DataReaderQos* qos,
+                                   const DDS_SubscriberQos* subQos);
+
 /* Later reader steps, given minimal bodies until they exist. */
 QN_INT32 DataReaderImplSendAckNack(DataReaderImpl* reader, WriterSampleList* writer);
 int DataReaderImplSendAckNackPeriod(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);

@@ -193,16 +193,6 @@ QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl*)
     return 0;
 }
 
-DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl*)
-{
-    return DDS_RETCODE_OK;
-}
-
-DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl*)
-{
-    return DDS_RETCODE_OK;
-}
-
 // Send-socket preparation: non-blocking, so a full buffer never blocks a writer's lock.
 QN_INT32 PublisherSetupNetLocator(PublisherImpl*, QNNetLocator* loc, QN_UINT32)
 {

@@ -37,8 +37,6 @@ void DataWriterInfoCoherentChangesEnded(DataWriterImpl* writer);
 DDS_ReturnCode_t DataWriterWaitForAcknowledgments(DataWriterImpl* writer, const DDS_Duration_t* maxWait);
 QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl* writer);
 /* Data reader. */
-DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl* reader);
-DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* reader);
 /* Monitoring and debug commands. */
 int QNDDSInitDistLogEntities(void);
 int QNDDSDeleteDistLogEntities(void);
