@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ContentFilteredTopicImpl.h"
 #include "DataReaderImpl.h"
 #include "DomainParticipantFactoryImpl.h"
 #include "DomainParticipantOperations.h"
@@ -337,6 +338,31 @@ TEST_F(ReaderFixture, QosChangesRespectImmutablePoliciesAndRearmDeadlines)
     }
     EXPECT_NE(nullptr, inst[1]->m_deadlineCheckEvent);
     EXPECT_EQ(DDS_RETCODE_OK, destroy(r));
+}
+
+TEST_F(ReaderFixture, ContentFilteredTopicReaderHoldsOneReference)
+{
+    DDS_StringSeq none;
+    DDS_StringSeq_initialize(&none);
+    ContentFilteredTopicImpl* cft = DomainParticipantCreateContentFilteredTopic(dp, "Filtered", keyed, "key = 'a'",
+                                                                                &none);
+    ASSERT_NE(nullptr, cft);
+    const QN_INT32 before = ContentFilteredTopicGetRef(cft);
+    Qos q;
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNThreadMutexAcquire(&sub->m_subRscLock);
+    DataReaderImpl* r = DataReaderImplNew(sub, &cft->m_base, &q.q, nullptr, 0, sub->m_memPool);
+    QNThreadMutexRelease(&sub->m_subRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(&cft->m_base, DataReaderImplGetTopicDescription(r));
+    EXPECT_EQ(keyed, r->m_relatedTopic);
+    EXPECT_TRUE(r->m_hasKey);
+    EXPECT_EQ(7, r->m_guid.m_entityId.entityKind);
+    EXPECT_EQ(before + 1, ContentFilteredTopicGetRef(cft));
+    EXPECT_EQ(DDS_RETCODE_OK, destroy(r));
+    EXPECT_EQ(before, ContentFilteredTopicGetRef(cft));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContentFilterTopic(dp, cft));
 }
 
 } // namespace

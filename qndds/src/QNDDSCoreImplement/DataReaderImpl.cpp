@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "ContentFilteredTopicImpl.h"
 #include "DomainParticipantFactoryImpl.h"
 #include "DomainParticipantImpl.h"
 #include "EntityIdCollection.h"
@@ -115,17 +116,6 @@ __attribute__((weak)) QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl* 
     if (map != NULL) {
         map->erase(*writerId);
     }
-    return 0;
-}
-
-// Content-filtered topics come with their own unit; until then none exists.
-__attribute__((weak)) TopicImpl* ContentFilteredTopicGetRelatedTopic(ContentFilteredTopicImpl*)
-{
-    return NULL;
-}
-
-__attribute__((weak)) QN_INT32 ContentFilteredTopicChangeRef(ContentFilteredTopicImpl*, QN_INT32)
-{
     return 0;
 }
 

@@ -142,8 +142,6 @@ QN_UINT32 DataReaderImplPendingReleases(void);
 /* Neighbours' entries, given minimal bodies until their owners land. */
 struct QNSedp;
 struct DDS_SubscriberQos;
-TopicImpl* ContentFilteredTopicGetRelatedTopic(ContentFilteredTopicImpl* cft);
-QN_INT32 ContentFilteredTopicChangeRef(ContentFilteredTopicImpl* cft, QN_INT32 delta);
 QN_INT32 QNSedpAddLocalDataReader(QNSedp* sedp, DataReaderImpl* dr);
 QN_INT32 QNSedpRemoveLocalDataReader(QNSedp* sedp, DataReaderImpl* dr);
 QN_INT32 QNSedpDataReaderUpdateQos(QNSedp* sedp, const GUID_t* guid, const DDS_DataReaderQos* qos,
