@@ -21,28 +21,9 @@
 #include "SubscriberImpl.h"
 #include "TopicImpl.h"
 
-#define DR_LOG(type, ...)                                                                              \
-    do {                                                                                               \
-        QNLogAquireLock();                                                                             \
-        QNLogToConsole((type), NULL, NULL, 0, "qndds/src/QNDDSCoreImplement/DataReaderImpl", __FUNCTION__, \
-                       __LINE__, __VA_ARGS__);                                                         \
-        QNLogReleaseLock();                                                                            \
-    } while (0)
-
-__attribute__((weak)) QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl* reader, const GUID_t&, Data&,
-                                                                 MessageBlock*, RTPSReceiver&)
-{
-    return reader == NULL ? -1 : 0;
-}
 
 __attribute__((weak)) QN_INT32 DataReaderImplOnDataFragReceived(DataReaderImpl* reader, const GUID_t*,
                                                                 const DataFrag*, MessageBlock*, RTPSReceiver*)
-{
-    return reader == NULL ? -1 : 0;
-}
-
-__attribute__((weak)) QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* reader, const GUID_t*,
-                                                                 const DataBatch*, MessageBlock*, RTPSReceiver*)
 {
     return reader == NULL ? -1 : 0;
 }

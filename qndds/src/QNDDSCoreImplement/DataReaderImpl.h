@@ -14,6 +14,7 @@
 #include "ListenerImpl.h"
 #include "Heartbeat.h"
 #include "InstanceHandle_t.h"
+#include "QNLog.h"
 #include "QNNetwork.h"
 #include "RTPSReceiver.h"
 #include "ReceivedSampleQueue.h"
@@ -110,6 +111,93 @@ QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl* reader, const GUID_t*
                                            DomainParticipantNetRecvThread* recvThread, bool fromHeartbeatBatch);
 QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* reader, const GUID_t* srcId, const Gap* gap,
                                      const RTPSReceiver* receiver);
+
+/* One window slot: null (not arrived), DATA_SAMPLE_NODE_GAP_MARKER (written
+ * off) or the received node. */
+struct ReceivedWindowNode {
+    DataSampleNode* m_sampleNode;
+};
+
+/* The most slots a writer's receive window grows to; a reliable sample
+ * farther ahead is dropped and asked for again later. */
+#define READER_MAX_RECV_WINDOW 65536u
+
+/* A reader's record of one matched remote writer. m_writerId comes first. */
+struct WriterSampleList {
+    GUID_t m_writerId;
+    QN_BOOLEAN m_isAlive;
+    DDS_SequenceNumber_t m_historySeq;
+    DataFragInfoMap* m_dataFragInfo;
+    QN_UINT32 m_fragSize;
+    DataFragInfo* m_freeFragInfo;
+    QN_UINT32 m_freeFragInfoNum;
+    QN_UINT32 m_maxFreeFragInfoNum;
+    QN_UINT32 m_hbCounter;
+    QN_UINT32 m_ackNackCounter;
+    ReceivedWindowNode* m_recvedSamples;
+    QN_UINT32 m_recvWindowSize;
+    DDS_SequenceNumber_t m_expectNum;
+    DDS_SequenceNumber_t m_maxSeqNum;
+    DDS_SequenceNumber_t m_maxReservedSeqNum;
+    DDS_SequenceNumber_t m_deliveringNum;
+    DDS_SequenceNumber_t m_lastFragSeqNum;
+    DataFragInfo* m_lastDataFragInfo;
+    DDS_SequenceNumber_t m_lastNackMaxSeqNum;
+    DDS_Time_t m_lastNackTime;
+    QN_UINT32 m_strength;
+    DDS_SequenceNumber_t m_curCoherentSeqNum;
+    DDS_Duration_t m_lifeSpan;
+    QNNetLocator* m_sendLocator;
+    QN_UINT64 m_recvCount[QN_MSG_STATISTICS_KINDS]; /* this link's message counters */
+    QN_BOOLEAN m_resetQualityEvalInfo;
+    QN_INT64 m_diffTime;
+};
+
+/* A fresh record for writerId entered in the reader's writer map (one slot,
+ * expecting 1), or null. The caller holds the subscriber's lock. */
+WriterSampleList* WriterSampleListNew(DataReaderImpl* dr, const GUID_t* writerId);
+/* Gives back the window's nodes and reservations (at most one window), then
+ * removes and frees the record. */
+void WriterSampleListDelete(DataReaderImpl* dr, WriterSampleList* writer);
+
+QN_INT32 DataReaderImplOnDataReceived(DataReaderImpl* reader, const GUID_t& srcId, Data& dataMsg,
+                                      MessageBlock* payload, RTPSReceiver& receiver);
+QN_INT32 DataReaderImplDataRTPSCheck(DataReaderImpl* reader, const DDS_SequenceNumber_t* seqNum,
+                                     QN_UINT32* requestedNum, WriterSampleList* writer);
+QN_INT32 DataReaderImplFillDataSampleNode(DataReaderImpl* reader, WriterSampleList* writer, DataSampleNode* node,
+                                          const GUID_t* srcId, const DDS_SequenceNumber_t* seqNum,
+                                          const ParameterList* inlineQos, const RTPSReceiver* receiver,
+                                          bool needDeserialize, bool alreadyDeserialize, bool littleEndian,
+                                          MessageBlock* payload);
+QN_INT32 DataReaderImplDataWriterStoreData(DataReaderImpl* reader, WriterSampleList* writer,
+                                           const DDS_SequenceNumber_t* seqNum, DataSampleNode* node);
+QN_INT32 DataReaderImplDeliverData(DataReaderImpl* reader, WriterSampleList* writer);
+void DataReaderImplMoveToNextExpectedNum(DataReaderImpl* reader, WriterSampleList* writer);
+
+/* Acceptance, storing and notification. */
+QN_INT32 DataReaderImplVerifyStoreSampleCondition(DataReaderImpl* reader, DataSampleNode* node);
+QN_INT32 DataReaderImplStoreDataSample(DataReaderImpl* reader, const GUID_t* writerId, DataSampleNode* node);
+QN_INT32 DataReaderDisposeOrUnregisterReceived(DataReaderImpl* reader, const GUID_t* writerId, DataSampleNode* node,
+                                               SubscriptionInstance* instance);
+QN_INT32 DataReaderImplDeserialize(DataReaderImpl* reader, const GUID_t* writerId, bool littleEndian,
+                                   MessageBlock* payload, DataSampleNode* node, void* sample);
+QN_INT32 DataReaderImplInfoUser(DataReaderImpl* reader, DataSampleNode* node);
+QN_INT32 DataReaderImplInfoPlainStatus(DataReaderImpl* reader, DDS_StatusKind status);
+QN_INT32 DataReaderImplGetSampleLostStatus(DataReaderImpl* reader, DDS_SampleLostStatus* status);
+QN_INT32 DataReaderImplGetSampleRejectedStatus(DataReaderImpl* reader, DDS_SampleRejectedStatus* status);
+/* Later steps' entries, with minimal bodies until they exist. */
+QN_INT32 DataReaderGetKeyHash(DataReaderImpl* reader, const void* sample, DDS_InstanceHandle_t* handle);
+void DataReaderImplUpdateQualityEvalInfo(DataReaderImpl* reader, WriterSampleList* writer, DataSampleNode* node);
+void DataReaderImplSetReadConditonTriggerValue(DataReaderImpl* reader);
+
+/* The reader unit's log records name its source file. */
+#define DR_LOG(type, ...)                                                                              \
+    do {                                                                                               \
+        QNLogAquireLock();                                                                             \
+        QNLogToConsole((type), NULL, NULL, 0, "qndds/src/QNDDSCoreImplement/DataReaderImpl", __FUNCTION__, \
+                       __LINE__, __VA_ARGS__);                                                         \
+        QNLogReleaseLock();                                                                            \
+    } while (0)
 
 /* Life of a reader. The subscriber calls creation and deletion with the
  * participant's and its own lock held; the others take what they need. */
