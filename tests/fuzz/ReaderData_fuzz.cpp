@@ -31,6 +31,8 @@ void check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
+// One participant lives for the whole process (a fuzz run checks leaks with
+// ASAN_OPTIONS=detect_leaks=0 for that reason; the replay test exits clean).
 struct Readers {
     DataReaderImpl* r[2] = {nullptr, nullptr};
     SubscriberImpl* sub = nullptr;

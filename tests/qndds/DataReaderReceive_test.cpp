@@ -96,10 +96,13 @@ struct RecvFixture : ::testing::Test {
         }
     }
 
-    QN_INT32 feed(QN_UINT32 seq)
+    QN_INT32 feed(QN_UINT32 seq, bool truncated = false)
     {
         buf.clear();
         body(buf, 3);
+        if (truncated) {
+            buf.resize(5); // the length says 3 octets, one is there
+        }
         MessageBlockInit(&block, buf.data(), (QN_UINT32)buf.size(), NULL, false);
         block.m_wrPtr = (QN_UINT32)buf.size();
         Data d;
@@ -260,6 +263,18 @@ TEST_F(RecvFixture, UnmatchedWriterIsCountedAndDropped)
     EXPECT_TRUE(stored().empty());
     EXPECT_EQ(1u, r->m_msgInfo.recvCount[RTPS_MSG_INVALID]);
     writerId.m_entityId.entityKind = 3;
+}
+
+TEST_F(RecvFixture, FailedSampleKeepsItsReservationForTheWindow)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    EXPECT_EQ(0, feed(1));
+    EXPECT_EQ(-1, feed(3, true));
+    EXPECT_EQ(7u, r->m_recvQueue.m_dataSampleMgr.m_curAvailSampleNum); // 2 and 3 stay reserved
+    EXPECT_EQ(0, feed(2));
+    EXPECT_EQ(0, feed(3));
+    EXPECT_EQ((std::vector<QN_UINT32>{1, 2, 3}), stored());
+    EXPECT_EQ(7u, r->m_recvQueue.m_dataSampleMgr.m_curAvailSampleNum);
 }
 
 } // namespace

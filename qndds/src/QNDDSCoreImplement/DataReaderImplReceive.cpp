@@ -433,6 +433,17 @@ static bool encapsulationLittle(const QN_UINT8 id[2])
     return id[1] == CDR_LE[1] || id[1] == PL_CDR_LE[1];
 }
 
+// A node that never reached its window slot: the slot stays empty and gives
+// the reserved unit back when the run passes it, so the node gives none.
+static void giveBackUnplaced(DataReaderImpl* dr, WriterSampleList* w, DataSampleNode* node,
+                             const DDS_SequenceNumber_t& seq)
+{
+    if (sn64(seq) <= sn64(w->m_maxReservedSeqNum)) {
+        node->m_isPartialSample = 1;
+    }
+    DataSampleNodeMgrReturnSample(dr, node);
+}
+
 QN_INT32 DataReaderImplOnDataReceived(DataReaderImpl* dr, const GUID_t& srcId, Data& data, MessageBlock* payload,
                                       RTPSReceiver& receiver)
 {
@@ -461,12 +472,12 @@ QN_INT32 DataReaderImplOnDataReceived(DataReaderImpl* dr, const GUID_t& srcId, D
     if (DataReaderImplFillDataSampleNode(dr, w, node, &srcId, &data.m_writerSN, &data.m_inlineQos, &receiver, needDes,
                                          false, encapsulationLittle(data.m_dataInfo.m_cdrType), payload) < 0) {
         countRecv(dr, w, RTPS_MSG_INVALID);
-        DataSampleNodeMgrReturnSample(dr, node);
+        giveBackUnplaced(dr, w, node, data.m_writerSN);
         return -1;
     }
     node->m_storeRst = DataReaderImplVerifyStoreSampleCondition(dr, node);
     if (node->m_storeRst < 0) {
-        DataSampleNodeMgrReturnSample(dr, node);
+        giveBackUnplaced(dr, w, node, data.m_writerSN);
         return 0;
     }
     if (sn64(data.m_writerSN) >= sn64(w->m_lastNackMaxSeqNum)) {
@@ -480,7 +491,7 @@ QN_INT32 DataReaderImplOnDataReceived(DataReaderImpl* dr, const GUID_t& srcId, D
         if (node->m_ownerInstance != NULL && node->m_ownerInstance->m_notStoredSample > 0) {
             node->m_ownerInstance->m_notStoredSample--;
         }
-        DataSampleNodeMgrReturnSample(dr, node);
+        giveBackUnplaced(dr, w, node, data.m_writerSN);
         return -1;
     }
     countRecv(dr, w, RTPS_MSG_DATA);
@@ -690,7 +701,7 @@ QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* dr, const GUID_t* src
             const bool needDes = (f & (DATABATCH_SAMPLEINFO_DATA_FLAG | DATABATCH_SAMPLEINFO_KEY_FLAG)) != 0;
             if (DataReaderImplFillDataSampleNode(dr, w, node, srcId, &seq, &info->sampleInlineQos, receiver, needDes,
                                                  false, little, payload) < 0) {
-                DataSampleNodeMgrReturnSample(dr, node);
+                giveBackUnplaced(dr, w, node, seq);
                 countRecv(dr, w, RTPS_MSG_INVALID);
                 result = -1;
                 break;
@@ -698,7 +709,7 @@ QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* dr, const GUID_t* src
             payload->m_rdPtr = receiver->m_nextMsgOffset;
             node->m_storeRst = DataReaderImplVerifyStoreSampleCondition(dr, node);
             if (node->m_storeRst < 0) {
-                DataSampleNodeMgrReturnSample(dr, node);
+                giveBackUnplaced(dr, w, node, seq);
                 continue;
             }
             recvInfo(node, receiver);
@@ -708,7 +719,7 @@ QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* dr, const GUID_t* src
                 if (node->m_ownerInstance != NULL && node->m_ownerInstance->m_notStoredSample > 0) {
                     node->m_ownerInstance->m_notStoredSample--;
                 }
-                DataSampleNodeMgrReturnSample(dr, node);
+                giveBackUnplaced(dr, w, node, seq);
                 result = -1;
                 stopped = true;
                 break;
