@@ -615,8 +615,10 @@ static QN_INT32 onDataRapid(DataReaderImpl* dr, const GUID_t& srcId, Data& data,
     return 0;
 }
 
-QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl* dr, const GUID_t& srcId, Data& data, MessageBlock* payload,
-                                           RTPSReceiver& receiver)
+// The two dispatch entries stay weak: the dispatch's own tests and
+// benchmarks put counting receivers in their place.
+__attribute__((weak)) QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl* dr, const GUID_t& srcId, Data& data,
+                                                                 MessageBlock* payload, RTPSReceiver& receiver)
 {
     if (dr == NULL || dr->m_parent == NULL) {
         return -1;
@@ -644,8 +646,9 @@ QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl* dr, const GUID_t& src
     return r;
 }
 
-QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* dr, const GUID_t* srcId, const DataBatch* batch,
-                                           MessageBlock* payload, RTPSReceiver* receiver)
+__attribute__((weak)) QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* dr, const GUID_t* srcId,
+                                                                  const DataBatch* batch, MessageBlock* payload,
+                                                                  RTPSReceiver* receiver)
 {
     if (dr == NULL || dr->m_parent == NULL) {
         return -1;
