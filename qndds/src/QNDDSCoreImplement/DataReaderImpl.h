@@ -1,6 +1,9 @@
 #ifndef QNDDS_DATAREADERIMPL_H
 #define QNDDS_DATAREADERIMPL_H
 /* The data reader, as far as the receive path hands it what arrived. */
+#include <pthread.h>
+
+#include "DDSMsgStatisticsInfo.h"
 #include "Data.h"
 #include "DataReaderQos.h"
 #include "DataBatch.h"
@@ -11,10 +14,13 @@
 #include "ListenerImpl.h"
 #include "Heartbeat.h"
 #include "InstanceHandle_t.h"
+#include "QNLog.h"
 #include "QNNetwork.h"
 #include "RTPSReceiver.h"
-#include "SequenceNumberFacility.h"
+#include "ReceivedSampleQueue.h"
+#include "SampleInfo.h"
 #include "SystemConfiguration.h"
+#include "SequenceNumberFacility.h"
 
 struct DomainParticipantImpl;
 struct DomainParticipantNetRecvThread;
@@ -29,28 +35,65 @@ struct DataReaderBuiltinListener {
 };
 
 struct SubscriberImpl;
+struct TopicImpl;
+struct TopicDescriptionImpl;
+struct ContentFilteredTopicImpl;
+struct QNDDSTypePlugin;
+class QNMemPool;
 
-/* The reader's own issue completes the record; these fields serve the
- * receive path and the subscriber's status chain. */
+/* One local reader; zero-filled at creation. The subscriber's m_subRscLock
+ * guards everything below, the store included. */
 struct DataReaderImpl {
+    QN_BOOLEAN m_hasKey;
     GUID_t m_guid;
-    QNNetLocator* m_sendLocator; /* may be null */
-    DataReaderBuiltinListener m_builtinListener;
-    QNDDSSystemDataReaderConfig m_drConfig; /* "sysctl.dr.*": zero-copy reception layout */
     EntityImpl m_base;
+    DDS_DataReaderQos m_qos;
+    TopicImpl* m_relatedTopic;
+    QNDDSTypePlugin* m_relatedTypePlugin; /* the reader's own copy */
     SubscriberImpl* m_parent;
+    DataReaderBuiltinListener m_builtinListener;
     DataReaderListenerImpl* m_listener;
     DDS_StatusKindMask m_listenerMask;
-    DDS_RequestedDeadlineMissedStatus m_deadlineMissedStatus;
-    DDS_RequestedIncompatibleQosStatus m_incompatibleQosStatus;
     DDS_SampleLostStatus m_sampleLostStatus;
     DDS_SampleRejectedStatus m_sampleRejectedStatus;
-    DDS_LivelinessChangedStatus m_livelinessStatus;
+    DDS_RequestedIncompatibleQosStatus m_incompatibleQosStatus;
     DDS_SubscriptionMatchedStatus m_matchedStatus;
-    /* Filled at creation. */
-    DDS_DataReaderQos m_qos;
-    struct TopicDescriptionImpl* m_relatedTopic;
     QNMemPool* m_memPool;
+    QN_UINT32 m_loanedNum;
+    MessageBlock* m_ackMsgBlk;
+    QN_UINT32 m_maxSampleSize;
+    DDS_SampleInfo* m_bufferedInfo;
+    void* m_bufferDataPtr;
+    WriterSampleList* m_lastWriterInfo;
+    GUID_t m_lastRemoteWriterId;
+    ReceivedSampleQueue m_recvQueue;
+    pthread_t m_callBackHandle;
+    QN_BOOLEAN m_needDeadline;
+    QN_BOOLEAN m_needLifeSpan;
+    QN_BOOLEAN m_needTimeBasedFilter;
+    QN_BOOLEAN m_needQuatityEval;
+    QN_BOOLEAN m_rejectedByInstance;
+    QN_UINT8 m_currentVersion[2];
+    DDS_Time_t m_createTime;
+    MessageBlock m_loanBlock;
+    QN_BOOLEAN m_onSiteDeSerialize;
+    QN_UINT32 m_fixedHeaderLen;
+    ContentFilteredTopicImpl* m_contentFilterTopic;
+    DDS_LivelinessChangedStatus m_livelinessStatus;
+    DDS_RequestedDeadlineMissedStatus m_deadlineMissedStatus;
+    ConditionSet* m_readConditions;
+    QNTimerUserEvent* m_livelinessCheckEvent;
+    QNTimerUserEvent* m_lifeSpanEvent;
+    DDS_Time_t m_nextExpireTime;
+    QNTimerUserEvent* m_lifeCycleCheckEvent;
+    DDS_Time_t m_lastLifeCycleTime;
+    DDS_Duration_t m_lifeCycleCheckDuration;
+    QNMsgStatisticsInfo m_msgInfo;
+    QNTimerUserEvent* m_qualityEvalEvent;
+    QNDDSSystemDataReaderConfig m_drConfig;
+    QNNetLocator* m_sendLocator; /* not owned; may be null */
+    QN_INT8* m_publicAddr;       /* owned */
+    QNTimerUserEvent* m_ackSendTimer;
 };
 
 /* Each takes the reader's subscriber lock; negative on failure. The payload
@@ -68,5 +111,139 @@ QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl* reader, const GUID_t*
                                            DomainParticipantNetRecvThread* recvThread, bool fromHeartbeatBatch);
 QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* reader, const GUID_t* srcId, const Gap* gap,
                                      const RTPSReceiver* receiver);
+
+/* One window slot: null (not arrived), DATA_SAMPLE_NODE_GAP_MARKER (written
+ * off) or the received node. */
+struct ReceivedWindowNode {
+    DataSampleNode* m_sampleNode;
+};
+
+/* The most slots a writer's receive window grows to; a reliable sample
+ * farther ahead is dropped and asked for again later. */
+#define READER_MAX_RECV_WINDOW 65536u
+
+/* A reader's record of one matched remote writer. m_writerId comes first. */
+struct WriterSampleList {
+    GUID_t m_writerId;
+    QN_BOOLEAN m_isAlive;
+    DDS_SequenceNumber_t m_historySeq;
+    DataFragInfoMap* m_dataFragInfo;
+    QN_UINT32 m_fragSize;
+    DataFragInfo* m_freeFragInfo;
+    QN_UINT32 m_freeFragInfoNum;
+    QN_UINT32 m_maxFreeFragInfoNum;
+    QN_UINT32 m_hbCounter;
+    QN_UINT32 m_ackNackCounter;
+    ReceivedWindowNode* m_recvedSamples;
+    QN_UINT32 m_recvWindowSize;
+    DDS_SequenceNumber_t m_expectNum;
+    DDS_SequenceNumber_t m_maxSeqNum;
+    DDS_SequenceNumber_t m_maxReservedSeqNum;
+    DDS_SequenceNumber_t m_deliveringNum;
+    DDS_SequenceNumber_t m_lastFragSeqNum;
+    DataFragInfo* m_lastDataFragInfo;
+    DDS_SequenceNumber_t m_lastNackMaxSeqNum;
+    DDS_Time_t m_lastNackTime;
+    QN_UINT32 m_strength;
+    DDS_SequenceNumber_t m_curCoherentSeqNum;
+    DDS_Duration_t m_lifeSpan;
+    QNNetLocator* m_sendLocator;
+    QN_UINT64 m_recvCount[QN_MSG_STATISTICS_KINDS]; /* this link's message counters */
+    QN_BOOLEAN m_resetQualityEvalInfo;
+    QN_INT64 m_diffTime;
+};
+
+/* A fresh record for writerId entered in the reader's writer map (one slot,
+ * expecting 1), or null. The caller holds the subscriber's lock. */
+WriterSampleList* WriterSampleListNew(DataReaderImpl* dr, const GUID_t* writerId);
+/* Gives back the window's nodes and reservations (at most one window), then
+ * removes and frees the record. */
+void WriterSampleListDelete(DataReaderImpl* dr, WriterSampleList* writer);
+
+QN_INT32 DataReaderImplOnDataReceived(DataReaderImpl* reader, const GUID_t& srcId, Data& dataMsg,
+                                      MessageBlock* payload, RTPSReceiver& receiver);
+QN_INT32 DataReaderImplDataRTPSCheck(DataReaderImpl* reader, const DDS_SequenceNumber_t* seqNum,
+                                     QN_UINT32* requestedNum, WriterSampleList* writer);
+QN_INT32 DataReaderImplFillDataSampleNode(DataReaderImpl* reader, WriterSampleList* writer, DataSampleNode* node,
+                                          const GUID_t* srcId, const DDS_SequenceNumber_t* seqNum,
+                                          const ParameterList* inlineQos, const RTPSReceiver* receiver,
+                                          bool needDeserialize, bool alreadyDeserialize, bool littleEndian,
+                                          MessageBlock* payload);
+QN_INT32 DataReaderImplDataWriterStoreData(DataReaderImpl* reader, WriterSampleList* writer,
+                                           const DDS_SequenceNumber_t* seqNum, DataSampleNode* node);
+QN_INT32 DataReaderImplDeliverData(DataReaderImpl* reader, WriterSampleList* writer);
+void DataReaderImplMoveToNextExpectedNum(DataReaderImpl* reader, WriterSampleList* writer);
+
+/* Acceptance, storing and notification. */
+QN_INT32 DataReaderImplVerifyStoreSampleCondition(DataReaderImpl* reader, DataSampleNode* node);
+QN_INT32 DataReaderImplStoreDataSample(DataReaderImpl* reader, const GUID_t* writerId, DataSampleNode* node);
+QN_INT32 DataReaderDisposeOrUnregisterReceived(DataReaderImpl* reader, const GUID_t* writerId, DataSampleNode* node,
+                                               SubscriptionInstance* instance);
+QN_INT32 DataReaderImplDeserialize(DataReaderImpl* reader, const GUID_t* writerId, bool littleEndian,
+                                   MessageBlock* payload, DataSampleNode* node, void* sample);
+QN_INT32 DataReaderImplInfoUser(DataReaderImpl* reader, DataSampleNode* node);
+QN_INT32 DataReaderImplInfoPlainStatus(DataReaderImpl* reader, DDS_StatusKind status);
+QN_INT32 DataReaderImplGetSampleLostStatus(DataReaderImpl* reader, DDS_SampleLostStatus* status);
+QN_INT32 DataReaderImplGetSampleRejectedStatus(DataReaderImpl* reader, DDS_SampleRejectedStatus* status);
+/* Later steps' entries, with minimal bodies until they exist. */
+QN_INT32 DataReaderGetKeyHash(DataReaderImpl* reader, const void* sample, DDS_InstanceHandle_t* handle);
+void DataReaderImplUpdateQualityEvalInfo(DataReaderImpl* reader, WriterSampleList* writer, DataSampleNode* node);
+void DataReaderImplSetReadConditonTriggerValue(DataReaderImpl* reader);
+
+/* The reader unit's log records name its source file. */
+#define DR_LOG(type, ...)                                                                              \
+    do {                                                                                               \
+        QNLogAquireLock();                                                                             \
+        QNLogToConsole((type), NULL, NULL, 0, "qndds/src/QNDDSCoreImplement/DataReaderImpl", __FUNCTION__, \
+                       __LINE__, __VA_ARGS__);                                                         \
+        QNLogReleaseLock();                                                                            \
+    } while (0)
+
+/* Life of a reader. The subscriber calls creation and deletion with the
+ * participant's and its own lock held; the others take what they need. */
+DataReaderImpl* DataReaderImplNew(SubscriberImpl* sub, TopicDescriptionImpl* td, const DDS_DataReaderQos* qos,
+                                  DataReaderListenerImpl* listener, DDS_StatusKindMask mask, QNMemPool* pool);
+/* Rebuilds the store and the events of a reader not yet enabled; 0 or -1. */
+QN_INT32 DataReaderQosInitial(DataReaderImpl* dr, const DDS_DataReaderQos* qos);
+DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl* dr);
+DDS_ReturnCode_t DataReaderImplSetQos(DataReaderImpl* dr, const DDS_DataReaderQos* qos);
+DDS_ReturnCode_t DataReaderImplGetQos(DataReaderImpl* dr, DDS_DataReaderQos* qos);
+DDS_ReturnCode_t DataReaderSetQosWithProfile(DataReaderImpl* dr, const char* library, const char* profile,
+                                             const char* qosName);
+DDS_ReturnCode_t DataReaderImplSetListener(DataReaderImpl* dr, DataReaderListenerImpl* listener,
+                                           DDS_StatusKindMask mask);
+DataReaderListenerImpl* DataReaderImplGetListener(DataReaderImpl* dr);
+QN_UINT16 DataReaderImplGetStatusChanges(DataReaderImpl* dr);
+EntityImpl* DataReaderImplAsEntity(DataReaderImpl* dr);
+TopicDescriptionImpl* DataReaderImplGetTopicDescription(DataReaderImpl* dr);
+SubscriberImpl* DataReaderImplGetSubscriber(DataReaderImpl* dr);
+/* 0; 4 while a loan or a read condition exists (nothing changes); 1 when a
+ * step failed. An enabled reader's record is released 11 ms later. */
+DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* dr);
+DDS_ReturnCode_t DataReaderImplCleanup(DataReaderImpl* dr);
+int DataReaderInfoDeleteDataReader(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+/* Releases at once every record of this subscriber still waiting for its
+ * event; called before the subscriber itself goes. */
+void DataReaderImplCompleteDeferredReleases(SubscriberImpl* sub);
+QN_UINT32 DataReaderImplPendingReleases(void);
+
+/* Neighbours' entries, given minimal bodies until their owners land. */
+struct QNSedp;
+struct DDS_SubscriberQos;
+QN_INT32 QNSedpAddLocalDataReader(QNSedp* sedp, DataReaderImpl* dr);
+QN_INT32 QNSedpRemoveLocalDataReader(QNSedp* sedp, DataReaderImpl* dr);
+QN_INT32 QNSedpDataReaderUpdateQos(QNSedp* sedp, const GUID_t* guid, const DDS_DataReaderQos* qos,
+                                   const DDS_SubscriberQos* subQos);
+
+/* Later reader steps, given minimal bodies until they exist. */
+QN_INT32 DataReaderImplSendAckNack(DataReaderImpl* reader, WriterSampleList* writer);
+int DataReaderImplSendAckNackPeriod(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataReaderImplInstanceDeadlineCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataReaderImplReaderLifeCycleEventCheck(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataReaderImplLifeSpanEventCheck(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataReaderImplQualityEvalEventCheck(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+DDS_ReturnCode_t DataReaderImplDeleteContainedEntities(DataReaderImpl* reader);
+QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl* reader, const GUID_t* writerId);
 
 #endif /* QNDDS_DATAREADERIMPL_H */

@@ -5,6 +5,7 @@
 #include "InstanceHandle_t.h"
 #include "QNDDSBasicTypes.h"
 #include "QNSequence.h"
+#include "SequenceNumberFacility.h"
 
 typedef enum DDS_StatusKind {
     DDS_INCONSISTENT_TOPIC_STATUS = 1,
@@ -68,7 +69,14 @@ typedef struct DDS_PublicationMatchedStatus {
 
 typedef DDS_OfferedDeadlineMissedStatus DDS_RequestedDeadlineMissedStatus;
 typedef DDS_OfferedIncompatibleQosStatus DDS_RequestedIncompatibleQosStatus;
-typedef DDS_LivelinessLostStatus DDS_SampleLostStatus;
+/* The writer and the first and last sequence number of the last loss. */
+typedef struct DDS_SampleLostStatus {
+    QN_UINT32 total_count;
+    QN_UINT32 total_count_change;
+    DDS_InstanceHandle_t writer_handle;
+    DDS_SequenceNumber_t start_seq;
+    DDS_SequenceNumber_t end_seq;
+} DDS_SampleLostStatus;
 
 typedef struct DDS_SampleRejectedStatus {
     QN_UINT32 total_count;

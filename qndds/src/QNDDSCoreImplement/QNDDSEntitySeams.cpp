@@ -189,61 +189,6 @@ QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl*)
     return 0;
 }
 
-DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl*)
-{
-    return DDS_RETCODE_OK;
-}
-
-// The reader record as far as the subscriber fills it; the reader's own issue
-// builds the rest (entity id from "qndds.sys.guid.entityId", content filters).
-DataReaderImpl* DataReaderImplNew(SubscriberImpl* subscriber, TopicDescriptionImpl* topic, const DDS_DataReaderQos* qos,
-                                  DataReaderListenerImpl* listener, DDS_StatusKindMask mask, QNMemPool* pool)
-{
-    DataReaderImpl* r = (DataReaderImpl*)pool->allocImpl(sizeof(DataReaderImpl));
-    if (r == NULL) {
-        return NULL;
-    }
-    memset(static_cast<void*>(r), 0, sizeof(*r));
-    EntityImplInit(&r->m_base);
-    DDS_DefaultDataReaderQosInitial(&r->m_qos);
-    DomainParticipantImpl* dp = subscriber->m_owner;
-    TopicImpl* t = (TopicImpl*)topic;
-    QNDDSTypePlugin* plugin = topic->m_kind == TOPIC_KIND ? t->m_typeInfo : NULL;
-    const bool keyed = plugin != NULL && plugin->m_hasKeyFunc != NULL && plugin->m_hasKeyFunc(plugin->m_typeSupport);
-    r->m_guid.m_prefix = dp->m_prefix;
-    if (!DataReaderQosAssign(&r->m_qos, qos) ||
-        !EntityIdCollectionLoan(dp->m_entityCollection, keyed ? 7 : 4, &r->m_guid.m_entityId)) {
-        DDS_DataReaderQosDestroy(&r->m_qos);
-        EntityImplDestroy(&r->m_base);
-        pool->dealloc(r);
-        return NULL;
-    }
-    memcpy(r->m_base.m_handle.value, &r->m_guid, 16);
-    r->m_base.m_handle.valid = true;
-    r->m_parent = subscriber;
-    r->m_relatedTopic = topic;
-    r->m_listener = listener;
-    r->m_listenerMask = mask;
-    r->m_memPool = pool;
-    if (topic->m_kind == TOPIC_KIND) {
-        TopicImplAttachObj(t);
-    }
-    return r;
-}
-
-DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* reader)
-{
-    DomainParticipantImpl* dp = reader->m_parent->m_owner;
-    if (reader->m_relatedTopic != NULL && reader->m_relatedTopic->m_kind == TOPIC_KIND) {
-        TopicImplDetachObj((TopicImpl*)reader->m_relatedTopic);
-    }
-    EntityIdCollectionReturn(dp->m_entityCollection, &reader->m_guid.m_entityId);
-    DDS_DataReaderQosDestroy(&reader->m_qos);
-    EntityImplDestroy(&reader->m_base);
-    reader->m_memPool->dealloc(reader);
-    return DDS_RETCODE_OK;
-}
-
 bool DataReaderImplContainsData(DataReaderImpl*, QN_UINT32, QN_UINT32, QN_UINT32)
 {
     return false;

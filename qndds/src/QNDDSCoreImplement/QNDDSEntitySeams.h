@@ -35,13 +35,8 @@ DDS_ReturnCode_t DataWriterWaitForAcknowledgments(DataWriterImpl* writer, const 
 QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl* writer);
 void DataWriterInfoDataSent(DataWriterImpl* writer, void* sample);
 /* Data reader. */
-DataReaderImpl* DataReaderImplNew(SubscriberImpl* subscriber, struct TopicDescriptionImpl* topic,
-                                  const DDS_DataReaderQos* qos, DataReaderListenerImpl* listener,
-                                  DDS_StatusKindMask mask, QNMemPool* pool);
-DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl* reader);
 bool DataReaderImplContainsData(DataReaderImpl* reader, QN_UINT32 sampleStates, QN_UINT32 viewStates,
                                 QN_UINT32 instanceStates);
-DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* reader);
 /* Monitoring and debug commands. */
 int QNDDSInitDistLogEntities(void);
 int QNDDSDeleteDistLogEntities(void);

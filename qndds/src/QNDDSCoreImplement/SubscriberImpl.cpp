@@ -158,6 +158,7 @@ int SubscriberInfoDeleteSubscriber(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* eve
 int SubscriberImplDelete(SubscriberImpl* self)
 {
     DomainParticipantImpl* dp = self->m_owner;
+    DataReaderImplCompleteDeferredReleases(self);
     EntityId_t id = subscriberEntityId(self);
     EntityIdCollectionReturn(dp->m_entityCollection, &id);
     if (SubscriberSetListener(self, NULL, 0) != DDS_RETCODE_OK) {
@@ -477,7 +478,7 @@ DataReaderImpl* SubscriberLookupDataReader(SubscriberImpl* self, const char* top
     DataReaderImpl* found = NULL;
     QNThreadMutexAcquire(&self->m_subRscLock);
     for (DataReaderImplSet::iterator it = self->m_datareaders->begin(); it != self->m_datareaders->end(); ++it) {
-        TopicDescriptionImpl* t = (*it)->m_relatedTopic;
+        TopicDescriptionImpl* t = DataReaderImplGetTopicDescription(*it);
         if (t != NULL && strcmp(t->m_topicName, topicName) == 0) {
             found = *it;
             break;

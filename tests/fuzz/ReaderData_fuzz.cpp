@@ -1,0 +1,131 @@
+// Untrusted DATA and DATA_BATCH submessages, decoded with the transport's
+// codecs and handed to a best-effort and a reliable reader matched with one
+// writer. Nothing may crash, read outside the input, or break the store's
+// counts: stored samples never exceed the reader's capacity.
+//
+// Input: [mode] submessage...
+//   mode bit 0: DATA_BATCH instead of DATA; bit 1: the reliable reader.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "../support/TestTypePlugin.h"
+#include "Data.h"
+#include "DataBatch.h"
+#include "DataReaderImpl.h"
+#include "DomainParticipantFactoryImpl.h"
+#include "DomainParticipantOperations.h"
+#include "MessageBlock.h"
+#include "QNMemPoolImpl.h"
+#include "QuietDdsLog.h"
+#include "SubscriberImpl.h"
+#include "TopicImpl.h"
+
+namespace {
+
+const bool g_quiet = fuzzsupport::quietDdsLog();
+const int kMaxSamples = 64;
+
+void check(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+// One participant lives for the whole process (a fuzz run checks leaks with
+// ASAN_OPTIONS=detect_leaks=0 for that reason; the replay test exits clean).
+struct Readers {
+    DataReaderImpl* r[2] = {nullptr, nullptr};
+    SubscriberImpl* sub = nullptr;
+    GUID_t writer;
+
+    Readers() {
+        DDS_DomainParticipantFactoryQos fq;
+        DDS_DefaultDomainParticipantFactoryQosInitial(&fq);
+        fq.dds_log.console_mask = 0;
+        DomainParticipantFactoryImpl* f = DomainParticipantFactoryGetInstanceWQos(&fq);
+        DDS_DomainParticipantFactoryQosDestroy(&fq);
+        DomainParticipantImpl* dp =
+            f == nullptr ? nullptr
+                         : DomainParticipantFactoryCreateParticipant(f, 90, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        if (dp == nullptr || omktest::RegisterTestTypes(dp) != DDS_RETCODE_OK) {
+            return;
+        }
+        sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+        TopicImpl* t = DomainParticipantCreateTopic(dp, "Fuzz", "DDS_KeyedString", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+        if (sub == nullptr || t == nullptr) {
+            return;
+        }
+        memset(&writer, 0, sizeof(writer));
+        writer.m_entityId.entityKind = 2;
+        for (int i = 0; i < 2; ++i) {
+            DDS_DataReaderQos q;
+            DDS_DefaultDataReaderQosInitial(&q);
+            q.reliability.kind = i == 0 ? DDS_BEST_EFFORT_RELIABILITY_QOS : DDS_RELIABLE_RELIABILITY_QOS;
+            q.resource_limits.max_samples = kMaxSamples;
+            q.resource_limits.max_instances = 16;
+            q.history.depth = 4;
+            QNThreadMutexAcquire(&dp->m_dpRscLock);
+            QNThreadMutexAcquire(&sub->m_subRscLock);
+            r[i] = DataReaderImplNew(sub, &t->m_description, &q, nullptr, 0, sub->m_memPool);
+            QNThreadMutexRelease(&sub->m_subRscLock);
+            QNThreadMutexRelease(&dp->m_dpRscLock);
+            DDS_DataReaderQosDestroy(&q);
+            if (r[i] == nullptr || DataReaderImplEnable(r[i]) != DDS_RETCODE_OK) {
+                r[i] = nullptr;
+                continue;
+            }
+            QNThreadMutexAcquire(&sub->m_subRscLock);
+            WriterSampleListNew(r[i], &writer);
+            QNThreadMutexRelease(&sub->m_subRscLock);
+        }
+    }
+};
+
+Readers& readers() {
+    static Readers r;
+    return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    (void)g_quiet;
+    Readers& rs = readers();
+    if (size < 1 || rs.r[0] == nullptr || rs.r[1] == nullptr) {
+        return 0;
+    }
+    const uint8_t mode = data[0];
+    DataReaderImpl* r = rs.r[(mode >> 1) & 1];
+    std::vector<QN_INT8> bytes(data + 1, data + size);
+    bytes.push_back(0);  // never an empty buffer
+    MessageBlock block;
+    MessageBlockInit(&block, bytes.data(), (QN_UINT32)bytes.size(), NULL, false);
+    block.m_wrPtr = (QN_UINT32)(size - 1);
+    RTPSReceiver rcv;
+    memset((void*)&rcv, 0, sizeof(rcv));
+    rcv.m_headerBlock = &block;
+    static QNMemPool pool(false, 0);
+    if (mode & 1) {
+        DataBatch b;
+        DataBatchInitial(&b);
+        if (DataBatchDeserialize(&b, &block, &pool) == 0) {
+            rcv.m_nextMsgOffset = block.m_wrPtr;
+            DataReaderImplOnDataBatchReceived(r, &rs.writer, &b, &block, &rcv);
+        }
+        DataBatchReleaseSampleInfos(&b, &pool);
+    } else {
+        Data d;
+        memset((void*)&d, 0, sizeof(d));
+        ParameterListInit(&d.m_inlineQos);
+        if (DataDeserialize(&d, &block) == 0) {
+            rcv.m_nextMsgOffset = block.m_wrPtr;
+            DataReaderImplOnDataReceivedRapid(r, rs.writer, d, &block, rcv);
+        }
+        ParameterListClearList(&d.m_inlineQos);
+    }
+    QNThreadMutexAcquire(&rs.sub->m_subRscLock);
+    check(r->m_recvQueue.m_storedSampleList.m_curSamplesNum <= (QN_UINT32)kMaxSamples + 16);
+    check(r->m_recvQueue.m_dataSampleMgr.m_curAvailSampleNum <= (QN_UINT32)kMaxSamples);
+    QNThreadMutexRelease(&rs.sub->m_subRscLock);
+    return 0;
+}

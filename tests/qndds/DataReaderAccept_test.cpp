@@ -1,0 +1,239 @@
+// What a reader keeps: acceptance results and counters, the instance state
+// machine, and exclusive ownership.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <vector>
+
+#include "DataReaderImpl.h"
+#include "DomainParticipantFactoryImpl.h"
+#include "DomainParticipantOperations.h"
+#include "FactorySupport.h"
+#include "SubscriberImpl.h"
+#include "TestTypePlugin.h"
+#include "TopicImpl.h"
+
+namespace {
+
+struct AcceptFixture : ::testing::Test {
+    DomainParticipantFactoryImpl* f = nullptr;
+    DomainParticipantImpl* dp = nullptr;
+    SubscriberImpl* sub = nullptr;
+    TopicImpl* topic = nullptr;
+    DataReaderImpl* r = nullptr;
+    std::vector<WriterSampleList*> writers;
+
+    void SetUp() override
+    {
+        f = omktest::StartQuietFactory("accept");
+        ASSERT_NE(nullptr, f);
+        dp = DomainParticipantFactoryCreateParticipant(f, 63, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, dp);
+        ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
+        sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+        topic = DomainParticipantCreateTopic(dp, "Keyed", "DDS_KeyedString", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+        ASSERT_TRUE(sub && topic);
+    }
+    void TearDown() override
+    {
+        if (r != nullptr) {
+            QNThreadMutexAcquire(&dp->m_dpRscLock);
+            QNThreadMutexAcquire(&sub->m_subRscLock);
+            for (WriterSampleList* w : writers) {
+                WriterSampleListDelete(r, w);
+            }
+            EXPECT_EQ(DDS_RETCODE_OK, DataReaderImplDelete(r));
+            QNThreadMutexRelease(&sub->m_subRscLock);
+            QNThreadMutexRelease(&dp->m_dpRscLock);
+        }
+        DomainParticipantFactoryDeleteContainedEntities(f);
+        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
+    }
+    void make(void (*tune)(DDS_DataReaderQos*))
+    {
+        DDS_DataReaderQos q;
+        DDS_DefaultDataReaderQosInitial(&q);
+        tune(&q);
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        QNThreadMutexAcquire(&sub->m_subRscLock);
+        r = DataReaderImplNew(sub, &topic->m_description, &q, nullptr, 0, sub->m_memPool);
+        QNThreadMutexRelease(&sub->m_subRscLock);
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        DDS_DataReaderQosDestroy(&q);
+        ASSERT_NE(nullptr, r);
+    }
+    WriterSampleList* writer(QN_UINT8 id, QN_UINT32 strength)
+    {
+        GUID_t g;
+        memset(&g, 0, sizeof(g));
+        g.m_entityId.entityKind = 2;
+        g.m_entityId.entityKey[2] = id;
+        WriterSampleList* w = WriterSampleListNew(r, &g);
+        w->m_strength = strength;
+        writers.push_back(w);
+        return w;
+    }
+    // One delivered sample: acceptance, then storing as the window would.
+    QN_INT32 deliver(WriterSampleList* w, QN_UINT8 key, STATUSINFO st, QN_INT32 srcSec, QN_INT32* stored = nullptr)
+    {
+        DataSampleNode* n = DataSampleNodeMgrLoanSample(r, 1);
+        if (n == nullptr) {
+            return -100;
+        }
+        n->m_ownerWriter = w;
+        n->m_statusInfo = st;
+        n->m_info.instance_handle = DDS_HANDLE_NIL_NATIVE;
+        n->m_info.instance_handle.valid = 1;
+        n->m_info.instance_handle.value[0] = key;
+        n->m_info.source_timestamp.sec = srcSec;
+        n->m_info.write_sequence_number.low = ++seq;
+        QNDDSTypePlugin* tp = r->m_relatedTypePlugin;
+        if (st == STATUSINFO_DATA && n->m_payloadData == nullptr) {
+            n->m_payloadData = tp->m_createSampleFunc(r->m_memPool, 1, tp->m_typeSupport);
+        } else if (st != STATUSINFO_DATA && n->m_payloadData != nullptr) {
+            tp->m_destroySampleFunc(r->m_memPool, n->m_payloadData, tp->m_typeSupport);
+            n->m_payloadData = nullptr;
+        }
+        n->m_storeRst = DataReaderImplVerifyStoreSampleCondition(r, n);
+        const QN_INT32 acc = n->m_storeRst;
+        QN_INT32 s = acc < 0 ? acc : DataReaderImplStoreDataSample(r, &w->m_writerId, n);
+        if (stored != nullptr) {
+            *stored = s;
+        }
+        if (acc < 0 || s != 0 || n->m_payloadData == nullptr) {
+            n->m_ownerInstance = acc < 0 ? nullptr : n->m_ownerInstance;
+            DataSampleNodeMgrReturnSample(r, n);
+        }
+        return acc;
+    }
+    SubscriptionInstance* instance(QN_UINT8 key)
+    {
+        DDS_InstanceHandle_t h = DDS_HANDLE_NIL_NATIVE;
+        h.valid = 1;
+        h.value[0] = key;
+        InstanceMap::iterator it = r->m_recvQueue.m_instances->find(h);
+        return it == r->m_recvQueue.m_instances->end() ? nullptr : it->second;
+    }
+    QN_UINT32 seq = 0;
+};
+
+TEST_F(AcceptFixture, DestinationOrderAndTheFirstSampleOfAnInstance)
+{
+    make([](DDS_DataReaderQos* q) {
+        q->destination_order.kind = DDS_BY_SOURCE_TIMESTAMP_DESTINATIONORDER_QOS;
+        q->time_based_filter.minimum_separation.sec = 100;
+        q->time_based_filter.minimum_separation.nanosec = 0;
+    });
+    WriterSampleList* w = writer(1, 0);
+    struct Step {
+        QN_UINT8 key;
+        QN_INT32 srcSec;
+        QN_INT32 result;
+    } steps[] = {
+        {1, 10, 0}, // first of its instance: no filter applies
+        {1, 10, 5}, // equal time passes the order check, the time filter drops it
+        {1, 9, 2},  // earlier: dropped by destination order
+        {2, 1, 0},  // another new instance
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(s.result, deliver(w, s.key, STATUSINFO_DATA, s.srcSec));
+    }
+    EXPECT_EQ(1u, r->m_msgInfo.recvCount[26]);
+    EXPECT_EQ(1u, r->m_msgInfo.recvCount[25]);
+    EXPECT_EQ(1u, w->m_recvCount[26]);
+}
+
+TEST_F(AcceptFixture, KeepLastDepthOneWithLoanedSampleRejects)
+{
+    struct Case {
+        DDS_ReliabilityQosPolicyKind kind;
+        QN_UINT32 lost;
+    } cases[] = {{DDS_BEST_EFFORT_RELIABILITY_QOS, 1}, {DDS_RELIABLE_RELIABILITY_QOS, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        static DDS_ReliabilityQosPolicyKind kind;
+        kind = c.kind;
+        make([](DDS_DataReaderQos* q) {
+            q->history.kind = DDS_KEEP_LAST_HISTORY_QOS;
+            q->history.depth = 1;
+            q->reliability.kind = kind;
+        });
+        WriterSampleList* w = writer(1, 0);
+        EXPECT_EQ(0, deliver(w, 1, STATUSINFO_DATA, 1));
+        EXPECT_EQ(0, deliver(w, 1, STATUSINFO_DATA, 2)); // replaces the first
+        EXPECT_EQ(1u, r->m_recvQueue.m_storedSampleList.m_curSamplesNum);
+        r->m_recvQueue.m_storedSampleList.m_samples->m_loaned = 1;
+        EXPECT_EQ(-1, deliver(w, 1, STATUSINFO_DATA, 3));
+        EXPECT_EQ(3, r->m_sampleRejectedStatus.last_reason);
+        EXPECT_EQ(c.lost, r->m_sampleLostStatus.total_count);
+        EXPECT_TRUE(r->m_rejectedByInstance);
+        r->m_recvQueue.m_storedSampleList.m_samples->m_loaned = 0;
+        TearDown();
+        r = nullptr;
+        writers.clear();
+        SetUp();
+    }
+}
+
+TEST_F(AcceptFixture, InstanceLimitWithNothingToReclaimRejectsAndLoses)
+{
+    make([](DDS_DataReaderQos* q) { q->resource_limits.max_instances = 1; });
+    WriterSampleList* w = writer(1, 0);
+    EXPECT_EQ(0, deliver(w, 1, STATUSINFO_DATA, 1));
+    EXPECT_EQ(3, deliver(w, 2, STATUSINFO_DATA, 1));
+    EXPECT_EQ(1, r->m_sampleRejectedStatus.last_reason);
+    EXPECT_EQ(2, r->m_sampleRejectedStatus.last_instance_handle.value[0]);
+    EXPECT_EQ(1u, r->m_sampleLostStatus.total_count);
+    EXPECT_EQ(seq, r->m_sampleLostStatus.start_seq.low);
+    EXPECT_EQ(seq, r->m_sampleLostStatus.end_seq.low);
+}
+
+TEST_F(AcceptFixture, ExclusiveOwnershipKeepsTheStrongestUntilItUnregisters)
+{
+    make([](DDS_DataReaderQos* q) { q->ownership.kind = DDS_EXCLUSIVE_OWNERSHIP_QOS; });
+    WriterSampleList* weak = writer(1, 5);
+    WriterSampleList* strong = writer(2, 7);
+    WriterSampleList* zero = writer(3, 0);
+    EXPECT_EQ(0, deliver(zero, 9, STATUSINFO_DATA, 1)); // an instance without owner hears anyone
+    EXPECT_EQ(0, deliver(weak, 1, STATUSINFO_DATA, 1));
+    EXPECT_EQ(0, deliver(strong, 1, STATUSINFO_DATA, 1));
+    EXPECT_EQ(3, deliver(weak, 1, STATUSINFO_DATA, 1));
+    EXPECT_EQ(3, deliver(weak, 1, STATUSINFO_DISPOSED, 1));
+    EXPECT_GE(r->m_msgInfo.recvCount[28], 2u);
+    EXPECT_EQ(0, deliver(strong, 1, STATUSINFO_UNREGESTERED, 1));
+    EXPECT_EQ(0, deliver(weak, 1, STATUSINFO_DATA, 1));
+    EXPECT_EQ(DDS_ALIVE_INSTANCE_STATE, instance(1)->m_instanceState);
+}
+
+TEST_F(AcceptFixture, InstanceStatesFollowDisposeUnregisterAndRebirth)
+{
+    make([](DDS_DataReaderQos*) {});
+    WriterSampleList* a = writer(1, 0);
+    WriterSampleList* b = writer(2, 0);
+    QN_INT32 st = 0;
+    // A dispose of an unseen key: a disposed instance without data.
+    EXPECT_EQ(0, deliver(a, 5, STATUSINFO_DISPOSED, 1, &st));
+    EXPECT_EQ(0, st);
+    ASSERT_NE(nullptr, instance(5));
+    EXPECT_EQ(DDS_NOT_ALIVE_DISPOSED_INSTANCE_STATE, instance(5)->m_instanceState);
+    EXPECT_EQ(0u, instance(5)->m_samples.m_curSamplesNum);
+    EXPECT_EQ(instance(5)->m_notAliveNode, r->m_recvQueue.m_storedSampleList.m_taills);
+    EXPECT_EQ(0, deliver(a, 5, STATUSINFO_DISPOSED, 2, &st));
+    EXPECT_EQ(1, st); // already disposed: nothing to report
+    // Data brings it back with the generation counted.
+    EXPECT_EQ(0, deliver(a, 5, STATUSINFO_DATA, 3));
+    EXPECT_EQ(DDS_ALIVE_INSTANCE_STATE, instance(5)->m_instanceState);
+    EXPECT_EQ(1u, instance(5)->m_disposedGenCount);
+    EXPECT_EQ(1u, r->m_recvQueue.m_storedSampleList.m_curSamplesNum);
+    EXPECT_EQ(1u, r->m_recvQueue.m_storedSampleList.m_taills->m_info.disposed_generation_count);
+    // Two writers: the first unregister changes nothing, the second ends it.
+    EXPECT_EQ(0, deliver(b, 5, STATUSINFO_DATA, 4));
+    EXPECT_EQ(0, deliver(a, 5, STATUSINFO_UNREGESTERED, 5, &st));
+    EXPECT_EQ(1, st);
+    EXPECT_EQ(0, deliver(b, 5, STATUSINFO_UNREGESTERED, 6, &st));
+    EXPECT_EQ(0, st);
+    EXPECT_EQ(DDS_NOT_ALIVE_NO_WRITERS_INSTANCE_STATE, instance(5)->m_instanceState);
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+// A reader's receive path: order per writer, duplicates, the window before
+// the first HEARTBEAT, best effort, batches and lost samples.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <vector>
+
+#include "DataBatch.h"
+#include "DataReaderImpl.h"
+#include "DomainParticipantFactoryImpl.h"
+#include "DomainParticipantOperations.h"
+#include "FactorySupport.h"
+#include "SubscriberImpl.h"
+#include "TestTypePlugin.h"
+#include "TopicImpl.h"
+
+namespace {
+
+int g_available = 0;
+
+struct RecvFixture : ::testing::Test {
+    DomainParticipantFactoryImpl* f = nullptr;
+    DomainParticipantImpl* dp = nullptr;
+    SubscriberImpl* sub = nullptr;
+    TopicImpl* topic = nullptr;
+    DataReaderImpl* r = nullptr;
+    WriterSampleList* w = nullptr;
+    DataReaderListenerImpl listener;
+    GUID_t writerId;
+    std::vector<QN_INT8> buf;
+    MessageBlock block;
+
+    void SetUp() override
+    {
+        f = omktest::StartQuietFactory("recv");
+        ASSERT_NE(nullptr, f);
+        dp = DomainParticipantFactoryCreateParticipant(f, 62, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, dp);
+        ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
+        sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+        topic = DomainParticipantCreateTopic(dp, "Bytes", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+        ASSERT_TRUE(sub && topic);
+        memset(&writerId, 0, sizeof(writerId));
+        writerId.m_prefix.m_hostId = 0x77;
+        writerId.m_entityId.entityKind = 3;
+        memset(&listener, 0, sizeof(listener));
+        listener.on_data_available = [](DataReaderImpl*) { g_available++; };
+        g_available = 0;
+    }
+    void TearDown() override
+    {
+        if (r != nullptr) {
+            QNThreadMutexAcquire(&dp->m_dpRscLock);
+            QNThreadMutexAcquire(&sub->m_subRscLock);
+            if (w != nullptr) {
+                WriterSampleListDelete(r, w);
+            }
+            EXPECT_EQ(DDS_RETCODE_OK, DataReaderImplDelete(r));
+            QNThreadMutexRelease(&sub->m_subRscLock);
+            QNThreadMutexRelease(&dp->m_dpRscLock);
+        }
+        DomainParticipantFactoryDeleteContainedEntities(f);
+        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
+    }
+
+    void makeReader(DDS_ReliabilityQosPolicyKind kind, int maxSamples = -1)
+    {
+        DDS_DataReaderQos q;
+        DDS_DefaultDataReaderQosInitial(&q);
+        q.reliability.kind = kind;
+        q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+        q.resource_limits.max_samples = maxSamples;
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        QNThreadMutexAcquire(&sub->m_subRscLock);
+        r = DataReaderImplNew(sub, &topic->m_description, &q, &listener, DDS_DATA_AVAILABLE_STATUS, sub->m_memPool);
+        QNThreadMutexRelease(&sub->m_subRscLock);
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        DDS_DataReaderQosDestroy(&q);
+        ASSERT_NE(nullptr, r);
+        ASSERT_EQ(DDS_RETCODE_OK, DataReaderImplEnable(r));
+        QNThreadMutexAcquire(&sub->m_subRscLock);
+        w = WriterSampleListNew(r, &writerId);
+        QNThreadMutexRelease(&sub->m_subRscLock);
+        ASSERT_NE(nullptr, w);
+    }
+
+    // A DDS_Bytes body of `n` octets, little-endian.
+    static void body(std::vector<QN_INT8>& out, QN_UINT32 n)
+    {
+        for (int i = 0; i < 4; ++i) {
+            out.push_back((QN_INT8)((n >> (8 * i)) & 0xFF));
+        }
+        for (QN_UINT32 i = 0; i < n; ++i) {
+            out.push_back((QN_INT8)i);
+        }
+    }
+
+    QN_INT32 feed(QN_UINT32 seq, bool truncated = false)
+    {
+        buf.clear();
+        body(buf, 3);
+        if (truncated) {
+            buf.resize(5); // the length says 3 octets, one is there
+        }
+        MessageBlockInit(&block, buf.data(), (QN_UINT32)buf.size(), NULL, false);
+        block.m_wrPtr = (QN_UINT32)buf.size();
+        Data d;
+        memset((void*)&d, 0, sizeof(d));
+        d.m_header.m_subMsgFlags = 0x01 | DATA_FLAG_DATA;
+        d.m_writerSN.low = seq;
+        d.m_dataInfo.m_cdrType[1] = 0x01;
+        RTPSReceiver rcv;
+        memset((void*)&rcv, 0, sizeof(rcv));
+        rcv.m_nextMsgOffset = block.m_wrPtr;
+        rcv.m_headerBlock = &block;
+        return DataReaderImplOnDataReceivedRapid(r, writerId, d, &block, rcv);
+    }
+
+    std::vector<QN_UINT32> stored()
+    {
+        std::vector<QN_UINT32> v;
+        for (DataSampleNode* n = r->m_recvQueue.m_storedSampleList.m_samples; n != NULL; n = n->m_nextStoredSample) {
+            v.push_back(n->m_info.write_sequence_number.low);
+        }
+        return v;
+    }
+};
+
+TEST_F(RecvFixture, ReliableOutOfOrderIsDeliveredInOrder)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    EXPECT_EQ(0, feed(1));
+    EXPECT_EQ((std::vector<QN_UINT32>{1}), stored());
+    EXPECT_EQ(1, g_available);
+    EXPECT_EQ(0, feed(3));
+    EXPECT_EQ((std::vector<QN_UINT32>{1}), stored());
+    EXPECT_EQ(2u, w->m_recvWindowSize);
+    EXPECT_EQ(7u, r->m_recvQueue.m_dataSampleMgr.m_curAvailSampleNum); // 1 stored, 2 and 3 reserved
+    EXPECT_EQ(0, feed(2));
+    EXPECT_EQ((std::vector<QN_UINT32>{1, 2, 3}), stored());
+    EXPECT_EQ(7u, r->m_recvQueue.m_dataSampleMgr.m_curAvailSampleNum);
+    EXPECT_EQ(3, g_available);
+
+    const QN_UINT64 dups = r->m_msgInfo.recvCount[RTPS_MSG_DUPLICATE_DATA];
+    EXPECT_EQ(0, feed(2));
+    EXPECT_EQ(0, feed(1));
+    EXPECT_EQ(dups + 2, r->m_msgInfo.recvCount[RTPS_MSG_DUPLICATE_DATA]);
+    EXPECT_EQ(3u, stored().size());
+    // A duplicate still inside the window is refused too.
+    EXPECT_EQ(0, feed(5));
+    EXPECT_EQ(0, feed(5));
+    EXPECT_EQ(dups + 3, r->m_msgInfo.recvCount[RTPS_MSG_DUPLICATE_DATA]);
+}
+
+TEST_F(RecvFixture, FarAheadBeforeHeartbeatIsRefusedAndWindowIsCapped)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS);
+    EXPECT_EQ(0, feed(1026));
+    EXPECT_TRUE(stored().empty());
+    EXPECT_EQ(1u, w->m_recvWindowSize);
+    EXPECT_EQ(0, feed(1025)); // 1024 ahead: taken
+    EXPECT_EQ(2048u, w->m_recvWindowSize);
+    w->m_historySeq.low = 100000; // the first HEARTBEAT told the history
+    EXPECT_EQ(0, feed(1 + READER_MAX_RECV_WINDOW));
+    EXPECT_EQ(2048u, w->m_recvWindowSize);
+    EXPECT_EQ(0, feed(READER_MAX_RECV_WINDOW));
+    EXPECT_EQ(READER_MAX_RECV_WINDOW, w->m_recvWindowSize);
+    EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(RecvFixture, BestEffortKeepsOnlyIncreasingNumbers)
+{
+    makeReader(DDS_BEST_EFFORT_RELIABILITY_QOS);
+    for (QN_UINT32 s : {5u, 4u, 5u, 6u}) {
+        EXPECT_EQ(0, feed(s));
+    }
+    EXPECT_EQ((std::vector<QN_UINT32>{5, 6}), stored());
+    EXPECT_EQ(2, g_available);
+    // Stored samples were decoded and hold no pointer into the receive buffer.
+    for (DataSampleNode* n = r->m_recvQueue.m_storedSampleList.m_samples; n != NULL; n = n->m_nextStoredSample) {
+        EXPECT_EQ(nullptr, n->m_rawPayload);
+        ASSERT_NE(nullptr, n->m_payloadData);
+        EXPECT_EQ(3u, DDS_OctetSeq_get_length(&((DDS_Bytes*)n->m_payloadData)->value));
+    }
+}
+
+TEST_F(RecvFixture, LostMarkerReportsThatNumber)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    feed(1);
+    feed(3);
+    QNThreadMutexAcquire(&sub->m_subRscLock);
+    w->m_recvedSamples[(2 - 1) & (w->m_recvWindowSize - 1)].m_sampleNode = DATA_SAMPLE_NODE_GAP_MARKER;
+    DataReaderImplMoveToNextExpectedNum(r, w);
+    DataReaderImplDeliverData(r, w);
+    QNThreadMutexRelease(&sub->m_subRscLock);
+    EXPECT_EQ((std::vector<QN_UINT32>{1, 3}), stored());
+    EXPECT_EQ(1u, r->m_sampleLostStatus.total_count);
+    EXPECT_EQ(2u, r->m_sampleLostStatus.start_seq.low);
+    EXPECT_EQ(2u, r->m_sampleLostStatus.end_seq.low);
+    EXPECT_EQ(8u, r->m_recvQueue.m_dataSampleMgr.m_curAvailSampleNum); // 2's unit came back
+}
+
+TEST_F(RecvFixture, BatchStopsAtTheFirstDuplicateAndChecksLengths)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS);
+    struct Case {
+        const char* name;
+        QN_UINT32 thirdLength; // 0: as encoded
+        std::vector<QN_UINT32> stored;
+        QN_INT32 result;
+    } cases[] = {
+        {"third duplicate", 0, {1, 2}, 0},
+        {"third runs past the batch", 400, {1, 2}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        buf.clear();
+        body(buf, 3);
+        body(buf, 3);
+        body(buf, 3);
+        MessageBlockInit(&block, buf.data(), (QN_UINT32)buf.size(), NULL, false);
+        block.m_wrPtr = (QN_UINT32)buf.size();
+        BatchSampleInfo infos[3];
+        memset((void*)infos, 0, sizeof(infos));
+        for (QN_UINT32 i = 0; i < 3; ++i) {
+            infos[i].flags[1] = DATABATCH_SAMPLEINFO_DATA_FLAG;
+            infos[i].serializedDataLength = 7;
+        }
+        // The third names sequence number 1 again (or, in the second case, a fresh one too long).
+        infos[2].flags[1] |= DATABATCH_SAMPLEINFO_OFFSETSN_FLAG;
+        infos[2].offsetSN = c.thirdLength == 0 ? 0 : 2;
+        if (c.thirdLength != 0) {
+            infos[2].serializedDataLength = c.thirdLength;
+        }
+        DataBatch b;
+        memset((void*)&b, 0, sizeof(b));
+        b.firstSampleSN.low = c.thirdLength == 0 ? 1 : 3;
+        b.batchSampleCount = 3;
+        b.sampleInfoList = infos;
+        b.sampleListEncapsulationId[1] = 0x01;
+        RTPSReceiver rcv;
+        memset((void*)&rcv, 0, sizeof(rcv));
+        rcv.m_headerBlock = &block;
+        if (c.thirdLength != 0) {
+            // First two of this batch are 3 and 4, the third (5) claims 400 bytes.
+            EXPECT_EQ(c.result, DataReaderImplOnDataBatchReceived(r, &writerId, &b, &block, &rcv));
+            EXPECT_EQ((std::vector<QN_UINT32>{1, 2, 3, 4}), stored());
+            EXPECT_GE(r->m_msgInfo.recvCount[RTPS_MSG_INVALID], 1u);
+        } else {
+            EXPECT_EQ(c.result, DataReaderImplOnDataBatchReceived(r, &writerId, &b, &block, &rcv));
+            EXPECT_EQ(c.stored, stored());
+        }
+    }
+}
+
+TEST_F(RecvFixture, UnmatchedWriterIsCountedAndDropped)
+{
+    makeReader(DDS_BEST_EFFORT_RELIABILITY_QOS);
+    writerId.m_entityId.entityKind = 2;
+    EXPECT_EQ(0, feed(1));
+    EXPECT_TRUE(stored().empty());
+    EXPECT_EQ(1u, r->m_msgInfo.recvCount[RTPS_MSG_INVALID]);
+    writerId.m_entityId.entityKind = 3;
+}
+
+TEST_F(RecvFixture, FailedSampleKeepsItsReservationForTheWindow)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    EXPECT_EQ(0, feed(1));
+    EXPECT_EQ(-1, feed(3, true));
+    EXPECT_EQ(7u, r->m_recvQueue.m_dataSampleMgr.m_curAvailSampleNum); // 2 and 3 stay reserved
+    EXPECT_EQ(0, feed(2));
+    EXPECT_EQ(0, feed(3));
+    EXPECT_EQ((std::vector<QN_UINT32>{1, 2, 3}), stored());
+    EXPECT_EQ(7u, r->m_recvQueue.m_dataSampleMgr.m_curAvailSampleNum);
+}
+
+} // namespace
