@@ -37,7 +37,7 @@ struct World {
     World() {
         memset(&ownLocator, 0, sizeof(ownLocator));
         for (int i = 0; i < 2; ++i) {
-            memset(static_cast<DataReaderImpl*>(&readers[i]), 0, sizeof(DataReaderImpl));
+            memset(static_cast<void*>(static_cast<DataReaderImpl*>(&readers[i])), 0, sizeof(DataReaderImpl));
             readers[i].m_guid.m_prefix = rtpsmsg_local();
             readers[i].m_guid.m_entityId = {{0, 0, QN_UINT8(1 + i)}, 0x07};
         }

@@ -54,7 +54,7 @@ TEST(RecvDispatchOverUdp, ASecondProcessesMessagesReachTheFakesAsWhenHandedDirec
     rec().reset();
     recvfakes::Participant p(kLocal);
     recvfakes::FakeReader reader;
-    memset(static_cast<DataReaderImpl*>(&reader), 0, sizeof(DataReaderImpl));
+    memset(static_cast<void*>(static_cast<DataReaderImpl*>(&reader)), 0, sizeof(DataReaderImpl));
     reader.m_guid = {kLocal, {{0, 0, 0x10}, 0x07}};
     recvfakes::FakeWriter writer;
     QNThreadMutexInit(&writer.lock);

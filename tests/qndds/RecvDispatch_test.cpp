@@ -36,7 +36,7 @@ struct Fixture : testing::Test {
         rec().reset();
         p.reset(new Participant(kLocal));
         for (int i = 0; i < 3; ++i) {
-            memset(static_cast<DataReaderImpl*>(&readers[i]), 0, sizeof(DataReaderImpl));
+            memset(static_cast<void*>(static_cast<DataReaderImpl*>(&readers[i])), 0, sizeof(DataReaderImpl));
             readers[i].m_guid.m_prefix = kLocal;
             readers[i].m_guid.m_entityId = {{0, 0, QN_UINT8(0x10 + i)}, 0x07};
             rec().readers.push_back(&readers[i]);
@@ -341,7 +341,8 @@ TEST_F(Fixture, ParticipantAnnouncements)
         {"RTPX announcement", "RTPX", 0x07, 1, 0, {"liveliness", "announcement read"}},
     };
     static QN_UINT32 announced = 0;
-    DomainParticipantListenerImpl listener = {[](DomainParticipantImpl*, QN_UINT32 domain) { announced = domain; }};
+    DomainParticipantListenerImpl listener = {};
+    listener.m_domainlistener = [](DomainParticipantImpl*, QN_UINT32 domain) { announced = domain; };
     p->dp.m_listener = &listener;
     for (const Case& c : cases) {
         rec().calls.clear();

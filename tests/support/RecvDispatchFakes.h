@@ -187,7 +187,7 @@ struct Participant {
     explicit Participant(const GuidPrefix_t& prefix)
     {
         quietTraces();
-        memset(&dp, 0, sizeof(dp));
+        memset(static_cast<void*>(&dp), 0, sizeof(dp)); // zeroed as the participant builds it
         memset(&spdp, 0, sizeof(spdp));
         dp.m_prefix = prefix;
         dp.m_spdp = &spdp;

@@ -30,6 +30,7 @@ typedef enum DDS_RTPS_MESSAGE_KIND {
 #define QN_MSG_STATISTICS_KINDS 30
 
 typedef struct QNMsgStatisticsInfo {
+    GUID_t guid; /* the owner's GUID */
     QN_UINT64 sendCount[QN_MSG_STATISTICS_KINDS];
     QN_UINT64 recvCount[QN_MSG_STATISTICS_KINDS];
     QN_UINT64 sampleCount;

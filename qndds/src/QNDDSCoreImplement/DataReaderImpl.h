@@ -5,7 +5,9 @@
 #include "DataBatch.h"
 #include "DataFrag.h"
 #include "Gap.h"
+#include "EntityImpl.h"
 #include "Guid_t.h"
+#include "ListenerImpl.h"
 #include "Heartbeat.h"
 #include "InstanceHandle_t.h"
 #include "QNNetwork.h"
@@ -24,10 +26,24 @@ struct DataReaderBuiltinListener {
     DataReaderBuiltinDataReceivedFunc m_builtinDataReceived;
 };
 
+struct SubscriberImpl;
+
+/* The reader's own issue completes the record; these fields serve the
+ * receive path and the subscriber's status chain. */
 struct DataReaderImpl {
     GUID_t m_guid;
     QNNetLocator* m_sendLocator; /* may be null */
     DataReaderBuiltinListener m_builtinListener;
+    EntityImpl m_base;
+    SubscriberImpl* m_parent;
+    DataReaderListenerImpl* m_listener;
+    DDS_StatusKindMask m_listenerMask;
+    DDS_RequestedDeadlineMissedStatus m_deadlineMissedStatus;
+    DDS_RequestedIncompatibleQosStatus m_incompatibleQosStatus;
+    DDS_SampleLostStatus m_sampleLostStatus;
+    DDS_SampleRejectedStatus m_sampleRejectedStatus;
+    DDS_LivelinessChangedStatus m_livelinessStatus;
+    DDS_SubscriptionMatchedStatus m_matchedStatus;
 };
 
 /* Each takes the reader's subscriber lock; negative on failure. The payload

@@ -2,14 +2,46 @@
 #define QNDDS_DATAWRITERIMPL_H
 /* The data writer, as far as the receive path hands it feedback. */
 #include "AckNack.h"
+#include "EntityImpl.h"
+#include "DataWriterQos.h"
 #include "Guid_t.h"
+#include "ListenerImpl.h"
 #include "NackFrag.h"
 #include "QNThreadMutex.h"
+#include "QNNetwork.h"
+#include "QNTimer.h"
 #include "RTPSReceiver.h"
+#include "SequenceNumberFacility.h"
+#include "SystemConfiguration.h"
 
+struct PublisherImpl;
+
+/* The writer's own issue completes the record; these fields serve the
+ * receive path and the publisher's status chain. */
 struct DataWriterImpl {
     GUID_t guid;
     QNThreadMutex* pubRscLock; /* the publisher's resource lock */
+    EntityImpl entity;
+    PublisherImpl* factory;
+    DataWriterListenerImpl* listener;
+    DDS_StatusKindMask listenerMask;
+    DDS_OfferedDeadlineMissedStatus offeredDeadlineMissedStatus;
+    DDS_OfferedIncompatibleQosStatus offeredIncompatibleQosStatus;
+    DDS_LivelinessLostStatus livelinessLostStatus;
+    DDS_PublicationMatchedStatus publicationMatchedStatus;
+    /* Filled by the publisher at creation. */
+    struct TopicImpl* topic;
+    DDS_DataWriterQos qos;
+    QNMemPool* memPool;
+    QNTimer* generalTimer;
+    QNTimer* batchTimer;
+    bool coherentChanges;
+    DDS_SequenceNumber_t firstCoherentSample;
+    char* sendSamplesBuf;
+    QNDDSSystemDataWriterConfig m_dwConfig;
+    bool isUserForward;
+    QNNetLocator* sendLocator;
+    char* publicAddr;
 };
 
 QNDDS_BEGIN_C

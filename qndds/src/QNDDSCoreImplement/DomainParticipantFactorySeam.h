@@ -1,11 +1,11 @@
 #ifndef QNDDS_DOMAINPARTICIPANTFACTORYSEAM_H
 #define QNDDS_DOMAINPARTICIPANTFACTORYSEAM_H
-/* What the host facts read of the participant factory, until the factory
- * exists; its system configuration is the process-wide record. */
+/* What the host facts ask of the participant factory, without the factory's
+ * own header (DomainParticipantFactoryImpl.cpp answers it). */
 #include "QNDDSBasicTypes.h"
 
-/* True for names starting with "lo" and for the names listed by
- * "sysctl.global.network.disabled_interface". */
+/* True for names starting with "lo"; with a factory also for the names its
+ * system configuration lists ("sysctl.global.network.disabled_interface"). */
 QNDDS_EXTERN_C bool DomainParticipantFactoryConfigIsDisabledInterface(char* name);
 
 #endif /* QNDDS_DOMAINPARTICIPANTFACTORYSEAM_H */

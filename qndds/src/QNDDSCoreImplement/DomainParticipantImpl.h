@@ -1,17 +1,28 @@
 #ifndef QNDDS_DOMAINPARTICIPANTIMPL_H
 #define QNDDS_DOMAINPARTICIPANTIMPL_H
-/* The domain participant, receive part: the per-thread receive record that
- * every receive callback gets, the callback that checks and walks each
- * received RTPS message, and the handlers that hand its submessages to
- * discovery, the local readers and the local writers.
+/* The domain participant: the record with its ids, discovery state, timer,
+ * receive threads, containers and default QoS; building, enabling and timed
+ * teardown; the type registry.
  *
- * Lock order (the system's rule): the participant's m_dpRscLock before a
- * publisher's or subscriber's lock; on the write path the writer's write
- * lock first. On the receive road: m_dpRscLock (around a fast-shape
- * hand-over, or for a whole walk), then one writer's publisher lock, kept
- * in m_ownedMutexWriter from one ACKNACK or NACK_FRAG to the next and
- * released before m_dpRscLock at every exit, or a subscriber's lock taken
- * by each reader entry. At most one publisher lock per receive thread. */
+ * Receive part: the per-thread receive record that every receive callback
+ * gets, with the parser state, one reusable decoding record per submessage
+ * kind and the reply buffers its handlers send from the receive thread. A
+ * record is used by its own receive thread only.
+ *
+ * The receive callback checks and walks each received RTPS message and its
+ * handlers hand the submessages to discovery, the local readers and the
+ * local writers. On the receive road: m_dpRscLock (around a fast-shape
+ * hand-over, or for a whole walk), then one writer's publisher lock, kept in
+ * m_ownedMutexWriter from one ACKNACK or NACK_FRAG to the next and released
+ * before m_dpRscLock at every exit, or a subscriber's lock taken by each
+ * reader entry. At most one publisher lock per receive thread.
+ *
+ * Lock order (all recursive): the factory's m_factoryLock, then a
+ * participant's m_dpRscLock, then a publisher's pubRscLock or a subscriber's
+ * m_subRscLock, then the SPDP announcer's lock; on the write path a writer's
+ * write lock comes first. The condition-list lock (ConditionImpl.h) is a leaf
+ * below all of them. Teardown waits for its timer stages under the factory
+ * lock, so no timer callback takes the factory lock. */
 #include "AckNack.h"
 #include "DDSMsgStatisticsInfo.h"
 #include "Data.h"
@@ -19,33 +30,38 @@
 #include "DataFrag.h"
 #include "DataReaderImpl.h"
 #include "DataWriterImpl.h"
+#include "DomainParticipantQos.h"
+#include "EntityImpl.h"
 #include "Gap.h"
 #include "Heartbeat.h"
 #include "InfoDestination.h"
 #include "InfoReply.h"
 #include "InfoSource.h"
 #include "InfoTimestamp.h"
+#include "ListenerImpl.h"
 #include "MessageBlock.h"
 #include "NackFrag.h"
 #include "NetLocatorInfo.h"
+#include "PublisherQos.h"
+#include "QNContainerInstances.h"
+#include "QNDDSSystemConfigSeam.h"
+#include "QNDDSTypePlugin.h"
 #include "QNMemPool.h"
 #include "QNNetwork.h"
 #include "QNSedp.h"
+#include "QNSemaphore.h"
 #include "QNSpdp.h"
 #include "QNThreadMutex.h"
+#include "QNTimer.h"
 #include "RTPSMsgHeader.h"
 #include "RTPSReceiver.h"
+#include "SubscriberQos.h"
+#include "TopicQos.h"
 
 class QNTimer;
 class QNNetRecvThread;
 struct DomainParticipantImpl;
 
-/* Called with the announced domain id of every readable "RTPX" announcement. */
-typedef void (*DomainParticipantDomainCallBack)(DomainParticipantImpl* participant, QN_UINT32 domainId);
-
-struct DomainParticipantListenerImpl {
-    DomainParticipantDomainCallBack m_domainlistener; /* may be null */
-};
 
 /* The fixed prefixes of the four whole-message fast shapes, each filled by one
  * copy of the message's first bytes (from `header` on: the leading bytes of
@@ -105,31 +121,125 @@ struct DomainParticipantNetRecvThread {
     bool m_portSwitchFlag;
 };
 
-/* The participant, as far as the receive part reads it; the participant's
- * own unit completes the record. */
+struct DomainParticipantFactoryImpl;
+struct DomainParticipantListenerImpl;
+struct PublisherImpl;
+struct SubscriberImpl;
+struct TopicImpl;
+struct QNSpdp;
+struct QNSedp;
+class QNMemPool;
+struct EntityIdCollection;
+
+/* Kinds of the sockets a receive thread serves (bits of m_realtedKind). */
+typedef enum AddrRelatedKind {
+    PORT_RELATED_DOMAIN_KIND = 1,
+    PORT_RELATED_PDP_KIND = 4,
+    PORT_RELATED_META_KIND = 8,
+    PORT_RELATED_USER_KIND = 16
+} AddrRelatedKind;
+
+#define QNDDS_MAX_PER_PORT_RECV_THREADS 128
+
+/* Records of the participant's units carry the participant's unit name. */
+#define QNDDS_DP_LOG(type, ...)                                                                                 \
+    do {                                                                                                        \
+        QNLogAquireLock();                                                                                      \
+        QNLogToConsole((type), NULL, NULL, 0, "DomainParticipantImpl.cpp", __FUNCTION__, __LINE__, __VA_ARGS__); \
+        QNLogReleaseLock();                                                                                     \
+    } while (0)
+
+/* One registered type: the plugin (not owned) and the topics that use it. */
+struct RegisteredTypeInfo {
+    QNDDSTypePlugin* m_typePlugin;
+    bool m_isDynamicData;
+    DDS_InstanceHandleSet* m_relatedTopicIds;
+    bool m_builtinType;
+};
+
 struct DomainParticipantImpl {
+    PublisherImpl* m_autoCreatedPub;
+    SubscriberImpl* m_autoCreatedSub;
+    EntityImpl m_base;
+    DomainParticipantFactoryImpl* m_factory;
     QN_UINT32 m_domainId;
     GuidPrefix_t m_prefix;
-    GUID_t m_debugGuid; /* entity of the participant's debug traces */
+    GUID_t m_debugGuid; /* prefix + ENTITYID_PARTICIPANT: tags log records */
+    QNTimer* m_timer;
     QNSpdp* m_spdp;
     QNSedp* m_sedp;
-    QNTimer* m_timer;
-    QNThreadMutex m_dpRscLock; /* recursive; taken for every received message */
-    QNMemPool* m_memPool;      /* also holds decoded batch sample infos */
+    DomainParticipantNetRecvThread* m_allPortRecvThread[2];
+    DomainParticipantNetRecvThread* m_perKindMetaRecvThread[2];
+    DomainParticipantNetRecvThread* m_perKindUserRecvThread[2];
+    DomainParticipantNetRecvThread* m_perPortRecvThreads[QNDDS_MAX_PER_PORT_RECV_THREADS];
+    QN_UINT32 m_perPortRecvThreadsNum;
+    DomainParticipantNetRecvThread* m_shmemRecvThread;
+    RegisteredTypeMap* m_typeInfo;
+    TopicInfoMap* m_topics;
+    char* m_findTopicName;
+    QNSemaphore* m_findTopicSema;
+    PublisherImplSet* m_publishers;
+    SubscriberImplSet* m_subscribers;
+    ContentFilteredTopicSeq* m_contentFilterTopics;
+    EntityIdCollection* m_entityCollection;
+    DDS_DomainParticipantQos m_qos;
     DomainParticipantListenerImpl* m_listener;
-    struct {
-        struct {
-            QN_INT32 kind; /* DDS_GatewayQosPolicyKind */
-        } gateway;
-    } m_qos;
-    QNNetLocator* m_defaultSendLocator;
+    QN_UINT32 m_listenerMask;
+    DDS_PublisherQos m_defaultPubQos;
+    DDS_SubscriberQos m_defaultSubQos;
+    DDS_TopicQos m_defaultTopicQos;
+    QNMemPool* m_memPool; /* not thread-safe; handed to subscribers and readers */
+    QNThreadMutex m_dpRscLock;
+    QNSemaphore* m_cleanupSem;
+    PublisherImpl* m_qualityEvalPublisher;
+    DataWriterImpl* m_qualityEvalWriter;
+    TopicImpl* m_qualityEvalTopic;
     QNMsgStatisticsInfo m_msgStatisticsInfo;
+    PublisherImpl* m_msgStatisticsInfoPublisher;
+    DataWriterImpl* m_msgStatisticsInfoWriter;
+    TopicImpl* m_msgStatisticsInfoTopic;
+    QNTimerUserEvent* m_msgStatistcsInfoTimer;
+    QNDDSSystemDomainParticipantConfig m_dpConfig;
+    char* m_defaultPublicAddr;
+    QNNetLocator* m_defaultSendLocator;
+    /* Set once discovery was enabled, so a retried enable starts nothing twice. */
+    bool m_sedpEnabled;
+    bool m_spdpEnabled;
+    /* Finds waiting for a topic; m_findTopicName is cleared when the last one leaves. */
+    QN_UINT32 m_findTopicWaiters;
     /* Messages dropped by the receive path (atomic: every receive thread
      * counts); non-RTPS ones are logged once, then at most once a minute. */
     QN_UINT64 m_malformedMessageCount;
     QN_UINT64 m_nonRtpsMessageCount;
     QN_UINT64 m_nonRtpsLastLogMs;
 };
+
+QNDDS_BEGIN_C
+/* Builds a participant, not enabled; called by the factory under its lock. */
+DomainParticipantImpl* DomainParticipantImplNew(DomainParticipantFactoryImpl* factory, QN_UINT32 domainId,
+                                                const DDS_DomainParticipantQos* qos,
+                                                DomainParticipantListenerImpl* listener, QN_UINT32 mask);
+QNDDS_API DDS_ReturnCode_t DomainParticipantEnable(DomainParticipantImpl* self);
+/* Tears the participant down and frees it; the caller removed it from every table. */
+void DomainParticipantImplCleanup(DomainParticipantImpl* self);
+QN_UINT32 DomainParticipantGetParticipantId(void);
+int DomainParticipantImplWaitEntitiesCleanup(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DomainParticipantImplDiscoveryProtocolCleanup(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+/* True when the calling thread is one of the participant's own (timer or receive). */
+bool DomainParticipantImplOnOwnThread(const DomainParticipantImpl* self);
+/* The next id DomainParticipantGetParticipantId hands out (tests). */
+void DomainParticipantSetNextParticipantId(QN_UINT32 next);
+
+/* Type registry. */
+QNDDS_API DDS_ReturnCode_t DomainParticipantRegisterType(DomainParticipantImpl* self, const char* typeName,
+                                                         QNDDSTypePlugin* typePlugin);
+QNDDS_API DDS_ReturnCode_t DomainParticipantRegisterTypeImpl(DomainParticipantImpl* self, const char* typeName,
+                                                             QNDDSTypePlugin* typePlugin, bool isDynamicData,
+                                                             bool builtinType);
+QNDDS_API void* DomainParticipantGetTypeSupport(DomainParticipantImpl* self, const char* typeName);
+QNDDS_API DDS_ReturnCode_t DomainParticipantUnRegisterType(DomainParticipantImpl* self, const char* typeName);
+QNDDS_API bool DomainParticipantGetBuiltinEntityId(const char* topicName, EntityId_t* entityId, bool isReader);
+QNDDS_END_C
 
 QNDDS_BEGIN_C
 /* The receive callback of every transport; param is the thread's

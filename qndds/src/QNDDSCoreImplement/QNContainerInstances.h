@@ -66,6 +66,10 @@ typedef QNMap<GUID_t, DDS_TopicBuiltinTopicData*, GUIDCompareClass,
               QNBasicAllocator<QNPair<const GUID_t, DDS_TopicBuiltinTopicData*> > >
     DiscoveredTopicDataMap;
 
+/* Registered type: the topics that use it, by instance handle. */
+typedef QNSet<DDS_InstanceHandle_t, DDS_InstanceHandleCompareClass, QNBasicAllocator<DDS_InstanceHandle_t> >
+    DDS_InstanceHandleSet;
+
 /* Publisher and subscriber. */
 typedef QNMap<GUID_t, DataWriterImpl*, GUIDCompareClass, QNMemPoolAllocator<QNPair<const GUID_t, DataWriterImpl*> > >
     DataWriterMap;

@@ -1,0 +1,182 @@
+#ifndef QNDDS_PUBLISHERIMPL_H
+#define QNDDS_PUBLISHERIMPL_H
+/* The publisher: the data writers of one participant that share a publisher
+ * QoS, with its own pool, send sockets and resource lock (which its writers
+ * use as theirs). Lock order: the participant's m_dpRscLock, then pubRscLock. */
+#include "DataWriterQos.h"
+#include "DomainParticipantImpl.h"
+#include "EntityImpl.h"
+#include "ListenerImpl.h"
+#include "PublisherQos.h"
+#include "QNContainerInstances.h"
+#include "QNList.h"
+#include "QNNetwork.h"
+#include "QNSemaphore.h"
+#include "QNThread.h"
+#include "QNThreadMutex.h"
+#include "QNVector.h"
+#include "QNTimer.h"
+
+class AsyncPublishThread;
+struct QNShmemSendLocator;
+
+typedef enum SendDataType {
+    SENDDATA_ADDRESS_DESTROY = 0,
+    SENDDATA_BUFFER_DESTROY = 1,
+    SENDDATA_DATA = 2,
+    SENDDATA_NACKDATA = 3,
+    SENDDATA_HB = 4,
+    SENDDATA_GAP = 5,
+    SENDDATA_INFO_NTP = 6
+} SendDataType;
+
+struct PublisherImpl {
+    /* One transport address of one destination. */
+    struct PublisherSendInfo {
+        QN_UINT32 type; /* 0 not usable, 1 network address, 64 shared-memory link */
+        QNNetLocator* locator;
+        QNNetSocksAddr* addr;
+        QNNetECode err;
+        QN_UINT32 errCount;
+        bool hasSendSucc;
+        bool reconnecting;
+        QNTimerUserEvent* reconnEvent;
+        QNNetLocator* reconnLocator;
+        PublisherImpl* pub;
+        QN_UINT32 sendAffinityCoreNum;
+        LocatorList_t reconnLocList;
+    };
+    typedef QNVector<PublisherSendInfo, QNMemPoolAllocator<PublisherSendInfo> > PublisherSendInfoList;
+
+    EntityImpl entity;
+    GUID_t guid;
+    DomainParticipantImpl* factory;
+    QNNetLocator** asyncSendLocator;
+    NetLocatorList sendLocators;
+    DataWriterMap dataWriterList;
+    DDS_PublisherQos qos;
+    QNTimer* generalTimer;
+    QNTimer* batchTimer;
+    AsyncPublishThread** asyncSendThread;
+    QN_UINT32 asyncThreadCount;
+    DDS_DataWriterQos defaultDataWriterQos;
+    PublisherListenerImpl* listener;
+    DDS_StatusKindMask listenerMask;
+    QNMemPool* memPool;
+    QN_UINT32 publicationSuspended;
+    bool waitingForAck;
+    QN_INT32 coherentChangeDepth;
+    QNThreadMutex pubRscLock;
+    QNMemPool* factoryMemPool;
+
+    PublisherImpl() : sendLocators(), dataWriterList() {}
+    ~PublisherImpl() {}
+};
+
+QNDDS_BEGIN_C
+PublisherImpl* PublisherImplNew(DomainParticipantImpl* dp, const DDS_PublisherQos* qos,
+                                PublisherListenerImpl* listener, DDS_StatusKindMask mask, QNMemPool* memPool);
+int PublisherInitial(DomainParticipantImpl* dp, PublisherImpl* pub, const DDS_PublisherQos* pubQos,
+                     PublisherListenerImpl* listener, DDS_StatusKindMask mask);
+QNDDS_API DDS_ReturnCode_t PublisherEnable(PublisherImpl* pub);
+int PublisherImplDelete(PublisherImpl* pub, bool forceDelete);
+int PublisherImplCleanup(PublisherImpl* pub);
+int PublisherInfoDeletePublisher(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int PublisherInfoLivelinessAssert(PublisherImpl* pub);
+/* The writer-enable hand-off: the batch timer and the send thread a writer needs. */
+void PublisherInfoDataWriterEnable(void* pubPtr, void* dwPtr);
+bool PublisherContainsEntity(PublisherImpl* pub, const DDS_InstanceHandle_t* instHdl);
+int PublisherDestroyDataWriterImpl(PublisherImpl* pub, DataWriterImpl* dw);
+
+DataWriterImpl* PublisherCreateDataWriterImpl(PublisherImpl* pub, TopicImpl* topic, const DDS_DataWriterQos* dwQos,
+                                              DataWriterListenerImpl* dwListener, DDS_StatusKindMask mask,
+                                              bool autoEnable);
+QNDDS_API DataWriterImpl* PublisherCreateDataWriter(PublisherImpl* pub, TopicImpl* topic,
+                                                    const DDS_DataWriterQos* dwQos,
+                                                    DataWriterListenerImpl* dwListener, DDS_StatusKindMask mask);
+QNDDS_API DataWriterImpl* PublisherLookupDataWriter(PublisherImpl* pub, const char* topicName);
+QNDDS_API DDS_ReturnCode_t PublisherDeleteDataWriter(PublisherImpl* pub, DataWriterImpl* dw);
+QNDDS_API DDS_ReturnCode_t PublisherDeleteContainedEntities(PublisherImpl* pub);
+QNDDS_API DomainParticipantImpl* PublisherGetParticipant(PublisherImpl* pub);
+QNDDS_API QN_UINT16 PublisherGetStatusChanges(PublisherImpl* pub);
+QNDDS_API DDS_ReturnCode_t PublisherSuspendPublications(PublisherImpl* pub);
+QNDDS_API DDS_ReturnCode_t PublisherResumePublications(PublisherImpl* pub);
+QNDDS_API DDS_ReturnCode_t PublisherBeginCoherentChanges(PublisherImpl* pub);
+QNDDS_API DDS_ReturnCode_t PublisherEndCoherentChanges(PublisherImpl* pub);
+QNDDS_API DDS_ReturnCode_t PublisherWaitForAcknowledgments(PublisherImpl* pub, const DDS_Duration_t* maxWait);
+QNDDS_API DDS_ReturnCode_t PublisherGetQos(PublisherImpl* pub, DDS_PublisherQos* qos);
+QNDDS_API DDS_ReturnCode_t PublisherSetQos(PublisherImpl* pub, const DDS_PublisherQos* qos);
+QNDDS_API PublisherListenerImpl* PublisherGetListener(PublisherImpl* self);
+QNDDS_API DDS_ReturnCode_t PublisherSetListener(PublisherImpl* pub, PublisherListenerImpl* listener,
+                                                DDS_StatusKindMask mask);
+QNDDS_API DDS_ReturnCode_t PublisherGetDefaultDataWriterQos(PublisherImpl* pub, DDS_DataWriterQos* qos);
+QNDDS_API DDS_ReturnCode_t PublisherSetDefaultDataWriterQos(PublisherImpl* pub, const DDS_DataWriterQos* qos);
+QNDDS_API DDS_ReturnCode_t PublisherCopyFromTopicQos(const DDS_TopicQos* topicQos, DDS_DataWriterQos* dwQos);
+
+/* A writer status its own listener did not take: to the publisher's listener,
+ * else the participant's; 0. */
+int PublisherInfoDataWriterPlainStatus(PublisherImpl* pub, DataWriterImpl* dw, DDS_StatusKind kind);
+
+/* Send-socket preparation of the send path: 0, or 1 when the send buffer cannot be set. */
+QN_INT32 PublisherSetupNetLocator(PublisherImpl* pub, QNNetLocator* loc, QN_UINT32 priority);
+bool PublisherContainsLocator(PublisherImpl* pub, const QNNetLocator* loc);
+QNDDS_END_C
+
+typedef PublisherImpl::PublisherSendInfo PublisherSendInfo;
+typedef PublisherImpl::PublisherSendInfoList PublisherSendInfoList;
+
+/* One message to one destination: at once through its records (starting at
+ * the one that delivered last), or queued on the send thread when asyncWrite
+ * is not 0 and the publisher has one. 0 when no record failed; -1 a failed
+ * wait for write readiness, -2 a failed resend, -3 a failed send. */
+QN_INT32 PublisherSend(PublisherImpl* pub, DataWriterImpl* dw, SendDataType dataType, QNNetBuf* netMsg,
+                       QN_UINT32 netMsgCount, QN_UINT32 reserveLength, PublisherSendInfoList* sendInfos,
+                       QN_UINT32& validSendInfoIdx, bool infoDataSent, QN_UINT32 asyncWrite, void* infoDataSentParam);
+/* A record for one reader locator; keep it only when its err is 0. */
+PublisherSendInfo PublisherCreateSendInfo(PublisherImpl* pub, const Locator_t* loc, bool pushOnWrite,
+                                          const Locator_t* dwNeedBindLoc, QN_INT32 priority,
+                                          QN_UINT32 sendAffinityMask, const LocatorList_t* locList);
+void PublisherDestroySendInfos(DataWriterImpl* dw, PublisherSendInfoList* sendInfos);
+
+/* One queued job: buffers and records by reference. */
+struct PublisherSample {
+    SendDataType dataType;
+    QNNetBuf* msgs;
+    QN_UINT32 msgsCount;
+    DataWriterImpl* dw;
+    PublisherSendInfoList* sendInfos;
+    QNNetLocator* sendLoc;
+    bool infoDataSent;
+    void* infoParam;
+};
+
+/* The publisher's asynchronous send thread: producers append to one queue,
+ * the thread swaps it with the one it works through. */
+class AsyncPublishThread : public QNThread {
+public:
+    /* Jobs beyond this many waiting are refused like a failed send. */
+    static const QN_UINT32 MAX_QUEUED_JOBS = 65536;
+    typedef QNList<PublisherSample, QNMemPoolAllocator<PublisherSample> > SampleList;
+
+    AsyncPublishThread(PublisherImpl* pubPtr, QNNetLocator* sendLoc);
+    virtual ~AsyncPublishThread();
+    int init();
+    /* False when the job was refused (not initialised, or the queue is full). */
+    bool insertSample(const PublisherSample& newSample);
+    void infoStop();
+    virtual void run();
+
+    PublisherImpl* m_pubPtr;
+    QNNetLocator* m_sendLoc;
+    SampleList* m_insertQueue;
+    SampleList* m_sendQueue;
+    QNSemaphore m_asyncSendSem;
+    QNThreadMutex m_queueSyncMutex;
+    QN_UINT32 m_maxSamples;
+    bool m_init;
+
+private:
+    void handle(PublisherSample& job);
+};
+
+#endif /* QNDDS_PUBLISHERIMPL_H */

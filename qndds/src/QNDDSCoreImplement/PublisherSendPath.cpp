@@ -1,0 +1,481 @@
+// A publisher's send path: the walk over one destination's send records,
+// their creation and release, the send sockets and the asynchronous send thread.
+#include <string.h>
+
+#include <new>
+
+#include "DataWriterImpl.h"
+#include "PublisherImpl.h"
+#include "QNDDSEntitySeams.h"
+#include "QNLog.h"
+#include "QNMemPoolImpl.h"
+#include "QNNetRecvThread.h"
+#include "QNSharedMemory.h"
+#include "QNTypeToString.h"
+#include "SystemConfiguration.h"
+
+#define SEND_LOG(type, ...)                                                                                   \
+    do {                                                                                                      \
+        QNLogAquireLock();                                                                                    \
+        QNLogToConsole((type), NULL, NULL, 0, "PublisherImpl.cpp", __FUNCTION__, __LINE__, __VA_ARGS__); \
+        QNLogReleaseLock();                                                                                   \
+    } while (0)
+
+static const char* guidHex(const GUID_t& g, char buf[40])
+{
+    static const char hex[] = "0123456789abcdef";
+    const QN_UINT8* b = (const QN_UINT8*)&g;
+    for (int i = 0; i < 16; i++) {
+        buf[2 * i] = hex[b[i] >> 4];
+        buf[2 * i + 1] = hex[b[i] & 15];
+    }
+    buf[32] = '\0';
+    return buf;
+}
+
+QN_INT32 PublisherSetupNetLocator(PublisherImpl* pub, QNNetLocator* loc, QN_UINT32)
+{
+    char g[40];
+    const QN_INT32 size = (QN_INT32)__atomic_load_n(&g_qnddsSysConfig.m_loptSendBufSize, __ATOMIC_RELAXED);
+    QNNetECode r = QNNetSetOption(loc, QNNET_LOPT_SNDBUF, &size, NULL, 0);
+    if (r != QNNET_SUCCEED) {
+        SEND_LOG(QNLOG_ERROR, "Failed to set send buffer length for locator of Publisher %s, error %d.",
+                 guidHex(pub->guid, g), (int)r);
+        return 1;
+    }
+    const QN_INT32 on = 1;
+    r = QNNetSetOption(loc, QNNET_LOPT_NONBLOCK, &on, NULL, 0);
+    if (r != QNNET_SUCCEED) {
+        SEND_LOG(QNLOG_WARNING, "Failed to set nonblock option for locator of Publisher %s, error %d.",
+                 guidHex(pub->guid, g), (int)r);
+    }
+    return 0;
+}
+
+bool PublisherContainsLocator(PublisherImpl* pub, const QNNetLocator* loc)
+{
+    for (QN_UINT32 i = 0; i < (QN_UINT32)pub->sendLocators.size(); i++) {
+        if (pub->sendLocators[i] == loc) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A would-block socket may wait this long for write readiness: the writer's
+// maximum blocking time, else the process default.
+static QNNetTimeVal blockingLimit(DataWriterImpl* dw)
+{
+    DDS_Duration_t d = dw != NULL ? dw->qos.reliability.max_blocking_time : DEFALUT_MAX_BLOCKING_TIME;
+    if (d.sec < 0 || (d.sec == 0 && d.nanosec == 0)) {
+        d = DEFALUT_MAX_BLOCKING_TIME;
+    }
+    QNNetTimeVal tv = {d.sec, (QN_INT32)(d.nanosec % 1000000000u)};
+    return tv;
+}
+
+static QNNetECode waitWritable(QNNetLocator* loc, DataWriterImpl* dw)
+{
+    QNNetLocator* active[1] = {NULL};
+    QN_UINT32 activeCount = 0;
+    QNNetTimeVal tv = blockingLimit(dw);
+    QNNetECode r = QNNetSelect(&loc, 1, active, &activeCount, &tv, QNNET_NOPT_SELWRLOCATORONLY, 0);
+    if (r == QNNET_SUCCEED && activeCount == 0) {
+        r = QNNET_EWOULDBLOCK; /* the limit passed */
+    }
+    return r;
+}
+
+static QNNetECode attempt(PublisherImpl* pub, const PublisherSendInfo& r, QNNetLocator* sock, QNNetBuf* msg,
+                          QN_UINT32 count)
+{
+    if (r.type == 1 || r.type == 3 || r.type == 5) {
+        if (r.reconnecting) {
+            return QNNET_ERECONNECTING;
+        }
+        return QNNetSend(sock, msg, count, r.addr, 0);
+    }
+    if (r.type == 64) {
+        QN_INT32 w = QNShmemWrite((QNShmemSendLocator*)r.locator, msg, count);
+        if (w < 0) {
+            char g[40];
+            SEND_LOG(QNLOG_ERROR, "QNShmemWrite failed(%d) on Publisher %s.", (int)w, guidHex(pub->guid, g));
+            return QNNET_EUNKNOW; /* a failed link write counts as a failed send */
+        }
+        return QNNET_SUCCEED;
+    }
+    return QNNET_EADDRTYPE;
+}
+
+static bool wouldBlock(QNNetECode c)
+{
+    return c == QNNET_EWOULDBLOCK || c == QNNET_EAGAIN;
+}
+
+QN_INT32 PublisherSend(PublisherImpl* pub, DataWriterImpl* dw, SendDataType dataType, QNNetBuf* netMsg,
+                       QN_UINT32 netMsgCount, QN_UINT32, PublisherSendInfoList* sendInfos,
+                       QN_UINT32& validSendInfoIdx, bool infoDataSent, QN_UINT32 asyncWrite, void* infoDataSentParam)
+{
+    // Without a send thread a message goes out at once.
+    if (asyncWrite != 0 && pub->asyncSendThread != NULL) {
+        const QN_UINT32 k = asyncWrite % pub->asyncThreadCount;
+        PublisherSample job = {dataType, netMsg, netMsgCount, dw, sendInfos, pub->asyncSendLocator[k], infoDataSent,
+                               infoDataSentParam};
+        if (pub->asyncSendThread[k]->insertSample(job)) {
+            return 0;
+        }
+        // Refused like a failed send; the writer learns at once that the job is over.
+        if (infoDataSent) {
+            DataWriterInfoDataSent(dw, infoDataSentParam);
+        }
+        return -3;
+    }
+    QN_INT32 result = 0;
+    const QN_UINT32 n = sendInfos == NULL ? 0 : (QN_UINT32)sendInfos->size();
+    const QN_UINT32 b = n == 0 ? 0 : validSendInfoIdx % n;
+    for (QN_UINT32 i = 0; i < n; i++) {
+        const QN_UINT32 pos = (b + i) % n;
+        PublisherSendInfo& r = (*sendInfos)[pos];
+        QNNetECode code = attempt(pub, r, r.locator, netMsg, netMsgCount);
+        if (code == QNNET_SUCCEED) {
+            r.err = QNNET_SUCCEED;
+            r.errCount = 0;
+            r.hasSendSucc = true;
+            if (i != 0) {
+                SEND_LOG(QNLOG_WARNING, "Reordering send info, moving [%d] send info (locator: %s, address: %s) to first.",
+                         (int)pos, QNNetLocatorToString(r.locator), QNNetSocksAddrToString(r.addr));
+                validSendInfoIdx = pos;
+            }
+            break;
+        }
+        if (wouldBlock(code) && r.type != 64) {
+            QNNetECode w = waitWritable(r.locator, dw);
+            if (w != QNNET_SUCCEED) {
+                r.err = w;
+                r.errCount++;
+                result = -1;
+            }
+            code = attempt(pub, r, r.locator, netMsg, netMsgCount);
+            if (code == QNNET_SUCCEED) {
+                break;
+            }
+            r.err = code;
+            r.errCount++;
+            result = -2;
+            continue;
+        }
+        r.err = code;
+        r.errCount++;
+        result = -3;
+    }
+    if (infoDataSent) {
+        DataWriterInfoDataSent(dw, infoDataSentParam);
+    }
+    return result;
+}
+
+PublisherSendInfo PublisherCreateSendInfo(PublisherImpl* pub, const Locator_t* loc, bool pushOnWrite,
+                                          const Locator_t*, QN_INT32, QN_UINT32, const LocatorList_t* locList)
+{
+    PublisherSendInfo r;
+    memset(static_cast<void*>(&r), 0, sizeof(r));
+    r.err = QNNET_ENOTINIT;
+    r.pub = pub;
+    LocatorListInitial(&r.reconnLocList);
+    if (locList != NULL && loc->kind == 256) {
+        LocatorListCopy(&r.reconnLocList, locList);
+    }
+    QN_UINT32 ipv4 = 0; /* the last four address bytes, as they stand */
+    memcpy(&ipv4, loc->address + 12, sizeof(ipv4));
+    if (loc->kind == 1) {
+        r.addr = QNNetTransNumericAddr(1, ipv4, 0, loc->port, NULL);
+        if (r.addr == NULL) {
+            return r;
+        }
+        r.type = 1;
+        if (pub->sendLocators.size() == 0) {
+            pub->sendLocators.push_back(NULL);
+        }
+        if (pub->sendLocators[0] == NULL) {
+            QNNetLocator* s = QNNetCreateLocator(QNNET_IPv4_UDP_LOCATOR, NULL, 0, 0);
+            if (s != NULL) {
+                PublisherSetupNetLocator(pub, s, 0);
+            }
+            pub->sendLocators[0] = s;
+        }
+        r.locator = pub->sendLocators[0];
+        r.err = r.locator != NULL ? QNNET_SUCCEED : QNNET_EUNKNOW;
+        return r;
+    }
+    if (loc->kind == 8) {
+        const QN_UINT8 addrBytes[4] = {loc->address[12], loc->address[13], loc->address[14], loc->address[15]};
+        QNNetLocator* t =
+            QNNetCreateLocator(QNNET_IPv4_TCP_DATATRANS_LOCATOR, addrBytes, loc->port, 4u | (pushOnWrite ? 8u : 0u));
+        if (t == NULL) {
+            return r;
+        }
+        r.addr = &t->addr;
+        QN_INT32 o = QNNetTCPListenThread::setTimeoutOption(t, false);
+        if (o < 0) {
+            SEND_LOG(QNLOG_WARNING, "QNNetTCPListenThread::setTimeoutOption failed(%d).", (int)o);
+        }
+        o = QNNetTCPListenThread::setKeepAliveOption(t, false);
+        if (o < 0) {
+            SEND_LOG(QNLOG_WARNING, "QNNetTCPListenThread::setKeepAliveOption failed(%d).", (int)o);
+        }
+        QNNetECode c = QNNetConnect(t, NULL, 0);
+        if (c == QNNET_SUCCEED) {
+            r.type = 1;
+            r.locator = t;
+            r.err = QNNET_SUCCEED;
+        } else if (c == QNNET_ENETUNREACH || c == QNNET_EHOSTUNREACH || c == QNNET_EINPROGRESS) {
+            SEND_LOG(QNLOG_USER_INFO, "QNNetConnect to locator(%s) failed(%d), retry later!", QNNetLocatorToString(t),
+                     (int)c);
+            r.type = 1;
+            r.locator = t;
+            r.err = QNNET_SUCCEED;
+            r.hasSendSucc = true;
+            r.reconnecting = true;
+        } else {
+            SEND_LOG(QNLOG_ERROR, "QNNetConnect to locator(%s) failed(%d)!", QNNetLocatorToString(t), (int)c);
+            QNNetDeleteLocator(t);
+            r.addr = NULL;
+            r.type = 0;
+            r.err = c;
+        }
+        return r;
+    }
+    return r;
+}
+
+static void releaseRecord(PublisherImpl* pub, PublisherSendInfo& r)
+{
+    if (r.reconnecting && r.reconnEvent != NULL && pub->generalTimer != NULL) {
+        pub->generalTimer->removeEvent(r.reconnEvent, false);
+        r.reconnEvent = NULL;
+    }
+    if (r.type == 64) {
+        QNShmemRemoveSend((QNShmemSendLocator*)r.locator);
+    } else {
+        if (r.addr != NULL && (r.locator == NULL || r.addr != &r.locator->addr)) {
+            QNNetDeleteAddr(r.addr);
+        }
+        if (r.locator != NULL && !PublisherContainsLocator(pub, r.locator) &&
+            pub->factory->m_qos.gateway.kind != DDS_SEDP_FORWARD_GATEWAY_QOS) {
+            QNNetDeleteLocator(r.locator);
+        }
+    }
+    r.addr = NULL;
+    r.locator = NULL;
+    LocatorListClear(&r.reconnLocList);
+}
+
+void PublisherDestroySendInfos(DataWriterImpl* dw, PublisherSendInfoList* sendInfos)
+{
+    if (dw == NULL || sendInfos == NULL) {
+        return;
+    }
+    PublisherImpl* pub = dw->factory;
+    if (pub->asyncSendThread != NULL) {
+        // Released by the thread, behind every job queued before.
+        void* raw = pub->memPool->allocImpl(sizeof(PublisherSendInfoList));
+        if (raw != NULL) {
+            PublisherSendInfoList* copy = new (raw) PublisherSendInfoList(*sendInfos);
+            QN_UINT32 zero = 0;
+            PublisherSend(pub, NULL, SENDDATA_ADDRESS_DESTROY, NULL, 0, 0, copy, zero, false, 1, NULL);
+            return;
+        }
+    }
+    for (QN_UINT32 i = 0; i < (QN_UINT32)sendInfos->size(); i++) {
+        releaseRecord(pub, (*sendInfos)[i]);
+    }
+}
+
+// ---- asynchronous send thread ----
+
+AsyncPublishThread::AsyncPublishThread(PublisherImpl* pubPtr, QNNetLocator* sendLoc)
+    : QNThread("QNUnSpecifed"),
+      m_pubPtr(pubPtr),
+      m_sendLoc(sendLoc),
+      m_insertQueue(NULL),
+      m_sendQueue(NULL),
+      m_maxSamples(MAX_QUEUED_JOBS),
+      m_init(false)
+{
+    memset(static_cast<void*>(&m_asyncSendSem), 0, sizeof(m_asyncSendSem));
+}
+
+AsyncPublishThread::~AsyncPublishThread()
+{
+    if (!m_init) {
+        return;
+    }
+    // Address releases still queued are carried out: nothing else frees those records.
+    SampleList* lists[2] = {m_sendQueue, m_insertQueue};
+    for (SampleList* l : lists) {
+        while (l->size() > 0) {
+            PublisherSample job = l->front();
+            l->pop_front();
+            if (job.dataType == SENDDATA_ADDRESS_DESTROY) {
+                handle(job);
+            }
+        }
+        l->~SampleList();
+        m_pubPtr->memPool->dealloc(l);
+    }
+    QNThreadMutexDestroy(&m_queueSyncMutex);
+    QNSemaphoreDestroy(&m_asyncSendSem);
+}
+
+int AsyncPublishThread::init()
+{
+    if (m_init) {
+        return 0;
+    }
+    char g[40];
+    int r = QNSemaphoreInit(&m_asyncSendSem, 0, 0x7FFFFFFF, NULL, false);
+    if (r != 0) {
+        SEND_LOG(QNLOG_ERROR,
+                 "Asynchronous write thread of Publisher %s initialize failed: failed to initialize semaphore, error %d.",
+                 guidHex(m_pubPtr->guid, g), r);
+        return -1;
+    }
+    r = QNThreadMutexInit(&m_queueSyncMutex);
+    if (r != 0) {
+        SEND_LOG(QNLOG_ERROR,
+                 "Asynchronous write thread of Publisher %s initialize failed: failed to initialize mutex error %d.",
+                 guidHex(m_pubPtr->guid, g), r);
+        QNSemaphoreDestroy(&m_asyncSendSem);
+        return -2;
+    }
+    void* a = m_pubPtr->memPool->allocImpl(sizeof(SampleList));
+    void* b = a == NULL ? NULL : m_pubPtr->memPool->allocImpl(sizeof(SampleList));
+    if (a == NULL || b == NULL) {
+        SEND_LOG(QNLOG_ERROR,
+                 "Asynchronous write thread of Publisher %s construct failed: failed to alloc memory for samples list.",
+                 guidHex(m_pubPtr->guid, g));
+        if (a != NULL) {
+            m_pubPtr->memPool->dealloc(a);
+        }
+        QNThreadMutexDestroy(&m_queueSyncMutex);
+        QNSemaphoreDestroy(&m_asyncSendSem);
+        return a == NULL ? -3 : -4;
+    }
+    m_insertQueue = new (a) SampleList();
+    m_sendQueue = new (b) SampleList();
+    m_init = true;
+    return 0;
+}
+
+bool AsyncPublishThread::insertSample(const PublisherSample& newSample)
+{
+    if (!m_init) {
+        return false;
+    }
+    QNThreadMutexAcquire(&m_queueSyncMutex);
+    // Address releases are never refused: the records would be lost.
+    if (m_insertQueue->size() >= m_maxSamples && newSample.dataType != SENDDATA_ADDRESS_DESTROY) {
+        QNThreadMutexRelease(&m_queueSyncMutex);
+        return false;
+    }
+    // Only the first job of a batch wakes the thread: it waits only after
+    // finding the insert queue empty under the mutex, so no wake-up is lost.
+    const bool first = m_insertQueue->size() == 0;
+    m_insertQueue->push_back(newSample);
+    QNThreadMutexRelease(&m_queueSyncMutex);
+    if (first) {
+        QNSemaphorePost(&m_asyncSendSem);
+    }
+    return true;
+}
+
+void AsyncPublishThread::infoStop()
+{
+    if (!m_init) {
+        return;
+    }
+    setStop(true);
+    QNSemaphorePost(&m_asyncSendSem);
+}
+
+void AsyncPublishThread::handle(PublisherSample& job)
+{
+    if (job.dataType == SENDDATA_ADDRESS_DESTROY) {
+        for (QN_UINT32 i = 0; i < (QN_UINT32)job.sendInfos->size(); i++) {
+            releaseRecord(m_pubPtr, (*job.sendInfos)[i]);
+        }
+        job.sendInfos->~PublisherSendInfoList();
+        m_pubPtr->memPool->dealloc(job.sendInfos);
+        return;
+    }
+    if (job.dataType == SENDDATA_BUFFER_DESTROY) {
+        m_pubPtr->memPool->dealloc(job.msgs);
+        return;
+    }
+    char g[40];
+    const QN_UINT32 n = job.sendInfos == NULL ? 0 : (QN_UINT32)job.sendInfos->size();
+    for (QN_UINT32 i = 0; i < n; i++) {
+        const PublisherSendInfo& r = (*job.sendInfos)[i];
+        if ((r.type == 1 || r.type == 3 || r.type == 5) && r.reconnecting) {
+            continue;
+        }
+        QNNetLocator* sock = r.locator;
+        if (r.type != 64 && job.sendLoc != NULL && (r.locator == NULL || r.locator->type == job.sendLoc->type)) {
+            sock = job.sendLoc;
+        }
+        QNNetECode code = attempt(m_pubPtr, r, sock, job.msgs, job.msgsCount);
+        if (code == QNNET_SUCCEED) {
+            break;
+        }
+        if (wouldBlock(code) && r.type != 64) {
+            QNNetECode w = waitWritable(sock, job.dw);
+            if (w != QNNET_SUCCEED) {
+                SEND_LOG(QNLOG_WARNING, "Asynchronous publish thread select failed: %d on Publisher %s. Locator type %d.",
+                         (int)w, guidHex(m_pubPtr->guid, g), r.locator != NULL ? (int)r.locator->type : -1);
+            }
+            code = attempt(m_pubPtr, r, sock, job.msgs, job.msgsCount);
+            if (code == QNNET_SUCCEED) {
+                break;
+            }
+            SEND_LOG(QNLOG_WARNING, "Asynchronous publish thread resend message failed: %d on Publisher %s.\nAddress %s",
+                     (int)code, guidHex(m_pubPtr->guid, g), QNNetSocksAddrToString(r.addr));
+            continue;
+        }
+        if (code != QNNET_ENETUNREACH && code != QNNET_EHOSTUNREACH) {
+            SEND_LOG(QNLOG_WARNING, "Asynchronous publish thread send message failed: %d on Publisher %s.\nAddress %s",
+                     (int)code, guidHex(m_pubPtr->guid, g), QNNetSocksAddrToString(r.addr));
+        }
+    }
+    if (job.infoDataSent) {
+        DataWriterInfoDataSent(job.dw, job.infoParam);
+    }
+}
+
+void AsyncPublishThread::run()
+{
+    if (!m_init || m_pubPtr == NULL || m_insertQueue == NULL || m_sendQueue == NULL) {
+        return;
+    }
+    while (!getStop()) {
+        if (m_sendQueue->size() == 0) {
+            QNThreadMutexAcquire(&m_queueSyncMutex);
+            SampleList* t = m_insertQueue;
+            m_insertQueue = m_sendQueue;
+            m_sendQueue = t;
+            if (m_sendQueue->size() == 0) {
+                QNThreadMutexRelease(&m_queueSyncMutex);
+                QNSemaphoreTake(&m_asyncSendSem);
+                QNThreadMutexAcquire(&m_queueSyncMutex);
+                t = m_insertQueue;
+                m_insertQueue = m_sendQueue;
+                m_sendQueue = t;
+            }
+            QNThreadMutexRelease(&m_queueSyncMutex);
+        }
+        while (m_sendQueue->size() > 0) {
+            PublisherSample job = m_sendQueue->front();
+            m_sendQueue->pop_front();
+            handle(job);
+        }
+    }
+}

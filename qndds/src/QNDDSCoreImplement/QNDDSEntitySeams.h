@@ -1,0 +1,52 @@
+#ifndef QNDDS_QNDDSENTITYSEAMS_H
+#define QNDDS_QNDDSENTITYSEAMS_H
+/* What the factory and the participant call of subsystems not built yet,
+ * under their owners' names. Each owner replaces its bodies in
+ * QNDDSEntitySeams.cpp by its own unit (same names, same callers). */
+#include "DomainParticipantImpl.h"
+#include "DomainParticipantOperations.h"
+#include "Duration_t.h"
+#include "QNTimer.h"
+
+struct DomainParticipantFactoryImpl;
+struct QosLibraryRepo;
+
+QNDDS_BEGIN_C
+/* Participant discovery. */
+QNSpdp* QNSpdpNew(DomainParticipantImpl* participant);
+QN_INT32 QNSpdpEnable(QNSpdp* spdp);
+QN_INT32 QNSpdpDisassociateAllParticipant(QNSpdp* spdp);
+QN_INT32 QNSpdpDestroy(QNSpdp* spdp);
+/* Endpoint discovery. */
+QNSedp* QNSedpNew(DomainParticipantImpl* owner);
+QN_INT32 QNSedpInitialBuiltinEndpoints(QNSedp* self, DomainParticipantImpl* owner);
+QN_INT32 QNSedpEnable(QNSedp* self);
+QN_INT32 QNSedpDestroy(QNSedp* self);
+QN_INT32 QNSedpEnableTopic(QNSedp* self, TopicImpl* topic);
+/* Receive threads of the participant. */
+QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl* participant, const DDS_DomainParticipantQos* qos);
+QN_INT32 DomainParticipantNetRecvThreadDestroy(DomainParticipantNetRecvThread* thread);
+/* Entities and participant operations. */
+DDS_ReturnCode_t DomainParticipantFactoryReloadQosProfiles(DomainParticipantFactoryImpl* self);
+/* Data writer. */
+DDS_ReturnCode_t DataWriterEnable(DataWriterImpl* writer);
+QN_INT32 DataWriterDestroy(DataWriterImpl* writer);
+void DataWriterResumePublications(DataWriterImpl* writer);
+void DataWriterInfoCoherentChangesBegined(DataWriterImpl* writer);
+void DataWriterInfoCoherentChangesEnded(DataWriterImpl* writer);
+DDS_ReturnCode_t DataWriterWaitForAcknowledgments(DataWriterImpl* writer, const DDS_Duration_t* maxWait);
+QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl* writer);
+void DataWriterInfoDataSent(DataWriterImpl* writer, void* sample);
+/* Data reader. */
+DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl* reader);
+DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* reader);
+/* Monitoring and debug commands. */
+int QNDDSInitDistLogEntities(void);
+int QNDDSDeleteDistLogEntities(void);
+int QNDDSInteractiveEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int QNDDSFileModifiedTime(const char* path, DDS_Duration_t* time);
+int DomainParticipantInitialStatisticsInfoWriter(DomainParticipantImpl* participant,
+                                                 const DDS_DomainParticipantQos* qos);
+QNDDS_END_C
+
+#endif /* QNDDS_QNDDSENTITYSEAMS_H */

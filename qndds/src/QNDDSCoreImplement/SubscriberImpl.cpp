@@ -1,0 +1,395 @@
+// Subscribers: creation, enabling, deferred deletion, reader deletion, QoS
+// and listener.
+#include "SubscriberImpl.h"
+
+#include <string.h>
+
+#include <new>
+
+#include "EntityIdCollection.h"
+#include "QNDDSEntitySeams.h"
+#include "QNLog.h"
+#include "QNMemPool.h"
+#include "QNMemPoolImpl.h"
+#include "DataReaderImpl.h"
+#include "DomainParticipantOperations.h"
+#include "QoSHelper.h"
+
+#define SUB_LOG(type, ...)                                                                                  \
+    do {                                                                                                    \
+        QNLogAquireLock();                                                                                  \
+        QNLogToConsole((type), NULL, NULL, 0, "SubscriberImpl.cpp", __FUNCTION__, __LINE__, __VA_ARGS__); \
+        QNLogReleaseLock();                                                                                 \
+    } while (0)
+
+static EntityId_t subscriberEntityId(const SubscriberImpl* sub)
+{
+    EntityId_t id;
+    memcpy(&id, sub->m_base.m_handle.value + 12, 4);
+    return id;
+}
+
+SubscriberImpl* SubscriberImplNew(DomainParticipantImpl* owner, const DDS_SubscriberQos* qos,
+                                  SubscriberListenerImpl* listener, DDS_StatusKindMask mask)
+{
+    if (owner == NULL || qos == NULL) {
+        return NULL;
+    }
+    SubscriberImpl* sub = (SubscriberImpl*)QNMalloc(NULL, sizeof(SubscriberImpl));
+    DataReaderImplSet* readers = new (std::nothrow) DataReaderImplSet();
+    QNMemPool* pool = new (std::nothrow) QNMemPool(true, 0);
+    if (sub == NULL || readers == NULL || pool == NULL) {
+        SUB_LOG(QNLOG_ERROR, "malloc for SubscriberImpl(%08x %08x %08x) failed.", (unsigned)(size_t)sub,
+                (unsigned)(size_t)readers, (unsigned)(size_t)pool);
+        QNDealloc(NULL, sub);
+        delete readers;
+        delete pool;
+        return NULL;
+    }
+    memset(static_cast<void*>(sub), 0, sizeof(*sub));
+    EntityImplInit(&sub->m_base);
+    if (QNThreadMutexInit(&sub->m_subRscLock) != 0) {
+        SUB_LOG(QNLOG_ERROR, "QNThreadMutexInit m_subRscLock failed.");
+        QNDealloc(NULL, sub);
+        delete readers;
+        delete pool;
+        return NULL;
+    }
+    GUID_t guid;
+    guid.m_prefix = owner->m_prefix;
+    if (!EntityIdCollectionLoan(owner->m_entityCollection, 9, &guid.m_entityId)) {
+        SUB_LOG(QNLOG_ERROR, "EntityIdCollectionLoan subscriber entityId failed.");
+        QNThreadMutexDestroy(&sub->m_subRscLock);
+        QNDealloc(NULL, sub);
+        delete readers;
+        delete pool;
+        return NULL;
+    }
+    memcpy(sub->m_base.m_handle.value, &guid, 16);
+    sub->m_base.m_handle.valid = true;
+    DDS_DefaultDataReaderQosInitial(&sub->m_defaultReaderQos);
+    DDS_DefaultSubscriberQosInitial(&sub->m_qos);
+    sub->m_memPool = pool;
+    sub->m_listener = listener;
+    sub->m_listenerMask = mask;
+    sub->m_owner = owner;
+    sub->m_datareaders = readers;
+    if (!SubscriberQosAssign(&sub->m_qos, qos)) {
+        SUB_LOG(QNLOG_ERROR, "SubscriberQosAssign failed.");
+        SubscriberImplDelete(sub);
+        return NULL;
+    }
+    return sub;
+}
+
+DDS_ReturnCode_t SubscriberEnable(SubscriberImpl* self)
+{
+    if (self == NULL) {
+        SUB_LOG(QNLOG_ERROR, "bad parameter self(%08x)", 0u);
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    DomainParticipantImpl* dp = self->m_owner;
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNThreadMutexAcquire(&self->m_subRscLock);
+    DDS_ReturnCode_t result = DDS_RETCODE_OK;
+    if (self->m_base.m_enabled != ENABLED) {
+        // A participant being enabled counts as enabled: it enables its subscribers before it is ENABLED.
+        if (dp->m_base.m_enabled == NOT_ENABLED) {
+            result = DDS_RETCODE_PRECONDITION_NOT_MET;
+        } else {
+            self->m_base.m_enabled = ENABIEING;
+            if (self->m_qos.entity_factory.autoenable_created_entities) {
+                for (DataReaderImplSet::iterator it = self->m_datareaders->begin(); it != self->m_datareaders->end();
+                     ++it) {
+                    result = DataReaderImplEnable(*it);
+                    if (result != DDS_RETCODE_OK) {
+                        SUB_LOG(QNLOG_ERROR, "DataReaderImplEnable failed retCode(%d).", (int)result);
+                    }
+                }
+            }
+            self->m_base.m_enabled = ENABLED;
+        }
+    }
+    QNThreadMutexRelease(&self->m_subRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    return result;
+}
+
+int SubscriberImplCleanup(SubscriberImpl* sub)
+{
+    DDS_SubscriberQosDestroy(&sub->m_qos);
+    DDS_DataReaderQosDestroy(&sub->m_defaultReaderQos);
+    delete sub->m_datareaders;
+    sub->m_datareaders = NULL;
+    delete sub->m_memPool;
+    sub->m_memPool = NULL;
+    EntityImplDestroy(&sub->m_base);
+    QNThreadMutexDestroy(&sub->m_subRscLock);
+    return 0;
+}
+
+int SubscriberInfoDeleteSubscriber(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
+{
+    SubscriberImpl* sub = event == NULL ? NULL : (SubscriberImpl*)event->param;
+    if (type == DELETING) {
+        // The timer went before the release ran: the record is still freed.
+        if (sub != NULL) {
+            SubscriberImplCleanup(sub);
+            QNDealloc(NULL, sub);
+        }
+        return 0;
+    }
+    if (sub == NULL) {
+        return -1;
+    }
+    QNTimer* timer = sub->m_owner->m_timer;
+    event->param = NULL;
+    SubscriberImplCleanup(sub);
+    QNDealloc(NULL, sub);
+    timer->removeEvent(event, false);
+    return 0;
+}
+
+int SubscriberImplDelete(SubscriberImpl* self)
+{
+    DomainParticipantImpl* dp = self->m_owner;
+    EntityId_t id = subscriberEntityId(self);
+    EntityIdCollectionReturn(dp->m_entityCollection, &id);
+    if (SubscriberSetListener(self, NULL, 0) != DDS_RETCODE_OK) {
+        SUB_LOG(QNLOG_WARNING, "set subscriber Listener NULL failed.");
+    }
+    if (self->m_base.m_enabled == ENABLED) {
+        if (dp->m_timer->createEvent(21, 1, SubscriberInfoDeleteSubscriber, 0, self) == NULL) {
+            SUB_LOG(QNLOG_ERROR, "create Subscriber deletion event failed. Memory leaked.");
+        }
+        return 0;
+    }
+    SubscriberImplCleanup(self);
+    QNDealloc(NULL, self);
+    return 0;
+}
+
+QN_UINT32 SubscriberImplContainedEntities(SubscriberImpl* sub)
+{
+    return sub == NULL || sub->m_datareaders == NULL ? 0 : (QN_UINT32)sub->m_datareaders->size();
+}
+
+DDS_ReturnCode_t SubscriberDeleteDataReader(SubscriberImpl* self, DataReaderImpl* reader)
+{
+    if (self == NULL || reader == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    DomainParticipantImpl* dp = self->m_owner;
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNThreadMutexAcquire(&self->m_subRscLock);
+    DDS_ReturnCode_t r;
+    DataReaderImplSet::iterator it = self->m_datareaders->find(reader);
+    if (it == self->m_datareaders->end()) {
+        SUB_LOG(QNLOG_ERROR, "can not found to be deleted DataReader.");
+        r = DDS_RETCODE_PRECONDITION_NOT_MET;
+    } else {
+        r = DataReaderImplDelete(reader);
+        if (r == DDS_RETCODE_PRECONDITION_NOT_MET) {
+            SUB_LOG(QNLOG_ERROR, "not statified delete condition(some loaded data not returned.)");
+        } else {
+            if (r == DDS_RETCODE_ERROR) {
+                SUB_LOG(QNLOG_ERROR, "cleanup DataReader failed.");
+            }
+            self->m_datareaders->erase(it);
+        }
+    }
+    QNThreadMutexRelease(&self->m_subRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    return r;
+}
+
+DDS_ReturnCode_t SubscriberDeleteContainedEntities(SubscriberImpl* self)
+{
+    if (self == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    DomainParticipantImpl* dp = self->m_owner;
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNThreadMutexAcquire(&self->m_subRscLock);
+    DDS_ReturnCode_t result = DDS_RETCODE_OK;
+    DataReaderImplSet::iterator it = self->m_datareaders->begin();
+    while (it != self->m_datareaders->end()) {
+        DDS_ReturnCode_t r = DataReaderImplDelete(*it);
+        if (r == DDS_RETCODE_PRECONDITION_NOT_MET) {
+            result = DDS_RETCODE_PRECONDITION_NOT_MET;
+            ++it;
+            continue;
+        }
+        if (r == DDS_RETCODE_ERROR) {
+            SUB_LOG(QNLOG_ERROR, "cleanup DataReader failed.");
+        }
+        it = self->m_datareaders->erase(it);
+    }
+    QNThreadMutexRelease(&self->m_subRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    return result;
+}
+
+DDS_ReturnCode_t SubscriberBeginAccess(SubscriberImpl*)
+{
+    return DDS_RETCODE_UNSUPPORTED;
+}
+
+DDS_ReturnCode_t SubscriberEndAccess(SubscriberImpl*)
+{
+    return DDS_RETCODE_UNSUPPORTED;
+}
+
+DomainParticipantImpl* SubscriberGetParticipant(SubscriberImpl* self)
+{
+    return self == NULL ? NULL : self->m_owner;
+}
+
+QN_UINT16 SubscriberGetStatusChanges(SubscriberImpl* self)
+{
+    if (self == NULL) {
+        return 0;
+    }
+    QNThreadMutexAcquire(&self->m_subRscLock);
+    QN_UINT16 m = __atomic_exchange_n(&self->m_base.m_statusMask, (QN_UINT16)0, __ATOMIC_RELAXED);
+    QNThreadMutexRelease(&self->m_subRscLock);
+    return m;
+}
+
+DDS_ReturnCode_t SubscriberGetQos(SubscriberImpl* self, DDS_SubscriberQos* qos)
+{
+    if (self == NULL || qos == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(&self->m_subRscLock);
+    bool ok = SubscriberQosAssign(qos, &self->m_qos);
+    QNThreadMutexRelease(&self->m_subRscLock);
+    if (!ok) {
+        SUB_LOG(QNLOG_ERROR, "copy SubscriberQos failed.");
+        return DDS_RETCODE_ERROR;
+    }
+    return DDS_RETCODE_OK;
+}
+
+DDS_ReturnCode_t SubscriberSetQos(SubscriberImpl* self, const DDS_SubscriberQos* qos)
+{
+    if (self == NULL || qos == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    DomainParticipantImpl* dp = self->m_owner;
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNThreadMutexAcquire(&self->m_subRscLock);
+    if (qos == &DDS_SUBSCRIBER_QOS_DEFAULT) {
+        qos = &dp->m_defaultSubQos;
+    }
+    DDS_ReturnCode_t r = DDS_RETCODE_OK;
+    if (!SubscriberQosValid(qos)) {
+        SUB_LOG(QNLOG_ERROR, "SubscriberQos is invalid.");
+        r = DDS_RETCODE_BAD_PARAMETER;
+    } else if (!SubscriberQosConsistent(qos)) {
+        SUB_LOG(QNLOG_ERROR, "SubscriberQos is inconsistent.");
+        r = DDS_RETCODE_INCONSISTENT;
+    } else if (self->m_base.m_enabled == ENABLED && !SubscriberQosChangeable(&self->m_qos, qos)) {
+        SUB_LOG(QNLOG_ERROR, "modified un-changeable SubscriberQos.");
+        r = DDS_RETCODE_IMMUTABLE_POLICY;
+    } else if (!SubscriberQosAssign(&self->m_qos, qos)) {
+        SUB_LOG(QNLOG_ERROR, "copy SubscriberQos failed.");
+        r = DDS_RETCODE_ERROR;
+    }
+    QNThreadMutexRelease(&self->m_subRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    return r;
+}
+
+SubscriberListenerImpl* SubscriberGetListener(SubscriberImpl* self)
+{
+    return self == NULL ? NULL : self->m_listener;
+}
+
+DDS_ReturnCode_t SubscriberSetListener(SubscriberImpl* self, SubscriberListenerImpl* listener, DDS_StatusKindMask mask)
+{
+    if (self == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(&self->m_subRscLock);
+    self->m_listener = listener;
+    self->m_listenerMask = mask;
+    QNThreadMutexRelease(&self->m_subRscLock);
+    return DDS_RETCODE_OK;
+}
+
+DDS_ReturnCode_t SubscriberGetDefaultDatareaderQos(SubscriberImpl* self, DDS_DataReaderQos* qos)
+{
+    if (self == NULL || qos == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(&self->m_subRscLock);
+    bool ok = DataReaderQosAssign(qos, &self->m_defaultReaderQos);
+    QNThreadMutexRelease(&self->m_subRscLock);
+    if (!ok) {
+        SUB_LOG(QNLOG_ERROR, "copy DataReaderQoS failed.");
+        return DDS_RETCODE_ERROR;
+    }
+    return DDS_RETCODE_OK;
+}
+
+DDS_ReturnCode_t SubscriberSetDefaultDataReaderQos(SubscriberImpl* self, const DDS_DataReaderQos* qos)
+{
+    if (self == NULL || qos == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(&self->m_subRscLock);
+    DDS_ReturnCode_t r = DDS_RETCODE_OK;
+    if (qos == &DDS_DATAREADER_QOS_DEFAULT) {
+        DDS_DataReaderQosDestroy(&self->m_defaultReaderQos);
+        DDS_DefaultDataReaderQosInitial(&self->m_defaultReaderQos);
+    } else if (!DataReaderQosValid(qos)) {
+        SUB_LOG(QNLOG_ERROR, "qos is invalid.");
+        r = DDS_RETCODE_BAD_PARAMETER;
+    } else if (!DataReaderQosConsistent(qos)) {
+        SUB_LOG(QNLOG_ERROR, "qos is inconsistent.");
+        r = DDS_RETCODE_INCONSISTENT;
+    } else if (!DataReaderQosAssign(&self->m_defaultReaderQos, qos)) {
+        SUB_LOG(QNLOG_ERROR, "copy DataReaderQos failed.");
+        r = DDS_RETCODE_ERROR;
+    }
+    QNThreadMutexRelease(&self->m_subRscLock);
+    return r;
+}
+
+DDS_ReturnCode_t SubscriberCopyFromTopicQos(DDS_DataReaderQos* readerQos, const DDS_TopicQos* topicQos)
+{
+    if (readerQos == NULL || topicQos == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    return DataReaderQosCopyFromTopicQos(readerQos, topicQos) ? DDS_RETCODE_OK : DDS_RETCODE_ERROR;
+}
+
+int SubscriberImplInfoDataReaderPlainStatus(SubscriberImpl* self, DataReaderImpl* dr, DDS_StatusKind kind)
+{
+    if ((self->m_listenerMask & (DDS_StatusKindMask)kind) == 0) {
+        return DomainParticipantImplInfoDataReaderPlainStatus(self->m_owner, dr, kind);
+    }
+    if (self->m_listener != NULL &&
+        DataReaderListenerImplCall(&self->m_listener->m_datareaderlistener, dr, kind) &&
+        kind == DDS_DATA_AVAILABLE_STATUS) {
+        __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
+    }
+    // Taken by the subscriber: the reader's bit goes whether or not a callback ran.
+    __atomic_and_fetch(&dr->m_base.m_statusMask, (QN_UINT16)~(QN_UINT32)kind, __ATOMIC_RELAXED);
+    return 0;
+}
+
+int SubscriberImplDataOnDataReader(SubscriberImpl* self, DataReaderImpl* dr)
+{
+    __atomic_or_fetch(&self->m_base.m_statusMask, (QN_UINT16)DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
+    StatusConditionImplSetStatus(&self->m_base.m_statusCondition, DDS_DATA_ON_READERS_STATUS);
+    if ((self->m_listenerMask & DDS_DATA_ON_READERS_STATUS) == 0) {
+        return DomainParticipantImplDataOnDataReader(self->m_owner, dr);
+    }
+    if (self->m_listener != NULL && self->m_listener->m_on_data_on_readers != NULL) {
+        self->m_listener->m_on_data_on_readers(self);
+    }
+    __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
+    return 0;
+}

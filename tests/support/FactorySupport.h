@@ -1,0 +1,27 @@
+#pragma once
+// The participant factory of a test: built quietly in the test's own folder
+// (the logger writes its file there).
+#include <unistd.h>
+
+#include <string>
+
+#include "DomainParticipantFactoryImpl.h"
+#include "TestSupport.h"
+
+namespace omktest {
+
+inline DomainParticipantFactoryImpl* StartQuietFactory(const std::string& tag)
+{
+    static std::string dir = makeTempDir(tag);
+    if (chdir(dir.c_str()) != 0) {
+        return nullptr;
+    }
+    DDS_DomainParticipantFactoryQos q;
+    DDS_DefaultDomainParticipantFactoryQosInitial(&q);
+    q.dds_log.console_mask = 0;
+    DomainParticipantFactoryImpl* f = DomainParticipantFactoryGetInstanceWQos(&q);
+    DDS_DomainParticipantFactoryQosDestroy(&q);
+    return f;
+}
+
+}  // namespace omktest
