@@ -133,7 +133,10 @@ LocalEndpointNode* lend(const std::vector<Base*>& endpoints, const GUID_t* wante
     r.nodes.reserve(8);
     for (Base* e : endpoints) {
         if (anyone || GUIDCompare(&static_cast<Fake*>(e)->guidRef(), wanted) == 0) {
-            r.nodes.push_back(LocalEndpointNode{e, true, nullptr});
+            LocalEndpointNode n{};
+            n.m_entityImpl = e;
+            n.m_loaned = true;
+            r.nodes.push_back(n);
         }
     }
     for (size_t i = 0; i + 1 < r.nodes.size(); ++i) r.nodes[i].m_nextNode = &r.nodes[i + 1];

@@ -13,3 +13,14 @@ __attribute__((weak)) QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* writer, co
 {
     return writer == NULL || msg == NULL ? -1 : 0;
 }
+
+// The write path is not built yet: announcements end here.
+__attribute__((weak)) DDS_ReturnCode_t DataWriterWrite(DataWriterImpl*, const void*, const DDS_InstanceHandle_t*)
+{
+    return DDS_RETCODE_OK;
+}
+
+__attribute__((weak)) DDS_ReturnCode_t DataWriterDispose(DataWriterImpl*, const void*, const DDS_InstanceHandle_t*)
+{
+    return DDS_RETCODE_OK;
+}

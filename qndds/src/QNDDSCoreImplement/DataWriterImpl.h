@@ -52,6 +52,10 @@ QN_INT32 DataWriterInfoAckNack(DataWriterImpl* writer, const GuidPrefix_t* reade
 /* One NACK_FRAG; isLast: no further NACK_FRAG follows in the message. */
 QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* writer, const GuidPrefix_t* readerPrefix, const NackFrag* msg,
                                 bool isLast);
+/* Write one sample, or dispose the instance of its key (the instance comes
+ * from the key when the handle is nil); 0 or a return code. */
+DDS_ReturnCode_t DataWriterWrite(DataWriterImpl* writer, const void* sample, const DDS_InstanceHandle_t* handle);
+DDS_ReturnCode_t DataWriterDispose(DataWriterImpl* writer, const void* sample, const DDS_InstanceHandle_t* handle);
 QNDDS_END_C
 
 #endif /* QNDDS_DATAWRITERIMPL_H */

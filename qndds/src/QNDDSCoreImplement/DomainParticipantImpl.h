@@ -131,14 +131,7 @@ struct QNSedp;
 class QNMemPool;
 struct EntityIdCollection;
 
-/* Kinds of the sockets a receive thread serves (bits of m_realtedKind). */
-typedef enum AddrRelatedKind {
-    PORT_RELATED_DOMAIN_KIND = 1,
-    PORT_RELATED_PDP_KIND = 4,
-    PORT_RELATED_META_KIND = 8,
-    PORT_RELATED_USER_KIND = 16
-} AddrRelatedKind;
-
+/* The kinds of sockets a receive thread serves (AddrRelatedKind) come from NetLocatorInfo.h. */
 #define QNDDS_MAX_PER_PORT_RECV_THREADS 128
 
 /* Records of the participant's units carry the participant's unit name. */

@@ -6,6 +6,7 @@
 #include "DomainParticipantImpl.h"
 #include "DomainParticipantOperations.h"
 #include "Duration_t.h"
+#include "QNSedp.h"
 #include "QNTimer.h"
 
 struct DomainParticipantFactoryImpl;
@@ -17,12 +18,6 @@ QNSpdp* QNSpdpNew(DomainParticipantImpl* participant);
 QN_INT32 QNSpdpEnable(QNSpdp* spdp);
 QN_INT32 QNSpdpDisassociateAllParticipant(QNSpdp* spdp);
 QN_INT32 QNSpdpDestroy(QNSpdp* spdp);
-/* Endpoint discovery. */
-QNSedp* QNSedpNew(DomainParticipantImpl* owner);
-QN_INT32 QNSedpInitialBuiltinEndpoints(QNSedp* self, DomainParticipantImpl* owner);
-QN_INT32 QNSedpEnable(QNSedp* self);
-QN_INT32 QNSedpDestroy(QNSedp* self);
-QN_INT32 QNSedpEnableTopic(QNSedp* self, TopicImpl* topic);
 /* Receive threads of the participant. */
 QN_INT32 DomainParticipantInitialRecvThread(DomainParticipantImpl* participant, const DDS_DomainParticipantQos* qos);
 QN_INT32 DomainParticipantNetRecvThreadDestroy(DomainParticipantNetRecvThread* thread);

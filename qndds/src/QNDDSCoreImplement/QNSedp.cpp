@@ -1,7 +1,669 @@
-// Endpoint discovery is not built yet: no remote endpoint is known, so no
-// local endpoint is concerned by anything received. The bodies are weak so
-// that the discovery code replaces them in place.
+// Endpoint discovery's record, builtin endpoints and topic records. The
+// receive-path loans and the remote side are weak until their units land.
 #include "QNSedp.h"
+
+#include <string.h>
+
+#include "BuiltinQoS.h"
+#include "DataWriterImpl.h"
+#include "DomainParticipantImpl.h"
+#include "PublisherImpl.h"
+#include "QNLog.h"
+#include "QNSedpLog.h"
+#include "QNTypeToString.h"
+#include "SubscriberImpl.h"
+#include "TopicImpl.h"
+
+static char* copyText(const char* text)
+{
+    size_t n = strlen(text) + 1;
+    if (n > UINT32_MAX) {
+        return NULL;
+    }
+    char* c = (char*)QNMalloc(NULL, (unsigned)n);
+    if (c != NULL) {
+        memcpy(c, text, n);
+    }
+    return c;
+}
+
+template <class T>
+static void deleteContainer(T* c)
+{
+    if (c != NULL) {
+        c->~T();
+        T::operator delete(c);
+    }
+}
+
+template <class T>
+static T* newContainer()
+{
+    void* block = T::operator new(sizeof(T), std::nothrow);
+    return block == NULL ? NULL : new (block) T();
+}
+
+static bool isBuiltinKind(const GUID_t& guid)
+{
+    return (guid.m_entityId.entityKind & 0xC0) == 0xC0;
+}
+
+void LocalEndpointNodeDestroy(LocalEndpointNode* self)
+{
+    if (self == NULL) {
+        return;
+    }
+    deleteContainer(self->m_remoteId);
+    // Endpoint samples and locator information are released by their codec
+    // and transport owners once those land; none is made before then.
+    QNDealloc(NULL, self);
+}
+
+// ---- record ----
+
+QNSedp* QNSedpNew(DomainParticipantImpl* owner)
+{
+    if (owner == NULL) {
+        return NULL;
+    }
+    QN_INT32 r = BuiltinQoSInitial();
+    if (r < 0) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) BuiltinQoSInitial failed(%d)", GuidPrefixToString(&owner->m_prefix), (int)r);
+        return NULL;
+    }
+    QNSedp* self = (QNSedp*)QNMalloc(NULL, sizeof(QNSedp));
+    DiscoveryWriterMap* rw = newContainer<DiscoveryWriterMap>();
+    DiscoveryReaderMap* rr = newContainer<DiscoveryReaderMap>();
+    LocalWriterMap* lw = newContainer<LocalWriterMap>();
+    LocalReaderMap* lr = newContainer<LocalReaderMap>();
+    TopicMap* topics = newContainer<TopicMap>();
+    GUIDSet* ignored = newContainer<GUIDSet>();
+    LivelinessWriterInfoSet* automatic = newContainer<LivelinessWriterInfoSet>();
+    LivelinessWriterInfoSet* manual = newContainer<LivelinessWriterInfoSet>();
+    QNTimerUserEvent* event = NULL;
+    if (self != NULL && owner->m_timer != NULL) {
+        event = owner->m_timer->createEvent(0xFFFFFFFFULL, 0xFFFFFFFFU, QNSedpSendAutoLiveliness, 0, self);
+    }
+    DiscoveredTopicDataMap* topicInfos = newContainer<DiscoveredTopicDataMap>();
+    if (self == NULL || rw == NULL || rr == NULL || lw == NULL || lr == NULL || topics == NULL || ignored == NULL ||
+        automatic == NULL || manual == NULL || event == NULL || topicInfos == NULL) {
+        const char* p = GuidPrefixToString(&owner->m_prefix);
+        SEDP_LOG(QNLOG_ERROR, "local(%s) malloc for QNSedp failed(%p %p %p %p %p %p %p)", p, (void*)self, (void*)rw,
+                 (void*)rr, (void*)lw, (void*)lr, (void*)topics, (void*)ignored);
+        SEDP_LOG(QNLOG_ERROR, "local(%s) malloc for QNSedp liveliness failed(%p %p %p)", p, (void*)automatic,
+                 (void*)manual, (void*)event);
+        SEDP_LOG(QNLOG_ERROR, "local(%s) malloc for QNSedp builtin topic data failed(%p)", p, (void*)topicInfos);
+        if (event != NULL) {
+            owner->m_timer->removeEvent(event, false);
+        }
+        deleteContainer(rw);
+        deleteContainer(rr);
+        deleteContainer(lw);
+        deleteContainer(lr);
+        deleteContainer(topics);
+        deleteContainer(ignored);
+        deleteContainer(automatic);
+        deleteContainer(manual);
+        deleteContainer(topicInfos);
+        QNDealloc(NULL, self);
+        return NULL;
+    }
+    memset((void*)self, 0, sizeof(*self));
+    self->m_discoveredTopicInfos = topicInfos;
+    self->m_remoteWriter = rw;
+    self->m_remoteReader = rr;
+    self->m_localWriter = lw;
+    self->m_localReader = lr;
+    self->m_topics = topics;
+    self->m_owner = owner;
+    self->m_ignoredEndpoint = ignored;
+    self->m_automaticWriter = automatic;
+    self->m_autoSendTimer = event;
+    self->m_manualByParticipantWriter = manual;
+    self->m_msgData.m_participantGuidPrefix = owner->m_prefix;
+    DDS_CharSeq_initialize(&self->m_msgData.m_extraData);
+    self->m_lastLoanId = GUID_UNKNOWN;
+    self->m_lastRemoteWriterId = GUID_UNKNOWN;
+    self->m_debugGuid.m_prefix = owner->m_prefix;
+    self->m_debugGuid.m_entityId = ENTITYID_PARTICIPANT;
+    return self;
+}
+
+QN_INT32 QNSedpInitialBuiltinEndpoints(QNSedp* self, DomainParticipantImpl* owner)
+{
+    setDebugEntity(self, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER);
+    self->m_builtinSub = SubscriberImplNew(owner, &DEFAULT_BUILTIN_SUBSCRIBER_QOS, NULL, 0);
+    if (self->m_builtinSub == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) SubscriberImplNew builtin SubscriberImpl failed.", localText(self));
+        return -1;
+    }
+    self->m_builtinPub = PublisherImplNew(owner, &DEFAULT_BUILTIN_PUBLISHER_QOS, NULL, 0, owner->m_memPool);
+    if (self->m_builtinPub == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) PublisherImplNew builtin PublisherImpl failed.", localText(self));
+        return -2;
+    }
+    // The builtin types, topics, writers and readers follow once their
+    // type supports and the writer and reader records exist.
+    SEDP_DEBUG(self, 72, BUILTIN_TOPIC_TOPIC_NAME,
+               "local(%s) create builtin entities topic(%d) liveliness(%d) rio(%d) finished.", localText(self), 1, 1,
+               0);
+    return 0;
+}
+
+QN_INT32 QNSedpEnable(QNSedp* self)
+{
+    DDS_ReturnCode_t r = SubscriberEnable(self->m_builtinSub);
+    if (r != DDS_RETCODE_OK) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) builtin SubscriberEnable failed(%d).", localText(self), (int)r);
+        return -1;
+    }
+    r = PublisherEnable(self->m_builtinPub);
+    if (r != DDS_RETCODE_OK) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) builtin PublisherEnable failed(%d).", localText(self), (int)r);
+        return -2;
+    }
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER);
+    SEDP_DEBUG(self, 70, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) sedp enable finished.", localText(self));
+    return 0;
+}
+
+QN_INT32 QNSedpCleanupBuiltinEndpoints(QNSedp* self)
+{
+    setDebugEntity(self, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER);
+    QN_INT32 result = 0;
+    if (self->m_builtinPub != NULL) {
+        DDS_ReturnCode_t r = PublisherDeleteContainedEntities(self->m_builtinPub);
+        if (r != DDS_RETCODE_OK) {
+            SEDP_LOG(QNLOG_WARNING, "local(%s) delete builtin Publisher contained entities failed(%d).",
+                     localText(self), (int)r);
+            result = -1;
+        }
+        int d = PublisherImplDelete(self->m_builtinPub, true);
+        if (d != 0) {
+            SEDP_LOG(QNLOG_WARNING, "local(%s) delete builtin Publisher failed(%d).", localText(self), d);
+            result = -1;
+        }
+    }
+    self->m_builtinPub = NULL;
+    self->m_pubWriter = NULL;
+    self->m_pubReader = NULL;
+    self->m_subWriter = NULL;
+    self->m_subReader = NULL;
+    self->m_msgWriter = NULL;
+    if (self->m_builtinSub != NULL) {
+        DDS_ReturnCode_t r = SubscriberDeleteContainedEntities(self->m_builtinSub);
+        if (r != DDS_RETCODE_OK) {
+            SEDP_LOG(QNLOG_WARNING, "local(%s) delete builtin Subscriber contained entities failed(%d).",
+                     localText(self), (int)r);
+            result = -1;
+        }
+        int d = SubscriberImplDelete(self->m_builtinSub);
+        if (d != 0) {
+            SEDP_LOG(QNLOG_WARNING, "local(%s) delete builtin Subscriber failed(%d).", localText(self), d);
+            result = -1;
+        }
+    }
+    self->m_builtinSub = NULL;
+    SEDP_DEBUG(self, 75, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) cleanup builtin publisher and subscriber finished.",
+               localText(self));
+    static const char* const names[] = {BUILTIN_PARTICIPANT_TOPIC_NAME, BUILTIN_PUBLICATION_TOPIC_NAME,
+                                        BUILTIN_SUBSCRIPTION_TOPIC_NAME, BUILTIN_TOPIC_TOPIC_NAME,
+                                        BUILTIN_PARTICIPANT_MSG_TOPIC_NAME};
+    for (const char* name : names) {
+        TopicMap::iterator it = self->m_topics->find(name);
+        if (it == self->m_topics->end() || it->second.m_localTopic == NULL) {
+            continue;
+        }
+        TopicImpl* topic = it->second.m_localTopic;
+        char* typeName = copyText(topic->m_description.m_typeName);
+        if (DomainParticipantDeleteTopic(self->m_owner, topic) != DDS_RETCODE_OK) {
+            result = -1;
+        }
+        if (typeName != NULL) {
+            DomainParticipantUnRegisterType(self->m_owner, typeName);
+            QNDealloc(NULL, typeName);
+        }
+    }
+    SEDP_DEBUG(self, 76, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) cleanup builtin topics and types finished.",
+               localText(self));
+    return result;
+}
+
+static void releaseTypeMap(DiscoveredTypeMap* map)
+{
+    if (map == NULL) {
+        return;
+    }
+    for (DiscoveredTypeMap::iterator t = map->begin(); t != map->end(); ++t) {
+        QNDealloc(NULL, (void*)t->first);
+        deleteContainer(t->second);
+    }
+    deleteContainer(map);
+}
+
+static void releaseLocalNodes(LocalWriterMap* map)
+{
+    // Nodes still registered here were never removed by their endpoints:
+    // release them with what they hold rather than leak them.
+    for (LocalWriterMap::iterator it = map->begin(); it != map->end(); ++it) {
+        LocalEndpointNodeDestroy(it->second);
+    }
+    deleteContainer(map);
+}
+
+QN_INT32 QNSedpDestroy(QNSedp* self)
+{
+    if (self == NULL) {
+        return 0;
+    }
+    setDebugEntity(self, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER);
+    if (self->m_autoSendTimer != NULL && self->m_owner->m_timer != NULL) {
+        self->m_owner->m_timer->removeEvent(self->m_autoSendTimer, false);
+        self->m_autoSendTimer = NULL;
+    }
+    QN_INT32 r = QNSedpCleanupBuiltinEndpoints(self);
+    if (r < 0) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) cleanup builtin endpoint failed(%d).", localText(self), (int)r);
+    }
+    deleteContainer(self->m_automaticWriter);
+    deleteContainer(self->m_manualByParticipantWriter);
+    self->m_automaticWriter = NULL;
+    self->m_manualByParticipantWriter = NULL;
+    DDS_CharSeq_finalize(&self->m_msgData.m_extraData);
+    for (DiscoveryWriterMap::iterator it = self->m_remoteWriter->begin(); it != self->m_remoteWriter->end(); ++it) {
+        deleteContainer(it->second->m_matchedLocalReader);
+        QNDealloc(NULL, it->second);
+    }
+    deleteContainer(self->m_remoteWriter);
+    for (DiscoveredTopicDataMap::iterator it = self->m_discoveredTopicInfos->begin();
+         it != self->m_discoveredTopicInfos->end(); ++it) {
+        DiscoveredTopicDataDestroySample(NULL, it->second, NULL);
+    }
+    deleteContainer(self->m_discoveredTopicInfos);
+    for (DiscoveryReaderMap::iterator it = self->m_remoteReader->begin(); it != self->m_remoteReader->end(); ++it) {
+        deleteContainer(it->second->m_matchedLocalWriter);
+        QNDealloc(NULL, it->second);
+    }
+    deleteContainer(self->m_remoteReader);
+    releaseLocalNodes(self->m_localWriter);
+    releaseLocalNodes(self->m_localReader);
+    for (TopicMap::iterator it = self->m_topics->begin(); it != self->m_topics->end(); ++it) {
+        deleteContainer(it->second.m_localReaderIds);
+        deleteContainer(it->second.m_localWriterIds);
+        releaseTypeMap(it->second.m_discoveredTopicMap);
+        QNDealloc(NULL, (void*)it->first);
+    }
+    deleteContainer(self->m_topics);
+    deleteContainer(self->m_ignoredEndpoint);
+    self->m_remoteWriter = NULL;
+    self->m_discoveredTopicInfos = NULL;
+    self->m_remoteReader = NULL;
+    self->m_localWriter = NULL;
+    self->m_localReader = NULL;
+    self->m_topics = NULL;
+    self->m_ignoredEndpoint = NULL;
+    return r;
+}
+
+QN_INT32 QNSedpFillPropertyListFromQos(DDS_PropertyList* propertyList, const DDS_PropertyQosPolicy* qos)
+{
+    DDS_ULong n = DDS_PropertySeq_get_length(&qos->value);
+    for (DDS_ULong i = 0; i < n; ++i) {
+        const DDS_Property_t* p = DDS_PropertySeq_get_reference(&qos->value, i);
+        if (!p->propagate) {
+            continue;
+        }
+        if (DDS_PropertyListInsert(propertyList, p->name, p->value, NULL) != 0) {
+            SEDP_LOG(QNLOG_ERROR, "insert property \"%s\" failed.", p->name);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// ---- topic records ----
+
+QN_INT32 QNSedpAddTopic(QNSedp* self, TopicImpl* topic)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_TOPIC_WRITER);
+    const char* name = topic->m_description.m_topicName;
+    TopicMap::iterator it = self->m_topics->find(name);
+    if (it == self->m_topics->end()) {
+        char* key = copyText(name);
+        if (key == NULL) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) malloc(%u) for keyTopicName failed.", localText(self),
+                     (unsigned)(strlen(name) + 1));
+            return 3;
+        }
+        TopicTypeInfo info = {topic, NULL, NULL, NULL};
+        if (!self->m_topics->insert(TopicMap::value_type(key, info)).second) {
+            QNDealloc(NULL, key);
+            SEDP_LOG(QNLOG_ERROR, "local(%s) malloc(%u) for keyTopicName failed.", localText(self),
+                     (unsigned)(strlen(name) + 1));
+            return 3;
+        }
+        SEDP_DEBUG(self, 96, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) add new topic(%s)", localText(self), name);
+        return 0;
+    }
+    TopicTypeInfo& info = it->second;
+    if (info.m_localTopic != NULL) {
+        SEDP_DEBUG(self, 97, BUILTIN_TOPIC_TOPIC_NAME,
+                   "local(%s) already exsit topic with topicname(%s) typename(%s).", localText(self), name,
+                   topic->m_description.m_typeName);
+        return 1;
+    }
+    info.m_localTopic = topic;
+    QN_UINT32 n = 0;
+    const char* differing = NULL;
+    if (info.m_discoveredTopicMap != NULL) {
+        for (DiscoveredTypeMap::iterator t = info.m_discoveredTopicMap->begin(); t != info.m_discoveredTopicMap->end();
+             ++t) {
+            if (strcmp(t->first, topic->m_description.m_typeName) != 0) {
+                ++n;
+                differing = t->first;
+            }
+        }
+    }
+    if (n == 0) {
+        return 0;
+    }
+    topic->m_topicStatus.total_count += n;
+    topic->m_topicStatus.total_count_change += n;
+    SEDP_DEBUG(self, 98, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) discovery topic(%s) with diff typename(%d %s).",
+               localText(self), name, (int)n, differing);
+    return 2;
+}
+
+QN_INT32 QNSedpFillLocalDiscoveredTopicData(DDS_TopicBuiltinTopicData* self, TopicImpl* topic)
+{
+    memcpy(self->key, &topic->m_guid, sizeof(self->key));
+    const char* topicName = topic->m_description.m_topicName;
+    const char* typeName = topic->m_description.m_typeName;
+    self->topic_name = copyText(topicName);
+    self->type_name = copyText(typeName);
+    if (self->topic_name == NULL || self->type_name == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "local malloc DiscoveredReaderData for topic(%s %s) failed.", topicName, typeName);
+        goto fail;
+    }
+    self->durability = topic->m_qos.durability;
+    self->durability_service = topic->m_qos.durability_service;
+    self->deadline = topic->m_qos.deadline;
+    self->latency_budget = topic->m_qos.latency_budget;
+    self->liveliness = topic->m_qos.liveliness;
+    self->reliability = topic->m_qos.reliability;
+    self->transport_priority = topic->m_qos.transport_priority;
+    self->lifespan = topic->m_qos.lifespan;
+    self->ownership = topic->m_qos.ownership;
+    self->destination_order = topic->m_qos.destination_order;
+    if (DDS_CharSeq_get_length(&topic->m_qos.topic_data.value) != 0 &&
+        DDS_CharSeq_copy(&self->topic_data.value, &topic->m_qos.topic_data.value) == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "local malloc DiscoveredReaderData for topic(%s %s) failed.", topicName, typeName);
+        goto fail;
+    }
+    if (topic->m_typeInfo != NULL && topic->m_typeInfo->m_typecodeFunc != NULL) {
+        TypeCodeHeader* tc = topic->m_typeInfo->m_typecodeFunc(topic->m_typeInfo->m_typeSupport);
+        if (tc != NULL) {
+            self->type_object = TypeObjectFactoryCreateFromTypeCode(tc);
+            if (self->type_object == NULL) {
+                SEDP_LOG(QNLOG_ERROR, "local convert TypeObject from typecode for topic(%s %s) failed.", topicName,
+                         typeName);
+                goto fail;
+            }
+        }
+    }
+    return 0;
+fail:
+    QNDealloc(NULL, self->topic_name);
+    QNDealloc(NULL, self->type_name);
+    self->topic_name = NULL;
+    self->type_name = NULL;
+    return -1;
+}
+
+QN_INT32 QNSedpEnableTopic(QNSedp* self, TopicImpl* topic)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_TOPIC_WRITER);
+    const char* name = topic->m_description.m_topicName;
+    if (self->m_topics->find(name) == self->m_topics->end()) {
+        SEDP_DEBUG(self, 93, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) ignore enable unknown topic(%s)", localText(self),
+                   name);
+        return DDS_RETCODE_NO_DATA;
+    }
+    if (isBuiltinKind(topic->m_guid)) {
+        return 0;
+    }
+    DDS_TopicBuiltinTopicData data;
+    DDS_TopicBuiltinTopicDataInitial(&data);
+    QN_INT32 r = QNSedpFillLocalDiscoveredTopicData(&data, topic);
+    if (r != 0) {
+        DDS_TopicBuiltinTopicDataDestroy(&data);
+        return -1;
+    }
+    r = DataWriterWrite(self->m_topicWriter, &data, &DDS_HANDLE_NIL_NATIVE);
+    DDS_TopicBuiltinTopicDataDestroy(&data);
+    if (r != DDS_RETCODE_OK) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) send data(t) for topic(%s) failed(%d).", localText(self), name, (int)r);
+        return r;
+    }
+    SEDP_DEBUG(self, 94, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) enable and send data(t) for topic(%s)", localText(self),
+               name);
+    return 0;
+}
+
+TopicImpl* QNSedpLookupLocalTopic(QNSedp* self, const char* topicName)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_TOPIC_WRITER);
+    if (topicName == NULL) {
+        SEDP_DEBUG(self, 100, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) ignore lookup null local topic name.",
+                   localText(self));
+        return NULL;
+    }
+    TopicMap::iterator it = self->m_topics->find(topicName);
+    return it == self->m_topics->end() ? NULL : it->second.m_localTopic;
+}
+
+static bool builtinPubEnabled(const QNSedp* self)
+{
+    return self->m_builtinPub != NULL && self->m_builtinPub->entity.m_enabled == ENABLED;
+}
+
+QN_INT32 QNSedpRemoveTopic(QNSedp* self, TopicImpl* topic)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_TOPIC_WRITER);
+    const char* name = topic->m_description.m_topicName;
+    TopicMap::iterator it = self->m_topics->find(name);
+    if (it == self->m_topics->end()) {
+        SEDP_DEBUG(self, 102, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) ignore remove local topic name(%s).",
+                   localText(self), name);
+        return 0;
+    }
+    QN_INT32 result = 0;
+    if (!isBuiltinKind(topic->m_guid) && builtinPubEnabled(self)) {
+        DDS_TopicBuiltinTopicData key;
+        DDS_TopicBuiltinTopicDataInitial(&key);
+        memcpy(key.key, &topic->m_guid, sizeof(key.key));
+        DDS_ReturnCode_t r = DataWriterDispose(self->m_topicWriter, &key, &DDS_HANDLE_NIL_NATIVE);
+        DDS_TopicBuiltinTopicDataDestroy(&key);
+        if (r != DDS_RETCODE_OK) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) send dispose data(t) failed(%d).", localText(self), (int)r);
+            result = -1;
+        }
+    }
+    TopicTypeInfo& info = it->second;
+    // Only this topic is withdrawn: another object of the same name keeps its entry.
+    if (info.m_localTopic == topic) {
+        info.m_localTopic = NULL;
+    }
+    if (info.m_localTopic == NULL && (info.m_discoveredTopicMap == NULL || info.m_discoveredTopicMap->empty())) {
+        SEDP_DEBUG(self, 103, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) remove topicTypeInfo(%s) since no related info.",
+                   localText(self), name);
+        deleteContainer(info.m_localReaderIds);
+        deleteContainer(info.m_localWriterIds);
+        releaseTypeMap(info.m_discoveredTopicMap);
+        void* key = (void*)it->first;
+        self->m_topics->erase(it);
+        QNDealloc(NULL, key);
+    }
+    SEDP_DEBUG(self, 104, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) remove local topic name(%s) finish.", localText(self),
+               name);
+    return result;
+}
+
+QN_INT32 QNSedpUpdateTopicQos(QNSedp* self, TopicImpl* topic)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_TOPIC_WRITER);
+    TopicMap::iterator it = self->m_topics->find(topic->m_description.m_topicName);
+    if (it == self->m_topics->end() || it->second.m_localTopic != topic) {
+        SEDP_DEBUG(self, 106, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) ignore local topic name(%s).", localText(self),
+                   topic->m_description.m_topicName);
+        return 0;
+    }
+    // The endpoints' announcement records come with the local writers and
+    // readers; until then a topic has no registered endpoint to re-announce.
+    SEDP_DEBUG(self, 109, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) update topic(%s) qos finish.", localText(self),
+               topic->m_description.m_topicName);
+    return 0;
+}
+
+TopicTypeInfo* QNSedpAddDiscoveredTopic(QNSedp* self, const char* topicName, const char* typeName, const GUID_t* guid,
+                                        bool* hasEndpoint)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_TOPIC_READER);
+    char* nameCopy = copyText(topicName);
+    char* typeCopy = copyText(typeName);
+    if (nameCopy == NULL || typeCopy == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) malloc for topic(%u)/type(%u) name(%p %p) for map key failed.",
+                 localText(self), (unsigned)(strlen(topicName) + 1), (unsigned)(strlen(typeName) + 1),
+                 (void*)nameCopy, (void*)typeCopy);
+        QNDealloc(NULL, nameCopy);
+        QNDealloc(NULL, typeCopy);
+        return NULL;
+    }
+    bool madeEntry = false;
+    TopicMap::iterator it = self->m_topics->find(topicName);
+    if (it == self->m_topics->end()) {
+        TopicTypeInfo blank = {NULL, NULL, NULL, NULL};
+        QNPair<TopicMap::iterator, bool> ins = self->m_topics->insert(TopicMap::value_type(nameCopy, blank));
+        if (!ins.second) {
+            QNDealloc(NULL, nameCopy);
+            QNDealloc(NULL, typeCopy);
+            return NULL;
+        }
+        it = ins.first;
+        nameCopy = NULL;  // now the entry's key
+        madeEntry = true;
+        SEDP_DEBUG(self, 162, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) initial topic info for(%s).", localText(self),
+                   topicName);
+    } else {
+        SEDP_DEBUG(self, 163, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) find topic info for(%s).", localText(self),
+                   topicName);
+    }
+    TopicTypeInfo* info = &it->second;
+    TopicImpl* local = info->m_localTopic;
+    if (info->m_discoveredTopicMap == NULL) {
+        info->m_discoveredTopicMap = newContainer<DiscoveredTypeMap>();
+        if (info->m_discoveredTopicMap == NULL) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) new DiscoveredWriterInfo::DiscoveredTypeMap for topic(%s) failed.",
+                     localText(self), topicName);
+            goto failEntry;
+        }
+    }
+    {
+        DiscoveredTypeMap::iterator t = info->m_discoveredTopicMap->find(typeName);
+        if (t != info->m_discoveredTopicMap->end()) {
+            t->second->insert(*guid);
+            SEDP_DEBUG(self, 166, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) find topic(%s) with type(%s).", localText(self),
+                       topicName, typeName);
+        } else {
+            GUIDSet* set = newContainer<GUIDSet>();
+            if (set == NULL || !set->insert(*guid).second ||
+                !info->m_discoveredTopicMap->insert(DiscoveredTypeMap::value_type(typeCopy, set)).second) {
+                deleteContainer(set);
+                SEDP_LOG(QNLOG_ERROR,
+                         "local(%s) new DiscoveredWriterInfo::DiscoveredTypeMap::GUIDSet for topic(%s) failed.",
+                         localText(self), topicName);
+                goto failEntry;
+            }
+            typeCopy = NULL;  // now the type map's key
+            SEDP_DEBUG(self, 165, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) add new topic(%s) with type(%s).",
+                       localText(self), topicName, typeName);
+            if (local != NULL && strcmp(local->m_description.m_typeName, typeName) != 0) {
+                local->m_topicStatus.total_count += 1;
+                local->m_topicStatus.total_count_change += 1;
+                SEDP_DEBUG(self, 164, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) find topic(%s %s) with diff type(%s).",
+                           localText(self), topicName, local->m_description.m_typeName, typeName);
+                TopicImplInfoUser(local);
+            }
+        }
+    }
+    if (local != NULL) {
+        *hasEndpoint = strcmp(local->m_description.m_typeName, typeName) == 0;
+    } else {
+        SEDP_DEBUG(self, 167, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) no local topic(%s) with type(%s).", localText(self),
+                   topicName, typeName);
+    }
+    SEDP_DEBUG(self, 168, BUILTIN_TOPIC_TOPIC_NAME,
+               "local(%s) add local topic(%s) with type(%s) finish hasEndpoint(%d).", localText(self), topicName,
+               typeName, local != NULL ? (int)*hasEndpoint : -1);
+    QNDealloc(NULL, nameCopy);
+    QNDealloc(NULL, typeCopy);
+    return info;
+failEntry:
+    if (madeEntry) {
+        releaseTypeMap(info->m_discoveredTopicMap);
+        void* key = (void*)it->first;
+        self->m_topics->erase(it);
+        QNDealloc(NULL, key);
+    }
+    QNDealloc(NULL, nameCopy);
+    QNDealloc(NULL, typeCopy);
+    return NULL;
+}
+
+QN_INT32 QNSedpRemoveDiscoveredTopic(QNSedp* self, const GUID_t* guid, DiscoveredTopicDataMap::iterator* nextIter)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_TOPIC_READER);
+    DiscoveredTopicDataMap::iterator it = self->m_discoveredTopicInfos->find(*guid);
+    if (it == self->m_discoveredTopicInfos->end()) {
+        if (nextIter != NULL) {
+            *nextIter = it;
+        }
+        return 0;
+    }
+    DiscoveredTopicDataDestroySample(NULL, it->second, NULL);
+    DiscoveredTopicDataMap::iterator next = self->m_discoveredTopicInfos->erase(it);
+    if (nextIter != NULL) {
+        *nextIter = next;
+    }
+    return 0;
+}
+
+// ---- the remote side and the receive-path loans, until their units land ----
+
+__attribute__((weak)) QN_INT32 QNSedpAddDiscoveredDataWriter(QNSedp*, const GUID_t*, DiscoveredWriterData*)
+{
+    return 0;
+}
+
+__attribute__((weak)) QN_INT32 QNSedpAddDiscoveredDataReader(QNSedp*, const GUID_t*, DiscoveredReaderData*)
+{
+    return 0;
+}
+
+__attribute__((weak)) QN_INT32 QNSedpRemoveDiscoveredDataWriter(QNSedp*, const GUID_t*, DiscoveryWriterMap::iterator*)
+{
+    return 0;
+}
+
+__attribute__((weak)) QN_INT32 QNSedpRemoveDiscoveredDataReader(QNSedp*, const GUID_t*, DiscoveryReaderMap::iterator*)
+{
+    return 0;
+}
+
+__attribute__((weak)) int QNSedpSendAutoLiveliness(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
+{
+    return 0;
+}
 
 __attribute__((weak)) LocalEndpointNode* QNSedpLoanMatchedReadersForData(QNSedp*, const RTPSReceiver*, const GUID_t&,
                                                                          const GUID_t&, unsigned& readerNum)
@@ -32,21 +694,6 @@ __attribute__((weak)) QN_INT32 QNSedpGetWriterAddrs(QNSedp*, const GUID_t*, Disc
                                                     unsigned*, QNNetLocator***, unsigned*)
 {
     return -1;
-}
-
-__attribute__((weak)) QN_INT32 QNSedpOnWriterDataReceived(QNSedp*, DiscoveredWriterData*, const GUID_t*)
-{
-    return 0;
-}
-
-__attribute__((weak)) QN_INT32 QNSedpOnReaderDataReceived(QNSedp*, DiscoveredReaderData*, const GUID_t*)
-{
-    return 0;
-}
-
-__attribute__((weak)) QN_INT32 QNSedpOnTopicDataReceived(QNSedp*, DDS_TopicBuiltinTopicData*, const GUID_t*)
-{
-    return 0;
 }
 
 __attribute__((weak)) QN_INT32 QNSedpOnMessageDataReceived(QNSedp*, const ParticipantMessageData*, const GUID_t*)

@@ -1,0 +1,349 @@
+// Endpoint discovery's record: builtin endpoints, topic records, received
+// topic data, property propagation and the receive entry points. The
+// builtin writers' write path is stood in for here, so the announcements
+// are checked as they reach it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DataWriterImpl.h"
+#include "DomainParticipantFactoryImpl.h"
+#include "FactorySupport.h"
+#include "PublisherImpl.h"
+#include "QNDDSEntitySeams.h"
+#include "QNSedp.h"
+#include "SubscriberImpl.h"
+#include "TestTypePlugin.h"
+#include "TopicImpl.h"
+
+namespace {
+
+struct Announced {
+    bool dispose;
+    std::string topicName, typeName;
+    GUID_t key;
+    DDS_ReliabilityQosPolicyKind reliability;
+    std::string topicData;
+};
+
+std::vector<Announced>& announced()
+{
+    static std::vector<Announced> a;
+    return a;
+}
+
+DDS_ReturnCode_t failWrites = DDS_RETCODE_OK;
+QN_INT32 removeWriterResult = 0;
+
+void record(bool dispose, const void* sample)
+{
+    const DDS_TopicBuiltinTopicData* t = (const DDS_TopicBuiltinTopicData*)sample;
+    Announced a{dispose, t->topic_name ? t->topic_name : "", t->type_name ? t->type_name : "", {}, t->reliability.kind,
+                std::string()};
+    memcpy(&a.key, t->key, sizeof(a.key));
+    for (DDS_ULong i = 0; i < DDS_CharSeq_get_length(&t->topic_data.value); ++i) {
+        a.topicData += (char)*DDS_CharSeq_get_reference(&t->topic_data.value, i);
+    }
+    announced().push_back(a);
+}
+
+}  // namespace
+
+DDS_ReturnCode_t DataWriterWrite(DataWriterImpl*, const void* sample, const DDS_InstanceHandle_t*)
+{
+    if (failWrites != DDS_RETCODE_OK) {
+        return failWrites;
+    }
+    record(false, sample);
+    return DDS_RETCODE_OK;
+}
+
+DDS_ReturnCode_t DataWriterDispose(DataWriterImpl*, const void* sample, const DDS_InstanceHandle_t*)
+{
+    record(true, sample);
+    return failWrites;
+}
+
+QN_INT32 QNSedpRemoveDiscoveredDataWriter(QNSedp*, const GUID_t*, DiscoveryWriterMap::iterator*)
+{
+    return removeWriterResult;
+}
+
+namespace {
+
+int inconsistentCalls = 0;
+void onInconsistent(TopicImpl*, DDS_InconsistentTopicStatus*)
+{
+    ++inconsistentCalls;
+}
+
+GUID_t remoteGuid(QN_UINT8 key, QN_UINT8 kind = 0x02)
+{
+    GUID_t g{};
+    g.m_prefix.m_hostId = 0x0A0B0C0D;
+    g.m_entityId.entityKey[2] = key;
+    g.m_entityId.entityKind = kind;
+    return g;
+}
+
+struct SedpFixture : ::testing::Test {
+    DomainParticipantFactoryImpl* f = nullptr;
+    DomainParticipantImpl* dp = nullptr;
+    QNSedp* sedp = nullptr;
+    TopicListenerImpl listener{};
+    void SetUp() override
+    {
+        f = omktest::StartQuietFactory("sedp");
+        ASSERT_NE(nullptr, f);
+        dp = DomainParticipantFactoryCreateParticipant(f, 41, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, dp);
+        ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
+        sedp = dp->m_sedp;
+        announced().clear();
+        failWrites = DDS_RETCODE_OK;
+        removeWriterResult = 0;
+        inconsistentCalls = 0;
+        listener.m_on_inconsistent_topic = onInconsistent;
+    }
+    void TearDown() override
+    {
+        DomainParticipantDeleteContainedEntities(dp);
+        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
+        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
+    }
+    TopicImpl* make(const char* name, const char* type = "DDS_Bytes", TopicListenerImpl* l = nullptr)
+    {
+        return DomainParticipantCreateTopic(dp, name, type, &DDS_TOPIC_QOS_DEFAULT, l,
+                                            l ? DDS_INCONSISTENT_TOPIC_STATUS : 0);
+    }
+    TopicTypeInfo* entry(const char* name)
+    {
+        TopicMap::iterator it = sedp->m_topics->find(name);
+        return it == sedp->m_topics->end() ? nullptr : &it->second;
+    }
+};
+
+TEST(SedpRecord, DestroyOfNullGivesZero)
+{
+    EXPECT_EQ(0, QNSedpDestroy(nullptr));
+}
+
+TEST_F(SedpFixture, RecordHoldsEnabledBuiltinPublisherAndSubscriberAndIdleLivelinessEvent)
+{
+    ASSERT_NE(nullptr, sedp);
+    EXPECT_EQ(dp, sedp->m_owner);
+    ASSERT_NE(nullptr, sedp->m_builtinPub);
+    ASSERT_NE(nullptr, sedp->m_builtinSub);
+    EXPECT_EQ(ENABLED, sedp->m_builtinPub->entity.m_enabled);
+    ASSERT_NE(nullptr, sedp->m_autoSendTimer);
+    EXPECT_EQ(0xFFFFFFFFULL, sedp->m_autoSendTimer->duration);
+    EXPECT_EQ(0, memcmp(&sedp->m_msgData.m_participantGuidPrefix, &dp->m_prefix, sizeof(GuidPrefix_t)));
+    EXPECT_EQ(0, GUIDCompare(&GUID_UNKNOWN, &sedp->m_lastLoanId));
+    EXPECT_EQ(0, memcmp(&sedp->m_debugGuid.m_prefix, &dp->m_prefix, sizeof(GuidPrefix_t)));
+    EXPECT_TRUE(sedp->m_localWriter->empty());
+    EXPECT_TRUE(sedp->m_remoteReader->empty());
+}
+
+// Remote endpoints of types announced before the local topic "T" of type
+// DDS_Bytes exists: the differing type names are counted once each.
+TEST_F(SedpFixture, InconsistentTopicCountsDifferingTypeNamesOnce)
+{
+    struct Case {
+        std::vector<const char*> remoteTypesBefore;
+        std::vector<const char*> remoteTypesAfter;
+        QN_UINT32 count;
+        int listenerCalls;
+        std::vector<int> hasEndpointAfter;  // -1 untouched
+    } cases[] = {
+        {{"DDS_Bytes"}, {}, 0, 0, {}},
+        {{"B", "C"}, {}, 2, 1, {}},
+        {{"DDS_Bytes", "B"}, {}, 1, 1, {}},
+        {{}, {"B", "B", "DDS_Bytes"}, 1, 1, {0, 0, 1}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string name = "T" + std::to_string(n++);
+        inconsistentCalls = 0;
+        QN_UINT8 key = 1;
+        for (const char* type : c.remoteTypesBefore) {
+            bool has = true;
+            GUID_t g = remoteGuid(key++);
+            ASSERT_NE(nullptr, QNSedpAddDiscoveredTopic(sedp, name.c_str(), type, &g, &has));
+            EXPECT_TRUE(has) << "untouched without a local topic";
+        }
+        TopicImpl* t = make(name.c_str(), "DDS_Bytes", &listener);
+        ASSERT_NE(nullptr, t) << name;
+        for (size_t i = 0; i < c.remoteTypesAfter.size(); ++i) {
+            bool has = true;
+            GUID_t g = remoteGuid(key++);
+            ASSERT_NE(nullptr, QNSedpAddDiscoveredTopic(sedp, name.c_str(), c.remoteTypesAfter[i], &g, &has));
+            EXPECT_EQ(c.hasEndpointAfter[i] == 1, has) << name << " " << i;
+        }
+        EXPECT_EQ(c.count, t->m_topicStatus.total_count) << name;
+        EXPECT_EQ(c.listenerCalls, inconsistentCalls) << name;
+        EXPECT_EQ(t, QNSedpLookupLocalTopic(sedp, name.c_str()));
+        EXPECT_EQ(1, QNSedpAddTopic(sedp, t)) << "a second local topic of the name";
+    }
+    EXPECT_EQ(nullptr, QNSedpLookupLocalTopic(sedp, nullptr));
+    EXPECT_EQ(nullptr, QNSedpLookupLocalTopic(sedp, "absent"));
+}
+
+TEST_F(SedpFixture, UserTopicIsAnnouncedAndDisposedBuiltinTopicNever)
+{
+    DDS_TopicQos q;
+    DDS_DefaultTopicQosInitial(&q);
+    q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+    DDS_Char data[] = {'h', 'i'};
+    DDS_CharSeq_from_array(&q.topic_data.value, data, 2);
+    TopicImpl* user = DomainParticipantCreateTopic(dp, "user", "DDS_KeyedString", &q, nullptr, 0);
+    DDS_TopicQosDestroy(&q);
+    ASSERT_NE(nullptr, user);
+    ASSERT_EQ(1u, announced().size());
+    const Announced a = announced()[0];
+    EXPECT_FALSE(a.dispose);
+    EXPECT_EQ("user", a.topicName);
+    EXPECT_EQ("DDS_KeyedString", a.typeName);
+    EXPECT_EQ(0, GUIDCompare(&user->m_guid, &a.key));
+    EXPECT_EQ(DDS_RELIABLE_RELIABILITY_QOS, a.reliability);
+    EXPECT_EQ("hi", a.topicData);
+
+    TopicImpl* builtin = make(BUILTIN_TOPIC_TOPIC_NAME, "DDS_KeyedString");
+    ASSERT_NE(nullptr, builtin);
+    EXPECT_EQ(0, QNSedpEnableTopic(sedp, builtin));
+    EXPECT_EQ(1u, announced().size());
+
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteTopic(dp, user));
+    ASSERT_EQ(2u, announced().size());
+    EXPECT_TRUE(announced()[1].dispose);
+    EXPECT_EQ(0, GUIDCompare(&a.key, &announced()[1].key));
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteTopic(dp, builtin));
+    EXPECT_EQ(2u, announced().size());
+
+    TopicImpl* other = make("other");
+    ASSERT_NE(nullptr, other);
+    failWrites = DDS_RETCODE_ERROR;
+    EXPECT_EQ(DDS_RETCODE_ERROR, QNSedpEnableTopic(sedp, other));
+    EXPECT_EQ(-1, QNSedpRemoveTopic(sedp, other)) << "a failed dispose";
+    EXPECT_EQ(nullptr, entry("other")) << "the entry goes also when the dispose failed";
+    failWrites = DDS_RETCODE_OK;
+    TopicImpl stranger{};
+    char name[] = "never-added";
+    stranger.m_description.m_topicName = name;
+    EXPECT_EQ(DDS_RETCODE_NO_DATA, QNSedpEnableTopic(sedp, &stranger));
+    EXPECT_EQ(0, QNSedpRemoveTopic(sedp, &stranger));
+}
+
+TEST_F(SedpFixture, TopicOfANotEnabledParticipantIsAnnouncedOnEnable)
+{
+    DomainParticipantImpl* idle =
+        DomainParticipantFactoryCreateParticipantNotEnabled(f, 42, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, idle);
+    ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(idle));
+    TopicImpl* t = DomainParticipantCreateTopic(idle, "later", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, t);
+    EXPECT_TRUE(announced().empty());
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantEnable(idle));
+    ASSERT_EQ(1u, announced().size());
+    EXPECT_EQ("later", announced()[0].topicName);
+    DomainParticipantDeleteContainedEntities(idle);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, idle));
+}
+
+TEST_F(SedpFixture, DeletingATopicKeepsTheEntryOnlyWhileRemoteEndpointsReferToIt)
+{
+    TopicImpl* shared = make("shared");
+    TopicImpl* alone = make("alone");
+    ASSERT_NE(nullptr, shared);
+    ASSERT_NE(nullptr, alone);
+    bool has = false;
+    GUID_t g = remoteGuid(9);
+    ASSERT_NE(nullptr, QNSedpAddDiscoveredTopic(sedp, "shared", "DDS_Bytes", &g, &has));
+    EXPECT_TRUE(has);
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteTopic(dp, shared));
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteTopic(dp, alone));
+    TopicTypeInfo* kept = entry("shared");
+    ASSERT_NE(nullptr, kept);
+    EXPECT_EQ(nullptr, kept->m_localTopic);
+    EXPECT_EQ(nullptr, entry("alone"));
+    // A new local topic of the kept name takes the entry over.
+    TopicImpl* again = make("shared");
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(again, entry("shared")->m_localTopic);
+    EXPECT_EQ(0u, again->m_topicStatus.total_count);
+}
+
+TEST_F(SedpFixture, ReceivedTopicDataIsStoredOnceAndRemovedByDispose)
+{
+    DDS_TopicBuiltinTopicData first, second;
+    DDS_TopicBuiltinTopicDataInitial(&first);
+    DDS_TopicBuiltinTopicDataInitial(&second);
+    char n1[] = "first", n2[] = "second", ty[] = "X";
+    first.topic_name = n1;
+    first.type_name = ty;
+    second.topic_name = n2;
+    second.type_name = ty;
+    GUID_t a = remoteGuid(1, 0x05), b = remoteGuid(2, 0x05);
+    EXPECT_EQ(0, QNSedpOnTopicDataReceived(sedp, &first, &a));
+    EXPECT_EQ(0, QNSedpOnTopicDataReceived(sedp, &second, &a));
+    ASSERT_EQ(1u, sedp->m_discoveredTopicInfos->size());
+    EXPECT_STREQ("first", sedp->m_discoveredTopicInfos->find(a)->second->topic_name);
+    EXPECT_NE(n1, sedp->m_discoveredTopicInfos->find(a)->second->topic_name) << "an own copy";
+    EXPECT_EQ(0, QNSedpOnTopicDataReceived(sedp, nullptr, &b)) << "unknown dispose";
+    EXPECT_EQ(0, QNSedpOnTopicDataReceived(sedp, &second, &b));
+    DiscoveredTopicDataMap::iterator next;
+    EXPECT_EQ(0, QNSedpRemoveDiscoveredTopic(sedp, &a, &next));
+    ASSERT_TRUE(next != sedp->m_discoveredTopicInfos->end());
+    EXPECT_EQ(0, GUIDCompare(&b, &next->first));
+    EXPECT_EQ(0, QNSedpOnTopicDataReceived(sedp, nullptr, &b));
+    EXPECT_TRUE(sedp->m_discoveredTopicInfos->empty());
+    // Stored data left at destruction is released with the record (checked by the sanitizer).
+    EXPECT_EQ(0, QNSedpOnTopicDataReceived(sedp, &first, &a));
+}
+
+TEST(SedpProperties, OnlyPropagatedPropertiesAreCarried)
+{
+    struct Case {
+        std::vector<std::pair<const char*, bool>> props;
+        std::vector<const char*> carried;
+    } cases[] = {
+        {{}, {}},
+        {{{"a", false}, {"b", false}}, {}},
+        {{{"a", true}, {"b", false}, {"c", true}}, {"a", "c"}},
+    };
+    for (const Case& c : cases) {
+        DDS_PropertyQosPolicy qos;
+        DDS_PropertySeq_initialize(&qos.value);
+        DDS_BinaryPropertySeq_initialize(&qos.binary_value);
+        ASSERT_TRUE(DDS_PropertySeq_ensure_length(&qos.value, (DDS_ULong)c.props.size(), (DDS_ULong)c.props.size()));
+        for (size_t i = 0; i < c.props.size(); ++i) {
+            DDS_Property_t* p = DDS_PropertySeq_get_reference(&qos.value, (DDS_ULong)i);
+            p->name = (DDS_Char*)c.props[i].first;
+            p->value = (DDS_Char*)"v";
+            p->propagate = c.props[i].second;
+            p->owned = false;
+        }
+        DDS_PropertyList list;
+        DDS_PropertyListInitial(&list);
+        EXPECT_EQ(0, QNSedpFillPropertyListFromQos(&list, &qos));
+        ASSERT_EQ(c.carried.size(), (size_t)list.size);
+        for (size_t i = 0; i < c.carried.size(); ++i) {
+            EXPECT_STREQ(c.carried[i], DDS_PropertyListAt(&list, (QN_UINT32)i)->name);
+            EXPECT_STREQ("v", DDS_PropertyListAt(&list, (QN_UINT32)i)->value);
+        }
+        DDS_PropertyListClear(&list);
+        DDS_PropertySeq_set_length(&qos.value, 0);
+        DDS_PropertySeq_finalize(&qos.value);
+        DDS_BinaryPropertySeq_finalize(&qos.binary_value);
+    }
+}
+
+TEST_F(SedpFixture, ReceivedWriterDisposeWithAFailedRemovalGivesMinusTwo)
+{
+    GUID_t g = remoteGuid(3);
+    EXPECT_EQ(0, QNSedpOnWriterDataReceived(sedp, nullptr, &g));
+    removeWriterResult = -1;
+    EXPECT_EQ(-2, QNSedpOnWriterDataReceived(sedp, nullptr, &g));
+}
+
+}  // namespace
