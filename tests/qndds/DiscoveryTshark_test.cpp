@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "DiscoveredReaderData.h"
+#include "DiscoveredTopicData.h"
+#include "DiscoveredWriterData.h"
 #include "ParticipantMessageData.h"
 #include "PcapWriter.h"
 #include "RTPSMsgHeader.h"
@@ -102,7 +105,108 @@ Bytes messagePayload(bool le)
     return b;
 }
 
+char* dupText(const char* s)
+{
+    size_t n = strlen(s) + 1;
+    char* t = (char*)QNMalloc(nullptr, (unsigned)n);
+    memcpy(t, s, n);
+    return t;
+}
+
+void appendName(DDS_StringSeq* seq, const char* name)
+{
+    DDS_String s = (DDS_String)name;
+    DDS_StringSeq_append_autosize(seq, &s);
+}
+
+// The encapsulation header of a parameter list, then the serialized sample.
+template <class S, class F>
+Bytes plPayload(const S* s, F serialize, bool le)
+{
+    Out out(4096);
+    Bytes b = {0x00, (QN_UINT8)(le ? 0x03 : 0x02), 0x00, 0x00};
+    EXPECT_EQ(serialize(s, &out.mb, le, nullptr), 0);
+    Bytes body = out.bytes();
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+GUID_t endpointGuid(const GuidPrefix_t& prefix, QN_UINT8 kind)
+{
+    GUID_t g;
+    g.m_prefix = prefix;
+    QN_UINT8 id[4] = {0, 0, 1, kind};
+    memcpy(&g.m_entityId, id, 4);
+    return g;
+}
+
 }  // namespace
+
+TEST(DiscoveryTshark, EndpointAndTopicDataDecodeAsStandardRtps)
+{
+    if (!omktest::haveTshark()) {
+        GTEST_SKIP() << "tshark is not installed";
+    }
+    const GuidPrefix_t prefix = {0x0100007f, 0x00001234, 0x00000001};
+    QN_UINT8 a[16] = {0};
+    a[12] = 127;
+    a[15] = 1;
+    DiscoveredWriterData* w = DiscoveredWriterDataCreateSample(nullptr, false, nullptr);
+    w->m_rtpsWriterInfo.m_remoteGUID = endpointGuid(prefix, 0x02);
+    LocatorListInsert(&w->m_rtpsWriterInfo.m_unicastLocatorList, 1, 7411, a);
+    w->m_dcpsPubData.topic_name = dupText("Square");
+    w->m_dcpsPubData.type_name = dupText("ShapeType");
+    w->m_dcpsPubData.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+    DDS_PropertyListInsert(&w->m_dcpsPubData.property_list, "qndds.pub_topic", "Square", nullptr);
+    appendName(&w->m_dcpsPubData.partition.name, "sim*");
+    DiscoveredReaderData* r = DiscoveredReaderDataCreateSample(nullptr, false, nullptr);
+    r->m_rtpsReaderInfo.m_remoteGUID = endpointGuid(prefix, 0x07);
+    r->m_dcpsSubData.topic_name = dupText("Square");
+    r->m_dcpsSubData.type_name = dupText("ShapeType");
+    DDS_ContentFilterProperty_t& c = r->m_dcpsSubData.content_filter_property;
+    c.contentFilteredTopicName = dupText("cft");
+    c.relatedTopicName = dupText("Square");
+    c.filterClassName = dupText("DDSSQL");
+    c.filterExpression = dupText("x > %0");
+    appendName(&c.expressionParameters, "5");
+    DDS_TopicBuiltinTopicData* t = DiscoveredTopicDataCreateSample(nullptr, false, nullptr);
+    GUID_t tg = endpointGuid(prefix, 0x0a);
+    memcpy(t->key.value, &tg, 16);
+    t->topic_name = dupText("Square");
+    t->type_name = dupText("ShapeType");
+    t->reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
+    t->transport_priority.value = 128;
+    for (bool le : {true, false}) {
+        SCOPED_TRACE(le ? "little" : "big");
+        Bytes pw = rtpsData(prefix, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER,
+                            plPayload(w, DiscoveredWriterDataSerialize, le), le);
+        Bytes pr = rtpsData(prefix, ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_READER,
+                            ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_WRITER, plPayload(r, DiscoveredReaderDataSerialize, le), le);
+        Bytes pt = rtpsData(prefix, ENTITYID_SEDP_BUILTIN_TOPIC_READER, ENTITYID_SEDP_BUILTIN_TOPIC_WRITER,
+                            plPayload(t, DiscoveredTopicDataSerialize, le), le);
+        int rc = 0;
+        std::string text = omktest::tsharkDecode({omktest::PcapBytes(pw.begin(), pw.end()),
+                                                  omktest::PcapBytes(pr.begin(), pr.end()),
+                                                  omktest::PcapBytes(pt.begin(), pt.end())},
+                                                 &rc);
+        ASSERT_EQ(rc, 0) << text;
+        EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
+        EXPECT_EQ(text.find("[Expert Info (Error"), std::string::npos) << text;
+        for (const char* want :
+             {"PID_ENDPOINT_GUID", "PID_UNICAST_LOCATOR", "PID_TOPIC_NAME", "PID_TYPE_NAME", "PID_DURABILITY",
+              "PID_DURABILITY_SERVICE", "PID_PROPERTY_LIST", "PID_DEADLINE", "PID_LATENCY_BUDGET", "PID_LIVELINESS",
+              "PID_RELIABILITY", "PID_LIFESPAN", "PID_USER_DATA", "PID_OWNERSHIP", "PID_OWNERSHIP_STRENGTH",
+              "PID_DESTINATION_ORDER", "PID_PRESENTATION", "PID_PARTITION", "PID_TOPIC_DATA", "PID_GROUP_DATA",
+              "PID_EXPECTS_INLINE_QOS", "PID_CONTENT_FILTER_PROPERTY", "PID_TIME_BASED_FILTER",
+              "PID_TYPE_CONSISTENCY", "PID_TRANSPORT_PRIORITY", "PID_SENTINEL", "Square", "ShapeType", "DDSSQL",
+              "x > %0", "sim*", "qndds.pub_topic"}) {
+            EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+        }
+    }
+    DiscoveredWriterDataDestroySample(nullptr, w, nullptr);
+    DiscoveredReaderDataDestroySample(nullptr, r, nullptr);
+    DiscoveredTopicDataDestroySample(nullptr, t, nullptr);
+}
 
 TEST(DiscoveryTshark, ParticipantDataAndMessagesDecodeAsStandardRtps)
 {

@@ -41,7 +41,7 @@ void record(bool dispose, const void* sample)
     const DDS_TopicBuiltinTopicData* t = (const DDS_TopicBuiltinTopicData*)sample;
     Announced a{dispose, t->topic_name ? t->topic_name : "", t->type_name ? t->type_name : "", {}, t->reliability.kind,
                 std::string()};
-    memcpy(&a.key, t->key, sizeof(a.key));
+    memcpy(&a.key, &t->key, sizeof(a.key));
     for (DDS_ULong i = 0; i < DDS_CharSeq_get_length(&t->topic_data.value); ++i) {
         a.topicData += (char)*DDS_CharSeq_get_reference(&t->topic_data.value, i);
     }

@@ -1,127 +1,168 @@
-// The topic sample's record operations; names and type object are owned.
 #include "DiscoveredTopicData.h"
 
 #include <string.h>
 
-#include "QNLog.h"
+#include "DiscoveryParameterCodec.h"
+#include "QosLog.h"
 
-static char* dupText(const char* text)
-{
-    size_t n = strlen(text) + 1;
-    if (n > UINT32_MAX) {
-        return NULL;
-    }
-    char* copy = (char*)QNMalloc(NULL, (unsigned)n);
-    if (copy != NULL) {
-        memcpy(copy, text, n);
-    }
-    return copy;
-}
+static const char* const kUnit = "qndds/src/QNDDSCoreImplement/DiscoveredTopicData";
 
-void DDS_TopicBuiltinTopicDataInitial(DDS_TopicBuiltinTopicData* self)
-{
-    if (self == NULL) {
-        return;
-    }
-    memset((void*)self, 0, sizeof(*self));
-    DDS_CharSeq_initialize(&self->topic_data.value);
-}
+#define DT_LOG(type, ...) QOS_LOG(kUnit, type, __VA_ARGS__)
 
-QN_INT32 DDS_TopicBuiltinTopicDataCopy(DDS_TopicBuiltinTopicData* dst, const DDS_TopicBuiltinTopicData* src)
-{
-    memcpy(dst->key, src->key, sizeof(dst->key));
-    if (src->topic_name != NULL) {
-        char* n = dupText(src->topic_name);
-        if (n == NULL) {
-            QNDDS_LOG(QNLOG_ERROR, "malloc for topic_name failed(%d).", -1);
-            return -1;
-        }
-        QNDealloc(NULL, dst->topic_name);
-        dst->topic_name = n;
-    }
-    if (src->type_name != NULL) {
-        char* n = dupText(src->type_name);
-        if (n == NULL) {
-            QNDDS_LOG(QNLOG_ERROR, "malloc for type_name failed(%d).", -2);
-            return -2;
-        }
-        QNDealloc(NULL, dst->type_name);
-        dst->type_name = n;
-    }
-    dst->durability = src->durability;
-    dst->durability_service = src->durability_service;
-    dst->deadline = src->deadline;
-    dst->latency_budget = src->latency_budget;
-    dst->liveliness = src->liveliness;
-    dst->reliability = src->reliability;
-    dst->transport_priority = src->transport_priority;
-    dst->lifespan = src->lifespan;
-    dst->ownership = src->ownership;
-    dst->destination_order = src->destination_order;
-    if (DDS_CharSeq_get_length(&src->topic_data.value) != 0 &&
-        DDS_CharSeq_copy(&dst->topic_data.value, &src->topic_data.value) == NULL) {
-        QNDDS_LOG(QNLOG_ERROR, "copy topic data failed(%d %d %d).", (int)DDS_CharSeq_get_length(&dst->topic_data.value),
-                  (int)DDS_CharSeq_get_maximum(&dst->topic_data.value),
-                  (int)DDS_CharSeq_get_length(&src->topic_data.value));
-        return -10;
-    }
-    if (src->type_object != NULL) {
-        TypeObject* t = TypeObjectFactoryCloneTypeObject(src->type_object);
-        if (t == NULL) {
-            QNDDS_LOG(QNLOG_ERROR, "copy type object failed.");
-            return -12;
-        }
-        if (dst->type_object != NULL) {
-            TypeObjectFactoryDeleteTypeObject(dst->type_object);
-        }
-        dst->type_object = t;
-    }
-    return 0;
-}
-
-void DDS_TopicBuiltinTopicDataDestroy(DDS_TopicBuiltinTopicData* self)
-{
-    if (self == NULL) {
-        return;
-    }
-    QNDealloc(NULL, self->topic_name);
-    QNDealloc(NULL, self->type_name);
-    self->topic_name = NULL;
-    self->type_name = NULL;
-    DDS_CharSeq_finalize(&self->topic_data.value);
-    if (self->type_object != NULL) {
-        TypeObjectFactoryDeleteTypeObject(self->type_object);
-        self->type_object = NULL;
-    }
-}
-
-void* DiscoveredTopicDataCreateSample(QNMemPool*, DDS_Boolean, const void*)
+DDS_TopicBuiltinTopicData* DiscoveredTopicDataCreateSample(QNMemPool*, bool, const void*)
 {
     DDS_TopicBuiltinTopicData* s = (DDS_TopicBuiltinTopicData*)QNMalloc(NULL, sizeof(DDS_TopicBuiltinTopicData));
-    if (s == NULL) {
-        QNDDS_LOG(QNLOG_ERROR, "QNMalloc(NULL, %u) for DiscoveredTopicData failed.",
-                  (unsigned)sizeof(DDS_TopicBuiltinTopicData));
+    if (!s) {
+        DT_LOG(QNLOG_ERROR, "QNMalloc(NULL, %u) for DiscoveredTopicData failed.",
+               (unsigned)sizeof(DDS_TopicBuiltinTopicData));
         return NULL;
     }
     DDS_TopicBuiltinTopicDataInitial(s);
     return s;
 }
 
-void DiscoveredTopicDataDestroySample(QNMemPool*, void* sample, const void*)
+void DiscoveredTopicDataDestroySample(QNMemPool*, DDS_TopicBuiltinTopicData* sample, const void*)
 {
-    if (sample == NULL) {
-        return;
-    }
-    DDS_TopicBuiltinTopicDataDestroy((DDS_TopicBuiltinTopicData*)sample);
+    if (!sample) return;
+    DDS_TopicBuiltinTopicDataDestroy(sample);
     QNDealloc(NULL, sample);
 }
 
-QN_INT32 DiscoveredTopicDataCopySample(void* dst, const void* src, QNMemPool*, const void*)
+QN_INT32 DiscoveredTopicDataCopySample(DDS_TopicBuiltinTopicData* dst, const DDS_TopicBuiltinTopicData* src,
+                                       QNMemPool*, const void*)
 {
-    if (dst == NULL || src == NULL ||
-        DDS_TopicBuiltinTopicDataCopy((DDS_TopicBuiltinTopicData*)dst, (const DDS_TopicBuiltinTopicData*)src) != 0) {
-        QNDDS_LOG(QNLOG_ERROR, "copy topicbuiltintopicdata failed.");
+    if (!dst || !src) return -1;
+    if (DDS_TopicBuiltinTopicDataCopy(dst, src) != 0) {
+        DT_LOG(QNLOG_ERROR, "copy topicbuiltintopicdata failed.");
         return -1;
     }
     return 0;
+}
+
+QN_UINT32 DiscoveredTopicDataGetSerializedSampleMaxSize(const void*)
+{
+    return 0xFFFFFFFFu;
+}
+
+QN_UINT32 DiscoveredTopicDataGetSerializedSampleSize(const DDS_TopicBuiltinTopicData* p, QN_UINT32, const void*)
+{
+    if (!p) return 0;
+    QN_UINT32 n = 20;
+    n += 4 + DiscoveryStringParamLength(p->topic_name) + 4 + DiscoveryStringParamLength(p->type_name);
+    n += 8 + 32 + 12 + 12 + 16 + 16 + 8 + 12 + 8 + 8;
+    n += 4 + DiscoveryOctetsParamLength(&p->topic_data.value);
+    n += DiscoveryTypeObjectParamLength(p->type_object);
+    return n + 4;
+}
+
+#define WRITE_OR_FAIL(id, expr) \
+    if (!(expr)) return -(QN_INT32)(id)
+
+QN_INT32 DiscoveredTopicDataSerialize(const DDS_TopicBuiltinTopicData* p, MessageBlock* dst, bool le, const void*)
+{
+    if (!p || !dst) return -1;
+    WRITE_OR_FAIL(PID_ENDPOINT_GUID, DiscoveryWriteHeader(dst, PID_ENDPOINT_GUID, 16, le) &&
+                                         MessageBlockWriteData(dst, p->key.value, 16) == 0);
+    WRITE_OR_FAIL(PID_TOPIC_NAME, DiscoveryWriteStringParam(dst, PID_TOPIC_NAME, p->topic_name, le));
+    WRITE_OR_FAIL(PID_TYPE_NAME, DiscoveryWriteStringParam(dst, PID_TYPE_NAME, p->type_name, le));
+    WRITE_OR_FAIL(PID_DURABILITY, DiscoveryWriteU32Param(dst, PID_DURABILITY, &p->durability.kind, le));
+    WRITE_OR_FAIL(PID_DURABILITY_SERVICE, DiscoveryWriteDurabilityServiceParam(dst, &p->durability_service, le));
+    WRITE_OR_FAIL(PID_DEADLINE, DiscoveryWriteDurationParam(dst, PID_DEADLINE, &p->deadline.period, le));
+    WRITE_OR_FAIL(PID_LATENCY_BUDGET,
+                  DiscoveryWriteDurationParam(dst, PID_LATENCY_BUDGET, &p->latency_budget.duration, le));
+    WRITE_OR_FAIL(PID_LIVELINESS, DiscoveryWriteLivelinessParam(dst, &p->liveliness, le));
+    WRITE_OR_FAIL(PID_RELIABILITY, DiscoveryWriteReliabilityParam(dst, &p->reliability, le));
+    WRITE_OR_FAIL(PID_TRANSPORT_PRIORITY, DiscoveryWriteHeader(dst, PID_TRANSPORT_PRIORITY, 4, le) &&
+                                              TransportPrioritySerialize(&p->transport_priority, dst, le));
+    WRITE_OR_FAIL(PID_LIFESPAN, DiscoveryWriteDurationParam(dst, PID_LIFESPAN, &p->lifespan.duration, le));
+    WRITE_OR_FAIL(PID_OWNERSHIP, DiscoveryWriteU32Param(dst, PID_OWNERSHIP, &p->ownership.kind, le));
+    WRITE_OR_FAIL(PID_DESTINATION_ORDER,
+                  DiscoveryWriteU32Param(dst, PID_DESTINATION_ORDER, &p->destination_order.kind, le));
+    WRITE_OR_FAIL(PID_TOPIC_DATA, DiscoveryWriteOctetsParam(dst, PID_TOPIC_DATA, &p->topic_data.value, le));
+    if (p->type_object) {
+        QN_INT32 rc = DiscoveryWriteTypeObjectParam(dst, p->type_object, le);
+        if (rc == -1) {
+            DT_LOG(QNLOG_ERROR, "serialize type object failed.");
+            return -1;
+        }
+        WRITE_OR_FAIL(PID_TOPIC_DATA, rc == 0);
+    }
+    WRITE_OR_FAIL(PID_SENTINEL, DiscoveryWriteHeader(dst, PID_SENTINEL, 0, le));
+    return 0;
+}
+
+static bool topicKnows(QN_UINT32 id)
+{
+    switch (id) {
+    case PID_ENDPOINT_GUID: case PID_TOPIC_NAME: case PID_TYPE_NAME: case PID_DURABILITY:
+    case PID_DURABILITY_SERVICE: case PID_DEADLINE: case PID_LATENCY_BUDGET: case PID_LIVELINESS:
+    case PID_RELIABILITY: case PID_TRANSPORT_PRIORITY: case PID_LIFESPAN: case PID_OWNERSHIP:
+    case PID_DESTINATION_ORDER: case PID_TOPIC_DATA: case PID_TYPE_OBJECT:
+    case DISCOVERY_EXTENDED_ID(PID_TYPE_OBJECT): return true;
+    default: return false;
+    }
+}
+
+QN_INT32 DiscoveredTopicDataDeserialize(DDS_TopicBuiltinTopicData* p, MessageBlock* src, bool le, const void*)
+{
+    if (!p || !src) return -1;
+    /* the history never travels: the standard default, keep last 1 */
+    p->history.kind = DDS_KEEP_LAST_HISTORY_QOS;
+    p->history.depth = 1;
+    return DiscoveryReadParameterList(src, le, topicKnows, [&](QN_UINT32 id, DiscoveryParamView& v) {
+        MessageBlock* b = &v.m_block;
+        switch (id) {
+        case PID_ENDPOINT_GUID: return MessageBlockReadData(b, p->key.value, 16) == 0;
+        case PID_TOPIC_NAME: return DiscoveryReadString(&p->topic_name, v, le);
+        case PID_TYPE_NAME: return DiscoveryReadString(&p->type_name, v, le);
+        case PID_DURABILITY: return BaseTypeDeserialize(&p->durability.kind, b, 4, le);
+        case PID_DURABILITY_SERVICE: return DurabilityServiceDeserialize(&p->durability_service, b, le);
+        case PID_DEADLINE: return DurationDeserialize(&p->deadline.period, b, le);
+        case PID_LATENCY_BUDGET: return DurationDeserialize(&p->latency_budget.duration, b, le);
+        case PID_LIVELINESS: return LivelinessDeserialize(&p->liveliness, b, le);
+        case PID_RELIABILITY: return ReliabilityDeserialize(&p->reliability, b, le);
+        case PID_TRANSPORT_PRIORITY: return TransportPriorityDeserialize(&p->transport_priority, b, le);
+        case PID_LIFESPAN: return DurationDeserialize(&p->lifespan.duration, b, le);
+        case PID_OWNERSHIP: return BaseTypeDeserialize(&p->ownership.kind, b, 4, le);
+        case PID_DESTINATION_ORDER: return BaseTypeDeserialize(&p->destination_order.kind, b, 4, le);
+        case PID_TOPIC_DATA: return DiscoveryReadOctets(&p->topic_data.value, v, le);
+        default: return DiscoveryReadTypeObject(&p->type_object, v, le, kUnit);
+        }
+    });
+}
+
+QN_UINT32 DiscoveredTopicDataGetSerializedKeyMaxSize(const void*)
+{
+    return 16;
+}
+
+QN_UINT32 DiscoveredTopicDataGetSerializedKeySize(const DDS_TopicBuiltinTopicData*, const void*)
+{
+    return 16;
+}
+
+QN_INT32 DiscoveredTopicDataSerializeKey(const DDS_TopicBuiltinTopicData*, MessageBlock*, bool, const void*)
+{
+    return -1;
+}
+
+QN_INT32 DiscoveredTopicDataDeserializeKey(DDS_TopicBuiltinTopicData*, MessageBlock*, bool, const void*)
+{
+    return -1;
+}
+
+QN_INT32 DiscoveredTopicDataGetKeyHash(const DDS_TopicBuiltinTopicData* sample, void*, DDS_InstanceHandle_t* handle,
+                                       const void*)
+{
+    return DiscoveryKeyHashFromGuid(sample ? sample->key.value : NULL, handle);
+}
+
+bool DiscoveredTopicDataHasKey(const void*)
+{
+    return true;
+}
+
+void* DiscoveredTopicDataGetInnerTypeCode(const void*)
+{
+    return NULL;
 }

@@ -2,6 +2,7 @@
 // subscribers, defaults for new children, and deleting what it holds.
 #include "DomainParticipantOperations.h"
 
+#include "ContentFilteredTopicImpl.h"
 #include "DomainParticipantFactoryImpl.h"
 #include "QNDDSEntitySeams.h"
 #include "QNLog.h"
@@ -437,6 +438,14 @@ DDS_ReturnCode_t DomainParticipantDeleteContainedEntities(DomainParticipantImpl*
         pi = self->m_publishers->erase(pi);
     }
     self->m_autoCreatedPub = NULL;
+    DDS_ReturnCode_t cfts = DomainParticipantImplDeleteContentFilteredTopics(self);
+    if (cfts == DDS_RETCODE_ERROR) {
+        QNThreadMutexRelease(&self->m_dpRscLock);
+        return DDS_RETCODE_ERROR;
+    }
+    if (cfts != DDS_RETCODE_OK) {
+        result = cfts;
+    }
     TopicInfoMap::iterator ti = self->m_topics->begin();
     while (ti != self->m_topics->end()) {
         TopicImpl* t = ti->second;

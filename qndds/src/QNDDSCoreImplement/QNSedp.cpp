@@ -12,6 +12,7 @@
 #include "QNSedpLog.h"
 #include "QNTypeToString.h"
 #include "SubscriberImpl.h"
+#include "TypeObject.h"
 #include "TopicImpl.h"
 
 static char* copyText(const char* text)
@@ -376,7 +377,7 @@ QN_INT32 QNSedpAddTopic(QNSedp* self, TopicImpl* topic)
 
 QN_INT32 QNSedpFillLocalDiscoveredTopicData(DDS_TopicBuiltinTopicData* self, TopicImpl* topic)
 {
-    memcpy(self->key, &topic->m_guid, sizeof(self->key));
+    memcpy(&self->key, &topic->m_guid, sizeof(self->key));
     const char* topicName = topic->m_description.m_topicName;
     const char* typeName = topic->m_description.m_typeName;
     self->topic_name = copyText(topicName);
@@ -481,7 +482,7 @@ QN_INT32 QNSedpRemoveTopic(QNSedp* self, TopicImpl* topic)
     if (!isBuiltinKind(topic->m_guid) && builtinPubEnabled(self)) {
         DDS_TopicBuiltinTopicData key;
         DDS_TopicBuiltinTopicDataInitial(&key);
-        memcpy(key.key, &topic->m_guid, sizeof(key.key));
+        memcpy(&key.key, &topic->m_guid, sizeof(key.key));
         DDS_ReturnCode_t r = DataWriterDispose(self->m_topicWriter, &key, &DDS_HANDLE_NIL_NATIVE);
         DDS_TopicBuiltinTopicDataDestroy(&key);
         if (r != DDS_RETCODE_OK) {

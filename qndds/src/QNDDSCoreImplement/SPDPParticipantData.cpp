@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "DiscoveryParameterCodec.h"
 #include "PropertyList.h"
 #include "QNBuiltinTypes.h"
 #include "QNEndian.h"
@@ -51,11 +52,6 @@ static const LocatorParam kLocatorParams[6] = {
     {PID_PDP_UNICAST_LOCATOR, "PID_PDP_UNICAST_LOCATOR", &DPLocatorInfo::m_dpRecvUnicastAddrs, true},
     {PID_PDP_MULTICAST_LOCATOR, "PID_PDP_MULTICAST_LOCATOR", &DPLocatorInfo::m_dpRecvMulticastAddrs, true},
 };
-
-static inline QN_UINT32 round4(QN_UINT32 n)
-{
-    return (n + 3u) & ~3u;
-}
 
 SPDPParticipantData* SPDPParticipantDataCreateSample(QNMemPool*, bool, const void*)
 {
@@ -109,9 +105,9 @@ QN_UINT32 SPDPParticipantDataGetSerializedSampleSize(const SPDPParticipantData* 
     pos += 28 * (l->m_userUnicastAddrs.m_size + l->m_metaUnicastAddrs.m_size +
                  l->m_userMulticastAddrs.m_size + l->m_metaMulticastAddrs.m_size);
     pos += 4;
-    pos = a + round4(pos - a + 4 + DDS_CharSeq_get_length(&sample->m_dcpsData.user_data.value));
+    pos = a + DiscoveryRound4(pos - a + 4 + DDS_CharSeq_get_length(&sample->m_dcpsData.user_data.value));
     pos += 4;
-    pos = a + round4(pos - a + s);
+    pos = a + DiscoveryRound4(pos - a + s);
     pos += 8;
     pos += 28 * (l->m_dpRecvUnicastAddrs.m_size + l->m_dpRecvMulticastAddrs.m_size);
     pos += 4;
@@ -196,20 +192,20 @@ QN_INT32 SPDPParticipantDataSerialize(const SPDPParticipantData* sample, Message
     if (rc) return rc;
     const DDS_CharSeq* ud = &sample->m_dcpsData.user_data.value;
     QN_UINT32 n = DDS_CharSeq_get_length(ud);
-    if (!w.header(PID_USER_DATA, round4(4 + n)))
+    if (!w.header(PID_USER_DATA, DiscoveryRound4(4 + n)))
         return w.fail(PID_USER_DATA, QNLOG_ERROR, "serialize PID_USER_DATA header failed.");
     if (!QNINT8SeqSerialize(ud, dst, littleEndian))
         return w.fail(PID_USER_DATA, QNLOG_ERROR, "serialize PID_USER_DATA failed.");
-    if (!w.pad(round4(n) - n)) return w.fail(PID_USER_DATA, QNLOG_ERROR, "serialize padding for user_data failed.");
+    if (!w.pad(DiscoveryRound4(n) - n)) return w.fail(PID_USER_DATA, QNLOG_ERROR, "serialize padding for user_data failed.");
     QN_UINT32 s = PropertyListGetSize(&sample->m_dcpsData.property_list);
     /* a list too long for the 16-bit length counts as a failed size */
-    if ((s & 0xFFFFu) == 0 || round4(s) > 0xFFFFu)
+    if ((s & 0xFFFFu) == 0 || DiscoveryRound4(s) > 0xFFFFu)
         return w.fail(PID_PROPERTY_LIST, QNLOG_ERROR, "get PID_PROPERTY_LIST size failed.");
-    if (!w.header(PID_PROPERTY_LIST, round4(s)))
+    if (!w.header(PID_PROPERTY_LIST, DiscoveryRound4(s)))
         return w.fail(PID_PROPERTY_LIST, QNLOG_ERROR, "get PID_PROPERTY_LIST header failed.");
     if (!PropertyListSerialize(&sample->m_dcpsData.property_list, dst, littleEndian))
         return w.fail(PID_PROPERTY_LIST, QNLOG_ERROR, "get PID_PROPERTY_LIST failed.");
-    if (!w.pad(round4(s) - s))
+    if (!w.pad(DiscoveryRound4(s) - s))
         return w.fail(PID_PROPERTY_LIST, QNLOG_ERROR, "serialize padding for property_list failed.");
     if (!w.header(PID_DOMAINID, 4)) return w.fail(PID_DOMAINID, QNLOG_ERROR, "get PID_DOMAINID header failed.");
     if (!BaseTypeSerialize(&sample->m_dcpsData.domain_id, dst, 4, littleEndian))
@@ -219,51 +215,6 @@ QN_INT32 SPDPParticipantDataSerialize(const SPDPParticipantData* sample, Message
     if (!w.header(PID_SENTINEL, 0)) return w.fail(PID_SENTINEL, QNLOG_ERROR, "get PID_SENTINEL failed.");
     return 0;
 }
-
-namespace {
-
-/* The value of one parameter, copied out so that no decoder reads past it. */
-struct ParamView {
-    QN_INT8 small[128];
-    QN_INT8* bytes;
-    MessageBlock block;
-    explicit ParamView() : bytes(NULL) {}
-    ~ParamView()
-    {
-        if (bytes && bytes != small) QNDealloc(NULL, bytes);
-    }
-    bool load(MessageBlock* src, QN_UINT32 length)
-    {
-        bytes = length <= sizeof small ? small : (QN_INT8*)QNMalloc(NULL, length);
-        if (!bytes) return false;
-        if (length && MessageBlockReadData(src, bytes, length) != 0) return false;
-        MessageBlockInit(&block, bytes, length, NULL, false);
-        block.m_wrPtr = length;
-        return true;
-    }
-    QN_UINT32 peek32(bool littleEndian) const
-    {
-        QN_UINT32 v;
-        memcpy(&v, bytes, 4);
-        return littleEndian != QNHostIsLittleEndian() ? SwitchEndian32(v) : v;
-    }
-};
-
-bool decodeUserData(DDS_CharSeq* seq, ParamView& v, QN_UINT32 length, bool le)
-{
-    /* a count the parameter cannot hold fails before anything is allocated */
-    if (length < 4 || v.peek32(le) > length - 4) return false;
-    return QNINT8SeqDeserialize(seq, &v.block, le);
-}
-
-bool decodeProperties(DDS_PropertyList* list, ParamView& v, QN_UINT32 length, bool le)
-{
-    /* the least a property takes: two lengths and two NULs */
-    if (length < 4 || v.peek32(le) > (length - 4) / 10) return false;
-    return PropertyListDeserialize(list, &v.block, length, le);
-}
-
-}  // namespace
 
 QN_INT32 SPDPParticipantDataDeserialize(SPDPParticipantData* sample, MessageBlock* src, bool littleEndian, const void*)
 {
@@ -302,10 +253,10 @@ QN_INT32 SPDPParticipantDataDeserialize(SPDPParticipantData* sample, MessageBloc
             if (length && MessageBlockReadData(src, NULL, length) != 0) return -(QN_INT32)id;
             continue;
         }
-        ParamView v;
+        DiscoveryParamView v;
         if (!v.load(src, length)) return -(QN_INT32)id;
         bool ok = false;
-        MessageBlock* b = &v.block;
+        MessageBlock* b = &v.m_block;
         switch (id) {
         case PID_PARTICIPANT_LEASE_DURATION: ok = DurationDeserialize(&r.m_leaseDuration, b, littleEndian); break;
         case PID_PROTOCOL_VERSION: ok = ProtocolVersionDeserialize(&r.m_header.m_version, b); break;
@@ -314,7 +265,7 @@ QN_INT32 SPDPParticipantDataDeserialize(SPDPParticipantData* sample, MessageBloc
             ourVendor = ok && memcmp(r.m_header.m_vendorId.vendorId, VENDORID_QN.vendorId, 2) == 0;
             break;
         case PID_USER_DATA:
-            ok = decodeUserData(&sample->m_dcpsData.user_data.value, v, length, littleEndian);
+            ok = DiscoveryReadOctets(&sample->m_dcpsData.user_data.value, v, littleEndian);
             break;
         case PID_PARTICIPANT_GUID: {
             GUID_t g;
@@ -330,7 +281,7 @@ QN_INT32 SPDPParticipantDataDeserialize(SPDPParticipantData* sample, MessageBloc
             ok = BaseTypeDeserialize(&r.m_availableBuiltinEndpoints, b, 4, littleEndian);
             break;
         case PID_PROPERTY_LIST:
-            ok = decodeProperties(&sample->m_dcpsData.property_list, v, length, littleEndian);
+            ok = DiscoveryReadProperties(&sample->m_dcpsData.property_list, v, littleEndian);
             break;
         case PID_DOMAINID: ok = BaseTypeDeserialize(&sample->m_dcpsData.domain_id, b, 4, littleEndian); break;
         default:
