@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DataWriterImpl.h"
+#include "DiscoveredWriterData.h"
 #include "DomainParticipantFactoryImpl.h"
 #include "FactorySupport.h"
 #include "PublisherImpl.h"
@@ -33,8 +34,32 @@ std::vector<Announced>& announced()
     return a;
 }
 
+struct WriterAnnounced {
+    bool dispose;
+    GUID_t guid;
+    std::string topicName;
+    std::vector<std::string> properties;
+};
+
+std::vector<WriterAnnounced>& writerAnnounced()
+{
+    static std::vector<WriterAnnounced> a;
+    return a;
+}
+
+QNSedp* g_sedp = nullptr;
 DDS_ReturnCode_t failWrites = DDS_RETCODE_OK;
 QN_INT32 removeWriterResult = 0;
+
+void recordWriter(bool dispose, const DiscoveredWriterData* w)
+{
+    WriterAnnounced a{dispose, w->m_rtpsWriterInfo.m_remoteGUID,
+                      w->m_dcpsPubData.topic_name ? w->m_dcpsPubData.topic_name : "", {}};
+    for (QN_UINT32 i = 0; i < w->m_dcpsPubData.property_list.size; ++i) {
+        a.properties.push_back(DDS_PropertyListAt(&w->m_dcpsPubData.property_list, i)->name);
+    }
+    writerAnnounced().push_back(a);
+}
 
 void record(bool dispose, const void* sample)
 {
@@ -50,18 +75,26 @@ void record(bool dispose, const void* sample)
 
 }  // namespace
 
-DDS_ReturnCode_t DataWriterWrite(DataWriterImpl*, const void* sample, const DDS_InstanceHandle_t*)
+DDS_ReturnCode_t DataWriterWrite(DataWriterImpl* writer, const void* sample, const DDS_InstanceHandle_t*)
 {
     if (failWrites != DDS_RETCODE_OK) {
         return failWrites;
     }
-    record(false, sample);
+    if (g_sedp != nullptr && writer == g_sedp->m_pubWriter) {
+        recordWriter(false, (const DiscoveredWriterData*)sample);
+    } else if (g_sedp != nullptr && writer == g_sedp->m_topicWriter) {
+        record(false, sample);
+    }
     return DDS_RETCODE_OK;
 }
 
-DDS_ReturnCode_t DataWriterDispose(DataWriterImpl*, const void* sample, const DDS_InstanceHandle_t*)
+DDS_ReturnCode_t DataWriterDispose(DataWriterImpl* writer, const void* sample, const DDS_InstanceHandle_t*)
 {
-    record(true, sample);
+    if (g_sedp != nullptr && writer == g_sedp->m_pubWriter) {
+        recordWriter(true, (const DiscoveredWriterData*)sample);
+    } else if (g_sedp != nullptr && writer == g_sedp->m_topicWriter) {
+        record(true, sample);
+    }
     return failWrites;
 }
 
@@ -100,7 +133,9 @@ struct SedpFixture : ::testing::Test {
         ASSERT_NE(nullptr, dp);
         ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
         sedp = dp->m_sedp;
+        g_sedp = sedp;
         announced().clear();
+        writerAnnounced().clear();
         failWrites = DDS_RETCODE_OK;
         removeWriterResult = 0;
         inconsistentCalls = 0;
@@ -108,6 +143,7 @@ struct SedpFixture : ::testing::Test {
     }
     void TearDown() override
     {
+        failWrites = DDS_RETCODE_OK;
         DomainParticipantDeleteContainedEntities(dp);
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
@@ -208,8 +244,9 @@ TEST_F(SedpFixture, UserTopicIsAnnouncedAndDisposedBuiltinTopicNever)
     EXPECT_EQ(DDS_RELIABLE_RELIABILITY_QOS, a.reliability);
     EXPECT_EQ("hi", a.topicData);
 
-    TopicImpl* builtin = make(BUILTIN_TOPIC_TOPIC_NAME, "DDS_KeyedString");
+    TopicImpl* builtin = QNSedpLookupLocalTopic(sedp, BUILTIN_TOPIC_TOPIC_NAME);
     ASSERT_NE(nullptr, builtin);
+    EXPECT_EQ(0xC5, builtin->m_guid.m_entityId.entityKind);
     EXPECT_EQ(0, QNSedpEnableTopic(sedp, builtin));
     EXPECT_EQ(1u, announced().size());
 
@@ -217,8 +254,6 @@ TEST_F(SedpFixture, UserTopicIsAnnouncedAndDisposedBuiltinTopicNever)
     ASSERT_EQ(2u, announced().size());
     EXPECT_TRUE(announced()[1].dispose);
     EXPECT_EQ(0, GUIDCompare(&a.key, &announced()[1].key));
-    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteTopic(dp, builtin));
-    EXPECT_EQ(2u, announced().size());
 
     TopicImpl* other = make("other");
     ASSERT_NE(nullptr, other);
@@ -240,12 +275,14 @@ TEST_F(SedpFixture, TopicOfANotEnabledParticipantIsAnnouncedOnEnable)
         DomainParticipantFactoryCreateParticipantNotEnabled(f, 42, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, idle);
     ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(idle));
+    g_sedp = idle->m_sedp;
     TopicImpl* t = DomainParticipantCreateTopic(idle, "later", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, t);
     EXPECT_TRUE(announced().empty());
     ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantEnable(idle));
     ASSERT_EQ(1u, announced().size());
     EXPECT_EQ("later", announced()[0].topicName);
+    g_sedp = sedp;
     DomainParticipantDeleteContainedEntities(idle);
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, idle));
 }

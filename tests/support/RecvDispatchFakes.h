@@ -348,6 +348,12 @@ void LocalEndpointNodePrintData(const LocalEndpointNode*)
 {
 }
 
+// No builtin endpoints: the dispatch is checked against the fakes alone.
+QN_INT32 QNSedpInitialBuiltinEndpoints(QNSedp*, DomainParticipantImpl*)
+{
+    return 0;
+}
+
 SPDPParticipantData* SPDPParticipantDataCreateSample(QNMemPool* pool, bool, const void*)
 {
     SPDPParticipantData* s = static_cast<SPDPParticipantData*>(QNMalloc(pool, sizeof(SPDPParticipantData)));

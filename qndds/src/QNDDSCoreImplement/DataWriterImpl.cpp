@@ -24,3 +24,14 @@ __attribute__((weak)) DDS_ReturnCode_t DataWriterDispose(DataWriterImpl*, const 
 {
     return DDS_RETCODE_OK;
 }
+
+__attribute__((weak)) QN_INT32 DataWriterMatchReader(DataWriterImpl* writer, const GUID_t* readerGuid,
+                                                     const struct DiscoveredReaderData* readerData)
+{
+    return writer == NULL || readerGuid == NULL || readerData == NULL ? -1 : 0;
+}
+
+__attribute__((weak)) QN_INT32 DataWriterDismatchReader(DataWriterImpl*, const GUID_t*)
+{
+    return 0;
+}

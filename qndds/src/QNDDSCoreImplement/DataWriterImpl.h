@@ -56,6 +56,12 @@ QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* writer, const GuidPrefix_t* read
  * from the key when the handle is nil); 0 or a return code. */
 DDS_ReturnCode_t DataWriterWrite(DataWriterImpl* writer, const void* sample, const DDS_InstanceHandle_t* handle);
 DDS_ReturnCode_t DataWriterDispose(DataWriterImpl* writer, const void* sample, const DDS_InstanceHandle_t* handle);
+/* Matching a remote reader (its subscription record is kept by pointer):
+ * 0 matched or already matched, 1 partitions differ, 2 incompatible and not
+ * recorded, negative on failure or incompatible QoS. */
+QN_INT32 DataWriterMatchReader(DataWriterImpl* writer, const GUID_t* readerGuid, const struct DiscoveredReaderData* readerData);
+/* 0, -1 (not enabled or no readers) or -2. */
+QN_INT32 DataWriterDismatchReader(DataWriterImpl* writer, const GUID_t* readerGuid);
 QNDDS_END_C
 
 #endif /* QNDDS_DATAWRITERIMPL_H */

@@ -6,6 +6,9 @@
 
 #include "BuiltinQoS.h"
 #include "DataWriterImpl.h"
+#include "DiscoveredReaderData.h"
+#include "DiscoveredWriterData.h"
+#include "QNSpdp.h"
 #include "DomainParticipantImpl.h"
 #include "PublisherImpl.h"
 #include "QNLog.h"
@@ -55,8 +58,9 @@ void LocalEndpointNodeDestroy(LocalEndpointNode* self)
         return;
     }
     deleteContainer(self->m_remoteId);
-    // Endpoint samples and locator information are released by their codec
-    // and transport owners once those land; none is made before then.
+    DiscoveredReaderDataDestroySample(NULL, self->m_readerData, NULL);
+    DiscoveredWriterDataDestroySample(NULL, self->m_writerData, NULL);
+    // m_netInfo stays null until endpoints get locators of their own.
     QNDealloc(NULL, self);
 }
 
@@ -128,27 +132,6 @@ QNSedp* QNSedpNew(DomainParticipantImpl* owner)
     self->m_debugGuid.m_prefix = owner->m_prefix;
     self->m_debugGuid.m_entityId = ENTITYID_PARTICIPANT;
     return self;
-}
-
-QN_INT32 QNSedpInitialBuiltinEndpoints(QNSedp* self, DomainParticipantImpl* owner)
-{
-    setDebugEntity(self, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER);
-    self->m_builtinSub = SubscriberImplNew(owner, &DEFAULT_BUILTIN_SUBSCRIBER_QOS, NULL, 0);
-    if (self->m_builtinSub == NULL) {
-        SEDP_LOG(QNLOG_ERROR, "local(%s) SubscriberImplNew builtin SubscriberImpl failed.", localText(self));
-        return -1;
-    }
-    self->m_builtinPub = PublisherImplNew(owner, &DEFAULT_BUILTIN_PUBLISHER_QOS, NULL, 0, owner->m_memPool);
-    if (self->m_builtinPub == NULL) {
-        SEDP_LOG(QNLOG_ERROR, "local(%s) PublisherImplNew builtin PublisherImpl failed.", localText(self));
-        return -2;
-    }
-    // The builtin types, topics, writers and readers follow once their
-    // type supports and the writer and reader records exist.
-    SEDP_DEBUG(self, 72, BUILTIN_TOPIC_TOPIC_NAME,
-               "local(%s) create builtin entities topic(%d) liveliness(%d) rio(%d) finished.", localText(self), 1, 1,
-               0);
-    return 0;
 }
 
 QN_INT32 QNSedpEnable(QNSedp* self)
@@ -704,4 +687,345 @@ __attribute__((weak)) QN_INT32 QNSedpOnMessageDataReceived(QNSedp*, const Partic
 
 __attribute__((weak)) void LocalEndpointNodePrintData(const LocalEndpointNode*)
 {
+}
+
+// ---- local writers ----
+
+static QN_INT32 copyNames(char** topicName, char** typeName, const TopicImpl* topic)
+{
+    *topicName = copyText(topic->m_description.m_topicName);
+    *typeName = copyText(topic->m_description.m_typeName);
+    if (*topicName == NULL || *typeName == NULL) {
+        QNDealloc(NULL, *topicName);
+        QNDealloc(NULL, *typeName);
+        *topicName = NULL;
+        *typeName = NULL;
+        return -1;
+    }
+    return 0;
+}
+
+static TypeObject* typeObjectOf(const TopicImpl* topic)
+{
+    if (topic->m_typeInfo == NULL || topic->m_typeInfo->m_typecodeFunc == NULL) {
+        return NULL;
+    }
+    TypeCodeHeader* tc = topic->m_typeInfo->m_typecodeFunc(topic->m_typeInfo->m_typeSupport);
+    if (tc == NULL) {
+        return NULL;
+    }
+    TypeObject* t = TypeObjectFactoryCreateFromTypeCode(tc);
+    if (t == NULL) {
+        SEDP_LOG(QNLOG_WARNING, "convert TypeObject from TypeCode failed.");
+    }
+    return t;
+}
+
+QN_INT32 QNSedpFillLocalDiscoveredPublicationData(DiscoveredWriterData* self, DataWriterImpl* writer)
+{
+    if (self == NULL || writer == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "bad parameter self(%p) writer(%p).", (void*)self, (void*)writer);
+        return -1;
+    }
+    DDS_PublicationBuiltinTopicData* d = &self->m_dcpsPubData;
+    const DDS_DataWriterQos* q = &writer->qos;
+    const DDS_PublisherQos* pq = &writer->factory->qos;
+    const TopicImpl* topic = writer->topic;
+    d->durability = q->durability;
+    d->durability_service = q->durability_service;
+    d->deadline = q->deadline;
+    d->latency_budget = q->latency_budget;
+    d->liveliness = q->liveliness;
+    d->reliability = q->reliability;
+    d->lifespan = q->lifespan;
+    d->ownership = q->ownership;
+    d->ownership_strength = q->ownership_strength;
+    d->destination_order = q->destination_order;
+    d->presention = pq->presentation;
+    if (DDS_CharSeq_copy(&d->user_data.value, &q->user_data.value) == NULL ||
+        DDS_StringSeq_copy(&d->partition.name, &pq->partition.name) == NULL ||
+        DDS_CharSeq_copy(&d->group_data.value, &pq->group_data.value) == NULL ||
+        DDS_CharSeq_copy(&d->topic_data.value, &topic->m_qos.topic_data.value) == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "copy QoS sequences for publication data failed.");
+        return -1;
+    }
+    if (copyNames(&d->topic_name, &d->type_name, topic) != 0) {
+        SEDP_LOG(QNLOG_ERROR, "malloc for topic_name or type_name failed.");
+        return -1;
+    }
+    d->type_object = typeObjectOf(topic);
+    if (QNSedpFillPropertyListFromQos(&d->property_list, &q->property) != 0) {
+        SEDP_LOG(QNLOG_ADMIN_INFO, "QNSedpFillPropertyListFromQos for publication data failed.");
+        return -1;
+    }
+    self->m_rtpsWriterInfo.m_remoteGUID = writer->guid;
+    if (!LocatorListFromStringSeq(&self->m_rtpsWriterInfo.m_multicastLocatorList,
+                                  &self->m_rtpsWriterInfo.m_unicastLocatorList, &q->receive_addresses.addresses, NULL,
+                                  1)) {
+        SEDP_LOG(QNLOG_ERROR, "LocatorListFromStringSeq(%s %s) failed.", "", "");
+        return -2;
+    }
+    return 0;
+}
+
+static GUIDSet* topicSet(TopicTypeInfo* info, bool writers)
+{
+    GUIDSet*& set = writers ? info->m_localWriterIds : info->m_localReaderIds;
+    if (set == NULL) {
+        set = newContainer<GUIDSet>();
+    }
+    return set;
+}
+
+static bool isIgnored(const QNSedp* self, const GUID_t& a, const GUID_t& b)
+{
+    return self->m_ignoredEndpoint->find(a) != self->m_ignoredEndpoint->end() ||
+           self->m_ignoredEndpoint->find(b) != self->m_ignoredEndpoint->end();
+}
+
+// The event is re-made before the old one goes, so a failure keeps the old period.
+static QN_INT32 adoptShortestLease(QNSedp* self, const WriterLivelinessPair& pair)
+{
+    LivelinessWriterInfoSet::iterator first = self->m_automaticWriter->begin();
+    if (first == self->m_automaticWriter->end() || GUIDCompare(&first->m_writerId, &pair.m_writerId) != 0) {
+        SEDP_DEBUG(self, 112, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) add AUTOMATIC writer(%s) lease(%lu) recreate(0)",
+                   localText(self), GuidToString(&pair.m_writerId),
+                   (unsigned long)DurationGetMillisec(&pair.m_leaseDuration));
+        return 0;
+    }
+    // Several assertions per lease, so one late DATA(m) does not cost a writer its liveliness.
+    QN_UINT64 period = DurationGetMillisec(&pair.m_leaseDuration) / 3;
+    if (period == 0) {
+        period = 1;
+    }
+    QNTimer* timer = self->m_owner->m_timer;
+    QNTimerUserEvent* made =
+        timer == NULL ? NULL : timer->createEvent(period, 0xFFFFFFFFU, QNSedpSendAutoLiveliness, 0, self);
+    if (made == NULL) {
+        SEDP_LOG(QNLOG_ERROR,
+                 "local(%s) re-create AUTOMATIC liveliness timer event for writer(%s) with duration(%lu) failed.",
+                 localText(self), GuidToString(&pair.m_writerId), (unsigned long)period);
+        return -6;
+    }
+    if (self->m_autoSendTimer != NULL) {
+        timer->removeEvent(self->m_autoSendTimer, false);
+    }
+    self->m_autoSendTimer = made;
+    SEDP_DEBUG(self, 112, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) add AUTOMATIC writer(%s) lease(%lu) recreate(1)",
+               localText(self), GuidToString(&pair.m_writerId), (unsigned long)period);
+    return 0;
+}
+
+static void matchNewWriter(QNSedp* self, DataWriterImpl* writer, LocalEndpointNode* node, TopicTypeInfo* info)
+{
+    const char* typeName = writer->topic->m_description.m_typeName;
+    if (info->m_discoveredTopicMap == NULL) {
+        SEDP_DEBUG(self, 114, BUILTIN_PUBLICATION_TOPIC_NAME,
+                   "local(%s) no discovered remote endpoint with topic(%s) for guid(%s)", localText(self),
+                   writer->topic->m_description.m_topicName, GuidToString(&writer->guid));
+        return;
+    }
+    DiscoveredTypeMap::iterator t = info->m_discoveredTopicMap->find(typeName);
+    if (t == info->m_discoveredTopicMap->end()) {
+        SEDP_DEBUG(self, 115, BUILTIN_PUBLICATION_TOPIC_NAME,
+                   "local(%s) no discovered remote endpoint with type(%s) for guid(%s)", localText(self), typeName,
+                   GuidToString(&writer->guid));
+        return;
+    }
+    GUID_t last = GUID_UNKNOWN;
+    bool started = false;
+    for (;;) {
+        GUIDSet::iterator r = started ? t->second->upper_bound(last) : t->second->begin();
+        if (r == t->second->end()) {
+            return;
+        }
+        started = true;
+        last = *r;
+        if (!EntityIdIsReader(&last.m_entityId)) {
+            continue;
+        }
+        DiscoveryReaderMap::iterator remote = self->m_remoteReader->find(last);
+        if (remote == self->m_remoteReader->end()) {
+            continue;
+        }
+        MatchedLocalWriterInfo provisional = {writer->guid, false};
+        (*remote->second->m_matchedLocalWriter)[writer->guid] = provisional;
+        QN_INT32 res = DataWriterMatchReader(writer, &last, remote->second->m_readerData);
+        if (res != 0) {
+            remote->second->m_matchedLocalWriter->erase(writer->guid);
+            if (res < 0) {
+                SEDP_LOG(QNLOG_ERROR, "local(%s) associate writer(%s) with reader(%s) failed(%d)", localText(self),
+                         GuidToString(&writer->guid), GuidToString2(&last), (int)res);
+            }
+        } else if (!isIgnored(self, writer->guid, last)) {
+            node->m_remoteId->insert(last);
+            (*remote->second->m_matchedLocalWriter)[writer->guid].matched = true;
+        } else {
+            QN_INT32 d = DataWriterDismatchReader(writer, &last);
+            if (d < 0) {
+                SEDP_LOG(QNLOG_ERROR, "local(%s) disassociate writer(%s) with reader(%s) ret(%d)", localText(self),
+                         GuidToString(&writer->guid), GuidToString2(&last), (int)d);
+            }
+            remote->second->m_matchedLocalWriter->erase(writer->guid);
+            t = info->m_discoveredTopicMap->find(typeName);
+            if (t == info->m_discoveredTopicMap->end()) {
+                return;
+            }
+        }
+        SEDP_DEBUG(self, 117, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                   "local(%s) add writer(%s) associate with reader(%s) with topic(%s) type(%s) assocRes(%d)",
+                   localText(self), GuidToString(&writer->guid), GuidToString2(&last),
+                   writer->topic->m_description.m_topicName, typeName, (int)res);
+    }
+}
+
+static void unregisterLocal(QNSedp* self, LocalWriterMap* map, const GUID_t& guid, LocalEndpointNode* node,
+                            GUIDSet* topicIds)
+{
+    if (topicIds != NULL) {
+        topicIds->erase(guid);
+    }
+    map->erase(guid);
+    LocalEndpointNodeDestroy(node);
+    (void)self;
+}
+
+QN_INT32 QNSedpAddLocalDataWriter(QNSedp* self, DataWriterImpl* writer, const GUID_t* guid)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER);
+    LocalEndpointNode* node = (LocalEndpointNode*)QNMalloc(NULL, sizeof(LocalEndpointNode));
+    GUIDSet* remote = newContainer<GUIDSet>();
+    DiscoveredWriterData* data = DiscoveredWriterDataCreateSample(NULL, true, NULL);
+    QN_INT32 fill = data == NULL ? -1 : QNSedpFillLocalDiscoveredPublicationData(data, writer);
+    if (node == NULL || remote == NULL || data == NULL || fill != 0) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) create and fill local publication data for writer(%s) failed(%p %p %p %d).",
+                 localText(self), GuidToString(guid), (void*)node, (void*)remote, (void*)data, (int)fill);
+        QNDealloc(NULL, node);
+        deleteContainer(remote);
+        DiscoveredWriterDataDestroySample(NULL, data, NULL);
+        return -1;
+    }
+    memset((void*)node, 0, sizeof(*node));
+    node->m_entityImpl = writer;
+    node->m_remoteId = remote;
+    node->m_writerData = data;
+    (*self->m_localWriter)[*guid] = node;
+    const char* topicName = writer->topic->m_description.m_topicName;
+    TopicMap::iterator it = self->m_topics->find(topicName);
+    GUIDSet* ids = it == self->m_topics->end() ? NULL : topicSet(&it->second, true);
+    if (ids == NULL || !ids->insert(*guid).second) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) new topicInfo->m_localWriterIds for writer(%s) failed.", localText(self),
+                 GuidToString(guid));
+        unregisterLocal(self, self->m_localWriter, *guid, node, ids);
+        return -2;
+    }
+    SEDP_DEBUG(self, 111, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) add writer(%s) with dp locators",
+               localText(self), GuidToString(guid));
+    if (!isBuiltinKind(*guid)) {
+        if (QNSpdpAddTopic(self->m_spdp, topicName, true) != 0) {
+            SEDP_LOG(QNLOG_ADMIN_INFO, "Add local topic \"%s\" information to DATA(p) failed.", topicName);
+        }
+        DDS_ReturnCode_t w = DataWriterWrite(self->m_pubWriter, data, &DDS_HANDLE_NIL_NATIVE);
+        if (w != DDS_RETCODE_OK) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) send data(w) for guid(%s) failed(%d).", localText(self),
+                     GuidToString(guid), (int)w);
+            writer->sendLocator = NULL;
+            QNSpdpRemoveTopic(self->m_spdp, topicName, true);
+            unregisterLocal(self, self->m_localWriter, *guid, node, ids);
+            return -5;
+        }
+    }
+    WriterLivelinessPair pair = {*guid, data->m_dcpsPubData.liveliness.lease_duration};
+    switch (data->m_dcpsPubData.liveliness.kind) {
+        case DDS_AUTOMATIC_LIVELINESS_QOS: {
+            self->m_automaticWriter->insert(pair);
+            QN_INT32 r = adoptShortestLease(self, pair);
+            if (r != 0) {
+                // The enable fails: undo the registration and withdraw the announcement.
+                self->m_automaticWriter->erase(pair);
+                if (!isBuiltinKind(*guid)) {
+                    QNSpdpRemoveTopic(self->m_spdp, topicName, true);
+                    DataWriterDispose(self->m_pubWriter, data, &DDS_HANDLE_NIL_NATIVE);
+                }
+                unregisterLocal(self, self->m_localWriter, *guid, node, ids);
+                return r;
+            }
+            break;
+        }
+        case DDS_MANUAL_BY_PARTICIPANT_LIVELINESS_QOS:
+            self->m_manualByParticipantWriter->insert(pair);
+            SEDP_DEBUG(self, 113, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) add MANUAL_BY_PARTICIPANT writer(%s)",
+                       localText(self), GuidToString(guid));
+            break;
+        default:
+            break;
+    }
+    matchNewWriter(self, writer, node, &it->second);
+    return 0;
+}
+
+QN_INT32 QNSedpRemoveLocalDataWriter(QNSedp* self, const GUID_t* guid)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER);
+    LocalWriterMap::iterator n = self->m_localWriter->find(*guid);
+    if (n == self->m_localWriter->end()) {
+        SEDP_LOG(QNLOG_WARNING, "local(%s) no writer with guid(%s) ignore remove.", localText(self), GuidToString(guid));
+        return 0;
+    }
+    LocalEndpointNode* node = n->second;
+    DiscoveredWriterData* data = node->m_writerData;
+    const char* topicName = data->m_dcpsPubData.topic_name;
+    TopicMap::iterator it = self->m_topics->find(topicName);
+    if (it == self->m_topics->end()) {
+        // Released all the same: a node left registered would outlive its writer.
+        SEDP_DEBUG(self, 130, BUILTIN_SUBSCRIPTION_TOPIC_NAME, "local(%s) no topic(%s) for writer(%s)",
+                   localText(self), topicName, GuidToString(guid));
+        self->m_localWriter->erase(n);
+        LocalEndpointNodeDestroy(node);
+        return 0;
+    }
+    if (it->second.m_localWriterIds != NULL) {
+        it->second.m_localWriterIds->erase(*guid);
+    }
+    for (GUIDSet::iterator r = node->m_remoteId->begin(); r != node->m_remoteId->end(); ++r) {
+        DiscoveryReaderMap::iterator remote = self->m_remoteReader->find(*r);
+        if (remote != self->m_remoteReader->end()) {
+            remote->second->m_matchedLocalWriter->erase(*guid);
+        }
+    }
+    WriterLivelinessPair pair = {*guid, data->m_dcpsPubData.liveliness.lease_duration};
+    if (data->m_dcpsPubData.liveliness.kind == DDS_AUTOMATIC_LIVELINESS_QOS) {
+        self->m_automaticWriter->erase(pair);
+    } else if (data->m_dcpsPubData.liveliness.kind == DDS_MANUAL_BY_PARTICIPANT_LIVELINESS_QOS) {
+        self->m_manualByParticipantWriter->erase(pair);
+    }
+    if (!isBuiltinKind(*guid)) {
+        if (QNSpdpRemoveTopic(self->m_spdp, topicName, true) != 0) {
+            SEDP_LOG(QNLOG_ADMIN_INFO, "Remove local topic \"%s\" information to DATA(p) failed.", topicName);
+        }
+        DDS_ReturnCode_t r = DataWriterDispose(self->m_pubWriter, data, &DDS_HANDLE_NIL_NATIVE);
+        if (r != DDS_RETCODE_OK) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) send dispose data(w) for writer(%s) retCode(%d).", localText(self),
+                     GuidToString(guid), (int)r);
+        }
+    }
+    self->m_localWriter->erase(n);
+    LocalEndpointNodeDestroy(node);
+    SEDP_DEBUG(self, 131, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) remove writer(%s) finished.", localText(self),
+               GuidToString(guid));
+    return 0;
+}
+
+QN_INT32 QNSedpIgnoreDataWriter(QNSedp* self, const GUID_t* guid)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER);
+    QN_INT32 r = QNSedpRemoveDiscoveredDataWriter(self, guid, NULL);
+    if (r < 0) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) remove discovered writer(%s) failed(%d).", localText(self), GuidToString(guid),
+                 (int)r);
+    }
+    self->m_ignoredEndpoint->insert(*guid);
+    SEDP_DEBUG(self, 128, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) ignore discovered writer(%s) finished(%d).",
+               localText(self), GuidToString(guid), (int)r);
+    return 0;
 }

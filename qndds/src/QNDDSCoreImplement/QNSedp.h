@@ -163,6 +163,12 @@ TopicTypeInfo* QNSedpAddDiscoveredTopic(QNSedp* self, const char* topicName, con
                                         bool* hasEndpoint);
 QN_INT32 QNSedpRemoveDiscoveredTopic(QNSedp* self, const GUID_t* guid, DiscoveredTopicDataMap::iterator* nextIter);
 
+/* Local writers. */
+QN_INT32 QNSedpAddLocalDataWriter(QNSedp* self, DataWriterImpl* writer, const GUID_t* guid);
+QN_INT32 QNSedpFillLocalDiscoveredPublicationData(DiscoveredWriterData* self, DataWriterImpl* writer);
+QN_INT32 QNSedpIgnoreDataWriter(QNSedp* self, const GUID_t* guid);
+QN_INT32 QNSedpRemoveLocalDataWriter(QNSedp* self, const GUID_t* guid);
+
 /* Remote endpoints (their records are kept by the remote side of discovery). */
 QN_INT32 QNSedpAddDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, DiscoveredWriterData* data);
 QN_INT32 QNSedpAddDiscoveredDataReader(QNSedp* self, const GUID_t* guid, DiscoveredReaderData* data);

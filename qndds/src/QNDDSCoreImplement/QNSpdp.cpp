@@ -22,3 +22,13 @@ __attribute__((weak)) QN_INT32 QNSpdpOnParticipantDataReceived(QNSpdp*, const DD
 {
     return 0;
 }
+
+__attribute__((weak)) QN_INT32 QNSpdpAddTopic(QNSpdp*, const char*, bool)
+{
+    return 0;
+}
+
+__attribute__((weak)) QN_INT32 QNSpdpRemoveTopic(QNSpdp*, const char*, bool)
+{
+    return 0;
+}
