@@ -13,6 +13,7 @@
 #include "FactorySupport.h"
 #include "PublisherImpl.h"
 #include "QNDDSEntitySeams.h"
+#include "QNPropertyQos.h"
 #include "QNSedp.h"
 #include "SubscriberImpl.h"
 #include "TestTypePlugin.h"
@@ -103,6 +104,33 @@ QN_INT32 QNSedpRemoveDiscoveredDataWriter(QNSedp*, const GUID_t*, DiscoveryWrite
     return removeWriterResult;
 }
 
+std::vector<std::string> spdpTopics;  // "+name" added, "-name" removed
+QN_INT32 QNSpdpAddTopic(QNSpdp*, const char* topicName, bool publication)
+{
+    spdpTopics.push_back(std::string(publication ? "+pub " : "+sub ") + topicName);
+    return 0;
+}
+
+QN_INT32 QNSpdpRemoveTopic(QNSpdp*, const char* topicName, bool publication)
+{
+    spdpTopics.push_back(std::string(publication ? "-pub " : "-sub ") + topicName);
+    return 0;
+}
+
+// The writer's answer per reader key byte; the dismatched readers are noted.
+QN_INT32 matchAnswer[256];
+std::vector<QN_UINT8> dismatched;
+QN_INT32 DataWriterMatchReader(DataWriterImpl*, const GUID_t* reader, const DiscoveredReaderData*)
+{
+    return matchAnswer[reader->m_entityId.entityKey[2]];
+}
+
+QN_INT32 DataWriterDismatchReader(DataWriterImpl*, const GUID_t* reader)
+{
+    dismatched.push_back(reader->m_entityId.entityKey[2]);
+    return 0;
+}
+
 namespace {
 
 int inconsistentCalls = 0;
@@ -139,6 +167,9 @@ struct SedpFixture : ::testing::Test {
         failWrites = DDS_RETCODE_OK;
         removeWriterResult = 0;
         inconsistentCalls = 0;
+        spdpTopics.clear();
+        dismatched.clear();
+        memset(matchAnswer, 0, sizeof(matchAnswer));
         listener.m_on_inconsistent_topic = onInconsistent;
     }
     void TearDown() override
@@ -153,6 +184,23 @@ struct SedpFixture : ::testing::Test {
         return DomainParticipantCreateTopic(dp, name, type, &DDS_TOPIC_QOS_DEFAULT, l,
                                             l ? DDS_INCONSISTENT_TOPIC_STATUS : 0);
     }
+    DataWriterImpl* writer(TopicImpl* topic, QN_INT32 leaseSec, const char* prop = nullptr, bool propagate = false)
+    {
+        if (pub == nullptr) {
+            pub = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        }
+        DDS_DataWriterQos q;
+        DDS_DefaultDataWriterQosInitial(&q);
+        q.liveliness.lease_duration.sec = leaseSec;
+        q.liveliness.lease_duration.nanosec = 0;
+        if (prop != nullptr) {
+            DDS_PropertyQos_AppendProperty(&q.property, prop, "v", propagate);
+        }
+        DataWriterImpl* w = PublisherCreateDataWriter(pub, topic, &q, nullptr, 0);
+        DDS_DataWriterQosDestroy(&q);
+        return w;
+    }
+    PublisherImpl* pub = nullptr;
     TopicTypeInfo* entry(const char* name)
     {
         TopicMap::iterator it = sedp->m_topics->find(name);
@@ -381,6 +429,136 @@ TEST_F(SedpFixture, ReceivedWriterDisposeWithAFailedRemovalGivesMinusTwo)
     EXPECT_EQ(0, QNSedpOnWriterDataReceived(sedp, nullptr, &g));
     removeWriterResult = -1;
     EXPECT_EQ(-2, QNSedpOnWriterDataReceived(sedp, nullptr, &g));
+}
+
+TEST_F(SedpFixture, UserWriterIsRecordedAnnouncedListedAndWithdrawn)
+{
+    TopicImpl* t = make("w");
+    ASSERT_NE(nullptr, t);
+    DataWriterImpl* w = writer(t, 2, "shown", true);
+    ASSERT_NE(nullptr, w);
+    DDS_PropertyQos_AppendProperty(&w->qos.property, "hidden", "v", false);
+    ASSERT_EQ(0, QNSedpAddLocalDataWriter(sedp, w, &w->guid));
+    LocalWriterMap::iterator n = sedp->m_localWriter->find(w->guid);
+    ASSERT_TRUE(n != sedp->m_localWriter->end());
+    EXPECT_EQ(w, n->second->m_entityImpl);
+    EXPECT_EQ(nullptr, n->second->m_netInfo);
+    ASSERT_NE(nullptr, entry("w")->m_localWriterIds);
+    EXPECT_EQ(1u, entry("w")->m_localWriterIds->size());
+    EXPECT_EQ(std::vector<std::string>{"+pub w"}, spdpTopics);
+    ASSERT_EQ(1u, writerAnnounced().size());
+    EXPECT_FALSE(writerAnnounced()[0].dispose);
+    EXPECT_EQ(0, GUIDCompare(&w->guid, &writerAnnounced()[0].guid));
+    EXPECT_EQ("w", writerAnnounced()[0].topicName);
+    EXPECT_EQ(std::vector<std::string>{"shown"}, writerAnnounced()[0].properties);
+    EXPECT_EQ(1u, sedp->m_automaticWriter->size());
+
+    EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &w->guid));
+    EXPECT_TRUE(sedp->m_localWriter->empty());
+    EXPECT_TRUE(entry("w")->m_localWriterIds->empty()) << "the set stays, empty";
+    EXPECT_TRUE(sedp->m_automaticWriter->empty());
+    ASSERT_EQ(2u, writerAnnounced().size());
+    EXPECT_TRUE(writerAnnounced()[1].dispose);
+    EXPECT_EQ(std::vector<std::string>({"+pub w", "-pub w"}), spdpTopics);
+    EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &w->guid)) << "unknown writer";
+
+    // A builtin writer is registered but neither announced nor listed.
+    DataWriterImpl* b = sedp->m_msgWriter;
+    ASSERT_NE(nullptr, b);
+    ASSERT_EQ(0, QNSedpAddLocalDataWriter(sedp, b, &b->guid));
+    EXPECT_EQ(1u, sedp->m_localWriter->size());
+    EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &b->guid));
+    EXPECT_EQ(2u, writerAnnounced().size());
+    EXPECT_EQ(2u, spdpTopics.size());
+
+    // A failed announcement undoes the registration.
+    failWrites = DDS_RETCODE_ERROR;
+    EXPECT_EQ(-5, QNSedpAddLocalDataWriter(sedp, w, &w->guid));
+    EXPECT_TRUE(sedp->m_localWriter->empty());
+    EXPECT_TRUE(entry("w")->m_localWriterIds->empty());
+    failWrites = DDS_RETCODE_OK;
+}
+
+// The AUTOMATIC assertions run at a third of the shortest lease.
+TEST_F(SedpFixture, AutomaticEventFollowsTheShortestLease)
+{
+    TopicImpl* t = make("live");
+    ASSERT_NE(nullptr, t);
+    struct Case {
+        QN_INT32 leaseSec;
+        QN_UINT64 period;
+    } cases[] = {{2, 666}, {5, 666}, {1, 333}};
+    std::vector<DataWriterImpl*> writers;
+    for (const Case& c : cases) {
+        DataWriterImpl* w = writer(t, c.leaseSec);
+        ASSERT_NE(nullptr, w);
+        writers.push_back(w);
+        ASSERT_EQ(0, QNSedpAddLocalDataWriter(sedp, w, &w->guid));
+        ASSERT_NE(nullptr, sedp->m_autoSendTimer);
+        EXPECT_EQ(c.period, sedp->m_autoSendTimer->duration) << c.leaseSec;
+    }
+    // Removing writers keeps the period.
+    EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &writers[2]->guid));
+    EXPECT_EQ(333u, sedp->m_autoSendTimer->duration);
+    EXPECT_EQ(2u, sedp->m_automaticWriter->size());
+    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &writers[i]->guid));
+}
+
+TEST_F(SedpFixture, NewWriterMatchesDiscoveredReadersOfItsTypeOnly)
+{
+    TopicImpl* t = make("m");
+    ASSERT_NE(nullptr, t);
+    // key byte, entity kind, type name, writer's answer, ignored, matched
+    struct Case {
+        QN_UINT8 key;
+        QN_UINT8 kind;
+        const char* type;
+        QN_INT32 answer;
+        bool ignored;
+        bool matched;
+    } cases[] = {
+        {1, 0x07, "DDS_Bytes", 0, false, true},
+        {2, 0x04, "DDS_Bytes", 1, false, false},     // partitions differ
+        {3, 0x07, "DDS_Bytes", -101, false, false},  // incompatible
+        {4, 0x07, "DDS_Bytes", 0, true, false},      // ignored: dropped again
+        {5, 0x07, "Other", 0, false, false},         // another type name
+        {6, 0x02, "DDS_Bytes", 0, false, false},     // a writer kind
+    };
+    std::vector<DiscoveredReaderInfo*> infos;
+    for (const Case& c : cases) {
+        GUID_t g = remoteGuid(c.key, c.kind);
+        bool has = false;
+        ASSERT_NE(nullptr, QNSedpAddDiscoveredTopic(sedp, "m", c.type, &g, &has));
+        DiscoveredReaderInfo* info = (DiscoveredReaderInfo*)QNMalloc(NULL, sizeof(DiscoveredReaderInfo));
+        info->m_readerData = nullptr;
+        info->m_matchedLocalWriter = new (std::nothrow) MatchedLocalWriterInfoMap();
+        (*sedp->m_remoteReader)[g] = info;
+        infos.push_back(info);
+        matchAnswer[c.key] = c.answer;
+        if (c.ignored) sedp->m_ignoredEndpoint->insert(g);
+    }
+    DataWriterImpl* w = writer(t, 3);
+    ASSERT_NE(nullptr, w);
+    ASSERT_EQ(0, QNSedpAddLocalDataWriter(sedp, w, &w->guid));
+    LocalEndpointNode* node = sedp->m_localWriter->find(w->guid)->second;
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const Case& c = cases[i];
+        GUID_t g = remoteGuid(c.key, c.kind);
+        EXPECT_EQ(c.matched, node->m_remoteId->find(g) != node->m_remoteId->end()) << (int)c.key;
+        MatchedLocalWriterInfoMap::iterator e = infos[i]->m_matchedLocalWriter->find(w->guid);
+        EXPECT_EQ(c.matched, e != infos[i]->m_matchedLocalWriter->end() && e->second.matched) << (int)c.key;
+    }
+    EXPECT_EQ(std::vector<QN_UINT8>{4}, dismatched);
+    EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &w->guid));
+    EXPECT_TRUE(infos[0]->m_matchedLocalWriter->empty()) << "the reader forgets the removed writer";
+}
+
+TEST_F(SedpFixture, IgnoredWriterStaysIgnored)
+{
+    GUID_t g = remoteGuid(7);
+    removeWriterResult = -1;
+    EXPECT_EQ(0, QNSedpIgnoreDataWriter(sedp, &g)) << "also when the removal fails";
+    EXPECT_TRUE(sedp->m_ignoredEndpoint->find(g) != sedp->m_ignoredEndpoint->end());
 }
 
 }  // namespace
