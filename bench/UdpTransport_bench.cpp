@@ -173,7 +173,7 @@ struct DispatchTarget {
     DomainParticipantNetRecvThread thread;
     DispatchTarget()
     {
-        memset(&dp, 0, sizeof(dp));
+        memset(static_cast<void*>(&dp), 0, sizeof(dp)); // raw zeroing; the dispatch reads only the fields set below
         memset(&spdp, 0, sizeof(spdp));
         memset(&thread, 0, sizeof(thread));
         dp.m_spdp = &spdp;

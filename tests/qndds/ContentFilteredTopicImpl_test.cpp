@@ -236,6 +236,9 @@ TEST(ContentFilteredTopic, WalksSequenceElementsNamedByIndex)
     }
     s.put((QN_INT32)9);
     EXPECT_TRUE(f.pass(s));
+    // Values are kept for named elements only (outer[1].w, outer[1].inner[2].v,
+    // tail), not for inner[2] of every outer element.
+    EXPECT_EQ(f.cft->m_varValueMap->size(), 3u);
 }
 
 TEST(ContentFilteredTopic, ShortOrLyingSamplesFailTheFilter)

@@ -180,3 +180,73 @@ TEST(ContainerInstances, PrintedNameSetFindsEqualText)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ContainerInstances, OwnerStrengthSetPutsStrongestThenGreaterGuidFirst)
+{
+    auto node = [](QN_UINT8 last, QN_UINT32 strength) {
+        OwnerStrengthNode n;
+        memset(&n, 0, sizeof(n));
+        n.m_writerId.m_entityId.entityKind = last;
+        n.m_strengthVal = strength;
+        return n;
+    };
+    OwnerStrengthSet set;
+    set.insert(node(1, 5));
+    set.insert(node(2, 7));
+    set.insert(node(3, 5));
+    set.insert(node(4, 0));
+    std::vector<int> order;
+    for (OwnerStrengthSet::iterator it = set.begin(); it != set.end(); ++it) {
+        order.push_back(it->m_writerId.m_entityId.entityKind);
+    }
+    EXPECT_EQ(order, (std::vector<int>{2, 3, 1, 4}));
+    // The strength is part of the key: erasing with another one finds nothing.
+    set.erase(node(3, 6));
+    EXPECT_EQ(set.size(), 4u);
+    set.erase(node(3, 5));
+    EXPECT_EQ(set.size(), 3u);
+}
+
+TEST(ContainerInstances, ReaderMapsOrderByGuidHandleAndSequenceNumber)
+{
+    InstanceMap instances;
+    DDS_InstanceHandle_t a = DDS_HANDLE_NIL_NATIVE, b = DDS_HANDLE_NIL_NATIVE;
+    a.valid = b.valid = 1;
+    a.value[0] = 2;
+    b.value[0] = 1;
+    instances[a] = reinterpret_cast<SubscriptionInstance*>(0x10);
+    instances[b] = reinterpret_cast<SubscriptionInstance*>(0x20);
+    EXPECT_EQ(instances.begin()->second, reinterpret_cast<SubscriptionInstance*>(0x20));
+    instances.erase(b);
+    EXPECT_EQ(instances.size(), 1u);
+
+    WriterSampleMap writers;
+    GUID_t g1, g2;
+    memset(&g1, 0, sizeof(g1));
+    memset(&g2, 0, sizeof(g2));
+    g2.m_entityId.entityKind = 1;
+    writers[g2] = reinterpret_cast<WriterSampleList*>(0x30);
+    writers[g1] = reinterpret_cast<WriterSampleList*>(0x40);
+    EXPECT_EQ(writers.begin()->second, reinterpret_cast<WriterSampleList*>(0x40));
+    writers.erase(writers.begin());
+    EXPECT_TRUE(writers.find(g1) == writers.end());
+
+    DataFragInfoMap frags;
+    DDS_SequenceNumber_t s5 = {0, 5}, s3 = {0, 3}, s9 = {0, 9};
+    frags.insert(QNPair<const DDS_SequenceNumber_t, DataFragInfo*>(s5, NULL));
+    frags.insert(QNPair<const DDS_SequenceNumber_t, DataFragInfo*>(s9, NULL));
+    DataFragInfoMap::iterator lb = frags.lower_bound(s3);
+    ASSERT_TRUE(lb != frags.end());
+    EXPECT_EQ(lb->first.low, 5u);
+
+    ConditionSet conds;
+    conds.insert(reinterpret_cast<ReadConditionImpl*>(0x200));
+    conds.insert(reinterpret_cast<ReadConditionImpl*>(0x100));
+    EXPECT_EQ(*conds.begin(), reinterpret_cast<ReadConditionImpl*>(0x100));
+    conds.erase(reinterpret_cast<ReadConditionImpl*>(0x100));
+    EXPECT_EQ(conds.size(), 1u);
+}
+
+} // namespace

@@ -923,7 +923,20 @@ void convert(TCTypeKind kind, const QN_UINT8* raw, AstValue* v)
     v->m_doubleValue = (double)v->m_intValue;
 }
 
-bool walkLeaf(Cursor& c, const TypeCodeVarInfo* e, const char* name, bool need)
+// Field slots live until the record goes, so a top-level leaf keeps its
+// own and the map is searched only for element values.
+AstValue* slotOf(Cursor& c, TypeCodeVarInfo* e, const char* name)
+{
+    if (name != e->m_name) {
+        return valueSlot(c.m_map, name);
+    }
+    if (e->m_value == NULL) {
+        e->m_value = valueSlot(c.m_map, name);
+    }
+    return e->m_value;
+}
+
+bool walkLeaf(Cursor& c, TypeCodeVarInfo* e, const char* name, bool need)
 {
     const QN_INT32 size = kindSize(e->m_tcType);
     if (size < 0 || e->m_tcType == DDS_TK_SEQUENCE) {
@@ -943,7 +956,7 @@ bool walkLeaf(Cursor& c, const TypeCodeVarInfo* e, const char* name, bool need)
         if (c.m_swap) {
             swapBytes(raw, (QN_UINT32)size);
         }
-        AstValue* v = valueSlot(c.m_map, name);
+        AstValue* v = slotOf(c, e, name);
         if (v == NULL) {
             return false;
         }
@@ -959,7 +972,7 @@ bool walkLeaf(Cursor& c, const TypeCodeVarInfo* e, const char* name, bool need)
     if (!need) {
         return c.skip(length);
     }
-    AstValue* v = valueSlot(c.m_map, name);
+    AstValue* v = slotOf(c, e, name);
     const QN_UINT32 chars = length == 0 ? 0 : length - 1;
     if (v == NULL || !setString(v, NULL, chars)) {
         return false;
@@ -972,18 +985,21 @@ bool walkLeaf(Cursor& c, const TypeCodeVarInfo* e, const char* name, bool need)
     return true;
 }
 
-bool walkSequence(Cursor& c, TypeCodeSeqHeaderVarInfo* h, const char* outerPrefix, size_t outerPathLength);
+bool walkSequence(Cursor& c, TypeCodeSeqHeaderVarInfo* h, const char* outerPrefix, size_t outerPathLength,
+                  bool outerReferenced);
 
 // Walks entries from..stop (exclusive). Inside a sequence's element,
 // prefix is the element's indexed path and pathLength the sequence's own
 // path length; names are the prefix and the rest of the entry's path.
+// referenced: every enclosing element is one the expression names, so only
+// values the expression can look up are stored.
 bool walkEntries(Cursor& c, TypeCodeVarInfo* from, TypeCodeVarInfo* stop, const char* prefix, size_t pathLength,
                  bool referenced)
 {
     for (TypeCodeVarInfo* e = from; e != stop && e != NULL; e = e->m_nextVarInfo) {
         TypeCodeSeqHeaderVarInfo* h = asHeader(e);
         if (h != NULL) {
-            if (!walkSequence(c, h, prefix, pathLength)) {
+            if (!walkSequence(c, h, prefix, pathLength, prefix == NULL || referenced)) {
                 return false;
             }
             e = h->m_end;
@@ -1010,7 +1026,8 @@ bool walkEntries(Cursor& c, TypeCodeVarInfo* from, TypeCodeVarInfo* stop, const 
     return true;
 }
 
-bool walkSequence(Cursor& c, TypeCodeSeqHeaderVarInfo* h, const char* outerPrefix, size_t outerPathLength)
+bool walkSequence(Cursor& c, TypeCodeSeqHeaderVarInfo* h, const char* outerPrefix, size_t outerPathLength,
+                  bool outerReferenced)
 {
     QN_UINT32 count = 0;
     if (!c.align(4) || !c.skip((QN_UINT32)h->m_header.m_offset) || !c.u32(&count)) {
@@ -1037,7 +1054,7 @@ bool walkSequence(Cursor& c, TypeCodeSeqHeaderVarInfo* h, const char* outerPrefi
         if (m < 0 || (size_t)m >= sizeof(element)) {
             return false;
         }
-        if (!walkEntries(c, first, h->m_end, element, ownLength, isMarked(h, i))) {
+        if (!walkEntries(c, first, h->m_end, element, ownLength, outerReferenced && isMarked(h, i))) {
             return false;
         }
     }
@@ -1071,14 +1088,20 @@ bool operandOf(const AstNode* n, AstValueMap* res, Operand* o)
     memset(o, 0, sizeof(*o));
     switch (n->m_valueType) {
     case FIELD_TYPE_ASTNODE: {
-        if (n->m_stringVal == NULL) {
-            return false;
+        AstValue* v = static_cast<AstValue*>(n->m_valueCache);
+        if (v == NULL) {
+            if (n->m_stringVal == NULL) {
+                return false;
+            }
+            AstValueMap::iterator it = res->find(n->m_stringVal);
+            if (it == res->end()) {
+                return false;
+            }
+            v = it->second;
+            // Field slots stay until the record goes (evaluations are serialised).
+            const_cast<AstNode*>(n)->m_valueCache = v;
         }
-        AstValueMap::iterator it = res->find(n->m_stringVal);
-        if (it == res->end() || !it->second->m_present) {
-            return false;
-        }
-        return fromValue(it->second, o);
+        return v->m_present && fromValue(v, o);
     }
     case PARA_TYPE_ASTNODE: {
         char key[16];

@@ -39,6 +39,7 @@ struct TypeCodeVarInfo {
     bool m_needGetValue;
     TypeCodeVarInfo* m_nextVarInfo;
     QN_INT32 m_seqNodeType; /* -1 leaf, 0 leaf of a sequence's element, 1 header, 2 end */
+    struct AstValue* m_value; /* value slot of a top-level leaf, found once */
 };
 
 struct SeqNumberNode {

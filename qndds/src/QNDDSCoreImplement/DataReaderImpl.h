@@ -1,7 +1,11 @@
 #ifndef QNDDS_DATAREADERIMPL_H
 #define QNDDS_DATAREADERIMPL_H
 /* The data reader, as far as the receive path hands it what arrived. */
+#include <pthread.h>
+
+#include "DDSMsgStatisticsInfo.h"
 #include "Data.h"
+#include "DataReaderQos.h"
 #include "DataBatch.h"
 #include "DataFrag.h"
 #include "Gap.h"
@@ -12,6 +16,9 @@
 #include "InstanceHandle_t.h"
 #include "QNNetwork.h"
 #include "RTPSReceiver.h"
+#include "ReceivedSampleQueue.h"
+#include "SampleInfo.h"
+#include "SystemConfiguration.h"
 #include "SequenceNumberFacility.h"
 
 struct DomainParticipantImpl;
@@ -27,23 +34,65 @@ struct DataReaderBuiltinListener {
 };
 
 struct SubscriberImpl;
+struct TopicImpl;
+struct TopicDescriptionImpl;
+struct ContentFilteredTopicImpl;
+struct QNDDSTypePlugin;
+class QNMemPool;
 
-/* The reader's own issue completes the record; these fields serve the
- * receive path and the subscriber's status chain. */
+/* One local reader; zero-filled at creation. The subscriber's m_subRscLock
+ * guards everything below, the store included. */
 struct DataReaderImpl {
+    QN_BOOLEAN m_hasKey;
     GUID_t m_guid;
-    QNNetLocator* m_sendLocator; /* may be null */
-    DataReaderBuiltinListener m_builtinListener;
     EntityImpl m_base;
+    DDS_DataReaderQos m_qos;
+    TopicImpl* m_relatedTopic;
+    QNDDSTypePlugin* m_relatedTypePlugin; /* the reader's own copy */
     SubscriberImpl* m_parent;
+    DataReaderBuiltinListener m_builtinListener;
     DataReaderListenerImpl* m_listener;
     DDS_StatusKindMask m_listenerMask;
-    DDS_RequestedDeadlineMissedStatus m_deadlineMissedStatus;
-    DDS_RequestedIncompatibleQosStatus m_incompatibleQosStatus;
     DDS_SampleLostStatus m_sampleLostStatus;
     DDS_SampleRejectedStatus m_sampleRejectedStatus;
-    DDS_LivelinessChangedStatus m_livelinessStatus;
+    DDS_RequestedIncompatibleQosStatus m_incompatibleQosStatus;
     DDS_SubscriptionMatchedStatus m_matchedStatus;
+    QNMemPool* m_memPool;
+    QN_UINT32 m_loanedNum;
+    MessageBlock* m_ackMsgBlk;
+    QN_UINT32 m_maxSampleSize;
+    DDS_SampleInfo* m_bufferedInfo;
+    void* m_bufferDataPtr;
+    WriterSampleList* m_lastWriterInfo;
+    GUID_t m_lastRemoteWriterId;
+    ReceivedSampleQueue m_recvQueue;
+    pthread_t m_callBackHandle;
+    QN_BOOLEAN m_needDeadline;
+    QN_BOOLEAN m_needLifeSpan;
+    QN_BOOLEAN m_needTimeBasedFilter;
+    QN_BOOLEAN m_needQuatityEval;
+    QN_BOOLEAN m_rejectedByInstance;
+    QN_UINT8 m_currentVersion[2];
+    DDS_Time_t m_createTime;
+    MessageBlock m_loanBlock;
+    QN_BOOLEAN m_onSiteDeSerialize;
+    QN_UINT32 m_fixedHeaderLen;
+    ContentFilteredTopicImpl* m_contentFilterTopic;
+    DDS_LivelinessChangedStatus m_livelinessStatus;
+    DDS_RequestedDeadlineMissedStatus m_deadlineMissedStatus;
+    ConditionSet* m_readConditions;
+    QNTimerUserEvent* m_livelinessCheckEvent;
+    QNTimerUserEvent* m_lifeSpanEvent;
+    DDS_Time_t m_nextExpireTime;
+    QNTimerUserEvent* m_lifeCycleCheckEvent;
+    DDS_Time_t m_lastLifeCycleTime;
+    DDS_Duration_t m_lifeCycleCheckDuration;
+    QNMsgStatisticsInfo m_msgInfo;
+    QNTimerUserEvent* m_qualityEvalEvent;
+    QNDDSSystemDataReaderConfig m_drConfig;
+    QNNetLocator* m_sendLocator; /* not owned; may be null */
+    QN_INT8* m_publicAddr;       /* owned */
+    QNTimerUserEvent* m_ackSendTimer;
 };
 
 /* Each takes the reader's subscriber lock; negative on failure. The payload
@@ -61,5 +110,52 @@ QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl* reader, const GUID_t*
                                            DomainParticipantNetRecvThread* recvThread, bool fromHeartbeatBatch);
 QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* reader, const GUID_t* srcId, const Gap* gap,
                                      const RTPSReceiver* receiver);
+
+/* Life of a reader. The subscriber calls creation and deletion with the
+ * participant's and its own lock held; the others take what they need. */
+DataReaderImpl* DataReaderImplNew(SubscriberImpl* sub, TopicDescriptionImpl* td, const DDS_DataReaderQos* qos,
+                                  DataReaderListenerImpl* listener, DDS_StatusKindMask mask, QNMemPool* pool);
+/* Rebuilds the store and the events of a reader not yet enabled; 0 or -1. */
+QN_INT32 DataReaderQosInitial(DataReaderImpl* dr, const DDS_DataReaderQos* qos);
+DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl* dr);
+DDS_ReturnCode_t DataReaderImplSetQos(DataReaderImpl* dr, const DDS_DataReaderQos* qos);
+DDS_ReturnCode_t DataReaderImplGetQos(DataReaderImpl* dr, DDS_DataReaderQos* qos);
+DDS_ReturnCode_t DataReaderSetQosWithProfile(DataReaderImpl* dr, const char* library, const char* profile,
+                                             const char* qosName);
+DDS_ReturnCode_t DataReaderImplSetListener(DataReaderImpl* dr, DataReaderListenerImpl* listener,
+                                           DDS_StatusKindMask mask);
+DataReaderListenerImpl* DataReaderImplGetListener(DataReaderImpl* dr);
+QN_UINT16 DataReaderImplGetStatusChanges(DataReaderImpl* dr);
+EntityImpl* DataReaderImplAsEntity(DataReaderImpl* dr);
+TopicDescriptionImpl* DataReaderImplGetTopicDescription(DataReaderImpl* dr);
+SubscriberImpl* DataReaderImplGetSubscriber(DataReaderImpl* dr);
+/* 0; 4 while a loan or a read condition exists (nothing changes); 1 when a
+ * step failed. An enabled reader's record is released 11 ms later. */
+DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* dr);
+DDS_ReturnCode_t DataReaderImplCleanup(DataReaderImpl* dr);
+int DataReaderInfoDeleteDataReader(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+/* Releases at once every record of this subscriber still waiting for its
+ * event; called before the subscriber itself goes. */
+void DataReaderImplCompleteDeferredReleases(SubscriberImpl* sub);
+QN_UINT32 DataReaderImplPendingReleases(void);
+
+/* Neighbours' entries, given minimal bodies until their owners land. */
+struct QNSedp;
+struct DDS_SubscriberQos;
+QN_INT32 QNSedpAddLocalDataReader(QNSedp* sedp, DataReaderImpl* dr);
+QN_INT32 QNSedpRemoveLocalDataReader(QNSedp* sedp, DataReaderImpl* dr);
+QN_INT32 QNSedpDataReaderUpdateQos(QNSedp* sedp, const GUID_t* guid, const DDS_DataReaderQos* qos,
+                                   const DDS_SubscriberQos* subQos);
+
+/* Later reader steps, given minimal bodies until they exist. */
+QN_INT32 DataReaderImplSendAckNack(DataReaderImpl* reader, WriterSampleList* writer);
+int DataReaderImplSendAckNackPeriod(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataReaderImplInstanceDeadlineCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataReaderImplReaderLifeCycleEventCheck(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataReaderImplLifeSpanEventCheck(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataReaderImplQualityEvalEventCheck(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+DDS_ReturnCode_t DataReaderImplDeleteContainedEntities(DataReaderImpl* reader);
+QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl* reader, const GUID_t* writerId);
 
 #endif /* QNDDS_DATAREADERIMPL_H */

@@ -80,7 +80,7 @@ void dumpPacket(const RecvMessage& m, unsigned traceNo)
 
 void countRecv(DomainParticipantImpl* dp, DDS_RTPS_MESSAGE_KIND kind)
 {
-    ++dp->m_msgStatisticsInfo.recvCount[kind];
+    QNMsgStatisticsInfoCountRecv(&dp->m_msgStatisticsInfo, kind);
 }
 
 QN_UINT64 nowMs()

@@ -131,7 +131,8 @@ struct QNSedp;
 class QNMemPool;
 struct EntityIdCollection;
 
-/* The kinds of sockets a receive thread serves (AddrRelatedKind) come from NetLocatorInfo.h. */
+/* AddrRelatedKind, the kinds of the sockets a receive thread serves, is NetLocatorInfo.h's. */
+
 #define QNDDS_MAX_PER_PORT_RECV_THREADS 128
 
 /* Records of the participant's units carry the participant's unit name. */

@@ -19,6 +19,7 @@ AstNode* AstNodeNew(ASTNODETYPE type, double doubleVal, char* strVal, AstNode* l
     n->m_right = right;
     n->m_hasIntVal = false;
     n->m_intVal = 0;
+    n->m_valueCache = NULL;
     return n;
 }
 

@@ -36,6 +36,8 @@ typedef struct AstNode {
      * compare without rounding. */
     bool m_hasIntVal;
     QN_INT64 m_intVal;
+    /* A field node's value slot once the evaluation has found it. */
+    void* m_valueCache;
 } AstNode;
 
 typedef AstNode FilterAstNode;

@@ -11,6 +11,8 @@
 #include "QNMemPoolAllocator.h"
 #include "QNSet.h"
 #include "QNVector.h"
+#include "SequenceNumberCompareClass.h"
+#include "SequenceNumberFacility.h"
 
 struct DomainParticipantImpl;
 struct RegisteredTypeInfo;
@@ -101,5 +103,39 @@ typedef QNList<QNNetTCPRecvThread*, QNMemPoolAllocator<QNNetTCPRecvThread*> > TC
 typedef QNMap<QNNetLocator*, QNNetTCPRecvThread*, _less<QNNetLocator*>,
               QNMemPoolAllocator<QNPair<QNNetLocator* const, QNNetTCPRecvThread*> > >
     TCPRecvThreadMap;
+
+/* Data reader: matched writers' reception states, keyed instances, read
+ * conditions, the writers of one instance strongest first, and one writer's
+ * samples under reassembly. */
+struct WriterSampleList;
+struct SubscriptionInstance;
+struct ReadConditionImpl;
+struct DataFragInfo;
+typedef QNMap<GUID_t, WriterSampleList*, GUIDCompareClass, QNMemPoolAllocator<QNPair<GUID_t, WriterSampleList*> > >
+    WriterSampleMap;
+typedef QNMap<DDS_InstanceHandle_t, SubscriptionInstance*, DDS_InstanceHandleCompareClass,
+              QNMemPoolAllocator<QNPair<DDS_InstanceHandle_t, SubscriptionInstance*> > >
+    InstanceMap;
+typedef QNSet<ReadConditionImpl*, _less<ReadConditionImpl*>, QNMemPoolAllocator<ReadConditionImpl*> > ConditionSet;
+
+typedef struct OwnerStrengthNode {
+    GUID_t m_writerId;
+    QN_UINT32 m_strengthVal;
+} OwnerStrengthNode;
+
+/* Stronger first; among equal strengths the greater GUID first. */
+struct OwnerStrengthNodeCompare {
+    bool operator()(const OwnerStrengthNode& a, const OwnerStrengthNode& b) const
+    {
+        if (a.m_strengthVal != b.m_strengthVal) {
+            return a.m_strengthVal > b.m_strengthVal;
+        }
+        return GUIDCompare(&a.m_writerId, &b.m_writerId) > 0;
+    }
+};
+typedef QNSet<OwnerStrengthNode, OwnerStrengthNodeCompare, QNMemPoolAllocator<OwnerStrengthNode> > OwnerStrengthSet;
+typedef QNMap<DDS_SequenceNumber_t, DataFragInfo*, SequenceNumberCompareClass,
+              QNMemPoolAllocator<QNPair<DDS_SequenceNumber_t, DataFragInfo*> > >
+    DataFragInfoMap;
 
 #endif /* QNDDS_QNCONTAINERINSTANCES_H */

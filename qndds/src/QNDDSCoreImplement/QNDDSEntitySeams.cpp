@@ -163,14 +163,4 @@ QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl*)
     return 0;
 }
 
-DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl*)
-{
-    return DDS_RETCODE_OK;
-}
-
-DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl*)
-{
-    return DDS_RETCODE_OK;
-}
-
 void DataWriterInfoDataSent(DataWriterImpl*, void*) {}

@@ -33,8 +33,6 @@ DDS_ReturnCode_t DataWriterWaitForAcknowledgments(DataWriterImpl* writer, const 
 QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl* writer);
 void DataWriterInfoDataSent(DataWriterImpl* writer, void* sample);
 /* Data reader. */
-DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl* reader);
-DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* reader);
 /* Monitoring and debug commands. */
 int QNDDSInitDistLogEntities(void);
 int QNDDSDeleteDistLogEntities(void);

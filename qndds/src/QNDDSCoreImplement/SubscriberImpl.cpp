@@ -153,6 +153,7 @@ int SubscriberInfoDeleteSubscriber(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* eve
 int SubscriberImplDelete(SubscriberImpl* self)
 {
     DomainParticipantImpl* dp = self->m_owner;
+    DataReaderImplCompleteDeferredReleases(self);
     EntityId_t id = subscriberEntityId(self);
     EntityIdCollectionReturn(dp->m_entityCollection, &id);
     if (SubscriberSetListener(self, NULL, 0) != DDS_RETCODE_OK) {
