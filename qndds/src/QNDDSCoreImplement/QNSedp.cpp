@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include "BuiltinQoS.h"
+#include "ContentFilteredTopicImpl.h"
+#include "DataReaderImpl.h"
 #include "DataWriterImpl.h"
 #include "DiscoveredReaderData.h"
 #include "DiscoveredWriterData.h"
@@ -1028,4 +1030,277 @@ QN_INT32 QNSedpIgnoreDataWriter(QNSedp* self, const GUID_t* guid)
     SEDP_DEBUG(self, 128, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) ignore discovered writer(%s) finished(%d).",
                localText(self), GuidToString(guid), (int)r);
     return 0;
+}
+
+// ---- local readers ----
+
+static QN_INT32 copyFilterProperty(DDS_ContentFilterProperty_t* p, const ContentFilteredTopicImpl* cft)
+{
+    const char* cftName = cft->m_base.m_topicName;
+    const char* related = cft->m_topic->m_description.m_topicName;
+    p->filterClassName = copyText("DDSSQL");
+    p->contentFilteredTopicName = copyText(cftName);
+    p->filterExpression = copyText(cft->m_filterExp);
+    p->relatedTopicName = copyText(related);
+    if (p->filterClassName == NULL || p->contentFilteredTopicName == NULL || p->filterExpression == NULL ||
+        p->relatedTopicName == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "malloc(%u %u %u %u) for DiscoveredReaderData::ContentFilterProperty failed.", 7u,
+                 (unsigned)(strlen(cftName) + 1), (unsigned)(strlen(cft->m_filterExp) + 1),
+                 (unsigned)(strlen(related) + 1));
+        return -6;
+    }
+    if (DDS_StringSeq_copy(&p->expressionParameters, &cft->m_filterPara) == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "QNStringCopy expressionParameters failed.");
+        return -7;
+    }
+    return 0;
+}
+
+QN_INT32 QNSedpFillLocalDiscoveredSubscriptionData(DiscoveredReaderData* self, DataReaderImpl* reader)
+{
+    if (self == NULL || reader == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "bad parameter self(%p) reader(%p).", (void*)self, (void*)reader);
+        return -1;
+    }
+    DDS_SubscriptionBuiltinTopicData* d = &self->m_dcpsSubData;
+    const DDS_DataReaderQos* q = &reader->m_qos;
+    const DDS_SubscriberQos* sq = &reader->m_parent->m_qos;
+    const TopicImpl* topic = reader->m_relatedTopic;
+    d->deadline = q->deadline;
+    d->destination_order = q->destination_order;
+    d->durability = q->durability;
+    if (DDS_CharSeq_copy(&d->group_data.value, &sq->group_data.value) == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "DDS_CharSeq_copy group_data failed.");
+        return -2;
+    }
+    d->latency_budget = q->latency_budget;
+    d->liveliness = q->liveliness;
+    d->ownership = q->ownership;
+    d->presention = sq->presentation;
+    d->reliability = q->reliability;
+    if (DDS_StringSeq_copy(&d->partition.name, &sq->partition.name) == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "DDS_StringSeq_copy partition failed.");
+        return -3;
+    }
+    d->time_based_filter = q->time_based_filter;
+    if (DDS_CharSeq_copy(&d->topic_data.value, &topic->m_qos.topic_data.value) == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "DDS_CharSeq_copy topic_data.value failed.");
+        return -4;
+    }
+    if (DDS_CharSeq_copy(&d->user_data.value, &q->user_data.value) == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "DDS_CharSeq_copy user_data.value failed.");
+        return -5;
+    }
+    if (reader->m_contentFilterTopic != NULL) {
+        QN_INT32 r = copyFilterProperty(&d->content_filter_property, reader->m_contentFilterTopic);
+        if (r != 0) {
+            return r;
+        }
+    }
+    if (copyNames(&d->topic_name, &d->type_name, topic) != 0) {
+        SEDP_LOG(QNLOG_ERROR, "malloc(%u %u) for topic_name or type_name failed.",
+                 (unsigned)(strlen(topic->m_description.m_topicName) + 1),
+                 (unsigned)(strlen(topic->m_description.m_typeName) + 1));
+        return -8;
+    }
+    d->type_object = typeObjectOf(topic);
+    if (QNSedpFillPropertyListFromQos(&d->property_list, &q->property) != 0) {
+        SEDP_LOG(QNLOG_ADMIN_INFO, "QNSedpFillPropertyListFromQos for subscription data failed.");
+        return -1;
+    }
+    self->m_rtpsReaderInfo.m_remoteGUID = reader->m_guid;
+    self->m_rtpsReaderInfo.m_expectInlineQos = false;
+    if (!LocatorListFromStringSeq(&self->m_rtpsReaderInfo.m_multicastLocatorList,
+                                  &self->m_rtpsReaderInfo.m_unicastLocatorList, &q->receive_addresses.addresses, NULL,
+                                  1)) {
+        SEDP_LOG(QNLOG_ERROR, "LocatorListFromStringSeq(%s %s) failed.", "", "");
+        return -9;
+    }
+    return 0;
+}
+
+static void matchNewReader(QNSedp* self, DataReaderImpl* reader, LocalEndpointNode* node, TopicTypeInfo* info)
+{
+    const char* typeName = reader->m_relatedTopic->m_description.m_typeName;
+    const char* topicName = reader->m_relatedTopic->m_description.m_topicName;
+    if (info->m_discoveredTopicMap == NULL) {
+        SEDP_DEBUG(self, 143, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                   "local(%s) no discovered remote endpoint with topic(%s) for guid(%s)", localText(self), topicName,
+                   GuidToString(&reader->m_guid));
+        return;
+    }
+    DiscoveredTypeMap::iterator t = info->m_discoveredTopicMap->find(typeName);
+    if (t == info->m_discoveredTopicMap->end()) {
+        SEDP_DEBUG(self, 144, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                   "local(%s) no discovered remote endpoint with type(%s) for guid(%s)", localText(self), typeName,
+                   GuidToString(&reader->m_guid));
+        return;
+    }
+    GUID_t last = GUID_UNKNOWN;
+    bool started = false;
+    for (;;) {
+        GUIDSet::iterator w = started ? t->second->upper_bound(last) : t->second->begin();
+        if (w == t->second->end()) {
+            return;
+        }
+        started = true;
+        last = *w;
+        if (!EntityIdIsWriter(&last.m_entityId)) {
+            continue;
+        }
+        DiscoveryWriterMap::iterator remote = self->m_remoteWriter->find(last);
+        if (remote == self->m_remoteWriter->end()) {
+            continue;
+        }
+        QN_INT32 res = DataReaderImplAssociationWriter(reader, &last, QNSedpLookupDiscoveredWriterData(self, &last));
+        if (res < 0) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) associate reader(%s) with writer(%s %s %s) failed(%d)", localText(self),
+                     GuidToString(&reader->m_guid), GuidToString2(&last), topicName, typeName, (int)res);
+        } else if (res == 0) {
+            if (!isIgnored(self, reader->m_guid, last)) {
+                node->m_remoteId->insert(last);
+                remote->second->m_matchedLocalReader->insert(reader->m_guid);
+            } else {
+                // As the writer side does: an accepted but ignored writer is dropped again.
+                DataReaderImplDisAssociateWriter(reader, &last);
+                t = info->m_discoveredTopicMap->find(typeName);
+                if (t == info->m_discoveredTopicMap->end()) {
+                    return;
+                }
+            }
+        }
+        SEDP_DEBUG(self, 146, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                   "local(%s) add reader(%s) associate with writer(%s) with topic(%s) type(%s) assocRes(%d)",
+                   localText(self), GuidToString(&reader->m_guid), GuidToString2(&last), topicName, typeName,
+                   (int)res);
+    }
+}
+
+QN_INT32 QNSedpAddLocalDataReader(QNSedp* self, DataReaderImpl* reader, const GUID_t* guid)
+{
+    if (self == NULL || reader == NULL || guid == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "bad parameter self(%p) reader(%p) guid(%p).", (void*)self, (void*)reader,
+                 (const void*)guid);
+        return -1;
+    }
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_WRITER);
+    LocalEndpointNode* node = (LocalEndpointNode*)QNMalloc(NULL, sizeof(LocalEndpointNode));
+    if (node == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) alloc(%u) LocalEndpointNode for reader(%s) failed.", localText(self),
+                 (unsigned)sizeof(LocalEndpointNode), GuidToString(guid));
+        return -2;
+    }
+    memset((void*)node, 0, sizeof(*node));
+    node->m_remoteId = newContainer<GUIDSet>();
+    if (node->m_remoteId == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) new GUIDSet for reader(%s) failed.", localText(self), GuidToString(guid));
+        QNDealloc(NULL, node);
+        return -3;
+    }
+    node->m_readerData = DiscoveredReaderDataCreateSample(NULL, true, NULL);
+    QN_INT32 fill = node->m_readerData == NULL ? -1 : QNSedpFillLocalDiscoveredSubscriptionData(node->m_readerData, reader);
+    if (fill != 0) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) create and fill local subscription data for reader(%s) failed(%d).",
+                 localText(self), GuidToString(guid), (int)fill);
+        LocalEndpointNodeDestroy(node);
+        return -4;
+    }
+    node->m_entityImpl = reader;
+    (*self->m_localReader)[*guid] = node;
+    const char* topicName = reader->m_relatedTopic->m_description.m_topicName;
+    TopicMap::iterator it = self->m_topics->find(topicName);
+    GUIDSet* ids = it == self->m_topics->end() ? NULL : topicSet(&it->second, false);
+    if (ids == NULL || !ids->insert(*guid).second) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) new topicInfo->m_localReaderids for reader(%s) failed.", localText(self),
+                 GuidToString(guid));
+        unregisterLocal(self, self->m_localReader, *guid, node, ids);
+        return -5;
+    }
+    if (!isBuiltinKind(*guid)) {
+        if (QNSpdpAddTopic(self->m_spdp, topicName, false) != 0) {
+            SEDP_LOG(QNLOG_ADMIN_INFO, "Add local topic \"%s\" information to DATA(p) failed.", topicName);
+        }
+        DDS_ReturnCode_t w = DataWriterWrite(self->m_subWriter, node->m_readerData, &DDS_HANDLE_NIL_NATIVE);
+        if (w != DDS_RETCODE_OK) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) send data(r) for guid(%s) failed(%d).", localText(self),
+                     GuidToString(guid), (int)w);
+            reader->m_sendLocator = NULL;
+            QNSpdpRemoveTopic(self->m_spdp, topicName, false);
+            unregisterLocal(self, self->m_localReader, *guid, node, ids);
+            return -10;
+        }
+    }
+    matchNewReader(self, reader, node, &it->second);
+    return 0;
+}
+
+QN_INT32 QNSedpRemoveLocalDataReader(QNSedp* self, const GUID_t* guid)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_WRITER);
+    if (GUIDCompare(&self->m_lastLoanId, guid) == 0) {
+        self->m_lastLoanId = GUID_UNKNOWN;
+    }
+    LocalReaderMap::iterator n = self->m_localReader->find(*guid);
+    if (n == self->m_localReader->end()) {
+        SEDP_LOG(QNLOG_WARNING, "local(%s) no reader with guid(%s) ignore remove.", localText(self), GuidToString(guid));
+        return 0;
+    }
+    LocalEndpointNode* node = n->second;
+    node->m_isDeleting = true;
+    DiscoveredReaderData* data = node->m_readerData;
+    const char* topicName = data->m_dcpsSubData.topic_name;
+    TopicMap::iterator it = self->m_topics->find(topicName);
+    if (it == self->m_topics->end()) {
+        // Released all the same: a node left registered would outlive its reader.
+        SEDP_DEBUG(self, 159, BUILTIN_SUBSCRIPTION_TOPIC_NAME, "local(%s) no topic(%s) for reader(%s)",
+                   localText(self), topicName, GuidToString(guid));
+        self->m_localReader->erase(n);
+        LocalEndpointNodeDestroy(node);
+        return 0;
+    }
+    if (it->second.m_localReaderIds != NULL) {
+        it->second.m_localReaderIds->erase(*guid);
+    }
+    for (GUIDSet::iterator w = node->m_remoteId->begin(); w != node->m_remoteId->end(); ++w) {
+        DiscoveryWriterMap::iterator remote = self->m_remoteWriter->find(*w);
+        if (remote != self->m_remoteWriter->end()) {
+            remote->second->m_matchedLocalReader->erase(*guid);
+        }
+    }
+    if (!isBuiltinKind(*guid)) {
+        if (QNSpdpRemoveTopic(self->m_spdp, topicName, false) != 0) {
+            SEDP_LOG(QNLOG_ADMIN_INFO, "Remove local topic \"%s\" information to DATA(p) failed.", topicName);
+        }
+        DDS_ReturnCode_t r = DataWriterDispose(self->m_subWriter, data, &DDS_HANDLE_NIL_NATIVE);
+        if (r != DDS_RETCODE_OK) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) send dispose data(r) for reader(%s) retCode(%d).", localText(self),
+                     GuidToString(guid), (int)r);
+        }
+    }
+    self->m_localReader->erase(n);
+    LocalEndpointNodeDestroy(node);
+    SEDP_DEBUG(self, 160, BUILTIN_SUBSCRIPTION_TOPIC_NAME, "local(%s) remove reader(%s) finished.", localText(self),
+               GuidToString(guid));
+    return 0;
+}
+
+QN_INT32 QNSedpIgnoreDataReader(QNSedp* self, const GUID_t* guid)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_READER);
+    QN_INT32 r = QNSedpRemoveDiscoveredDataReader(self, guid, NULL);
+    if (r < 0) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) remove discovered reader(%s) failed(%d).", localText(self), GuidToString(guid),
+                 (int)r);
+    }
+    self->m_ignoredEndpoint->insert(*guid);
+    SEDP_DEBUG(self, 157, BUILTIN_SUBSCRIPTION_TOPIC_NAME, "local(%s) ignore discovered reader(%s) finished(%d).",
+               localText(self), GuidToString(guid), (int)r);
+    return 0;
+}
+
+// The remote side keeps the writer map; until it lands the lookup is plain.
+__attribute__((weak)) DiscoveredWriterData* QNSedpLookupDiscoveredWriterData(QNSedp* self, const GUID_t* guid)
+{
+    DiscoveryWriterMap::iterator it = self->m_remoteWriter->find(*guid);
+    return it == self->m_remoteWriter->end() ? NULL : it->second->m_writerData;
 }

@@ -169,11 +169,18 @@ QN_INT32 QNSedpFillLocalDiscoveredPublicationData(DiscoveredWriterData* self, Da
 QN_INT32 QNSedpIgnoreDataWriter(QNSedp* self, const GUID_t* guid);
 QN_INT32 QNSedpRemoveLocalDataWriter(QNSedp* self, const GUID_t* guid);
 
+/* Local readers. */
+QN_INT32 QNSedpAddLocalDataReader(QNSedp* self, DataReaderImpl* reader, const GUID_t* guid);
+QN_INT32 QNSedpFillLocalDiscoveredSubscriptionData(DiscoveredReaderData* self, DataReaderImpl* reader);
+QN_INT32 QNSedpIgnoreDataReader(QNSedp* self, const GUID_t* guid);
+QN_INT32 QNSedpRemoveLocalDataReader(QNSedp* self, const GUID_t* guid);
+
 /* Remote endpoints (their records are kept by the remote side of discovery). */
 QN_INT32 QNSedpAddDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, DiscoveredWriterData* data);
 QN_INT32 QNSedpAddDiscoveredDataReader(QNSedp* self, const GUID_t* guid, DiscoveredReaderData* data);
 QN_INT32 QNSedpRemoveDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, DiscoveryWriterMap::iterator* nextIter);
 QN_INT32 QNSedpRemoveDiscoveredDataReader(QNSedp* self, const GUID_t* guid, DiscoveryReaderMap::iterator* nextIter);
+DiscoveredWriterData* QNSedpLookupDiscoveredWriterData(QNSedp* self, const GUID_t* guid);
 int QNSedpSendAutoLiveliness(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 
 QNDDS_END_C
