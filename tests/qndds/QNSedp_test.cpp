@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ContentFilteredTopicImpl.h"
+#include "DataReaderImpl.h"
 #include "DataWriterImpl.h"
+#include "DiscoveredReaderData.h"
+#include "DomainParticipantOperations.h"
 #include "DiscoveredWriterData.h"
 #include "DomainParticipantFactoryImpl.h"
 #include "FactorySupport.h"
@@ -48,6 +52,31 @@ std::vector<WriterAnnounced>& writerAnnounced()
     return a;
 }
 
+struct ReaderAnnounced {
+    bool dispose;
+    GUID_t guid;
+    std::string topicName, filterClass, filterTopic, related, expression;
+};
+
+std::vector<ReaderAnnounced>& readerAnnounced()
+{
+    static std::vector<ReaderAnnounced> a;
+    return a;
+}
+
+std::string text(const char* s)
+{
+    return s != nullptr ? s : "";
+}
+
+void recordReader(bool dispose, const DiscoveredReaderData* r)
+{
+    const DDS_ContentFilterProperty_t& f = r->m_dcpsSubData.content_filter_property;
+    readerAnnounced().push_back({dispose, r->m_rtpsReaderInfo.m_remoteGUID, text(r->m_dcpsSubData.topic_name),
+                                 text(f.filterClassName), text(f.contentFilteredTopicName), text(f.relatedTopicName),
+                                 text(f.filterExpression)});
+}
+
 QNSedp* g_sedp = nullptr;
 DDS_ReturnCode_t failWrites = DDS_RETCODE_OK;
 QN_INT32 removeWriterResult = 0;
@@ -83,6 +112,8 @@ DDS_ReturnCode_t DataWriterWrite(DataWriterImpl* writer, const void* sample, con
     }
     if (g_sedp != nullptr && writer == g_sedp->m_pubWriter) {
         recordWriter(false, (const DiscoveredWriterData*)sample);
+    } else if (g_sedp != nullptr && writer == g_sedp->m_subWriter) {
+        recordReader(false, (const DiscoveredReaderData*)sample);
     } else if (g_sedp != nullptr && writer == g_sedp->m_topicWriter) {
         record(false, sample);
     }
@@ -93,6 +124,8 @@ DDS_ReturnCode_t DataWriterDispose(DataWriterImpl* writer, const void* sample, c
 {
     if (g_sedp != nullptr && writer == g_sedp->m_pubWriter) {
         recordWriter(true, (const DiscoveredWriterData*)sample);
+    } else if (g_sedp != nullptr && writer == g_sedp->m_subWriter) {
+        recordReader(true, (const DiscoveredReaderData*)sample);
     } else if (g_sedp != nullptr && writer == g_sedp->m_topicWriter) {
         record(true, sample);
     }
@@ -164,6 +197,7 @@ struct SedpFixture : ::testing::Test {
         g_sedp = sedp;
         announced().clear();
         writerAnnounced().clear();
+        readerAnnounced().clear();
         failWrites = DDS_RETCODE_OK;
         removeWriterResult = 0;
         inconsistentCalls = 0;
@@ -175,8 +209,7 @@ struct SedpFixture : ::testing::Test {
     void TearDown() override
     {
         failWrites = DDS_RETCODE_OK;
-        DomainParticipantDeleteContainedEntities(dp);
-        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
+        DomainParticipantFactoryDeleteContainedEntities(f);
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
     }
     TopicImpl* make(const char* name, const char* type = "DDS_Bytes", TopicListenerImpl* l = nullptr)
@@ -559,6 +592,70 @@ TEST_F(SedpFixture, IgnoredWriterStaysIgnored)
     removeWriterResult = -1;
     EXPECT_EQ(0, QNSedpIgnoreDataWriter(sedp, &g)) << "also when the removal fails";
     EXPECT_TRUE(sedp->m_ignoredEndpoint->find(g) != sedp->m_ignoredEndpoint->end());
+}
+
+// Readers register when their subscriber enables them.
+TEST_F(SedpFixture, ReaderIsAnnouncedWithItsFilterAndWithdrawn)
+{
+    TopicImpl* t = make("r");
+    ASSERT_NE(nullptr, t);
+    SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, sub);
+    spdpTopics.clear();
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNThreadMutexAcquire(&sub->m_subRscLock);
+    DDS_DataReaderQos q;
+    DDS_DefaultDataReaderQosInitial(&q);
+    DataReaderImpl* r = DataReaderImplNew(sub, &t->m_description, &q, nullptr, 0, sub->m_memPool);
+    DDS_DataReaderQosDestroy(&q);
+    QNThreadMutexRelease(&sub->m_subRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    ASSERT_NE(nullptr, r);
+    if (r->m_base.m_enabled != ENABLED) {
+        ASSERT_EQ(0, QNSedpAddLocalDataReader(sedp, r, &r->m_guid));
+    }
+    ASSERT_TRUE(sedp->m_localReader->find(r->m_guid) != sedp->m_localReader->end());
+    ASSERT_EQ(1u, readerAnnounced().size());
+    const ReaderAnnounced a = readerAnnounced()[0];
+    EXPECT_EQ(0, GUIDCompare(&r->m_guid, &a.guid));
+    EXPECT_EQ("r", a.topicName);
+    EXPECT_EQ("", a.filterClass) << "a plain topic carries no filter";
+    EXPECT_EQ(std::vector<std::string>{"+sub r"}, spdpTopics);
+    EXPECT_EQ(1u, entry("r")->m_localReaderIds->size());
+
+    // The same reader described on a content-filtered topic.
+    ContentFilteredTopicImpl cft{};
+    char name[] = "rf", expression[] = "x > %0";
+    cft.m_base.m_topicName = name;
+    cft.m_topic = t;
+    cft.m_filterExp = expression;
+    DDS_StringSeq_initialize(&cft.m_filterPara);
+    r->m_contentFilterTopic = &cft;
+    DiscoveredReaderData* d = DiscoveredReaderDataCreateSample(NULL, true, NULL);
+    ASSERT_NE(nullptr, d);
+    EXPECT_EQ(0, QNSedpFillLocalDiscoveredSubscriptionData(d, r));
+    r->m_contentFilterTopic = nullptr;
+    const DDS_ContentFilterProperty_t& f = d->m_dcpsSubData.content_filter_property;
+    EXPECT_STREQ("DDSSQL", f.filterClassName);
+    EXPECT_STREQ("rf", f.contentFilteredTopicName);
+    EXPECT_STREQ("r", f.relatedTopicName);
+    EXPECT_STREQ("x > %0", f.filterExpression);
+    DiscoveredReaderDataDestroySample(NULL, d, NULL);
+    EXPECT_EQ(-1, QNSedpFillLocalDiscoveredSubscriptionData(nullptr, r));
+
+    sedp->m_lastLoanId = r->m_guid;
+    EXPECT_EQ(0, QNSedpRemoveLocalDataReader(sedp, &r->m_guid));
+    EXPECT_EQ(0, GUIDCompare(&GUID_UNKNOWN, &sedp->m_lastLoanId)) << "the loan cache forgets the reader";
+    EXPECT_TRUE(sedp->m_localReader->empty());
+    ASSERT_EQ(2u, readerAnnounced().size());
+    EXPECT_TRUE(readerAnnounced()[1].dispose);
+    EXPECT_EQ(0, QNSedpRemoveLocalDataReader(sedp, &r->m_guid)) << "unknown reader";
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNThreadMutexAcquire(&sub->m_subRscLock);
+    EXPECT_EQ(DDS_RETCODE_OK, DataReaderImplDelete(r));
+    QNThreadMutexRelease(&sub->m_subRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
 }
 
 }  // namespace
