@@ -658,4 +658,29 @@ TEST_F(SedpFixture, ReaderIsAnnouncedWithItsFilterAndWithdrawn)
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
 }
 
+TEST_F(SedpFixture, TopicDataChangeReannouncesTheTopicsWriters)
+{
+    TopicImpl* t = make("td");
+    ASSERT_NE(nullptr, t);
+    DataWriterImpl* w = writer(t, 4);
+    ASSERT_NE(nullptr, w);
+    ASSERT_EQ(0, QNSedpAddLocalDataWriter(sedp, w, &w->guid));
+    size_t topicsBefore = announced().size();
+    DDS_Char data[] = {'z'};
+    DDS_CharSeq_from_array(&t->m_qos.topic_data.value, data, 1);
+    EXPECT_EQ(0, QNSedpUpdateTopicQos(sedp, t));
+    ASSERT_EQ(2u, writerAnnounced().size());
+    DiscoveredWriterData* stored = sedp->m_localWriter->find(w->guid)->second->m_writerData;
+    EXPECT_EQ(1u, DDS_CharSeq_get_length(&stored->m_dcpsPubData.topic_data.value));
+    EXPECT_EQ(topicsBefore, announced().size()) << "no new DATA(t)";
+    failWrites = DDS_RETCODE_ERROR;
+    EXPECT_EQ(-2, QNSedpUpdateTopicQos(sedp, t));
+    failWrites = DDS_RETCODE_OK;
+    TopicImpl other{};
+    other.m_description.m_topicName = t->m_description.m_topicName;
+    EXPECT_EQ(0, QNSedpUpdateTopicQos(sedp, &other)) << "another object of the name";
+    EXPECT_EQ(2u, writerAnnounced().size());
+    EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &w->guid));
+}
+
 }  // namespace

@@ -504,8 +504,44 @@ QN_INT32 QNSedpUpdateTopicQos(QNSedp* self, TopicImpl* topic)
                    topic->m_description.m_topicName);
         return 0;
     }
-    // The endpoints' announcement records come with the local writers and
-    // readers; until then a topic has no registered endpoint to re-announce.
+    TopicTypeInfo& info = it->second;
+    const DDS_CharSeq* topicData = &topic->m_qos.topic_data.value;
+    if (info.m_localReaderIds != NULL) {
+        for (GUIDSet::iterator r = info.m_localReaderIds->begin(); r != info.m_localReaderIds->end(); ++r) {
+            DiscoveredReaderData* d = (*self->m_localReader)[*r]->m_readerData;
+            if (DDS_CharSeq_copy(&d->m_dcpsSubData.topic_data.value, topicData) == NULL) {
+                SEDP_LOG(QNLOG_ERROR, "local(%s) copy topic data for guid(%s) topic_name(%s) update qos failed.",
+                         localText(self), GuidToString(&*r), topic->m_description.m_topicName);
+                return -1;
+            }
+            DDS_ReturnCode_t w = DataWriterWrite(self->m_subWriter, d, &DDS_HANDLE_NIL_NATIVE);
+            if (w != DDS_RETCODE_OK) {
+                SEDP_LOG(QNLOG_ERROR, "local(%s) send data(r) for reader(%s) topic qos update failed(%d).",
+                         localText(self), GuidToString(&*r), (int)w);
+                return -1;
+            }
+            SEDP_DEBUG(self, 107, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) update reader(%s) topic qos finish.",
+                       localText(self), GuidToString(&*r));
+        }
+    }
+    if (info.m_localWriterIds != NULL) {
+        for (GUIDSet::iterator wr = info.m_localWriterIds->begin(); wr != info.m_localWriterIds->end(); ++wr) {
+            DiscoveredWriterData* d = (*self->m_localWriter)[*wr]->m_writerData;
+            if (DDS_CharSeq_copy(&d->m_dcpsPubData.topic_data.value, topicData) == NULL) {
+                SEDP_LOG(QNLOG_ERROR, "local(%s) copy topic data for guid(%s) topic_name(%s) update qos failed.",
+                         localText(self), GuidToString(&*wr), topic->m_description.m_topicName);
+                return -1;
+            }
+            DDS_ReturnCode_t w = DataWriterWrite(self->m_pubWriter, d, &DDS_HANDLE_NIL_NATIVE);
+            if (w != DDS_RETCODE_OK) {
+                SEDP_LOG(QNLOG_ERROR, "local(%s) send data(r) for writer(%s) topic qos update failed(%d).",
+                         localText(self), GuidToString(&*wr), (int)w);
+                return -2;
+            }
+            SEDP_DEBUG(self, 108, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) update writer(%s) topic qos finish.",
+                       localText(self), GuidToString(&*wr));
+        }
+    }
     SEDP_DEBUG(self, 109, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) update topic(%s) qos finish.", localText(self),
                topic->m_description.m_topicName);
     return 0;
