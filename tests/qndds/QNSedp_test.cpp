@@ -150,6 +150,13 @@ QN_INT32 QNSpdpRemoveTopic(QNSpdp*, const char* topicName, bool publication)
     return 0;
 }
 
+int associations = 0;
+QN_INT32 DataReaderImplAssociationWriter(DataReaderImpl*, const GUID_t*, const DiscoveredWriterData*)
+{
+    ++associations;
+    return 0;
+}
+
 // The writer's answer per reader key byte; the dismatched readers are noted.
 QN_INT32 matchAnswer[256];
 std::vector<QN_UINT8> dismatched;
@@ -681,6 +688,68 @@ TEST_F(SedpFixture, TopicDataChangeReannouncesTheTopicsWriters)
     EXPECT_EQ(0, QNSedpUpdateTopicQos(sedp, &other)) << "another object of the name";
     EXPECT_EQ(2u, writerAnnounced().size());
     EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &w->guid));
+}
+
+TEST_F(SedpFixture, ReaderQosChangeReannouncesAndRestoresOnAFailedWrite)
+{
+    TopicImpl* t = make("rq");
+    ASSERT_NE(nullptr, t);
+    SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, sub);
+    DDS_DataReaderQos q;
+    DDS_DefaultDataReaderQosInitial(&q);
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNThreadMutexAcquire(&sub->m_subRscLock);
+    DataReaderImpl* r = DataReaderImplNew(sub, &t->m_description, &q, nullptr, 0, sub->m_memPool);
+    QNThreadMutexRelease(&sub->m_subRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    ASSERT_NE(nullptr, r);
+    if (sedp->m_localReader->find(r->m_guid) == sedp->m_localReader->end()) {
+        ASSERT_EQ(0, QNSedpAddLocalDataReader(sedp, r, &r->m_guid));
+    }
+    // A discovered writer of the topic, so that a re-match would show.
+    GUID_t g = remoteGuid(5, 0x02);
+    bool has = false;
+    ASSERT_NE(nullptr, QNSedpAddDiscoveredTopic(sedp, "rq", "DDS_Bytes", &g, &has));
+    DiscoveredWriterInfo* info = (DiscoveredWriterInfo*)QNMalloc(NULL, sizeof(DiscoveredWriterInfo));
+    memset((void*)info, 0, sizeof(*info));
+    info->m_matchedLocalReader = new (std::nothrow) GUIDSet();
+    (*sedp->m_remoteWriter)[g] = info;
+    DiscoveredReaderData* stored = sedp->m_localReader->find(r->m_guid)->second->m_readerData;
+    size_t before = readerAnnounced().size();
+    associations = 0;
+
+    q.time_based_filter.minimum_separation.sec = 1;
+    EXPECT_EQ(0, QNSedpDataReaderUpdateQos(sedp, &r->m_guid, &q, nullptr));
+    EXPECT_EQ(before + 1, readerAnnounced().size());
+    EXPECT_EQ(1, stored->m_dcpsSubData.time_based_filter.minimum_separation.sec);
+    EXPECT_EQ(0, associations) << "a filter change does not re-match";
+
+    EXPECT_EQ(0, QNSedpDataReaderUpdateQos(sedp, &r->m_guid, &q, nullptr));
+    EXPECT_EQ(before + 1, readerAnnounced().size()) << "nothing changed";
+
+    q.deadline.period.sec = 9;
+    q.deadline.period.nanosec = 0;
+    failWrites = DDS_RETCODE_ERROR;
+    EXPECT_EQ(-1, QNSedpDataReaderUpdateQos(sedp, &r->m_guid, &q, nullptr));
+    failWrites = DDS_RETCODE_OK;
+    EXPECT_NE(9, stored->m_dcpsSubData.deadline.period.sec) << "restored after the failed write";
+    EXPECT_EQ(0, associations);
+
+    EXPECT_EQ(0, QNSedpDataReaderUpdateQos(sedp, &r->m_guid, &q, nullptr));
+    EXPECT_EQ(9, stored->m_dcpsSubData.deadline.period.sec);
+    EXPECT_EQ(1, associations) << "a deadline change re-matches";
+    EXPECT_EQ(1u, info->m_matchedLocalReader->size());
+    GUID_t unknown = remoteGuid(77, 0x07);
+    EXPECT_EQ(-1, QNSedpDataReaderUpdateQos(sedp, &unknown, &q, nullptr));
+    DDS_DataReaderQosDestroy(&q);
+
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNThreadMutexAcquire(&sub->m_subRscLock);
+    EXPECT_EQ(DDS_RETCODE_OK, DataReaderImplDelete(r));
+    QNThreadMutexRelease(&sub->m_subRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
 }
 
 }  // namespace

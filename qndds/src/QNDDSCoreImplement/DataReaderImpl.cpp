@@ -126,10 +126,10 @@ __attribute__((weak)) QN_INT32 DataReaderImplAssociationWriter(DataReaderImpl* r
     return reader == NULL || writerGuid == NULL ? -1 : 0;
 }
 
-__attribute__((weak)) QN_INT32 QNSedpDataReaderUpdateQos(QNSedp*, const GUID_t*, const DDS_DataReaderQos*,
-                                                         const DDS_SubscriberQos*)
+__attribute__((weak)) QN_INT32 DataReaderImplUpdateWriterQos(DataReaderImpl* reader, const GUID_t* writerGuid,
+                                                             const struct DiscoveredWriterData*)
 {
-    return 0;
+    return reader == NULL || writerGuid == NULL ? -1 : 0;
 }
 
 static QNTimer* participantTimer(DataReaderImpl* dr)

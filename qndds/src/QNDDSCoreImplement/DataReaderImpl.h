@@ -147,6 +147,9 @@ struct DDS_SubscriberQos;
 struct DiscoveredWriterData;
 QN_INT32 DataReaderImplAssociationWriter(DataReaderImpl* reader, const GUID_t* writerGuid,
                                          const struct DiscoveredWriterData* writerData);
+/* A matched writer re-tested after a QoS change: 0 kept, positive dropped, negative on failure. */
+QN_INT32 DataReaderImplUpdateWriterQos(DataReaderImpl* reader, const GUID_t* writerGuid,
+                                       const struct DiscoveredWriterData* writerData);
 QN_INT32 QNSedpDataReaderUpdateQos(QNSedp* sedp, const GUID_t* guid, const DDS_DataReaderQos* qos,
                                    const DDS_SubscriberQos* subQos);
 

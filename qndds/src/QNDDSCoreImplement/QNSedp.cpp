@@ -258,6 +258,7 @@ QN_INT32 QNSedpDestroy(QNSedp* self)
     DDS_CharSeq_finalize(&self->m_msgData.m_extraData);
     for (DiscoveryWriterMap::iterator it = self->m_remoteWriter->begin(); it != self->m_remoteWriter->end(); ++it) {
         deleteContainer(it->second->m_matchedLocalReader);
+        DiscoveredWriterDataDestroySample(NULL, it->second->m_writerData, NULL);
         QNDealloc(NULL, it->second);
     }
     deleteContainer(self->m_remoteWriter);
@@ -268,6 +269,7 @@ QN_INT32 QNSedpDestroy(QNSedp* self)
     deleteContainer(self->m_discoveredTopicInfos);
     for (DiscoveryReaderMap::iterator it = self->m_remoteReader->begin(); it != self->m_remoteReader->end(); ++it) {
         deleteContainer(it->second->m_matchedLocalWriter);
+        DiscoveredReaderDataDestroySample(NULL, it->second->m_readerData, NULL);
         QNDealloc(NULL, it->second);
     }
     deleteContainer(self->m_remoteReader);
@@ -1339,4 +1341,161 @@ __attribute__((weak)) DiscoveredWriterData* QNSedpLookupDiscoveredWriterData(QNS
 {
     DiscoveryWriterMap::iterator it = self->m_remoteWriter->find(*guid);
     return it == self->m_remoteWriter->end() ? NULL : it->second->m_writerData;
+}
+
+// ---- QoS changes of local readers ----
+
+// A changed sequence field: the old value kept for a restore.
+struct SavedCharSeq {
+    DDS_CharSeq* field;
+    DDS_CharSeq old;
+    bool changed;
+};
+
+static bool saveAndSetCharSeq(SavedCharSeq& s, DDS_CharSeq* field, const DDS_CharSeq* now)
+{
+    s.field = field;
+    s.changed = false;
+    DDS_CharSeq_initialize(&s.old);
+    if (DDS_CharSeq_compare(field, now) == 0) {
+        return true;
+    }
+    if (DDS_CharSeq_copy(&s.old, field) == NULL || DDS_CharSeq_copy(field, now) == NULL) {
+        return false;
+    }
+    s.changed = true;
+    return true;
+}
+
+static void restoreCharSeq(SavedCharSeq& s)
+{
+    if (s.changed) {
+        DDS_CharSeq_copy(s.field, &s.old);
+    }
+    DDS_CharSeq_finalize(&s.old);
+}
+
+static void rematchReader(QNSedp* self, const GUID_t* guid, LocalEndpointNode* node)
+{
+    DataReaderImpl* reader = (DataReaderImpl*)node->m_entityImpl;
+    const DDS_SubscriptionBuiltinTopicData* d = &node->m_readerData->m_dcpsSubData;
+    TopicMap::iterator it = self->m_topics->find(d->topic_name);
+    if (it == self->m_topics->end() || it->second.m_discoveredTopicMap == NULL) {
+        SEDP_DEBUG(self, 152, BUILTIN_SUBSCRIPTION_TOPIC_NAME, "local(%s) no discovered endpoint for reader(%s)",
+                   localText(self), GuidToString(guid));
+        return;
+    }
+    DiscoveredTypeMap::iterator t = it->second.m_discoveredTopicMap->find(d->type_name);
+    if (t == it->second.m_discoveredTopicMap->end()) {
+        SEDP_DEBUG(self, 153, BUILTIN_SUBSCRIPTION_TOPIC_NAME, "local(%s) no discovered type for reader(%s)",
+                   localText(self), GuidToString(guid));
+        return;
+    }
+    for (GUIDSet::iterator w = t->second->begin(); w != t->second->end(); ++w) {
+        DiscoveryWriterMap::iterator remote = self->m_remoteWriter->find(*w);
+        if (!EntityIdIsWriter(&w->m_entityId) || remote == self->m_remoteWriter->end()) {
+            continue;
+        }
+        QN_INT32 r = DataReaderImplAssociationWriter(reader, &*w, remote->second->m_writerData);
+        if (r == 0) {
+            node->m_remoteId->insert(*w);
+            remote->second->m_matchedLocalReader->insert(*guid);
+        }
+        SEDP_DEBUG(self, 154, BUILTIN_SUBSCRIPTION_TOPIC_NAME, "local(%s) reader(%s) association with writer(%s) ret(%d).",
+                   localText(self), GuidToString(guid), GuidToString2(&*w), (int)r);
+    }
+    for (GUIDSet::iterator w = node->m_remoteId->begin(); w != node->m_remoteId->end();) {
+        DiscoveryWriterMap::iterator remote = self->m_remoteWriter->find(*w);
+        if (remote == self->m_remoteWriter->end()) {
+            ++w;
+            continue;
+        }
+        QN_INT32 r = DataReaderImplUpdateWriterQos(reader, &*w, remote->second->m_writerData);
+        if (r != 0) {
+            SEDP_DEBUG(self, 155, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                       "local(%s) reader(%s) update qos influence association with writer(%s) updateRes(%d).",
+                       localText(self), GuidToString(guid), GuidToString2(&*w), (int)r);
+        }
+        if (r > 0) {
+            remote->second->m_matchedLocalReader->erase(*guid);
+            w = node->m_remoteId->erase(w);
+            continue;
+        }
+        if (r < 0) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) reader(%s) update qos influence association with writer(%s) failed(%d).",
+                     localText(self), GuidToString(guid), GuidToString2(&*w), (int)r);
+        }
+        ++w;
+    }
+}
+
+QN_INT32 QNSedpDataReaderUpdateQos(QNSedp* self, const GUID_t* guid, const DDS_DataReaderQos* qos,
+                                   const DDS_SubscriberQos* subQos)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_WRITER);
+    LocalReaderMap::iterator n = self->m_localReader->find(*guid);
+    if (n == self->m_localReader->end()) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) no reader with guid(%s)", localText(self), GuidToString(guid));
+        return -1;
+    }
+    LocalEndpointNode* node = n->second;
+    DDS_SubscriptionBuiltinTopicData* d = &node->m_readerData->m_dcpsSubData;
+    const DDS_DeadlineQosPolicy oldDeadline = d->deadline;
+    const DDS_LatencyBudgetQosPolicy oldLatency = d->latency_budget;
+    const DDS_TimeBasedFilterQosPolicy oldFilter = d->time_based_filter;
+    const bool deadline = DurationCompare(&d->deadline.period, &qos->deadline.period) != 0;
+    const bool latency = DurationCompare(&d->latency_budget.duration, &qos->latency_budget.duration) != 0;
+    const bool filter =
+        DurationCompare(&d->time_based_filter.minimum_separation, &qos->time_based_filter.minimum_separation) != 0;
+    d->deadline = qos->deadline;
+    d->latency_budget = qos->latency_budget;
+    d->time_based_filter = qos->time_based_filter;
+    SavedCharSeq user, group;
+    bool ok = saveAndSetCharSeq(user, &d->user_data.value, &qos->user_data.value);
+    group.changed = false;
+    DDS_CharSeq_initialize(&group.old);
+    bool partition = false;
+    DDS_StringSeq oldPartition;
+    DDS_StringSeq_initialize(&oldPartition);
+    if (ok && subQos != NULL) {
+        if (DDS_StringSeq_compare(&d->partition.name, &subQos->partition.name) != 0) {
+            ok = DDS_StringSeq_copy(&oldPartition, &d->partition.name) != NULL &&
+                 DDS_StringSeq_copy(&d->partition.name, &subQos->partition.name) != NULL;
+            partition = ok;
+        }
+        ok = ok && saveAndSetCharSeq(group, &d->group_data.value, &subQos->group_data.value);
+    }
+    QN_INT32 result = 0;
+    if (ok && (deadline || latency || filter || user.changed || partition || group.changed)) {
+        DDS_ReturnCode_t w = DataWriterWrite(self->m_subWriter, node->m_readerData, &DDS_HANDLE_NIL_NATIVE);
+        if (w != DDS_RETCODE_OK) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) send data(r) failed(%d).", localText(self), (int)w);
+            ok = false;
+        }
+    }
+    if (!ok) {
+        d->deadline = oldDeadline;
+        d->latency_budget = oldLatency;
+        d->time_based_filter = oldFilter;
+        if (partition) {
+            DDS_StringSeq_copy(&d->partition.name, &oldPartition);
+        }
+        restoreCharSeq(user);
+        restoreCharSeq(group);
+        DDS_StringSeq_finalize(&oldPartition);
+        return -1;
+    }
+    user.changed = false;
+    group.changed = false;
+    restoreCharSeq(user);
+    restoreCharSeq(group);
+    DDS_StringSeq_finalize(&oldPartition);
+    if (!(deadline || latency || partition)) {
+        SEDP_DEBUG(self, 151, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                   "local(%s) update reader(%s) qos finish not influence association.", localText(self),
+                   GuidToString(guid));
+        return result;
+    }
+    rematchReader(self, guid, node);
+    return result;
 }
