@@ -241,6 +241,25 @@ struct SedpFixture : ::testing::Test {
         return w;
     }
     PublisherImpl* pub = nullptr;
+    // Readers are made and deleted under the participant's and subscriber's locks, as their owners do.
+    DataReaderImpl* newReader(SubscriberImpl* sub, TopicImpl* t, const DDS_DataReaderQos* q)
+    {
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        QNThreadMutexAcquire(&sub->m_subRscLock);
+        DataReaderImpl* r = DataReaderImplNew(sub, &t->m_description, q, nullptr, 0, sub->m_memPool);
+        QNThreadMutexRelease(&sub->m_subRscLock);
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        return r;
+    }
+    DDS_ReturnCode_t deleteReader(SubscriberImpl* sub, DataReaderImpl* r)
+    {
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        QNThreadMutexAcquire(&sub->m_subRscLock);
+        DDS_ReturnCode_t rc = DataReaderImplDelete(r);
+        QNThreadMutexRelease(&sub->m_subRscLock);
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        return rc;
+    }
     TopicTypeInfo* entry(const char* name)
     {
         TopicMap::iterator it = sedp->m_topics->find(name);
@@ -609,14 +628,10 @@ TEST_F(SedpFixture, ReaderIsAnnouncedWithItsFilterAndWithdrawn)
     SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, sub);
     spdpTopics.clear();
-    QNThreadMutexAcquire(&dp->m_dpRscLock);
-    QNThreadMutexAcquire(&sub->m_subRscLock);
     DDS_DataReaderQos q;
     DDS_DefaultDataReaderQosInitial(&q);
-    DataReaderImpl* r = DataReaderImplNew(sub, &t->m_description, &q, nullptr, 0, sub->m_memPool);
+    DataReaderImpl* r = newReader(sub, t, &q);
     DDS_DataReaderQosDestroy(&q);
-    QNThreadMutexRelease(&sub->m_subRscLock);
-    QNThreadMutexRelease(&dp->m_dpRscLock);
     ASSERT_NE(nullptr, r);
     if (r->m_base.m_enabled != ENABLED) {
         ASSERT_EQ(0, QNSedpAddLocalDataReader(sedp, r, &r->m_guid));
@@ -657,11 +672,7 @@ TEST_F(SedpFixture, ReaderIsAnnouncedWithItsFilterAndWithdrawn)
     ASSERT_EQ(2u, readerAnnounced().size());
     EXPECT_TRUE(readerAnnounced()[1].dispose);
     EXPECT_EQ(0, QNSedpRemoveLocalDataReader(sedp, &r->m_guid)) << "unknown reader";
-    QNThreadMutexAcquire(&dp->m_dpRscLock);
-    QNThreadMutexAcquire(&sub->m_subRscLock);
-    EXPECT_EQ(DDS_RETCODE_OK, DataReaderImplDelete(r));
-    QNThreadMutexRelease(&sub->m_subRscLock);
-    QNThreadMutexRelease(&dp->m_dpRscLock);
+    EXPECT_EQ(DDS_RETCODE_OK, deleteReader(sub, r));
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
 }
 
@@ -698,11 +709,7 @@ TEST_F(SedpFixture, ReaderQosChangeReannouncesAndRestoresOnAFailedWrite)
     ASSERT_NE(nullptr, sub);
     DDS_DataReaderQos q;
     DDS_DefaultDataReaderQosInitial(&q);
-    QNThreadMutexAcquire(&dp->m_dpRscLock);
-    QNThreadMutexAcquire(&sub->m_subRscLock);
-    DataReaderImpl* r = DataReaderImplNew(sub, &t->m_description, &q, nullptr, 0, sub->m_memPool);
-    QNThreadMutexRelease(&sub->m_subRscLock);
-    QNThreadMutexRelease(&dp->m_dpRscLock);
+    DataReaderImpl* r = newReader(sub, t, &q);
     ASSERT_NE(nullptr, r);
     if (sedp->m_localReader->find(r->m_guid) == sedp->m_localReader->end()) {
         ASSERT_EQ(0, QNSedpAddLocalDataReader(sedp, r, &r->m_guid));
@@ -744,11 +751,7 @@ TEST_F(SedpFixture, ReaderQosChangeReannouncesAndRestoresOnAFailedWrite)
     EXPECT_EQ(-1, QNSedpDataReaderUpdateQos(sedp, &unknown, &q, nullptr));
     DDS_DataReaderQosDestroy(&q);
 
-    QNThreadMutexAcquire(&dp->m_dpRscLock);
-    QNThreadMutexAcquire(&sub->m_subRscLock);
-    EXPECT_EQ(DDS_RETCODE_OK, DataReaderImplDelete(r));
-    QNThreadMutexRelease(&sub->m_subRscLock);
-    QNThreadMutexRelease(&dp->m_dpRscLock);
+    EXPECT_EQ(DDS_RETCODE_OK, deleteReader(sub, r));
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
 }
 
