@@ -150,6 +150,13 @@ QN_INT32 QNSpdpRemoveTopic(QNSpdp*, const char* topicName, bool publication)
     return 0;
 }
 
+QN_INT32 updateAnswer[256];
+int writerMatches = 0;
+QN_INT32 DataWriterImplUpdateReaderQos(DataWriterImpl*, const GUID_t* reader, const DiscoveredReaderData*)
+{
+    return updateAnswer[reader->m_entityId.entityKey[2]];
+}
+
 int associations = 0;
 QN_INT32 DataReaderImplAssociationWriter(DataReaderImpl*, const GUID_t*, const DiscoveredWriterData*)
 {
@@ -162,6 +169,7 @@ QN_INT32 matchAnswer[256];
 std::vector<QN_UINT8> dismatched;
 QN_INT32 DataWriterMatchReader(DataWriterImpl*, const GUID_t* reader, const DiscoveredReaderData*)
 {
+    ++writerMatches;
     return matchAnswer[reader->m_entityId.entityKey[2]];
 }
 
@@ -211,6 +219,7 @@ struct SedpFixture : ::testing::Test {
         spdpTopics.clear();
         dismatched.clear();
         memset(matchAnswer, 0, sizeof(matchAnswer));
+        memset(updateAnswer, 0, sizeof(updateAnswer));
         listener.m_on_inconsistent_topic = onInconsistent;
     }
     void TearDown() override
@@ -753,6 +762,47 @@ TEST_F(SedpFixture, ReaderQosChangeReannouncesAndRestoresOnAFailedWrite)
 
     EXPECT_EQ(DDS_RETCODE_OK, deleteReader(sub, r));
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
+}
+
+TEST_F(SedpFixture, WriterQosChangeReannouncesAndRematchesOnlyWhenMatchingCanChange)
+{
+    TopicImpl* t = make("wq");
+    ASSERT_NE(nullptr, t);
+    GUID_t g = remoteGuid(8, 0x07);
+    bool has = false;
+    ASSERT_NE(nullptr, QNSedpAddDiscoveredTopic(sedp, "wq", "DDS_Bytes", &g, &has));
+    DiscoveredReaderInfo* info = (DiscoveredReaderInfo*)QNMalloc(NULL, sizeof(DiscoveredReaderInfo));
+    info->m_readerData = nullptr;
+    info->m_matchedLocalWriter = new (std::nothrow) MatchedLocalWriterInfoMap();
+    (*sedp->m_remoteReader)[g] = info;
+    DataWriterImpl* w = writer(t, 3);
+    ASSERT_NE(nullptr, w);
+    ASSERT_EQ(0, QNSedpAddLocalDataWriter(sedp, w, &w->guid));
+    LocalEndpointNode* node = sedp->m_localWriter->find(w->guid)->second;
+    ASSERT_EQ(1u, node->m_remoteId->size());
+    writerMatches = 0;
+    DDS_DataWriterQos q;
+    DDS_DefaultDataWriterQosInitial(&q);
+    q.liveliness = w->qos.liveliness;
+    q.lifespan.duration.sec = 7;
+    EXPECT_EQ(0, QNSedpDataWriterUpdateQos(sedp, &w->guid, &q, nullptr));
+    EXPECT_EQ(2u, writerAnnounced().size());
+    EXPECT_EQ(0, writerMatches) << "lifespan does not touch the matches";
+    q.deadline.period.sec = 4;
+    q.deadline.period.nanosec = 0;
+    failWrites = DDS_RETCODE_ERROR;
+    EXPECT_EQ(-2, QNSedpDataWriterUpdateQos(sedp, &w->guid, &q, nullptr));
+    failWrites = DDS_RETCODE_OK;
+    EXPECT_NE(4, node->m_writerData->m_dcpsPubData.deadline.period.sec) << "restored";
+    updateAnswer[8] = 1;  // the reader no longer accepts the writer
+    EXPECT_EQ(0, QNSedpDataWriterUpdateQos(sedp, &w->guid, &q, nullptr));
+    EXPECT_EQ(1, writerMatches);
+    EXPECT_TRUE(node->m_remoteId->empty());
+    EXPECT_TRUE(info->m_matchedLocalWriter->empty());
+    GUID_t unknown = remoteGuid(99, 0x02);
+    EXPECT_EQ(-1, QNSedpDataWriterUpdateQos(sedp, &unknown, &q, nullptr));
+    DDS_DataWriterQosDestroy(&q);
+    EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &w->guid));
 }
 
 }  // namespace

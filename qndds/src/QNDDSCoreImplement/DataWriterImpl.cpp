@@ -35,3 +35,9 @@ __attribute__((weak)) QN_INT32 DataWriterDismatchReader(DataWriterImpl*, const G
 {
     return 0;
 }
+
+__attribute__((weak)) QN_INT32 DataWriterImplUpdateReaderQos(DataWriterImpl* writer, const GUID_t* readerGuid,
+                                                             const struct DiscoveredReaderData*)
+{
+    return writer == NULL || readerGuid == NULL ? -21 : 0;
+}

@@ -60,6 +60,9 @@ DDS_ReturnCode_t DataWriterDispose(DataWriterImpl* writer, const void* sample, c
  * 0 matched or already matched, 1 partitions differ, 2 incompatible and not
  * recorded, negative on failure or incompatible QoS. */
 QN_INT32 DataWriterMatchReader(DataWriterImpl* writer, const GUID_t* readerGuid, const struct DiscoveredReaderData* readerData);
+/* A matched reader re-tested after a QoS change: 0 kept, 1 or 2 dropped, negative on failure. */
+QN_INT32 DataWriterImplUpdateReaderQos(DataWriterImpl* writer, const GUID_t* readerGuid,
+                                       const struct DiscoveredReaderData* readerData);
 /* 0, -1 (not enabled or no readers) or -2. */
 QN_INT32 DataWriterDismatchReader(DataWriterImpl* writer, const GUID_t* readerGuid);
 QNDDS_END_C

@@ -1375,6 +1375,57 @@ static void restoreCharSeq(SavedCharSeq& s)
     DDS_CharSeq_finalize(&s.old);
 }
 
+// The changeable sequences of an announcement: user data always, partition
+// and group data when the parent's QoS is given; old values kept for a restore.
+struct SavedSequences {
+    SavedCharSeq user, group;
+    DDS_StringSeq* partitionField;
+    DDS_StringSeq oldPartition;
+    bool partition;
+};
+
+static bool saveAndSetSequences(SavedSequences& s, DDS_CharSeq* user, const DDS_CharSeq* newUser,
+                                DDS_StringSeq* partition, const DDS_StringSeq* newPartition, DDS_CharSeq* group,
+                                const DDS_CharSeq* newGroup)
+{
+    s.group.field = group;
+    s.group.changed = false;
+    DDS_CharSeq_initialize(&s.group.old);
+    s.partitionField = partition;
+    s.partition = false;
+    DDS_StringSeq_initialize(&s.oldPartition);
+    bool ok = saveAndSetCharSeq(s.user, user, newUser);
+    if (ok && newPartition != NULL) {
+        if (DDS_StringSeq_compare(partition, newPartition) != 0) {
+            ok = DDS_StringSeq_copy(&s.oldPartition, partition) != NULL &&
+                 DDS_StringSeq_copy(partition, newPartition) != NULL;
+            s.partition = ok;
+        }
+        ok = ok && saveAndSetCharSeq(s.group, group, newGroup);
+    }
+    return ok;
+}
+
+static bool sequencesChanged(const SavedSequences& s)
+{
+    return s.user.changed || s.partition || s.group.changed;
+}
+
+// Puts the old values back when asked, then releases them.
+static void endSequences(SavedSequences& s, bool restore)
+{
+    if (restore && s.partition) {
+        DDS_StringSeq_copy(s.partitionField, &s.oldPartition);
+    }
+    if (!restore) {
+        s.user.changed = false;
+        s.group.changed = false;
+    }
+    restoreCharSeq(s.user);
+    restoreCharSeq(s.group);
+    DDS_StringSeq_finalize(&s.oldPartition);
+}
+
 static void rematchReader(QNSedp* self, const GUID_t* guid, LocalEndpointNode* node)
 {
     DataReaderImpl* reader = (DataReaderImpl*)node->m_entityImpl;
@@ -1450,52 +1501,141 @@ QN_INT32 QNSedpDataReaderUpdateQos(QNSedp* self, const GUID_t* guid, const DDS_D
     d->deadline = qos->deadline;
     d->latency_budget = qos->latency_budget;
     d->time_based_filter = qos->time_based_filter;
-    SavedCharSeq user, group;
-    bool ok = saveAndSetCharSeq(user, &d->user_data.value, &qos->user_data.value);
-    group.changed = false;
-    DDS_CharSeq_initialize(&group.old);
-    bool partition = false;
-    DDS_StringSeq oldPartition;
-    DDS_StringSeq_initialize(&oldPartition);
-    if (ok && subQos != NULL) {
-        if (DDS_StringSeq_compare(&d->partition.name, &subQos->partition.name) != 0) {
-            ok = DDS_StringSeq_copy(&oldPartition, &d->partition.name) != NULL &&
-                 DDS_StringSeq_copy(&d->partition.name, &subQos->partition.name) != NULL;
-            partition = ok;
-        }
-        ok = ok && saveAndSetCharSeq(group, &d->group_data.value, &subQos->group_data.value);
-    }
-    QN_INT32 result = 0;
-    if (ok && (deadline || latency || filter || user.changed || partition || group.changed)) {
+    SavedSequences seqs;
+    bool ok = saveAndSetSequences(seqs, &d->user_data.value, &qos->user_data.value, &d->partition.name,
+                                  subQos != NULL ? &subQos->partition.name : NULL, &d->group_data.value,
+                                  subQos != NULL ? &subQos->group_data.value : NULL);
+    if (ok && (deadline || latency || filter || sequencesChanged(seqs))) {
         DDS_ReturnCode_t w = DataWriterWrite(self->m_subWriter, node->m_readerData, &DDS_HANDLE_NIL_NATIVE);
         if (w != DDS_RETCODE_OK) {
             SEDP_LOG(QNLOG_ERROR, "local(%s) send data(r) failed(%d).", localText(self), (int)w);
             ok = false;
         }
     }
+    const bool partition = seqs.partition;
+    endSequences(seqs, !ok);
     if (!ok) {
         d->deadline = oldDeadline;
         d->latency_budget = oldLatency;
         d->time_based_filter = oldFilter;
-        if (partition) {
-            DDS_StringSeq_copy(&d->partition.name, &oldPartition);
-        }
-        restoreCharSeq(user);
-        restoreCharSeq(group);
-        DDS_StringSeq_finalize(&oldPartition);
         return -1;
     }
-    user.changed = false;
-    group.changed = false;
-    restoreCharSeq(user);
-    restoreCharSeq(group);
-    DDS_StringSeq_finalize(&oldPartition);
     if (!(deadline || latency || partition)) {
         SEDP_DEBUG(self, 151, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
                    "local(%s) update reader(%s) qos finish not influence association.", localText(self),
                    GuidToString(guid));
-        return result;
+        return 0;
     }
     rematchReader(self, guid, node);
-    return result;
+    return 0;
+}
+
+// ---- QoS changes of local writers ----
+
+static void rematchWriter(QNSedp* self, const GUID_t* guid, LocalEndpointNode* node)
+{
+    DataWriterImpl* writer = (DataWriterImpl*)node->m_entityImpl;
+    const DDS_PublicationBuiltinTopicData* d = &node->m_writerData->m_dcpsPubData;
+    TopicMap::iterator it = self->m_topics->find(d->topic_name);
+    if (it == self->m_topics->end() || it->second.m_discoveredTopicMap == NULL) {
+        SEDP_DEBUG(self, 123, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) no discovered endpoint for writer(%s)",
+                   localText(self), GuidToString(guid));
+        return;
+    }
+    DiscoveredTypeMap::iterator t = it->second.m_discoveredTopicMap->find(d->type_name);
+    if (t == it->second.m_discoveredTopicMap->end()) {
+        SEDP_DEBUG(self, 124, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) no discovered type for writer(%s)",
+                   localText(self), GuidToString(guid));
+        return;
+    }
+    for (GUIDSet::iterator r = t->second->begin(); r != t->second->end(); ++r) {
+        DiscoveryReaderMap::iterator remote = self->m_remoteReader->find(*r);
+        if (!EntityIdIsReader(&r->m_entityId) || remote == self->m_remoteReader->end()) {
+            continue;
+        }
+        QN_INT32 res = DataWriterMatchReader(writer, &*r, remote->second->m_readerData);
+        if (res == 0) {
+            node->m_remoteId->insert(*r);
+            MatchedLocalWriterInfo m = {*guid, true};
+            (*remote->second->m_matchedLocalWriter)[*guid] = m;
+        }
+        SEDP_DEBUG(self, 125, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) writer(%s) association with reader(%s) ret(%d).",
+                   localText(self), GuidToString(guid), GuidToString2(&*r), (int)res);
+    }
+    for (GUIDSet::iterator r = node->m_remoteId->begin(); r != node->m_remoteId->end();) {
+        DiscoveryReaderMap::iterator remote = self->m_remoteReader->find(*r);
+        if (remote == self->m_remoteReader->end()) {
+            ++r;
+            continue;
+        }
+        QN_INT32 res = DataWriterImplUpdateReaderQos(writer, &*r, remote->second->m_readerData);
+        if (res != 0) {
+            SEDP_DEBUG(self, 126, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                       "local(%s) writer(%s) update qos influence association with reader(%s) updateRes(%d).",
+                       localText(self), GuidToString(guid), GuidToString2(&*r), (int)res);
+        }
+        if (res > 0) {
+            remote->second->m_matchedLocalWriter->erase(*guid);
+            r = node->m_remoteId->erase(r);
+            continue;
+        }
+        if (res < 0) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) writer(%s) update qos influence association with reader(%s) failed(%d).",
+                     localText(self), GuidToString(guid), GuidToString2(&*r), (int)res);
+        }
+        ++r;
+    }
+}
+
+QN_INT32 QNSedpDataWriterUpdateQos(QNSedp* self, const GUID_t* guid, const DDS_DataWriterQos* dwQos,
+                                   const DDS_PublisherQos* pubQos)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER);
+    LocalWriterMap::iterator n = self->m_localWriter->find(*guid);
+    if (n == self->m_localWriter->end()) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) no writer with guid(%s)", localText(self), GuidToString(guid));
+        return -1;
+    }
+    LocalEndpointNode* node = n->second;
+    DDS_PublicationBuiltinTopicData* d = &node->m_writerData->m_dcpsPubData;
+    const DDS_DeadlineQosPolicy oldDeadline = d->deadline;
+    const DDS_OwnershipStrengthQosPolicy oldStrength = d->ownership_strength;
+    const DDS_LatencyBudgetQosPolicy oldLatency = d->latency_budget;
+    const DDS_LifespanQosPolicy oldLifespan = d->lifespan;
+    const bool deadline = DurationCompare(&d->deadline.period, &dwQos->deadline.period) != 0;
+    const bool strength = d->ownership_strength.value != dwQos->ownership_strength.value;
+    const bool latency = DurationCompare(&d->latency_budget.duration, &dwQos->latency_budget.duration) != 0;
+    const bool lifespan = DurationCompare(&d->lifespan.duration, &dwQos->lifespan.duration) != 0;
+    d->deadline = dwQos->deadline;
+    d->ownership_strength = dwQos->ownership_strength;
+    d->latency_budget = dwQos->latency_budget;
+    d->lifespan = dwQos->lifespan;
+    SavedSequences seqs;
+    bool ok = saveAndSetSequences(seqs, &d->user_data.value, &dwQos->user_data.value, &d->partition.name,
+                                  pubQos != NULL ? &pubQos->partition.name : NULL, &d->group_data.value,
+                                  pubQos != NULL ? &pubQos->group_data.value : NULL);
+    if (ok && (deadline || strength || latency || lifespan || sequencesChanged(seqs))) {
+        DDS_ReturnCode_t w = DataWriterWrite(self->m_pubWriter, node->m_writerData, &DDS_HANDLE_NIL_NATIVE);
+        if (w != DDS_RETCODE_OK) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) send data(w) failed(%d).", localText(self), (int)w);
+            ok = false;
+        }
+    }
+    const bool partition = seqs.partition;
+    endSequences(seqs, !ok);
+    if (!ok) {
+        d->deadline = oldDeadline;
+        d->ownership_strength = oldStrength;
+        d->latency_budget = oldLatency;
+        d->lifespan = oldLifespan;
+        return -2;
+    }
+    if (!(deadline || latency || partition)) {
+        SEDP_DEBUG(self, 122, BUILTIN_PUBLICATION_TOPIC_NAME,
+                   "local(%s) update writer(%s) qos finish not influence association.", localText(self),
+                   GuidToString(guid));
+        return 0;
+    }
+    rematchWriter(self, guid, node);
+    return 0;
 }

@@ -6,7 +6,9 @@
  * every operation runs under the participant's m_dpRscLock (see the lock
  * order in DomainParticipantImpl.h). */
 #include "DiscoveredTopicData.h"
+#include "DataWriterQos.h"
 #include "Duration_t.h"
+#include "PublisherQos.h"
 #include "Guid_t.h"
 #include "ParticipantMessageData.h"
 #include "PropertyList.h"
@@ -166,6 +168,8 @@ QN_INT32 QNSedpRemoveDiscoveredTopic(QNSedp* self, const GUID_t* guid, Discovere
 /* Local writers. */
 QN_INT32 QNSedpAddLocalDataWriter(QNSedp* self, DataWriterImpl* writer, const GUID_t* guid);
 QN_INT32 QNSedpFillLocalDiscoveredPublicationData(DiscoveredWriterData* self, DataWriterImpl* writer);
+QN_INT32 QNSedpDataWriterUpdateQos(QNSedp* self, const GUID_t* guid, const DDS_DataWriterQos* dwQos,
+                                   const DDS_PublisherQos* pubQos);
 QN_INT32 QNSedpIgnoreDataWriter(QNSedp* self, const GUID_t* guid);
 QN_INT32 QNSedpRemoveLocalDataWriter(QNSedp* self, const GUID_t* guid);
 
