@@ -228,7 +228,8 @@ LocalEndpointNode* QNSedpLoanMatchedReadersForData(QNSedp*, const RTPSReceiver*,
 {
     readerNum = 1;
     static DataReaderImpl reader;
-    static LocalEndpointNode node = {&reader, true, nullptr};
+    static LocalEndpointNode node{};
+    node.m_entityImpl = &reader;
     node.m_loaned = true;
     return &node;
 }

@@ -134,6 +134,7 @@ TEST_F(TypeSupportFixture, RegistrationUnderOwnOrGivenNames)
     // another plug-in under a builtin name is refused
     EXPECT_EQ(DomainParticipantRegisterType(dp, "DISCOVEREDWRITER_TYPENAME", omktest::BytesTypePlugin()),
               DDS_RETCODE_PRECONDITION_NOT_MET);
-    for (const TypeSupport& t : kSupports) EXPECT_EQ(t.unreg(dp, nullptr), DDS_RETCODE_OK);
-    EXPECT_EQ(entries("DISCOVEREDWRITER_TYPENAME"), 0u);
+    // The participant's builtin topics keep their types registered.
+    for (const TypeSupport& t : kSupports) EXPECT_EQ(t.unreg(dp, nullptr), DDS_RETCODE_PRECONDITION_NOT_MET);
+    EXPECT_EQ(entries("DISCOVEREDWRITER_TYPENAME"), 1u);
 }

@@ -171,8 +171,8 @@ TEST_F(ReaderFixture, CreationChoosesTheEntityIdOrFails)
 
 TEST_F(ReaderFixture, BuiltinTopicReaderKeepsDefaultSettings)
 {
-    TopicImpl* t = DomainParticipantCreateTopic(dp, "BUILTIN_PUBLICATION_TOPIC_NAME", "DDS_Bytes",
-                                                &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    // The builtin topics are the participant's own, made with it.
+    TopicImpl* t = (TopicImpl*)DomainParticipantLookupTopicDescription(dp, "BUILTIN_PUBLICATION_TOPIC_NAME");
     ASSERT_NE(nullptr, t);
     Qos q;
     q.key({9, 9, 9}).prop("sysctl.dr.max_nack_sample_num", "77");

@@ -353,7 +353,7 @@ TEST_F(FactoryFixture, TypeRegistry)
     ASSERT_NE(nullptr, dp);
     ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
     EXPECT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp)); // twice with the same plug-ins
-    EXPECT_EQ(2u, dp->m_typeInfo->size());
+    EXPECT_EQ(2u + 5u, dp->m_typeInfo->size()); // with the five discovery types
     EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET,
               DomainParticipantRegisterType(dp, "DDS_Bytes", omktest::KeyedStringTypePlugin()));
     EXPECT_EQ(omktest::BytesTypePlugin(), dp->m_typeInfo->find("DDS_Bytes")->second->m_typePlugin);

@@ -188,8 +188,8 @@ TEST_F(PubSubFixture, WriterEntityIds)
     ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
     TopicImpl* keyed = DomainParticipantCreateTopic(dp, "keyed", "DDS_KeyedString", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
     TopicImpl* plain = DomainParticipantCreateTopic(dp, "plain", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
-    TopicImpl* builtin = DomainParticipantCreateTopic(dp, "BUILTIN_PUBLICATION_TOPIC_NAME", "DDS_KeyedString",
-                                                      &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    // The builtin topics are the participant's own, made with it.
+    TopicImpl* builtin = (TopicImpl*)DomainParticipantLookupTopicDescription(dp, "BUILTIN_PUBLICATION_TOPIC_NAME");
     PublisherImpl* pub = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
     ASSERT_TRUE(keyed && plain && builtin && pub);
 

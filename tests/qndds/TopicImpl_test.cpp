@@ -51,13 +51,16 @@ TEST_F(TopicFixture, EntityKindsAndNames)
     } cases[] = {
         {"plain", "DDS_Bytes", 0x06},
         {"keyed", "DDS_KeyedString", 0x05},
-        {"BUILTIN_TOPIC_TOPIC_NAME", "DDS_KeyedString", 0xC5},
-        {"BUILTIN_PARTICIPANT_TOPIC_NAME", "DDS_Bytes", 0xC6},
+        {"BUILTIN_TOPIC_TOPIC_NAME", "DISCOVEREDTOPIC_TYPENAME", 0xC5},
+        {"BUILTIN_PARTICIPANT_TOPIC_NAME", "SPDPPARTICIPANTDATA_TYPENAME", 0xC5},
         {"QNDDSMsgStatisticsInfo", "DDS_Bytes", 0x46},
         {"DDS_BuiltinQualityEvaluationTopic", "DDS_KeyedString", 0x45},
     };
+    // The builtin topics are the participant's own, made with it.
+    auto builtin = [](const char* name) { return strncmp(name, "BUILTIN_", 8) == 0; };
     for (const Case& c : cases) {
-        TopicImpl* t = make(c.name, c.type);
+        TopicImpl* t = builtin(c.name) ? (TopicImpl*)DomainParticipantLookupTopicDescription(dp, c.name)
+                                       : make(c.name, c.type);
         ASSERT_NE(nullptr, t) << c.name;
         EXPECT_EQ(c.kind, t->m_guid.m_entityId.entityKind) << c.name;
         EXPECT_EQ(0, memcmp(&t->m_guid.m_prefix, &dp->m_prefix, 12));
@@ -70,9 +73,12 @@ TEST_F(TopicFixture, EntityKindsAndNames)
     EXPECT_EQ(2, DomainParticipantImplContainedEntitiesNum(dp));
     EXPECT_EQ(nullptr, make("plain"));
     EXPECT_EQ(nullptr, make("other", "NoSuchType"));
-    EXPECT_EQ(3u, dp->m_typeInfo->find("DDS_Bytes")->second->m_relatedTopicIds->size());
+    EXPECT_EQ(2u, dp->m_typeInfo->find("DDS_Bytes")->second->m_relatedTopicIds->size());
     EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, DomainParticipantUnRegisterType(dp, "DDS_Bytes"));
     for (const Case& c : cases) {
+        if (builtin(c.name)) {
+            continue;
+        }
         TopicImpl* t = (TopicImpl*)DomainParticipantLookupTopicDescription(dp, c.name);
         ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteTopic(dp, t)) << c.name;
         EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, DomainParticipantDeleteTopic(dp, t));

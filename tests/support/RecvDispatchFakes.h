@@ -133,7 +133,10 @@ LocalEndpointNode* lend(const std::vector<Base*>& endpoints, const GUID_t* wante
     r.nodes.reserve(8);
     for (Base* e : endpoints) {
         if (anyone || GUIDCompare(&static_cast<Fake*>(e)->guidRef(), wanted) == 0) {
-            r.nodes.push_back(LocalEndpointNode{e, true, nullptr});
+            LocalEndpointNode n{};
+            n.m_entityImpl = e;
+            n.m_loaned = true;
+            r.nodes.push_back(n);
         }
     }
     for (size_t i = 0; i + 1 < r.nodes.size(); ++i) r.nodes[i].m_nextNode = &r.nodes[i + 1];
@@ -249,13 +252,6 @@ void QNSpdpProcessNTPSubMessage(QNSpdp*, const RTPSReceiver*, const InfoNTP*)
     recvfakes::record("ntp");
 }
 
-// Stands in here so the participant's QoS path does not pull the real
-// announcer unit, whose other functions the fakes above replace.
-QN_INT32 QNSpdpDomainParticipantUdpateQos(QNSpdp*, const DDS_DomainParticipantQos*)
-{
-    return 0;
-}
-
 QN_INT32 QNSpdpPreprocessDatap(QNSpdp*, const Data*, MessageBlock*, const GUID_t* srcId, const GUID_t* dstId)
 {
     recvfakes::Call& c = recvfakes::record("preprocess");
@@ -350,6 +346,12 @@ QN_INT32 QNSedpOnMessageDataReceived(QNSedp*, const ParticipantMessageData*, con
 
 void LocalEndpointNodePrintData(const LocalEndpointNode*)
 {
+}
+
+// No builtin endpoints: the dispatch is checked against the fakes alone.
+QN_INT32 QNSedpInitialBuiltinEndpoints(QNSedp*, DomainParticipantImpl*)
+{
+    return 0;
 }
 
 SPDPParticipantData* SPDPParticipantDataCreateSample(QNMemPool* pool, bool, const void*)

@@ -12,6 +12,7 @@
 #include "EntityIdCollection.h"
 #include "QNCustomerXmlParser.h"
 #include "QNLog.h"
+#include "QNSedp.h"
 #include "QNMemPool.h"
 #include "QNQosLibrary.h"
 #include "QNTypeToString.h"
@@ -100,20 +101,16 @@ __attribute__((weak)) QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl* 
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 QNSedpAddLocalDataReader(QNSedp*, DataReaderImpl*)
+__attribute__((weak)) QN_INT32 DataReaderImplAssociationWriter(DataReaderImpl* reader, const GUID_t* writerGuid,
+                                                               const struct DiscoveredWriterData*)
 {
-    return 0;
+    return reader == NULL || writerGuid == NULL ? -1 : 0;
 }
 
-__attribute__((weak)) QN_INT32 QNSedpRemoveLocalDataReader(QNSedp*, DataReaderImpl*)
+__attribute__((weak)) QN_INT32 DataReaderImplUpdateWriterQos(DataReaderImpl* reader, const GUID_t* writerGuid,
+                                                             const struct DiscoveredWriterData*)
 {
-    return 0;
-}
-
-__attribute__((weak)) QN_INT32 QNSedpDataReaderUpdateQos(QNSedp*, const GUID_t*, const DDS_DataReaderQos*,
-                                                         const DDS_SubscriberQos*)
-{
-    return 0;
+    return reader == NULL || writerGuid == NULL ? -1 : 0;
 }
 
 static QNTimer* participantTimer(DataReaderImpl* dr)
@@ -414,7 +411,7 @@ DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl* dr)
                    GuidToString(&dr->m_guid), dr->m_relatedTopic->m_description.m_topicName);
             dr->m_qos.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
         }
-        if (QNSedpAddLocalDataReader(dp->m_sedp, dr) < 0) {
+        if (QNSedpAddLocalDataReader(dp->m_sedp, dr, &dr->m_guid) < 0) {
             const GuidPrefix_t& w = dr->m_guid.m_prefix;
             DR_LOG(QNLOG_ERROR, "QNSedpAddLocalDataReader(%08x %08x %08x %08x) failed.", w.m_hostId, w.m_processId,
                    w.m_participantId,
@@ -736,7 +733,7 @@ DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* dr)
         }
     }
     DomainParticipantImpl* dp = dr->m_parent != NULL ? dr->m_parent->m_owner : NULL;
-    if (enabled && dp != NULL && QNSedpRemoveLocalDataReader(dp->m_sedp, dr) < 0) {
+    if (enabled && dp != NULL && QNSedpRemoveLocalDataReader(dp->m_sedp, &dr->m_guid) < 0) {
         DR_LOG(QNLOG_ERROR, "info Sedp remove DataReader failed.");
         result = DDS_RETCODE_ERROR;
     }

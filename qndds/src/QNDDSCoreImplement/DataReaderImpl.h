@@ -230,8 +230,14 @@ QN_UINT32 DataReaderImplPendingReleases(void);
 /* Neighbours' entries, given minimal bodies until their owners land. */
 struct QNSedp;
 struct DDS_SubscriberQos;
-QN_INT32 QNSedpAddLocalDataReader(QNSedp* sedp, DataReaderImpl* dr);
-QN_INT32 QNSedpRemoveLocalDataReader(QNSedp* sedp, DataReaderImpl* dr);
+/* The reader side of matching: 0 associated or already, 1 partitions differ,
+ * 2 QoS incompatible, negative on failure. */
+struct DiscoveredWriterData;
+QN_INT32 DataReaderImplAssociationWriter(DataReaderImpl* reader, const GUID_t* writerGuid,
+                                         const struct DiscoveredWriterData* writerData);
+/* A matched writer re-tested after a QoS change: 0 kept, positive dropped, negative on failure. */
+QN_INT32 DataReaderImplUpdateWriterQos(DataReaderImpl* reader, const GUID_t* writerGuid,
+                                       const struct DiscoveredWriterData* writerData);
 QN_INT32 QNSedpDataReaderUpdateQos(QNSedp* sedp, const GUID_t* guid, const DDS_DataReaderQos* qos,
                                    const DDS_SubscriberQos* subQos);
 

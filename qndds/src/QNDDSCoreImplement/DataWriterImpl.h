@@ -191,6 +191,19 @@ QNDDS_API PublisherImpl* DataWriterGetPublisher(DataWriterImpl* writer);
 QNDDS_API TopicImpl* DataWriterGetTopic(DataWriterImpl* writer);
 /* The topic's name, or "" without a topic. */
 const char* DataWriterTopicName(const DataWriterImpl* writer);
+/* Write one sample, or dispose the instance of its key (the instance comes
+ * from the key when the handle is nil); 0 or a return code. */
+DDS_ReturnCode_t DataWriterWrite(DataWriterImpl* writer, const void* sample, const DDS_InstanceHandle_t* handle);
+DDS_ReturnCode_t DataWriterDispose(DataWriterImpl* writer, const void* sample, const DDS_InstanceHandle_t* handle);
+/* Matching a remote reader (its subscription record is kept by pointer):
+ * 0 matched or already matched, 1 partitions differ, 2 incompatible and not
+ * recorded, negative on failure or incompatible QoS. */
+QN_INT32 DataWriterMatchReader(DataWriterImpl* writer, const GUID_t* readerGuid, const struct DiscoveredReaderData* readerData);
+/* A matched reader re-tested after a QoS change: 0 kept, 1 or 2 dropped, negative on failure. */
+QN_INT32 DataWriterImplUpdateReaderQos(DataWriterImpl* writer, const GUID_t* readerGuid,
+                                       const struct DiscoveredReaderData* readerData);
+/* 0, -1 (not enabled or no readers) or -2. */
+QN_INT32 DataWriterDismatchReader(DataWriterImpl* writer, const GUID_t* readerGuid);
 QNDDS_END_C
 
 #endif /* QNDDS_DATAWRITERIMPL_H */

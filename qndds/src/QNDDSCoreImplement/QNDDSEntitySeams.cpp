@@ -52,36 +52,6 @@ QN_INT32 QNSpdpDestroy(QNSpdp*)
     return 0;
 }
 
-// The token's first word is the owner, so the topic-record seams find its topics.
-QNSedp* QNSedpNew(DomainParticipantImpl* owner)
-{
-    void* token = newToken();
-    if (token != NULL) {
-        *(DomainParticipantImpl**)token = owner;
-    }
-    return (QNSedp*)token;
-}
-
-QN_INT32 QNSedpInitialBuiltinEndpoints(QNSedp*, DomainParticipantImpl*)
-{
-    return 0;
-}
-
-QN_INT32 QNSedpEnable(QNSedp*)
-{
-    return 0;
-}
-
-QN_INT32 QNSedpDestroy(QNSedp*)
-{
-    return 0;
-}
-
-QN_INT32 QNSedpEnableTopic(QNSedp*, TopicImpl*)
-{
-    return 0;
-}
-
 QN_INT32 QNSedpSendManualByParticipantLiveliness(QNSedp*)
 {
     return 0;

@@ -18,11 +18,6 @@ QN_INT32 QNSpdpEnable(QNSpdp* spdp);
 QN_INT32 QNSpdpDisassociateAllParticipant(QNSpdp* spdp);
 QN_INT32 QNSpdpDestroy(QNSpdp* spdp);
 /* Endpoint discovery. */
-QNSedp* QNSedpNew(DomainParticipantImpl* owner);
-QN_INT32 QNSedpInitialBuiltinEndpoints(QNSedp* self, DomainParticipantImpl* owner);
-QN_INT32 QNSedpEnable(QNSedp* self);
-QN_INT32 QNSedpDestroy(QNSedp* self);
-QN_INT32 QNSedpEnableTopic(QNSedp* self, TopicImpl* topic);
 QN_INT32 QNSedpSendManualByParticipantLiveliness(QNSedp* self);
 /* Entities and participant operations. */
 /* Data writer. */

@@ -1,27 +1,195 @@
 #ifndef QNDDS_QNSEDP_H
 #define QNDDS_QNSEDP_H
-/* Endpoint discovery, as far as the receive path calls it: the local
- * endpoints concerned by a received submessage, lent as a list. */
+/* Endpoint discovery of one participant: its builtin endpoints, the topic
+ * records by name, the local and remote writers and readers, ignored
+ * endpoints and the writers whose liveliness it asserts. No lock of its own:
+ * every operation runs under the participant's m_dpRscLock (see the lock
+ * order in DomainParticipantImpl.h). */
+#include "DiscoveredTopicData.h"
+#include "DataWriterQos.h"
+#include "Duration_t.h"
+#include "PublisherQos.h"
 #include "Guid_t.h"
+#include "ParticipantMessageData.h"
+#include "PropertyList.h"
+#include "QNContainerInstances.h"
 #include "QNNetwork.h"
+#include "QNTimer.h"
 #include "RTPSReceiver.h"
 
 #define BUILTIN_PARTICIPANT_TOPIC_NAME "BUILTIN_PARTICIPANT_TOPIC_NAME"
+#define BUILTIN_TOPIC_TOPIC_NAME "BUILTIN_TOPIC_TOPIC_NAME"
+#define BUILTIN_PUBLICATION_TOPIC_NAME "BUILTIN_PUBLICATION_TOPIC_NAME"
+#define BUILTIN_SUBSCRIPTION_TOPIC_NAME "BUILTIN_SUBSCRIPTION_TOPIC_NAME"
+#define BUILTIN_PARTICIPANT_MSG_TOPIC_NAME "BUILTIN_PARTICIPANT_MSG_TOPIC_NAME"
 
-typedef struct QNSedp QNSedp;
-typedef struct DiscoveredWriterInfo DiscoveredWriterInfo;
+struct DomainParticipantImpl;
+struct TopicImpl;
+struct PublisherImpl;
+struct SubscriberImpl;
+struct DataWriterImpl;
+struct DataReaderImpl;
+struct QNSpdp;
+struct NetLocatorInfo;
+struct DDS_PropertyQosPolicy;
 typedef struct DiscoveredWriterData DiscoveredWriterData;
 typedef struct DiscoveredReaderData DiscoveredReaderData;
-typedef struct DDS_TopicBuiltinTopicData DDS_TopicBuiltinTopicData;
-typedef struct ParticipantMessageData ParticipantMessageData;
 
-/* A lent node: the caller clears m_loaned once it is done with it. */
+/* One local writer or reader. A lent node: the caller clears m_loaned once it is done with it. */
 typedef struct LocalEndpointNode {
-    void* m_entityImpl; /* DataReaderImpl* or DataWriterImpl* */
+    void* m_entityImpl; /* DataReaderImpl* or DataWriterImpl*, not owned */
     bool m_loaned;
+    bool m_isDeleting;
+    GUIDSet* m_remoteId; /* remote endpoints matched with this one */
     struct LocalEndpointNode* m_nextNode;
+    DiscoveredReaderData* m_readerData;
+    DiscoveredWriterData* m_writerData;
+    NetLocatorInfo* m_netInfo;
 } LocalEndpointNode;
 
+typedef QNMap<const char*, GUIDSet*, StringCompareClass, QNBasicAllocator<QNPair<const char* const, GUIDSet*> > >
+    DiscoveredTypeMap;
+
+/* A topic name known locally or from remote endpoints. */
+typedef struct TopicTypeInfo {
+    typedef ::DiscoveredTypeMap DiscoveredTypeMap;
+    TopicImpl* m_localTopic;
+    GUIDSet* m_localReaderIds;
+    GUIDSet* m_localWriterIds;
+    DiscoveredTypeMap* m_discoveredTopicMap; /* type name -> remote endpoints announcing it */
+} TopicTypeInfo;
+
+typedef struct WriterLivelinessPair {
+    GUID_t m_writerId;
+    DDS_Duration_t m_leaseDuration;
+} WriterLivelinessPair;
+
+/* Shortest lease first, then by GUID. */
+struct WriterLivelinessPairCompareClass {
+    bool operator()(const WriterLivelinessPair& a, const WriterLivelinessPair& b) const
+    {
+        int c = DurationCompare(&a.m_leaseDuration, &b.m_leaseDuration);
+        if (c != 0) {
+            return c < 0;
+        }
+        return GUIDCompare(&a.m_writerId, &b.m_writerId) < 0;
+    }
+};
+
+typedef struct MatchedLocalWriterInfo {
+    GUID_t guid;
+    bool matched;
+} MatchedLocalWriterInfo;
+
+typedef QNMap<GUID_t, MatchedLocalWriterInfo, GUIDCompareClass,
+              QNBasicAllocator<QNPair<const GUID_t, MatchedLocalWriterInfo> > >
+    MatchedLocalWriterInfoMap;
+
+/* Remote endpoints learnt from DATA(w) and DATA(r); kept by the remote side of discovery. */
+typedef struct DiscoveredWriterInfo {
+    DiscoveredWriterData* m_writerData;
+    GUIDSet* m_matchedLocalReader;
+    bool m_notLive;
+    QN_UINT64 m_lastClaimLiveTime;
+} DiscoveredWriterInfo;
+
+typedef struct DiscoveredReaderInfo {
+    DiscoveredReaderData* m_readerData;
+    MatchedLocalWriterInfoMap* m_matchedLocalWriter;
+} DiscoveredReaderInfo;
+
+typedef QNMap<GUID_t, DiscoveredWriterInfo*, GUIDCompareClass,
+              QNBasicAllocator<QNPair<const GUID_t, DiscoveredWriterInfo*> > >
+    DiscoveryWriterMap;
+typedef QNMap<GUID_t, DiscoveredReaderInfo*, GUIDCompareClass,
+              QNBasicAllocator<QNPair<const GUID_t, DiscoveredReaderInfo*> > >
+    DiscoveryReaderMap;
+typedef QNMap<GUID_t, LocalEndpointNode*, GUIDCompareClass, QNBasicAllocator<QNPair<const GUID_t, LocalEndpointNode*> > >
+    LocalWriterMap;
+typedef LocalWriterMap LocalReaderMap;
+typedef QNMap<const char*, TopicTypeInfo, StringCompareClass, QNBasicAllocator<QNPair<const char* const, TopicTypeInfo> > >
+    TopicMap;
+typedef QNSet<WriterLivelinessPair, WriterLivelinessPairCompareClass, QNBasicAllocator<WriterLivelinessPair> >
+    LivelinessWriterInfoSet;
+
+typedef struct QNSedp {
+    DiscoveredTopicDataMap* m_discoveredTopicInfos;
+    DataWriterImpl* m_topicWriter;
+    DataReaderImpl* m_topicReader;
+    DiscoveryWriterMap* m_remoteWriter;
+    DiscoveryReaderMap* m_remoteReader;
+    LocalWriterMap* m_localWriter;
+    LocalReaderMap* m_localReader;
+    TopicMap* m_topics;
+    QNSpdp* m_spdp;
+    DomainParticipantImpl* m_owner;
+    SubscriberImpl* m_builtinSub;
+    PublisherImpl* m_builtinPub;
+    DataReaderImpl* m_partReader;
+    DataWriterImpl* m_pubWriter;
+    DataReaderImpl* m_pubReader;
+    DataWriterImpl* m_subWriter;
+    DataReaderImpl* m_subReader;
+    GUIDSet* m_ignoredEndpoint;
+    DataWriterImpl* m_msgWriter;
+    LivelinessWriterInfoSet* m_automaticWriter;
+    QNTimerUserEvent* m_autoSendTimer;
+    LivelinessWriterInfoSet* m_manualByParticipantWriter;
+    ParticipantMessageData m_msgData;
+    LocalEndpointNode* m_lastLoanedNode;
+    GUID_t m_lastLoanId;
+    DiscoveredWriterInfo* m_lastWriterInfo;
+    GUID_t m_lastRemoteWriterId;
+    GUID_t m_debugGuid;
+} QNSedp;
+
+QNDDS_BEGIN_C
+/* Record and builtin endpoints. */
+QNSedp* QNSedpNew(DomainParticipantImpl* owner);
+QN_INT32 QNSedpInitialBuiltinEndpoints(QNSedp* self, DomainParticipantImpl* owner);
+QN_INT32 QNSedpEnable(QNSedp* self);
+QN_INT32 QNSedpCleanupBuiltinEndpoints(QNSedp* self);
+/* Does not free the record; null gives 0. */
+QN_INT32 QNSedpDestroy(QNSedp* self);
+QN_INT32 QNSedpFillPropertyListFromQos(DDS_PropertyList* propertyList, const DDS_PropertyQosPolicy* qos);
+void LocalEndpointNodeDestroy(LocalEndpointNode* self);
+
+/* Topic records. */
+QN_INT32 QNSedpAddTopic(QNSedp* self, TopicImpl* topic);
+QN_INT32 QNSedpEnableTopic(QNSedp* self, TopicImpl* topic);
+QN_INT32 QNSedpFillLocalDiscoveredTopicData(DDS_TopicBuiltinTopicData* self, TopicImpl* topic);
+TopicImpl* QNSedpLookupLocalTopic(QNSedp* self, const char* topicName);
+QN_INT32 QNSedpRemoveTopic(QNSedp* self, TopicImpl* topic);
+QN_INT32 QNSedpUpdateTopicQos(QNSedp* self, TopicImpl* topic);
+TopicTypeInfo* QNSedpAddDiscoveredTopic(QNSedp* self, const char* topicName, const char* typeName, const GUID_t* guid,
+                                        bool* hasEndpoint);
+QN_INT32 QNSedpRemoveDiscoveredTopic(QNSedp* self, const GUID_t* guid, DiscoveredTopicDataMap::iterator* nextIter);
+
+/* Local writers. */
+QN_INT32 QNSedpAddLocalDataWriter(QNSedp* self, DataWriterImpl* writer, const GUID_t* guid);
+QN_INT32 QNSedpFillLocalDiscoveredPublicationData(DiscoveredWriterData* self, DataWriterImpl* writer);
+QN_INT32 QNSedpDataWriterUpdateQos(QNSedp* self, const GUID_t* guid, const DDS_DataWriterQos* dwQos,
+                                   const DDS_PublisherQos* pubQos);
+QN_INT32 QNSedpIgnoreDataWriter(QNSedp* self, const GUID_t* guid);
+QN_INT32 QNSedpRemoveLocalDataWriter(QNSedp* self, const GUID_t* guid);
+
+/* Local readers. */
+QN_INT32 QNSedpAddLocalDataReader(QNSedp* self, DataReaderImpl* reader, const GUID_t* guid);
+QN_INT32 QNSedpFillLocalDiscoveredSubscriptionData(DiscoveredReaderData* self, DataReaderImpl* reader);
+QN_INT32 QNSedpIgnoreDataReader(QNSedp* self, const GUID_t* guid);
+QN_INT32 QNSedpRemoveLocalDataReader(QNSedp* self, const GUID_t* guid);
+
+/* Remote endpoints (their records are kept by the remote side of discovery). */
+QN_INT32 QNSedpAddDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, DiscoveredWriterData* data);
+QN_INT32 QNSedpAddDiscoveredDataReader(QNSedp* self, const GUID_t* guid, DiscoveredReaderData* data);
+QN_INT32 QNSedpRemoveDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, DiscoveryWriterMap::iterator* nextIter);
+QN_INT32 QNSedpRemoveDiscoveredDataReader(QNSedp* self, const GUID_t* guid, DiscoveryReaderMap::iterator* nextIter);
+DiscoveredWriterData* QNSedpLookupDiscoveredWriterData(QNSedp* self, const GUID_t* guid);
+int QNSedpSendAutoLiveliness(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+
+QNDDS_END_C
+
+/* Receive path. */
 /* The local readers of a DATA, DATA_FRAG or DATA_BATCH; null for an unknown writer. */
 LocalEndpointNode* QNSedpLoanMatchedReadersForData(QNSedp* sedp, const RTPSReceiver* receiver, const GUID_t& writer,
                                                    const GUID_t& reader, unsigned& readerNum);

@@ -53,7 +53,8 @@ static QN_INT64 micros(const DDS_Time_t& t)
     return (QN_INT64)t.sec * 1000000 + (QN_INT64)(t.nanosec / 1000u);
 }
 
-void QNSpdpProcessNTPSubMessage(QNSpdp* spdp, const RTPSReceiver* receiver, const InfoNTP* ntp)
+// Weak so the receive-dispatch tests can count the calls in its place.
+__attribute__((weak)) void QNSpdpProcessNTPSubMessage(QNSpdp* spdp, const RTPSReceiver* receiver, const InfoNTP* ntp)
 {
     if (!receiver || !ntp) return;
     const GuidPrefix_t& sender = receiver->m_header.m_guidPrefix;
@@ -122,7 +123,8 @@ static void leaveTopicsOut(QNSpdp* spdp)
     SPDP_LOG(QNLOG_WARNING, "topic names do not fit one DATA(p): announcing none and no topic pre-matching.");
 }
 
-QN_INT32 QNSpdpAddTopic(QNSpdp* spdp, const char* topicName, bool publication)
+// Weak so the endpoint-discovery tests can record the topic lists instead.
+__attribute__((weak)) QN_INT32 QNSpdpAddTopic(QNSpdp* spdp, const char* topicName, bool publication)
 {
     if (!spdp || !topicName) return -1;
     QNSpdp::TopicReferenceMap* map = topicMap(spdp, publication);
@@ -169,7 +171,7 @@ static QN_INT32 dropProperty(DDS_PropertyList* list, const char* name, const cha
     return rc;
 }
 
-QN_INT32 QNSpdpRemoveTopic(QNSpdp* spdp, const char* topicName, bool publication)
+__attribute__((weak)) QN_INT32 QNSpdpRemoveTopic(QNSpdp* spdp, const char* topicName, bool publication)
 {
     if (!spdp || !topicName) return -1;
     QNSpdp::TopicReferenceMap* map = topicMap(spdp, publication);

@@ -117,4 +117,9 @@ QN_INT32 QNSpdpOnParticipantDataReceived(QNSpdp* spdp, const DDS_SequenceNumber_
                                          const SPDPParticipantData* data, const GuidPrefix_t* prefix);
 QNDDS_END_C
 
+/* The participant's published (true) or subscribed topic list of its next
+ * announcement, counted per reference; 0 or -1. */
+QN_INT32 QNSpdpAddTopic(QNSpdp* spdp, const char* topicName, bool publication);
+QN_INT32 QNSpdpRemoveTopic(QNSpdp* spdp, const char* topicName, bool publication);
+
 #endif /* QNDDS_QNSPDP_H */

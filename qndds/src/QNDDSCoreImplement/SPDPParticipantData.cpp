@@ -53,7 +53,8 @@ static const LocatorParam kLocatorParams[6] = {
     {PID_PDP_MULTICAST_LOCATOR, "PID_PDP_MULTICAST_LOCATOR", &DPLocatorInfo::m_dpRecvMulticastAddrs, true},
 };
 
-SPDPParticipantData* SPDPParticipantDataCreateSample(QNMemPool*, bool, const void*)
+// Weak so the receive-dispatch tests can replace the codec with a recorder.
+__attribute__((weak)) SPDPParticipantData* SPDPParticipantDataCreateSample(QNMemPool*, bool, const void*)
 {
     SPDPParticipantData* s = (SPDPParticipantData*)QNMalloc(NULL, sizeof(SPDPParticipantData));
     if (!s) return NULL;
@@ -63,7 +64,7 @@ SPDPParticipantData* SPDPParticipantDataCreateSample(QNMemPool*, bool, const voi
     return s;
 }
 
-void SPDPParticipantDataDestroySample(QNMemPool*, SPDPParticipantData* sample, const void*)
+__attribute__((weak)) void SPDPParticipantDataDestroySample(QNMemPool*, SPDPParticipantData* sample, const void*)
 {
     if (!sample) return;
     for (int i = 0; i < 13; i++) LocatorListClear(locatorLists(&sample->m_rtpsData.m_locaInfo, i));
@@ -216,7 +217,7 @@ QN_INT32 SPDPParticipantDataSerialize(const SPDPParticipantData* sample, Message
     return 0;
 }
 
-QN_INT32 SPDPParticipantDataDeserialize(SPDPParticipantData* sample, MessageBlock* src, bool littleEndian, const void*)
+__attribute__((weak)) QN_INT32 SPDPParticipantDataDeserialize(SPDPParticipantData* sample, MessageBlock* src, bool littleEndian, const void*)
 {
     if (!sample || !src) return -1;
     ParticipantProxy& r = sample->m_rtpsData;

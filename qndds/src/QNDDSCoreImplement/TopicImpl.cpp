@@ -488,38 +488,3 @@ int DomainParticipantImplInfoTopicPlainStatus(DomainParticipantImpl* self, Topic
     }
     return 0;
 }
-
-// Endpoint discovery's topic records, answered from the participant's topic map.
-static DomainParticipantImpl* sedpOwner(QNSedp* sedp)
-{
-    return sedp == NULL ? NULL : *(DomainParticipantImpl**)sedp;
-}
-
-TopicImpl* QNSedpLookupLocalTopic(QNSedp* self, const char* topicName)
-{
-    DomainParticipantImpl* dp = sedpOwner(self);
-    if (dp == NULL || topicName == NULL) {
-        return NULL;
-    }
-    for (TopicInfoMap::iterator it = dp->m_topics->begin(); it != dp->m_topics->end(); ++it) {
-        if (strcmp(it->second->m_description.m_topicName, topicName) == 0) {
-            return it->second;
-        }
-    }
-    return NULL;
-}
-
-QN_INT32 QNSedpAddTopic(QNSedp* self, TopicImpl* topic)
-{
-    return QNSedpLookupLocalTopic(self, topic->m_description.m_topicName) != NULL ? 1 : 0;
-}
-
-QN_INT32 QNSedpRemoveTopic(QNSedp*, TopicImpl*)
-{
-    return 0;
-}
-
-QN_INT32 QNSedpUpdateTopicQos(QNSedp*, TopicImpl*)
-{
-    return 0;
-}

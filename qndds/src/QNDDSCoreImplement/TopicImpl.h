@@ -7,6 +7,7 @@
 #include "EntityImpl.h"
 #include "ListenerImpl.h"
 #include "QNDDSTypePlugin.h"
+#include "QNSedp.h"
 #include "TopicQos.h"
 
 typedef enum TOPICDESCRIPTION_KIND {
@@ -80,11 +81,6 @@ QN_UINT32 TopicImplDetachObj(TopicImpl* self);
 QN_UINT32 TopicImplGetAttachedObjCount(TopicImpl* self);
 int TopicImplInfoUser(TopicImpl* self);
 
-/* Topic records of endpoint discovery, until it lands: answered from the participant's own topics. */
-QN_INT32 QNSedpAddTopic(QNSedp* self, TopicImpl* topic);
-TopicImpl* QNSedpLookupLocalTopic(QNSedp* self, const char* topicName);
-QN_INT32 QNSedpRemoveTopic(QNSedp* self, TopicImpl* topic);
-QN_INT32 QNSedpUpdateTopicQos(QNSedp* self, TopicImpl* topic);
 /* Status chain: a topic status to the participant's listener; 0 taken, -1 not. */
 int DomainParticipantImplInfoTopicPlainStatus(DomainParticipantImpl* self, TopicImpl* topic, DDS_StatusKind kind);
 QNDDS_END_C
