@@ -331,14 +331,41 @@ TEST(GeneratorServer, FailedStepsAnswerErrors)
     EXPECT_FALSE(fs::exists(root / "w/M/SolutionMaker.args"));
 }
 
+namespace {
+
+// Live tool processes working on this model under this workspace root.
+int toolsRunningFor(const std::string& root, const std::string& model)
+{
+    const std::string object = "--object=" + model + '\0';
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        // Read directly: a process may vanish mid-read.
+        const int fd = ::open((e.path().string() + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        std::string cmd;
+        char buf[4096];
+        ssize_t got;
+        while ((got = ::read(fd, buf, sizeof(buf))) > 0) cmd.append(buf, (size_t)got);
+        ::close(fd);
+        // The stand-in tools are Python scripts: the interpreter is the tool,
+        // not the launcher shims a Python installation may run on the way.
+        const std::string exe = cmd.substr(0, cmd.find('\0'));
+        if (fs::path(exe).filename().string().rfind("python", 0) != 0) continue;
+        if (cmd.find(root) != std::string::npos && cmd.find(object) != std::string::npos) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
 TEST(GeneratorServer, OneModelRunsInTurnOthersOverlap)
 {
     TempDir root;
-    // Each tool run pauses 3 s: two in turn take 6 s, two side by side leave
-    // 3 s for a loaded machine's start-up costs.
-    Service svc({"--port=0", "--workspace-root=" + root.path()}, {"CODEGEN_STUB_SLEEP=3"});
+    Service svc({"--port=0", "--workspace-root=" + root.path()}, {"CODEGEN_STUB_SLEEP=2"});
     ASSERT_GT(svc.port(), 0) << svc.err();
-    auto timeTwo = [&](const std::string& first, const std::string& second) {
+    // Runs two requests at once; tells whether tools of both were ever seen
+    // running at the same moment, and how long the pair took.
+    auto runTwo = [&](const std::string& first, const std::string& second, long* ms) {
         const auto start = Clock::now();
         auto post = [&](const std::string& model) {
             auto c = svc.client();
@@ -347,12 +374,24 @@ TEST(GeneratorServer, OneModelRunsInTurnOthersOverlap)
         };
         auto a = std::async(std::launch::async, post, first);
         auto b = std::async(std::launch::async, post, second);
+        bool together = false;
+        while (a.wait_for(milliseconds(10)) != std::future_status::ready ||
+               b.wait_for(milliseconds(10)) != std::future_status::ready) {
+            if (!together) {
+                together = first == second ? toolsRunningFor(root.path(), first) >= 2
+                                           : toolsRunningFor(root.path(), first) >= 1 &&
+                                                 toolsRunningFor(root.path(), second) >= 1;
+            }
+        }
         EXPECT_TRUE(a.get());
         EXPECT_TRUE(b.get());
-        return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+        *ms = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+        return together;
     };
-    EXPECT_GE(timeTwo("Same", "Same"), 6000);
-    EXPECT_LT(timeTwo("One", "Other"), 6000);
+    long ms = 0;
+    EXPECT_FALSE(runTwo("Same", "Same", &ms));
+    EXPECT_GE(ms, 4000);
+    EXPECT_TRUE(runTwo("One", "Other", &ms));
 }
 
 TEST(GeneratorServer, TakenPortEndsTheProgram)

@@ -226,7 +226,9 @@ TEST_F(NetLocatorInfos, ConfiguredPortsAndOtherKinds)
     const QN_UINT32 takenPort = boundPort(taken);
     Lists l;
     add(&l.li.m_userUnicastAddrs, loc(LOCATOR_KIND_UDPv4, "127.0.0.1", 65536));
-    add(&l.li.m_userUnicastAddrs, loc(LOCATOR_KIND_UDPv4, "127.0.0.1", 40001));
+    // Fixed ports in this file lie below the ephemeral range and the RTPS
+    // ports of the domains tests use, so no parallel test can hold them.
+    add(&l.li.m_userUnicastAddrs, loc(LOCATOR_KIND_UDPv4, "127.0.0.1", 5301));
     add(&l.li.m_userUnicastAddrs, loc(LOCATOR_KIND_UDPv6, "127.0.0.1", 0));
     add(&l.li.m_userUnicastAddrs, loc(LOCATOR_KIND_SHMEM, "0.0.0.0", 4096));
     NetLocatorInfo set;
@@ -236,7 +238,7 @@ TEST_F(NetLocatorInfos, ConfiguredPortsAndOtherKinds)
     EXPECT_NE(sysPort, 65536u);
     EXPECT_NE(sysPort, 0u);
     EXPECT_EQ(l.port(&l.li.m_userUnicastAddrs, 0), 7411u + 250 * d);
-    EXPECT_EQ(l.port(&l.li.m_userUnicastAddrs, 3), 40001u);
+    EXPECT_EQ(l.port(&l.li.m_userUnicastAddrs, 3), 5301u);
     EXPECT_EQ(l.port(&l.li.m_userUnicastAddrs, 4), 0u);  // other kinds skipped
     EXPECT_TRUE(set.m_shmInfo.m_useShm);
     EXPECT_TRUE(set.m_udpv4Info.m_recvLocatorMap->find(loc(LOCATOR_KIND_UDPv4, "127.0.0.1", sysPort)) !=
@@ -258,7 +260,7 @@ TEST_F(NetLocatorInfos, MulticastLeavesOnceFromEverySendingInterface)
     setsockopt(peer, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
     sockaddr_in any{};
     any.sin_family = AF_INET;
-    any.sin_port = htons(9400);
+    any.sin_port = htons(5304);
     any.sin_addr.s_addr = inet_addr("239.255.7.7");
     ASSERT_EQ(bind(peer, reinterpret_cast<sockaddr*>(&any), sizeof(any)), 0);
     ip_mreq m{};
@@ -267,15 +269,15 @@ TEST_F(NetLocatorInfos, MulticastLeavesOnceFromEverySendingInterface)
     ASSERT_EQ(setsockopt(peer, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof(m)), 0);
 
     Lists l;
-    add(&l.li.m_dpSendUnicastAddrs, loc(LOCATOR_KIND_UDPv4, "127.0.0.1", 41001));
-    add(&l.li.m_dpSendUnicastAddrs, loc(LOCATOR_KIND_UDPv4, "127.0.0.1", 41002));
+    add(&l.li.m_dpSendUnicastAddrs, loc(LOCATOR_KIND_UDPv4, "127.0.0.1", 5302));
+    add(&l.li.m_dpSendUnicastAddrs, loc(LOCATOR_KIND_UDPv4, "127.0.0.1", 5303));
     NetLocatorInfo set;
     GUID_t g = participantGuid(1);
     ASSERT_EQ(NetLocatorInfoInitial(&set, d, &g, nullptr, &l.li), 0);
     ASSERT_EQ(set.m_udpv4Info.m_multicastSendLocatorNum, 2u);
-    EXPECT_EQ(boundPort(set.m_udpv4Info.m_multicastSendLocator[0]->socket), 41001);
-    EXPECT_EQ(boundPort(set.m_udpv4Info.m_multicastSendLocator[1]->socket), 41002);
-    Locator_t dst = loc(LOCATOR_KIND_UDPv4, "239.255.7.7", 9400);
+    EXPECT_EQ(boundPort(set.m_udpv4Info.m_multicastSendLocator[0]->socket), 5302);
+    EXPECT_EQ(boundPort(set.m_udpv4Info.m_multicastSendLocator[1]->socket), 5303);
+    Locator_t dst = loc(LOCATOR_KIND_UDPv4, "239.255.7.7", 5304);
     QNNetSocksAddr addr;
     ASSERT_NE(QNNetSocksAddrFromLocator(&dst, &addr, false), nullptr);
     std::string msg = "RTPS multicast";
@@ -293,7 +295,7 @@ TEST_F(NetLocatorInfos, MulticastLeavesOnceFromEverySendingInterface)
         from.push_back(ntohs(src.sin_port));
     }
     std::sort(from.begin(), from.end());
-    EXPECT_EQ(from, (std::vector<uint16_t>{41001, 41002}));
+    EXPECT_EQ(from, (std::vector<uint16_t>{5302, 5303}));
     NetLocatorInfoCleanup(&set);
     close(peer);
 

@@ -323,6 +323,42 @@ TEST(QNThreadMutex, RecursiveTryAndTimedAcquisition)
     QNThreadMutexDestroy(&m);
 }
 
+TEST(QNThreadMutex, AllHoldsAreDroppedAndRestoredOnlyByTheirOwner)
+{
+    QNThreadMutex m;
+    ASSERT_EQ(QNThreadMutexInit(&m), 0);
+    EXPECT_EQ(QNThreadMutexReleaseAllHolds(&m), 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(QNThreadMutexAcquire(&m), 0);
+    }
+    // Another thread holds none and takes nothing away from the owner.
+    int otherHolds = -1;
+    int otherTry = -1;
+    std::thread other([&] {
+        otherHolds = QNThreadMutexReleaseAllHolds(&m);
+        otherTry = QNThreadMutexTryAcquire(&m);
+    });
+    other.join();
+    EXPECT_EQ(otherHolds, 0);
+    EXPECT_EQ(otherTry, 0);
+    const int holds = QNThreadMutexReleaseAllHolds(&m);
+    EXPECT_EQ(holds, 3);
+    int freeTry = -1;
+    std::thread prober([&] {
+        freeTry = QNThreadMutexTryAcquire(&m);
+        if (freeTry == 1) QNThreadMutexRelease(&m);
+    });
+    prober.join();
+    EXPECT_EQ(freeTry, 1);
+    QNThreadMutexRestoreHolds(&m, holds);
+    int heldTry = -1;
+    std::thread again([&] { heldTry = QNThreadMutexTryAcquire(&m); });
+    again.join();
+    EXPECT_EQ(heldTry, 0);
+    EXPECT_EQ(QNThreadMutexReleaseAllHolds(&m), 3);
+    QNThreadMutexDestroy(&m);
+}
+
 TEST(QNThreadMutex, GuardsACounterAcrossEightThreads)
 {
     QNThreadMutex m;

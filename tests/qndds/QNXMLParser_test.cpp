@@ -84,35 +84,41 @@ void describe(QNXMLElement* x, std::string& out)
     }
 }
 
+// Describes each file named on the command line, each description preceded
+// by its length in bytes on a line of its own: one interpreter start for the
+// whole corpus.
 const char* const kExpatScript = R"PY(
 import sys, xml.parsers.expat
 def esc(s):
     return s.replace('\\', '\\\\').replace('\n', '\\n').replace('\r', '\\r').replace('\t', '\\t')
-out = []
-stack = []
-order = []
-def start(name, attrs):
-    e = {'name': name, 'attrs': attrs, 'text': []}
-    order.append((len(stack), e))
-    stack.append(e)
-def end(name):
-    stack.pop()
-def chars(data):
-    if stack:
-        stack[-1]['text'].append(data)
-p = xml.parsers.expat.ParserCreate()
-p.StartElementHandler = start
-p.EndElementHandler = end
-p.CharacterDataHandler = chars
-p.buffer_text = True
-p.ParseFile(open(sys.argv[1], 'rb'))
-res = []
-for depth, e in order:
-    res.append('E ' + e['name'])
-    for k in sorted('%s=%s' % (k, esc(v)) for k, v in e['attrs'].items()):
-        res.append('A ' + k)
-    res.append('T ' + esc(''.join(e['text'])))
-sys.stdout.buffer.write(('\n'.join(res) + '\n').encode('utf-8'))
+def describe(path):
+    stack = []
+    order = []
+    def start(name, attrs):
+        e = {'name': name, 'attrs': attrs, 'text': []}
+        order.append((len(stack), e))
+        stack.append(e)
+    def end(name):
+        stack.pop()
+    def chars(data):
+        if stack:
+            stack[-1]['text'].append(data)
+    p = xml.parsers.expat.ParserCreate()
+    p.StartElementHandler = start
+    p.EndElementHandler = end
+    p.CharacterDataHandler = chars
+    p.buffer_text = True
+    p.ParseFile(open(path, 'rb'))
+    res = []
+    for depth, e in order:
+        res.append('E ' + e['name'])
+        for k in sorted('%s=%s' % (k, esc(v)) for k, v in e['attrs'].items()):
+            res.append('A ' + k)
+        res.append('T ' + esc(''.join(e['text'])))
+    return ('\n'.join(res) + '\n').encode('utf-8')
+for path in sys.argv[1:]:
+    d = describe(path)
+    sys.stdout.buffer.write(b'%d\n' % len(d) + d)
 )PY";
 
 std::string runCommand(const std::string& cmd, int* status)
@@ -159,20 +165,33 @@ TEST(QNXMLParser, AgreesWithExpatOnWellFormedDocuments)
     std::string dir = omktest::makeTempDir("xmldiff");
     std::string script = dir + "/describe.py";
     std::ofstream(script) << kExpatScript;
+    std::string cmd = "python3 " + script;
     int idx = 0;
     for (const char* text : kCorpus) {
-        SCOPED_TRACE(idx);
         std::string file = dir + "/doc" + std::to_string(idx++) + ".xml";
         std::ofstream(file, std::ios::binary) << text;
-        int status = 0;
-        std::string theirs = runCommand("python3 " + script + " " + file, &status);
-        ASSERT_EQ(status, 0) << theirs;
+        cmd += " " + file;
+    }
+    int status = 0;
+    const std::string all = runCommand(cmd, &status);
+    ASSERT_EQ(status, 0) << all;
+    size_t at = 0;
+    idx = 0;
+    for (const char* text : kCorpus) {
+        SCOPED_TRACE(idx++);
+        const size_t eol = all.find('\n', at);
+        ASSERT_NE(eol, std::string::npos);
+        const size_t len = std::stoul(all.substr(at, eol - at));
+        ASSERT_LE(eol + 1 + len, all.size());
+        const std::string theirs = all.substr(eol + 1, len);
+        at = eol + 1 + len;
         Doc d(text);
         ASSERT_STREQ(QNXMLError(d.root), "");
         std::string ours;
         describe(d.root, ours);
         EXPECT_EQ(ours, theirs);
     }
+    EXPECT_EQ(at, all.size());
     std::filesystem::remove_all(dir);
 }
 

@@ -113,7 +113,13 @@ TEST_F(TopicFixture, FindWaitsForATopicAnotherThreadCreates)
     const DDS_Duration_t infinite = {0x7FFFFFFF, 0xFFFFFFFFu};
     auto a = std::async(std::launch::async, [&] { return DomainParticipantFindTopic(dp, "a", &infinite); });
     auto b = std::async(std::launch::async, [&] { return DomainParticipantFindTopic(dp, "b", &infinite); });
-    ASSERT_TRUE(omktest::waitUntil([&] { return dp->m_findTopicWaiters == 2; }));
+    // The waiters count under the participant's lock.
+    ASSERT_TRUE(omktest::waitUntil([&] {
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        const bool both = dp->m_findTopicWaiters == 2;
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        return both;
+    }));
     TopicImpl* ta = make("a");
     TopicImpl* tb = make("b");
     ASSERT_EQ(std::future_status::ready, a.wait_for(std::chrono::seconds(5)));

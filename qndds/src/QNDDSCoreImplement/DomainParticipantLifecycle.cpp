@@ -405,23 +405,6 @@ int DomainParticipantImplDiscoveryProtocolCleanup(QNTIMER_TRIG_TYPE type, QNTime
     return 0;
 }
 
-// Drops every recursive hold this thread has on the lock; the count to restore.
-static int releaseAllHolds(QNThreadMutex* lock)
-{
-    int n = 0;
-    while (pthread_mutex_unlock(&lock->m_lock) == 0) {
-        n++;
-    }
-    return n;
-}
-
-static void restoreHolds(QNThreadMutex* lock, int n)
-{
-    for (int i = 0; i < n; i++) {
-        QNThreadMutexAcquire(lock);
-    }
-}
-
 // One stage: an n ms event on the participant timer, waited for with the lock dropped.
 static void runStage(DomainParticipantImpl* self, QN_UINT64 ms, const char* failText)
 {
@@ -430,9 +413,9 @@ static void runStage(DomainParticipantImpl* self, QN_UINT64 ms, const char* fail
         DP_LOG(QNLOG_ERROR, "%s", failText);
         return;
     }
-    int holds = releaseAllHolds(&self->m_dpRscLock);
+    int holds = QNThreadMutexReleaseAllHolds(&self->m_dpRscLock);
     QNSemaphoreTake(self->m_cleanupSem);
-    restoreHolds(&self->m_dpRscLock, holds);
+    QNThreadMutexRestoreHolds(&self->m_dpRscLock, holds);
 }
 
 void DomainParticipantImplCleanup(DomainParticipantImpl* self)

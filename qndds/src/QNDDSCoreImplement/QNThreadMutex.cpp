@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "QNLog.h"
 
@@ -94,4 +95,27 @@ int QNThreadMutexRelease(QNThreadMutex* mutex)
 {
     pthread_mutex_unlock(&mutex->m_lock);
     return 0;
+}
+
+int QNThreadMutexReleaseAllHolds(QNThreadMutex* mutex)
+{
+    // glibc keeps a recursive mutex's owner and depth in the mutex; reading
+    // them avoids unlocking until an unlock fails, which thread checkers
+    // rightly report as unlocking a mutex not held. Only the owner changes
+    // them while it is the owner, so the read is stable for the caller.
+    if (mutex->m_lock.__data.__owner != (int)gettid()) {
+        return 0;
+    }
+    const int holds = (int)mutex->m_lock.__data.__count;
+    for (int i = 0; i < holds; ++i) {
+        QNThreadMutexRelease(mutex);
+    }
+    return holds;
+}
+
+void QNThreadMutexRestoreHolds(QNThreadMutex* mutex, int holds)
+{
+    for (int i = 0; i < holds; ++i) {
+        QNThreadMutexAcquire(mutex);
+    }
 }

@@ -16,5 +16,9 @@ int QNThreadMutexAcquireWTime(QNThreadMutex* mutex, unsigned time);
 /* 1 acquired, 0 busy; never blocks. */
 int QNThreadMutexTryAcquire(QNThreadMutex* mutex);
 int QNThreadMutexRelease(QNThreadMutex* mutex);
+/* Drops every hold the calling thread has on the mutex (none when it holds
+   none); returns the count to give back to QNThreadMutexRestoreHolds. */
+int QNThreadMutexReleaseAllHolds(QNThreadMutex* mutex);
+void QNThreadMutexRestoreHolds(QNThreadMutex* mutex, int holds);
 
 #endif /* QNDDS_QNTHREADMUTEX_H */

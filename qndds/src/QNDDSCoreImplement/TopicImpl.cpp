@@ -303,15 +303,10 @@ TopicImpl* DomainParticipantFindTopic(DomainParticipantImpl* self, const char* t
         }
         self->m_findTopicName = (char*)topicName;
         QN_UINT64 slice = (QN_UINT64)remaining < kFindSliceMs ? (QN_UINT64)remaining : kFindSliceMs;
-        int holds = 0;
         // The lock is dropped entirely while waiting so topics can be created meanwhile.
-        while (pthread_mutex_unlock(&self->m_dpRscLock.m_lock) == 0) {
-            holds++;
-        }
+        const int holds = QNThreadMutexReleaseAllHolds(&self->m_dpRscLock);
         QNSemaphoreTakeWTime(self->m_findTopicSema, (unsigned)slice);
-        for (int i = 0; i < holds; i++) {
-            QNThreadMutexAcquire(&self->m_dpRscLock);
-        }
+        QNThreadMutexRestoreHolds(&self->m_dpRscLock, holds);
     }
     if (--self->m_findTopicWaiters == 0) {
         self->m_findTopicName = NULL;
