@@ -210,7 +210,8 @@ TEST_F(FactoryFixture, EnabledTeardownRunsTimedStagesNotEnabledDoesNotWait)
     ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
     auto took = Clock::now() - t0;
     EXPECT_TRUE(probe.ran.load());
-    EXPECT_GE(took, std::chrono::milliseconds(31 + 41 + 51));
+    // The timer counts whole milliseconds, so each stage may end up to 1 ms early.
+    EXPECT_GE(took, std::chrono::milliseconds(31 + 41 + 51 - 3));
 
     DomainParticipantImpl* idle = DomainParticipantFactoryCreateParticipantNotEnabled(
         f, 4, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
@@ -234,7 +235,7 @@ TEST_F(FactoryFixture, TeardownOfAParticipantLeftEnablingUsesTheStages)
     auto t0 = Clock::now();
     ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
     EXPECT_TRUE(probe.ran.load());
-    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(31 + 41 + 51));
+    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(31 + 41 + 51 - 3));
 }
 
 struct SelfDelete {
