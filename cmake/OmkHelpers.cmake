@@ -23,6 +23,7 @@ endfunction()
 # labelled "threads" ("net_threads" when networked: one label each, since the
 # test discovery passes no label lists) and join the target omk_thread_tests
 # that `make tsan` builds; `ctest -L threads` selects both kinds.
+set(OMK_OPTIMISED_TESTS "^(QNRBTree|QNList|QNMap|QNSet|QNVector|QNQueue|QNContainerInstances|QNMemPoolAllocator|QNBlockingQueue)_test$")
 function(omk_add_test_folder folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp")
@@ -33,6 +34,11 @@ function(omk_add_test_folder folder)
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} omk_test_support
                           GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    # Test bodies compile three times faster unoptimised; the library under test
+    # keeps its flags. Tests that run header templates hot stay optimised.
+    if((OMK_SANITIZE OR OMK_TSAN) AND NOT name MATCHES "${OMK_OPTIMISED_TESTS}")
+      target_compile_options(${target} PRIVATE -O0)
+    endif()
     set(labels unit)
     if(name MATCHES "_net_test$")
       set(labels net)
