@@ -15,6 +15,8 @@
 #include "DomainParticipantOperations.h"
 #include "QNSequenceImpl.h"
 #include "QoSHelper.h"
+#include "QNSedp.h"
+#include "QosFromProfile.h"
 #include "TopicImpl.h"
 
 #define SUB_LOG(type, ...)                                                                                  \
@@ -302,9 +304,29 @@ DDS_ReturnCode_t SubscriberSetQos(SubscriberImpl* self, const DDS_SubscriberQos*
         SUB_LOG(QNLOG_ERROR, "copy SubscriberQos failed.");
         r = DDS_RETCODE_ERROR;
     }
+    // Enabled readers are announced with their subscriber's partition and group data.
+    for (DataReaderImplSet::iterator it = self->m_datareaders->begin();
+         r == DDS_RETCODE_OK && it != self->m_datareaders->end(); ++it) {
+        DataReaderImpl* dr = *it;
+        if (dr->m_base.m_enabled == ENABLED &&
+            QNSedpDataReaderUpdateQos(dp->m_sedp, &dr->m_guid, &dr->m_qos, &self->m_qos) < 0) {
+            SUB_LOG(QNLOG_ERROR, "inform Sedp update SubscriberQos failed.");
+            r = DDS_RETCODE_ERROR;
+        }
+    }
     QNThreadMutexRelease(&self->m_subRscLock);
     QNThreadMutexRelease(&dp->m_dpRscLock);
     return r;
+}
+
+DDS_ReturnCode_t SubscriberSetQosWithProfile(SubscriberImpl* self, const char* library, const char* profile,
+                                             const char* qosName)
+{
+    if (self == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QosFromProfile<DDS_SubscriberQos> q(self->m_owner->m_factory, library, profile, qosName);
+    return q.ok() ? SubscriberSetQos(self, q.qos()) : DDS_RETCODE_ERROR;
 }
 
 SubscriberListenerImpl* SubscriberGetListener(SubscriberImpl* self)
@@ -361,6 +383,16 @@ DDS_ReturnCode_t SubscriberSetDefaultDataReaderQos(SubscriberImpl* self, const D
     }
     QNThreadMutexRelease(&self->m_subRscLock);
     return r;
+}
+
+DDS_ReturnCode_t SubscriberSetDefaultDataReaderQosWithProfile(SubscriberImpl* self, const char* library,
+                                                              const char* profile, const char* qosName)
+{
+    if (self == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QosFromProfile<DDS_DataReaderQos> q(self->m_owner->m_factory, library, profile, qosName, false);
+    return q.ok() ? SubscriberSetDefaultDataReaderQos(self, q.qos()) : DDS_RETCODE_ERROR;
 }
 
 DDS_ReturnCode_t SubscriberCopyFromTopicQos(DDS_DataReaderQos* readerQos, const DDS_TopicQos* topicQos)
@@ -468,6 +500,17 @@ DataReaderImpl* SubscriberCreateDataReader(SubscriberImpl* self, TopicDescriptio
     QNThreadMutexRelease(&self->m_subRscLock);
     QNThreadMutexRelease(&dp->m_dpRscLock);
     return r;
+}
+
+DataReaderImpl* SubscriberCreateDataReaderWithProfile(SubscriberImpl* self, TopicDescriptionImpl* topic,
+                                                     const char* library, const char* profile, const char* qosName,
+                                                     DataReaderListenerImpl* drListener, DDS_StatusKindMask mask)
+{
+    if (self == NULL) {
+        return NULL;
+    }
+    QosFromProfile<DDS_DataReaderQos> q(self->m_owner->m_factory, library, profile, qosName);
+    return q.ok() ? SubscriberCreateDataReader(self, topic, q.qos(), drListener, mask) : NULL;
 }
 
 DataReaderImpl* SubscriberLookupDataReader(SubscriberImpl* self, const char* topicName)
