@@ -256,4 +256,68 @@ TEST_F(OpsFixture, DefaultPairIsRenewedAfterEveryDeletionPath)
     EXPECT_EQ(0, DomainParticipantImplContainedEntitiesNum(dp));
 }
 
+TEST_F(OpsFixture, DeletionChecksInTheirOrder)
+{
+    DomainParticipantImpl* dp = make(68, true);
+    DomainParticipantImpl* other = make(69, true);
+    ASSERT_NE(nullptr, dp);
+    ASSERT_NE(nullptr, other);
+    PublisherImpl* foreignPub = DomainParticipantCreatePublisher(other, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    SubscriberImpl* foreignSub = DomainParticipantCreateSubscriber(other, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    PublisherImpl* pub = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_TRUE(foreignPub && foreignSub && pub && sub);
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, DomainParticipantFactoryDeleteParticipant(f, dp));
+    // Enabled, their records are freed on the timer thread under the
+    // participant's lock: held here, a second call still finds them.
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    struct Case {
+        const char* what;
+        DDS_ReturnCode_t got;
+        DDS_ReturnCode_t expect;
+    } cases[] = {
+        {"publisher of another participant", DomainParticipantDeletePublisher(dp, foreignPub),
+         DDS_RETCODE_PRECONDITION_NOT_MET},
+        {"subscriber of another participant", DomainParticipantDeleteSubscriber(dp, foreignSub),
+         DDS_RETCODE_PRECONDITION_NOT_MET},
+        {"publisher", DomainParticipantDeletePublisher(dp, pub), DDS_RETCODE_OK},
+        {"publisher deleted, not yet freed", DomainParticipantDeletePublisher(dp, pub), DDS_RETCODE_ALREADY_DELETED},
+        {"subscriber", DomainParticipantDeleteSubscriber(dp, sub), DDS_RETCODE_OK},
+        {"subscriber deleted, not yet freed", DomainParticipantDeleteSubscriber(dp, sub), DDS_RETCODE_BAD_PARAMETER},
+        {"no publisher", DomainParticipantDeletePublisher(dp, nullptr), DDS_RETCODE_BAD_PARAMETER},
+    };
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expect, c.got) << c.what;
+    }
+
+    // A topic found once more needs a second deletion; the builtin topics always stay.
+    ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
+    TopicImpl* t = DomainParticipantCreateTopic(dp, "twice", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, t);
+    ASSERT_EQ(t, DomainParticipantFindTopic(dp, "twice", nullptr));
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, DomainParticipantDeleteContainedEntities(dp));
+    EXPECT_EQ(1, DomainParticipantImplContainedEntitiesNum(dp));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteTopic(dp, t));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
+    EXPECT_EQ(0, DomainParticipantImplContainedEntitiesNum(dp));
+    EXPECT_NE(nullptr, DomainParticipantLookupTopicDescription(dp, BUILTIN_PUBLICATION_TOPIC_NAME));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
+}
+
+TEST_F(OpsFixture, ImmutablePolicyChangesOnlyBeforeEnabling)
+{
+    DomainParticipantImpl* dp = make(70, false);
+    ASSERT_NE(nullptr, dp);
+    DDS_DomainParticipantQos q;
+    DDS_DefaultDomainParticipantQosInitial(&q);
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantGetQos(dp, &q));
+    q.receiver_thread_config.receive_buffer_length += 1024;
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantSetQos(dp, &q));
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantEnable(dp));
+    q.receiver_thread_config.receive_buffer_length += 1024;
+    EXPECT_EQ(DDS_RETCODE_IMMUTABLE_POLICY, DomainParticipantSetQos(dp, &q));
+    DDS_DomainParticipantQosDestroy(&q);
+}
+
 }  // namespace

@@ -149,10 +149,15 @@ int SubscriberInfoDeleteSubscriber(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* eve
     if (sub == NULL) {
         return -1;
     }
-    QNTimer* timer = sub->m_owner->m_timer;
+    DomainParticipantImpl* dp = sub->m_owner;
+    QNTimer* timer = dp->m_timer;
     event->param = NULL;
+    // Freed under the participant's lock, like a publisher: a caller holding
+    // that lock never sees the record go.
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
     SubscriberImplCleanup(sub);
     QNDealloc(NULL, sub);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
     timer->removeEvent(event, false);
     return 0;
 }
