@@ -356,4 +356,39 @@ TEST_F(SendFixture, SendThreadSkipsAReconnectingRecordWithoutTouchingIt)
     EXPECT_EQ(0, recv(peer.conn, &c, 1, 0)) << "the peer sees the end of the stream";
 }
 
+TEST_F(SendFixture, NumberedDebugRecordsWhenAdmitted)
+{
+    Receiver rx;
+    Locator_t l = rx.locator();
+    DDS_InstanceHandle_t self;
+    GUIDToDDS_InstanceHandle(&pub->guid, &self);
+    const QNLogParam saved = g_logInfo->m_logParam;
+    QNLogDebugMaskEnableRange(1820, 1840);
+    QNLogDebugMaskEnableTopicName("QNDDS_PUBLISHER_TOPIC");
+    QNLogDebugMaskEnableEntityId(&self);
+    QNLogSetMask(saved.consoleMask, saved.fileMask | QNLOG_ADMIN_INFO, saved.distMask);
+    Warnings debug(QNLOG_ADMIN_INFO);
+    PublisherSendInfoList list;
+    list.push_back(PublisherCreateSendInfo(pub, &l, false, nullptr, 0, 0, nullptr));
+    char text[] = "dbg";
+    QNNetBuf buf = {text, 3};
+    QN_UINT32 valid = 0;
+    EXPECT_EQ(0, PublisherSend(pub, nullptr, SENDDATA_GAP, &buf, 1, 0, &list, valid, false, 0, nullptr));
+    QNLogSetMask(saved.consoleMask, saved.fileMask, saved.distMask);
+    QNLogDebugMaskDisableEntityId(&self);
+    QNLogDebugMaskDisableTopicName("QNDDS_PUBLISHER_TOPIC");
+    QNLogDebugMaskDisableRange(1820, 1840);
+    EXPECT_EQ(1, debug.count("Creating send information for locator "));
+    EXPECT_EQ(1, debug.count("Publisher sending data with type 5."));
+    EXPECT_EQ(1, debug.count("Publisher sending data to address "));
+    EXPECT_EQ("dbg", rx.next());
+    // Not admitted any more: nothing new.
+    EXPECT_EQ(0, PublisherSend(pub, nullptr, SENDDATA_GAP, &buf, 1, 0, &list, valid, false, 0, nullptr));
+    EXPECT_EQ(1, debug.count("Publisher sending data with type 5."));
+    EXPECT_EQ("dbg", rx.next());
+    DataWriterImpl owner = {};
+    owner.factory = pub;
+    PublisherDestroySendInfos(&owner, &list);
+}
+
 }  // namespace
