@@ -320,4 +320,19 @@ TEST_F(OpsFixture, ImmutablePolicyChangesOnlyBeforeEnabling)
     DDS_DomainParticipantQosDestroy(&q);
 }
 
+TEST_F(OpsFixture, PublisherWaitingForAcknowledgementsStaysListed)
+{
+    DomainParticipantImpl* dp = make(71, true);
+    ASSERT_NE(nullptr, dp);
+    PublisherImpl* pub = DomainParticipantGetAutoCreatedPublisher(dp);
+    ASSERT_NE(nullptr, pub);
+    pub->waitingForAck = true; // as while another thread waits
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, DomainParticipantDeleteContainedEntities(dp));
+    EXPECT_NE(dp->m_publishers->end(), dp->m_publishers->find(pub));
+    EXPECT_EQ(pub, DomainParticipantGetAutoCreatedPublisher(dp));
+    pub->waitingForAck = false;
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
+    EXPECT_EQ(0, DomainParticipantImplContainedEntitiesNum(dp));
+}
+
 }  // namespace

@@ -481,6 +481,12 @@ DDS_ReturnCode_t DomainParticipantDeleteContainedEntities(DomainParticipantImpl*
         if (d != 0) {
             OP_LOG(QNLOG_ERROR, "delete Publisher failed (%d).", d);
         }
+        if (d == 3) {
+            // Refused untouched while another thread waits for acknowledgements: still live, so still listed.
+            result = DDS_RETCODE_PRECONDITION_NOT_MET;
+            ++pi;
+            continue;
+        }
         if (clean != NULL) {
             clean(user);
         }
