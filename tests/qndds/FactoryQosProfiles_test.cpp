@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "DomainParticipantFactoryImpl.h"
+#include "FactorySupport.h"
+#include "QNLog.h"
+#include "QNQosLibrary.h"
 #include "TestSupport.h"
 
 namespace {
@@ -19,6 +24,41 @@ const char kProfiles[] =
     "</participantfactory_qos>"
     "<participant_qos name=\"d\"><rtps_message_little_endian>false</rtps_message_little_endian></participant_qos>"
     "</qos_profile></qos_library></qndds_qos>";
+
+// Every record the logger hands its listeners while it lives, with its level.
+class Records {
+public:
+    Records()
+    {
+        m_cb = {nullptr, &Records::out, nullptr, this};
+        QNLogSetListener(&m_cb);
+    }
+    ~Records() { QNLogRemoveListener(&m_cb); }
+    std::vector<std::pair<DDS_LogType, std::string>> all()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_texts;
+    }
+    int count(DDS_LogType type, const std::string& needle)
+    {
+        int n = 0;
+        for (const auto& r : all()) n += r.first == type && r.second.find(needle) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+private:
+    static int out(DDS_LogType type, const char*, unsigned, const char*, const char*, const char*, unsigned,
+                   const char* content, void* param)
+    {
+        Records* self = static_cast<Records*>(param);
+        std::lock_guard<std::mutex> l(self->m_lock);
+        self->m_texts.push_back({type, content == nullptr ? "" : content});
+        return 0;
+    }
+    QNLogCallback m_cb;
+    std::mutex m_lock;
+    std::vector<std::pair<DDS_LogType, std::string>> m_texts;
+};
 
 struct ProfileFixture : ::testing::Test {
     std::string home, work;
@@ -119,6 +159,100 @@ TEST_F(ProfileFixture, HomePathLengthLimit)
     // home + "/" + name + NUL of exactly 513 bytes is refused.
     std::string name(512 - home.size() - 1, 'n');
     EXPECT_EQ(nullptr, DomainParticipantFactoryGetQosLibraryFromXML(name.c_str(), found));
+}
+
+// The lookup's messages need a running logger: a quiet factory stands first.
+TEST_F(ProfileFixture, HomeFolderLookupAndItsLimit)
+{
+    ASSERT_NE(nullptr, omktest::StartQuietFactory("profiles-logger"));
+    ASSERT_EQ(0, chdir(work.c_str()));
+    Records records;
+    char found[512];
+    QosLibraryRepo* repo = DomainParticipantFactoryGetQosLibraryFromXML("prof.xml", found);
+    ASSERT_NE(nullptr, repo);
+    QosLibraryRepoDelete(repo);
+    EXPECT_EQ(home + "/prof.xml", found);
+    EXPECT_EQ(1, records.count(QNLOG_WARNING, "File \"prof.xml\" not existed in current dir,find \"prof.xml\" in QNDDS_HOME(" + home + ") dir"));
+
+    // home + "/" + path + NUL: 513 bytes refused, 512 accepted; the path runs
+    // through folders short enough for the file system.
+    const std::string dirs = std::string(200, 'x') + "/" + std::string(200, 'y');
+    ASSERT_EQ(0, system(("mkdir -p " + home + "/" + dirs).c_str()));
+    const std::string tooLong = dirs + "/" + std::string(511 - home.size() - dirs.size() - 1, 'n');
+    ASSERT_EQ(513u, home.size() + 1 + tooLong.size() + 1);
+    std::ofstream(home + "/" + tooLong) << kProfiles;
+    EXPECT_EQ(nullptr, DomainParticipantFactoryGetQosLibraryFromXML(tooLong.c_str(), found));
+    EXPECT_EQ(1, records.count(QNLOG_WARNING, "try to find file \"" + tooLong + "\" at QNDDS_HOMEE(" + home + ")"));
+    const std::string fits = tooLong.substr(0, tooLong.size() - 1);
+    std::ofstream(home + "/" + fits) << kProfiles;
+    repo = DomainParticipantFactoryGetQosLibraryFromXML(fits.c_str(), found);
+    EXPECT_NE(nullptr, repo);
+    if (repo != nullptr) QosLibraryRepoDelete(repo);
+    EXPECT_EQ(home + "/" + fits, found);
+
+    // An empty file gives no repository and no message of the lookup's own.
+    std::ofstream(work + "/empty.xml").flush();
+    const size_t before = records.all().size();
+    EXPECT_EQ(nullptr, DomainParticipantFactoryGetQosLibraryFromXML("empty.xml", found));
+    EXPECT_EQ(before, records.all().size());
+}
+
+TEST_F(ProfileFixture, EmptyProfileFileBuildsNoFactory)
+{
+    std::ofstream(work + "/empty.xml").flush();
+    EXPECT_EQ(nullptr, DomainParticipantFactoryGetInstanceWProfile("empty.xml", "L", "P", "f"));
+    EXPECT_EQ(nullptr, DomainParticipantFactoryPeekInstance());
+}
+
+TEST_F(ProfileFixture, RefusedPiecesOfText)
+{
+    DomainParticipantFactoryImpl* f = DomainParticipantFactoryGetInstanceWProfile("prof.xml", "L", "P", "f");
+    ASSERT_NE(nullptr, f);
+    Records records;
+    // The second library repeats the first one's name and is refused; the other one stays.
+    EXPECT_EQ(DDS_RETCODE_ERROR,
+              DomainParticipantFactoryAddQosLibrary(
+                  f, "<qndds_qos><qos_library name=\"A\"/><qos_library name=\"L\"/></qndds_qos>"));
+    EXPECT_EQ(1, records.count(QNLOG_ERROR, "Add QoS library from element(qos_library) failed."));
+    DDS_StringSeq names;
+    DDS_StringSeq_initialize(&names);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryLookupQosLibraries(f, "A", &names));
+    EXPECT_EQ(1u, DDS_StringSeq_get_length(&names));
+    DDS_StringSeq_finalize(&names);
+
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DomainParticipantFactoryAddQosProfile(f, "L", "<qos_library name=\"N\"/>"));
+    EXPECT_EQ(1, records.count(QNLOG_ERROR, "Invalid XML root: qos_library."));
+}
+
+TEST_F(ProfileFixture, ReloadStopsAtAMalformedFile)
+{
+    DomainParticipantFactoryImpl* f = DomainParticipantFactoryGetInstanceWProfile("prof.xml", "L", "P", "f");
+    ASSERT_NE(nullptr, f);
+    const std::string bad = work + "/bad.xml", later = work + "/later.xml";
+    std::ofstream(bad) << "<qndds_qos>\n<qos_library name=\"B\">\n<qos_profile name=\"x\">"
+                          "<topic_qos><deadline><period><sec>abc</sec></period></deadline></topic_qos>"
+                          "</qos_profile></qos_library></qndds_qos>";
+    std::ofstream(later) << "<qos_library name=\"Later\"/>";
+    DDS_StringSeq* paths = &f->m_qos.qos_profile.profile_paths;
+    ASSERT_TRUE(DDS_StringSeq_set_maximum(paths, 3));
+    for (const std::string* p : {&bad, &later}) {
+        DDS_String s = const_cast<DDS_String>(p->c_str());
+        ASSERT_TRUE(DDS_StringSeq_append(paths, &s));
+    }
+    Records records;
+    EXPECT_NE(DDS_RETCODE_OK, DomainParticipantFactoryReloadQosProfiles(f));
+    std::vector<std::pair<DDS_LogType, std::string>> all = records.all();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(QNLOG_ERROR, all.back().first);
+    EXPECT_NE(std::string::npos,
+              all.back().second.find("Invalid format of XML file \"" + bad + "\", stop loading other files."))
+        << all.back().second;
+    EXPECT_GT(records.count(QNLOG_ERROR, "line["), 0) << "the reader's own record comes first";
+    DDS_StringSeq names;
+    DDS_StringSeq_initialize(&names);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryLookupQosLibraries(f, "*", &names));
+    EXPECT_EQ(1u, DDS_StringSeq_get_length(&names)) << "the first file stays, the later one is not read";
+    DDS_StringSeq_finalize(&names);
 }
 
 }  // namespace

@@ -7,11 +7,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "DataWriterImpl.h"
 #include "DomainParticipantOperations.h"
 #include "FactorySupport.h"
+#include "QNLog.h"
 #include "TestTypePlugin.h"
 #include "TopicImpl.h"
 
@@ -52,6 +56,100 @@ struct Receiver {
         return l;
     }
 };
+
+// A TCP listener on 127.0.0.1 and the one connection it accepts.
+struct TcpPeer {
+    int listenFd = -1, conn = -1;
+    QN_UINT32 port = 0;
+    TcpPeer()
+    {
+        listenFd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listenFd, (sockaddr*)&a, sizeof(a));
+        listen(listenFd, 1);
+        socklen_t len = sizeof(a);
+        getsockname(listenFd, (sockaddr*)&a, &len);
+        port = ntohs(a.sin_port);
+    }
+    ~TcpPeer()
+    {
+        if (conn >= 0) close(conn);
+        close(listenFd);
+    }
+    bool accept(int ms = 2000)
+    {
+        pollfd p = {listenFd, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) return false;
+        conn = ::accept(listenFd, nullptr, nullptr);
+        return conn >= 0;
+    }
+    // Exactly n bytes, or what came before the limit.
+    std::string read(size_t n, int ms = 2000)
+    {
+        std::string out;
+        while (out.size() < n) {
+            pollfd p = {conn, POLLIN, 0};
+            if (poll(&p, 1, ms) <= 0) break;
+            char buf[256];
+            ssize_t r = recv(conn, buf, std::min(sizeof(buf), n - out.size()), 0);
+            if (r <= 0) break;
+            out.append(buf, (size_t)r);
+        }
+        return out;
+    }
+    Locator_t locator() const
+    {
+        Locator_t l = {};
+        l.kind = 8;
+        l.port = port;
+        l.address[12] = 127;
+        l.address[15] = 1;
+        return l;
+    }
+};
+
+// What the logger hands its listeners at one level, while it lives.
+class Warnings {
+public:
+    explicit Warnings(DDS_LogType level) : m_level(level)
+    {
+        m_cb = {nullptr, &Warnings::out, nullptr, this};
+        QNLogSetListener(&m_cb);
+    }
+    ~Warnings() { QNLogRemoveListener(&m_cb); }
+    int count(const std::string& needle)
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        int n = 0;
+        for (const std::string& t : m_texts) n += t.find(needle) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+private:
+    static int out(DDS_LogType type, const char*, unsigned, const char*, const char*, const char*, unsigned,
+                   const char* content, void* param)
+    {
+        Warnings* self = static_cast<Warnings*>(param);
+        if (type == self->m_level && content != nullptr) {
+            std::lock_guard<std::mutex> l(self->m_lock);
+            self->m_texts.push_back(content);
+        }
+        return 0;
+    }
+    DDS_LogType m_level;
+    QNLogCallback m_cb;
+    std::mutex m_lock;
+    std::vector<std::string> m_texts;
+};
+
+// The frame a TCP record puts on the stream: the payload length, then the payload.
+std::string tcpFrame(const std::string& payload)
+{
+    QN_UINT32 n = (QN_UINT32)payload.size();
+    return std::string((const char*)&n, sizeof(n)) + payload;
+}
 
 struct SendFixture : ::testing::Test {
     DomainParticipantFactoryImpl* f = nullptr;
@@ -155,6 +253,142 @@ TEST_F(SendFixture, AsynchronousWritesGoThroughTheOneSendThread)
     // The records are released by the thread behind the jobs queued before.
     PublisherDestroySendInfos(dw, list);
     delete list;
+}
+
+TEST_F(SendFixture, TcpRecordCarriesTheFrameAndAReconnectingOneIsPassedOver)
+{
+    TcpPeer peer;
+    Receiver udp;
+    Locator_t tl = peer.locator(), ul = udp.locator();
+    PublisherSendInfo tcp = PublisherCreateSendInfo(pub, &tl, true, nullptr, 0, 0, nullptr);
+    ASSERT_EQ(QNNET_SUCCEED, tcp.err);
+    ASSERT_EQ(1u, tcp.type);
+    ASSERT_FALSE(tcp.reconnecting);
+    ASSERT_NE(nullptr, tcp.locator);
+    EXPECT_EQ(&tcp.locator->addr, tcp.addr) << "a TCP record's address lies in its own locator";
+    EXPECT_FALSE(PublisherContainsLocator(pub, tcp.locator));
+    ASSERT_TRUE(peer.accept());
+    PublisherSendInfoList list;
+    list.push_back(tcp);
+    list.push_back(PublisherCreateSendInfo(pub, &ul, false, nullptr, 0, 0, nullptr));
+
+    struct Step {
+        const char* payload;
+        bool tcpReconnecting;
+        QN_INT32 result;
+        const char* overTcp;
+        const char* overUdp;
+        QN_UINT32 validAfter;
+        QN_UINT32 tcpErrCount;
+        int reorderings;
+    } steps[] = {
+        {"abc", false, 0, "abc", "", 0, 0, 0},
+        // The writer's reconnection marks the record: the walk records the refusal and moves on.
+        {"defg", true, -3, "", "defg", 1, 1, 1},
+        // The next message starts at the record that delivered.
+        {"hi", true, 0, "", "hi", 1, 1, 1},
+    };
+    Warnings warnings(QNLOG_WARNING);
+    QN_UINT32 valid = 0;
+    for (const Step& st : steps) {
+        list[0].reconnecting = st.tcpReconnecting;
+        std::string text = st.payload;
+        QNNetBuf buf = {&text[0], (QN_UINT32)text.size()};
+        EXPECT_EQ(st.result, PublisherSend(pub, nullptr, SENDDATA_DATA, &buf, 1, 0, &list, valid, false, 0, nullptr))
+            << st.payload;
+        const std::string tcpWant = *st.overTcp != '\0' ? tcpFrame(st.overTcp) : "";
+        EXPECT_EQ(tcpWant, peer.read(tcpWant.empty() ? 1 : tcpWant.size(), tcpWant.empty() ? 50 : 2000)) << st.payload;
+        EXPECT_EQ(st.overUdp, udp.next(*st.overUdp != '\0' ? 2000 : 50)) << st.payload;
+        EXPECT_EQ(st.validAfter, valid) << st.payload;
+        EXPECT_EQ(st.tcpErrCount, list[0].errCount) << st.payload;
+        EXPECT_EQ(st.reorderings, warnings.count("Reordering send info, moving [1] send info")) << st.payload;
+    }
+    EXPECT_EQ(QNNET_ERECONNECTING, list[0].err);
+    EXPECT_TRUE(list[1].hasSendSucc);
+
+    DataWriterImpl owner = {};
+    owner.factory = pub;
+    PublisherDestroySendInfos(&owner, &list);
+}
+
+TEST_F(SendFixture, SendThreadSkipsAReconnectingRecordWithoutTouchingIt)
+{
+    ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
+    TopicImpl* topic = DomainParticipantCreateTopic(dp, "async-tcp", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, topic);
+    DDS_DataWriterQos q;
+    DDS_DefaultDataWriterQosInitial(&q);
+    q.publish_mode.kind = DDS_ASYNCHRONOUS_PUBLISH_MODE_QOS;
+    DataWriterImpl* dw = PublisherCreateDataWriter(pub, topic, &q, nullptr, 0);
+    DDS_DataWriterQosDestroy(&q);
+    ASSERT_NE(nullptr, dw);
+    PublisherInfoDataWriterEnable(pub, dw);
+    ASSERT_NE(nullptr, pub->asyncSendThread);
+
+    TcpPeer peer;
+    Receiver udp;
+    Locator_t tl = peer.locator(), ul = udp.locator();
+    PublisherSendInfoList* list = new PublisherSendInfoList();
+    list->push_back(PublisherCreateSendInfo(pub, &tl, true, nullptr, 0, 0, nullptr));
+    list->push_back(PublisherCreateSendInfo(pub, &ul, false, nullptr, 0, 0, nullptr));
+    ASSERT_EQ(QNNET_SUCCEED, (*list)[0].err);
+    ASSERT_TRUE(peer.accept());
+
+    // Over TCP first while the record is usable; then, marked reconnecting, the thread passes it over.
+    char a[] = "tcp", b[] = "udp";
+    QNNetBuf ba = {a, 3}, bb = {b, 3};
+    QN_UINT32 valid = 0;
+    EXPECT_EQ(0, PublisherSend(pub, dw, SENDDATA_DATA, &ba, 1, 0, list, valid, false, 1, nullptr));
+    EXPECT_EQ(tcpFrame("tcp"), peer.read(7));
+    (*list)[0].reconnecting = true;
+    EXPECT_EQ(0, PublisherSend(pub, dw, SENDDATA_HB, &bb, 1, 0, list, valid, false, 2, nullptr));
+    EXPECT_EQ("udp", udp.next());
+    EXPECT_EQ(0u, (*list)[0].errCount);
+    EXPECT_EQ(QNNET_SUCCEED, (*list)[0].err);
+    EXPECT_EQ(0u, valid) << "queued sends leave the valid index alone";
+    EXPECT_EQ("", peer.read(1, 50));
+    // Released by the thread behind the jobs queued before: its TCP connection closes then.
+    PublisherDestroySendInfos(dw, list);
+    delete list;
+    pollfd p = {peer.conn, POLLIN, 0};
+    ASSERT_EQ(1, poll(&p, 1, 2000));
+    char c;
+    EXPECT_EQ(0, recv(peer.conn, &c, 1, 0)) << "the peer sees the end of the stream";
+}
+
+TEST_F(SendFixture, NumberedDebugRecordsWhenAdmitted)
+{
+    Receiver rx;
+    Locator_t l = rx.locator();
+    DDS_InstanceHandle_t self;
+    GUIDToDDS_InstanceHandle(&pub->guid, &self);
+    const QNLogParam saved = g_logInfo->m_logParam;
+    QNLogDebugMaskEnableRange(1820, 1840);
+    QNLogDebugMaskEnableTopicName("QNDDS_PUBLISHER_TOPIC");
+    QNLogDebugMaskEnableEntityId(&self);
+    QNLogSetMask(saved.consoleMask, saved.fileMask | QNLOG_ADMIN_INFO, saved.distMask);
+    Warnings debug(QNLOG_ADMIN_INFO);
+    PublisherSendInfoList list;
+    list.push_back(PublisherCreateSendInfo(pub, &l, false, nullptr, 0, 0, nullptr));
+    char text[] = "dbg";
+    QNNetBuf buf = {text, 3};
+    QN_UINT32 valid = 0;
+    EXPECT_EQ(0, PublisherSend(pub, nullptr, SENDDATA_GAP, &buf, 1, 0, &list, valid, false, 0, nullptr));
+    QNLogSetMask(saved.consoleMask, saved.fileMask, saved.distMask);
+    QNLogDebugMaskDisableEntityId(&self);
+    QNLogDebugMaskDisableTopicName("QNDDS_PUBLISHER_TOPIC");
+    QNLogDebugMaskDisableRange(1820, 1840);
+    EXPECT_EQ(1, debug.count("Creating send information for locator "));
+    EXPECT_EQ(1, debug.count("Publisher sending data with type 5."));
+    EXPECT_EQ(1, debug.count("Publisher sending data to address "));
+    EXPECT_EQ("dbg", rx.next());
+    // Not admitted any more: nothing new.
+    EXPECT_EQ(0, PublisherSend(pub, nullptr, SENDDATA_GAP, &buf, 1, 0, &list, valid, false, 0, nullptr));
+    EXPECT_EQ(1, debug.count("Publisher sending data with type 5."));
+    EXPECT_EQ("dbg", rx.next());
+    DataWriterImpl owner = {};
+    owner.factory = pub;
+    PublisherDestroySendInfos(&owner, &list);
 }
 
 }  // namespace

@@ -95,6 +95,34 @@ QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryGetParticipantQosFromProfile(
                                                                                const char* library,
                                                                                const char* profile,
                                                                                const char* qosName);
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryGetPublisherQosFromProfile(DomainParticipantFactoryImpl* self,
+                                                                             DDS_PublisherQos* qos,
+                                                                             const char* library, const char* profile,
+                                                                             const char* qosName);
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryGetSubscriberQosFromProfile(DomainParticipantFactoryImpl* self,
+                                                                              DDS_SubscriberQos* qos,
+                                                                              const char* library,
+                                                                              const char* profile,
+                                                                              const char* qosName);
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryGetTopicQosFromProfile(DomainParticipantFactoryImpl* self,
+                                                                         DDS_TopicQos* qos, const char* library,
+                                                                         const char* profile, const char* qosName);
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryGetDataWriterQosFromProfile(DomainParticipantFactoryImpl* self,
+                                                                              DDS_DataWriterQos* qos,
+                                                                              const char* library,
+                                                                              const char* profile,
+                                                                              const char* qosName);
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryGetDataReaderQosFromProfile(DomainParticipantFactoryImpl* self,
+                                                                              DDS_DataReaderQos* qos,
+                                                                              const char* library,
+                                                                              const char* profile,
+                                                                              const char* qosName);
+/* The text stays the factory's and is valid until the next call of the same operation. */
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryQosLibraryToXML(DomainParticipantFactoryImpl* self,
+                                                                   const char* library, const char** text);
+QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryQosProfileToXML(DomainParticipantFactoryImpl* self,
+                                                                   const char* library, const char* profile,
+                                                                   const char** text);
 QNDDS_API DDS_ReturnCode_t DomainParticipantFactorySetQosWithProfile(DomainParticipantFactoryImpl* self,
                                                                      const char* library, const char* profile,
                                                                      const char* qosName);

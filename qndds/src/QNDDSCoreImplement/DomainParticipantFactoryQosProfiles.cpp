@@ -10,7 +10,9 @@
 #include "DomainParticipantFactoryImpl.h"
 #include "QNLog.h"
 #include "QNQosLibrary.h"
+#include "QNMemPool.h"
 #include "QNXMLParser.h"
+#include "QosFromProfile.h"
 
 #define PROF_LOG(type, ...)                                                                                  \
     do {                                                                                                     \
@@ -19,6 +21,19 @@
                        __VA_ARGS__);                                                                         \
         QNLogReleaseLock();                                                                                  \
     } while (0)
+
+// Repository edits and reads hold the factory lock, so no two threads change
+// it at once, nor while a participant is made from a profile.
+class FactoryLock {
+public:
+    explicit FactoryLock(DomainParticipantFactoryImpl* f) : m_f(f) { QNThreadMutexAcquire(&m_f->m_factoryLock); }
+    ~FactoryLock() { QNThreadMutexRelease(&m_f->m_factoryLock); }
+    FactoryLock(const FactoryLock&) = delete;
+    FactoryLock& operator=(const FactoryLock&) = delete;
+
+private:
+    DomainParticipantFactoryImpl* m_f;
+};
 
 static const char kDefaultProfileFile[] = "QNDDS_QOS_PROFILES.xml";
 static const size_t kMaxHomePath = 512;
@@ -201,6 +216,7 @@ DomainParticipantFactoryImpl* DomainParticipantFactoryGetInstanceWProfile(const 
 void DomainParticipantFactoryUnloadQosProfiles(DomainParticipantFactoryImpl* self)
 {
     if (self != NULL && self->m_qosLibrary != NULL) {
+        FactoryLock hold(self);
         QosLibraryRepoCleanUp(self->m_qosLibrary);
     }
 }
@@ -210,6 +226,7 @@ DDS_ReturnCode_t DomainParticipantFactoryReloadQosProfiles(DomainParticipantFact
     if (self == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
+    FactoryLock hold(self);
     const DDS_StringSeq* paths = &self->m_qos.qos_profile.profile_paths;
     const DDS_ULong n = DDS_StringSeq_get_length(paths);
     if (n == 0) {
@@ -246,6 +263,7 @@ DDS_ReturnCode_t DomainParticipantFactoryAddQosLibrary(DomainParticipantFactoryI
     if (self == NULL || xml == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
+    FactoryLock hold(self);
     return DomainParticipantFactoryGetQosLibrary(self->m_qosLibrary, xml);
 }
 
@@ -264,8 +282,11 @@ DDS_ReturnCode_t DomainParticipantFactoryAddQosProfile(DomainParticipantFactoryI
     if (root->name == NULL || strcmp(root->name, "qos_profile") != 0) {
         PROF_LOG(QNLOG_ERROR, "Invalid XML root: %s.", root->name == NULL ? "" : root->name);
         r = DDS_RETCODE_BAD_PARAMETER;
-    } else if (QosLibraryAddQosProfileFromXMLElement(self->m_qosLibrary, library, root) < 0) {
-        r = DDS_RETCODE_ERROR;
+    } else {
+        FactoryLock hold(self);
+        if (QosLibraryAddQosProfileFromXMLElement(self->m_qosLibrary, library, root) < 0) {
+            r = DDS_RETCODE_ERROR;
+        }
     }
     QNXMLFree(root);
     return r;
@@ -277,6 +298,7 @@ DDS_ReturnCode_t DomainParticipantFactoryRemoveQosLibrary(DomainParticipantFacto
         PROF_LOG(QNLOG_ERROR, "Invalid parameter.");
         return DDS_RETCODE_BAD_PARAMETER;
     }
+    FactoryLock hold(self);
     if (QosLibraryRepoRemoveQosLibrary(self->m_qosLibrary, library) < 0) {
         PROF_LOG(QNLOG_ERROR, "Remove QoS library failed.");
         return DDS_RETCODE_ERROR;
@@ -290,6 +312,7 @@ DDS_ReturnCode_t DomainParticipantFactoryRemoveQosProfile(DomainParticipantFacto
     if (self == NULL || library == NULL || profile == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
+    FactoryLock hold(self);
     if (QosLibraryRemoveQosProfile(self->m_qosLibrary, library, profile) < 0) {
         PROF_LOG(QNLOG_ERROR, "Remove QoS profile failed.");
         return DDS_RETCODE_ERROR;
@@ -303,6 +326,7 @@ DDS_ReturnCode_t DomainParticipantFactoryLookupQosLibraries(DomainParticipantFac
     if (self == NULL || pattern == NULL || names == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
+    FactoryLock hold(self);
     return QosLibraryRepoLookupQosLibrary(self->m_qosLibrary, pattern, names) < 0 ? DDS_RETCODE_ERROR
                                                                                    : DDS_RETCODE_OK;
 }
@@ -313,6 +337,7 @@ DDS_ReturnCode_t DomainParticipantFactoryLookupQosProfiles(DomainParticipantFact
     if (self == NULL || library == NULL || pattern == NULL || names == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
+    FactoryLock hold(self);
     return QosLibraryRepoLookupQosProfile(self->m_qosLibrary, library, pattern, names) < 0 ? DDS_RETCODE_ERROR
                                                                                             : DDS_RETCODE_OK;
 }
@@ -325,29 +350,60 @@ DDS_ReturnCode_t DomainParticipantFactoryGetParticipantFactoryQosFromProfile(Dom
     if (self == NULL || qos == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    return QosLibraryRepoGetDomainParticipantFactoryQos(self->m_qosLibrary, library, profile, qosName, qos) < 0
-               ? DDS_RETCODE_ERROR
-               : DDS_RETCODE_OK;
+    return QosReadFromProfile(self, library, profile, qosName, qos, false) ? DDS_RETCODE_OK : DDS_RETCODE_ERROR;
 }
 
-static const char* orEmpty(const char* s)
+// The six getters of the entity kinds: straight into the caller's record.
+template <class Q>
+static DDS_ReturnCode_t getFromProfile(DomainParticipantFactoryImpl* self, Q* qos, const char* library,
+                                       const char* profile, const char* qosName)
 {
-    return s == NULL ? "" : s;
+    if (self == NULL || qos == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    return QosReadFromProfile(self, library, profile, qosName, qos) ? DDS_RETCODE_OK : DDS_RETCODE_ERROR;
 }
 
 DDS_ReturnCode_t DomainParticipantFactoryGetParticipantQosFromProfile(DomainParticipantFactoryImpl* self,
                                                                      DDS_DomainParticipantQos* qos, const char* library,
                                                                      const char* profile, const char* qosName)
 {
-    if (self == NULL || qos == NULL) {
-        return DDS_RETCODE_BAD_PARAMETER;
-    }
-    if (QosLibraryRepoGetDomainParticipantQos(self->m_qosLibrary, library, profile, qosName, qos) < 0) {
-        PROF_LOG(QNLOG_ERROR, "Get DomainParticipantQos from profile failed, QoS library: %s, QoS profile: %s, QoS name: %s",
-                 orEmpty(library), orEmpty(profile), orEmpty(qosName));
-        return DDS_RETCODE_ERROR;
-    }
-    return DDS_RETCODE_OK;
+    return getFromProfile(self, qos, library, profile, qosName);
+}
+
+DDS_ReturnCode_t DomainParticipantFactoryGetPublisherQosFromProfile(DomainParticipantFactoryImpl* self,
+                                                                   DDS_PublisherQos* qos, const char* library,
+                                                                   const char* profile, const char* qosName)
+{
+    return getFromProfile(self, qos, library, profile, qosName);
+}
+
+DDS_ReturnCode_t DomainParticipantFactoryGetSubscriberQosFromProfile(DomainParticipantFactoryImpl* self,
+                                                                    DDS_SubscriberQos* qos, const char* library,
+                                                                    const char* profile, const char* qosName)
+{
+    return getFromProfile(self, qos, library, profile, qosName);
+}
+
+DDS_ReturnCode_t DomainParticipantFactoryGetTopicQosFromProfile(DomainParticipantFactoryImpl* self, DDS_TopicQos* qos,
+                                                               const char* library, const char* profile,
+                                                               const char* qosName)
+{
+    return getFromProfile(self, qos, library, profile, qosName);
+}
+
+DDS_ReturnCode_t DomainParticipantFactoryGetDataWriterQosFromProfile(DomainParticipantFactoryImpl* self,
+                                                                    DDS_DataWriterQos* qos, const char* library,
+                                                                    const char* profile, const char* qosName)
+{
+    return getFromProfile(self, qos, library, profile, qosName);
+}
+
+DDS_ReturnCode_t DomainParticipantFactoryGetDataReaderQosFromProfile(DomainParticipantFactoryImpl* self,
+                                                                    DDS_DataReaderQos* qos, const char* library,
+                                                                    const char* profile, const char* qosName)
+{
+    return getFromProfile(self, qos, library, profile, qosName);
 }
 
 DDS_ReturnCode_t DomainParticipantFactorySetQosWithProfile(DomainParticipantFactoryImpl* self, const char* library,
@@ -356,18 +412,9 @@ DDS_ReturnCode_t DomainParticipantFactorySetQosWithProfile(DomainParticipantFact
     if (self == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    DDS_DomainParticipantFactoryQos qos;
-    DDS_DefaultDomainParticipantFactoryQosInitial(&qos);
-    DDS_ReturnCode_t r;
-    if (QosLibraryRepoGetDomainParticipantFactoryQos(self->m_qosLibrary, library, profile, qosName, &qos) < 0) {
-        PROF_LOG(QNLOG_ERROR, "Get DomainParticipantFactoryQos from profile failed, QoS library: %s, QoS profile: %s, QoS name: %s",
-                 orEmpty(library), orEmpty(profile), orEmpty(qosName));
-        r = DDS_RETCODE_ERROR;
-    } else {
-        r = DomainParticipantFactorySetQos(self, &qos);
-    }
-    DDS_DomainParticipantFactoryQosDestroy(&qos);
-    return r;
+    FactoryLock hold(self);
+    QosFromProfile<DDS_DomainParticipantFactoryQos> q(self, library, profile, qosName);
+    return q.ok() ? DomainParticipantFactorySetQos(self, q.qos()) : DDS_RETCODE_ERROR;
 }
 
 DDS_ReturnCode_t DomainParticipantFactorySetDefaultParticipantQosWithProfile(DomainParticipantFactoryImpl* self,
@@ -377,14 +424,9 @@ DDS_ReturnCode_t DomainParticipantFactorySetDefaultParticipantQosWithProfile(Dom
     if (self == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    DDS_DomainParticipantQos qos;
-    DDS_DefaultDomainParticipantQosInitial(&qos);
-    DDS_ReturnCode_t r = DomainParticipantFactoryGetParticipantQosFromProfile(self, &qos, library, profile, qosName);
-    if (r == DDS_RETCODE_OK) {
-        r = DomainParticipantFactorySetDefaultParticipantQos(self, &qos);
-    }
-    DDS_DomainParticipantQosDestroy(&qos);
-    return r;
+    FactoryLock hold(self);
+    QosFromProfile<DDS_DomainParticipantQos> q(self, library, profile, qosName);
+    return q.ok() ? DomainParticipantFactorySetDefaultParticipantQos(self, q.qos()) : DDS_RETCODE_ERROR;
 }
 
 DomainParticipantImpl* DomainParticipantFactoryCreateParticipantWithQosProfile(
@@ -394,12 +436,68 @@ DomainParticipantImpl* DomainParticipantFactoryCreateParticipantWithQosProfile(
     if (self == NULL) {
         return NULL;
     }
-    DDS_DomainParticipantQos qos;
-    DDS_DefaultDomainParticipantQosInitial(&qos);
-    DomainParticipantImpl* dp = NULL;
-    if (DomainParticipantFactoryGetParticipantQosFromProfile(self, &qos, library, profile, qosName) == DDS_RETCODE_OK) {
-        dp = DomainParticipantFactoryCreateParticipant(self, domainId, &qos, listener, mask);
+    // Held across the creation: the repository stays as read until the participant exists.
+    FactoryLock hold(self);
+    QosFromProfile<DDS_DomainParticipantQos> q(self, library, profile, qosName);
+    return q.ok() ? DomainParticipantFactoryCreateParticipant(self, domainId, q.qos(), listener, mask) : NULL;
+}
+
+// Hands out a text kept by the factory until the next call: a copy from the
+// core's pool (the factory releases it there), the previous one freed.
+static char* keepText(char** slot, char* heapText)
+{
+    const size_t n = strlen(heapText) + 1;
+    char* kept = (char*)QNMalloc(NULL, n);
+    if (kept != NULL) {
+        memcpy(kept, heapText, n);
+        QNDealloc(NULL, *slot);
+        *slot = kept;
     }
-    DDS_DomainParticipantQosDestroy(&qos);
-    return dp;
+    free(heapText);
+    return kept;
+}
+
+DDS_ReturnCode_t DomainParticipantFactoryQosLibraryToXML(DomainParticipantFactoryImpl* self, const char* library,
+                                                         const char** text)
+{
+    if (self == NULL || library == NULL || text == NULL) {
+        PROF_LOG(QNLOG_ERROR, "Invalid parameter.");
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    FactoryLock hold(self);
+    char* out = NULL;
+    if (QosLibraryToXML(self->m_qosLibrary, library, &out) < 0 || out == NULL) {
+        PROF_LOG(QNLOG_ERROR, "Transfering QoS library failed.");
+        return DDS_RETCODE_ERROR;
+    }
+    char* kept = keepText(&self->m_qosLibraryXml, out);
+    if (kept == NULL) {
+        return DDS_RETCODE_ERROR;
+    }
+    *text = kept;
+    return DDS_RETCODE_OK;
+}
+
+DDS_ReturnCode_t DomainParticipantFactoryQosProfileToXML(DomainParticipantFactoryImpl* self, const char* library,
+                                                         const char* profile, const char** text)
+{
+    if (self == NULL || library == NULL || profile == NULL || text == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    FactoryLock hold(self);
+    QNXMLElement* root = QNXMLNew("qos_profile");
+    if (root == NULL) {
+        return DDS_RETCODE_ERROR;
+    }
+    DDS_ReturnCode_t r = DDS_RETCODE_ERROR;
+    if (QosLibraryQosProfileToXMLElement(self->m_qosLibrary, library, profile, root) >= 0) {
+        char* out = QNXMLElementToXML(root);
+        char* kept = out == NULL ? NULL : keepText(&self->m_qosProfileXml, out);
+        if (kept != NULL) {
+            *text = kept;
+            r = DDS_RETCODE_OK;
+        }
+    }
+    QNXMLFree(root);
+    return r;
 }

@@ -11,6 +11,9 @@
 #include "DataWriterImpl.h"
 #include "QNSequenceImpl.h"
 #include "QoSHelper.h"
+#include "QNSedp.h"
+#include "QNSpdp.h"
+#include "QosFromProfile.h"
 #include "TopicImpl.h"
 
 #define OP_LOG QNDDS_DP_LOG
@@ -287,14 +290,14 @@ DDS_ReturnCode_t DomainParticipantDeleteSubscriber(DomainParticipantImpl* self, 
         r = DDS_RETCODE_BAD_PARAMETER;
     } else if (SubscriberImplContainedEntities(subscriber) > 0) {
         r = DDS_RETCODE_PRECONDITION_NOT_MET;
+    } else if (SubscriberImplDelete(subscriber) != 0) {
+        // Kept listed: a subscriber whose clean-up failed is still reachable.
+        OP_LOG(QNLOG_ERROR, "cleanup Subscriber failed.");
+        r = DDS_RETCODE_ERROR;
     } else {
         self->m_subscribers->erase(it);
         if (self->m_autoCreatedSub == subscriber) {
             self->m_autoCreatedSub = NULL;
-        }
-        if (SubscriberImplDelete(subscriber) != 0) {
-            OP_LOG(QNLOG_ERROR, "cleanup Subscriber failed.");
-            r = DDS_RETCODE_ERROR;
         }
     }
     QNThreadMutexRelease(&self->m_dpRscLock);
@@ -452,7 +455,10 @@ DDS_ReturnCode_t DomainParticipantDeleteContainedEntities(DomainParticipantImpl*
             clean(user);
         }
     }
-    self->m_autoCreatedSub = NULL;
+    if (self->m_autoCreatedSub != NULL &&
+        self->m_subscribers->find(self->m_autoCreatedSub) == self->m_subscribers->end()) {
+        self->m_autoCreatedSub = NULL;
+    }
     PublisherImplSet::iterator pi = self->m_publishers->begin();
     while (pi != self->m_publishers->end()) {
         PublisherImpl* pub = *pi;
@@ -465,19 +471,30 @@ DDS_ReturnCode_t DomainParticipantDeleteContainedEntities(DomainParticipantImpl*
             continue;
         }
         if (r != DDS_RETCODE_OK) {
+            // Writers it could not delete keep it listed: dropping it would leak them.
             OP_LOG(QNLOG_ERROR, "cleanup Publisher failed (%d).", (int)r);
-        } else {
-            int d = PublisherImplDelete(pub, true);
-            if (d != 0) {
-                OP_LOG(QNLOG_ERROR, "delete Publisher failed (%d).", d);
-            }
+            result = DDS_RETCODE_PRECONDITION_NOT_MET;
+            ++pi;
+            continue;
+        }
+        int d = PublisherImplDelete(pub, true);
+        if (d != 0) {
+            OP_LOG(QNLOG_ERROR, "delete Publisher failed (%d).", d);
+        }
+        if (d == 3) {
+            // Refused untouched while another thread waits for acknowledgements: still live, so still listed.
+            result = DDS_RETCODE_PRECONDITION_NOT_MET;
+            ++pi;
+            continue;
         }
         if (clean != NULL) {
             clean(user);
         }
         pi = self->m_publishers->erase(pi);
     }
-    self->m_autoCreatedPub = NULL;
+    if (self->m_autoCreatedPub != NULL && self->m_publishers->find(self->m_autoCreatedPub) == self->m_publishers->end()) {
+        self->m_autoCreatedPub = NULL;
+    }
     DDS_ReturnCode_t cfts = DomainParticipantImplDeleteContentFilteredTopics(self);
     if (cfts == DDS_RETCODE_ERROR) {
         QNThreadMutexRelease(&self->m_dpRscLock);
@@ -516,9 +533,29 @@ DDS_ReturnCode_t DomainParticipantDeleteContainedEntities(DomainParticipantImpl*
     return result;
 }
 
+// A builtin discovery reader with samples on loan holds the participant back.
+static bool discoveryLoansOut(const DomainParticipantImpl* self)
+{
+    const QNSedp* sedp = self->m_sedp;
+    if (sedp == NULL) {
+        return false;
+    }
+    const DataReaderImpl* readers[] = {sedp->m_partReader, sedp->m_pubReader, sedp->m_subReader};
+    for (const DataReaderImpl* r : readers) {
+        if (r != NULL && r->m_loanedNum > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QN_INT32 DomainParticipantImplContainedEntitiesNum(DomainParticipantImpl* self)
 {
     QNThreadMutexAcquire(&self->m_dpRscLock);
+    if (discoveryLoansOut(self)) {
+        QNThreadMutexRelease(&self->m_dpRscLock);
+        return 2147483647;
+    }
     QN_INT32 n = (QN_INT32)(self->m_publishers->size() + self->m_subscribers->size() +
                             self->m_contentFilterTopics->size());
     // Builtin and vendor topics do not count.
@@ -696,6 +733,248 @@ DDS_ReturnCode_t DomainParticipantAssertLiveliness(DomainParticipantImpl* self)
         for (PublisherImplSet::iterator it = self->m_publishers->begin(); it != self->m_publishers->end(); ++it) {
             PublisherInfoLivelinessAssert(*it);
         }
+    }
+    QNThreadMutexRelease(&self->m_dpRscLock);
+    return r;
+}
+
+SubscriberImpl* DomainParticipantGetBuiltinSubscriber(DomainParticipantImpl* self)
+{
+    return self == NULL || self->m_sedp == NULL ? NULL : self->m_sedp->m_builtinSub;
+}
+
+// The profile variants: a temporary QoS from the factory's repository, then
+// the plain operation with it.
+template <class Q>
+static DDS_ReturnCode_t setWithProfile(DomainParticipantImpl* self, const char* library, const char* profile,
+                                       const char* qosName, DDS_ReturnCode_t (*set)(DomainParticipantImpl*, const Q*))
+{
+    if (self == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QosFromProfile<Q> q(self->m_factory, library, profile, qosName);
+    return q.ok() ? set(self, q.qos()) : DDS_RETCODE_ERROR;
+}
+
+DDS_ReturnCode_t DomainParticipantSetQosWithProfile(DomainParticipantImpl* self, const char* library,
+                                                    const char* profile, const char* qosName)
+{
+    return setWithProfile(self, library, profile, qosName, DomainParticipantSetQos);
+}
+
+DDS_ReturnCode_t DomainParticipantSetDefaultTopicQosWithProfile(DomainParticipantImpl* self, const char* library,
+                                                                const char* profile, const char* qosName)
+{
+    return setWithProfile(self, library, profile, qosName, DomainParticipantSetDefaultTopicQos);
+}
+
+DDS_ReturnCode_t DomainParticipantSetDefaultPublisherQosWithProfile(DomainParticipantImpl* self, const char* library,
+                                                                    const char* profile, const char* qosName)
+{
+    return setWithProfile(self, library, profile, qosName, DomainParticipantSetDefaultPublisherQos);
+}
+
+DDS_ReturnCode_t DomainParticipantSetDefaultSubscriberQosWithProfile(DomainParticipantImpl* self, const char* library,
+                                                                     const char* profile, const char* qosName)
+{
+    return setWithProfile(self, library, profile, qosName, DomainParticipantSetDefaultSubscriberQos);
+}
+
+TopicImpl* DomainParticipantCreateTopicWithQosProfile(DomainParticipantImpl* self, const char* topicName,
+                                                      const char* typeName, const char* library, const char* profile,
+                                                      const char* qosName, TopicListenerImpl* listener,
+                                                      DDS_StatusKindMask mask)
+{
+    if (self == NULL) {
+        return NULL;
+    }
+    QosFromProfile<DDS_TopicQos> q(self->m_factory, library, profile, qosName);
+    return q.ok() ? DomainParticipantCreateTopic(self, topicName, typeName, q.qos(), listener, mask) : NULL;
+}
+
+PublisherImpl* DomainParticipantCreatePublisherWithQosProfile(DomainParticipantImpl* self, const char* library,
+                                                              const char* profile, const char* qosName,
+                                                              PublisherListenerImpl* listener, DDS_StatusKindMask mask)
+{
+    if (self == NULL) {
+        return NULL;
+    }
+    QosFromProfile<DDS_PublisherQos> q(self->m_factory, library, profile, qosName);
+    return q.ok() ? DomainParticipantCreatePublisher(self, q.qos(), listener, mask) : NULL;
+}
+
+SubscriberImpl* DomainParticipantCreateSubscriberWithQosProfile(DomainParticipantImpl* self, const char* library,
+                                                                const char* profile, const char* qosName,
+                                                                SubscriberListenerImpl* listener,
+                                                                DDS_StatusKindMask mask)
+{
+    if (self == NULL) {
+        return NULL;
+    }
+    QosFromProfile<DDS_SubscriberQos> q(self->m_factory, library, profile, qosName);
+    return q.ok() ? DomainParticipantCreateSubscriber(self, q.qos(), listener, mask) : NULL;
+}
+
+// The three ignore operations share their checks; `fits` tests the handle's entity id.
+static DDS_ReturnCode_t ignoreRemote(DomainParticipantImpl* self, const DDS_InstanceHandle_t* handle,
+                                     bool (*fits)(const EntityId_t*), QN_INT32 (*ignore)(DomainParticipantImpl*, const GUID_t*),
+                                     const char* failText)
+{
+    if (self == NULL || handle == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(&self->m_dpRscLock);
+    if (self->m_base.m_enabled != ENABLED) {
+        QNThreadMutexRelease(&self->m_dpRscLock);
+        OP_LOG(QNLOG_ERROR, "DomainParticipant not enabled operater not support.");
+        return DDS_RETCODE_NOT_ENABLED;
+    }
+    GUID_t guid;
+    GUIDFromDDS_InstanceHandle(&guid, handle);
+    if (!handle->valid || !fits(&guid.m_entityId)) {
+        QNThreadMutexRelease(&self->m_dpRscLock);
+        OP_LOG(QNLOG_ERROR, "parameter handle is invalid.");
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QN_INT32 r = ignore(self, &guid);
+    QNThreadMutexRelease(&self->m_dpRscLock);
+    if (r < 0) {
+        OP_LOG(QNLOG_ERROR, "%s", failText);
+        return DDS_RETCODE_ERROR;
+    }
+    return DDS_RETCODE_OK;
+}
+
+static bool isParticipantId(const EntityId_t* id)
+{
+    return memcmp(id, &ENTITYID_PARTICIPANT, sizeof(EntityId_t)) == 0;
+}
+
+DDS_ReturnCode_t DomainParticipantIgnoreParticipant(DomainParticipantImpl* self, const DDS_InstanceHandle_t* handle)
+{
+    return ignoreRemote(
+        self, handle, isParticipantId,
+        [](DomainParticipantImpl* dp, const GUID_t* g) { return QNSpdpIgnoreDomainParticipant(dp->m_spdp, &g->m_prefix); },
+        "Spdp ignore DomainParticipant failed.");
+}
+
+DDS_ReturnCode_t DomainParticipantIgnorePublication(DomainParticipantImpl* self, const DDS_InstanceHandle_t* handle)
+{
+    return ignoreRemote(
+        self, handle, [](const EntityId_t* id) { return (bool)EntityIdIsWriter(id); },
+        [](DomainParticipantImpl* dp, const GUID_t* g) { return QNSedpIgnoreDataWriter(dp->m_sedp, g); },
+        "Sedp ignore DataWriter failed.");
+}
+
+DDS_ReturnCode_t DomainParticipantIgnoreSubscription(DomainParticipantImpl* self, const DDS_InstanceHandle_t* handle)
+{
+    return ignoreRemote(
+        self, handle, [](const EntityId_t* id) { return (bool)EntityIdIsReader(id); },
+        [](DomainParticipantImpl* dp, const GUID_t* g) { return QNSedpIgnoreDataReader(dp->m_sedp, g); },
+        "Sedp ignore DataReder failed.");
+}
+
+DDS_ReturnCode_t DomainParticipantGetDiscoveredParticipants(DomainParticipantImpl* self,
+                                                            DDS_InstanceHandleSeq* handles)
+{
+    if (self == NULL || handles == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(&self->m_dpRscLock);
+    DDS_ReturnCode_t r = DDS_RETCODE_OK;
+    if (self->m_base.m_enabled != ENABLED) {
+        r = DDS_RETCODE_NOT_ENABLED;
+    } else if (QNSpdpGetDiscoveredHandles(self->m_spdp, handles) != 0) {
+        OP_LOG(QNLOG_ERROR, "get discovered participant failed.");
+        r = DDS_RETCODE_ERROR;
+    }
+    QNThreadMutexRelease(&self->m_dpRscLock);
+    return r;
+}
+
+DDS_ReturnCode_t DomainParticipantGetDiscoveredParticipantData(DomainParticipantImpl* self,
+                                                               DDS_ParticipantBuiltinTopicData* data,
+                                                               const DDS_InstanceHandle_t* handle)
+{
+    if (self == NULL || data == NULL || handle == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(&self->m_dpRscLock);
+    DDS_ReturnCode_t r = DDS_RETCODE_OK;
+    GUID_t guid;
+    GUIDFromDDS_InstanceHandle(&guid, handle);
+    DiscoveryDPInfo* info = NULL;
+    if (self->m_base.m_enabled != ENABLED) {
+        OP_LOG(QNLOG_ERROR, "DomainParticipant not enabled operater not support.");
+        r = DDS_RETCODE_NOT_ENABLED;
+    } else if (!handle->valid || !isParticipantId(&guid.m_entityId)) {
+        OP_LOG(QNLOG_ERROR, "parameter handle is invalid.");
+        r = DDS_RETCODE_PRECONDITION_NOT_MET;
+    } else if ((info = QNSpdpFindDiscoveredDPInfo(self->m_spdp, &guid.m_prefix)) == NULL) {
+        OP_LOG(QNLOG_ERROR, "can not find correlated Participant with parameter handle.");
+        r = DDS_RETCODE_PRECONDITION_NOT_MET;
+    } else {
+        const DDS_ParticipantBuiltinTopicData& src = info->m_pData.m_dcpsData;
+        if (DDS_CharSeq_copy(&data->user_data.value, &src.user_data.value) == NULL) {
+            OP_LOG(QNLOG_ERROR, "copy user_data failed.");
+            r = DDS_RETCODE_ERROR;
+        } else if (DDS_PropertyListCopy(&data->property_list, &src.property_list) != 0) {
+            OP_LOG(QNLOG_ERROR, "copy property_list failed.");
+            r = DDS_RETCODE_ERROR;
+        } else {
+            data->domain_id = self->m_domainId;
+            memcpy(data->key.value, handle->value, sizeof(data->key.value));
+        }
+    }
+    QNThreadMutexRelease(&self->m_dpRscLock);
+    return r;
+}
+
+DDS_ReturnCode_t DomainParticipantGetDiscoveredTopics(DomainParticipantImpl* self, DDS_InstanceHandleSeq* handles)
+{
+    if (self == NULL || handles == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(&self->m_dpRscLock);
+    DDS_ReturnCode_t r = DDS_RETCODE_OK;
+    const DiscoveredTopicDataMap* topics = self->m_sedp == NULL ? NULL : self->m_sedp->m_discoveredTopicInfos;
+    const DDS_ULong n = topics == NULL ? 0 : (DDS_ULong)topics->size();
+    const DDS_ULong max = DDS_InstanceHandleSeq_get_maximum(handles);
+    if (max < n && !DDS_InstanceHandleSeq_has_ownership(handles)) {
+        r = DDS_RETCODE_OUT_OF_RESOURCES;
+    } else if (max < n && !DDS_InstanceHandleSeq_set_maximum(handles, n)) {
+        OP_LOG(QNLOG_ERROR, "set handles maximum(maximun: %d) failed.", (int)n);
+        r = DDS_RETCODE_OUT_OF_RESOURCES;
+    } else {
+        DDS_InstanceHandleSeq_set_length(handles, n);
+        DDS_ULong i = 0;
+        for (DiscoveredTopicDataMap::const_iterator it = topics == NULL ? DiscoveredTopicDataMap::const_iterator()
+                                                                        : topics->begin();
+             topics != NULL && it != topics->end(); ++it) {
+            GUIDToDDS_InstanceHandle(&it->first, DDS_InstanceHandleSeq_get_reference(handles, i++));
+        }
+    }
+    QNThreadMutexRelease(&self->m_dpRscLock);
+    return r;
+}
+
+DDS_ReturnCode_t DomainParticipantGetDiscoveredTopicData(DomainParticipantImpl* self, DDS_TopicBuiltinTopicData* data,
+                                                         const DDS_InstanceHandle_t* handle)
+{
+    if (self == NULL || data == NULL || handle == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexAcquire(&self->m_dpRscLock);
+    DDS_ReturnCode_t r = DDS_RETCODE_OK;
+    GUID_t guid;
+    GUIDFromDDS_InstanceHandle(&guid, handle);
+    DiscoveredTopicDataMap* topics = self->m_sedp == NULL ? NULL : self->m_sedp->m_discoveredTopicInfos;
+    DiscoveredTopicDataMap::iterator it;
+    if (topics == NULL || (it = topics->find(guid)) == topics->end()) {
+        r = DDS_RETCODE_BAD_PARAMETER;
+    } else if (DDS_TopicBuiltinTopicDataCopy(data, it->second) != 0) {
+        OP_LOG(QNLOG_ERROR, "copy TopicBuiltinTopicData failed.");
+        r = DDS_RETCODE_ERROR;
     }
     QNThreadMutexRelease(&self->m_dpRscLock);
     return r;

@@ -5,6 +5,9 @@
  * deletion of everything it holds and the count that guards its deletion. */
 #include "DomainParticipantImpl.h"
 #include "ListenerImpl.h"
+#include "ParticipantBuiltinTopicData.h"
+#include "QNPrimitiveSeq.h"
+#include "TopicBuiltinTopicData.h"
 #include "PublisherImpl.h"
 #include "SubscriberImpl.h"
 
@@ -61,6 +64,51 @@ QNDDS_API DDS_ReturnCode_t DomainParticipantIgnoreTopic(DomainParticipantImpl* s
 QNDDS_API QN_UINT32 DomainParticipantGetDomainId(DomainParticipantImpl* self);
 QNDDS_API DDS_ReturnCode_t DomainParticipantGetCurrentTime(DomainParticipantImpl* self, DDS_Duration_t* time);
 QNDDS_API QN_UINT16 DomainParticipantGetStatusChanges(DomainParticipantImpl* self);
+QNDDS_API SubscriberImpl* DomainParticipantGetBuiltinSubscriber(DomainParticipantImpl* self);
+/* From XML QoS profiles of the factory's repository. */
+QNDDS_API DDS_ReturnCode_t DomainParticipantSetQosWithProfile(DomainParticipantImpl* self, const char* library,
+                                                              const char* profile, const char* qosName);
+QNDDS_API DDS_ReturnCode_t DomainParticipantSetDefaultTopicQosWithProfile(DomainParticipantImpl* self,
+                                                                          const char* library, const char* profile,
+                                                                          const char* qosName);
+QNDDS_API DDS_ReturnCode_t DomainParticipantSetDefaultPublisherQosWithProfile(DomainParticipantImpl* self,
+                                                                              const char* library,
+                                                                              const char* profile,
+                                                                              const char* qosName);
+QNDDS_API DDS_ReturnCode_t DomainParticipantSetDefaultSubscriberQosWithProfile(DomainParticipantImpl* self,
+                                                                               const char* library,
+                                                                               const char* profile,
+                                                                               const char* qosName);
+QNDDS_API struct TopicImpl* DomainParticipantCreateTopicWithQosProfile(
+    DomainParticipantImpl* self, const char* topicName, const char* typeName, const char* library,
+    const char* profile, const char* qosName, TopicListenerImpl* listener, DDS_StatusKindMask mask);
+QNDDS_API PublisherImpl* DomainParticipantCreatePublisherWithQosProfile(DomainParticipantImpl* self,
+                                                                        const char* library, const char* profile,
+                                                                        const char* qosName,
+                                                                        PublisherListenerImpl* listener,
+                                                                        DDS_StatusKindMask mask);
+QNDDS_API SubscriberImpl* DomainParticipantCreateSubscriberWithQosProfile(DomainParticipantImpl* self,
+                                                                          const char* library, const char* profile,
+                                                                          const char* qosName,
+                                                                          SubscriberListenerImpl* listener,
+                                                                          DDS_StatusKindMask mask);
+/* Remote entities: ignoring them, and what discovery knows of them. */
+QNDDS_API DDS_ReturnCode_t DomainParticipantIgnoreParticipant(DomainParticipantImpl* self,
+                                                              const DDS_InstanceHandle_t* handle);
+QNDDS_API DDS_ReturnCode_t DomainParticipantIgnorePublication(DomainParticipantImpl* self,
+                                                              const DDS_InstanceHandle_t* handle);
+QNDDS_API DDS_ReturnCode_t DomainParticipantIgnoreSubscription(DomainParticipantImpl* self,
+                                                               const DDS_InstanceHandle_t* handle);
+QNDDS_API DDS_ReturnCode_t DomainParticipantGetDiscoveredParticipants(DomainParticipantImpl* self,
+                                                                      DDS_InstanceHandleSeq* handles);
+QNDDS_API DDS_ReturnCode_t DomainParticipantGetDiscoveredParticipantData(DomainParticipantImpl* self,
+                                                                         DDS_ParticipantBuiltinTopicData* data,
+                                                                         const DDS_InstanceHandle_t* handle);
+QNDDS_API DDS_ReturnCode_t DomainParticipantGetDiscoveredTopics(DomainParticipantImpl* self,
+                                                                DDS_InstanceHandleSeq* handles);
+QNDDS_API DDS_ReturnCode_t DomainParticipantGetDiscoveredTopicData(DomainParticipantImpl* self,
+                                                                   DDS_TopicBuiltinTopicData* data,
+                                                                   const DDS_InstanceHandle_t* handle);
 /* Status chain, last link: 0 when the participant took the status, -1 (or 1
  * for DATA_ON_READERS) when not. */
 int DomainParticipantImplInfoDataWriterPlainStatus(DomainParticipantImpl* self, DataWriterImpl* dw,

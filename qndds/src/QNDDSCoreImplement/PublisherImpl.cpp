@@ -15,6 +15,8 @@
 #include "DataWriterImpl.h"
 #include "DomainParticipantOperations.h"
 #include "QoSHelper.h"
+#include "QNSedp.h"
+#include "QosFromProfile.h"
 #include "TopicImpl.h"
 
 #define PUB_LOG(type, ...)                                                                                 \
@@ -587,9 +589,27 @@ DDS_ReturnCode_t PublisherSetQos(PublisherImpl* pub, const DDS_PublisherQos* qos
     if (r == DDS_RETCODE_OK && !PublisherQosAssign(&pub->qos, qos)) {
         r = DDS_RETCODE_ERROR;
     }
+    // Enabled writers are announced with their publisher's partition and group data.
+    for (DataWriterMap::iterator it = pub->dataWriterList.begin(); r == DDS_RETCODE_OK && it != pub->dataWriterList.end();
+         ++it) {
+        DataWriterImpl* dw = it->second;
+        if (dw->entity.m_enabled == ENABLED && QNSedpDataWriterUpdateQos(dp->m_sedp, &dw->guid, &dw->qos, &pub->qos) < 0) {
+            r = DDS_RETCODE_ERROR;
+        }
+    }
     QNThreadMutexRelease(&pub->pubRscLock);
     QNThreadMutexRelease(&dp->m_dpRscLock);
     return r;
+}
+
+DDS_ReturnCode_t PublisherSetQosWithProfile(PublisherImpl* self, const char* library, const char* profile,
+                                            const char* qosName)
+{
+    if (self == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QosFromProfile<DDS_PublisherQos> q(self->factory->m_factory, library, profile, qosName);
+    return q.ok() ? PublisherSetQos(self, q.qos()) : DDS_RETCODE_ERROR;
 }
 
 PublisherListenerImpl* PublisherGetListener(PublisherImpl* self)
@@ -639,6 +659,16 @@ DDS_ReturnCode_t PublisherSetDefaultDataWriterQos(PublisherImpl* pub, const DDS_
     }
     QNThreadMutexRelease(&pub->pubRscLock);
     return r;
+}
+
+DDS_ReturnCode_t PublisherSetDefaultDataWriterQosWithProfile(PublisherImpl* self, const char* library,
+                                                             const char* profile, const char* qosName)
+{
+    if (self == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QosFromProfile<DDS_DataWriterQos> q(self->factory->m_factory, library, profile, qosName);
+    return q.ok() ? PublisherSetDefaultDataWriterQos(self, q.qos()) : DDS_RETCODE_ERROR;
 }
 
 DDS_ReturnCode_t PublisherCopyFromTopicQos(const DDS_TopicQos* topicQos, DDS_DataWriterQos* dwQos)
@@ -858,6 +888,17 @@ DataWriterImpl* PublisherCreateDataWriter(PublisherImpl* pub, TopicImpl* topic, 
                                           DataWriterListenerImpl* dwListener, DDS_StatusKindMask mask)
 {
     return PublisherCreateDataWriterImpl(pub, topic, dwQos, dwListener, mask, true);
+}
+
+DataWriterImpl* PublisherCreateDataWriterWithQosProfile(PublisherImpl* pub, TopicImpl* topic, const char* library,
+                                                        const char* profile, const char* qosName,
+                                                        DataWriterListenerImpl* dwListener, DDS_StatusKindMask mask)
+{
+    if (pub == NULL || pub->factory == NULL) {
+        return NULL;
+    }
+    QosFromProfile<DDS_DataWriterQos> q(pub->factory->m_factory, library, profile, qosName);
+    return q.ok() ? PublisherCreateDataWriter(pub, topic, q.qos(), dwListener, mask) : NULL;
 }
 
 DataWriterImpl* PublisherLookupDataWriter(PublisherImpl* pub, const char* topicName)

@@ -111,6 +111,15 @@ QNDDS_API DDS_ReturnCode_t PublisherSetListener(PublisherImpl* pub, PublisherLis
                                                 DDS_StatusKindMask mask);
 QNDDS_API DDS_ReturnCode_t PublisherGetDefaultDataWriterQos(PublisherImpl* pub, DDS_DataWriterQos* qos);
 QNDDS_API DDS_ReturnCode_t PublisherSetDefaultDataWriterQos(PublisherImpl* pub, const DDS_DataWriterQos* qos);
+QNDDS_API DDS_ReturnCode_t PublisherSetQosWithProfile(PublisherImpl* self, const char* library,
+                                                      const char* profile, const char* qosName);
+QNDDS_API DDS_ReturnCode_t PublisherSetDefaultDataWriterQosWithProfile(PublisherImpl* self, const char* library,
+                                                                       const char* profile, const char* qosName);
+QNDDS_API DataWriterImpl* PublisherCreateDataWriterWithQosProfile(PublisherImpl* pub, TopicImpl* topic,
+                                                                  const char* library, const char* profile,
+                                                                  const char* qosName,
+                                                                  DataWriterListenerImpl* dwListener,
+                                                                  DDS_StatusKindMask mask);
 QNDDS_API DDS_ReturnCode_t PublisherCopyFromTopicQos(const DDS_TopicQos* topicQos, DDS_DataWriterQos* dwQos);
 
 /* A writer status its own listener did not take: to the publisher's listener,

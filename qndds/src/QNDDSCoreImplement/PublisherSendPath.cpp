@@ -13,12 +13,31 @@
 #include "QNSharedMemory.h"
 #include "QNTypeToString.h"
 #include "SystemConfiguration.h"
+#include "TopicImpl.h"
 
 #define SEND_LOG(type, ...)                                                                                   \
     do {                                                                                                      \
         QNLogAquireLock();                                                                                    \
         QNLogToConsole((type), NULL, NULL, 0, "PublisherImpl.cpp", __FUNCTION__, __LINE__, __VA_ARGS__); \
         QNLogReleaseLock();                                                                                   \
+    } while (0)
+
+// Numbered debug records: under the sending writer's topic (else the
+// publisher's), with the publisher's GUID; the texts are made only when admitted.
+static const char* debugTopic(const DataWriterImpl* dw)
+{
+    return dw != NULL && dw->topic != NULL ? dw->topic->m_description.m_topicName : "QNDDS_PUBLISHER_TOPIC";
+}
+
+#define SEND_DEBUG(pub, dw, number, ...)                                                                      \
+    do {                                                                                                      \
+        const char* topic_ = debugTopic(dw);                                                                  \
+        if (QNLogVerifyDebugCondition((number), topic_, &(pub)->guid)) {                                      \
+            QNLogAquireLock();                                                                                \
+            QNLogToConsole(QNLOG_ADMIN_INFO, &(pub)->guid, topic_, (number), "PublisherImpl.cpp", __FUNCTION__, \
+                           __LINE__, __VA_ARGS__);                                                            \
+            QNLogReleaseLock();                                                                               \
+        }                                                                                                     \
     } while (0)
 
 static const char* guidHex(const GUID_t& g, char buf[40])
@@ -118,6 +137,8 @@ QN_INT32 PublisherSend(PublisherImpl* pub, DataWriterImpl* dw, SendDataType data
 {
     // Without a send thread a message goes out at once.
     if (asyncWrite != 0 && pub->asyncSendThread != NULL) {
+        SEND_DEBUG(pub, dw, 1820, "Publisher sending data with type %d, async send, inserting data to queue.",
+                   (int)dataType);
         const QN_UINT32 k = asyncWrite % pub->asyncThreadCount;
         PublisherSample job = {dataType, netMsg, netMsgCount, dw, sendInfos, pub->asyncSendLocator[k], infoDataSent,
                                infoDataSentParam};
@@ -130,12 +151,15 @@ QN_INT32 PublisherSend(PublisherImpl* pub, DataWriterImpl* dw, SendDataType data
         }
         return -3;
     }
+    SEND_DEBUG(pub, dw, 1821, "Publisher sending data with type %d.", (int)dataType);
     QN_INT32 result = 0;
     const QN_UINT32 n = sendInfos == NULL ? 0 : (QN_UINT32)sendInfos->size();
     const QN_UINT32 b = n == 0 ? 0 : validSendInfoIdx % n;
     for (QN_UINT32 i = 0; i < n; i++) {
         const QN_UINT32 pos = (b + i) % n;
         PublisherSendInfo& r = (*sendInfos)[pos];
+        SEND_DEBUG(pub, dw, 1822, "Publisher sending data to address %s with locator %s.",
+                   QNNetSocksAddrToString(r.addr), QNNetLocatorToString(r.locator));
         QNNetECode code = attempt(pub, r, r.locator, netMsg, netMsgCount);
         if (code == QNNET_SUCCEED) {
             r.err = QNNET_SUCCEED;
@@ -185,6 +209,8 @@ PublisherSendInfo PublisherCreateSendInfo(PublisherImpl* pub, const Locator_t* l
     if (locList != NULL && loc->kind == 256) {
         LocatorListCopy(&r.reconnLocList, locList);
     }
+    SEND_DEBUG(pub, (const DataWriterImpl*)NULL, 1840, "Creating send information for locator %s.",
+               LocatorToString(loc));
     QN_UINT32 ipv4 = 0; /* the last four address bytes, as they stand */
     memcpy(&ipv4, loc->address + 12, sizeof(ipv4));
     if (loc->kind == 1) {
@@ -456,12 +482,16 @@ void AsyncPublishThread::run()
     if (!m_init || m_pubPtr == NULL || m_insertQueue == NULL || m_sendQueue == NULL) {
         return;
     }
+    SEND_DEBUG(m_pubPtr, (const DataWriterImpl*)NULL, 1800, "Async publish thread start.");
     while (!getStop()) {
         if (m_sendQueue->size() == 0) {
             QNThreadMutexAcquire(&m_queueSyncMutex);
             SampleList* t = m_insertQueue;
             m_insertQueue = m_sendQueue;
             m_sendQueue = t;
+            SEND_DEBUG(m_pubPtr, (const DataWriterImpl*)NULL, 1801,
+                       "Switching async publish thread queue, new queue size %u, old queue size %u.",
+                       (unsigned)m_insertQueue->size(), (unsigned)m_sendQueue->size());
             if (m_sendQueue->size() == 0) {
                 QNThreadMutexRelease(&m_queueSyncMutex);
                 QNSemaphoreTake(&m_asyncSendSem);
@@ -475,6 +505,7 @@ void AsyncPublishThread::run()
         while (m_sendQueue->size() > 0) {
             PublisherSample job = m_sendQueue->front();
             m_sendQueue->pop_front();
+            SEND_DEBUG(m_pubPtr, job.dw, 1802, "Async publish thread processing sample with type %d.", (int)job.dataType);
             handle(job);
         }
     }

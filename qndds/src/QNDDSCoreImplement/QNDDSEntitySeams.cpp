@@ -52,6 +52,25 @@ QN_INT32 QNSpdpDestroy(QNSpdp*)
     return 0;
 }
 
+__attribute__((weak)) QN_INT32 QNSpdpIgnoreDomainParticipant(QNSpdp* spdp, const GuidPrefix_t*)
+{
+    return spdp == NULL ? -1 : 0;
+}
+
+__attribute__((weak)) DiscoveryDPInfo* QNSpdpFindDiscoveredDPInfo(QNSpdp*, const GuidPrefix_t*)
+{
+    return NULL;
+}
+
+// Nothing discovered until the remote side of participant discovery exists.
+__attribute__((weak)) QN_INT32 QNSpdpGetDiscoveredHandles(QNSpdp* spdp, DDS_InstanceHandleSeq* handles)
+{
+    if (spdp == NULL || handles == NULL) {
+        return -1;
+    }
+    return DDS_InstanceHandleSeq_set_length(handles, 0) ? 0 : -1;
+}
+
 QN_INT32 QNSedpSendManualByParticipantLiveliness(QNSedp*)
 {
     return 0;

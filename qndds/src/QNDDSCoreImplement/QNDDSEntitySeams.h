@@ -6,6 +6,7 @@
 #include "DomainParticipantImpl.h"
 #include "DomainParticipantOperations.h"
 #include "Duration_t.h"
+#include "QNPrimitiveSeq.h"
 #include "QNTimer.h"
 
 struct DomainParticipantFactoryImpl;
@@ -17,6 +18,11 @@ QNSpdp* QNSpdpNew(DomainParticipantImpl* participant);
 QN_INT32 QNSpdpEnable(QNSpdp* spdp);
 QN_INT32 QNSpdpDisassociateAllParticipant(QNSpdp* spdp);
 QN_INT32 QNSpdpDestroy(QNSpdp* spdp);
+/* Remote participants: ignoring one (0 or -1), the record of one (or null),
+ * the handles of all (0 or -1). Weak, so that the owner's unit replaces them. */
+QN_INT32 QNSpdpIgnoreDomainParticipant(QNSpdp* spdp, const GuidPrefix_t* prefix);
+struct DiscoveryDPInfo* QNSpdpFindDiscoveredDPInfo(QNSpdp* spdp, const GuidPrefix_t* prefix);
+QN_INT32 QNSpdpGetDiscoveredHandles(QNSpdp* spdp, DDS_InstanceHandleSeq* handles);
 /* Endpoint discovery. */
 QN_INT32 QNSedpSendManualByParticipantLiveliness(QNSedp* self);
 /* Entities and participant operations. */

@@ -15,6 +15,8 @@
 #include "DomainParticipantOperations.h"
 #include "QNSequenceImpl.h"
 #include "QoSHelper.h"
+#include "QNSedp.h"
+#include "QosFromProfile.h"
 #include "TopicImpl.h"
 
 #define SUB_LOG(type, ...)                                                                                  \
@@ -147,10 +149,15 @@ int SubscriberInfoDeleteSubscriber(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* eve
     if (sub == NULL) {
         return -1;
     }
-    QNTimer* timer = sub->m_owner->m_timer;
+    DomainParticipantImpl* dp = sub->m_owner;
+    QNTimer* timer = dp->m_timer;
     event->param = NULL;
+    // Freed under the participant's lock, like a publisher: a caller holding
+    // that lock never sees the record go.
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
     SubscriberImplCleanup(sub);
     QNDealloc(NULL, sub);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
     timer->removeEvent(event, false);
     return 0;
 }
@@ -302,9 +309,29 @@ DDS_ReturnCode_t SubscriberSetQos(SubscriberImpl* self, const DDS_SubscriberQos*
         SUB_LOG(QNLOG_ERROR, "copy SubscriberQos failed.");
         r = DDS_RETCODE_ERROR;
     }
+    // Enabled readers are announced with their subscriber's partition and group data.
+    for (DataReaderImplSet::iterator it = self->m_datareaders->begin();
+         r == DDS_RETCODE_OK && it != self->m_datareaders->end(); ++it) {
+        DataReaderImpl* dr = *it;
+        if (dr->m_base.m_enabled == ENABLED &&
+            QNSedpDataReaderUpdateQos(dp->m_sedp, &dr->m_guid, &dr->m_qos, &self->m_qos) < 0) {
+            SUB_LOG(QNLOG_ERROR, "inform Sedp update SubscriberQos failed.");
+            r = DDS_RETCODE_ERROR;
+        }
+    }
     QNThreadMutexRelease(&self->m_subRscLock);
     QNThreadMutexRelease(&dp->m_dpRscLock);
     return r;
+}
+
+DDS_ReturnCode_t SubscriberSetQosWithProfile(SubscriberImpl* self, const char* library, const char* profile,
+                                             const char* qosName)
+{
+    if (self == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QosFromProfile<DDS_SubscriberQos> q(self->m_owner->m_factory, library, profile, qosName);
+    return q.ok() ? SubscriberSetQos(self, q.qos()) : DDS_RETCODE_ERROR;
 }
 
 SubscriberListenerImpl* SubscriberGetListener(SubscriberImpl* self)
@@ -361,6 +388,16 @@ DDS_ReturnCode_t SubscriberSetDefaultDataReaderQos(SubscriberImpl* self, const D
     }
     QNThreadMutexRelease(&self->m_subRscLock);
     return r;
+}
+
+DDS_ReturnCode_t SubscriberSetDefaultDataReaderQosWithProfile(SubscriberImpl* self, const char* library,
+                                                              const char* profile, const char* qosName)
+{
+    if (self == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QosFromProfile<DDS_DataReaderQos> q(self->m_owner->m_factory, library, profile, qosName, false);
+    return q.ok() ? SubscriberSetDefaultDataReaderQos(self, q.qos()) : DDS_RETCODE_ERROR;
 }
 
 DDS_ReturnCode_t SubscriberCopyFromTopicQos(DDS_DataReaderQos* readerQos, const DDS_TopicQos* topicQos)
@@ -468,6 +505,17 @@ DataReaderImpl* SubscriberCreateDataReader(SubscriberImpl* self, TopicDescriptio
     QNThreadMutexRelease(&self->m_subRscLock);
     QNThreadMutexRelease(&dp->m_dpRscLock);
     return r;
+}
+
+DataReaderImpl* SubscriberCreateDataReaderWithProfile(SubscriberImpl* self, TopicDescriptionImpl* topic,
+                                                     const char* library, const char* profile, const char* qosName,
+                                                     DataReaderListenerImpl* drListener, DDS_StatusKindMask mask)
+{
+    if (self == NULL) {
+        return NULL;
+    }
+    QosFromProfile<DDS_DataReaderQos> q(self->m_owner->m_factory, library, profile, qosName);
+    return q.ok() ? SubscriberCreateDataReader(self, topic, q.qos(), drListener, mask) : NULL;
 }
 
 DataReaderImpl* SubscriberLookupDataReader(SubscriberImpl* self, const char* topicName)

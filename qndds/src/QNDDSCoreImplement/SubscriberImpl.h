@@ -73,6 +73,15 @@ QNDDS_API DDS_ReturnCode_t SubscriberSetListener(SubscriberImpl* self, Subscribe
                                                  DDS_StatusKindMask mask);
 QNDDS_API DDS_ReturnCode_t SubscriberGetDefaultDatareaderQos(SubscriberImpl* self, DDS_DataReaderQos* qos);
 QNDDS_API DDS_ReturnCode_t SubscriberSetDefaultDataReaderQos(SubscriberImpl* self, const DDS_DataReaderQos* qos);
+QNDDS_API DDS_ReturnCode_t SubscriberSetQosWithProfile(SubscriberImpl* self, const char* library,
+                                                       const char* profile, const char* qosName);
+QNDDS_API DDS_ReturnCode_t SubscriberSetDefaultDataReaderQosWithProfile(SubscriberImpl* self, const char* library,
+                                                                        const char* profile, const char* qosName);
+QNDDS_API DataReaderImpl* SubscriberCreateDataReaderWithProfile(SubscriberImpl* self, TopicDescriptionImpl* topic,
+                                                                const char* library, const char* profile,
+                                                                const char* qosName,
+                                                                DataReaderListenerImpl* drListener,
+                                                                DDS_StatusKindMask mask);
 QNDDS_API DDS_ReturnCode_t SubscriberCopyFromTopicQos(DDS_DataReaderQos* readerQos, const DDS_TopicQos* topicQos);
 QNDDS_END_C
 

@@ -10,6 +10,7 @@
 #include "QNLog.h"
 #include "QNMemPool.h"
 #include "QoSHelper.h"
+#include "QosFromProfile.h"
 
 #define TOPIC_LOG(type, ...)                                                                           \
     do {                                                                                               \
@@ -394,6 +395,16 @@ DDS_ReturnCode_t TopicSetQos(TopicImpl* self, const DDS_TopicQos* qos)
     }
     QNThreadMutexRelease(&dp->m_dpRscLock);
     return r;
+}
+
+DDS_ReturnCode_t TopicSetQosWithProfile(TopicImpl* self, const char* library, const char* profile,
+                                        const char* qosName)
+{
+    if (self == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    QosFromProfile<DDS_TopicQos> q(self->m_factory->m_factory, library, profile, qosName);
+    return q.ok() ? TopicSetQos(self, q.qos()) : DDS_RETCODE_ERROR;
 }
 
 DDS_ReturnCode_t TopicGetQos(TopicImpl* self, DDS_TopicQos* qos)
