@@ -1,9 +1,11 @@
 // What a reader keeps: acceptance results and counters, the instance state
-// machine, and exclusive ownership.
+// machine, exclusive ownership, and the timed purges and deadlines.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "DataReaderImpl.h"
@@ -234,6 +236,204 @@ TEST_F(AcceptFixture, InstanceStatesFollowDisposeUnregisterAndRebirth)
     EXPECT_EQ(0, deliver(b, 5, STATUSINFO_UNREGESTERED, 6, &st));
     EXPECT_EQ(0, st);
     EXPECT_EQ(DDS_NOT_ALIVE_NO_WRITERS_INSTANCE_STATE, instance(5)->m_instanceState);
+}
+
+// Runs one of the reader's timer callbacks as the timer thread would.
+struct TimerRun {
+    QNTimerUserEvent ev;
+    explicit TimerRun(void* param, QN_UINT64 period = 1000)
+    {
+        memset(&ev, 0, sizeof(ev));
+        ev.param = param;
+        ev.duration = period;
+    }
+    int operator()(int (*cb)(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)) { return cb(NORMAL, &ev); }
+};
+
+DDS_Time_t secondsAgo(int s)
+{
+    DDS_Time_t now;
+    QNGetNowTime(&now);
+    now.sec -= s;
+    return now;
+}
+
+TEST_F(AcceptFixture, LifeCyclePurgesNotAliveInstancesOnceTheirDelayHasPassed)
+{
+    struct Case {
+        STATUSINFO end;     // how the instance stops being alive
+        int agoSec;         // when it did
+        bool notAliveRead;  // its not-alive sample was read
+        bool purgeNotRead;  // purge_instance_with_not_read_samples
+        bool loaned;        // a sample of it is out on loan
+        bool purged;
+    } cases[] = {
+        {STATUSINFO_UNREGESTERED, 20, false, false, false, true},
+        {STATUSINFO_UNREGESTERED, 20, true, false, false, false},
+        {STATUSINFO_UNREGESTERED, 20, true, true, false, true},
+        {STATUSINFO_UNREGESTERED, 5, false, false, false, false}, // delay not over
+        {STATUSINFO_UNREGESTERED, 20, false, false, true, false},
+        {STATUSINFO_DISPOSED, 20, false, false, false, false}, // its delay is infinite here
+        {STATUSINFO_DATA, 20, false, false, false, false},     // alive: never
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "end " << c.end << " ago " << c.agoSec << " read " << c.notAliveRead
+                                          << " flag " << c.purgeNotRead << " loaned " << c.loaned);
+        static bool flag;
+        flag = c.purgeNotRead;
+        make([](DDS_DataReaderQos* q) {
+            // Long periods: the reader's own timer events never fire during the test.
+            q->reader_data_lifecycle.autopurge_nowriter_samples_delay.sec = 10;
+            q->reader_data_lifecycle.autopurge_nowriter_samples_delay.nanosec = 0;
+            q->reader_data_lifecycle.purge_instance_with_not_read_samples = flag;
+        });
+        WriterSampleList* w = writer(1, 0);
+        ASSERT_EQ(0, deliver(w, 4, STATUSINFO_DATA, 1));
+        ASSERT_EQ(0, deliver(w, 7, STATUSINFO_DATA, 1)); // stays alive throughout
+        if (c.end != STATUSINFO_DATA) {
+            ASSERT_EQ(0, deliver(w, 4, c.end, 2));
+        }
+        SubscriptionInstance* inst = instance(4);
+        ASSERT_NE(nullptr, inst);
+        inst->m_notAliveNoWriterTime = inst->m_disposeTime = secondsAgo(c.agoSec);
+        inst->m_notAliveNode->m_info.sample_state = c.notAliveRead ? DDS_READ_SAMPLE_STATE : DDS_NOT_READ_SAMPLE_STATE;
+        inst->m_loanedSampleNum = c.loaned ? 1 : 0;
+        const QN_UINT32 available = r->m_recvQueue.m_dataSampleMgr.m_curAvailSampleNum;
+
+        TimerRun run(r, 5);
+        EXPECT_EQ(0, run(DataReaderImplReaderLifeCycleEventCheck));
+        EXPECT_EQ(10000u, run.ev.duration); // the period is set again from the QoS
+        EXPECT_EQ(c.purged, instance(4) == nullptr);
+        EXPECT_NE(nullptr, instance(7));
+        if (c.purged) {
+            EXPECT_EQ(1u, r->m_recvQueue.m_storedSampleList.m_curSamplesNum); // key 7's sample
+            EXPECT_EQ(available + 1, r->m_recvQueue.m_dataSampleMgr.m_curAvailSampleNum);
+        } else if (inst != nullptr) {
+            inst->m_loanedSampleNum = 0;
+        }
+        TearDown();
+        r = nullptr;
+        writers.clear();
+        SetUp();
+    }
+}
+
+TEST_F(AcceptFixture, LifeSpanRemovesExpiredSamplesButNotLoanedOnesAndRearms)
+{
+    make([](DDS_DataReaderQos*) {});
+    WriterSampleList* w = writer(1, 0);
+    w->m_lifeSpan.sec = 100;
+    w->m_lifeSpan.nanosec = 0;
+    r->m_needLifeSpan = 1; // as matching a writer with a lifespan sets it
+    for (QN_UINT8 key = 1; key <= 3; ++key) {
+        ASSERT_EQ(0, deliver(w, key, STATUSINFO_DATA, 1));
+    }
+    DataSampleNode* first = r->m_recvQueue.m_storedSampleList.m_samples;
+    DataSampleNode* second = first->m_nextStoredSample;
+    DataSampleNode* third = second->m_nextStoredSample;
+    first->m_expireTime = secondsAgo(1);
+    second->m_expireTime = secondsAgo(1);
+    second->m_loaned = 1;
+    const DDS_Time_t late = third->m_expireTime;
+
+    TimerRun run(r, (QN_UINT64)-1);
+    EXPECT_EQ(0, run(DataReaderImplLifeSpanEventCheck));
+    EXPECT_EQ(2u, r->m_recvQueue.m_storedSampleList.m_curSamplesNum);
+    EXPECT_EQ(second, r->m_recvQueue.m_storedSampleList.m_samples);
+    EXPECT_EQ(0, DurationCompare(&late, &r->m_nextExpireTime));
+    EXPECT_GT(run.ev.duration, 98000u);
+    EXPECT_LE(run.ev.duration, 100000u);
+
+    // The loan returned, the next run takes it; then the last one expires too.
+    second->m_loaned = 0;
+    third->m_expireTime = secondsAgo(0);
+    EXPECT_EQ(0, run(DataReaderImplLifeSpanEventCheck));
+    EXPECT_EQ(0u, r->m_recvQueue.m_storedSampleList.m_curSamplesNum);
+    EXPECT_EQ(0, DurationCompare(&INFINITE_DURATION, &r->m_nextExpireTime));
+    EXPECT_EQ((QN_UINT64)-1, run.ev.duration);
+}
+
+TEST_F(AcceptFixture, DeadlineMissesCountWhileAliveAndHandOverExclusiveOwnership)
+{
+    make([](DDS_DataReaderQos* q) {
+        q->deadline.period.sec = 10;
+        q->deadline.period.nanosec = 0;
+        q->ownership.kind = DDS_EXCLUSIVE_OWNERSHIP_QOS;
+    });
+    WriterSampleList* weak = writer(1, 3);
+    WriterSampleList* strong = writer(2, 9);
+    ASSERT_EQ(0, deliver(weak, 5, STATUSINFO_DATA, 1));
+    ASSERT_EQ(0, deliver(strong, 5, STATUSINFO_DATA, 2)); // takes the instance over
+    ASSERT_NE(0, deliver(weak, 5, STATUSINFO_DATA, 3));
+    SubscriptionInstance* inst = instance(5);
+    ASSERT_NE(nullptr, inst);
+    ASSERT_EQ(2u, inst->m_relatedWriters->size());
+    TimerRun run(inst, 10000);
+
+    // A sample 4 s ago: no miss, the next run comes after the rest.
+    inst->m_lastSampleTime = secondsAgo(4);
+    EXPECT_EQ(0, run(DataReaderImplInstanceDeadlineCheckEvent));
+    EXPECT_EQ(0, r->m_deadlineMissedStatus.total_count);
+    EXPECT_GT(run.ev.duration, 4000u);
+    EXPECT_LE(run.ev.duration, 6000u);
+
+    // Silent for longer than the period: one miss per run, the strongest writer loses the instance.
+    inst->m_lastSampleTime = secondsAgo(20);
+    EXPECT_EQ(0, run(DataReaderImplInstanceDeadlineCheckEvent));
+    EXPECT_EQ(10000u, run.ev.duration);
+    EXPECT_EQ(1, r->m_deadlineMissedStatus.total_count);
+    EXPECT_EQ(1, r->m_deadlineMissedStatus.total_count_change);
+    EXPECT_EQ(5, r->m_deadlineMissedStatus.last_instance_handle.value[0]);
+    ASSERT_EQ(1u, inst->m_relatedWriters->size());
+    EXPECT_EQ(0, GUIDCompare(&weak->m_writerId, &inst->m_relatedWriters->begin()->m_writerId));
+    EXPECT_EQ(0, deliver(weak, 5, STATUSINFO_DATA, 4)); // the next strongest is heard now
+    inst->m_lastSampleTime = secondsAgo(20);
+    EXPECT_EQ(0, run(DataReaderImplInstanceDeadlineCheckEvent));
+    EXPECT_EQ(2, r->m_deadlineMissedStatus.total_count);
+
+    // A disposed instance misses nothing.
+    ASSERT_EQ(0, deliver(weak, 5, STATUSINFO_DISPOSED, 5));
+    inst->m_lastSampleTime = secondsAgo(20);
+    EXPECT_EQ(0, run(DataReaderImplInstanceDeadlineCheckEvent));
+    EXPECT_EQ(2, r->m_deadlineMissedStatus.total_count);
+}
+
+TEST_F(AcceptFixture, TimerCallbacksDoNothingForEventsBeingRemoved)
+{
+    make([](DDS_DataReaderQos*) {});
+    WriterSampleList* w = writer(1, 0);
+    w->m_lifeSpan.sec = 100;
+    r->m_needLifeSpan = 1;
+    ASSERT_EQ(0, deliver(w, 1, STATUSINFO_DATA, 1));
+    r->m_recvQueue.m_storedSampleList.m_samples->m_expireTime = secondsAgo(1);
+    TimerRun run(r, 7);
+    run.ev.delFlag = true;
+    EXPECT_EQ(0, run(DataReaderImplLifeSpanEventCheck));
+    EXPECT_EQ(0, run(DataReaderImplReaderLifeCycleEventCheck));
+    EXPECT_EQ(0, DataReaderImplLifeSpanEventCheck(DELETING, &run.ev));
+    EXPECT_EQ(1u, r->m_recvQueue.m_storedSampleList.m_curSamplesNum);
+    EXPECT_EQ(7u, run.ev.duration);
+}
+
+TEST_F(AcceptFixture, ShortLifespanExpiresOnTheParticipantTimer)
+{
+    make([](DDS_DataReaderQos*) {});
+    WriterSampleList* w = writer(1, 0);
+    w->m_lifeSpan = DurationFromMillis(100);
+    r->m_needLifeSpan = 1;
+    const auto start = std::chrono::steady_clock::now();
+    QNThreadMutexAcquire(&sub->m_subRscLock); // the timer thread takes it too
+    ASSERT_EQ(0, deliver(w, 1, STATUSINFO_DATA, 1));
+    QNThreadMutexRelease(&sub->m_subRscLock);
+    QN_UINT32 left = 1;
+    while (left != 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QNThreadMutexAcquire(&sub->m_subRscLock);
+        left = r->m_recvQueue.m_storedSampleList.m_curSamplesNum;
+        QNThreadMutexRelease(&sub->m_subRscLock);
+    }
+    EXPECT_EQ(0u, left);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(99));
 }
 
 } // namespace

@@ -4,9 +4,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ContentFilteredTopicImpl.h"
@@ -19,21 +18,6 @@
 #include "TestSupport.h"
 #include "TestTypePlugin.h"
 #include "TopicImpl.h"
-
-static std::mutex g_deadlineMutex;
-static std::condition_variable g_deadlineCv;
-static std::vector<void*> g_deadlineFired;
-
-// The instance deadline check itself comes later; here its firing is recorded.
-int DataReaderImplInstanceDeadlineCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
-{
-    if (type == NORMAL) {
-        std::lock_guard<std::mutex> g(g_deadlineMutex);
-        g_deadlineFired.push_back(event->param);
-        g_deadlineCv.notify_all();
-    }
-    return 0;
-}
 
 namespace {
 
@@ -311,10 +295,6 @@ TEST_F(ReaderFixture, QosChangesRespectImmutablePoliciesAndRearmDeadlines)
     }
     inst[0]->m_lastDeadlineCheckTime.sec -= 1000;
     QNThreadMutexRelease(&sub->m_subRscLock);
-    {
-        std::lock_guard<std::mutex> g(g_deadlineMutex);
-        g_deadlineFired.clear();
-    }
 
     Qos changed;
     changed.q.deadline.period.sec = 50;
@@ -330,12 +310,17 @@ TEST_F(ReaderFixture, QosChangesRespectImmutablePoliciesAndRearmDeadlines)
 
     ASSERT_EQ(DDS_RETCODE_OK, DataReaderImplSetQos(r, &changed.q));
     EXPECT_EQ(50, r->m_qos.deadline.period.sec);
-    {
-        std::unique_lock<std::mutex> g(g_deadlineMutex);
-        ASSERT_TRUE(g_deadlineCv.wait_for(g, std::chrono::seconds(5), [] { return !g_deadlineFired.empty(); }));
-        EXPECT_EQ(g_deadlineFired[0], inst[0]); // the overdue one, after 1 ms
-        EXPECT_EQ(1u, g_deadlineFired.size());
-    }
+    // The overdue one is checked after 1 ms and, never written, misses; the other waits 50 s.
+    DDS_RequestedDeadlineMissedStatus missed;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        QNThreadMutexAcquire(&sub->m_subRscLock);
+        missed = r->m_deadlineMissedStatus;
+        QNThreadMutexRelease(&sub->m_subRscLock);
+    } while (missed.total_count == 0 && std::chrono::steady_clock::now() < until);
+    EXPECT_EQ(1, missed.total_count);
+    EXPECT_EQ(1, missed.last_instance_handle.value[0]);
     EXPECT_NE(nullptr, inst[1]->m_deadlineCheckEvent);
     EXPECT_EQ(DDS_RETCODE_OK, destroy(r));
 }

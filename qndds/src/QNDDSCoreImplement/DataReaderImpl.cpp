@@ -53,22 +53,7 @@ __attribute__((weak)) int DataReaderImplSendAckNackPeriod(QNTIMER_TRIG_TYPE, QNT
     return 0;
 }
 
-__attribute__((weak)) int DataReaderImplInstanceDeadlineCheckEvent(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
-{
-    return 0;
-}
-
-__attribute__((weak)) int DataReaderImplReaderLifeCycleEventCheck(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
-{
-    return 0;
-}
-
 __attribute__((weak)) int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
-{
-    return 0;
-}
-
-__attribute__((weak)) int DataReaderImplLifeSpanEventCheck(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
 {
     return 0;
 }
