@@ -166,6 +166,13 @@ QN_INT32 DataReaderImplAssociationWriter(DataReaderImpl*, const GUID_t*, const D
     return 0;
 }
 
+std::vector<QN_UINT8> readerDropped;  // key bytes of the writers a reader was told to drop
+QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl*, const GUID_t* writer)
+{
+    readerDropped.push_back(writer->m_entityId.entityKey[2]);
+    return 0;
+}
+
 // The writer's answer per reader key byte; the dismatched readers are noted.
 QN_INT32 matchAnswer[256];
 std::vector<QN_UINT8> dismatched;
@@ -713,6 +720,42 @@ TEST_F(SedpFixture, NewWriterMatchesDiscoveredReadersOfItsTypeOnly)
     EXPECT_EQ(std::vector<QN_UINT8>{4}, dismatched);
     EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &w->guid));
     EXPECT_TRUE(infos[0]->m_matchedLocalWriter->empty()) << "the reader forgets the removed writer";
+}
+
+// A new reader accepts every discovered writer of its topic and type; an
+// ignored one is dropped again, as the writer side does.
+TEST_F(SedpFixture, NewReaderDropsAnAcceptedButIgnoredWriter)
+{
+    TopicImpl* t = make("ri");
+    ASSERT_NE(nullptr, t);
+    std::vector<DiscoveredWriterInfo*> infos;
+    for (QN_UINT8 key : {1, 2}) {
+        GUID_t g = remoteGuid(key, 0x02);
+        bool has = false;
+        ASSERT_NE(nullptr, QNSedpAddDiscoveredTopic(sedp, "ri", "DDS_Bytes", &g, &has));
+        DiscoveredWriterInfo* info = (DiscoveredWriterInfo*)QNMalloc(NULL, sizeof(DiscoveredWriterInfo));
+        memset((void*)info, 0, sizeof(*info));
+        info->m_matchedLocalReader = new (std::nothrow) GUIDSet();
+        (*sedp->m_remoteWriter)[g] = info;
+        infos.push_back(info);
+    }
+    GUID_t ignored = remoteGuid(2, 0x02);
+    sedp->m_ignoredEndpoint->insert(ignored);
+    SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, sub);
+    readerDropped.clear();
+    DDS_DataReaderQos q;
+    DDS_DefaultDataReaderQosInitial(&q);
+    DataReaderImpl* r = SubscriberCreateDataReader(sub, &t->m_description, &q, nullptr, 0);
+    DDS_DataReaderQosDestroy(&q);
+    ASSERT_NE(nullptr, r);
+    LocalEndpointNode* node = sedp->m_localReader->find(r->m_guid)->second;
+    EXPECT_EQ(1u, node->m_remoteId->size());
+    EXPECT_EQ(1u, infos[0]->m_matchedLocalReader->size());
+    EXPECT_TRUE(infos[1]->m_matchedLocalReader->empty());
+    EXPECT_EQ(std::vector<QN_UINT8>{2}, readerDropped);
+    EXPECT_EQ(DDS_RETCODE_OK, SubscriberDeleteDataReader(sub, r));
+    EXPECT_TRUE(infos[0]->m_matchedLocalReader->empty()) << "the writer forgets the removed reader";
 }
 
 TEST_F(SedpFixture, IgnoredWriterStaysIgnored)
