@@ -748,10 +748,21 @@ static bool isUserKind(const GUID_t& guid)
     return (guid.m_entityId.entityKind & 0xC0) == 0;
 }
 
-// The participant's own lists, as its announcement carries them.
-static const DPLocatorInfo* participantLocators(const QNSedp* self)
+// The participant's lists that an endpoint of this kind would receive on, as
+// its announcement carries them: the user lists for user entities, else the
+// metatraffic lists. Null before the participant discovery is linked.
+static void participantLists(const QNSedp* self, const GUID_t& guid, const LocatorList_t** unicast,
+                             const LocatorList_t** multicast)
 {
-    return self->m_spdp == NULL ? NULL : &self->m_spdp->m_selfPartData.m_rtpsData.m_locaInfo;
+    *unicast = NULL;
+    *multicast = NULL;
+    if (self->m_spdp == NULL) {
+        return;
+    }
+    const DPLocatorInfo* dp = &self->m_spdp->m_selfPartData.m_rtpsData.m_locaInfo;
+    const bool user = isUserKind(guid);
+    *unicast = user ? &dp->m_userUnicastAddrs : &dp->m_metaUnicastAddrs;
+    *multicast = user ? &dp->m_userMulticastAddrs : &dp->m_metaMulticastAddrs;
 }
 
 static bool listHolds(const LocatorList_t* list, const Locator_t* loc)
@@ -802,14 +813,13 @@ QN_INT32 QNSedpFillNetLocatorInfo(QNSedp* self, NetLocatorInfo* netInfo, const G
     const EntityId_t callerId = self->m_debugGuid.m_entityId;
     setDebugEntity(self, ENTITYID_SEDP_BUILTIN_TOPIC_WRITER);
     const bool user = isUserKind(*guid);
-    const DPLocatorInfo* dp = participantLocators(self);
     DPLocatorInfo own;
     DPLocatorInfoInitial(&own);
     LocatorList_t* ownUnicast = user ? &own.m_userUnicastAddrs : &own.m_metaUnicastAddrs;
     LocatorList_t* ownMulticast = user ? &own.m_userMulticastAddrs : &own.m_metaMulticastAddrs;
-    const LocatorList_t* dpUnicast = dp == NULL ? NULL : (user ? &dp->m_userUnicastAddrs : &dp->m_metaUnicastAddrs);
-    const LocatorList_t* dpMulticast =
-        dp == NULL ? NULL : (user ? &dp->m_userMulticastAddrs : &dp->m_metaMulticastAddrs);
+    const LocatorList_t* dpUnicast;
+    const LocatorList_t* dpMulticast;
+    participantLists(self, *guid, &dpUnicast, &dpMulticast);
     QN_INT32 result = keepOwnLocators(self, guid, unicast, dpUnicast, ownUnicast, 133, -3);
     if (result == 0) {
         result = keepOwnLocators(self, guid, multicast, dpMulticast, ownMulticast, 136, -4);
@@ -1459,12 +1469,9 @@ QN_INT32 QNSedpAddLocalDataReader(QNSedp* self, DataReaderImpl* reader, const GU
                        m.c_str());
         }
     } else {
-        const DPLocatorInfo* dp = participantLocators(self);
-        const bool user = isUserKind(*guid);
-        const LocatorList_t* dpUnicast =
-            dp == NULL ? NULL : (user ? &dp->m_userUnicastAddrs : &dp->m_metaUnicastAddrs);
-        const LocatorList_t* dpMulticast =
-            dp == NULL ? NULL : (user ? &dp->m_userMulticastAddrs : &dp->m_metaMulticastAddrs);
+        const LocatorList_t* dpUnicast;
+        const LocatorList_t* dpMulticast;
+        participantLists(self, *guid, &dpUnicast, &dpMulticast);
         // A participant that announces no locators yet shows no transport
         // at all, so nothing says the reader lacks a UDP path.
         const bool announcesNone = (dpUnicast == NULL || dpUnicast->m_size == 0) &&
