@@ -5,6 +5,10 @@
 // path is switched to best effort. The builtin writers' write path is stood
 // in for, so the announcements are checked as they reach it.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -22,6 +26,7 @@
 #include "QNSpdp.h"
 #include "RtpsTestSupport.h"
 #include "SubscriberImpl.h"
+#include "TestSupport.h"
 #include "TestTypePlugin.h"
 #include "TopicImpl.h"
 
@@ -31,11 +36,15 @@ QNSedp* g_sedp = nullptr;
 std::vector<rtpstest::Bytes> g_writerData;  // DATA(w) bodies as serialized
 std::vector<DDS_ReliabilityQosPolicyKind> g_readerReliability;
 std::vector<bool> g_writerDisposed;
+DDS_ReturnCode_t g_failWrites = DDS_RETCODE_OK;
 
 }  // namespace
 
 DDS_ReturnCode_t DataWriterWrite(DataWriterImpl* writer, const void* sample, const DDS_InstanceHandle_t*)
 {
+    if (g_failWrites != DDS_RETCODE_OK) {
+        return g_failWrites;
+    }
     if (g_sedp != nullptr && writer == g_sedp->m_pubWriter) {
         rtpstest::Out out(4096);
         EXPECT_EQ(0, DiscoveredWriterDataSerialize((const DiscoveredWriterData*)sample, &out.mb, true, nullptr));
@@ -79,6 +88,21 @@ std::vector<std::pair<QN_UINT16, rtpstest::Bytes>> parameters(const rtpstest::By
     return out;
 }
 
+bool udpPortFree(QN_UINT16 port)
+{
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) {
+        return false;
+    }
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = bind(fd, (const sockaddr*)&a, sizeof(a)) == 0;
+    close(fd);
+    return free;
+}
+
 struct LocatorFixture : ::testing::Test {
     DomainParticipantFactoryImpl* f = nullptr;
     DomainParticipantImpl* dp = nullptr;
@@ -104,6 +128,7 @@ struct LocatorFixture : ::testing::Test {
     void TearDown() override
     {
         g_sedp = nullptr;
+        g_failWrites = DDS_RETCODE_OK;
         DomainParticipantFactoryDeleteContainedEntities(f);
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
     }
@@ -163,6 +188,38 @@ TEST_F(LocatorFixture, WriterAnnouncesOnlyTheLocatorsItAddsAndReceivesOnThem)
     EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &w->guid));
     QNThreadMutexRelease(&dp->m_dpRscLock);
     EXPECT_EQ(1u, g_writerDisposed.size());
+}
+
+// A failed announcement detaches the writer's own transports again, so its
+// port serves the next attempt; a writer left registered is released with
+// the discovery state.
+TEST_F(LocatorFixture, FailedAnnouncementReleasesTheWritersOwnTransports)
+{
+    TopicImpl* t = DomainParticipantCreateTopic(dp, "again", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, t);
+    PublisherImpl* pub = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, pub);
+    DDS_DataWriterQos q;
+    DDS_DefaultDataWriterQosInitial(&q);
+    addresses(&q.receive_addresses.addresses, {"udpv4://127.0.0.1//47316"});
+    DataWriterImpl* w = PublisherCreateDataWriter(pub, t, &q, nullptr, 0);
+    DDS_DataWriterQosDestroy(&q);
+    ASSERT_NE(nullptr, w);
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    g_failWrites = DDS_RETCODE_ERROR;
+    EXPECT_EQ(-5, QNSedpAddLocalDataWriter(sedp, w, &w->guid));
+    EXPECT_TRUE(sedp->m_localWriter->find(w->guid) == sedp->m_localWriter->end());
+    EXPECT_EQ(nullptr, w->sendLocator);
+    g_failWrites = DDS_RETCODE_OK;
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    // The socket belongs to its receive thread, which the timer ends shortly after.
+    EXPECT_TRUE(omktest::waitUntil([] { return udpPortFree(47316); })) << "the writer's socket is closed";
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    EXPECT_EQ(0, QNSedpAddLocalDataWriter(sedp, w, &w->guid));
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    LocalWriterMap::iterator n = sedp->m_localWriter->find(w->guid);
+    ASSERT_TRUE(n != sedp->m_localWriter->end());
+    EXPECT_EQ(1u, n->second->m_netInfo->m_udpv4Info.m_recvLocatorMap->size());
 }
 
 // Which reliability a RELIABLE user reader keeps, by its durability, its own
