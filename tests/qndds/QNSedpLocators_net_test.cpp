@@ -139,22 +139,29 @@ struct LocatorFixture : ::testing::Test {
             ASSERT_TRUE(DDS_StringSeq_append_autosize(seq, &s));
         }
     }
+    // A user writer of its own topic whose receive addresses are the given ones.
+    DataWriterImpl* userWriter(const char* topicName, const std::vector<std::string>& receiveAddresses)
+    {
+        TopicImpl* t = DomainParticipantCreateTopic(dp, topicName, "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+        PublisherImpl* pub = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        if (t == nullptr || pub == nullptr) {
+            return nullptr;
+        }
+        DDS_DataWriterQos q;
+        DDS_DefaultDataWriterQosInitial(&q);
+        addresses(&q.receive_addresses.addresses, receiveAddresses);
+        DataWriterImpl* w = PublisherCreateDataWriter(pub, t, &q, nullptr, 0);
+        DDS_DataWriterQosDestroy(&q);
+        return w;
+    }
 };
 
 TEST_F(LocatorFixture, WriterAnnouncesOnlyTheLocatorsItAddsAndReceivesOnThem)
 {
     LocatorListInsert(&dpLists->m_userUnicastAddrs, LOCATOR_KIND_UDPv4, kSharedPort, kLoopback);
-    TopicImpl* t = DomainParticipantCreateTopic(dp, "loc", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
-    ASSERT_NE(nullptr, t);
-    PublisherImpl* pub = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
-    ASSERT_NE(nullptr, pub);
-    DDS_DataWriterQos q;
-    DDS_DefaultDataWriterQosInitial(&q);
     // A port-0 locator, the participant's own one, and one of the writer's own.
-    addresses(&q.receive_addresses.addresses, {"udpv4://127.0.0.1//0", "udpv4://127.0.0.1//47311",
-                                               "udpv4://127.0.0.1//47312"});
-    DataWriterImpl* w = PublisherCreateDataWriter(pub, t, &q, nullptr, 0);
-    DDS_DataWriterQosDestroy(&q);
+    DataWriterImpl* w =
+        userWriter("loc", {"udpv4://127.0.0.1//0", "udpv4://127.0.0.1//47311", "udpv4://127.0.0.1//47312"});
     ASSERT_NE(nullptr, w);
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     ASSERT_EQ(0, QNSedpAddLocalDataWriter(sedp, w, &w->guid));
@@ -195,15 +202,7 @@ TEST_F(LocatorFixture, WriterAnnouncesOnlyTheLocatorsItAddsAndReceivesOnThem)
 // the discovery state.
 TEST_F(LocatorFixture, FailedAnnouncementReleasesTheWritersOwnTransports)
 {
-    TopicImpl* t = DomainParticipantCreateTopic(dp, "again", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
-    ASSERT_NE(nullptr, t);
-    PublisherImpl* pub = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
-    ASSERT_NE(nullptr, pub);
-    DDS_DataWriterQos q;
-    DDS_DefaultDataWriterQosInitial(&q);
-    addresses(&q.receive_addresses.addresses, {"udpv4://127.0.0.1//47316"});
-    DataWriterImpl* w = PublisherCreateDataWriter(pub, t, &q, nullptr, 0);
-    DDS_DataWriterQosDestroy(&q);
+    DataWriterImpl* w = userWriter("again", {"udpv4://127.0.0.1//47316"});
     ASSERT_NE(nullptr, w);
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     g_failWrites = DDS_RETCODE_ERROR;
