@@ -221,6 +221,56 @@ TEST_F(LocatorFixture, FailedAnnouncementReleasesTheWritersOwnTransports)
     EXPECT_EQ(1u, n->second->m_netInfo->m_udpv4Info.m_recvLocatorMap->size());
 }
 
+// The filter by endpoint kind: a user endpoint is compared with the
+// participant's user lists and announces what remains; any other endpoint is
+// compared with the metatraffic lists and keeps its lists as given.
+TEST_F(LocatorFixture, LocatorFilterComparesWithTheListsOfTheEndpointsKind)
+{
+    const QN_UINT8 group1[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 239, 255, 0, 1};
+    const QN_UINT8 group2[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 239, 255, 0, 2};
+    LocatorListInsert(&dpLists->m_userUnicastAddrs, LOCATOR_KIND_UDPv4, 47321, kLoopback);
+    LocatorListInsert(&dpLists->m_userMulticastAddrs, LOCATOR_KIND_UDPv4, 47323, group1);
+    LocatorListClear(&dpLists->m_metaUnicastAddrs);
+    LocatorListInsert(&dpLists->m_metaUnicastAddrs, LOCATOR_KIND_UDPv4, 47322, kLoopback);
+    struct Case {
+        QN_UINT8 kind;
+        std::vector<QN_UINT32> unicastPorts;    // on 127.0.0.1
+        std::vector<QN_UINT32> multicastPorts;  // 47323 on group 1, others on group 2
+        std::vector<QN_UINT32> unicastAfter, multicastAfter;
+        size_t ownSockets;
+    } cases[] = {
+        {0x02, {0, 47321, 47322, 47324}, {47323, 47325}, {47322, 47324}, {47325}, 3},  // user
+        {0xC2, {0, 47322, 47326}, {}, {0, 47322, 47326}, {}, 1},                       // builtin
+    };
+    for (const Case& c : cases) {
+        LocatorList_t uni, multi;
+        LocatorListInitial(&uni);
+        LocatorListInitial(&multi);
+        for (QN_UINT32 port : c.unicastPorts) LocatorListInsert(&uni, LOCATOR_KIND_UDPv4, port, kLoopback);
+        for (QN_UINT32 port : c.multicastPorts) {
+            LocatorListInsert(&multi, LOCATOR_KIND_UDPv4, port, port == 47323 ? group1 : group2);
+        }
+        GUID_t g = dp->m_debugGuid;
+        g.m_entityId.entityKey[2] = 0x77;
+        g.m_entityId.entityKind = c.kind;
+        NetLocatorInfo info;
+        memset(&info, 0, sizeof(info));
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        EXPECT_EQ(0, QNSedpFillNetLocatorInfo(sedp, &info, &g, &uni, &multi)) << (int)c.kind;
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        std::vector<QN_UINT32> uniAfter, multiAfter;
+        for (QN_UINT32 i = 0; i < uni.m_size; ++i) uniAfter.push_back(LocatorListConstAt(&uni, i)->port);
+        for (QN_UINT32 i = 0; i < multi.m_size; ++i) multiAfter.push_back(LocatorListConstAt(&multi, i)->port);
+        EXPECT_EQ(c.unicastAfter, uniAfter) << (int)c.kind;
+        EXPECT_EQ(c.multicastAfter, multiAfter) << (int)c.kind;
+        ASSERT_NE(nullptr, info.m_udpv4Info.m_recvLocatorMap);
+        EXPECT_EQ(c.ownSockets, info.m_udpv4Info.m_recvLocatorMap->size()) << (int)c.kind;
+        NetLocatorInfoCleanup(&info);
+        LocatorListClear(&uni);
+        LocatorListClear(&multi);
+    }
+}
+
 // Which reliability a RELIABLE user reader keeps, by its durability, its own
 // receive addresses and the participant's announced user locators.
 TEST_F(LocatorFixture, ReaderWithoutAUdpPathIsServedBestEffort)
