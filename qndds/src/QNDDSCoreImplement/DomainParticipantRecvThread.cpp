@@ -458,8 +458,9 @@ QN_INT32 DomainParticipantAddEntityRecvThread(DomainParticipantImpl* self, NetLo
 namespace {
 
 // Takes one socket off its thread; a per-port thread is destroyed on the
-// timer 5 ms later and its slot given back.
-void removeSocket(DomainParticipantImpl* dp, QNNetLocator* loc, QN_UINT32 socketKind, int tcp)
+// timer 5 ms later and its slot given back. True when the shared thread now
+// deletes the socket itself: its owner must forget it.
+bool removeSocket(DomainParticipantImpl* dp, QNNetLocator* loc, QN_UINT32 socketKind, int tcp)
 {
     QN_INT32 k = dp->m_qos.receiver_thread_config.kind;
     if (!tcp && loc->userKey == QNNET_USERKEY_ONE_READER && zeroCopyReader(static_cast<DataReaderImpl*>(loc->userValue))) {
@@ -470,10 +471,7 @@ void removeSocket(DomainParticipantImpl* dp, QNNetLocator* loc, QN_UINT32 socket
             k == DDS_THREAD_ALL_PORTS ? dp->m_allPortRecvThread[tcp]
                                       : ((socketKind & PORT_RELATED_USER_KIND) != 0 ? dp->m_perKindUserRecvThread[tcp]
                                                                                     : dp->m_perKindMetaRecvThread[tcp]);
-        if (rec != NULL && rec->m_thread != NULL) {
-            rec->m_thread->removeLocator(loc);
-        }
-        return;
+        return rec != NULL && rec->m_thread != NULL && rec->m_thread->removeLocator(loc) == 0;
     }
     for (QN_UINT32 s = 0; s < dp->m_perPortRecvThreadsNum; ++s) {
         DomainParticipantNetRecvThread* rec = dp->m_perPortRecvThreads[s];
@@ -491,8 +489,9 @@ void removeSocket(DomainParticipantImpl* dp, QNNetLocator* loc, QN_UINT32 socket
             dp->m_perPortRecvThreads[j] = dp->m_perPortRecvThreads[j + 1];
         }
         dp->m_perPortRecvThreads[--dp->m_perPortRecvThreadsNum] = NULL;
-        return;
+        return false;
     }
+    return false;
 }
 
 }  // namespace
@@ -507,13 +506,17 @@ QN_INT32 DomainParticipantRemoveEntityRecvThread(DomainParticipantImpl* self, Ne
     for (UDPLocatorInfo::RecvLocatorMap::iterator it = udp != NULL ? udp->begin() : UDPLocatorInfo::RecvLocatorMap::iterator();
          udp != NULL && it != udp->end(); ++it) {
         for (QN_UINT32 i = 0; i < it->second.m_locatorNum; ++i) {
-            removeSocket(self, it->second.m_locators[i], it->second.m_kind, 0);
+            if (it->second.m_locators[i] != NULL && removeSocket(self, it->second.m_locators[i], it->second.m_kind, 0)) {
+                it->second.m_locators[i] = NULL;
+            }
         }
     }
     TCPLocatorInfo::RecvLocatorMap* tcp = netInfo->m_tcpv4Info.m_recvLocatorMap;
     for (TCPLocatorInfo::RecvLocatorMap::iterator it = tcp != NULL ? tcp->begin() : TCPLocatorInfo::RecvLocatorMap::iterator();
          tcp != NULL && it != tcp->end(); ++it) {
-        removeSocket(self, it->second.m_locator, it->second.m_kind, 1);
+        if (it->second.m_locator != NULL && removeSocket(self, it->second.m_locator, it->second.m_kind, 1)) {
+            it->second.m_locator = NULL;
+        }
     }
     if (guid != NULL && QNShmemRemoveRecv(GUID_UNKNOWN, *guid) < 0) {
         QNDDS_LOG(QNLOG_WARNING, "QNShmemRemoveRecv failed.");
