@@ -73,11 +73,6 @@ __attribute__((weak)) int DataReaderImplLifeSpanEventCheck(QNTIMER_TRIG_TYPE, QN
     return 0;
 }
 
-__attribute__((weak)) int DataReaderImplQualityEvalEventCheck(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
-{
-    return 0;
-}
-
 // Only conditions exist so far: each is detached and freed.
 __attribute__((weak)) DDS_ReturnCode_t DataReaderImplDeleteContainedEntities(DataReaderImpl* reader)
 {
