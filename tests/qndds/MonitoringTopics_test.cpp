@@ -23,6 +23,7 @@
 #include "PublisherImpl.h"
 #include "QNDDSQualityEvaluationInfo.h"
 #include "QNLog.h"
+#include "QNTypeToString.h"
 #include "SubscriberImpl.h"
 #include "TestSupport.h"
 #include "TestTypePlugin.h"
@@ -597,6 +598,43 @@ TEST_F(MonitorFixture, ReaderTickPublishesItsLinksWithoutTheSubscriberLock)
         std::lock_guard<std::mutex> l(rec().m);
         rec().watchedSubLock = nullptr;
     }
+}
+
+TEST_F(MonitorFixture, ReceiveStateDumpOfOneWriter)
+{
+    Entities e;
+    ASSERT_TRUE(subscriberSide(f, 67, "dump_topic", &e));
+    DataReaderImpl* dr = SubscriberCreateDataReader(e.sub, &e.topic->m_description, &DDS_DATAREADER_QOS_DEFAULT,
+                                                    nullptr, 0);
+    ASSERT_NE(nullptr, dr);
+    GUID_t wg = GUID_UNKNOWN;
+    QNThreadMutexAcquire(&e.sub->m_subRscLock);
+    WriterSampleList* w = WriterSampleListNew(dr, &wg);
+    ASSERT_NE(nullptr, w);
+    w->m_maxSeqNum.low = 9;
+    QNLogSetMask(QNLOG_ERROR, 0, 0);
+    testing::internal::CaptureStdout();
+    WriterSampleListPrintData(w);
+    WriterSampleListPrintData(nullptr);
+    std::string raw = testing::internal::GetCapturedStdout();
+    QNLogSetMask(0, 0, 0);
+    std::string out;  // without the console's colour codes
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\x1b') {
+            while (i < raw.size() && raw[i] != 'm') {
+                ++i;
+            }
+            continue;
+        }
+        out += raw[i];
+    }
+    const std::string want = std::string("writer(") + GuidToString(&wg) +
+                             ") recv state:\nm_expectNum(0.1)\nm_deliveringNum(0.1)\nm_maxReservedSeqNum(0.0)\n"
+                             "m_maxSeqNum(0.9)\nm_recvWindowSize(1)\noffset(0): ";
+    EXPECT_NE(std::string::npos, out.find(want)) << out;
+    EXPECT_EQ(out.find("recv state"), out.rfind("recv state"));  // nothing for a null record
+    WriterSampleListDelete(dr, w);
+    QNThreadMutexRelease(&e.sub->m_subRscLock);
 }
 
 }  // namespace
