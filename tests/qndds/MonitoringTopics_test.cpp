@@ -379,6 +379,20 @@ TEST_F(MonitorFixture, StatisticsPublishEveryPeriodTheCountersOfApplicationEntit
     EXPECT_EQ(ev, dp->m_msgStatistcsInfoTimer);
     EXPECT_EQ(sw, dp->m_msgStatisticsInfoWriter);
     EXPECT_EQ(45u, (unsigned)ev->duration);
+
+    // Off and on again: everything goes, then a new set publishes.
+    q.message_staticstics_info_config.enable = DDS_BOOLEAN_FALSE;
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantSetQos(dp, &q));
+    EXPECT_EQ(nullptr, dp->m_msgStatisticsInfoWriter);
+    EXPECT_EQ(nullptr, dp->m_msgStatisticsInfoPublisher);
+    EXPECT_EQ(nullptr, dp->m_msgStatistcsInfoTimer);
+    q.message_staticstics_info_config.enable = DDS_BOOLEAN_TRUE;
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantSetQos(dp, &q));
+    ASSERT_NE(nullptr, dp->m_msgStatisticsInfoWriter);
+    ASSERT_NE(nullptr, dp->m_msgStatistcsInfoTimer);
+    EXPECT_EQ(dp->m_publishers->end(), dp->m_publishers->find(dp->m_msgStatisticsInfoPublisher));
+    DataWriterImpl* again = dp->m_msgStatisticsInfoWriter;
+    ASSERT_TRUE(waitNth(again, countOn(again), &w));
     DDS_DomainParticipantQosDestroy(&q);
 }
 

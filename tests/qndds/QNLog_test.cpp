@@ -826,11 +826,13 @@ namespace {
 
 // A write that holds "its writer's lock" and waits until the test lets it go.
 struct BlockingWriter {
-    static omktest::Gate& gate()
+    // The test's own gate; the writing thread is stopped before it goes.
+    static omktest::Gate*& gatePtr()
     {
-        static omktest::Gate* g = new omktest::Gate();
-        return *g;
+        static omktest::Gate* g = nullptr;
+        return g;
     }
+    static omktest::Gate& gate() { return *gatePtr(); }
     static std::mutex& writerLock()
     {
         static std::mutex m;
@@ -853,6 +855,17 @@ struct BlockingWriter {
 TEST_F(QNLogTest, LoggingNeverWaitsForTheDistributedWrite)
 {
     init(PRACTICAL_STYLE, 0, 0);
+    omktest::Gate gate;
+    struct Release {
+        omktest::Gate& g;
+        ~Release()
+        {
+            g.release();
+            QNLogStopDistLogThread();
+        }
+    } release{gate};
+    BlockingWriter::gatePtr() = &gate;
+    BlockingWriter::calls() = 0;
     g_distLogDw = reinterpret_cast<DataWriterImpl*>(this);
     g_distLogWrite = BlockingWriter::write;
     QNLogEnableDistLog(30, 0, 0);
@@ -872,7 +885,7 @@ TEST_F(QNLogTest, LoggingNeverWaitsForTheDistributedWrite)
     EXPECT_TRUE(omktest::waitUntil([&done] { return done.load(); }));
     logger.join();
     EXPECT_EQ(QNLogDistLogDropped() - droppedBefore, 5u);
-    BlockingWriter::gate().release();
+    gate.release();
     EXPECT_TRUE(QNLogDistLogWaitIdle(10000));
     EXPECT_EQ(BlockingWriter::calls(), (int)QNLOG_DIST_QUEUE_CAPACITY + 1);
     QNLogStopDistLogThread();
