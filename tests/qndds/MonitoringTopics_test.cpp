@@ -345,6 +345,10 @@ TEST_F(MonitorFixture, StatisticsPublishEveryPeriodTheCountersOfApplicationEntit
         QNMsgStatisticsInfoCountSend(&e.writer->statistic.msgInfo, RTPS_MSG_DATA);
     }
     QNMsgStatisticsInfoCountRecv(&e.reader->m_msgInfo, RTPS_DELIVERED_DATA);
+    // The quality writer exists too, and is not listed either.
+    Quality none;
+    ASSERT_EQ(0, DomainParticipantImplSendQualityEvaluationInfo(dp, &none.m));
+    ASSERT_NE(nullptr, dp->m_qualityEvalWriter);
 
     // The next samples hold the writer, then the reader, and no monitoring writer.
     size_t k = countOn(sw);
