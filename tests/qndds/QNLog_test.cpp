@@ -9,6 +9,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -427,6 +428,7 @@ TEST_F(QNLogTest, ListenerAnswersDecideOutput)
         init(PRACTICAL_STYLE, 30, 30);
         g_distLogDw = reinterpret_cast<DataWriterImpl*>(this);
         g_distLogWrite = RecordingWriter::write;
+        ASSERT_EQ(QNLogStartDistLogThread(), 0);
         QNLogEnableDistLog(30, 1, 2);
         std::vector<ListenerProbe> probes(c.answers.size());
         for (size_t i = 0; i < probes.size(); ++i) {
@@ -436,6 +438,7 @@ TEST_F(QNLogTest, ListenerAnswersDecideOutput)
         size_t fileBefore = readFile(logPath()).size();
         RecordingWriter::samples().clear();
         std::string out = capture([] { logRecord(QNLOG_ERROR, "msg 50%", "tp", 3); });
+        ASSERT_TRUE(QNLogDistLogWaitIdle(5000));
         EXPECT_EQ(!out.empty(), c.shown) << out;
         EXPECT_EQ(readFile(logPath()).size() > fileBefore, c.shown);
         EXPECT_EQ(RecordingWriter::samples().size(), c.shown ? 1u : 0u);
@@ -748,6 +751,7 @@ TEST_F(QNLogTest, DistributedSampleOfARecord)
     init(PRACTICAL_STYLE, 0, 0);
     g_distLogDw = reinterpret_cast<DataWriterImpl*>(this);
     g_distLogWrite = RecordingWriter::write;
+    ASSERT_EQ(QNLogStartDistLogThread(), 0);
     QNLogEnableDistLog(QNLOG_ERROR | QNLOG_ADMIN_INFO, 0x11, 0x22);
     RecordingWriter::logInside() = true;
     GUID_t guid;
@@ -756,6 +760,7 @@ TEST_F(QNLogTest, DistributedSampleOfARecord)
     std::string topic(300, 't');
     logRecord(QNLOG_ERROR, "dist", topic.c_str(), 12, &guid);
     logRecord(QNLOG_WARNING, "not published");
+    ASSERT_TRUE(QNLogDistLogWaitIdle(5000));
     ASSERT_EQ(RecordingWriter::samples().size(), 1u);
     const RecordingWriter::Sample& s = RecordingWriter::samples()[0];
     EXPECT_EQ(s.level, (unsigned)QNLOG_ERROR);
@@ -777,6 +782,7 @@ TEST_F(QNLogTest, DistributedSampleOfARecord)
     g_distLogDw = nullptr;
     QNLogSetMask(30, 0, 30);
     EXPECT_NE(capture([] { logRecord(QNLOG_ERROR, "console only"); }).find("console only"), std::string::npos);
+    ASSERT_TRUE(QNLogDistLogWaitIdle(5000));
     EXPECT_EQ(RecordingWriter::samples().size(), 1u);
     QNLogDisableDistLog();
     EXPECT_FALSE(g_logInfo->m_enableDistLog);
@@ -787,6 +793,7 @@ TEST_F(QNLogTest, DistributedSampleOfABlock)
     init(PRACTICAL_STYLE, 0, 0);
     g_distLogDw = reinterpret_cast<DataWriterImpl*>(this);
     g_distLogWrite = RecordingWriter::write;
+    ASSERT_EQ(QNLogStartDistLogThread(), 0);
     QNLogEnableDistLog(30, 0, 0);
     struct Case {
         bool combie;
@@ -799,6 +806,7 @@ TEST_F(QNLogTest, DistributedSampleOfABlock)
         logRecord(QNLOG_ERROR, "a");
         logRecord(QNLOG_ERROR, "b");
         QNLogEndLog();
+        ASSERT_TRUE(QNLogDistLogWaitIdle(5000));
         std::vector<std::string> got;
         for (auto& s : RecordingWriter::samples()) {
             got.push_back(s.content);
@@ -810,6 +818,80 @@ TEST_F(QNLogTest, DistributedSampleOfABlock)
         }
         EXPECT_EQ(got, c.contents) << c.combie;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A write that holds "its writer's lock" and waits until the test lets it go.
+struct BlockingWriter {
+    // The test's own gate; the writing thread is stopped before it goes.
+    static omktest::Gate*& gatePtr()
+    {
+        static omktest::Gate* g = nullptr;
+        return g;
+    }
+    static omktest::Gate& gate() { return *gatePtr(); }
+    static std::mutex& writerLock()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::atomic<int>& calls()
+    {
+        static std::atomic<int> n(0);
+        return n;
+    }
+    static DDS_ReturnCode_t write(DataWriterImpl*, void*, const DDS_InstanceHandle_t*)
+    {
+        std::lock_guard<std::mutex> l(writerLock());
+        ++calls();
+        gate().waitOpen();
+        return DDS_RETCODE_OK;
+    }
+};
+
+TEST_F(QNLogTest, LoggingNeverWaitsForTheDistributedWrite)
+{
+    init(PRACTICAL_STYLE, 0, 0);
+    omktest::Gate gate;
+    struct Release {
+        omktest::Gate& g;
+        ~Release()
+        {
+            g.release();
+            QNLogStopDistLogThread();
+        }
+    } release{gate};
+    BlockingWriter::gatePtr() = &gate;
+    BlockingWriter::calls() = 0;
+    g_distLogDw = reinterpret_cast<DataWriterImpl*>(this);
+    g_distLogWrite = BlockingWriter::write;
+    QNLogEnableDistLog(30, 0, 0);
+    ASSERT_EQ(QNLogStartDistLogThread(), 0);
+    const QN_UINT64 droppedBefore = QNLogDistLogDropped();
+    logRecord(QNLOG_ERROR, "first");
+    ASSERT_TRUE(omktest::waitUntil([] { return BlockingWriter::calls() == 1; }));
+    // The write is stuck holding its lock; a thread that logs still returns at
+    // once, and the records beyond the queue's room are dropped and counted.
+    std::atomic<bool> done(false);
+    std::thread logger([&done] {
+        for (unsigned i = 0; i < QNLOG_DIST_QUEUE_CAPACITY + 5; ++i) {
+            logRecord(QNLOG_ERROR, "more");
+        }
+        done = true;
+    });
+    EXPECT_TRUE(omktest::waitUntil([&done] { return done.load(); }));
+    logger.join();
+    EXPECT_EQ(QNLogDistLogDropped() - droppedBefore, 5u);
+    gate.release();
+    EXPECT_TRUE(QNLogDistLogWaitIdle(10000));
+    EXPECT_EQ(BlockingWriter::calls(), (int)QNLOG_DIST_QUEUE_CAPACITY + 1);
+    QNLogStopDistLogThread();
+    // Stopped: nothing is queued any more.
+    logRecord(QNLOG_ERROR, "after stop");
+    EXPECT_EQ(BlockingWriter::calls(), (int)QNLOG_DIST_QUEUE_CAPACITY + 1);
 }
 
 }  // namespace

@@ -58,11 +58,6 @@ __attribute__((weak)) int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_
     return 0;
 }
 
-__attribute__((weak)) int DataReaderImplQualityEvalEventCheck(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
-{
-    return 0;
-}
-
 // Only conditions exist so far: each is detached and freed.
 __attribute__((weak)) DDS_ReturnCode_t DataReaderImplDeleteContainedEntities(DataReaderImpl* reader)
 {

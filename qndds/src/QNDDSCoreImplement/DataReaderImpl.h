@@ -15,6 +15,7 @@
 #include "Heartbeat.h"
 #include "InstanceHandle_t.h"
 #include "QNLog.h"
+#include "QNDDSQualityEvaluationInfo.h"
 #include "QNNetwork.h"
 #include "RTPSReceiver.h"
 #include "ReceivedSampleQueue.h"
@@ -151,6 +152,8 @@ struct WriterSampleList {
     QN_UINT64 m_recvCount[QN_MSG_STATISTICS_KINDS]; /* this link's message counters */
     QN_BOOLEAN m_resetQualityEvalInfo;
     QN_INT64 m_diffTime;
+    /* This link's quality figures; its counters are m_recvCount, copied in when published. */
+    DDS_LinkQualityEvaluationInfo m_qualityEvalInfo;
 };
 
 /* A fresh record for writerId entered in the reader's writer map (one slot,
@@ -159,6 +162,8 @@ WriterSampleList* WriterSampleListNew(DataReaderImpl* dr, const GUID_t* writerId
 /* Gives back the window's nodes and reservations (at most one window), then
  * removes and frees the record. */
 void WriterSampleListDelete(DataReaderImpl* dr, WriterSampleList* writer);
+/* Releases the link's quality figures. */
+void WriterSampleListReleaseQualityEval(WriterSampleList* writer);
 
 QN_INT32 DataReaderImplOnDataReceived(DataReaderImpl* reader, const GUID_t& srcId, Data& dataMsg,
                                       MessageBlock* payload, RTPSReceiver& receiver);

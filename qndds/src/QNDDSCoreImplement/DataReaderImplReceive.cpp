@@ -100,6 +100,7 @@ void WriterSampleListDelete(DataReaderImpl* dr, WriterSampleList* w)
         dr->m_lastWriterInfo = NULL;
         dr->m_lastRemoteWriterId = GUID_UNKNOWN;
     }
+    WriterSampleListReleaseQualityEval(w);
     QNDealloc(NULL, w->m_recvedSamples);
     QNDealloc(NULL, w);
 }

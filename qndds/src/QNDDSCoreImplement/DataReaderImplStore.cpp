@@ -364,6 +364,4 @@ __attribute__((weak)) QN_INT32 DataReaderGetKeyHash(DataReaderImpl* dr, const vo
     return r;
 }
 
-__attribute__((weak)) void DataReaderImplUpdateQualityEvalInfo(DataReaderImpl*, WriterSampleList*, DataSampleNode*) {}
-
 __attribute__((weak)) void DataReaderImplSetReadConditonTriggerValue(DataReaderImpl*) {}

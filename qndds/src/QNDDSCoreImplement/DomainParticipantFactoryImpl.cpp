@@ -185,7 +185,7 @@ DDS_ReturnCode_t DomainParticipantFactorySetQos(DomainParticipantFactoryImpl* se
             self->m_debugerResponsePath = joinPath(fileDir, "qndds_debug_response_file.qndebug");
         }
         QNDDSInteractiveEvent(NORMAL, NULL);
-        self->m_interactiveEvent = self->m_timer->createEvent(100, 0xFFFFFFFFu, QNDDSInteractiveEvent, 0, NULL);
+        self->m_interactiveEvent = self->m_timer->createEvent(100, 0xFFFFFFFFu, QNDDSInteractiveEvent, 0, self);
     }
     QNDealloc(NULL, fileDir);
     if (self->m_timer == NULL || self->m_interactiveEvent == NULL) {

@@ -141,4 +141,6 @@ QosLibraryRepo* DomainParticipantFactoryGetQosLibraryFromXML(const char* path, c
 DDS_ReturnCode_t DomainParticipantFactoryGetQosLibrary(QosLibraryRepo* repo, const char* xml);
 #endif
 
+#include "DomainParticipantFactoryMonitoring.h"
+
 #endif /* QNDDS_DOMAINPARTICIPANTFACTORYIMPL_H */

@@ -296,4 +296,6 @@ QNDDS_END_C
 QN_INT32 DomainParticipantOnDataReceived(DomainParticipantImpl* self, const Data& dataMsg, const RTPSReceiver& receiver,
                                          MessageBlock* payload);
 
+#include "DomainParticipantMonitoring.h"
+
 #endif /* QNDDS_DOMAINPARTICIPANTIMPL_H */

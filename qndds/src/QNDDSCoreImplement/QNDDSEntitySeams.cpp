@@ -76,67 +76,6 @@ QN_INT32 QNSedpSendManualByParticipantLiveliness(QNSedp*)
     return 0;
 }
 
-// The distributed-log participant only: its publisher, topic and writer come
-// with the monitoring topics.
-int QNDDSInitDistLogEntities(void)
-{
-    if (g_distLogDP != NULL) {
-        return 0;
-    }
-    DomainParticipantFactoryImpl* f = DomainParticipantFactoryGetInstance();
-    if (f == NULL) {
-        return 1;
-    }
-    QN_INT32 domain = f->m_qos.dds_log.distributed_log_writer_domain_id;
-    g_distLogDP = DomainParticipantFactoryCreateParticipant(f, (QN_UINT32)domain, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT,
-                                                            NULL, 0);
-    return g_distLogDP == NULL ? 1 : 0;
-}
-
-int QNDDSDeleteDistLogEntities(void)
-{
-    DomainParticipantFactoryImpl* f = DomainParticipantFactoryPeekInstance();
-    if (f == NULL) {
-        return 1;
-    }
-    if (g_distLogDP != NULL) {
-        DomainParticipantImpl* dp = g_distLogDP;
-        g_distLogDP = NULL;
-        DomainParticipantDeleteContainedEntities(dp);
-        DomainParticipantFactoryDeleteParticipant(f, dp);
-    }
-    return 0;
-}
-
-int QNDDSInteractiveEvent(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
-{
-    return 0;
-}
-
-int QNDDSFileModifiedTime(const char* path, DDS_Duration_t* time)
-{
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return 1;
-    }
-    struct stat st;
-    int r = fstat(fd, &st);
-    int e = errno;
-    close(fd);
-    if (r != 0) {
-        QNDDS_LOG(QNLOG_WARNING, "fstat failed(%d %s).", e, strerror(e));
-        return -1;
-    }
-    time->sec = (DDS_Long)st.st_mtim.tv_sec;
-    time->nanosec = (DDS_ULong)st.st_mtim.tv_nsec;
-    return 0;
-}
-
-int DomainParticipantInitialStatisticsInfoWriter(DomainParticipantImpl*, const DDS_DomainParticipantQos*)
-{
-    return 0;
-}
-
 DDS_ReturnCode_t DataWriterEnable(DataWriterImpl*)
 {
     return DDS_RETCODE_OK;

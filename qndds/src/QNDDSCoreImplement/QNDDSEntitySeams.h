@@ -38,13 +38,6 @@ void DataWriterInfoDataSent(DataWriterImpl* writer, void* sample);
 /* Data reader. */
 bool DataReaderImplContainsData(DataReaderImpl* reader, QN_UINT32 sampleStates, QN_UINT32 viewStates,
                                 QN_UINT32 instanceStates);
-/* Monitoring and debug commands. */
-int QNDDSInitDistLogEntities(void);
-int QNDDSDeleteDistLogEntities(void);
-int QNDDSInteractiveEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
-int QNDDSFileModifiedTime(const char* path, DDS_Duration_t* time);
-int DomainParticipantInitialStatisticsInfoWriter(DomainParticipantImpl* participant,
-                                                 const DDS_DomainParticipantQos* qos);
 QNDDS_END_C
 
 #endif /* QNDDS_QNDDSENTITYSEAMS_H */

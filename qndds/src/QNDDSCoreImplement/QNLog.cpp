@@ -9,7 +9,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "ProcessUtility.h"
 #include "QNMemPool.h"
@@ -199,6 +206,138 @@ void freeDistSample(QNLogMessage* sample)
     freeText(sample->debug_topic_name);
     freeText(sample->content);
     freeText(sample->file);
+}
+
+// One queued distributed-log record; its strings keep their capacity, so a
+// steady stream of records allocates nothing.
+struct DistRecord {
+    QN_UINT8 version[2];
+    QN_UINT32 hostId;
+    QN_UINT32 appId;
+    QN_UINT32 level;
+    QN_INT32 debugNum;
+    QN_UINT64 threadId;
+    QN_UINT32 line;
+    QN_UINT32 entity[4];
+    QN_INT64 time;
+    std::string appName;
+    std::string function;
+    std::string topic;
+    std::string content;
+    std::string file;
+    DataWriterImpl* writer;
+    QNLogDistWriteFunc write;
+};
+
+struct DistQueue {
+    std::mutex m;
+    std::condition_variable ready;
+    std::condition_variable idle;
+    std::vector<DistRecord> ring;
+    size_t head = 0;
+    size_t count = 0;
+    bool running = false;
+    bool stopping = false;
+    bool busy = false;
+    std::thread thread;
+    QN_UINT64 dropped = 0;
+};
+
+// Never destroyed: records may be logged while static objects go away.
+DistQueue& distQueue()
+{
+    static DistQueue* q = new DistQueue();
+    return *q;
+}
+
+thread_local bool t_onDistLogThread = false;
+
+void assignText(std::string& dst, const char* src)
+{
+    dst.assign(src != NULL ? src : "");
+}
+
+char* textOf(std::string& s)
+{
+    return &s[0];
+}
+
+void enqueueDist(const QNLogMessage* s)
+{
+    if (t_onDistLogThread) {
+        return;
+    }
+    DistQueue& q = distQueue();
+    std::lock_guard<std::mutex> l(q.m);
+    if (!q.running || q.stopping) {
+        return;
+    }
+    if (q.count == q.ring.size()) {
+        ++q.dropped;
+        return;
+    }
+    DistRecord& r = q.ring[(q.head + q.count) % q.ring.size()];
+    memcpy(r.version, s->version, sizeof(r.version));
+    r.hostId = s->rtps_host_id;
+    r.appId = s->rtps_app_id;
+    r.level = s->level;
+    r.debugNum = s->debug_num;
+    r.threadId = s->thread_id;
+    r.line = s->line_no;
+    memcpy(r.entity, s->entity_id, sizeof(r.entity));
+    r.time = s->time;
+    assignText(r.appName, s->rtps_app_name);
+    assignText(r.function, s->function);
+    assignText(r.topic, s->debug_topic_name);
+    assignText(r.content, s->content);
+    assignText(r.file, s->file);
+    r.writer = g_distLogDw;
+    r.write = g_distLogWrite;
+    ++q.count;
+    q.ready.notify_one();
+}
+
+void distLogLoop()
+{
+    t_onDistLogThread = true;
+    DistQueue& q = distQueue();
+    DistRecord local;
+    std::unique_lock<std::mutex> l(q.m);
+    for (;;) {
+        q.ready.wait(l, [&q] { return q.count > 0 || q.stopping; });
+        if (q.count == 0) {
+            break;
+        }
+        std::swap(local, q.ring[q.head]);
+        q.head = (q.head + 1) % q.ring.size();
+        --q.count;
+        q.busy = true;
+        l.unlock();
+        QNLogMessage msg;
+        memset(&msg, 0, sizeof(msg));
+        memcpy(msg.version, local.version, sizeof(msg.version));
+        msg.rtps_host_id = local.hostId;
+        msg.rtps_app_id = local.appId;
+        msg.rtps_app_name = textOf(local.appName);
+        msg.level = local.level;
+        msg.function = textOf(local.function);
+        msg.debug_num = local.debugNum;
+        msg.debug_topic_name = textOf(local.topic);
+        msg.content = textOf(local.content);
+        msg.thread_id = local.threadId;
+        msg.file = textOf(local.file);
+        msg.line_no = local.line;
+        memcpy(msg.entity_id, local.entity, sizeof(msg.entity_id));
+        msg.time = local.time;
+        if (local.write != NULL && local.writer != NULL) {
+            (void)local.write(local.writer, &msg, &DDS_HANDLE_NIL_NATIVE);
+        }
+        l.lock();
+        q.busy = false;
+        q.idle.notify_all();
+    }
+    q.busy = false;
+    q.idle.notify_all();
 }
 
 QNLogFilterInfo* createFilterInfo()
@@ -410,6 +549,8 @@ int QNLogInitial(const QNLogParam* param)
 
 int QNLogDestroy(void)
 {
+    // The publishing thread may log: it ends before the logger goes.
+    QNLogStopDistLogThread();
     QNLOGINFO* info = g_logInfo;
     if (info == NULL) {
         return 0;
@@ -718,10 +859,7 @@ void QNLogFlushDistLogBuffer(DDS_LogType type, bool display)
         return;
     }
     s->level = (QN_UINT32)type;
-    // Records that the write itself logs must not feed the sample being written.
-    info->m_enableDistLog = false;
-    (void)g_distLogWrite(g_distLogDw, s, &DDS_HANDLE_NIL_NATIVE);
-    info->m_enableDistLog = true;
+    enqueueDist(s);
     s->content[0] = '\0';
     if (!info->m_isContigousLogging) {
         s->function[0] = '\0';
@@ -1167,4 +1305,66 @@ int QNLogCallListeners(DDS_LogType type, const char* topicName, unsigned debugNo
     }
     QNThreadMutexRelease(&info->m_bufferLock);
     return answer;
+}
+
+int QNLogStartDistLogThread(void)
+{
+    DistQueue& q = distQueue();
+    std::lock_guard<std::mutex> l(q.m);
+    if (q.running) {
+        return 0;
+    }
+    try {
+        if (q.ring.empty()) {
+            q.ring.resize(QNLOG_DIST_QUEUE_CAPACITY);
+        }
+        q.head = 0;
+        q.count = 0;
+        q.stopping = false;
+        q.thread = std::thread(distLogLoop);
+    } catch (const std::exception&) {
+        return -1;
+    }
+    q.running = true;
+    return 0;
+}
+
+void QNLogStopDistLogThread(void)
+{
+    if (t_onDistLogThread) {
+        return;
+    }
+    DistQueue& q = distQueue();
+    std::thread t;
+    {
+        std::lock_guard<std::mutex> l(q.m);
+        if (!q.running || q.stopping) {
+            return;
+        }
+        q.stopping = true;
+        q.ready.notify_all();
+        t.swap(q.thread);
+    }
+    if (t.joinable()) {
+        t.join();
+    }
+    std::lock_guard<std::mutex> l(q.m);
+    q.running = false;
+    q.stopping = false;
+    q.head = 0;
+    q.count = 0;
+}
+
+QN_UINT64 QNLogDistLogDropped(void)
+{
+    DistQueue& q = distQueue();
+    std::lock_guard<std::mutex> l(q.m);
+    return q.dropped;
+}
+
+bool QNLogDistLogWaitIdle(unsigned timeoutMs)
+{
+    DistQueue& q = distQueue();
+    std::unique_lock<std::mutex> l(q.m);
+    return q.idle.wait_for(l, std::chrono::milliseconds(timeoutMs), [&q] { return q.count == 0 && !q.busy; });
 }

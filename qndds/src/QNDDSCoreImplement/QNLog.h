@@ -197,6 +197,17 @@ void QNLogEnableDistLog(unsigned distLogMask, unsigned hostId, unsigned appId);
 void QNLogDisableDistLog(void);
 void QNLogFlushDistLogBuffer(DDS_LogType type, bool display);
 void QNLogFlushOutputBuffer(DDS_LogType type, bool consoleDisplay, bool fileDisplay);
+/* Distributed-log records go as copies into a bounded queue that one thread
+ * of its own writes, so a logging thread never waits for the write nor holds
+ * the logger's lock across it. A full queue drops the record and counts it;
+ * records logged by that thread itself are not published. The thread runs
+ * while the distributed-log entities exist. */
+#define QNLOG_DIST_QUEUE_CAPACITY 1024u
+int QNLogStartDistLogThread(void);  /* 0, or -1 when no thread could be started */
+void QNLogStopDistLogThread(void);  /* writes what is queued, then ends the thread */
+QN_UINT64 QNLogDistLogDropped(void);
+/* True once the queue is empty and no write runs, within timeoutMs. */
+bool QNLogDistLogWaitIdle(unsigned timeoutMs);
 /* The record header; characters written, or (unsigned)-1 for a null buffer. */
 unsigned QNLogMetaInfoToString(char* buffer, unsigned maxlen, DDS_LogType type, const char* timeStr,
                                const char* file, const char* func, unsigned line, const char* topicName,

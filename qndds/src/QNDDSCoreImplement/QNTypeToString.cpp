@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "DataReaderImpl.h"
 #include "QNLog.h"
 #include "QNNetwork.h"
 
@@ -510,4 +511,31 @@ const char* RTPSReceiverToString(const RTPSReceiver* self)
             self->m_destGuidPrefix.m_participantId, (unsigned)self->m_haveTimestamp, self->m_timestamp.sec,
             self->m_timestamp.nanosec);
     return s_text;
+}
+
+#define TTS_PIECE(...) \
+    QNLogToConsole(QNLOG_ERROR, NULL, NULL, 0, kTypeToStringPath, __FUNCTION__, __LINE__, __VA_ARGS__)
+
+static const char* const kTypeToStringPath = "qndds/src/QNDDSCoreImplement/QNTypeToString";
+
+void WriterSampleListPrintData(const WriterSampleList* w)
+{
+    if (w == NULL) {
+        return;
+    }
+    QNLogBeginLog(QNLOG_ERROR, kTypeToStringPath, __FUNCTION__, __LINE__, true);
+    TTS_PIECE("writer(%s) recv state:\n", GuidToString(&w->m_writerId));
+    TTS_PIECE("m_expectNum(%d.%u)\n", (int)w->m_expectNum.high, (unsigned)w->m_expectNum.low);
+    TTS_PIECE("m_deliveringNum(%d.%u)\n", (int)w->m_deliveringNum.high, (unsigned)w->m_deliveringNum.low);
+    TTS_PIECE("m_maxReservedSeqNum(%d.%u)\n", (int)w->m_maxReservedSeqNum.high,
+              (unsigned)w->m_maxReservedSeqNum.low);
+    TTS_PIECE("m_maxSeqNum(%d.%u)\n", (int)w->m_maxSeqNum.high, (unsigned)w->m_maxSeqNum.low);
+    TTS_PIECE("m_recvWindowSize(%d)\n", (int)w->m_recvWindowSize);
+    for (QN_UINT32 i = 0; w->m_recvedSamples != NULL && i < w->m_recvWindowSize; ++i) {
+        TTS_PIECE("offset(%d): %p\t", (int)i, (void*)w->m_recvedSamples[i].m_sampleNode);
+        if (i % 4 == 3) {
+            TTS_PIECE("\n");
+        }
+    }
+    QNLogEndLog();
 }

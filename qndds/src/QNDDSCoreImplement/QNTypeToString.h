@@ -28,6 +28,9 @@ QNDDS_API const char* QNNetSocksAddrToString(const struct QNNetSocksAddr* addr);
 QNDDS_API const char* QNNetSocksAddrArrayToString(const struct QNNetSocksAddr* addrs, unsigned length);
 QNDDS_API const char* QNNetLocatorToString(const struct QNNetLocator* loc);
 QNDDS_API const char* RTPSReceiverToString(const RTPSReceiver* self);
+/* A reader's receive state for one remote writer, as one ERROR record. */
+struct WriterSampleList;
+QNDDS_API void WriterSampleListPrintData(const struct WriterSampleList* writerSampleList);
 QNDDS_END_C
 
 /* One-line text forms of the entity QoS records, each in its own static

@@ -1,0 +1,310 @@
+// Debug commands from the command file: each case runs in a child process
+// with its own working folder, starts the factory (which reads the file at
+// once) and checks the response file and the logger's state.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "ChildProcessSupport.h"
+#include "DomainParticipantFactoryImpl.h"
+#include "QNLog.h"
+#include "TestSupport.h"
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+void writeFile(const std::string& path, const std::string& text, mode_t mode = 0600)
+{
+    std::ofstream(path, std::ios::binary) << text;
+    chmod(path.c_str(), mode);
+}
+
+void setCharSeq(DDS_CharSeq* seq, const std::string& text)
+{
+    DDS_CharSeq_ensure_length(seq, (DDS_ULong)text.size(), (DDS_ULong)text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        *DDS_CharSeq_get_reference(seq, (DDS_ULong)i) = text[i];
+    }
+}
+
+DomainParticipantFactoryImpl* startFactory(const std::string& logDir = "")
+{
+    DDS_DomainParticipantFactoryQos q;
+    DDS_DefaultDomainParticipantFactoryQosInitial(&q);
+    q.dds_log.console_mask = 0;
+    if (!logDir.empty()) {
+        setCharSeq(&q.dds_log.file_dir, logDir);
+    }
+    DomainParticipantFactoryImpl* f = DomainParticipantFactoryGetInstanceWQos(&q);
+    DDS_DomainParticipantFactoryQosDestroy(&q);
+    return f;
+}
+
+// Runs body in a child inside a fresh folder; the body's text is empty when
+// every check held, else it says what failed.
+std::string inChild(const std::function<std::string(const std::string& dir)>& body)
+{
+    std::string dir = omktest::makeTempDir("dbgcmd");
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return "pipe failed";
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string err = chdir(dir.c_str()) == 0 ? body(dir) : "chdir failed";
+        if (DomainParticipantFactoryPeekInstance() != NULL) {
+            DomainParticipantFactoryFinalizeInstance();
+        }
+        ssize_t w = write(fds[1], err.data(), err.size());
+        (void)w;
+        close(fds[1]);
+        _exit(err.empty() ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string got;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof(buf))) > 0) {
+        got.append(buf, (size_t)n);
+    }
+    close(fds[0]);
+    int status = 0;
+    if (childtest::reapWithin(pid, &status) < 0) {
+        got += " (child did not end)";
+    } else if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && got.empty())) {
+        got += " (child failed)";
+    }
+    std::string rm = "rm -rf '" + dir + "'";
+    if (system(rm.c_str()) != 0) {
+        got += " (cleanup failed)";
+    }
+    return got;
+}
+
+std::string expectEq(const std::string& what, const std::string& want, const std::string& got)
+{
+    return want == got ? "" : what + ": want [" + want + "] got [" + got + "]";
+}
+
+const char* const kCmd = "qndds_debug_file.qndebug";
+const char* const kResp = "qndds_debug_response_file.qndebug";
+
+TEST(DebugCommands, CommandFileLinesAndTheirResponses)
+{
+    struct Case {
+        std::string file;
+        std::string response;
+        std::function<std::string()> check;  // the logger's state afterwards
+    };
+    const Case cases[] = {
+        {"debug_cmd 0 100 200\n", "",
+         [] {
+             return QNLogDebugMask(100) && QNLogDebugMask(150) && QNLogDebugMask(200) ? "" : "range not enabled";
+         }},
+        {"debug_cmd 1 200 100\n", "QNLogDebugMaskDisableRange 200 100 failed(-1).", nullptr},
+        {"debug_cmd 7\n", "ignore unknown cmd kind(7).", nullptr},
+        {"debug_cmd 12 x\n", "ignore unknown cmd kind(12).", nullptr},
+        {"hello\n", "ignore line(hello\n)", nullptr},
+        {"hello\ndebug_cmd 1 5 4\n", "QNLogDebugMaskDisableRange 5 4 failed(-1).", nullptr},
+        {"debug_cmd 1 5 4\nhello\n", "ignore line(hello\n)", nullptr},
+        {"debug_cmd 8 6\n", "",
+         [] { return g_logInfo->m_logParam.style == DEBUG_STYLE ? "" : "style not DEBUG_STYLE"; }},
+        {"debug_cmd 8 3\r\n", "",
+         [] { return g_logInfo->m_logParam.style == UNKNOWN_STYLE ? "" : "style not UNKNOWN_STYLE"; }},
+        {"debug_cmd 6 0000001e 00000002 00000000\n", "",
+         [] {
+             const QNLogParam& p = g_logInfo->m_logParam;
+             return p.consoleMask == 0x1e && p.fileMask == 2 && g_logInfo->m_distLogMask == 0 ? "" : "masks";
+         }},
+        {"debug_cmd 4 00000000000000000000000000000000\n", "",
+         [] { return g_logInfo->m_filterInfo->m_allowAnyEntity ? "" : "any entity not allowed"; }},
+        {"debug_cmd 2 QNDDS_ANY_LOG_TOPIC_NAME___ \t\n", "",
+         [] { return g_logInfo->m_filterInfo->m_allowAnyTopicName ? "" : "any topic not allowed"; }},
+    };
+    for (const Case& c : cases) {
+        std::string err = inChild([&c](const std::string&) {
+            writeFile(kCmd, c.file);
+            if (startFactory() == NULL) {
+                return std::string("no factory");
+            }
+            if (!exists(kResp)) {
+                return std::string("no response file");
+            }
+            std::string e = expectEq("response", c.response, readFile(kResp));
+            if (e.empty() && c.check) {
+                e = c.check();
+            }
+            return e;
+        });
+        EXPECT_EQ("", err) << c.file;
+    }
+}
+
+TEST(DebugCommands, TouchingTheFileRunsItAgain)
+{
+    std::string err = inChild([](const std::string&) {
+        writeFile(kCmd, "debug_cmd 7\n");
+        DomainParticipantFactoryImpl* f = startFactory();
+        if (f == NULL || !exists(kResp)) {
+            return std::string("first run");
+        }
+        // Untouched: a tick does not run it again.
+        unlink(kResp);
+        QNTimerUserEvent tick;
+        memset(&tick, 0, sizeof(tick));
+        tick.param = f;
+        QNDDSInteractiveEvent(NORMAL, &tick);
+        if (exists(kResp)) {
+            return std::string("ran again untouched");
+        }
+        // Touched with the same content: the factory's own timer runs it within its period.
+        struct timespec later[2];
+        clock_gettime(CLOCK_REALTIME, &later[0]);
+        later[0].tv_sec += 10;
+        later[1] = later[0];
+        if (utimensat(AT_FDCWD, kCmd, later, 0) != 0) {
+            return std::string("touch failed");
+        }
+        if (!omktest::waitUntil([] { return exists(kResp); })) {
+            return std::string("not run after touching");
+        }
+        return expectEq("response", "ignore unknown cmd kind(7).", readFile(kResp));
+    });
+    EXPECT_EQ("", err);
+}
+
+TEST(DebugCommands, LogFolderFileWhenTheWorkingFolderHasNone)
+{
+    std::string err = inChild([](const std::string& dir) {
+        std::string logs = dir + "/logs";
+        mkdir(logs.c_str(), 0700);
+        writeFile(logs + "/" + kCmd, "debug_cmd 12 x\n");
+        if (startFactory(logs) == NULL) {
+            return std::string("no factory");
+        }
+        if (exists(kResp)) {
+            return std::string("response in the working folder");
+        }
+        return expectEq("response", "ignore unknown cmd kind(12).", readFile(logs + "/" + kResp));
+    });
+    EXPECT_EQ("", err);
+}
+
+TEST(DebugCommands, FilesOthersCouldPlantAreNotUsed)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        bool responds;
+    };
+    const Case cases[] = {
+        {"group-writable command file", [] { writeFile(kCmd, "debug_cmd 8 6\n", 0620); }, false},
+        {"world-writable command file", [] { writeFile(kCmd, "debug_cmd 8 6\n", 0602); }, false},
+        {"command file behind a link",
+         [] {
+             writeFile("real", "debug_cmd 8 6\n");
+             symlink("real", kCmd);
+         },
+         false},
+        {"response file behind a link",
+         [] {
+             writeFile(kCmd, "debug_cmd 7\n");
+             writeFile("victim", "keep me");
+             symlink("victim", kResp);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        std::string err = inChild([&c](const std::string&) {
+            c.plant();
+            if (startFactory() == NULL) {
+                return std::string("no factory");
+            }
+            if (exists("victim") && readFile("victim") != "keep me") {
+                return std::string("link target truncated");
+            }
+            if (g_logInfo->m_logParam.style == DEBUG_STYLE) {
+                return std::string("command obeyed");
+            }
+            struct stat st;
+            bool regularResponse = lstat(kResp, &st) == 0 && S_ISREG(st.st_mode);
+            return regularResponse == c.responds ? std::string() : std::string("response file state");
+        });
+        EXPECT_EQ("", err) << c.what;
+    }
+    // A response file the process creates is private.
+    std::string err = inChild([](const std::string&) {
+        writeFile(kCmd, "debug_cmd 7\n");
+        if (startFactory() == NULL) {
+            return std::string("no factory");
+        }
+        struct stat st;
+        if (stat(kResp, &st) != 0) {
+            return std::string("no response");
+        }
+        return (st.st_mode & 077) == 0 ? std::string() : std::string("response readable by others");
+    });
+    EXPECT_EQ("", err);
+}
+
+TEST(DebugCommands, RemoteCommandStringSplits)
+{
+    struct Case {
+        const char* text;
+        std::string name;
+        std::vector<int> cmds;
+    };
+    const Case cases[] = {
+        {"dw:3*17*", "dw", {3, 17}},
+        {"dr:5*", "dr", {5}},
+        {"x:*9*tail", "x", {0, 9}},
+        {"noname", "", {}},
+    };
+    for (const Case& c : cases) {
+        char name[32] = {0};
+        int cmds[8] = {0};
+        int count = -1;
+        EXPECT_EQ(0, QNDDSRemoteDbgParserCmd(c.text, name, cmds, &count));
+        EXPECT_EQ(c.name, name) << c.text;
+        ASSERT_EQ((int)c.cmds.size(), count) << c.text;
+        EXPECT_EQ(c.cmds, std::vector<int>(cmds, cmds + count)) << c.text;
+    }
+}
+
+TEST(DebugCommands, RequestsForAnotherProcessAreIgnored)
+{
+    QNDDSInteractiveCMD cmd;
+    memset(&cmd, 0, sizeof(cmd));
+    cmd.cmdId.appId = (QN_INT32)getpid() + 1;
+    cmd.cmdKind = QNDDS_SET_LOG_DISABLE_RANGE;
+    strcpy(cmd.cmdParameter, "9 1");
+    QNDDSInteractiveResponse resp;
+    memset(&resp, 0, sizeof(resp));
+    EXPECT_EQ(0, QNDDSProcessInteractiveCmdRequest(&cmd, &resp));
+    EXPECT_STREQ("", resp.response);
+    EXPECT_EQ(0, QNDDSProcessInteractiveCmdRequest(nullptr, &resp));
+}
+
+}  // namespace
