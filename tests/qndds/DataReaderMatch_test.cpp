@@ -280,4 +280,34 @@ TEST_F(MatchFixture, MatchedPublicationsAndHistoricalData)
     EXPECT_EQ(DDS_RETCODE_OK, DataReaderImplWaitForHistoricalData(vol, &forever));
 }
 
+TEST_F(MatchFixture, RemovedEndpointInstanceTurnsNotAliveAndUnknownPublicationIsRefused)
+{
+    int available = 0;
+    static int* s_available;
+    s_available = &available;
+    listener.on_data_available = [](DataReaderImpl*) { (*s_available)++; };
+    DataReaderImpl* r = makeReader(keyedTopic, {}, &listener, DDS_DATA_AVAILABLE_STATUS);
+    ASSERT_EQ(0, match(r, 1));
+    GUID_t endpoint = writerGuid(40);
+    DDS_InstanceHandle_t key;
+    GUIDToDDS_InstanceHandle(&endpoint, &key);
+    ASSERT_EQ(0, feed(r, 1, 1, keyedBody("e", "v"), STATUSINFO_DATA, &key));
+    ASSERT_EQ(1, available);
+    GUID_t remote = writerGuid(1);
+    EXPECT_EQ(0, DataReaderImplBuiltinRemoveEndpoint(r, &remote, &endpoint));
+    SubscriptionInstance* inst = r->m_recvQueue.m_instances->find(key)->second;
+    EXPECT_NE(DDS_ALIVE_INSTANCE_STATE, inst->m_instanceState);
+    EXPECT_EQ(2, available);
+    GUID_t other = writerGuid(41);
+    EXPECT_EQ(0, DataReaderImplBuiltinRemoveEndpoint(r, &remote, &other)); // not held: nothing
+    EXPECT_EQ(2, available);
+
+    DDS_PublicationBuiltinTopicData data;
+    DDS_PublicationBuiltinTopicDataInitial(&data);
+    DDS_InstanceHandle_t unknown;
+    GUIDToDDS_InstanceHandle(&other, &unknown);
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DataReaderImplGetMatchedPublicationData(r, &data, &unknown));
+    DDS_PublicationBuiltinTopicDataDestroy(&data);
+}
+
 }  // namespace

@@ -317,6 +317,12 @@ __attribute__((weak)) QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl* 
         QNShmemRemoveSend((QNShmemSendLocator*)w->m_sendLocator);
         w->m_sendLocator = NULL;
     }
+    // Stored samples outlive their writer's record: none may point at it.
+    for (DataSampleNode* n = dr->m_recvQueue.m_storedSampleList.m_samples; n != NULL; n = n->m_nextStoredSample) {
+        if (n->m_ownerWriter == w) {
+            n->m_ownerWriter = NULL;
+        }
+    }
     const bool finite = !infinite(w->m_lifeSpan);
     WriterSampleListDelete(dr, w);
     if (finite) {

@@ -317,6 +317,7 @@ DDS_ReturnCode_t deliverCopies(DataReaderImpl* dr, DataReaderReadOrTakeParams* p
         inst->m_viewState = DDS_NOT_NEW_VIEW_STATE;
         setRanks(inst, node);
         if (!decodeInPlace(dr, node)) {
+            giveBack(dr, node, ack);
             return DDS_RETCODE_ERROR;
         }
         DDS_SampleInfoSeq_set_length(p->sampleInfos, p->dataCount + 1);
@@ -339,13 +340,15 @@ DDS_ReturnCode_t deliverCopies(DataReaderImpl* dr, DataReaderReadOrTakeParams* p
     return DDS_RETCODE_OK;
 }
 
-DDS_ReturnCode_t deliverLoan(DataReaderImpl* dr, DataReaderReadOrTakeParams* p)
+DDS_ReturnCode_t deliverLoan(DataReaderImpl* dr, DataReaderReadOrTakeParams* p, PendingAck* ack)
 {
     const QN_UINT32 n = dr->m_recvQueue.m_deliveredList.m_curSamplesNum;
-    // Decoded first, so a failure leaves nothing marked on loan.
+    // Decoded first, so a failure leaves nothing marked on loan; a sample
+    // that cannot be decoded is not kept.
     for (DataSampleNode* node = dr->m_recvQueue.m_deliveredList.m_samples; node != NULL;
          node = node->m_nextDeliverSample) {
         if (!decodeInPlace(dr, node)) {
+            giveBack(dr, node, ack);
             return DDS_RETCODE_ERROR;
         }
     }
@@ -393,7 +396,7 @@ DDS_ReturnCode_t deliver(DataReaderImpl* dr, DataReaderReadOrTakeParams* p, bool
         DR_DEBUG(dr, keyed ? 433 : 415, "reader(%s) read/take no data.", GuidToString(&dr->m_guid));
         return DDS_RETCODE_NO_DATA;
     }
-    DDS_ReturnCode_t r = p->dataSeqMaxLen == 0 ? deliverLoan(dr, p) : deliverCopies(dr, p, ack);
+    DDS_ReturnCode_t r = p->dataSeqMaxLen == 0 ? deliverLoan(dr, p, ack) : deliverCopies(dr, p, ack);
     DataReaderImplSetReadConditonTriggerValue(dr);
     return r;
 }
