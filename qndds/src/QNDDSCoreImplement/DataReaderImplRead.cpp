@@ -384,6 +384,8 @@ DDS_ReturnCode_t deliverLoan(DataReaderImpl* dr, DataReaderReadOrTakeParams* p, 
         p->dataCount++;
     }
     p->dataPtrArray = dataArray;
+    DR_DEBUG(dr, dr->m_hasKey ? 434 : 416, "reader(%s) loan sample to user bufferedInfo(%p) curSampleNum(%u)",
+             GuidToString(&dr->m_guid), (void*)dr->m_bufferedInfo, (unsigned)n);
     DDS_SampleInfoSeq_loan_discontiguous(p->sampleInfos, infoArray, n, n);
     DDS_SampleInfoSeq_set_reader_and_data_ptr(p->sampleInfos, dr, dataArray);
     dr->m_loanedNum += n;
@@ -481,6 +483,11 @@ static DDS_ReturnCode_t readOrTakeNoKey(DataReaderImpl* dr, DataReaderReadOrTake
     if (r != DDS_RETCODE_OK) {
         return r;
     }
+    DR_DEBUG(dr, 409,
+             "reader(%s) read/take(%d) with mask(%u %u %u) maxSamples(%u) handle(%s) isNext(%d) dataSize(%u) data(%d %d %d)",
+             GuidToString(&dr->m_guid), (int)p->isTake, (unsigned)p->sampleMask, (unsigned)p->viewMask,
+             (unsigned)p->instanceMask, (unsigned)p->maxSamples, p->handle != NULL ? "set" : "nil", (int)p->isNext,
+             (unsigned)p->dataSize, (int)p->dataSeqLen, (int)p->dataSeqMaxLen, (int)p->dataSeq_has_ownership);
     if (p->handle != NULL && p->handle->valid) {
         if (!p->isNext) {
             DR_DEBUG(dr, 410, "reader(%s) read/take instance invalid parameter handle(%s)", GuidToString(&dr->m_guid),
@@ -875,19 +882,30 @@ DDS_ReturnCode_t DataReaderImplGetDataInstance(DataReaderImpl* dr, DDS_InstanceH
     for (InstanceMap::iterator it = map->begin(); it != map->end(); ++it) {
         const SubscriptionInstance* inst = it->second;
         const QN_UINT32 count = inst->m_samples.m_curSamplesNum;
-        if (!inMask(instanceMask, inst->m_instanceState) || !inMask(viewMask, inst->m_viewState)) {
-            DR_DEBUG(dr, 606, "instance(%s) continue with instanceState(%u) wanted(%u)", "listed",
+        const GUID_t* ig = (const GUID_t*)(const void*)it->first.value;
+        if (!inMask(instanceMask, inst->m_instanceState)) {
+            DR_DEBUG(dr, 606, "instance(%s) continue with instanceState(%u) wanted(%u)", GuidToString(ig),
                      (unsigned)inst->m_instanceState, (unsigned)instanceMask);
             continue;
         }
+        if (!inMask(viewMask, inst->m_viewState)) {
+            DR_DEBUG(dr, 607, "instance(%s) continue with viewState(%u) wanted(%u)", GuidToString(ig), (unsigned)inst->m_viewState,
+                     (unsigned)viewMask);
+            continue;
+        }
         if (sampleMask == DDS_NOT_READ_SAMPLE_STATE && isAlive(inst) && inst->m_notReadStateSampleNum == 0) {
+            DR_DEBUG(dr, 608, "instance(%s) continue with notReadStatSampleNum(%u) wanted(%u)", GuidToString(ig),
+                     (unsigned)inst->m_notReadStateSampleNum, (unsigned)sampleMask);
             continue;
         }
         if (sampleMask == DDS_NOT_READ_SAMPLE_STATE && !isAlive(inst) &&
             inst->m_notAliveNode->m_info.sample_state == DDS_READ_SAMPLE_STATE) {
+            DR_DEBUG(dr, 609, "instance(%s) continue with notAliveNode read.", GuidToString(ig));
             continue;
         }
         if (sampleMask == DDS_READ_SAMPLE_STATE && inst->m_notReadStateSampleNum == count) {
+            DR_DEBUG(dr, 610, "instance(%s) continue with curSampleNum(%u) notReadStatSampleNum(%u) wanted(%u)", GuidToString(ig),
+                     (unsigned)count, (unsigned)inst->m_notReadStateSampleNum, (unsigned)sampleMask);
             continue;
         }
         DDS_InstanceHandle_t h = it->first;
