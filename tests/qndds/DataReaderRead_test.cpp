@@ -211,6 +211,34 @@ TEST_F(ReadFixture, LoansUseTheOneSampleSlotThenArraysAndComeBackChecked)
     EXPECT_EQ((void**)&r->m_bufferDataPtr, third.lent);
 }
 
+TEST_F(ReadFixture, AFailedDecodeEndsTheLoanWithNothingLentAndTheSampleGone)
+{
+    DataReaderImpl* r = keyed();
+    ASSERT_EQ(0, feed(r, 1, 1, keyedBody("a", "1")));
+    ASSERT_EQ(0, feed(r, 1, 2, keyedBody("b", "2")));
+    // The second sample still held serialized, and its bytes cut short.
+    std::vector<QN_INT8> cut = {9, 0, 0, 0, 'b'};
+    MessageBlock raw;
+    MessageBlockInit(&raw, cut.data(), (QN_UINT32)cut.size(), NULL, false);
+    raw.m_wrPtr = (QN_UINT32)cut.size();
+    DataSampleNode* second = r->m_recvQueue.m_storedSampleList.m_taills;
+    second->m_rawPayload = &raw;
+    second->m_payloadLen = (QN_UINT32)cut.size();
+    second->m_littleEndian = 1;
+    {
+        KeyedTake loan(r, 0);
+        EXPECT_EQ(DDS_RETCODE_ERROR, loan.run(true));
+        EXPECT_EQ(nullptr, loan.lent);
+    }
+    EXPECT_EQ(0u, r->m_loanedNum);
+    EXPECT_EQ(nullptr, r->m_bufferedInfo);
+    ASSERT_EQ(1u, r->m_recvQueue.m_storedSampleList.m_curSamplesNum);
+    EXPECT_FALSE(r->m_recvQueue.m_storedSampleList.m_samples->m_loaned);
+    KeyedTake t(r, 4);
+    ASSERT_EQ(DDS_RETCODE_OK, t.run(true));
+    EXPECT_EQ((std::vector<std::string>{"1"}), t.values());
+}
+
 TEST_F(ReadFixture, ReadConditionFollowsTheStoreAndWakesAWaitSet)
 {
     DataReaderImpl* r = keyed();
