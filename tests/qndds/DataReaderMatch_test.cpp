@@ -15,6 +15,17 @@ QN_INT32 DataReaderImplSendAckNack(DataReaderImpl*, WriterSampleList*)
     ++g_ackNacks;
     return 0;
 }
+// Discovery's stored records, as the test names them.
+static std::vector<DiscoveredWriterData*> g_discovered;
+DiscoveredWriterData* QNSedpLookupDiscoveredWriterData(QNSedp*, const GUID_t* guid)
+{
+    for (DiscoveredWriterData* d : g_discovered) {
+        if (GUIDCompare(&d->m_rtpsWriterInfo.m_remoteGUID, guid) == 0) {
+            return d;
+        }
+    }
+    return nullptr;
+}
 
 namespace {
 
@@ -304,9 +315,19 @@ TEST_F(MatchFixture, RemovedEndpointInstanceTurnsNotAliveAndUnknownPublicationIs
 
     DDS_PublicationBuiltinTopicData data;
     DDS_PublicationBuiltinTopicDataInitial(&data);
+    // Known to discovery and matched: copied; known but not matched: refused.
+    DiscoveredWriterData* strong = writerData(1, [](DDS_PublicationBuiltinTopicData& p) { p.ownership_strength.value = 9; });
+    DiscoveredWriterData* unmatched = writerData(41);
+    g_discovered = {strong, unmatched};
+    DDS_InstanceHandle_t matched;
+    GUIDToDDS_InstanceHandle(&remote, &matched);
+    EXPECT_EQ(DDS_RETCODE_OK, DataReaderImplGetMatchedPublicationData(r, &data, &matched));
+    EXPECT_EQ(9, data.ownership_strength.value);
     DDS_InstanceHandle_t unknown;
     GUIDToDDS_InstanceHandle(&other, &unknown);
     EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DataReaderImplGetMatchedPublicationData(r, &data, &unknown));
+    g_discovered.clear();
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DataReaderImplGetMatchedPublicationData(r, &data, &matched));
     DDS_PublicationBuiltinTopicDataDestroy(&data);
 }
 
