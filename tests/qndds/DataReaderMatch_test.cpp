@@ -1,11 +1,18 @@
 // A reader matching remote writers: compatibility counters, the per-writer
 // record, breakpoint resume, liveliness, unmatching and the queries.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <future>
+
 #include "QNCustomerXmlParser.h"
 #include "ReaderTestSupport.h"
 
 // Discovery's lease answer and the reader's ACKNACK, as the tests set them.
 static int g_liveAnswer = 1;
 static int g_ackNacks = 0;
+static bool g_ackUnderParticipantLock = false;
+static QNThreadMutex* g_dpLock = nullptr;
 QN_INT32 QNSedpAssertWriterLiveliness(QNSedp*, const GUID_t*)
 {
     return g_liveAnswer;
@@ -13,6 +20,8 @@ QN_INT32 QNSedpAssertWriterLiveliness(QNSedp*, const GUID_t*)
 QN_INT32 DataReaderImplSendAckNack(DataReaderImpl*, WriterSampleList*)
 {
     ++g_ackNacks;
+    g_ackUnderParticipantLock =
+        g_dpLock != nullptr && g_dpLock->m_lock.__data.__owner == (int)syscall(SYS_gettid);
     return 0;
 }
 // Discovery's stored records, as the test names them.
@@ -329,6 +338,46 @@ TEST_F(MatchFixture, RemovedEndpointInstanceTurnsNotAliveAndUnknownPublicationIs
     g_discovered.clear();
     EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DataReaderImplGetMatchedPublicationData(r, &data, &matched));
     DDS_PublicationBuiltinTopicDataDestroy(&data);
+}
+
+TEST_F(MatchFixture, ARejectedSampleIsAskedForAgainUnderTheParticipantLockOnlyWhenRoomIsMade)
+{
+    DataReaderImpl* r = makeReader(keyedTopic, [](DDS_DataReaderQos& q) {
+        q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+        q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+        q.resource_limits.max_samples_per_instance = 1;
+    });
+    ASSERT_EQ(0, match(r, 1, [](DDS_PublicationBuiltinTopicData& p) { p.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS; }));
+    g_dpLock = &dp->m_dpRscLock;
+    ASSERT_EQ(0, feed(r, 1, 1, keyedBody("k", "1")));
+    ASSERT_EQ(0, feed(r, 1, 2, keyedBody("k", "2"))); // no room in the instance
+    EXPECT_TRUE(r->m_rejectedByInstance);
+    const int acks = g_ackNacks;
+    // An ordinary read never waits for the participant's lock.
+    std::promise<void> held, done;
+    std::thread holder([&] {
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        held.set_value();
+        done.get_future().wait_for(std::chrono::seconds(10));
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+    });
+    held.get_future().wait();
+    auto reading = std::async(std::launch::async, [&] {
+        omktest::KeyedTake t(r, 4);
+        return t.run(false);
+    });
+    EXPECT_EQ(std::future_status::ready, reading.wait_for(std::chrono::seconds(5)));
+    done.set_value();
+    holder.join();
+    EXPECT_EQ(DDS_RETCODE_OK, reading.get());
+    EXPECT_EQ(acks, g_ackNacks);
+    // Taking it makes room: the writer is asked again, participant lock first.
+    omktest::KeyedTake t(r, 4);
+    ASSERT_EQ(DDS_RETCODE_OK, t.run(true));
+    EXPECT_EQ(acks + 1, g_ackNacks);
+    EXPECT_TRUE(g_ackUnderParticipantLock);
+    EXPECT_FALSE(r->m_rejectedByInstance);
+    g_dpLock = nullptr;
 }
 
 }  // namespace
