@@ -53,46 +53,6 @@ __attribute__((weak)) int DataReaderImplSendAckNackPeriod(QNTIMER_TRIG_TYPE, QNT
     return 0;
 }
 
-__attribute__((weak)) int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
-{
-    return 0;
-}
-
-// Only conditions exist so far: each is detached and freed.
-__attribute__((weak)) DDS_ReturnCode_t DataReaderImplDeleteContainedEntities(DataReaderImpl* reader)
-{
-    if (reader->m_readConditions != NULL) {
-        while (!reader->m_readConditions->empty()) {
-            ReadConditionImpl* c = *reader->m_readConditions->begin();
-            reader->m_readConditions->erase(reader->m_readConditions->begin());
-            ReadConditionDestroy(c);
-        }
-    }
-    return DDS_RETCODE_OK;
-}
-
-// Matching comes with remote writers; until then only the map entry goes.
-__attribute__((weak)) QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl* reader, const GUID_t* writerId)
-{
-    WriterSampleMap* map = reader->m_recvQueue.m_writerSampleList;
-    if (map != NULL) {
-        map->erase(*writerId);
-    }
-    return 0;
-}
-
-__attribute__((weak)) QN_INT32 DataReaderImplAssociationWriter(DataReaderImpl* reader, const GUID_t* writerGuid,
-                                                               const struct DiscoveredWriterData*)
-{
-    return reader == NULL || writerGuid == NULL ? -1 : 0;
-}
-
-__attribute__((weak)) QN_INT32 DataReaderImplUpdateWriterQos(DataReaderImpl* reader, const GUID_t* writerGuid,
-                                                             const struct DiscoveredWriterData*)
-{
-    return reader == NULL || writerGuid == NULL ? -1 : 0;
-}
-
 static QNTimer* participantTimer(DataReaderImpl* dr)
 {
     return dr->m_parent != NULL && dr->m_parent->m_owner != NULL ? dr->m_parent->m_owner->m_timer : NULL;

@@ -17,6 +17,7 @@
 #include "QNLog.h"
 #include "QNDDSQualityEvaluationInfo.h"
 #include "QNNetwork.h"
+#include "QNPrimitiveSeq.h"
 #include "RTPSReceiver.h"
 #include "ReceivedSampleQueue.h"
 #include "SampleInfo.h"
@@ -204,6 +205,19 @@ void DataReaderImplSetReadConditonTriggerValue(DataReaderImpl* reader);
         QNLogReleaseLock();                                                                            \
     } while (0)
 
+/* An ADMIN_INFO trace of the reader, written when its debug number is admitted. */
+#define DR_DEBUG(dr, no, ...)                                                                          \
+    do {                                                                                               \
+        if (QNLogVerifyDebugCondition((no), (dr)->m_relatedTopic->m_description.m_topicName,          \
+                                      &(dr)->m_guid)) {                                                \
+            QNLogAquireLock();                                                                         \
+            QNLogToConsole(QNLOG_ADMIN_INFO, &(dr)->m_guid, (dr)->m_relatedTopic->m_description.m_topicName, \
+                           (no), "qndds/src/QNDDSCoreImplement/DataReaderImpl", __FUNCTION__, __LINE__,  \
+                           __VA_ARGS__);                                                               \
+            QNLogReleaseLock();                                                                        \
+        }                                                                                              \
+    } while (0)
+
 /* Life of a reader. The subscriber calls creation and deletion with the
  * participant's and its own lock held; the others take what they need. */
 DataReaderImpl* DataReaderImplNew(SubscriberImpl* sub, TopicDescriptionImpl* td, const DDS_DataReaderQos* qos,
@@ -256,5 +270,30 @@ int DataReaderImplLifeSpanEventCheck(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* e
 int DataReaderImplQualityEvalEventCheck(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 DDS_ReturnCode_t DataReaderImplDeleteContainedEntities(DataReaderImpl* reader);
 QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl* reader, const GUID_t* writerId);
+
+/* Matching and liveliness of remote writers; each takes the subscriber lock
+ * (the periodic check and the matched-publication query the participant's
+ * lock first). */
+QN_INT32 DataReaderImplQosRox(DataReaderImpl* reader, const struct DiscoveredWriterData* writerData);
+QN_INT32 DataReaderImplSetQosRxOMatchFailed(DataReaderImpl* reader, QN_INT32 policyId, QN_UINT32 entry);
+QN_INT32 DataReaderImplOnLivelinessReceived(DataReaderImpl* reader, const GUID_t* writerId);
+QN_INT32 DataReaderImplDataWriterBecomeAlive(DataReaderImpl* reader, WriterSampleList* writer, bool notify);
+QN_INT32 DataReaderImplDataWriterBecomeNotlive(DataReaderImpl* reader, WriterSampleList* writer);
+QN_INT32 DataReaderImplBuiltinRemoveEndpoint(DataReaderImpl* reader, const GUID_t* remoteWriter,
+                                             const GUID_t* endpoint);
+struct DDS_PublicationBuiltinTopicData;
+DDS_ReturnCode_t DataReaderImplGetMatchedPublicationData(DataReaderImpl* reader,
+                                                         struct DDS_PublicationBuiltinTopicData* data,
+                                                         const DDS_InstanceHandle_t* handle);
+DDS_ReturnCode_t DataReaderImplGetMatchedPublications(DataReaderImpl* reader, DDS_InstanceHandleSeq* handles);
+DDS_ReturnCode_t DataReaderImplWaitForHistoricalData(DataReaderImpl* reader, const DDS_Duration_t* maxWait);
+QN_INT32 DataReaderImplGetLivelinessChangedStatus(DataReaderImpl* reader, DDS_LivelinessChangedStatus* status);
+QN_INT32 DataReaderImplGetSubscriptionMatchedStatus(DataReaderImpl* reader, DDS_SubscriptionMatchedStatus* status);
+QN_INT32 DataReaderImplGetRequestedDeadlineMissedStatus(DataReaderImpl* reader,
+                                                        DDS_RequestedDeadlineMissedStatus* status);
+QN_INT32 DataReaderImplGetRequestedIncompatibleQosStatus(DataReaderImpl* reader,
+                                                         DDS_RequestedIncompatibleQosStatus* status);
+/* Discovery's answer for a remote writer's lease: 1 alive, 0 not. */
+QN_INT32 QNSedpAssertWriterLiveliness(QNSedp* sedp, const GUID_t* writerGuid);
 
 #endif /* QNDDS_DATAREADERIMPL_H */

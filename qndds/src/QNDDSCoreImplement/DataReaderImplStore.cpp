@@ -345,23 +345,49 @@ QN_INT32 DataReaderImplGetSampleRejectedStatus(DataReaderImpl* dr, DDS_SampleRej
                                                 [](DDS_SampleRejectedStatus* s) { s->total_count_change = 0; });
 }
 
-__attribute__((weak)) QN_INT32 DataReaderGetKeyHash(DataReaderImpl* dr, const void* sample,
-                                                    DDS_InstanceHandle_t* handle)
+QN_INT32 DataReaderImplGetLivelinessChangedStatus(DataReaderImpl* dr, DDS_LivelinessChangedStatus* status)
 {
-    QNDDSTypePlugin* tp = dr->m_relatedTypePlugin;
-    if (tp == NULL || tp->m_getKeyHashFunc == NULL) {
-        return -1;
-    }
-    QN_INT8 buf[64];
-    CDRSerializer* cdr = CDRSerializerInitialWBuf(buf, sizeof(buf), false);
-    QN_INT32 r = cdr != NULL && tp->m_getKeyHashFunc(sample, cdr, handle, tp->m_typeSupport) >= 0 ? 0 : -1;
-    if (cdr != NULL) {
-        CDRSerializerDestoryBuffer(cdr);
-    }
-    if (r == 0) {
-        handle->valid = 1;
-    }
-    return r;
+    return takeStatus<DDS_LivelinessChangedStatus>(dr, status, dr->m_livelinessStatus, DDS_LIVELINESS_CHANGED_STATUS,
+                                                   [](DDS_LivelinessChangedStatus* s) {
+                                                       s->alive_count_change = 0;
+                                                       s->not_alive_count_change = 0;
+                                                   });
 }
 
-__attribute__((weak)) void DataReaderImplSetReadConditonTriggerValue(DataReaderImpl*) {}
+QN_INT32 DataReaderImplGetSubscriptionMatchedStatus(DataReaderImpl* dr, DDS_SubscriptionMatchedStatus* status)
+{
+    return takeStatus<DDS_SubscriptionMatchedStatus>(dr, status, dr->m_matchedStatus, DDS_SUBSCRIPTION_MATCHED_STATUS,
+                                                     [](DDS_SubscriptionMatchedStatus* s) {
+                                                         s->total_count_change = 0;
+                                                         s->current_count_change = 0;
+                                                     });
+}
+
+QN_INT32 DataReaderImplGetRequestedDeadlineMissedStatus(DataReaderImpl* dr, DDS_RequestedDeadlineMissedStatus* status)
+{
+    return takeStatus<DDS_RequestedDeadlineMissedStatus>(
+        dr, status, dr->m_deadlineMissedStatus, DDS_REQUESTED_DEADLINE_MISSED_STATUS,
+        [](DDS_RequestedDeadlineMissedStatus* s) { s->total_count_change = 0; });
+}
+
+// The policy sequence is the caller's own copy; nothing resets when it fails.
+QN_INT32 DataReaderImplGetRequestedIncompatibleQosStatus(DataReaderImpl* dr,
+                                                         DDS_RequestedIncompatibleQosStatus* status)
+{
+    QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+    const DDS_RequestedIncompatibleQosStatus& src = dr->m_incompatibleQosStatus;
+    status->total_count = src.total_count;
+    status->total_count_change = src.total_count_change;
+    status->last_policy_id = src.last_policy_id;
+    DDS_QosPolicyCountSeq_initialize(&status->policies);
+    QN_INT32 r = 0;
+    if (DDS_QosPolicyCountSeq_copy(&status->policies, &src.policies) == NULL) {
+        DR_LOG(QNLOG_ERROR, "copy qospolicycountseq failed.");
+        r = 1;
+    } else {
+        dr->m_incompatibleQosStatus.total_count_change = 0;
+        dr->m_base.m_statusMask &= (QN_UINT16)~DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS;
+    }
+    QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    return r;
+}

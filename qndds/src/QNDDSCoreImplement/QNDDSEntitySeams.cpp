@@ -117,9 +117,4 @@ QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl*)
     return 0;
 }
 
-bool DataReaderImplContainsData(DataReaderImpl*, QN_UINT32, QN_UINT32, QN_UINT32)
-{
-    return false;
-}
-
 void DataWriterInfoDataSent(DataWriterImpl*, void*) {}
