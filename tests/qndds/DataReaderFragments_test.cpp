@@ -165,3 +165,21 @@ TEST_F(FragFixture, UnmatchedWriterAndDisabledReaderTakeNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FragFixture, UnmatchedWriterGivesBackEveryUnitItsSamplesReserved)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    const std::vector<QN_INT8> s = body(100);
+    ASSERT_EQ(0, feedFrag(s, Frag{1, 1, 1, 40, 0, 0, 0}));
+    ASSERT_EQ(0, feedFrag(s, Frag{4, 1, 1, 40, 0, 0, 0})); // reserves 2 to 4 past the one-slot window
+    EXPECT_EQ(6u, available());
+    QNThreadMutexAcquire(&sub->m_subRscLock);
+    WriterSampleListDelete(r, w);
+    w = nullptr;
+    QNThreadMutexRelease(&sub->m_subRscLock);
+    EXPECT_EQ(10u, available());
+}
+
+}  // namespace

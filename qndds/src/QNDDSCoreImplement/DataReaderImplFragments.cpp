@@ -569,8 +569,11 @@ void WriterSampleListReleaseFragInfos(DataReaderImpl* dr, WriterSampleList* w)
     w->m_lastFragSeqNum = SEQUENCENUMBER_ZERO;
 }
 
-QN_INT32 DataReaderImplOnDataFragReceived(DataReaderImpl* dr, const GUID_t* srcId, const DataFrag* dataMsg,
-                                          MessageBlock* payload, RTPSReceiver* receiver)
+// Weak, like the other dispatch entries: the dispatch's own tests put
+// recording receivers in its place.
+__attribute__((weak)) QN_INT32 DataReaderImplOnDataFragReceived(DataReaderImpl* dr, const GUID_t* srcId,
+                                                                const DataFrag* dataMsg, MessageBlock* payload,
+                                                                RTPSReceiver* receiver)
 {
     if (dr == NULL || dr->m_parent == NULL || srcId == NULL || dataMsg == NULL || payload == NULL ||
         receiver == NULL) {

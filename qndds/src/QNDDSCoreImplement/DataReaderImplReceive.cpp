@@ -72,12 +72,17 @@ WriterSampleList* WriterSampleListNew(DataReaderImpl* dr, const GUID_t* writerId
 
 void WriterSampleListDelete(DataReaderImpl* dr, WriterSampleList* w)
 {
-    // Every slot from the delivering number up to the highest reservation
-    // holds one unit; never more than one window of them.
+    // Every number from the delivering one up to the highest reservation
+    // holds one unit; past a reliable window (a sample under reassembly
+    // reserves without growing it) there is no slot to look at. A
+    // best-effort writer's single slot holds at most one.
     QN_INT64 first = sn64(w->m_deliveringNum);
     QN_INT64 last = sn64(w->m_maxReservedSeqNum);
     QN_INT64 span = last - first + 1;
     if (span > (QN_INT64)w->m_recvWindowSize) {
+        if (dr->m_qos.reliability.kind == DDS_RELIABLE_RELIABILITY_QOS) {
+            dr->m_recvQueue.m_dataSampleMgr.m_curAvailSampleNum += (QN_UINT32)(span - w->m_recvWindowSize);
+        }
         span = w->m_recvWindowSize;
     }
     for (QN_INT64 i = 0; i < span; ++i) {

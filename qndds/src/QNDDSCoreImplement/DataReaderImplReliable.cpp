@@ -382,10 +382,14 @@ QN_INT32 DataReaderImplSendHBReply(DataReaderImpl* dr, WriterSampleList* w, cons
     return 0;
 }
 
-QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl* dr, const GUID_t* srcId, const Heartbeat* hb,
-                                           const RTPSReceiver*, QNNetSocksAddr* locators, unsigned locatorNum,
-                                           QNNetLocator** netLocators, unsigned netLocatorNum,
-                                           DomainParticipantNetRecvThread* recvThread, bool fromHeartbeatBatch)
+// The dispatch entries and the announcement stay weak: the dispatch's and
+// the store's own tests put recording receivers in their place.
+__attribute__((weak)) QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl* dr, const GUID_t* srcId,
+                                                                 const Heartbeat* hb, const RTPSReceiver*,
+                                                                 QNNetSocksAddr* locators, unsigned locatorNum,
+                                                                 QNNetLocator** netLocators, unsigned netLocatorNum,
+                                                                 DomainParticipantNetRecvThread* recvThread,
+                                                                 bool fromHeartbeatBatch)
 {
     if (hb == NULL) {
         return -1;
@@ -422,7 +426,8 @@ QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl* dr, const GUID_t* src
     });
 }
 
-QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* dr, const GUID_t* srcId, const Gap* gap, const RTPSReceiver*)
+__attribute__((weak)) QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* dr, const GUID_t* srcId, const Gap* gap,
+                                                           const RTPSReceiver*)
 {
     if (gap == NULL) {
         return -1;
@@ -468,7 +473,7 @@ QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* dr, const GUID_t* srcId, co
     });
 }
 
-QN_INT32 DataReaderImplSendAckNack(DataReaderImpl* dr, WriterSampleList* w)
+__attribute__((weak)) QN_INT32 DataReaderImplSendAckNack(DataReaderImpl* dr, WriterSampleList* w)
 {
     if (dr == NULL) {
         return -1;
