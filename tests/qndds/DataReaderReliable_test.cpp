@@ -176,6 +176,21 @@ TEST_F(ReliableFixture, StaleHeartbeatIsDroppedAndAnEqualCountIsTaken)
     EXPECT_TRUE(g_sent.empty());
 }
 
+TEST_F(ReliableFixture, ImplausibleNumbersAreCountedAndDropped)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    ASSERT_EQ(0, feedData(1));
+    const QN_UINT64 before = r->m_msgInfo.recvCount[RTPS_MSG_INVALID];
+    EXPECT_EQ(0, heartbeat(0, 5, 1));  // first 0
+    EXPECT_EQ(0, heartbeat(9, 5, 1));  // last below first - 1
+    EXPECT_EQ(0, feedGap(6, 3));       // list base below the start
+    EXPECT_EQ(0, feedGap(0, 4));       // start 0
+    EXPECT_EQ(before + 4, r->m_msgInfo.recvCount[RTPS_MSG_INVALID]);
+    EXPECT_TRUE(g_sent.empty());
+    EXPECT_EQ(2u, w->m_expectNum.low);
+    EXPECT_EQ(0u, w->m_hbCounter);
+}
+
 TEST_F(ReliableFixture, GapMovesTheWindowAndReportsWhatIsLost)
 {
     struct Case {

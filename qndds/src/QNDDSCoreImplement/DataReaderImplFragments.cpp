@@ -267,6 +267,10 @@ QN_INT32 onDataFrag(DataReaderImpl* dr, const GUID_t& srcId, const DataFrag& f, 
     }
     // Every size and number is checked against each other and against the
     // bytes really there before anything is reserved or moved.
+    // Numbers from 1 to 2^62 only: no distance to them can overflow.
+    if (f.m_writerSN.high < 0 || f.m_writerSN.high >= 0x40000000 || sn64(f.m_writerSN) == 0) {
+        return refuse(dr, w, f, "sequence number");
+    }
     FragGeometry g;
     g.fragSize = (QN_UINT32)f.m_fragSize + ((QN_UINT32)f.m_extraFlags[0] << 24) + ((QN_UINT32)f.m_extraFlags[1] << 16);
     g.dataSize = f.m_dataSize;

@@ -133,6 +133,13 @@ void markLost(DataReaderImpl* dr, WriterSampleList* w, QN_INT64 s, bool dropFrag
     }
 }
 
+// Sequence numbers from the wire are used only from 1 to 2^62, so that no
+// distance or sum below can overflow.
+bool plausible(const DDS_SequenceNumber_t& s)
+{
+    return s.high >= 0 && s.high < 0x40000000 && (s.high > 0 || s.low > 0);
+}
+
 bool inWindow(const WriterSampleList* w, QN_INT64 s)
 {
     const QN_INT64 d = s - sn64(w->m_deliveringNum);
@@ -395,6 +402,11 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl*
         return -1;
     }
     return withMatchedWriter(dr, srcId, [&](WriterSampleList* w) {
+        if (!plausible(hb->m_firstSN) || (!plausible(hb->m_lastSN) && sn64(hb->m_lastSN) != 0) ||
+            sn64(hb->m_lastSN) < sn64(hb->m_firstSN) - 1) {
+            countKinds(dr, w, RTPS_MSG_INVALID, RTPS_MSG_INVALID);
+            return;
+        }
         if (hb->m_count < w->m_hbCounter) {
             countKinds(dr, w, RTPS_MSG_INVALID, RTPS_MSG_INVALID);
             trace(dr, 473, "ignore stale hbMsg from", w);
@@ -433,6 +445,11 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* dr, c
         return -1;
     }
     return withMatchedWriter(dr, srcId, [&](WriterSampleList* w) {
+        if (!plausible(gap->m_gapStart) || !plausible(gap->m_gapList.m_base) ||
+            sn64(gap->m_gapList.m_base) < sn64(gap->m_gapStart)) {
+            countKinds(dr, w, RTPS_MSG_INVALID, RTPS_MSG_INVALID);
+            return;
+        }
         countKinds(dr, w, RTPS_MSG_GAP, RTPS_MSG_GAP);
         // A best-effort reader keeps no window to move.
         if (dr->m_qos.reliability.kind == DDS_BEST_EFFORT_RELIABILITY_QOS) {
