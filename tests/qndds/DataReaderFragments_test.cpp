@@ -182,4 +182,27 @@ TEST_F(FragFixture, UnmatchedWriterGivesBackEveryUnitItsSamplesReserved)
     EXPECT_EQ(10u, available());
 }
 
+TEST_F(FragFixture, SampleRefusedByTheStoreWaitsForItsLastFragmentAgain)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10, 1);
+    ASSERT_EQ(0, feedData(1));
+    const std::vector<QN_INT8> s = body(100);
+    for (QN_UINT32 i : {1u, 2u, 3u}) {
+        EXPECT_EQ(0, feedFrag(s, Frag{2, i, 1, 40, 0, 0, 0}));
+    }
+    // The instance is full: the sample stays under reassembly without fragment 3.
+    EXPECT_EQ((std::vector<QN_UINT32>{1}), stored());
+    const DDS_SequenceNumber_t two = {0, 2};
+    ASSERT_NE(nullptr, WriterSampleListFindFragInfo(w, &two));
+    EXPECT_EQ(2u, WriterSampleListFindFragInfo(w, &two)->m_recvedNum);
+    // Once the first sample is gone, the resent fragment completes it.
+    QNThreadMutexAcquire(&sub->m_subRscLock);
+    DataSampleNodeMgrReturnSample(r, r->m_recvQueue.m_storedSampleList.m_samples);
+    QNThreadMutexRelease(&sub->m_subRscLock);
+    EXPECT_EQ(0, feedFrag(s, Frag{2, 3, 1, 40, 0, 0, 0}));
+    EXPECT_EQ((std::vector<QN_UINT32>{2}), stored());
+    EXPECT_EQ(std::vector<QN_INT8>(s.begin() + 4, s.end()), storedBytes(2));
+    EXPECT_EQ(9u, available());
+}
+
 }  // namespace

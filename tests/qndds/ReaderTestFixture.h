@@ -65,13 +65,14 @@ struct ReaderFixture : ::testing::Test {
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
     }
 
-    void makeReader(DDS_ReliabilityQosPolicyKind kind, int maxSamples = -1)
+    void makeReader(DDS_ReliabilityQosPolicyKind kind, int maxSamples = -1, int maxPerInstance = -1)
     {
         DDS_DataReaderQos q;
         DDS_DefaultDataReaderQosInitial(&q);
         q.reliability.kind = kind;
         q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
         q.resource_limits.max_samples = maxSamples;
+        q.resource_limits.max_samples_per_instance = maxPerInstance;
         QNThreadMutexAcquire(&dp->m_dpRscLock);
         QNThreadMutexAcquire(&sub->m_subRscLock);
         r = DataReaderImplNew(sub, &topic->m_description, &q, listener, listenerMask, sub->m_memPool);
