@@ -276,6 +276,24 @@ TEST_F(ReliableFixture, MissingFragmentsAreAskedForBy256WideNackFrags)
     EXPECT_EQ(mb.m_wrPtr, mb.m_rdPtr);
 }
 
+TEST_F(ReliableFixture, PublicationsReaderAsksForTheClockOffsetWithItsAckNack)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    const EntityId_t own = r->m_guid.m_entityId;
+    r->m_guid.m_entityId = ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER; // discovery knows no offset to the writer
+    EXPECT_EQ(0, heartbeat(1, 0, 1));
+    r->m_guid.m_entityId = own;
+    ASSERT_EQ(1u, g_sent.size());
+    const Bytes all = lastSubmessages();
+    ASSERT_EQ(12u + 16u + 28u, all.size());
+    EXPECT_EQ((Bytes{0x09, 0x01, 0x08, 0x00}), Bytes(all.begin(), all.begin() + 4)); // INFO_TS of now
+    EXPECT_EQ(infoDst(), Bytes(all.begin() + 12, all.begin() + 28));
+    EXPECT_EQ(0x0B, all[29]); // ACKNACK: E, F and the request flag
+    // Without the request the flag is cleared again.
+    EXPECT_EQ(0, heartbeat(1, 0, 2));
+    EXPECT_EQ(0x03, lastSubmessages()[17]);
+}
+
 TEST_F(ReliableFixture, PeriodicAckNackAnnouncesTheReaderUntilAHeartbeatIsTaken)
 {
     makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
