@@ -22,18 +22,20 @@
 
 namespace {
 
-DataReaderImpl* g_reader = nullptr;
+// Set before the scripted writer starts; read by the receive threads.
+std::atomic<DataReaderImpl*> g_reader{nullptr};
 GUID_t g_writer;
 QNNetSocksAddr g_replyAddr;
 LocalEndpointNode g_node;
 
 LocalEndpointNode* lendReader(const GUID_t& writer)
 {
-    if (g_reader == nullptr || GUIDCompare(&writer, &g_writer) != 0) {
+    DataReaderImpl* r = g_reader.load();
+    if (r == nullptr || GUIDCompare(&writer, &g_writer) != 0) {
         return nullptr;
     }
     memset(&g_node, 0, sizeof(g_node));
-    g_node.m_entityImpl = g_reader;
+    g_node.m_entityImpl = r;
     g_node.m_loaned = true;
     return &g_node;
 }
@@ -90,7 +92,7 @@ struct ScriptedWriter {
     int sock = -1;
     sockaddr_in reader{};
     QN_UINT32 hbCount = 0;
-    QN_UINT32 acked = 1; // the reader's last ACKNACK base
+    std::atomic<QN_UINT32> acked{1}; // the reader's last ACKNACK base, read by the test thread
     QN_UINT64 resends = 0;
 
     rtpsmsg::Msg header() const
@@ -343,7 +345,7 @@ TEST_F(LossyStream, ReliableSamplesArriveOnceAndInOrderThroughLoss)
     stop = true;
     writer.join();
     close(sw.sock);
-    ASSERT_TRUE(all) << storedCount() << " stored, acked to " << sw.acked;
+    ASSERT_TRUE(all) << storedCount() << " stored, acked to " << sw.acked.load();
     EXPECT_GT(sw.resends, 0u); // the hook really lost datagrams
     QNThreadMutexAcquire(&sub->m_subRscLock);
     EXPECT_EQ(0, r->m_sampleLostStatus.total_count);
