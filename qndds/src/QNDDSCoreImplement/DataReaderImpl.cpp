@@ -1,5 +1,4 @@
-// The reader's reception is not built yet: what arrives is taken and dropped.
-// The bodies are weak so that the reader's code replaces them in place.
+// The data reader's record: creation, enabling, QoS changes and deletion.
 #include "DataReaderImpl.h"
 
 #include <string.h>
@@ -21,37 +20,6 @@
 #include "ReadConditionImpl.h"
 #include "SubscriberImpl.h"
 #include "TopicImpl.h"
-
-
-__attribute__((weak)) QN_INT32 DataReaderImplOnDataFragReceived(DataReaderImpl* reader, const GUID_t*,
-                                                                const DataFrag*, MessageBlock*, RTPSReceiver*)
-{
-    return reader == NULL ? -1 : 0;
-}
-
-__attribute__((weak)) QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl* reader, const GUID_t*,
-                                                                 const Heartbeat*, const RTPSReceiver*,
-                                                                 QNNetSocksAddr*, unsigned, QNNetLocator**, unsigned,
-                                                                 DomainParticipantNetRecvThread*, bool)
-{
-    return reader == NULL ? -1 : 0;
-}
-
-__attribute__((weak)) QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* reader, const GUID_t*, const Gap*,
-                                                           const RTPSReceiver*)
-{
-    return reader == NULL ? -1 : 0;
-}
-
-__attribute__((weak)) QN_INT32 DataReaderImplSendAckNack(DataReaderImpl* reader, WriterSampleList*)
-{
-    return reader == NULL ? -1 : 0;
-}
-
-__attribute__((weak)) int DataReaderImplSendAckNackPeriod(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
-{
-    return 0;
-}
 
 static QNTimer* participantTimer(DataReaderImpl* dr)
 {
