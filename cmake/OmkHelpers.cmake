@@ -34,10 +34,11 @@ function(omk_add_test_folder folder)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} omk_test_support
                           GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
     set(labels unit)
-    if(name MATCHES "_net_test$")
+    file(READ ${src} body)
+    # Participants made through the factory open sockets and announce themselves.
+    if(name MATCHES "_net_test$" OR body MATCHES "DomainParticipantFactoryCreateParticipant|create_participant\\(")
       set(labels net)
     endif()
-    file(READ ${src} body)
     if(body MATCHES "std::thread|std::async|pthread_create|startTimer|CThreadPool|CThread[ >&*]|QNThread[ >&*(]")
       if(labels STREQUAL "net")
         set(labels net_threads)

@@ -296,8 +296,11 @@ TEST(QNSpdp, LocalAnnouncementFromTheParticipantQos)
     ASSERT_EQ(l.m_domainDstMulticastAddrs.m_size, 1u);
     EXPECT_EQ(LocatorListConstAt(&l.m_domainDstMulticastAddrs, 0)->port, 7400u);
     EXPECT_EQ(LocatorListConstAt(&l.m_domainDstMulticastAddrs, 0)->address[12], 239);
-    EXPECT_EQ(l.m_dpDstMulticastAddrs.m_size, 1u);
-    EXPECT_EQ(l.m_dpRecvMulticastAddrs.m_size, 1u);
+    const QN_UINT8 group[4] = {239, 255, 0, 1};
+    for (const LocatorList_t* pdp : {&l.m_dpDstMulticastAddrs, &l.m_dpRecvMulticastAddrs}) {
+        ASSERT_EQ(pdp->m_size, 1u);
+        EXPECT_EQ(memcmp(LocatorListConstAt(pdp, 0)->address + 12, group, 4), 0);
+    }
     EXPECT_GE(l.m_metaUnicastAddrs.m_size, 1u);
     EXPECT_EQ(l.m_userUnicastAddrs.m_size, l.m_metaUnicastAddrs.m_size);
     EXPECT_EQ(l.m_dpSendUnicastAddrs.m_size, l.m_metaUnicastAddrs.m_size);

@@ -12,11 +12,8 @@ struct DomainParticipantFactoryImpl;
 struct QosLibraryRepo;
 
 QNDDS_BEGIN_C
-/* Participant discovery. */
-QNSpdp* QNSpdpNew(DomainParticipantImpl* participant);
-QN_INT32 QNSpdpEnable(QNSpdp* spdp);
+/* Participant discovery: drops the discovered participants and frees both maps. */
 QN_INT32 QNSpdpDisassociateAllParticipant(QNSpdp* spdp);
-QN_INT32 QNSpdpDestroy(QNSpdp* spdp);
 /* Endpoint discovery. */
 QN_INT32 QNSedpSendManualByParticipantLiveliness(QNSedp* self);
 /* Entities and participant operations. */
