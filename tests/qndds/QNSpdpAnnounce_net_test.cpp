@@ -20,6 +20,7 @@
 #include "QoSHelper.h"
 #include "RtpsTestSupport.h"
 #include "SPDPParticipantData.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -321,4 +322,90 @@ TEST_F(Announce, ANeverEnabledParticipantSendsNothing)
     ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
     Msg m;
     EXPECT_FALSE(pdp.next(&m, 300));  // neither an announcement nor a disposal
+}
+
+namespace {
+
+void appendAddress(DDS_StringSeq* seq, const std::string& text)
+{
+    DDS_String t = (DDS_String)text.c_str();
+    ASSERT_TRUE(DDS_StringSeq_append_autosize(seq, &t));
+}
+
+// The participant's builtin TCP receive thread serves the socket.
+bool servedByBuiltinThread(DomainParticipantImpl* dp, QNNetLocator* loc)
+{
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    DomainParticipantNetRecvThread* r = dp->m_allPortRecvThread[1];
+    bool served = r != nullptr && r->m_thread != nullptr && r->m_thread->containedLocator(loc);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    return served;
+}
+
+}  // namespace
+
+TEST_F(Announce, TcpDestinationsAndKnownParticipantsAreServed)
+{
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(listener, (sockaddr*)&a, sizeof a));
+    ASSERT_EQ(0, listen(listener, 4));
+    socklen_t len = sizeof a;
+    getsockname(listener, (sockaddr*)&a, &len);
+    Qos q;
+    appendAddress(&q.q.pdp_destination_addresses.addresses, "tcpv4://127.0.0.1//" + std::to_string(ntohs(a.sin_port)));
+    q.q.gateway.kind = DDS_SPDP_FORWARD_GATEWAY_QOS;
+    DomainParticipantImpl* dp = DomainParticipantFactoryCreateParticipant(f, kDomain, &q.q, nullptr, 0);
+    ASSERT_NE(dp, nullptr);
+    const Bytes prefix = prefixOf(dp);
+    BuiltinParticipantWriter* w = dp->m_spdp->m_partWriter;
+    ASSERT_EQ(w->m_connectedPdpSendNum, 1u);  // one TCP destination, one slot
+
+    // the first send connected, framed the message with its length and handed
+    // the connection to the builtin receive thread for the answers
+    pollfd p = {listener, POLLIN, 0};
+    ASSERT_EQ(1, poll(&p, 1, 2000));
+    int conn = accept(listener, nullptr, nullptr);
+    ASSERT_GE(conn, 0);
+    timeval tv = {2, 0};
+    setsockopt(conn, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    QN_UINT32 frame = 0;
+    ssize_t got = recv(conn, &frame, sizeof frame, MSG_WAITALL);
+    ASSERT_EQ((ssize_t)sizeof frame, got) << strerror(errno);
+    ASSERT_LT(frame, 65536u);
+    Bytes m(frame);
+    ASSERT_EQ((ssize_t)frame, recv(conn, m.data(), frame, MSG_WAITALL));
+    expectAnnouncement(m, prefix, 'S', 2);
+    EXPECT_TRUE(omktest::waitUntil([&] { return servedByBuiltinThread(dp, w->m_remoteConnectedPdpAddr[0]); },
+                                   std::chrono::milliseconds(2000)));
+
+    // an SPDP-forwarding gateway sends the bare header to every known participant
+    Receiver known(0, nullptr);
+    known.prefix = prefix;
+    LocatorList_t list;
+    LocatorListInitial(&list);
+    const QN_UINT8 lo[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
+    LocatorListInsert(&list, LOCATOR_KIND_UDPv4, known.port(), lo);
+    const GuidPrefix_t peer = {0x0a000002, 0x00000200, 0x00000001};
+    ASSERT_EQ(0, BuiltinParticipantWriterAddKnownDP(w, &peer, &list));
+    EXPECT_EQ(0, BuiltinParticipantWriterSendParticipant(w, true, nullptr));
+    Msg alive;
+    ASSERT_TRUE(known.next(&alive, 1000));
+    Bytes head = hex("52545053 0201 01e1");
+    head.insert(head.end(), prefix.begin(), prefix.end());
+    EXPECT_EQ(alive.bytes, head);
+    ASSERT_EQ((ssize_t)sizeof frame, recv(conn, &frame, sizeof frame, MSG_WAITALL));  // and the TCP copy
+    LocatorListClear(&list);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
+    close(conn);
+    close(listener);
+}
+
+TEST_F(Announce, AnAnnouncementBeyondOneDatagramFailsTheCreation)
+{
+    Qos q;
+    setUserData(&q.q, std::string(70000, 'u'));
+    EXPECT_EQ(DomainParticipantFactoryCreateParticipant(f, kQuietDomain, &q.q, nullptr, 0), nullptr);
 }

@@ -119,7 +119,14 @@ static QN_INT32 sendLocked(BuiltinParticipantWriter* w, bool isReply, const Loca
         memset(w->m_newlyConnected, 0, w->m_connectedPdpSendNum * sizeof(QN_UINT32));
         rc = NetLocatorSendMsgWNetLocators(w->m_sendLocator, w->m_remoteConnectedPdpAddr, w->m_connectedPdpSendNum,
                                            w->m_newlyConnected, w->m_dataMsg, bufCount(w));
-        for (QN_UINT32 i = 0; i < w->m_connectedPdpSendNum; i++) *registerNew |= w->m_newlyConnected[i] != 0;
+        for (QN_UINT32 i = 0; i < w->m_connectedPdpSendNum; i++) {
+            if (!w->m_newlyConnected[i]) continue;
+            *registerNew = true;
+            /* the send that found the socket unconnected only connected it:
+             * the announcement goes now rather than a period later */
+            NetLocatorSendMsgWNetLocators(w->m_sendLocator, &w->m_remoteConnectedPdpAddr[i], 1, NULL, w->m_dataMsg,
+                                          bufCount(w));
+        }
         if (rc < 0) {
             BPW_LOG(QNLOG_ERROR, "local(%s) send data(p) to connected netLocator(%u) failed(%d).", who(w),
                     w->m_connectedPdpSendNum, rc);

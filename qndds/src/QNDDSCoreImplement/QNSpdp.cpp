@@ -505,12 +505,15 @@ QN_INT32 QNSpdpDomainParticipantUdpateQos(QNSpdp* spdp, const DDS_DomainParticip
         DDS_CharSeq_finalize(&kept);
         return -1;
     }
-    QN_INT32 rc = 0;
-    if (BuiltinParticipantWriterUpdataData(spdp->m_partWriter, &spdp->m_selfPartData) < 0) {
-        /* the announcement keeps what peers were last told */
+    QN_INT32 rc = BuiltinParticipantWriterUpdataData(spdp->m_partWriter, &spdp->m_selfPartData);
+    if (rc < 0) {
         SPDP_LOG(QNLOG_ERROR, "BuiltinParticipantWriter update Qos failed.");
-        DDS_CharSeq_set_length(announced, 0);
-        if (DDS_CharSeq_get_length(&kept) > 0) DDS_CharSeq_copy(announced, &kept);
+        /* not rebuilt (only a failed send leaves the new message): the record
+         * keeps what the message says */
+        if (rc != -11) {
+            DDS_CharSeq_set_length(announced, 0);
+            if (DDS_CharSeq_get_length(&kept) > 0) DDS_CharSeq_copy(announced, &kept);
+        }
         rc = -1;
     }
     DDS_CharSeq_finalize(&kept);
