@@ -17,6 +17,7 @@
 #include "DomainParticipantOperations.h"
 #include "FactorySupport.h"
 #include "PcapWriter.h"
+#include "QNPropertyQos.h"
 #include "QoSHelper.h"
 #include "RtpsTestSupport.h"
 #include "SPDPParticipantData.h"
@@ -408,4 +409,28 @@ TEST_F(Announce, AnAnnouncementBeyondOneDatagramFailsTheCreation)
     Qos q;
     setUserData(&q.q, std::string(70000, 'u'));
     EXPECT_EQ(DomainParticipantFactoryCreateParticipant(f, kQuietDomain, &q.q, nullptr, 0), nullptr);
+}
+
+TEST_F(Announce, QosTopicsAreAnnouncedWithPrematching)
+{
+    Receiver pdp(pdpPort(kQuietDomain));
+    Qos q;
+    ASSERT_TRUE(DDS_PropertyQos_AppendProperty(&q.q.property, "qndds.topic_prematch", "true", false));
+    ASSERT_TRUE(DDS_PropertyQos_AppendProperty(&q.q.property, "qndds.pub_topic", "Square", false));
+    ASSERT_TRUE(DDS_PropertyQos_AppendProperty(&q.q.property, "qndds.sub_topic", "Circle", false));
+    DomainParticipantImpl* dp = DomainParticipantFactoryCreateParticipant(f, kQuietDomain, &q.q, nullptr, 0);
+    ASSERT_NE(dp, nullptr);
+    pdp.prefix = prefixOf(dp);
+    Msg m;
+    ASSERT_TRUE(pdp.next(&m));
+    // the switch is set after the walk: one rebuild for topics and switch together
+    expectAnnouncement(m.bytes, pdp.prefix, 'S', 2);
+    Decoded d(m.bytes);
+    ASSERT_EQ(d.rc, 0);
+    EXPECT_EQ(d.property("qndds.topic_prematch"), "true");
+    EXPECT_EQ(d.property("qndds.pub_topic"), "Square");
+    EXPECT_EQ(d.property("qndds.sub_topic"), "Circle");
+    EXPECT_TRUE(dp->m_spdp->enableTopicPrematch);
+    EXPECT_EQ(dp->m_sedp->m_spdp, dp->m_spdp);  // endpoint discovery reaches these lists
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
 }
