@@ -602,14 +602,21 @@ QNSpdp* QNSpdpNew(DomainParticipantImpl* participant)
 
 QN_INT32 QNSpdpEnable(QNSpdp* spdp)
 {
-    if (!spdp || !spdp->m_partWriter || !spdp->m_relatedDp) return -1;
+    if (!spdp || !spdp->m_partWriter || !spdp->m_relatedDp || !spdp->m_netLocInfo) return -1;
     const char* who = GuidPrefixToString(&spdp->m_relatedDp->m_prefix);
-    QN_INT32 rc = QNDDSCreateDeleteConnection(spdp->m_netLocInfo, spdp->m_timer);
-    if (rc < 0) {
-        SPDP_LOG(QNLOG_ERROR, "local(%s) QNDDSCreateDeleteConnection failed(%d).", who, rc);
-        return -1;
+    /* an enable retried after a failure starts nothing twice */
+    QN_INT32 rc = 0;
+    if (spdp->m_netLocInfo->m_udpv4Info.m_closeConnectEvent == NULL) {
+        rc = QNDDSCreateDeleteConnection(spdp->m_netLocInfo, spdp->m_timer);
+        if (rc < 0) {
+            SPDP_LOG(QNLOG_ERROR, "local(%s) QNDDSCreateDeleteConnection failed(%d).", who, rc);
+            return -1;
+        }
     }
-    QNSpdpUpdateTopicPrematchProperty(spdp);
+    if (!spdp->m_prematchTaken) {
+        QNSpdpUpdateTopicPrematchProperty(spdp);
+        spdp->m_prematchTaken = true;
+    }
     rc = BuiltinParticipantWriterEnable(spdp->m_partWriter);
     if (rc < 0) {
         SPDP_LOG(QNLOG_ERROR, "local(%s) BuiltinParticipantWriterEnable failed(%d).", who, rc);

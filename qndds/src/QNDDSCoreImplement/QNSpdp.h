@@ -74,6 +74,8 @@ typedef struct QNSpdp {
     TopicReferenceMap* m_subTopics;
     /* the topic entries no longer fit one datagram: none are announced */
     bool m_topicsLeftOut;
+    /* the QoS pre-matching settings were taken (a retried enable takes them once) */
+    bool m_prematchTaken;
 } QNSpdp;
 
 QNDDS_BEGIN_C
