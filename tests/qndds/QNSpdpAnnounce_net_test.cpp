@@ -281,6 +281,7 @@ TEST_F(Announce, UserDataChangesAnnounceAtOnceAndDeletionDisposes)
     BuiltinParticipantWriter* w = dp->m_spdp->m_partWriter;
     Receiver unicast(0, nullptr);
     unicast.prefix = pdp.prefix;
+    w->m_suppressionReply.m_suppressionTime = {10, 0};  // a loaded machine never leaves the window
     EXPECT_EQ(0, BuiltinParticipantWriterSendParticipant(w, true, nullptr));
     EXPECT_EQ(0, BuiltinParticipantWriterSendParticipant(w, true, nullptr));
     LocatorList_t none, one;
