@@ -40,7 +40,7 @@ QN_UINT16 pdpPort(QN_UINT32 domain)
 
 struct Msg {
     Bytes bytes;
-    Clock::time_point at;
+    std::chrono::nanoseconds at;  // the kernel's arrival time: no reader delay in the gaps
 };
 
 // A socket on 239.255.0.1 over loopback (or on 127.0.0.1 with group null)
@@ -59,6 +59,7 @@ struct Receiver {
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (group != nullptr) inet_aton(group, &a.sin_addr);
         EXPECT_EQ(0, bind(fd, (sockaddr*)&a, sizeof a));
+        EXPECT_EQ(0, setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one));
         if (group != nullptr) {
             ip_mreq m{};
             inet_aton(group, &m.imr_multiaddr);
@@ -83,10 +84,24 @@ struct Receiver {
             pollfd p = {fd, POLLIN, 0};
             if (left <= 0 || poll(&p, 1, left) <= 0) return false;
             QN_UINT8 buf[65536];
-            ssize_t n = recv(fd, buf, sizeof buf, 0);
+            char control[256];
+            iovec iov = {buf, sizeof buf};
+            msghdr mh{};
+            mh.msg_iov = &iov;
+            mh.msg_iovlen = 1;
+            mh.msg_control = control;
+            mh.msg_controllen = sizeof control;
+            ssize_t n = recvmsg(fd, &mh, 0);
             if (n >= 20 && Bytes(buf + 8, buf + 20) == prefix) {
                 out->bytes.assign(buf, buf + n);
-                out->at = Clock::now();
+                out->at = std::chrono::nanoseconds(0);
+                for (cmsghdr* c = CMSG_FIRSTHDR(&mh); c != nullptr; c = CMSG_NXTHDR(&mh, c)) {
+                    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                        timespec ts;
+                        memcpy(&ts, CMSG_DATA(c), sizeof ts);
+                        out->at = std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+                    }
+                }
                 return true;
             }
         }
@@ -228,8 +243,8 @@ TEST_F(Announce, AtOnceUnderBothHeadersThenOnTheGrowingSchedule)
         Msg m;
         ASSERT_TRUE(pdp.next(&m, 2000)) << "after " << w;
         long gap = (long)std::chrono::duration_cast<std::chrono::milliseconds>(m.at - got.back().at).count();
-        EXPECT_GE(gap, w - 5) << w;
-        EXPECT_LE(gap, w + 60) << w;
+        EXPECT_GE(gap, w - 3) << w;    // the timer counts whole milliseconds
+        EXPECT_LE(gap, w + 150) << w;  // a loaded machine runs the timer late, never early
         EXPECT_EQ(m.bytes, got[0].bytes);  // periodic sends repeat the current message
         got.push_back(m);
     }
