@@ -383,3 +383,32 @@ TEST(QNSpdp, TopicNamesBeyondOneDatagramAreLeftOut)
     EXPECT_EQ(QNSpdpRemoveTopic(&sp.s, "late", true), 0);
     EXPECT_EQ(QNSpdpRemoveTopic(&sp.s, "first", false), 0);
 }
+
+TEST(QNSpdp, ParticipantMapsOrderByUnsignedPrefixAndStartFromZeroValues)
+{
+    QNSpdp::DiscoveryDPInfoMap disc;
+    const GuidPrefix_t high = {0x100, 0, 0}, low = {0xFF, 0, 0}, signedHigh = {0x80000000u, 0, 0};
+    EXPECT_EQ(disc[high], nullptr);  // a new key gets a null record
+    disc[signedHigh] = nullptr;
+    disc[low] = nullptr;
+    std::vector<QN_UINT32> order;
+    for (QNSpdp::DiscoveryDPInfoMap::iterator it = disc.begin(); it != disc.end(); ++it) order.push_back(it->first.m_hostId);
+    EXPECT_EQ(order, (std::vector<QN_UINT32>{0xFF, 0x100, 0x80000000u}));
+    EXPECT_TRUE(disc.erase(kStranger) == disc.end());  // an absent key erases nothing
+    EXPECT_EQ(disc.size(), 3u);
+
+    QNSpdp::PreDiscoveryDPInfoMap held;
+    const PreDiscoveryDPInfo& fresh = held[kPeer];
+    EXPECT_EQ(fresh.m_lastSeq.high, 0);
+    EXPECT_EQ(fresh.m_lastSeq.low, 0u);
+    EXPECT_EQ(fresh.m_localLastSeq.low, 0u);
+    held[kPeer] = PreDiscoveryDPInfo{{0, 5}, {0, 2}};
+    held[kPeer] = PreDiscoveryDPInfo{{0, 6}, {0, 3}};  // a second hold-back overwrites both
+    EXPECT_EQ(held[kPeer].m_lastSeq.low, 6u);
+    EXPECT_EQ(held[kPeer].m_localLastSeq.low, 3u);
+
+    QNSpdp::TopicReferenceMap topics;
+    EXPECT_EQ(topics["T"], 0u);
+    std::string other = "T";
+    EXPECT_TRUE(topics.find(other.c_str()) != topics.end());  // found by its characters
+}
