@@ -371,22 +371,31 @@ QN_INT32 BuiltinParticipantWriterAddKnownDP(BuiltinParticipantWriter* writer, co
         QNDealloc(NULL, addrs);
         return -1;
     }
+    /* the sends walk these maps on the timer thread */
+    lockWriter(writer);
     if (!writer->m_knownPdpAddr->insert(QNMakePair(*prefix, addrs)).second) {
+        unlockWriter(writer);
         QNDealloc(NULL, addrs); /* a known participant keeps its first addresses */
         return 0;
     }
     writer->m_knownPdpAddrNum->insert(QNMakePair(*prefix, (unsigned int)n));
+    unlockWriter(writer);
     return 0;
 }
 
 QN_INT32 BuiltinParticipantWriterRemoveKnownDP(BuiltinParticipantWriter* writer, const GuidPrefix_t* prefix)
 {
     if (!writer || !prefix || !writer->m_knownPdpAddr) return -1;
+    lockWriter(writer);
     GuidPrefixPdpAddrMap::iterator it = writer->m_knownPdpAddr->find(*prefix);
-    if (it == writer->m_knownPdpAddr->end()) return -1;
+    if (it == writer->m_knownPdpAddr->end()) {
+        unlockWriter(writer);
+        return -1;
+    }
     QNDealloc(NULL, it->second);
     writer->m_knownPdpAddr->erase(it);
     if (writer->m_knownPdpAddrNum) writer->m_knownPdpAddrNum->erase(*prefix);
+    unlockWriter(writer);
     return 0;
 }
 
