@@ -7,6 +7,7 @@
 #include "Data.h"
 #include "DomainParticipantImpl.h"
 #include "QNLog.h"
+#include "QNSleep.h"
 #include "QNSpdp.h"
 #include "QNTimer.h"
 #include "QNTypeToString.h"
@@ -545,8 +546,8 @@ int BuiltinParticipantWriterResendTimerCallback(QNTIMER_TRIG_TYPE type, QNTimerU
     BuiltinParticipantWriter* w = event ? (BuiltinParticipantWriter*)event->param : NULL;
     if (!w) return 0;
     if (type == DELETING) {
-        if (w->m_delInfoSemReady) {
-            QNSemaphorePost(&w->m_delInfoSem);
+        if (__atomic_load_n(&w->m_delInfoWaiting, __ATOMIC_ACQUIRE)) {
+            __atomic_store_n(&w->m_delInfoDone, true, __ATOMIC_RELEASE); /* the writer may go from here on */
         } else {
             w->m_event = NULL; /* the timer ended first: nothing to wait for */
         }
@@ -575,17 +576,14 @@ static void removeEvent(BuiltinParticipantWriter* w)
         w->m_event = NULL;
         return;
     }
-    QNSemaphoreInit(&w->m_delInfoSem, 0, 1, NULL, true);
-    w->m_delInfoSemReady = true;
+    __atomic_store_n(&w->m_delInfoWaiting, true, __ATOMIC_RELEASE);
     lockWriter(w);
     w->m_destroying = true;
     w->m_timer->removeEvent(w->m_event, false);
     unlockWriter(w);
     int holds = dp ? QNThreadMutexReleaseAllHolds(&dp->m_dpRscLock) : 0;
-    QNSemaphoreTake(&w->m_delInfoSem);
+    while (!__atomic_load_n(&w->m_delInfoDone, __ATOMIC_ACQUIRE)) QNSleep(1);
     if (dp) QNThreadMutexRestoreHolds(&dp->m_dpRscLock, holds);
-    QNSemaphoreDestroy(&w->m_delInfoSem);
-    w->m_delInfoSemReady = false;
     w->m_event = NULL;
 }
 

@@ -11,7 +11,6 @@
 #include "QNContainerInstances.h"
 #include "NetLocatorInfo.h"
 #include "QNNetwork.h"
-#include "QNSemaphore.h"
 #include "QNThreadMutex.h"
 #include "SPDPParticipantData.h"
 #include "SequenceNumberFacility.h"
@@ -54,8 +53,11 @@ typedef struct BuiltinParticipantWriter {
     PDataSuppression m_suppressionReply;
     QNThreadMutex* m_lock;
     bool m_littleEndian;
-    QNSemaphore m_delInfoSem; /* posted by the event's last call at destruction */
-    bool m_delInfoSemReady;
+    /* the destruction waits for the event's last call: set by it, polled by
+     * the destroyer (a semaphore could be destroyed while its poster is still
+     * inside the post) */
+    bool m_delInfoWaiting;
+    bool m_delInfoDone;
     bool m_enabled;    /* sends go out (stays set through the disposal) */
     bool m_destroying; /* the resend callback sends no more */
     QN_INT32 m_gatewayKind;
