@@ -288,7 +288,8 @@ TEST_F(FactoryFixture, BulkDeletionTakes256AtATime)
     ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantFactorySetQos(f, &fq));
     DDS_DomainParticipantFactoryQosDestroy(&fq);
     for (int i = 0; i < 300; i++) {
-        ASSERT_NE(nullptr, create((QN_UINT32)(i % 3), &q.q));
+        // domains of this test alone: its 100 transport sets per domain take no other test's ports
+        ASSERT_NE(nullptr, create((QN_UINT32)(190 + i % 3), &q.q));
     }
     QNLogSetListener(&g_capture);
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteContainedEntities(f));

@@ -98,6 +98,8 @@ PortSet portsOf(Lists& l, NetLocatorInfo& set)
 
 TEST_F(NetLocatorInfos, ParticipantsTakeTheRtpsPortsOfTheirIndex)
 {
+    // Domains no participant of another test uses: their ports are all free.
+    const QN_UINT32 d0 = 180, d1 = 181, b0 = 7400 + 250 * d0, b1 = 7400 + 250 * d1;
     const int fds = openFdCount();
     // The second process builds its set while the first holds its own.
     int go[2], back[2];
@@ -114,7 +116,7 @@ TEST_F(NetLocatorInfos, ParticipantsTakeTheRtpsPortsOfTheirIndex)
         NetLocatorInfo set;
         GUID_t g = participantGuid(2);
         PortSet p{};
-        if (NetLocatorInfoInitial(&set, 0, &g, nullptr, &l.li) == 0) {
+        if (NetLocatorInfoInitial(&set, d0, &g, nullptr, &l.li) == 0) {
             p = portsOf(l, set);
         }
         (void)!write(back[1], &p, sizeof(p));
@@ -125,17 +127,17 @@ TEST_F(NetLocatorInfos, ParticipantsTakeTheRtpsPortsOfTheirIndex)
     Lists l(false);
     NetLocatorInfo set;
     GUID_t g = participantGuid(1);
-    ASSERT_EQ(NetLocatorInfoInitial(&set, 0, &g, nullptr, &l.li), 0);
+    ASSERT_EQ(NetLocatorInfoInitial(&set, d0, &g, nullptr, &l.li), 0);
     PortSet p = portsOf(l, set);
-    EXPECT_EQ(p.pdpMc, 7400u);
-    EXPECT_EQ(p.metaMc, 7400u);
-    EXPECT_EQ(p.userMc, 7401u);
-    EXPECT_EQ(p.metaUc, 7410u);
-    EXPECT_EQ(p.userUc, 7411u);
-    EXPECT_EQ(p.ping, 7410u);
-    EXPECT_EQ(l.port(&l.li.m_dpDstMulticastAddrs, 0), 7400u);
+    EXPECT_EQ(p.pdpMc, b0);
+    EXPECT_EQ(p.metaMc, b0);
+    EXPECT_EQ(p.userMc, b0 + 1);
+    EXPECT_EQ(p.metaUc, b0 + 10);
+    EXPECT_EQ(p.userUc, b0 + 11);
+    EXPECT_EQ(p.ping, b0 + 10);
+    EXPECT_EQ(l.port(&l.li.m_dpDstMulticastAddrs, 0), b0);
     // One group in the PDP and metatraffic lists: one socket set, both roles.
-    Locator_t group = loc(LOCATOR_KIND_UDPv4, "239.255.0.1", 7400);
+    Locator_t group = loc(LOCATOR_KIND_UDPv4, "239.255.0.1", b0);
     auto it = set.m_udpv4Info.m_recvLocatorMap->find(group);
     ASSERT_TRUE(it != set.m_udpv4Info.m_recvLocatorMap->end());
     EXPECT_EQ(it->second.m_kind, (QN_UINT32)(PORT_RELATED_PDP_KIND | PORT_RELATED_META_KIND));
@@ -150,26 +152,26 @@ TEST_F(NetLocatorInfos, ParticipantsTakeTheRtpsPortsOfTheirIndex)
     ASSERT_EQ(write(go[1], &c, 1), 1);
     PortSet q{};
     ASSERT_EQ(read(back[0], &q, sizeof(q)), (ssize_t)sizeof(q));
-    EXPECT_EQ(q.metaUc, 7412u);
-    EXPECT_EQ(q.userUc, 7413u);
-    EXPECT_EQ(q.pdpMc, 7400u);
-    EXPECT_EQ(q.ping, 7412u);
+    EXPECT_EQ(q.metaUc, b0 + 12);
+    EXPECT_EQ(q.userUc, b0 + 13);
+    EXPECT_EQ(q.pdpMc, b0);
+    EXPECT_EQ(q.ping, b0 + 12);
     ASSERT_EQ(write(go[1], &c, 1), 1);
     int status = 0;
     EXPECT_NE(childtest::reapWithin(pid, &status), -1);
 
     Lists l1;
     NetLocatorInfo set1;
-    ASSERT_EQ(NetLocatorInfoInitial(&set1, 1, &g, nullptr, &l1.li), 0);
+    ASSERT_EQ(NetLocatorInfoInitial(&set1, d1, &g, nullptr, &l1.li), 0);
     PortSet p1 = portsOf(l1, set1);
-    EXPECT_EQ(p1.pdpMc, 7650u);
-    EXPECT_EQ(p1.userMc, 7651u);
-    EXPECT_EQ(p1.metaUc, 7660u);
-    EXPECT_EQ(p1.userUc, 7661u);
-    // The TCP search is its own: the ping listener holds TCP 7660, so the
+    EXPECT_EQ(p1.pdpMc, b1);
+    EXPECT_EQ(p1.userMc, b1 + 1);
+    EXPECT_EQ(p1.metaUc, b1 + 10);
+    EXPECT_EQ(p1.userUc, b1 + 11);
+    // The TCP search is its own: the ping listener holds TCP b1 + 10, so the
     // TCP receive sockets settle on the next index.
-    EXPECT_EQ(p1.tcpMeta, 7662u);
-    EXPECT_EQ(p1.tcpUser, 7663u);
+    EXPECT_EQ(p1.tcpMeta, b1 + 12);
+    EXPECT_EQ(p1.tcpUser, b1 + 13);
     EXPECT_EQ(set1.m_tcpv4Info.m_recvLocatorMap->size(), 2u);
     NetLocatorInfoCleanup(&set1);
     NetLocatorInfoCleanup(&set);

@@ -449,10 +449,10 @@ void QNLogParamInitial(QNLogParam* param)
 
 static int QNLogReconfigure(QNLOGINFO* info, const QNLogParam* param)
 {
-    info->m_logParam.consoleMask = param->consoleMask;
-    info->m_logParam.fileMask = param->fileMask;
+    __atomic_store_n(&info->m_logParam.consoleMask, param->consoleMask, __ATOMIC_RELAXED);
+    __atomic_store_n(&info->m_logParam.fileMask, param->fileMask, __ATOMIC_RELAXED);
     info->m_logParam.distMask = param->distMask;
-    info->m_distLogMask = param->distMask;
+    __atomic_store_n(&info->m_distLogMask, param->distMask, __ATOMIC_RELAXED);
     info->m_logParam.backupParam = param->backupParam;
     bool changed = false;
     if (replaceText(&info->m_logParam.logFileDir, param->logFileDir, &changed) != 0 ||
@@ -491,8 +491,8 @@ int QNLogInitial(const QNLogParam* param)
         memset(static_cast<void*>(info), 0, sizeof(QNLOGINFO));
         g_logInfo = info;
     }
-    info->m_logParam.consoleMask = param->consoleMask;
-    info->m_logParam.fileMask = param->fileMask;
+    __atomic_store_n(&info->m_logParam.consoleMask, param->consoleMask, __ATOMIC_RELAXED);
+    __atomic_store_n(&info->m_logParam.fileMask, param->fileMask, __ATOMIC_RELAXED);
     info->m_logParam.distMask = param->distMask;
     info->m_logParam.style = param->style;
     info->m_logParam.backupParam = param->backupParam;
@@ -537,7 +537,7 @@ int QNLogInitial(const QNLogParam* param)
         return -1;
     }
     QNLogFilterInfoInitial(info->m_filterInfo);
-    info->m_distLogMask = param->distMask;
+    __atomic_store_n(&info->m_distLogMask, param->distMask, __ATOMIC_RELAXED);
     info->m_listenerCount = 0;
     info->m_isContigousLogging = false;
     info->m_recursionCount = 0;
@@ -776,10 +776,10 @@ void QNLogSetMask(unsigned consoleMask, unsigned fileMask, unsigned distMask)
     if (g_logInfo == NULL) {
         return;
     }
-    g_logInfo->m_logParam.consoleMask = consoleMask;
-    g_logInfo->m_logParam.fileMask = fileMask;
+    __atomic_store_n(&g_logInfo->m_logParam.consoleMask, consoleMask, __ATOMIC_RELAXED);
+    __atomic_store_n(&g_logInfo->m_logParam.fileMask, fileMask, __ATOMIC_RELAXED);
     g_logInfo->m_logParam.distMask = distMask;
-    g_logInfo->m_distLogMask = distMask;
+    __atomic_store_n(&g_logInfo->m_distLogMask, distMask, __ATOMIC_RELAXED);
 }
 
 void QNLogSetDisplayStyle(QNLogDisplayStyle style)
@@ -818,7 +818,7 @@ void QNLogEnableDistLog(unsigned distLogMask, unsigned hostId, unsigned appId)
         }
     }
     info->m_enableDistLog = true;
-    info->m_distLogMask = distLogMask;
+    __atomic_store_n(&info->m_distLogMask, distLogMask, __ATOMIC_RELAXED);
     s->version[0] = QNDDS_LOG_VERSION_NUM[0];
     s->version[1] = QNDDS_LOG_VERSION_NUM[1];
     s->rtps_host_id = hostId;
@@ -1120,7 +1120,10 @@ bool QNLogVerifyDebugCondition(unsigned debugNo, const char* topicName, const GU
         return true;
     }
     QNLOGINFO* info = g_logInfo;
-    QN_UINT32 masks = info->m_logParam.consoleMask | info->m_logParam.fileMask | info->m_distLogMask;
+    // Read by receive threads while the factory reconfigures the logger.
+    QN_UINT32 masks = __atomic_load_n(&info->m_logParam.consoleMask, __ATOMIC_RELAXED) |
+                      __atomic_load_n(&info->m_logParam.fileMask, __ATOMIC_RELAXED) |
+                      __atomic_load_n(&info->m_distLogMask, __ATOMIC_RELAXED);
     if ((masks & QNLOG_ADMIN_INFO) == 0) {
         return false;
     }
