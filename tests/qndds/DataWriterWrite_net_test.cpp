@@ -15,6 +15,20 @@ QN_INT32 g_locatorKind = 1;
 
 }  // namespace
 
+namespace {
+
+// What a writer asks of the zero-copy type: its name, size and key.
+QNDDSTypePlugin ZeroCopyPlugin()
+{
+    QNDDSTypePlugin p = {};
+    p.m_getMaxSizeFunc = [](const void* ts) { return DDS_ZeroCopyBytesGetSerializedSampleMaxSize(ts); };
+    p.m_hasKeyFunc = [](const void* ts) { return DDS_ZeroCopyBytesHasKey(ts); };
+    p.m_typecodeFunc = [](const void* ts) { return DDS_ZeroCopyBytesGetInnerTypeCode(ts); };
+    return p;
+}
+
+}  // namespace
+
 QN_INT32 QNSedpGetLocalWriterLocators(QNSedp*, DataWriterImpl*, LocatorList_t* unicast, LocatorList_t*)
 {
     const QN_UINT8 any[16] = {0};
@@ -362,4 +376,47 @@ TEST_F(WriteFixture, FailingSendRecordsAreKeptOrDropped)
     EXPECT_EQ(SAMPLESTATE_ACKED, dw->sampleManager->m_historyCache.header.prev->sampleState);
 }
 
+TEST_F(WriteFixture, ZeroCopySamplesLeaveInPlaceMergedOrNot)
+{
+    static QNDDSTypePlugin zc = ZeroCopyPlugin();
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantRegisterType(dp, "DDS_ZeroCopyBytes", &zc));
+    TopicImpl* t = DomainParticipantCreateTopic(dp, "zc", "DDS_ZeroCopyBytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, t);
+    // Asked to be reliable: enabled best-effort, in place, without history.
+    DataWriterImpl* dw = make(t, [](DDS_DataWriterQos& q) { q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS; });
+    ASSERT_NE(nullptr, dw);
+    ASSERT_EQ(ENABLED, dw->entity.m_enabled);
+    EXPECT_FALSE(dw->statistic.reliableWriter);
+    EXPECT_TRUE(dw->statistic.onSiteSerializing);
+    EXPECT_TRUE(dw->statistic.noHistoryCache);
+
+    std::vector<char> buf(64 + 8, 0);
+    DDS_ZeroCopyBytes z = {(DDS_Long)buf.size(), 64, buf.data(), buf.data() + 64, 5};
+    memcpy(z.userBuffer, "hello", 5);
+    const DDS_Time_t ts = {7, 9};
+    EXPECT_EQ(DDS_RETCODE_OK, DataWriterWriteWTimestamp(dw, &z, nullptr, &ts));  // nobody matched
+    ASSERT_EQ(0, DataWriterMatchReader(dw, &reader.guid, reader.rd));
+    std::vector<Bytes> seen;
+    for (bool merge : {false, true}) {
+        dw->m_dwConfig.m_mergeZeroCopy = merge;
+        for (DDS_Long reserved : {64, 60}) {  // 60 cannot hold the 64 header bytes: the gather list goes
+            z.reservedLength = reserved;
+            ASSERT_EQ(DDS_RETCODE_OK, DataWriterWriteWTimestamp(dw, &z, nullptr, &ts));
+            Bytes m = rx.next();
+            ASSERT_EQ(72u, m.size());
+            EXPECT_EQ(0x15, m[32]);
+            EXPECT_EQ(36u, U16(m, 34));
+            EXPECT_EQ(16u, U16(m, 38));
+            EXPECT_EQ(5u, U32(m, 60));
+            EXPECT_EQ(Bytes({'h', 'e', 'l', 'l', 'o'}), Bytes(m.begin() + 64, m.begin() + 69));
+            m[52] = 0;  // the sequence numbers differ
+            seen.push_back(m);
+        }
+    }
+    for (const Bytes& m : seen) EXPECT_EQ(seen[0], m);
+    z.userLength = 9;  // payload and pad past the buffer
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DataWriterWriteWTimestamp(dw, &z, nullptr, &ts));
+}
+
 }  // namespace
+

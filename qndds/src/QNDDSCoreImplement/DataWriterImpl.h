@@ -259,6 +259,12 @@ QN_INT32 DataWriterSerializeSample(DataWriterImpl* writer, const DDS_Duration_t&
                                    struct WriterSampleDataContainer*& out, QN_UINT32 sampleSize);
 void DataWriterReconstructSample(DataWriterImpl* writer, struct WriterSampleDataContainer* sample, QN_UINT32 flags);
 
+/* Zero-copy samples: sent at once, kept nowhere. */
+DDS_ReturnCode_t DataWriterWriteZeroCopySampleImpl(DataWriterImpl* writer, const void* sample, const DDS_Time_t* ts,
+                                                   const GUID_t* dst);
+QN_INT32 DataWriterMergeZeroCopySample(DataWriterImpl* writer, struct DDS_ZeroCopyBytes* sample,
+                                       struct DataWriterZeroCopySample* prebuilt, QNNetBuf& merged);
+
 /* Send path. */
 QN_INT32 DataWriterSendMsg(DataWriterImpl* writer, QN_UINT32 kind, struct WriterSampleEx* sample,
                            struct RemoteDREndpoint* ep);

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "DataWriterImplLog.h"
+#include "DataWriterImplWire.h"
 #include "DiscoveredReaderData.h"
 #include "DiscoveredTopicData.h"
 #include "DiscoveredWriterData.h"
@@ -16,25 +17,16 @@
 
 namespace {
 
+using dwwire::Put16;
+using dwwire::Put32;
+using dwwire::ReaderIdFor;
+
 const QN_UINT8 FLAG_Q = 0x02;
 const QN_UINT8 FLAG_D = 0x04;
 
 inline QN_UINT32 Round4(QN_UINT32 v)
 {
     return (v + 3u) & ~3u;
-}
-
-/* A host-order value in the writer's byte order. */
-inline void Put32(QN_UINT8* at, QN_UINT32 v, bool swap)
-{
-    if (swap) v = SwitchEndian32(v);
-    memcpy(at, &v, 4);
-}
-
-inline void Put16(QN_UINT8* at, QN_UINT16 v, bool swap)
-{
-    if (swap) v = SwitchEndian16(v);
-    memcpy(at, &v, 2);
 }
 
 void PutSn(QN_UINT8* at, const QNSequenceNumber& sn, bool swap)
@@ -47,18 +39,6 @@ void PutTs(WriterSampleEx* s, const DDS_Duration_t& ts, bool swap)
 {
     Put32(s->infoTsLoc.tsLoc, (QN_UINT32)ts.sec, swap);
     Put32(s->infoTsLoc.tsLoc + 4, ts.nanosec, swap);
-}
-
-EntityId_t ReaderIdFor(const DataWriterImpl* dw, const GUID_t* dst)
-{
-    if (dst != NULL && EntityIdIsReader(&dst->m_entityId)) {
-        return dst->m_entityId;
-    }
-    const RemoteReaderList* rl = dw->remoteReaders;
-    if (rl != NULL && rl->reliableReaders.size() + rl->besteffortReaders.size() == 1) {
-        return dw->remoteReaderId;
-    }
-    return ENTITYID_UNKNOWN;
 }
 
 /* Serializes the payload by writer kind; 0, -1 unknown kind, or the codec's failure (> 0). */

@@ -368,6 +368,10 @@ DDS_ReturnCode_t DataWriterWriteWDstImpl(DataWriterImpl* dw, const void* sample,
     if (dw->entity.m_enabled != ENABLED) {
         return DDS_RETCODE_NOT_ENABLED;
     }
+    // Such a writer's records have no payload space: its samples go out in place.
+    if (dw->statistic.onSiteSerializing) {
+        return DataWriterWriteZeroCopySampleImpl(dw, sample, tsIn, dst);
+    }
     const DDS_InstanceHandle_t given = handle != NULL ? *handle : DDS_HANDLE_NIL_NATIVE;
     DW_DEBUG(dw, 1650, "Writing sample on address %p in instance %s to %s", sample, InstanceHandleToString(&given),
              dst != NULL ? GuidToString(dst) : "");
@@ -498,6 +502,9 @@ __attribute__((weak)) DDS_ReturnCode_t DataWriterWrite(DataWriterImpl* dw, const
         return DDS_RETCODE_ERROR;
     }
     const DDS_Time_t ts = dw->statistic.withoutTs ? DDS_TIME_ZERO : Now();
+    if (dw->statistic.onSiteSerializing) {
+        return DataWriterWriteZeroCopySampleImpl(dw, sample, &ts, NULL);
+    }
     return DataWriterWriteWDstImpl(dw, sample, handle, &ts, NULL, 0);
 }
 
@@ -506,6 +513,9 @@ DDS_ReturnCode_t DataWriterWriteWTimestamp(DataWriterImpl* dw, const void* sampl
 {
     if (dw == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
+    }
+    if (dw->statistic.onSiteSerializing) {
+        return DataWriterWriteZeroCopySampleImpl(dw, sample, ts, NULL);
     }
     if (ts == NULL && !dw->statistic.withoutTs) {
         return DDS_RETCODE_BAD_PARAMETER;
@@ -522,6 +532,9 @@ DDS_ReturnCode_t DataWriterWriteWDst(DataWriterImpl* dw, const void* sample, con
     GUID_t g;
     if (dst != NULL) {
         memcpy(&g, dst->value, sizeof(GUID_t));
+    }
+    if (dw->statistic.onSiteSerializing) {
+        return DataWriterWriteZeroCopySampleImpl(dw, sample, ts, dst != NULL ? &g : NULL);
     }
     return DataWriterWriteWDstImpl(dw, sample, handle, ts, dst != NULL ? &g : NULL, 0);
 }
