@@ -418,5 +418,97 @@ TEST_F(WriteFixture, ZeroCopySamplesLeaveInPlaceMergedOrNot)
     EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DataWriterWriteWTimestamp(dw, &z, nullptr, &ts));
 }
 
+TEST_F(WriteFixture, DirectedSendReachesTheEndpointAndItsGroups)
+{
+    DataWriterImpl* dw = make(bytesTopic, [](DDS_DataWriterQos& q) { q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS; });
+    ASSERT_NE(nullptr, dw);
+    Reader grouped;
+    MakeReader(grouped, 0x0A0B0C0F, 3, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
+    for (QN_UINT8 g : {1, 2}) {
+        const QN_UINT8 addr[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 239, 255, 0, g};
+        LocatorListInsert(&grouped.rd->m_rtpsReaderInfo.m_multicastLocatorList, 1, 7500 + g, addr);
+    }
+    ASSERT_EQ(0, DataWriterMatchReader(dw, &grouped.guid, grouped.rd));
+    RemoteReaderList* rl = dw->remoteReaders;
+    ASSERT_EQ(3u, rl->endpointsList.size());
+    RemoteDREndpoint* ep = rl->findEndpoint(grouped.guid);
+    ASSERT_NE(nullptr, ep);
+    ASSERT_EQ(2u, ep->refEndpoints.size());
+    DDS_InstanceHandle_t dst = DDS_HANDLE_NIL_NATIVE;
+    memcpy(dst.value, &grouped.guid, 16);
+    dst.valid = QN_TRUE;
+    BytesSample s(3);
+    const DDS_Time_t ts = {1, 2};
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWriteWDst(dw, &s.b, &DDS_HANDLE_NIL_NATIVE, &ts, &dst));
+    const Bytes m = rx.next();
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(0x0E, m[32]);  // INFO_DST with the reader's prefix
+    EXPECT_EQ(Of(&grouped.guid.m_prefix, 12), Bytes(m.begin() + 36, m.begin() + 48));
+    EXPECT_EQ(Of(&grouped.guid.m_entityId, 4), Bytes(m.begin() + 56, m.begin() + 60));
+    EXPECT_TRUE(ep->sendInfos[0].hasSendSucc);
+    for (RemoteDREndpoint* g : {ep->refEndpoints[0], ep->refEndpoints[1]}) {
+        ASSERT_EQ(1u, g->sendInfos.size());
+        EXPECT_TRUE(g->sendInfos[0].hasSendSucc);  // three sends
+        EXPECT_EQ(1u, g->refCount);
+    }
+    WriterSampleEx* w = dw->sampleManager->m_historyCache.header.prev;
+    EXPECT_EQ(0u, w->sentInfoCount);  // one completion, on the last send
+    EXPECT_EQ(SAMPLESTATE_ACKED, w->sampleState);
+    EXPECT_EQ(0, DataWriterDismatchReader(dw, &grouped.guid));
+    EXPECT_EQ(0u, rl->endpointsList.size());
+}
+
+TEST_F(WriteFixture, FragmentsOverTwoSendThreadsCompleteOnce)
+{
+    // A publisher left not enabled, so it can be given two send threads first.
+    dp->m_qos.entity_factory.autoenable_created_entities = false;
+    PublisherImpl* two = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    dp->m_qos.entity_factory.autoenable_created_entities = true;
+    ASSERT_NE(nullptr, two);
+    ASSERT_EQ(NOT_ENABLED, two->entity.m_enabled);
+    two->asyncThreadCount = 2;
+    ASSERT_EQ(DDS_RETCODE_OK, PublisherEnable(two));
+    DataWriterImpl* dw = make(bytesTopic, [](DDS_DataWriterQos& w) {
+        w.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
+        w.publish_mode.kind = DDS_ASYNCHRONOUS_PUBLISH_MODE_QOS;
+    }, two);
+    ASSERT_NE(nullptr, dw);
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterEnable(dw));
+    ASSERT_NE(nullptr, two->asyncSendThread);
+    ASSERT_EQ(0, DataWriterMatchReader(dw, &reader.guid, reader.rd));
+    const QN_UINT32 frag = dw->statistic.fragmentLength;
+    BytesSample s(2 * frag + 100);
+    std::vector<Bytes> got;
+    std::thread t([&] {
+        for (int i = 0; i < 3; ++i) {
+            Bytes b = rx.next();
+            if (b.empty()) return;
+            got.push_back(b);
+        }
+    });
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+    t.join();
+    EXPECT_EQ(3u, got.size());
+    WriterSampleEx* head = dw->sampleManager->m_historyCache.header.prev;
+    ASSERT_EQ(SUBMSG_DATAFRAG, head->mainSubmsg);
+    ASSERT_EQ(3u, head->pktLinkNum);
+    WriterSampleEx* f2 = head->pktNext;
+    WriterSampleEx* f3 = f2->pktNext;
+    EXPECT_EQ(2u, head->threadIndex);
+    EXPECT_EQ(1u, f2->threadIndex);
+    EXPECT_EQ(2u, f3->threadIndex);
+    EXPECT_FALSE(head->infoSent);
+    EXPECT_TRUE(f2->infoSent);
+    EXPECT_TRUE(f3->infoSent);
+    auto acked = [&] {
+        QNThreadMutexAcquire(dw->pubRscLock);
+        const bool a = head->sampleState == SAMPLESTATE_ACKED && head->sentInfoCount == 0;
+        QNThreadMutexRelease(dw->pubRscLock);
+        return a;
+    };
+    EXPECT_TRUE(omktest::waitUntil(acked));
+    EXPECT_EQ(0, DataWriterDismatchReader(dw, &reader.guid));
+}
+
 }  // namespace
 
