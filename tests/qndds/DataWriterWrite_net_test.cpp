@@ -510,5 +510,68 @@ TEST_F(WriteFixture, FragmentsOverTwoSendThreadsCompleteOnce)
     EXPECT_EQ(0, DataWriterDismatchReader(dw, &reader.guid));
 }
 
+TEST_F(WriteFixture, BrokenTcpRecordReconnectsOnceASecond)
+{
+    DataWriterImpl* dw = matched(bytesTopic);
+    int lfd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(lfd, (sockaddr*)&a, sizeof(a)));
+    ASSERT_EQ(0, listen(lfd, 8));
+    socklen_t len = sizeof(a);
+    getsockname(lfd, (sockaddr*)&a, &len);
+    Locator_t l = {};
+    l.kind = 8;
+    l.port = ntohs(a.sin_port);
+    l.address[12] = 127;
+    l.address[15] = 1;
+    PublisherSendInfo made = PublisherCreateSendInfo(pub, &l, false, nullptr, 0, 0, nullptr);
+    ASSERT_EQ(QNNET_SUCCEED, made.err);
+    ASSERT_NE(nullptr, made.locator);
+    ASSERT_EQ(8, (int)made.locator->type);
+    GUID_t key = reader.guid;
+    key.m_entityId.entityKey[2] = 9;
+    RemoteReaderList* rl = dw->remoteReaders;
+    QNThreadMutexAcquire(dw->pubRscLock);
+    RemoteDREndpoint* ep = rl->addEndpoint(key);
+    ep->sendInfos.push_back(made);
+    PublisherSendInfo& r = ep->sendInfos[0];
+    r.hasSendSucc = true;
+    r.err = QNNET_ECONNRESET;
+    r.errCount = 1;
+    EXPECT_EQ(0, DataWriterProcSendFailed(dw, ep, __LINE__, __FUNCTION__));
+    EXPECT_TRUE(r.reconnecting);
+    QNTimerUserEvent* ev = r.reconnEvent;
+    ASSERT_NE(nullptr, ev);
+    EXPECT_EQ(1000u, ev->duration);
+    // A further failure while reconnecting: 204, and no second timer.
+    r.err = QNNET_ERECONNECTING;
+    r.errCount = 1;
+    EXPECT_EQ((QN_INT32)QNNET_ERECONNECTING, DataWriterProcSendFailed(dw, ep, __LINE__, __FUNCTION__));
+    EXPECT_EQ(ev, r.reconnEvent);
+    QNThreadMutexRelease(dw->pubRscLock);
+    // The listener on 127.0.0.1 is there: the next tick swaps the connection in.
+    auto back = [&] {
+        QNThreadMutexAcquire(dw->pubRscLock);
+        const bool done = !ep->sendInfos[0].reconnecting;
+        QNThreadMutexRelease(dw->pubRscLock);
+        return done;
+    };
+    EXPECT_TRUE(omktest::waitUntil(back, std::chrono::milliseconds(5000)));
+    QNThreadMutexAcquire(dw->pubRscLock);
+    EXPECT_EQ(nullptr, ep->sendInfos[0].reconnEvent);
+    EXPECT_EQ(nullptr, ep->sendInfos[0].reconnLocator);
+    ASSERT_NE(nullptr, ep->sendInfos[0].locator);
+    char text[] = "again";
+    QNNetBuf b = {text, 5};
+    QN_UINT32 idx = 0;
+    EXPECT_EQ(0, PublisherSend(pub, dw, SENDDATA_DATA, &b, 1, 0, &ep->sendInfos, idx, false, 0, nullptr));
+    PublisherDestroySendInfos(dw, &ep->sendInfos);
+    rl->delEndpoint(key);
+    QNThreadMutexRelease(dw->pubRscLock);
+    close(lfd);
+}
+
 }  // namespace
 
