@@ -134,6 +134,20 @@ DataWriterImpl* PendingTakeOf(PublisherImpl* pub)
     return NULL;
 }
 
+bool StillSending(const DataWriterImpl* dw)
+{
+    const SampleManager* sm = dw->sampleManager;
+    if (sm == NULL || dw->factory == NULL || dw->factory->asyncSendThread == NULL) {
+        return false;
+    }
+    for (const WriterSampleEx* s = sm->m_historyCache.header.next; s != NULL; s = s->next) {
+        if (s->sampleState == SAMPLESTATE_SENDING) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void RemoveEvent(QNTimer* timer, QNTimerUserEvent*& ev)
 {
     if (ev != NULL && timer != NULL) {
@@ -567,6 +581,18 @@ int DataWriterInfoDeleteDataWriter(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* eve
     if (event->delFlag || !PendingRemove(dw)) {
         QNThreadMutexRelease(lock);
         return 0;
+    }
+    // A send thread still owes a completion for a record: the record must outlive it (up to about a second).
+    if (StillSending(dw) && dw->statistic.fragsDelayCount < 100) {
+        ++dw->statistic.fragsDelayCount;
+        QNTimerUserEvent* next = timer->createEvent(DELETION_DELAY, 1, DataWriterInfoDeleteDataWriter, 0, dw);
+        if (next != NULL) {
+            dw->deleteEvent = next;
+            PendingAdd(dw);
+            timer->removeEvent(event, false);
+            QNThreadMutexRelease(lock);
+            return 0;
+        }
     }
     DataWriterImplCleanup(dw);
     timer->removeEvent(event, false);
