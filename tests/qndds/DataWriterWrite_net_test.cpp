@@ -308,34 +308,48 @@ TEST_F(WriteFixture, PayloadAlignmentPadsInFrontOfTheData)
 {
     struct Case {
         TopicImpl* topic;
+        bool directed, coherent, withoutTs;
         QN_UINT32 before;  // header bytes ahead of the payload
-        QN_UINT32 pad;
+        QN_UINT32 pad;     // 0: sent unaligned
     } cases[] = {
-        {bytesTopic, 56, 8},
-        {keyedTopic, 80, 48},
+        {bytesTopic, false, false, false, 56, 8},
+        {keyedTopic, false, false, false, 80, 48},
+        {bytesTopic, true, true, false, 100, 28},
+        {bytesTopic, true, false, true, 60, 0},  // a pad of 4 has no room: unaligned, with the warning
     };
     for (const Case& c : cases) {
-        DataWriterImpl* dw = matched(c.topic);
+        DataWriterImpl* dw = matched(c.topic, [&](DDS_DataWriterQos& q) { q.message_mode.without_timestamp = c.withoutTs; });
         dw->m_dwConfig.m_alignPayloadSize = 64;
+        dw->coherentChanges = c.coherent;
         DDS_KeyedString k;
         k.key = (DDS_Char*)"p";
         k.value = (DDS_Char*)"q";
         BytesSample s(3);
         const void* sample = c.topic == bytesTopic ? (const void*)&s.b : (const void*)&k;
-        ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, sample, &DDS_HANDLE_NIL_NATIVE));
+        DDS_InstanceHandle_t dst = DDS_HANDLE_NIL_NATIVE;
+        memcpy(dst.value, &reader.guid, 16);
+        dst.valid = QN_TRUE;
+        const DDS_Time_t ts = {5, 6};
+        ASSERT_EQ(DDS_RETCODE_OK, DataWriterWriteWDst(dw, sample, &DDS_HANDLE_NIL_NATIVE, c.withoutTs ? nullptr : &ts,
+                                                      c.directed ? &dst : nullptr));
         const Bytes m = rx.next();
-        ASSERT_GE(m.size(), c.before + c.pad);
-        EXPECT_EQ(0x01, m[32]);  // PAD in front of the DATA
-        EXPECT_EQ(0x01, m[33]);
-        EXPECT_EQ(c.pad - 4, U16(m, 34));
-        EXPECT_EQ(0x15, m[32 + c.pad]);
-        EXPECT_EQ(0x00, m[c.before + c.pad]);  // the payload's encapsulation at a multiple of 64
-        EXPECT_EQ(0u, (c.before + c.pad) % 64);
+        ASSERT_GE(m.size(), c.before + c.pad + 8);
+        const QN_UINT32 at = c.withoutTs ? 20 + (c.directed ? 16 : 0) : 32 + (c.directed ? 16 : 0);
+        if (c.pad != 0) {
+            EXPECT_EQ(0x01, m[at]);  // PAD in front of the DATA
+            EXPECT_EQ(0x01, m[at + 1]);
+            EXPECT_EQ(c.pad - 4, U16(m, at + 2));
+            EXPECT_EQ(0u, (c.before + c.pad) % 64);
+        }
+        EXPECT_EQ(0x15, m[at + c.pad]);
+        EXPECT_EQ(0x00, m[c.before + c.pad]);  // the payload's encapsulation
+        EXPECT_EQ(0x01, m[c.before + c.pad + 1]);
         if (omktest::haveTshark()) {
             int rc = -1;
             const std::string text = omktest::tsharkDecode({omktest::PcapBytes(m.begin(), m.end())}, &rc);
             EXPECT_EQ(std::string::npos, text.find("Malformed")) << text;
         }
+        dw->coherentChanges = QN_FALSE;
         EXPECT_EQ(0, DataWriterDismatchReader(dw, &reader.guid));
     }
 }
