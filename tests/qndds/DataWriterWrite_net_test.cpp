@@ -587,5 +587,33 @@ TEST_F(WriteFixture, BrokenTcpRecordReconnectsOnceASecond)
     close(lfd);
 }
 
+TEST_F(WriteFixture, ManualLivelinessWriteGoesOnWhileTheParticipantLockIsBusy)
+{
+    DataWriterImpl* dw = matched(bytesTopic, [](DDS_DataWriterQos& q) {
+        q.liveliness.kind = DDS_MANUAL_BY_PARTICIPANT_LIVELINESS_QOS;
+    });
+    ASSERT_NE(nullptr, dw);
+    ASSERT_EQ(ENABLED, dw->entity.m_enabled);
+    // Another thread holds the participant's lock (as a timer callback waiting for a subscriber would).
+    omktest::Gate held, done;
+    std::thread holder([&] {
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        held.release();
+        done.waitOpen(std::chrono::seconds(10));
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+    });
+    ASSERT_TRUE(held.waitOpen());
+    BytesSample s(4);
+    const auto start = std::chrono::steady_clock::now();
+    const DDS_ReturnCode_t r = DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const Bytes m = rx.next();
+    done.release();
+    holder.join();
+    EXPECT_EQ(DDS_RETCODE_OK, r);
+    EXPECT_LT(took, std::chrono::seconds(5));  // it did not wait for the holder
+    EXPECT_FALSE(m.empty());
+}
+
 }  // namespace
 
