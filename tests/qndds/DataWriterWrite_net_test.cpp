@@ -615,5 +615,36 @@ TEST_F(WriteFixture, ManualLivelinessWriteGoesOnWhileTheParticipantLockIsBusy)
     EXPECT_FALSE(m.empty());
 }
 
+TEST_F(WriteFixture, BigEndianParticipantWritesBigEndianMessages)
+{
+    DDS_DomainParticipantQos pq;
+    DDS_DefaultDomainParticipantQosInitial(&pq);
+    pq.rtps_message_little_endian = false;
+    DomainParticipantImpl* be = DomainParticipantFactoryCreateParticipant(f, 73, &pq, nullptr, 0);
+    DDS_DomainParticipantQosDestroy(&pq);
+    ASSERT_NE(nullptr, be);
+    ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(be));
+    PublisherImpl* p = DomainParticipantCreatePublisher(be, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    TopicImpl* t = DomainParticipantCreateTopic(be, "bytes", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, p);
+    ASSERT_NE(nullptr, t);
+    DataWriterImpl* dw = make(t, [](DDS_DataWriterQos& q) { q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS; }, p);
+    ASSERT_NE(nullptr, dw);
+    ASSERT_FALSE(dw->statistic.littleEndian);
+    ASSERT_EQ(0, DataWriterMatchReader(dw, &reader.guid, reader.rd));
+    BytesSample s(1);
+    const DDS_Time_t ts = {0x11223344, 0x55667788};
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWriteWTimestamp(dw, &s.b, &DDS_HANDLE_NIL_NATIVE, &ts));
+    const Bytes m = rx.next();
+    ASSERT_EQ(68u, m.size());
+    EXPECT_EQ(Bytes({0x09, 0x00, 0x00, 0x08, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}),
+              Bytes(m.begin() + 20, m.begin() + 32));
+    EXPECT_EQ(Bytes({0x15, 0x04, 0x00, 0x20, 0x00, 0x00, 0x00, 0x10}), Bytes(m.begin() + 32, m.begin() + 40));
+    EXPECT_EQ(Bytes({0, 0, 0, 0, 0, 0, 0, 1}), Bytes(m.begin() + 48, m.begin() + 56));
+    EXPECT_EQ(Bytes({0x00, 0x00, 0x00, 0x00, 0, 0, 0, 1, 0x5A}), Bytes(m.begin() + 56, m.begin() + 65));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(be));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, be));
+}
+
 }  // namespace
 
