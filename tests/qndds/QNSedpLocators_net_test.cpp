@@ -143,7 +143,12 @@ struct LocatorFixture : ::testing::Test {
     DataWriterImpl* userWriter(const char* topicName, const std::vector<std::string>& receiveAddresses)
     {
         TopicImpl* t = DomainParticipantCreateTopic(dp, topicName, "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
-        PublisherImpl* pub = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        // Writers left not enabled: each test registers them with discovery itself.
+        DDS_PublisherQos pq;
+        DDS_DefaultPublisherQosInitial(&pq);
+        pq.entity_factory.autoenable_created_entities = false;
+        PublisherImpl* pub = DomainParticipantCreatePublisher(dp, &pq, nullptr, 0);
+        DDS_PublisherQosDestroy(&pq);
         if (t == nullptr || pub == nullptr) {
             return nullptr;
         }
