@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../support/TestTypePlugin.h"
+#include "FuzzReaders.h"
 #include "Data.h"
 #include "DataBatch.h"
 #include "DataReaderImpl.h"
@@ -31,52 +31,15 @@ void check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-// One participant lives for the whole process (a fuzz run checks leaks with
-// ASAN_OPTIONS=detect_leaks=0 for that reason; the replay test exits clean).
-struct Readers {
-    DataReaderImpl* r[2] = {nullptr, nullptr};
-    SubscriberImpl* sub = nullptr;
-    GUID_t writer;
-
-    Readers() {
-        DDS_DomainParticipantFactoryQos fq;
-        DDS_DefaultDomainParticipantFactoryQosInitial(&fq);
-        fq.dds_log.console_mask = 0;
-        DomainParticipantFactoryImpl* f = DomainParticipantFactoryGetInstanceWQos(&fq);
-        DDS_DomainParticipantFactoryQosDestroy(&fq);
-        DomainParticipantImpl* dp =
-            f == nullptr ? nullptr
-                         : DomainParticipantFactoryCreateParticipant(f, 90, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
-        if (dp == nullptr || omktest::RegisterTestTypes(dp) != DDS_RETCODE_OK) {
-            return;
-        }
-        sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
-        TopicImpl* t = DomainParticipantCreateTopic(dp, "Fuzz", "DDS_KeyedString", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
-        if (sub == nullptr || t == nullptr) {
-            return;
-        }
-        memset(&writer, 0, sizeof(writer));
-        writer.m_entityId.entityKind = 2;
-        for (int i = 0; i < 2; ++i) {
-            DDS_DataReaderQos q;
-            DDS_DefaultDataReaderQosInitial(&q);
-            q.reliability.kind = i == 0 ? DDS_BEST_EFFORT_RELIABILITY_QOS : DDS_RELIABLE_RELIABILITY_QOS;
-            q.resource_limits.max_samples = kMaxSamples;
-            q.resource_limits.max_instances = 16;
-            q.history.depth = 4;
-            QNThreadMutexAcquire(&dp->m_dpRscLock);
-            QNThreadMutexAcquire(&sub->m_subRscLock);
-            r[i] = DataReaderImplNew(sub, &t->m_description, &q, nullptr, 0, sub->m_memPool);
-            QNThreadMutexRelease(&sub->m_subRscLock);
-            QNThreadMutexRelease(&dp->m_dpRscLock);
-            DDS_DataReaderQosDestroy(&q);
-            if (r[i] == nullptr || DataReaderImplEnable(r[i]) != DDS_RETCODE_OK) {
-                r[i] = nullptr;
-                continue;
+// The writer's record is made once: sequence numbers carry over between inputs.
+struct Readers : fuzzsupport::FuzzReaders {
+    Readers() : FuzzReaders(90, "DDS_KeyedString", kMaxSamples, 16) {
+        for (DataReaderImpl* reader : r) {
+            if (reader != nullptr) {
+                QNThreadMutexAcquire(&sub->m_subRscLock);
+                WriterSampleListNew(reader, &writer);
+                QNThreadMutexRelease(&sub->m_subRscLock);
             }
-            QNThreadMutexAcquire(&sub->m_subRscLock);
-            WriterSampleListNew(r[i], &writer);
-            QNThreadMutexRelease(&sub->m_subRscLock);
         }
     }
 };

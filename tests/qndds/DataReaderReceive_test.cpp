@@ -7,85 +7,30 @@
 #include <vector>
 
 #include "DataBatch.h"
-#include "DataReaderImpl.h"
-#include "DomainParticipantFactoryImpl.h"
-#include "DomainParticipantOperations.h"
-#include "FactorySupport.h"
-#include "SubscriberImpl.h"
-#include "TestTypePlugin.h"
-#include "TopicImpl.h"
+#include "ReaderTestFixture.h"
 
 namespace {
 
 int g_available = 0;
 
-struct RecvFixture : ::testing::Test {
-    DomainParticipantFactoryImpl* f = nullptr;
-    DomainParticipantImpl* dp = nullptr;
-    SubscriberImpl* sub = nullptr;
-    TopicImpl* topic = nullptr;
-    DataReaderImpl* r = nullptr;
-    WriterSampleList* w = nullptr;
-    DataReaderListenerImpl listener;
-    GUID_t writerId;
-    std::vector<QN_INT8> buf;
-    MessageBlock block;
+struct RecvFixture : omktest::ReaderFixture {
+    DataReaderListenerImpl dataListener;
 
     void SetUp() override
     {
-        f = omktest::StartQuietFactory("recv");
-        ASSERT_NE(nullptr, f);
-        dp = DomainParticipantFactoryCreateParticipant(f, 62, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
-        ASSERT_NE(nullptr, dp);
-        ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
-        sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
-        topic = DomainParticipantCreateTopic(dp, "Bytes", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
-        ASSERT_TRUE(sub && topic);
+        domainId = 62;
+        ReaderFixture::SetUp();
         memset(&writerId, 0, sizeof(writerId));
         writerId.m_prefix.m_hostId = 0x77;
         writerId.m_entityId.entityKind = 3;
-        memset(&listener, 0, sizeof(listener));
-        listener.on_data_available = [](DataReaderImpl*) { g_available++; };
+        memset(&dataListener, 0, sizeof(dataListener));
+        dataListener.on_data_available = [](DataReaderImpl*) { g_available++; };
         g_available = 0;
-    }
-    void TearDown() override
-    {
-        if (r != nullptr) {
-            QNThreadMutexAcquire(&dp->m_dpRscLock);
-            QNThreadMutexAcquire(&sub->m_subRscLock);
-            if (w != nullptr) {
-                WriterSampleListDelete(r, w);
-            }
-            EXPECT_EQ(DDS_RETCODE_OK, DataReaderImplDelete(r));
-            QNThreadMutexRelease(&sub->m_subRscLock);
-            QNThreadMutexRelease(&dp->m_dpRscLock);
-        }
-        DomainParticipantFactoryDeleteContainedEntities(f);
-        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
+        listener = &dataListener;
+        listenerMask = DDS_DATA_AVAILABLE_STATUS;
     }
 
-    void makeReader(DDS_ReliabilityQosPolicyKind kind, int maxSamples = -1)
-    {
-        DDS_DataReaderQos q;
-        DDS_DefaultDataReaderQosInitial(&q);
-        q.reliability.kind = kind;
-        q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
-        q.resource_limits.max_samples = maxSamples;
-        QNThreadMutexAcquire(&dp->m_dpRscLock);
-        QNThreadMutexAcquire(&sub->m_subRscLock);
-        r = DataReaderImplNew(sub, &topic->m_description, &q, &listener, DDS_DATA_AVAILABLE_STATUS, sub->m_memPool);
-        QNThreadMutexRelease(&sub->m_subRscLock);
-        QNThreadMutexRelease(&dp->m_dpRscLock);
-        DDS_DataReaderQosDestroy(&q);
-        ASSERT_NE(nullptr, r);
-        ASSERT_EQ(DDS_RETCODE_OK, DataReaderImplEnable(r));
-        QNThreadMutexAcquire(&sub->m_subRscLock);
-        w = WriterSampleListNew(r, &writerId);
-        QNThreadMutexRelease(&sub->m_subRscLock);
-        ASSERT_NE(nullptr, w);
-    }
-
-    // A DDS_Bytes body of `n` octets, little-endian.
+    // A DDS_Bytes body of `n` octets appended, little-endian.
     static void body(std::vector<QN_INT8>& out, QN_UINT32 n)
     {
         for (int i = 0; i < 4; ++i) {
@@ -96,35 +41,7 @@ struct RecvFixture : ::testing::Test {
         }
     }
 
-    QN_INT32 feed(QN_UINT32 seq, bool truncated = false)
-    {
-        buf.clear();
-        body(buf, 3);
-        if (truncated) {
-            buf.resize(5); // the length says 3 octets, one is there
-        }
-        MessageBlockInit(&block, buf.data(), (QN_UINT32)buf.size(), NULL, false);
-        block.m_wrPtr = (QN_UINT32)buf.size();
-        Data d;
-        memset((void*)&d, 0, sizeof(d));
-        d.m_header.m_subMsgFlags = 0x01 | DATA_FLAG_DATA;
-        d.m_writerSN.low = seq;
-        d.m_dataInfo.m_cdrType[1] = 0x01;
-        RTPSReceiver rcv;
-        memset((void*)&rcv, 0, sizeof(rcv));
-        rcv.m_nextMsgOffset = block.m_wrPtr;
-        rcv.m_headerBlock = &block;
-        return DataReaderImplOnDataReceivedRapid(r, writerId, d, &block, rcv);
-    }
-
-    std::vector<QN_UINT32> stored()
-    {
-        std::vector<QN_UINT32> v;
-        for (DataSampleNode* n = r->m_recvQueue.m_storedSampleList.m_samples; n != NULL; n = n->m_nextStoredSample) {
-            v.push_back(n->m_info.write_sequence_number.low);
-        }
-        return v;
-    }
+    QN_INT32 feed(QN_UINT32 seq, bool truncated = false) { return feedData(seq, truncated); }
 };
 
 TEST_F(RecvFixture, ReliableOutOfOrderIsDeliveredInOrder)

@@ -23,36 +23,6 @@
 #include "TopicImpl.h"
 
 
-__attribute__((weak)) QN_INT32 DataReaderImplOnDataFragReceived(DataReaderImpl* reader, const GUID_t*,
-                                                                const DataFrag*, MessageBlock*, RTPSReceiver*)
-{
-    return reader == NULL ? -1 : 0;
-}
-
-__attribute__((weak)) QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl* reader, const GUID_t*,
-                                                                 const Heartbeat*, const RTPSReceiver*,
-                                                                 QNNetSocksAddr*, unsigned, QNNetLocator**, unsigned,
-                                                                 DomainParticipantNetRecvThread*, bool)
-{
-    return reader == NULL ? -1 : 0;
-}
-
-__attribute__((weak)) QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* reader, const GUID_t*, const Gap*,
-                                                           const RTPSReceiver*)
-{
-    return reader == NULL ? -1 : 0;
-}
-
-__attribute__((weak)) QN_INT32 DataReaderImplSendAckNack(DataReaderImpl* reader, WriterSampleList*)
-{
-    return reader == NULL ? -1 : 0;
-}
-
-__attribute__((weak)) int DataReaderImplSendAckNackPeriod(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
-{
-    return 0;
-}
-
 __attribute__((weak)) int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
 {
     return 0;

@@ -6,6 +6,7 @@
 
 #include "ContentFilteredTopicImpl.h"
 #include "DataReaderImpl.h"
+#include "DataReaderImplReliable.h"
 #include "DomainParticipantImpl.h"
 #include "QNDDSTypePlugin.h"
 #include "QNLog.h"
@@ -71,12 +72,17 @@ WriterSampleList* WriterSampleListNew(DataReaderImpl* dr, const GUID_t* writerId
 
 void WriterSampleListDelete(DataReaderImpl* dr, WriterSampleList* w)
 {
-    // Every slot from the delivering number up to the highest reservation
-    // holds one unit; never more than one window of them.
+    // Every number from the delivering one up to the highest reservation
+    // holds one unit; past a reliable window (a sample under reassembly
+    // reserves without growing it) there is no slot to look at. A
+    // best-effort writer's single slot holds at most one.
     QN_INT64 first = sn64(w->m_deliveringNum);
     QN_INT64 last = sn64(w->m_maxReservedSeqNum);
     QN_INT64 span = last - first + 1;
     if (span > (QN_INT64)w->m_recvWindowSize) {
+        if (dr->m_qos.reliability.kind == DDS_RELIABLE_RELIABILITY_QOS) {
+            dr->m_recvQueue.m_dataSampleMgr.m_curAvailSampleNum += (QN_UINT32)(span - w->m_recvWindowSize);
+        }
         span = w->m_recvWindowSize;
     }
     for (QN_INT64 i = 0; i < span; ++i) {
@@ -93,6 +99,7 @@ void WriterSampleListDelete(DataReaderImpl* dr, WriterSampleList* w)
             DataSampleNodeMgrReturnSample(dr, NULL);
         }
     }
+    WriterSampleListReleaseFragInfos(dr, w);
     if (dr->m_recvQueue.m_writerSampleList != NULL) {
         dr->m_recvQueue.m_writerSampleList->erase(w->m_writerId);
     }
@@ -480,7 +487,8 @@ QN_INT32 DataReaderImplOnDataReceived(DataReaderImpl* dr, const GUID_t& srcId, D
         giveBackUnplaced(dr, w, node, data.m_writerSN);
         return 0;
     }
-    if (sn64(data.m_writerSN) >= sn64(w->m_lastNackMaxSeqNum)) {
+    // A sample at or below the last NACK's highest number answers it.
+    if (sn64(data.m_writerSN) <= sn64(w->m_lastNackMaxSeqNum)) {
         w->m_lastNackMaxSeqNum = SEQUENCENUMBER_ZERO;
     }
     recvInfo(node, &receiver);
@@ -735,4 +743,36 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl*
     } while (0);
     QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
     return result;
+}
+
+// The steps fragments and the reliable protocol share with whole samples.
+WriterSampleList* DataReaderImplFindWriter(DataReaderImpl* dr, const GUID_t* srcId, bool useCache)
+{
+    return lookupWriter(dr, *srcId, useCache);
+}
+
+void DataReaderImplCountRecv(DataReaderImpl* dr, WriterSampleList* w, DDS_RTPS_MESSAGE_KIND kind)
+{
+    countRecv(dr, w, kind);
+}
+
+void DataReaderImplRejectBySamplesLimit(DataReaderImpl* dr, const DDS_InstanceHandle_t* handle)
+{
+    rejectBySamplesLimit(dr, *handle);
+}
+
+void DataReaderImplGiveBackUnplaced(DataReaderImpl* dr, WriterSampleList* w, DataSampleNode* node,
+                                    const DDS_SequenceNumber_t* seqNum)
+{
+    giveBackUnplaced(dr, w, node, *seqNum);
+}
+
+void DataReaderImplSetRecvInfo(DataSampleNode* node, const RTPSReceiver* receiver)
+{
+    recvInfo(node, receiver);
+}
+
+bool DataReaderImplEnsureSampleObject(DataReaderImpl* dr, DataSampleNode* node)
+{
+    return ensureSampleObject(dr, node);
 }

@@ -1,0 +1,320 @@
+// A reliable reader's HEARTBEAT, GAP, ACKNACK and NACK_FRAG: the window
+// moves as the writer says, and the replies go out byte for byte as built.
+#include <vector>
+
+#include "DomainParticipantImpl.h"
+#include "NackFrag.h"
+#include "NetLocatorInfo.h"
+#include "QNSedp.h"
+#include "ReaderTestFixture.h"
+
+namespace {
+
+std::vector<std::vector<QN_UINT8>> g_sent;
+
+void keep(QNNetBuf* bufs, QN_UINT32 n)
+{
+    std::vector<QN_UINT8> d;
+    for (QN_UINT32 i = 0; i < n; ++i) {
+        d.insert(d.end(), (QN_UINT8*)bufs[i].content, (QN_UINT8*)bufs[i].content + bufs[i].length);
+    }
+    g_sent.push_back(d);
+}
+
+QNNetSocksAddr g_writerAddr;
+
+}  // namespace
+
+// The sends record what would leave; discovery answers one writer address.
+QN_INT32 NetLocatorSendMsg(NetLocatorInfo*, QNNetSocksAddr*, QN_UINT32 locatorNum, QNNetBuf* bufs, QN_UINT32 n)
+{
+    if (locatorNum > 0) {
+        keep(bufs, n);
+    }
+    return 0;
+}
+
+QN_INT32 NetLocatorSendMsgWNetLocators(NetLocatorInfo*, QNNetLocator**, QN_UINT32, QN_UINT32*, QNNetBuf*, QN_UINT32)
+{
+    return 0;
+}
+
+QN_INT32 QNSedpGetWriterAddrs(QNSedp*, const GUID_t*, DiscoveredWriterInfo*, QNNetSocksAddr** locators,
+                              unsigned* locatorNum, QNNetLocator*** netLocators, unsigned* netLocatorNum)
+{
+    *locators = &g_writerAddr;
+    *locatorNum = 1;
+    *netLocators = nullptr;
+    *netLocatorNum = 0;
+    return 0;
+}
+
+namespace {
+
+using omktest::ReaderFixture;
+using Bytes = std::vector<QN_UINT8>;
+
+struct ReliableFixture : ReaderFixture {
+    DomainParticipantNetRecvThread* t = nullptr;
+
+    void SetUp() override
+    {
+        ReaderFixture::SetUp();
+        g_sent.clear();
+        t = static_cast<DomainParticipantNetRecvThread*>(DomainParticipantCreateNetRecvThread(nullptr, dp));
+        ASSERT_NE(nullptr, t);
+    }
+    void TearDown() override
+    {
+        DomainParticipantDeleteNetRecvThread(t);
+        ReaderFixture::TearDown();
+    }
+    QN_INT32 heartbeat(QN_UINT32 first, QN_UINT32 last, QN_UINT32 count)
+    {
+        return feedHeartbeat(first, last, count, t, &g_writerAddr);
+    }
+
+    // The submessages of the last datagram after its 20-byte header.
+    Bytes lastSubmessages() const { return g_sent.empty() ? Bytes() : Bytes(g_sent.back().begin() + 20, g_sent.back().end()); }
+
+    Bytes infoDst() const
+    {
+        Bytes b = {0x0e, 0x01, 0x0c, 0x00};
+        for (int i = 0; i < 4; ++i) b.push_back(0x11);
+        for (int i = 0; i < 4; ++i) b.push_back(0x22);
+        for (int i = 0; i < 4; ++i) b.push_back(0x33);
+        return b;
+    }
+    // ACKNACK, little-endian, with base `base` and one bitmap word if any.
+    Bytes ackNack(QN_UINT8 flags, QN_UINT32 base, QN_UINT32 numBits, QN_UINT32 word, QN_UINT32 count) const
+    {
+        const QN_UINT8 len = numBits == 0 ? 24 : 28;
+        Bytes b = {0x06, flags, len, 0x00};
+        const QN_UINT8* rid = (const QN_UINT8*)&r->m_guid.m_entityId;
+        b.insert(b.end(), rid, rid + 4);
+        b.insert(b.end(), {0x00, 0x00, 0x07, 0x02});
+        auto u32 = [&](QN_UINT32 v) {
+            for (int i = 0; i < 4; ++i) b.push_back((QN_UINT8)(v >> (8 * i)));
+        };
+        u32(0);
+        u32(base);
+        u32(numBits);
+        if (numBits != 0) u32(word);
+        u32(count);
+        return b;
+    }
+    Bytes join(Bytes a, const Bytes& b) const
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+};
+
+TEST_F(ReliableFixture, HeartbeatWritesOffWhatTheWriterNoLongerHoldsAndAsksForTheRest)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    ASSERT_EQ(0, feedData(1));
+    ASSERT_EQ(0, feedData(2));
+    EXPECT_EQ(0, heartbeat(5, 9, 1));
+    EXPECT_EQ(2, r->m_sampleLostStatus.total_count);
+    EXPECT_EQ(3u, r->m_sampleLostStatus.start_seq.low);
+    EXPECT_EQ(4u, r->m_sampleLostStatus.end_seq.low);
+    EXPECT_EQ(5u, w->m_expectNum.low);
+    EXPECT_EQ(9u, w->m_historySeq.low);
+    EXPECT_EQ(8u, available()); // 3 and 4 never held a unit
+    ASSERT_EQ(1u, g_sent.size());
+    // 5..9 asked for; count continues from the HEARTBEAT's.
+    EXPECT_EQ(join(infoDst(), ackNack(0x01, 5, 5, 0xF8000000u, 2)), lastSubmessages());
+
+    // Within the suppression time the next answer only acknowledges.
+    EXPECT_EQ(0, heartbeat(5, 9, 2));
+    EXPECT_EQ(join(infoDst(), ackNack(0x03, 5, 0, 0, 3)), lastSubmessages());
+    // Once it has passed, the NACK goes out again.
+    w->m_lastNackTime.sec -= 1;
+    EXPECT_EQ(0, heartbeat(5, 9, 3));
+    EXPECT_EQ(join(infoDst(), ackNack(0x01, 5, 5, 0xF8000000u, 4)), lastSubmessages());
+}
+
+TEST_F(ReliableFixture, NackAsksNoMoreThanTheReaderCanKeep)
+{
+    struct Case {
+        int maxSamples;
+        QN_UINT32 maxNack;
+        QN_UINT32 numBits;
+        QN_UINT32 word;
+    } cases[] = {
+        {3, 8, 3, 0xE0000000u},   // three free units
+        {100, 4, 4, 0xF0000000u}, // the configured most
+        {100, 8, 8, 0xFF000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxSamples);
+        TearDown();
+        SetUp();
+        makeReader(DDS_RELIABLE_RELIABILITY_QOS, c.maxSamples);
+        r->m_drConfig.m_maxNackNum = c.maxNack;
+        EXPECT_EQ(0, heartbeat(1, 20, 7));
+        EXPECT_EQ(join(infoDst(), ackNack(0x01, 1, c.numBits, c.word, 8)), lastSubmessages());
+    }
+}
+
+TEST_F(ReliableFixture, StaleHeartbeatIsDroppedAndAnEqualCountIsTaken)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    EXPECT_EQ(0, heartbeat(1, 0, 5));
+    EXPECT_EQ(1u, g_sent.size());
+    EXPECT_EQ(0, heartbeat(1, 0, 4));
+    EXPECT_EQ(1u, g_sent.size());
+    EXPECT_EQ(0, heartbeat(1, 0, 5));
+    EXPECT_EQ(2u, g_sent.size());
+    EXPECT_EQ(5u, w->m_hbCounter);
+    // A best-effort reader answers nothing.
+    TearDown();
+    SetUp();
+    makeReader(DDS_BEST_EFFORT_RELIABILITY_QOS, 10);
+    EXPECT_EQ(0, heartbeat(1, 3, 1));
+    EXPECT_TRUE(g_sent.empty());
+}
+
+TEST_F(ReliableFixture, ImplausibleNumbersAreCountedAndDropped)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    ASSERT_EQ(0, feedData(1));
+    const QN_UINT64 before = r->m_msgInfo.recvCount[RTPS_MSG_INVALID];
+    EXPECT_EQ(0, heartbeat(0, 5, 1));  // first 0
+    EXPECT_EQ(0, heartbeat(9, 5, 1));  // last below first - 1
+    EXPECT_EQ(0, feedGap(6, 3));       // list base below the start
+    EXPECT_EQ(0, feedGap(0, 4));       // start 0
+    EXPECT_EQ(before + 4, r->m_msgInfo.recvCount[RTPS_MSG_INVALID]);
+    EXPECT_TRUE(g_sent.empty());
+    EXPECT_EQ(2u, w->m_expectNum.low);
+    EXPECT_EQ(0u, w->m_hbCounter);
+}
+
+TEST_F(ReliableFixture, GapMovesTheWindowAndReportsWhatIsLost)
+{
+    struct Case {
+        const char* name;
+        std::vector<QN_UINT32> before;
+        QN_UINT32 start, base;
+        std::vector<QN_UINT32> bits;
+        std::vector<QN_UINT32> after; // fed after the GAP
+        std::vector<QN_UINT32> stored;
+        QN_UINT32 expect;
+        QN_INT32 lost;
+    } cases[] = {
+        {"run covering the expected", {1, 2}, 3, 7, {}, {}, {1, 2}, 7, 4},
+        {"run over a received sample", {1, 2, 4}, 3, 7, {}, {}, {1, 2, 4}, 7, 3},
+        {"run below the expected", {1, 2}, 1, 2, {}, {}, {1, 2}, 3, 0},
+        {"list inside the window", {1, 2, 3, 4, 5, 6, 7, 8, 13}, 10, 10, {0, 2}, {9, 11}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13}, 14, 2},
+        {"run from the expected over a received sample", {1, 4}, 2, 4, {}, {}, {1, 4}, 5, 2},
+        {"run ahead inside the window", {1, 4}, 3, 4, {}, {2}, {1, 2, 4}, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        makeReader(DDS_RELIABLE_RELIABILITY_QOS, 100);
+        for (QN_UINT32 s : c.before) ASSERT_EQ(0, feedData(s));
+        EXPECT_EQ(0, feedGap(c.start, c.base, c.bits));
+        for (QN_UINT32 s : c.after) ASSERT_EQ(0, feedData(s));
+        EXPECT_EQ(c.stored, stored());
+        EXPECT_EQ(c.expect, w->m_expectNum.low);
+        EXPECT_EQ(c.lost, r->m_sampleLostStatus.total_count);
+        EXPECT_EQ(100u - c.stored.size(), available());
+    }
+}
+
+TEST_F(ReliableFixture, GapAndHeartbeatDropSamplesUnderReassembly)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    const std::vector<QN_INT8> s = body(100);
+    ASSERT_EQ(0, feedFrag(s, Frag{1, 1, 1, 40, 0, 0, 0}));
+    ASSERT_EQ(0, feedFrag(s, Frag{2, 1, 1, 40, 0, 0, 0}));
+    EXPECT_EQ(2u, WriterSampleListFragInfoCount(w));
+    EXPECT_EQ(0, feedGap(1, 2));
+    EXPECT_EQ(1u, WriterSampleListFragInfoCount(w));
+    EXPECT_EQ(0, heartbeat(3, 3, 1));
+    EXPECT_EQ(0u, WriterSampleListFragInfoCount(w));
+    EXPECT_EQ(2, r->m_sampleLostStatus.total_count);
+    EXPECT_EQ(10u, available());
+}
+
+TEST_F(ReliableFixture, MissingFragmentsAreAskedForBy256WideNackFrags)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    const std::vector<QN_INT8> s = body(29996); // 30004 octets: 300 fragments of 100 and one of 4
+    ASSERT_EQ(0, feedFrag(s, Frag{1, 301, 1, 100, 0, 0, 0}));
+    EXPECT_EQ(0, heartbeat(1, 1, 10));
+    ASSERT_EQ(1u, g_sent.size());
+    Bytes all = lastSubmessages();
+    // INFO_DST, then the ACKNACK (nothing asked whole), then INFO_DST and two NACK_FRAGs.
+    Bytes head = join(infoDst(), ackNack(0x03, 1, 0, 0, 11));
+    ASSERT_GE(all.size(), head.size() + 16);
+    EXPECT_EQ(head, Bytes(all.begin(), all.begin() + head.size()));
+    EXPECT_EQ(infoDst(), Bytes(all.begin() + head.size(), all.begin() + head.size() + 16));
+    std::vector<QN_INT8> rest(all.begin() + head.size() + 16, all.end());
+    MessageBlock mb;
+    MessageBlockInit(&mb, rest.data(), (QN_UINT32)rest.size(), nullptr, false);
+    mb.m_wrPtr = (QN_UINT32)rest.size();
+    struct Want {
+        QN_UINT32 base, first, last, count;
+    } wants[] = {{1, 1, 256, 12}, {257, 257, 300, 13}};
+    for (const Want& want : wants) {
+        NackFrag nf;
+        ASSERT_EQ(0, NackFragDeserialize(&nf, &mb));
+        EXPECT_EQ(1u, nf.m_writerSN.low);
+        EXPECT_EQ(want.base, nf.m_fragNumState.m_base);
+        EXPECT_EQ(want.count, nf.m_count);
+        for (QN_UINT32 i = 0; i < nf.m_fragNumState.m_numBits; ++i) {
+            const QN_UINT32 frag = nf.m_fragNumState.m_base + i;
+            const bool set = (nf.m_fragNumState.m_bitMap[i / 32] & (0x80000000u >> (i % 32))) != 0;
+            EXPECT_EQ(frag >= want.first && frag <= want.last, set) << frag;
+        }
+        EXPECT_GE(nf.m_fragNumState.m_base + nf.m_fragNumState.m_numBits - 1, want.last);
+    }
+    EXPECT_EQ(mb.m_wrPtr, mb.m_rdPtr);
+}
+
+TEST_F(ReliableFixture, PublicationsReaderAsksForTheClockOffsetWithItsAckNack)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    const EntityId_t own = r->m_guid.m_entityId;
+    r->m_guid.m_entityId = ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER; // discovery knows no offset to the writer
+    EXPECT_EQ(0, heartbeat(1, 0, 1));
+    r->m_guid.m_entityId = own;
+    ASSERT_EQ(1u, g_sent.size());
+    const Bytes all = lastSubmessages();
+    ASSERT_EQ(12u + 16u + 28u, all.size());
+    EXPECT_EQ((Bytes{0x09, 0x01, 0x08, 0x00}), Bytes(all.begin(), all.begin() + 4)); // INFO_TS of now
+    EXPECT_EQ(infoDst(), Bytes(all.begin() + 12, all.begin() + 28));
+    EXPECT_EQ(0x0B, all[29]); // ACKNACK: E, F and the request flag
+    // Without the request the flag is cleared again.
+    EXPECT_EQ(0, heartbeat(1, 0, 2));
+    EXPECT_EQ(0x03, lastSubmessages()[17]);
+}
+
+TEST_F(ReliableFixture, PeriodicAckNackAnnouncesTheReaderUntilAHeartbeatIsTaken)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    ASSERT_NE(nullptr, r->m_ackSendTimer);
+    EXPECT_EQ(3000u, r->m_ackSendTimer->duration);
+    QNTimerUserEvent ev = *r->m_ackSendTimer;
+    ev.param = r;
+    EXPECT_EQ(0, DataReaderImplSendAckNackPeriod(NORMAL, &ev));
+    EXPECT_EQ(0, DataReaderImplSendAckNackPeriod(NORMAL, &ev));
+    ASSERT_EQ(2u, g_sent.size());
+    // Header, INFO_DST, then an ACKNACK of count 1 without the final flag.
+    EXPECT_EQ(0, memcmp(g_sent[0].data(), "RTPS", 4));
+    EXPECT_EQ(0, memcmp(g_sent[0].data() + 8, &r->m_guid.m_prefix, 12));
+    EXPECT_EQ(join(infoDst(), ackNack(0x01, 1, 0, 0, 1)), Bytes(g_sent[1].begin() + 20, g_sent[1].end()));
+    EXPECT_EQ(0, DataReaderImplSendAckNackPeriod(DELETING, &ev));
+    EXPECT_EQ(2u, g_sent.size());
+    // A writer that has sent an accepted HEARTBEAT is not announced to.
+    EXPECT_EQ(0, heartbeat(1, 0, 1));
+    g_sent.clear();
+    EXPECT_EQ(0, DataReaderImplSendAckNackPeriod(NORMAL, &ev));
+    EXPECT_TRUE(g_sent.empty());
+}
+
+}  // namespace
