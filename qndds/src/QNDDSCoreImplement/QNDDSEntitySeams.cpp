@@ -158,11 +158,6 @@ bool DataReaderImplContainsData(DataReaderImpl*, QN_UINT32, QN_UINT32, QN_UINT32
     return false;
 }
 
-int DataWriterInfoHeartbeat(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
-{
-    return 0;
-}
-
 int DataWriterInfoDeadlineMissed(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
 {
     return 0;
@@ -174,11 +169,6 @@ int DataWriterInfoLivelinessLost(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
 }
 
 QN_INT32 DataWriterInfoPlainStatus(DataWriterImpl*, DDS_StatusKind)
-{
-    return 0;
-}
-
-QN_INT32 DataWriterSendGapToNoDstReader(DataWriterImpl*, ReaderInfo*)
 {
     return 0;
 }
