@@ -10,11 +10,11 @@
 #include <chrono>
 
 #include "DataReaderImplReliable.h"
-#include "NetLocatorInfo.h"
 #include "QNSedp.h"
 #include "QNSpdp.h"
 #include "SubscriberImpl.h"
 #include "TestSupport.h"
+#include "LoopbackTransport.h"
 #include "UdpFaultHook.h"
 
 namespace {
@@ -91,61 +91,6 @@ namespace {
 
 using Bytes = std::vector<QN_UINT8>;
 
-// The participant's transport, built by discovery once it exists: one
-// unicast UDP socket on 127.0.0.1 with the participant's receive threads.
-struct Transport {
-    DomainParticipantImpl* dp = nullptr;
-    NetLocatorInfo set{};
-    DPLocatorInfo li;
-    bool up = false;
-
-    bool start(DomainParticipantImpl* p, QN_UINT32 domain)
-    {
-        dp = p;
-        DPLocatorInfoInitial(&li);
-        Locator_t l;
-        memset(&l, 0, sizeof(l));
-        l.kind = LOCATOR_KIND_UDPv4;
-        l.address[12] = 127;
-        l.address[15] = 1;
-        LocatorListInsertLocotor(&li.m_userUnicastAddrs, &l);
-        GUID_t g;
-        g.m_prefix = dp->m_prefix;
-        g.m_entityId = ENTITYID_PARTICIPANT;
-        if (dp->m_spdp == nullptr || dp->m_spdp->m_netLocInfo != nullptr ||
-            NetLocatorInfoInitial(&set, domain, &g, nullptr, &li) != 0) {
-            return false;
-        }
-        dp->m_spdp->m_netLocInfo = &set;
-        up = true;
-        return DomainParticipantInitialRecvThread(dp, nullptr) == 0 && DomainParticipantStartRecvThreads(dp) == 0;
-    }
-    QN_UINT16 port()
-    {
-        UDPLocatorInfo::RecvLocatorMap* m = set.m_udpv4Info.m_recvLocatorMap;
-        for (UDPLocatorInfo::RecvLocatorMap::iterator it = m->begin(); m != nullptr && it != m->end(); ++it) {
-            if ((it->second.m_kind & PORT_RELATED_USER_KIND) != 0 && it->second.m_locatorNum > 0) {
-                return (QN_UINT16)it->second.m_locators[0]->port;
-            }
-        }
-        return 0;
-    }
-    void stop()
-    {
-        if (up) {
-            DomainParticipantCleanupRecvThreads(dp);
-            dp->m_spdp->m_netLocInfo = nullptr;
-            NetLocatorInfoCleanup(&set);
-            up = false;
-        }
-    }
-    ~Transport()
-    {
-        stop();
-        DPLocatorInfoClear(&li);
-    }
-};
-
 QN_UINT32 sizeOf(QN_UINT32 seq)
 {
     return seq % 50 == 0 ? 70000 : 16 + seq % 211;
@@ -169,7 +114,7 @@ struct Exchange : dwtest::Fixture {
     TopicImpl* topic2 = nullptr;
     DataReaderImpl* r = nullptr;
     WriterSampleList* w = nullptr;
-    Transport wt, rt;
+    omktest::LoopbackTransport wt, rt;
 
     void SetUp() override
     {

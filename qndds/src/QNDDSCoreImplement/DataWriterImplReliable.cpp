@@ -45,25 +45,6 @@ void SetFlags(WriterSampleEx::SubmsgHeaderLocator& loc, bool littleEndian, bool 
     *loc.flagsLoc = (QN_UINT8)((littleEndian ? FLAG_E : 0) | (final ? FLAG_FINAL : 0) | (liveliness ? FLAG_LIVELINESS : 0));
 }
 
-/* A spare record of the list, or a new one from the writer's pool. */
-template <class Rec, class List>
-Rec* TakeSpare(List& list, QNMemPool* pool, bool& fresh)
-{
-    fresh = false;
-    if (list.size() != 0) {
-        Rec* r = list.front();
-        list.pop_front();
-        return r;
-    }
-    void* mem = QNMalloc(pool, sizeof(Rec));
-    if (mem == NULL) {
-        return NULL;
-    }
-    memset(mem, 0, sizeof(Rec));
-    fresh = true;
-    return new (mem) Rec();
-}
-
 void ResetControlRecord(WriterSampleEx* r, const QNNetBuf& rtpsHeader)
 {
     r->sampleContent = 0;
@@ -79,6 +60,36 @@ void ResetControlRecord(WriterSampleEx* r, const QNNetBuf& rtpsHeader)
     r->validSendBufsNum = 1;
 }
 
+/* A spare record of the list, or a new one from the writer's pool whose
+ * writer id and byte order are set once (parts names its submessage bytes
+ * and header); its list restarts with the RTPS header. */
+template <class Rec, class List, class Parts>
+Rec* TakeControlRecord(List& list, const DataWriterImpl* dw, const QNNetBuf& rtpsHeader, Parts parts)
+{
+    Rec* r = NULL;
+    if (list.size() != 0) {
+        r = list.front();
+        list.pop_front();
+    } else {
+        void* mem = QNMalloc(dw->memPool, sizeof(Rec));
+        if (mem == NULL) {
+            return NULL;
+        }
+        memset(mem, 0, sizeof(Rec));
+        r = new (mem) Rec();
+        QN_UINT8* submsg = NULL;
+        WriterSampleEx::SubmsgHeaderLocator* header = NULL;
+        parts(r, submsg, header);
+        memcpy(submsg + 8, &dw->guid.m_entityId, 4);
+        if (!dw->statistic.littleEndian) {
+            HeaderToBigEndian(*header);
+            WriterSampleEx::SetupSampleBigEndian(r);
+        }
+    }
+    ResetControlRecord(r, rtpsHeader);
+    return r;
+}
+
 /* Appends the record's INFO_DST with that prefix. */
 void AppendInfoDst(WriterSampleEx* r, const GuidPrefix_t& prefix)
 {
@@ -87,6 +98,19 @@ void AppendInfoDst(WriterSampleEx* r, const GuidPrefix_t& prefix)
     ++r->validSendBufsNum;
     memcpy(r->infoDstLoc.dstLoc, &prefix, 12);
     r->sampleContent |= SUBMSG_INFODST;
+}
+
+/* The reader id of a heartbeat, with the INFO_DST its destination needs. */
+EntityId_t AddressHeartbeat(const DataWriterImpl* dw, WriterSampleEx* hb, const ReaderInfo* rd)
+{
+    if (rd != NULL) {
+        AppendInfoDst(hb, rd->guid.m_prefix);
+        return rd->guid.m_entityId;
+    }
+    if (dw->isUserForward) {
+        AppendInfoDst(hb, GUIDPREFIX_UNKNOWN_VALUE);
+    }
+    return ENTITYID_UNKNOWN;
 }
 
 bool IsVolatile(const ReaderInfo* rd)
@@ -183,8 +207,11 @@ void MoveMark(RemoteReaderList* rl, ReaderMinSeqNumSet::iterator entry, ReaderIn
 WriterSubmsgHb* SampleManager::newHb(ReaderInfo* rd, bool final, bool liveliness)
 {
     DW_DEBUG(m_dw, 790, "Trying to create new heartbeat sample.");
-    bool fresh = false;
-    WriterSubmsgHb* hb = TakeSpare<WriterSubmsgHb>(m_hbSamples, m_dw->memPool, fresh);
+    WriterSubmsgHb* hb = TakeControlRecord<WriterSubmsgHb>(
+        m_hbSamples, m_dw, rtpsHeader, [](WriterSubmsgHb* r, QN_UINT8*& b, WriterSampleEx::SubmsgHeaderLocator*& h) {
+            b = r->hbBuf;
+            h = &r->hbLoc.headerLoc;
+        });
     if (hb == NULL) {
         DW_LOG(QNLOG_WARNING,
                "Failed to construct Heartbeat message: alloc space for heartbeat sample failed in DataWriter %s of topic %s.",
@@ -192,15 +219,6 @@ WriterSubmsgHb* SampleManager::newHb(ReaderInfo* rd, bool final, bool liveliness
         return NULL;
     }
     const bool le = m_dw->statistic.littleEndian;
-    if (fresh) {
-        memcpy(hb->hbBuf + 8, &m_dw->guid.m_entityId, 4);
-        if (!le) {
-            HeaderToBigEndian(hb->hbLoc.headerLoc);
-            WriterSampleEx::SetupSampleBigEndian(hb);
-        }
-    }
-    ResetControlRecord(hb, rtpsHeader);
-
     QNSequenceNumber first(1);
     const RemoteReaderList* rl = m_dw->remoteReaders;
     if (m_historyCache.num != 0 && m_historyCache.header.next != NULL) {
@@ -214,13 +232,7 @@ WriterSubmsgHb* SampleManager::newHb(ReaderInfo* rd, bool final, bool liveliness
             first = rl->ackedSeqNums.begin()->seqNum;
         }
     }
-    EntityId_t readerId = ENTITYID_UNKNOWN;
-    if (rd != NULL) {
-        AppendInfoDst(hb, rd->guid.m_prefix);
-        readerId = rd->guid.m_entityId;
-    } else if (m_dw->isUserForward) {
-        AppendInfoDst(hb, GUIDPREFIX_UNKNOWN_VALUE);
-    }
+    const EntityId_t readerId = AddressHeartbeat(m_dw, hb, rd);
     memcpy(hb->hbLoc.readerIdLoc, &readerId, 4);
     SetFlags(hb->hbLoc.headerLoc, le, final, liveliness);
     PutSeq(hb->hbLoc.firstSnLoc, first, m_switchEndian);
@@ -236,8 +248,12 @@ WriterSubmsgHb* SampleManager::newHb(ReaderInfo* rd, bool final, bool liveliness
 WriterSubmsgHbBatch* SampleManager::newHbBatch(ReaderInfo* rd, bool final, bool liveliness)
 {
     DW_DEBUG(m_dw, 810, "Trying to create new heartbeatbatch sample.");
-    bool fresh = false;
-    WriterSubmsgHbBatch* hb = TakeSpare<WriterSubmsgHbBatch>(m_hbBatchSamples, m_dw->memPool, fresh);
+    WriterSubmsgHbBatch* hb = TakeControlRecord<WriterSubmsgHbBatch>(
+        m_hbBatchSamples, m_dw, rtpsHeader,
+        [](WriterSubmsgHbBatch* r, QN_UINT8*& b, WriterSampleEx::SubmsgHeaderLocator*& h) {
+            b = r->hbBatchBuf;
+            h = &r->hbBatchLoc.headerLoc;
+        });
     if (hb == NULL) {
         DW_LOG(QNLOG_WARNING,
                "Failed to construct HeartbeatBatch message: alloc space for HeartbeatBatch sample failed in DataWriter %s of topic %s.",
@@ -245,14 +261,6 @@ WriterSubmsgHbBatch* SampleManager::newHbBatch(ReaderInfo* rd, bool final, bool 
         return NULL;
     }
     const bool le = m_dw->statistic.littleEndian;
-    if (fresh) {
-        memcpy(hb->hbBatchBuf + 8, &m_dw->guid.m_entityId, 4);
-        if (!le) {
-            HeaderToBigEndian(hb->hbBatchLoc.headerLoc);
-            WriterSampleEx::SetupSampleBigEndian(hb);
-        }
-    }
-    ResetControlRecord(hb, rtpsHeader);
     const RemoteReaderList* rl = m_dw->remoteReaders;
     const ReaderInfo* lowest = rl != NULL && rl->ackedSeqNums.size() != 0 ? rl->ackedSeqNums.begin()->reader : NULL;
     QNSequenceNumber n = m_curMaxSeqNum;
@@ -282,13 +290,7 @@ WriterSubmsgHbBatch* SampleManager::newHbBatch(ReaderInfo* rd, bool final, bool 
             first = n;
         }
     }
-    EntityId_t readerId = ENTITYID_UNKNOWN;
-    if (rd != NULL) {
-        AppendInfoDst(hb, rd->guid.m_prefix);
-        readerId = rd->guid.m_entityId;
-    } else if (m_dw->isUserForward) {
-        AppendInfoDst(hb, GUIDPREFIX_UNKNOWN_VALUE);
-    }
+    const EntityId_t readerId = AddressHeartbeat(m_dw, hb, rd);
     memcpy(hb->hbBatchLoc.readerIdLoc, &readerId, 4);
     SetFlags(hb->hbBatchLoc.headerLoc, le, final, liveliness);
     PutSeq(hb->hbBatchLoc.firstBatchSnLoc, firstBatch, m_switchEndian);
@@ -307,21 +309,15 @@ WriterSubmsgHbBatch* SampleManager::newHbBatch(ReaderInfo* rd, bool final, bool 
 WriterSubmsgGap* SampleManager::newGap()
 {
     DW_DEBUG(m_dw, 830, "Trying to create new gap sample.");
-    bool fresh = false;
-    WriterSubmsgGap* gap = TakeSpare<WriterSubmsgGap>(m_gapSamples, m_dw->memPool, fresh);
+    WriterSubmsgGap* gap = TakeControlRecord<WriterSubmsgGap>(
+        m_gapSamples, m_dw, rtpsHeader, [](WriterSubmsgGap* r, QN_UINT8*& b, WriterSampleEx::SubmsgHeaderLocator*& h) {
+            b = r->gapBuf;
+            h = &r->gapLoc.headerLoc;
+        });
     if (gap == NULL) {
         DW_LOG(QNLOG_WARNING, "Failed to construct Heartbeat message: alloc space for heartbeat sample failed.");
         return NULL;
     }
-    const bool le = m_dw->statistic.littleEndian;
-    if (fresh) {
-        memcpy(gap->gapBuf + 8, &m_dw->guid.m_entityId, 4);
-        if (!le) {
-            *gap->gapLoc.headerLoc.flagsLoc &= (QN_UINT8)~FLAG_E;
-            WriterSampleEx::SetupSampleBigEndian(gap);
-        }
-    }
-    ResetControlRecord(gap, rtpsHeader);
     gap->sendBuf[1] = gap->infoDst;
     gap->infoDstPtr = &gap->sendBuf[1];
     gap->sendBuf[2] = gap->gapNetBuf;
