@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "DataReaderImplReliable.h"
+#include "HandMatchedLoans.h"
 #include "QNSedp.h"
 #include "QNSpdp.h"
 #include "SubscriberImpl.h"
@@ -19,77 +20,10 @@
 
 namespace {
 
-DataWriterImpl* g_writer = nullptr;
-DataReaderImpl* g_reader = nullptr;
-QNNetSocksAddr g_writerAddr;
-LocalEndpointNode g_readerNode;
-LocalEndpointNode g_writerNode;
-
-LocalEndpointNode* lend(LocalEndpointNode& node, void* entity)
-{
-    memset(&node, 0, sizeof(node));
-    node.m_entityImpl = entity;
-    node.m_loaned = true;
-    return &node;
-}
-
-bool fromWriter(const GUID_t* writer)
-{
-    return g_writer != nullptr && g_reader != nullptr && GUIDCompare(writer, &g_writer->guid) == 0;
-}
-
-}  // namespace
-
-QN_INT32 QNSedpGetLocalWriterLocators(QNSedp*, DataWriterImpl*, LocatorList_t* unicast, LocatorList_t*)
-{
-    const QN_UINT8 any[16] = {0};
-    return LocatorListInsert(unicast, 1, 7400, any) < 0 ? -1 : 0;
-}
-
-// Discovery across processes comes later: the loans answer the hand-made match.
-LocalEndpointNode* QNSedpLoanMatchedReadersForData(QNSedp*, const RTPSReceiver*, const GUID_t& writer, const GUID_t&,
-                                                   unsigned& readerNum)
-{
-    readerNum = fromWriter(&writer) ? 1 : 0;
-    return readerNum != 0 ? lend(g_readerNode, g_reader) : nullptr;
-}
-
-LocalEndpointNode* QNSedpLoanMatchedReaders(QNSedp*, const RTPSReceiver*, const GUID_t* writer, const GUID_t*,
-                                            QNNetSocksAddr** locators, unsigned* locatorNum, QNNetLocator*** netLocators,
-                                            unsigned* netLocatorNum, bool)
-{
-    if (locators != nullptr) {
-        *locators = &g_writerAddr;
-        *locatorNum = 1;
-    }
-    if (netLocators != nullptr) {
-        *netLocators = nullptr;
-        *netLocatorNum = 0;
-    }
-    return fromWriter(writer) ? lend(g_readerNode, g_reader) : nullptr;
-}
-
-LocalEndpointNode* QNSedpLoanMatchedWriters(QNSedp*, const GUID_t* writer, const GUID_t*)
-{
-    return fromWriter(writer) ? lend(g_writerNode, g_writer) : nullptr;
-}
-
-QN_INT32 QNSedpGetWriterAddrs(QNSedp*, const GUID_t* writer, DiscoveredWriterInfo*, QNNetSocksAddr** locators,
-                              unsigned* locatorNum, QNNetLocator*** netLocators, unsigned* netLocatorNum)
-{
-    if (!fromWriter(writer)) {
-        return -1;
-    }
-    *locators = &g_writerAddr;
-    *locatorNum = 1;
-    *netLocators = nullptr;
-    *netLocatorNum = 0;
-    return 0;
-}
-
-namespace {
-
 using Bytes = std::vector<QN_UINT8>;
+using handmatch::g_reader;
+using handmatch::g_writer;
+using handmatch::g_writerAddr;
 
 QN_UINT32 sizeOf(QN_UINT32 seq)
 {
