@@ -284,6 +284,35 @@ TEST_F(ReliableFixture, AckNackCountsFinalFlagAndBounds)
     EXPECT_EQ(-1, DataWriterInfoAckNack(dw, &other, nullptr, nullptr));
 }
 
+TEST_F(ReliableFixture, TimeProbeIsAnsweredWithTheThreeTimesFirst)
+{
+    start();
+    write(1);
+    drain();
+    AckNack a;
+    AckNackInitial(&a, 1, 1);
+    a.m_header.m_subMsgFlags |= 0x08;
+    a.m_readerId = reader.guid.m_entityId;
+    a.m_writerId = dw->guid.m_entityId;
+    a.m_readerSNState.m_base = {0, 2};
+    a.m_count = 1;
+    RTPSReceiver rcv;
+    memset((void*)&rcv, 0, sizeof(rcv));
+    rcv.m_timestamp = {0x11, 0x22};
+    rcv.m_receivedTimeStamp = {0x33, 0x44};
+    QNThreadMutexAcquire(dw->pubRscLock);
+    ASSERT_EQ(0, DataWriterInfoAckNack(dw, &reader.guid.m_prefix, &rcv, &a));
+    QNThreadMutexRelease(dw->pubRscLock);
+    const Bytes got = rx.next();
+    // [RTPS header, INFO_NTP] to the reader's own endpoint, no INFO_DST.
+    ASSERT_EQ(48u, got.size());
+    Bytes want = {0x48, 0x01, 24, 0};
+    for (QN_UINT32 v : {0x11u, 0x22u, 0x33u, 0x44u}) Append(want, Le32(v));
+    EXPECT_EQ(want, Bytes(got.begin() + 20, got.begin() + 40));
+    EXPECT_NE(0u, U32(got, 40));  // the time it was sent
+    EXPECT_TRUE(drain().empty());
+}
+
 TEST_F(ReliableFixture, NackFragResendsExactlyTheFragmentsAskedFor)
 {
     start();
