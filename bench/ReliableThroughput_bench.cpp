@@ -59,6 +59,8 @@ bool setUp()
     DDS_DefaultDomainParticipantFactoryQosInitial(&q);
     q.dds_log.console_mask = QNLOG_ERROR;
     q.dds_log.file_mask = 0;
+    const char dir[] = "/tmp";
+    DDS_CharSeq_from_array(&q.dds_log.file_dir, dir, 4);
     g.f = DomainParticipantFactoryGetInstanceWQos(&q);
     DDS_DomainParticipantFactoryQosDestroy(&q);
     if (g.f == nullptr) return false;
