@@ -390,6 +390,35 @@ TEST_F(ReliableFixture, PeriodicTicksAskForAnAnswerEveryFifthTime)
     EXPECT_EQ(10u, dw->statistic.hbInfo.periodicHbCounter);
 }
 
+TEST_F(ReliableFixture, PeriodicHeartbeatsGoOnlyToReadersStillLackingSamples)
+{
+    start();
+    Reader second;
+    MakeReader(second, 0x0A0B0C0E, 2, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
+    ASSERT_EQ(0, DataWriterMatchReader(dw, &second.guid, second.rd));
+    write(2);
+    drain();
+    ASSERT_EQ(0, ackNack(3, 0, 0, true));  // the first reader has everything
+    EXPECT_EQ(0, tick());
+    const std::vector<Bytes> got = drain();
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ(Of(&second.guid.m_prefix, 12), Bytes(got[0].begin() + 24, got[0].begin() + 36));
+    // Both have everything: nothing is sent and nothing is counted.
+    AckNack a;
+    AckNackInitial(&a, 1, 1);
+    a.m_readerId = second.guid.m_entityId;
+    a.m_readerSNState.m_base = {0, 3};
+    a.m_count = 1;
+    QNThreadMutexAcquire(dw->pubRscLock);
+    ASSERT_EQ(0, DataWriterInfoAckNack(dw, &second.guid.m_prefix, nullptr, &a));
+    QNThreadMutexRelease(dw->pubRscLock);
+    const QN_UINT32 ticks = dw->statistic.hbInfo.periodicHbCounter, counts = dw->statistic.hbInfo.hbCounter;
+    EXPECT_EQ(0, tick());
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(ticks, dw->statistic.hbInfo.periodicHbCounter);
+    EXPECT_EQ(counts, dw->statistic.hbInfo.hbCounter);
+}
+
 TEST_F(ReliableFixture, EveryTwelfthRecordCarriesAHeartbeat)
 {
     start();  // 8 heartbeats per 100 samples
