@@ -1,5 +1,3 @@
-// The writer's reliability is not built yet: feedback is taken and dropped.
-// The weak bodies are replaced in place by the writer's reliable protocol.
 #include "DataWriterImpl.h"
 
 #include "QNLog.h"
@@ -7,23 +5,6 @@
 #include "QNTypeToString.h"
 #include "SampleManager.h"
 #include "TopicImpl.h"
-
-__attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* writer, const GuidPrefix_t*, const RTPSReceiver*,
-                                                     const AckNack* ackMsg)
-{
-    return writer == NULL || ackMsg == NULL ? -1 : 0;
-}
-
-__attribute__((weak)) QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* writer, const GuidPrefix_t*, const NackFrag* msg,
-                                                      bool)
-{
-    return writer == NULL || msg == NULL ? -1 : 0;
-}
-
-__attribute__((weak)) QN_INT32 DataWriterSendHeartbeat(DataWriterImpl* writer, ReaderInfo*, bool, bool)
-{
-    return writer == NULL ? -3 : 0;
-}
 
 const char* DataWriterTopicName(const DataWriterImpl* writer)
 {

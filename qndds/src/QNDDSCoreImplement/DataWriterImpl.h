@@ -176,6 +176,11 @@ QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* writer, const GuidPrefix_t* read
 /* One heartbeat to the reader (null: to every matched reader); 0, or -3/-4
  * when it cannot be made, -5 when the send failed. */
 QN_INT32 DataWriterSendHeartbeat(DataWriterImpl* writer, ReaderInfo* reader, bool finalFlag, bool livelinessFlag);
+/* GAP [gapStart, gapEnd) to one reader: 0, -1 (no record) or the send result. */
+QN_INT32 DataWriterSendGap(DataWriterImpl* writer, ReaderInfo* reader, const struct QNSequenceNumber& gapStart,
+                           const struct QNSequenceNumber& gapEnd);
+/* The clock-offset answer to the reader whose ACKNACK asked: 0 or -5. */
+QN_INT32 DataWriterSendInfoNTP(DataWriterImpl* writer, const RTPSReceiver* receiver, ReaderInfo* reader);
 /* Returns the instance's samples to the history from the oldest; 1 (and
  * stops there) when a thread still waits for one's acknowledgement, else 0. */
 QN_INT32 DataWriterClearInstanceSamples(InstanceInfo* inst);

@@ -262,6 +262,29 @@ QN_INT32 DataWriterSendUnsentData(DataWriterImpl* dw, WriterSampleEx* hint, Read
                 }
                 continue;
             }
+            // The wanted heartbeat rides on the chain's last record; its completion returns it.
+            if (hbWanted && r->pktNext == NULL && asks && r->unionSample == NULL &&
+                r->validSendBufsNum < WriterSampleEx::DEFAULT_SENDBUF_LEN) {
+                SampleManager* sm = dw->sampleManager;
+                WriterSampleEx* hb = NULL;
+                const QNNetBuf* entry = NULL;
+                if (st.enableBatch && !r->disableBatch) {
+                    WriterSubmsgHbBatch* b = sm->newHbBatch(rd, false, false);
+                    hb = b;
+                    entry = b != NULL ? &b->hbBatchNetBuf : NULL;
+                } else {
+                    WriterSubmsgHb* h = sm->newHb(rd, false, false);
+                    hb = h;
+                    entry = h != NULL ? &h->hbNetBuf : NULL;
+                    if (h != NULL) QNMsgStatisticsInfoCountSend(&mi, RTPS_MSG_HEARTBEAT);
+                }
+                if (hb != NULL) {
+                    r->sendBuf[r->validSendBufsNum++] = *entry;
+                    r->unionSample = hb;
+                    r->unionSampleNum = 1;
+                    hbWanted = false;
+                }
+            }
             r->infoSent = asks;
             const QN_INT32 res = DataWriterSendMsg(dw, SENDDATA_DATA, r, ep);
             if (res != 0 && first == 0) {

@@ -74,11 +74,6 @@ QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl*)
     return 0;
 }
 
-int DataWriterInfoHeartbeat(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
-{
-    return 0;
-}
-
 int DataWriterInfoDeadlineMissed(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
 {
     return 0;
@@ -90,11 +85,6 @@ int DataWriterInfoLivelinessLost(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
 }
 
 QN_INT32 DataWriterInfoPlainStatus(DataWriterImpl*, DDS_StatusKind)
-{
-    return 0;
-}
-
-QN_INT32 DataWriterSendGapToNoDstReader(DataWriterImpl*, ReaderInfo*)
 {
     return 0;
 }

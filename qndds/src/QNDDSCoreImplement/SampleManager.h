@@ -66,6 +66,11 @@ public:
     void sampleSent(WriterSampleEx* sample);
     /* Directs a prepared record to one participant through its INFO_DST. */
     static void setupInfoDst(WriterSampleEx* sample, const GuidPrefix_t& prefix);
+    /* Prepared HEARTBEAT, HEARTBEAT_BATCH and GAP records from the spare
+     * lists (null when none can be had); the heartbeats take the next count. */
+    WriterSubmsgHb* newHb(ReaderInfo* reader, bool finalFlag, bool livelinessFlag);
+    WriterSubmsgHbBatch* newHbBatch(ReaderInfo* reader, bool finalFlag, bool livelinessFlag);
+    WriterSubmsgGap* newGap();
 
     void sampleAcked(WriterSampleEx* sample);
     void sampleAcked(const QNSequenceNumber& sn);

@@ -1,0 +1,485 @@
+// The reliable writer on the wire: heartbeats, the answers to scripted
+// ACKNACKs and NACK_FRAGs (resends, GAPs, heartbeat replies), piggybacked
+// heartbeats and the release of acknowledged samples, read back byte for
+// byte from a UDP socket on 127.0.0.1.
+#include "DataWriterTestSupport.h"
+
+#include <string.h>
+
+QN_INT32 QNSedpGetLocalWriterLocators(QNSedp*, DataWriterImpl*, LocatorList_t* unicast, LocatorList_t*)
+{
+    const QN_UINT8 any[16] = {0};
+    return LocatorListInsert(unicast, 1, 7400, any) < 0 ? -1 : 0;
+}
+
+namespace {
+
+using Bytes = std::vector<QN_UINT8>;
+using dwtest::MakeReader;
+using dwtest::Reader;
+using dwtest::UdpReceiver;
+
+QN_UINT32 U32(const Bytes& b, size_t at)
+{
+    return (QN_UINT32)b[at] | ((QN_UINT32)b[at + 1] << 8) | ((QN_UINT32)b[at + 2] << 16) | ((QN_UINT32)b[at + 3] << 24);
+}
+
+Bytes Of(const void* p, size_t n)
+{
+    return Bytes((const QN_UINT8*)p, (const QN_UINT8*)p + n);
+}
+
+void Append(Bytes& to, const Bytes& b)
+{
+    to.insert(to.end(), b.begin(), b.end());
+}
+
+Bytes Le32(QN_UINT32 v)
+{
+    return {(QN_UINT8)v, (QN_UINT8)(v >> 8), (QN_UINT8)(v >> 16), (QN_UINT8)(v >> 24)};
+}
+
+Bytes Seq(QN_UINT32 low)
+{
+    Bytes b = Le32(0);
+    Append(b, Le32(low));
+    return b;
+}
+
+struct Submsg {
+    QN_UINT8 id;
+    QN_UINT8 flags;
+    size_t at;  // offset of the submessage in the datagram
+};
+
+std::vector<Submsg> Walk(const Bytes& d)
+{
+    std::vector<Submsg> out;
+    size_t at = 20;
+    while (at + 4 <= d.size()) {
+        out.push_back({d[at], d[at + 1], at});
+        const size_t len = (size_t)d[at + 2] | ((size_t)d[at + 3] << 8);
+        at += 4 + len;
+    }
+    return out;
+}
+
+struct BytesSample {
+    DDS_Bytes b;
+    explicit BytesSample(size_t n)
+    {
+        std::vector<QN_UINT8> v(n);
+        for (size_t i = 0; i < n; ++i) v[i] = (QN_UINT8)(i * 7);
+        DDS_OctetSeq_from_array(&b.value, v.data(), (DDS_ULong)n);
+    }
+    ~BytesSample() { DDS_OctetSeq_finalize(&b.value); }
+};
+
+struct ReliableFixture : dwtest::Fixture {
+    UdpReceiver rx;
+    Reader reader;
+    DataWriterImpl* dw = nullptr;
+    QN_UINT32 ackCount = 0;
+
+    void SetUp() override
+    {
+        domain = 74;
+        Fixture::SetUp();
+        MakeReader(reader, 0x0A0B0C0D, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
+    }
+    // A reliable KEEP_LAST(100) writer whose timer stays quiet during a test.
+    void start(const std::function<void(DDS_DataWriterQos&)>& tune = nullptr)
+    {
+        dw = make(bytesTopic, [&](DDS_DataWriterQos& q) {
+            q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+            q.history.kind = DDS_KEEP_LAST_HISTORY_QOS;
+            q.history.depth = 100;
+            q.protocol.rtps_reliable_writer.heartbeat_period = DurationFromSec(600);
+            q.protocol.rtps_reliable_writer.fastheartbeat_period = DurationFromSec(600);
+            if (tune) tune(q);
+        });
+        ASSERT_NE(nullptr, dw);
+        ASSERT_EQ(0, DataWriterMatchReader(dw, &reader.guid, reader.rd));
+    }
+    ReaderInfo* rd() { return dw->remoteReaders->reliableReaders.begin()->second; }
+    void write(QN_UINT32 n, size_t size = 8)
+    {
+        BytesSample s(size);
+        for (QN_UINT32 i = 0; i < n; ++i) {
+            ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+        }
+    }
+    // Every datagram that arrives until the socket stays quiet for a moment.
+    std::vector<Bytes> drain()
+    {
+        std::vector<Bytes> out;
+        for (Bytes b = rx.next(50); !b.empty(); b = rx.next(50)) out.push_back(b);
+        return out;
+    }
+    QN_INT32 ackNack(QN_UINT32 base, QN_UINT32 numBits, QN_UINT32 bits, bool final, QN_UINT32 count = 0)
+    {
+        AckNack a;
+        AckNackInitial(&a, final ? 1 : 0, 1);
+        a.m_readerId = reader.guid.m_entityId;
+        a.m_writerId = dw->guid.m_entityId;
+        a.m_readerSNState.m_base = {0, base};
+        a.m_readerSNState.m_numBits = numBits;
+        memset(a.m_readerSNState.m_bitMap, 0, sizeof(a.m_readerSNState.m_bitMap));
+        a.m_readerSNState.m_bitMap[0] = bits;
+        a.m_count = count != 0 ? count : ++ackCount;
+        QNThreadMutexAcquire(dw->pubRscLock);
+        const QN_INT32 r = DataWriterInfoAckNack(dw, &reader.guid.m_prefix, nullptr, &a);
+        QNThreadMutexRelease(dw->pubRscLock);
+        return r;
+    }
+    QN_INT32 nackFrag(QN_UINT32 sn, QN_UINT32 base, QN_UINT32 numBits, QN_UINT32 bits, QN_UINT32 count, bool last)
+    {
+        NackFrag n;
+        NackFragInitial(&n, 1);
+        n.m_readerId = reader.guid.m_entityId;
+        n.m_writerId = dw->guid.m_entityId;
+        n.m_writerSN = {0, sn};
+        n.m_fragNumState.m_base = base;
+        n.m_fragNumState.m_numBits = numBits;
+        memset(n.m_fragNumState.m_bitMap, 0, sizeof(n.m_fragNumState.m_bitMap));
+        n.m_fragNumState.m_bitMap[0] = bits;
+        n.m_count = count;
+        QNThreadMutexAcquire(dw->pubRscLock);
+        const QN_INT32 r = DataWriterInfoNackFrag(dw, &reader.guid.m_prefix, &n, last);
+        QNThreadMutexRelease(dw->pubRscLock);
+        return r;
+    }
+    int tick()
+    {
+        return DataWriterInfoHeartbeat(NORMAL, dw->heartbeatTimerEvent);
+    }
+    Bytes prefixed(const Bytes& submsg) const
+    {
+        Bytes want = Of("RTPS", 4);
+        Append(want, {0x02, 0x01});
+        Append(want, Of(&VENDORID_QN, 2));
+        Append(want, Of(&dw->guid.m_prefix, 12));
+        Append(want, {0x0E, 0x01, 12, 0});
+        Append(want, Of(&reader.guid.m_prefix, 12));
+        Append(want, submsg);
+        return want;
+    }
+    Bytes heartbeat(QN_UINT8 flags, QN_UINT32 first, QN_UINT32 last, QN_UINT32 count) const
+    {
+        Bytes hb = {0x07, flags, 28, 0};
+        Append(hb, Of(&reader.guid.m_entityId, 4));
+        Append(hb, Of(&dw->guid.m_entityId, 4));
+        Append(hb, Seq(first));
+        Append(hb, Seq(last));
+        Append(hb, Le32(count));
+        return prefixed(hb);
+    }
+    Bytes gap(QN_UINT32 from, QN_UINT32 to) const
+    {
+        Bytes g = {0x08, 0x01, 28, 0};
+        Append(g, Of(&reader.guid.m_entityId, 4));
+        Append(g, Of(&dw->guid.m_entityId, 4));
+        Append(g, Seq(from));
+        Append(g, Seq(to));
+        Append(g, Le32(0));
+        return prefixed(g);
+    }
+    // The sequence number of a resent DATA or DATA_FRAG addressed to the reader.
+    QN_UINT32 resentSn(const Bytes& d) const
+    {
+        const std::vector<Submsg> s = Walk(d);
+        EXPECT_GE(s.size(), 3u);
+        if (s.size() < 3) return 0;
+        EXPECT_EQ(0x0E, s[0].id);
+        EXPECT_EQ(Of(&reader.guid.m_prefix, 12), Bytes(d.begin() + 24, d.begin() + 36));
+        const Submsg& data = s[2];
+        EXPECT_TRUE(data.id == 0x15 || data.id == 0x16);
+        EXPECT_EQ(Of(&reader.guid.m_entityId, 4), Bytes(d.begin() + data.at + 8, d.begin() + data.at + 12));
+        return U32(d, data.at + 20);
+    }
+};
+
+TEST_F(ReliableFixture, MatchingAnnouncesTheEmptyHistoryByteForByte)
+{
+    start();
+    const Bytes got = rx.next();
+    // Addressed to the new reader, answer wanted, count 1, nothing written yet.
+    EXPECT_EQ(heartbeat(0x01, 1, 0, 1), got);
+    EXPECT_EQ(1u, dw->statistic.msgInfo.sendCount[RTPS_MSG_HEARTBEAT]);
+    write(3);
+    drain();
+    // A heartbeat reply is final and covers what the volatile reader still lacks.
+    ASSERT_EQ(0, ackNack(2, 0, 0, false));
+    EXPECT_EQ(heartbeat(0x03, 2, 3, 2), rx.next());
+}
+
+TEST_F(ReliableFixture, AckNackResendsRequestedSamplesAndGapsWhatIsGone)
+{
+    start();
+    write(7);
+    drain();
+    // Sample 6 has left the history.
+    SampleManager* sm = dw->sampleManager;
+    WriterSampleEx* six = sm->m_historyCache.header.next;
+    while (six != nullptr && six->sn.qpart != 6) six = six->next;
+    ASSERT_NE(nullptr, six);
+    QNThreadMutexAcquire(dw->pubRscLock);
+    sm->returnSample(six);
+    QNThreadMutexRelease(dw->pubRscLock);
+
+    ASSERT_EQ(0, ackNack(5, 3, 0xA0000000u, true));  // bits 0 and 2: 5 and 7
+    const std::vector<Bytes> got = drain();
+    ASSERT_EQ(3u, got.size());
+    EXPECT_EQ(5u, resentSn(got[0]));
+    EXPECT_EQ(gap(6, 7), got[1]);
+    EXPECT_EQ(7u, resentSn(got[2]));
+    EXPECT_EQ(7, rd()->maxNackSeq.qpart);
+    EXPECT_TRUE(dw->statistic.fastHbMode);
+    EXPECT_EQ(5, rd()->ackedSN.qpart);
+    EXPECT_EQ(4, sm->m_maxAckedSn.qpart);
+
+    // Everything acknowledged: the request is satisfied and fast mode ends.
+    ASSERT_EQ(0, ackNack(8, 0, 0, true));
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(0, rd()->maxNackSeq.qpart);
+    EXPECT_FALSE(dw->statistic.fastHbMode);
+    EXPECT_EQ(7, sm->m_maxAckedSn.qpart);
+}
+
+TEST_F(ReliableFixture, AckNackCountsFinalFlagAndBounds)
+{
+    start();
+    write(3);
+    drain();
+    struct Case {
+        QN_UINT32 base, count;
+        bool final;
+        QN_INT32 result;
+        size_t datagrams;  // heartbeat replies
+        QN_INT64 ackedSN;
+    } cases[] = {
+        {2, 7, false, 0, 1, 2},
+        {3, 7, false, 2, 0, 2},  // same count: a duplicate, nothing changes
+        {3, 1, true, 0, 0, 3},   // a restarted reader is taken, F set: no reply
+        {1000, 2, false, 0, 1, 4},  // cannot acknowledge what was never written
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.result, ackNack(c.base, 0, 0, c.final, c.count)) << c.base;
+        EXPECT_EQ(c.datagrams, drain().size()) << c.base;
+        EXPECT_EQ(c.ackedSN, rd()->ackedSN.qpart) << c.base;
+    }
+    EXPECT_EQ(3, dw->sampleManager->m_maxAckedSn.qpart);
+    EXPECT_EQ(1u, dw->statistic.msgInfo.recvCount[RTPS_MSG_INVALID]);
+
+    // A reader this writer does not know.
+    AckNack a;
+    AckNackInitial(&a, 1, 1);
+    a.m_readerId = reader.guid.m_entityId;
+    a.m_count = 9;
+    GuidPrefix_t other = reader.guid.m_prefix;
+    other.m_hostId ^= 1;
+    QNThreadMutexAcquire(dw->pubRscLock);
+    EXPECT_EQ(1, DataWriterInfoAckNack(dw, &other, nullptr, &a));
+    QNThreadMutexRelease(dw->pubRscLock);
+    EXPECT_EQ(-1, DataWriterInfoAckNack(dw, &other, nullptr, nullptr));
+}
+
+TEST_F(ReliableFixture, TimeProbeIsAnsweredWithTheThreeTimesFirst)
+{
+    start();
+    write(1);
+    drain();
+    AckNack a;
+    AckNackInitial(&a, 1, 1);
+    a.m_header.m_subMsgFlags |= 0x08;
+    a.m_readerId = reader.guid.m_entityId;
+    a.m_writerId = dw->guid.m_entityId;
+    a.m_readerSNState.m_base = {0, 2};
+    a.m_count = 1;
+    RTPSReceiver rcv;
+    memset((void*)&rcv, 0, sizeof(rcv));
+    rcv.m_timestamp = {0x11, 0x22};
+    rcv.m_receivedTimeStamp = {0x33, 0x44};
+    QNThreadMutexAcquire(dw->pubRscLock);
+    ASSERT_EQ(0, DataWriterInfoAckNack(dw, &reader.guid.m_prefix, &rcv, &a));
+    QNThreadMutexRelease(dw->pubRscLock);
+    const Bytes got = rx.next();
+    // [RTPS header, INFO_NTP] to the reader's own endpoint, no INFO_DST.
+    ASSERT_EQ(48u, got.size());
+    Bytes want = {0x48, 0x01, 24, 0};
+    for (QN_UINT32 v : {0x11u, 0x22u, 0x33u, 0x44u}) Append(want, Le32(v));
+    EXPECT_EQ(want, Bytes(got.begin() + 20, got.begin() + 40));
+    EXPECT_NE(0u, U32(got, 40));  // the time it was sent
+    EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(ReliableFixture, NackFragResendsExactlyTheFragmentsAskedFor)
+{
+    start();
+    drain();
+    const QN_UINT32 frag = dw->statistic.fragmentLength;
+    // Encapsulation and length word included: five fragments.
+    write(1, 4 * frag + frag / 2 - 8);
+    const std::vector<Bytes> sent = drain();
+    ASSERT_GE(sent.size(), 5u);
+    ASSERT_EQ(0, nackFrag(1, 3, 2, 0xC0000000u, 1, true));
+    const std::vector<Bytes> got = drain();
+    ASSERT_EQ(3u, got.size());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(1u, resentSn(got[i]));
+        const Submsg f = Walk(got[i])[2];
+        EXPECT_EQ(3u + i, U32(got[i], f.at + 24));  // the fragment's number
+        // The same bytes as when it first left, after the INFO_DST.
+        const Bytes& first = sent[2 + i];
+        EXPECT_EQ(Bytes(first.end() - 64, first.end()), Bytes(got[i].end() - 64, got[i].end()));
+    }
+    EXPECT_EQ(heartbeat(0x03, 1, 1, 2), got[2]);
+    EXPECT_EQ(1, rd()->maxNackSeq.qpart);
+    EXPECT_TRUE(dw->statistic.fastHbMode);
+
+    // Not the last submessage of its message: no heartbeat after it.
+    ASSERT_EQ(0, nackFrag(1, 5, 1, 0x80000000u, 2, false));
+    EXPECT_EQ(1u, drain().size());
+    // Old count, base 0, no bits, a fragment past the chain, a sample never written.
+    EXPECT_EQ(2, nackFrag(1, 1, 1, 0x80000000u, 2, true));
+    EXPECT_EQ(3, nackFrag(1, 0, 1, 0x80000000u, 3, true));
+    EXPECT_EQ(0, nackFrag(1, 1, 0, 0, 4, true));
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(0, nackFrag(1, 6, 1, 0x80000000u, 5, true));
+    EXPECT_EQ(gap(1, 2), rx.next());
+    EXPECT_EQ(0, nackFrag(2, 1, 1, 0x80000000u, 6, true));
+    EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(ReliableFixture, NackFragForASampleGoneGapsItsNumber)
+{
+    start();
+    write(3, 2 * 70000);
+    drain();
+    SampleManager* sm = dw->sampleManager;
+    QNThreadMutexAcquire(dw->pubRscLock);
+    sm->returnSample(sm->m_historyCache.header.next);
+    QNThreadMutexRelease(dw->pubRscLock);
+    EXPECT_EQ(0, nackFrag(1, 1, 1, 0x80000000u, 1, true));
+    EXPECT_EQ(gap(1, 2), rx.next());
+    // A restarted reader (ACKNACK count 1) counts its NACK_FRAGs from 1 again.
+    ASSERT_EQ(0, ackNack(1, 0, 0, true, 1));
+    EXPECT_EQ(0, nackFrag(1, 1, 1, 0x80000000u, 1, true));
+    EXPECT_EQ(gap(1, 2), rx.next());
+}
+
+TEST_F(ReliableFixture, PeriodicTicksAskForAnAnswerEveryFifthTime)
+{
+    start();
+    drain();
+    EXPECT_EQ(0, tick());  // nothing written: silent
+    EXPECT_TRUE(drain().empty());
+    write(2);
+    drain();
+    const QN_UINT32 c0 = dw->sampleManager->m_hbCounter;
+    for (QN_UINT32 t = 1; t <= 10; ++t) {
+        EXPECT_EQ(0, tick());
+        const Bytes want = heartbeat(t % 5 == 0 ? 0x01 : 0x03, 1, 2, c0 + t - 1);
+        EXPECT_EQ(want, rx.next()) << t;
+    }
+    EXPECT_EQ(10u, dw->statistic.hbInfo.periodicHbCounter);
+    // Fully acknowledged: no heartbeat, no count.
+    ASSERT_EQ(0, ackNack(3, 0, 0, true));
+    EXPECT_EQ(0, tick());
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(10u, dw->statistic.hbInfo.periodicHbCounter);
+}
+
+TEST_F(ReliableFixture, PeriodicHeartbeatsGoOnlyToReadersStillLackingSamples)
+{
+    start();
+    Reader second;
+    MakeReader(second, 0x0A0B0C0E, 2, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
+    ASSERT_EQ(0, DataWriterMatchReader(dw, &second.guid, second.rd));
+    write(2);
+    drain();
+    ASSERT_EQ(0, ackNack(3, 0, 0, true));  // the first reader has everything
+    EXPECT_EQ(0, tick());
+    const std::vector<Bytes> got = drain();
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ(Of(&second.guid.m_prefix, 12), Bytes(got[0].begin() + 24, got[0].begin() + 36));
+    // Both have everything: nothing is sent and nothing is counted.
+    AckNack a;
+    AckNackInitial(&a, 1, 1);
+    a.m_readerId = second.guid.m_entityId;
+    a.m_readerSNState.m_base = {0, 3};
+    a.m_count = 1;
+    QNThreadMutexAcquire(dw->pubRscLock);
+    ASSERT_EQ(0, DataWriterInfoAckNack(dw, &second.guid.m_prefix, nullptr, &a));
+    QNThreadMutexRelease(dw->pubRscLock);
+    const QN_UINT32 ticks = dw->statistic.hbInfo.periodicHbCounter, counts = dw->statistic.hbInfo.hbCounter;
+    EXPECT_EQ(0, tick());
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(ticks, dw->statistic.hbInfo.periodicHbCounter);
+    EXPECT_EQ(counts, dw->statistic.hbInfo.hbCounter);
+}
+
+TEST_F(ReliableFixture, EveryTwelfthRecordCarriesAHeartbeat)
+{
+    start();  // 8 heartbeats per 100 samples
+    drain();
+    ASSERT_EQ(12u, dw->statistic.hbInfo.piggybackHBSamples);
+    write(24);
+    const std::vector<Bytes> got = drain();
+    ASSERT_EQ(24u, got.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        const std::vector<Submsg> s = Walk(got[i]);
+        const bool carries = s.back().id == 0x07;
+        EXPECT_EQ(i == 11 || i == 23, carries) << i;
+        if (carries) {
+            const Bytes& d = got[i];
+            const size_t at = s.back().at;
+            EXPECT_EQ(0x01, d[at + 1]);
+            EXPECT_EQ(i + 1, U32(d, at + 24));  // lastSN: this very sample
+        }
+    }
+    // The piggybacked records went back: the next sample is sent without them.
+    EXPECT_EQ(0u, dw->sampleManager->m_historyCache.header.prev->unionSampleNum);
+}
+
+TEST_F(ReliableFixture, AcknowledgedSamplesLeaveTheHistory)
+{
+    start();
+    write(20);
+    drain();
+    SampleManager* sm = dw->sampleManager;
+    EXPECT_EQ(20u, sm->m_historyCache.num);
+    ASSERT_EQ(0, ackNack(11, 0, 0, true));
+    EXPECT_EQ(10, sm->m_maxAckedSn.qpart);
+    // Released below the acknowledged mark: 10 and later stay.
+    EXPECT_EQ(11u, sm->m_historyCache.num);
+    EXPECT_EQ(10, sm->m_historyCache.header.next->sn.qpart);
+    ASSERT_EQ(0, ackNack(21, 0, 0, true));
+    EXPECT_EQ(20, sm->m_maxAckedSn.qpart);
+    EXPECT_EQ(8u, sm->m_historyCache.num);  // the last eight stay
+}
+
+TEST_F(ReliableFixture, DirectedSampleIsGappedForTheOtherReliableReaders)
+{
+    start();
+    Reader second;
+    MakeReader(second, 0x0A0B0C0E, 2, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
+    ASSERT_EQ(0, DataWriterMatchReader(dw, &second.guid, second.rd));
+    write(1);
+    drain();
+    DDS_InstanceHandle_t dst = DDS_HANDLE_NIL_NATIVE;
+    memcpy(dst.value, &second.guid, 16);
+    dst.valid = QN_TRUE;
+    BytesSample s(4);
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWriteWDst(dw, &s.b, &DDS_HANDLE_NIL_NATIVE, nullptr, &dst));
+    bool gapped = false;
+    for (const Bytes& d : drain()) {
+        gapped = gapped || d == gap(2, 3);
+    }
+    EXPECT_TRUE(gapped);
+    // Asked for by the first reader, the directed sample is gapped too.
+    ASSERT_EQ(0, ackNack(2, 1, 0x80000000u, true));
+    EXPECT_EQ(gap(2, 3), rx.next());
+}
+
+}  // namespace

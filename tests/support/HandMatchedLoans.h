@@ -1,0 +1,82 @@
+#pragma once
+// One writer and one reader of this process matched by hand, as discovery
+// would match them: the receive dispatch's loans and the writer's reply
+// addresses answer with them. Strong definitions over the library's seams:
+// include this header in exactly one source file of a program.
+#include <string.h>
+
+#include "DataReaderImpl.h"
+#include "DataWriterImpl.h"
+#include "QNDDSEntitySeams.h"
+#include "QNSedp.h"
+
+namespace handmatch {
+
+DataWriterImpl* g_writer = nullptr;
+DataReaderImpl* g_reader = nullptr;
+QNNetSocksAddr g_writerAddr;  // where the reader's feedback goes
+LocalEndpointNode g_readerNode;
+LocalEndpointNode g_writerNode;
+
+inline LocalEndpointNode* lend(LocalEndpointNode& node, void* entity)
+{
+    memset(&node, 0, sizeof(node));
+    node.m_entityImpl = entity;
+    node.m_loaned = true;
+    return &node;
+}
+
+inline bool fromWriter(const GUID_t* writer)
+{
+    return g_writer != nullptr && g_reader != nullptr && GUIDCompare(writer, &g_writer->guid) == 0;
+}
+
+}  // namespace handmatch
+
+QN_INT32 QNSedpGetLocalWriterLocators(QNSedp*, DataWriterImpl*, LocatorList_t* unicast, LocatorList_t*)
+{
+    const QN_UINT8 any[16] = {0};
+    return LocatorListInsert(unicast, 1, 7400, any) < 0 ? -1 : 0;
+}
+
+// Discovery across processes comes later: the loans answer the hand-made match.
+LocalEndpointNode* QNSedpLoanMatchedReadersForData(QNSedp*, const RTPSReceiver*, const GUID_t& writer, const GUID_t&,
+                                                   unsigned& readerNum)
+{
+    readerNum = handmatch::fromWriter(&writer) ? 1 : 0;
+    return readerNum != 0 ? handmatch::lend(handmatch::g_readerNode, handmatch::g_reader) : nullptr;
+}
+
+LocalEndpointNode* QNSedpLoanMatchedReaders(QNSedp*, const RTPSReceiver*, const GUID_t* writer, const GUID_t*,
+                                            QNNetSocksAddr** locators, unsigned* locatorNum, QNNetLocator*** netLocators,
+                                            unsigned* netLocatorNum, bool)
+{
+    if (locators != nullptr) {
+        *locators = &handmatch::g_writerAddr;
+        *locatorNum = 1;
+    }
+    if (netLocators != nullptr) {
+        *netLocators = nullptr;
+        *netLocatorNum = 0;
+    }
+    return handmatch::fromWriter(writer) ? handmatch::lend(handmatch::g_readerNode, handmatch::g_reader) : nullptr;
+}
+
+LocalEndpointNode* QNSedpLoanMatchedWriters(QNSedp*, const GUID_t* writer, const GUID_t*)
+{
+    return handmatch::fromWriter(writer) ? handmatch::lend(handmatch::g_writerNode, handmatch::g_writer) : nullptr;
+}
+
+QN_INT32 QNSedpGetWriterAddrs(QNSedp*, const GUID_t* writer, DiscoveredWriterInfo*, QNNetSocksAddr** locators,
+                              unsigned* locatorNum, QNNetLocator*** netLocators, unsigned* netLocatorNum)
+{
+    if (!handmatch::fromWriter(writer)) {
+        return -1;
+    }
+    *locators = &handmatch::g_writerAddr;
+    *locatorNum = 1;
+    *netLocators = nullptr;
+    *netLocatorNum = 0;
+    return 0;
+}
+
