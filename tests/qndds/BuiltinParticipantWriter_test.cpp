@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "DomainParticipantImpl.h"
+#include "QNSpdp.h"
 #include "RtpsTestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -117,4 +124,71 @@ TEST(BuiltinParticipantWriter, KnownParticipantsKeepTheirFirstAddresses)
     EXPECT_EQ(w.m_knownPdpAddr, nullptr);
     LocatorListClear(&two);
     LocatorListClear(&one);
+}
+
+namespace {
+
+std::atomic<bool> g_blockerWaits{false};
+
+// A timer callback that needs the participant's lock, as lease checks do.
+int takeParticipantLock(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* e)
+{
+    if (type != NORMAL) return 0;
+    DomainParticipantImpl* dp = static_cast<DomainParticipantImpl*>(e->param);
+    g_blockerWaits = true;
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    return 0;
+}
+
+}  // namespace
+
+TEST(BuiltinParticipantWriter, DestroyingDropsEveryHoldOfTheParticipantLockWhileItWaits)
+{
+    std::unique_ptr<DomainParticipantImpl> dp(new DomainParticipantImpl());
+    ASSERT_EQ(QNThreadMutexInit(&dp->m_dpRscLock), 0);
+    QNSpdp spdp;
+    memset(static_cast<void*>(&spdp), 0, sizeof spdp);
+    spdp.m_relatedDp = dp.get();
+    NetLocatorInfo none;  // no sockets: every send is a no-op
+    memset(static_cast<void*>(&none), 0, sizeof none);
+    DPLocatorInfo lists;
+    DPLocatorInfoInitial(&lists);
+    const QN_UINT8 group[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 239, 255, 0, 1};
+    LocatorListInsert(&lists.m_dpDstMulticastAddrs, LOCATOR_KIND_UDPv4, 7400, group);
+    SPDPParticipantData* s = SPDPParticipantDataCreateSample(nullptr, false, nullptr);
+    s->m_rtpsData.m_header.m_protocol = PROTOCOL_RTPS_LITTLE_ENDIAN;
+    QNTimer timer;
+    ASSERT_EQ(timer.startTimer(0xFFFFFFFFu), 0);
+    const DDS_Duration_t period = {1, 0};
+    BuiltinParticipantWriter* w = BuiltinParticipantWriterNew(&spdp, &timer, s, &none, &lists, true, &period);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->m_seqNum.low, 2u);  // built once, nothing sent
+    ASSERT_EQ(BuiltinParticipantWriterEnable(w), 0);
+    ASSERT_NE(w->m_event, nullptr);
+
+    omktest::Gate done;
+    std::atomic<int> holdsAfter{-1};
+    std::thread owner([&] {
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        QNThreadMutexAcquire(&dp->m_dpRscLock);  // the caller's own depth
+        ASSERT_NE(timer.createEvent(1, 1, takeParticipantLock, 0, dp.get()), nullptr);
+        ASSERT_TRUE(omktest::waitUntil([] { return g_blockerWaits.load(); }));
+        // the timer thread now waits for the lock: the writer's last call comes after it
+        BuiltinParticipantWriterDestroy(w);
+        holdsAfter = (int)dp->m_dpRscLock.m_lock.__data.__count;
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        done.release();
+    });
+    if (!done.waitOpen(std::chrono::seconds(10))) {
+        ADD_FAILURE() << "the destruction waits for the timer while holding the participant lock";
+        std::abort();  // never hang the run
+    }
+    owner.join();
+    EXPECT_EQ(holdsAfter.load(), 2);  // every hold given back
+    timer.stopTimer();
+    SPDPParticipantDataDestroySample(nullptr, s, nullptr);
+    DPLocatorInfoClear(&lists);
+    QNThreadMutexDestroy(&dp->m_dpRscLock);
 }

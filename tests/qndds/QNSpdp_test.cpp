@@ -296,8 +296,11 @@ TEST(QNSpdp, LocalAnnouncementFromTheParticipantQos)
     ASSERT_EQ(l.m_domainDstMulticastAddrs.m_size, 1u);
     EXPECT_EQ(LocatorListConstAt(&l.m_domainDstMulticastAddrs, 0)->port, 7400u);
     EXPECT_EQ(LocatorListConstAt(&l.m_domainDstMulticastAddrs, 0)->address[12], 239);
-    EXPECT_EQ(l.m_dpDstMulticastAddrs.m_size, 1u);
-    EXPECT_EQ(l.m_dpRecvMulticastAddrs.m_size, 1u);
+    const QN_UINT8 group[4] = {239, 255, 0, 1};
+    for (const LocatorList_t* pdp : {&l.m_dpDstMulticastAddrs, &l.m_dpRecvMulticastAddrs}) {
+        ASSERT_EQ(pdp->m_size, 1u);
+        EXPECT_EQ(memcmp(LocatorListConstAt(pdp, 0)->address + 12, group, 4), 0);
+    }
     EXPECT_GE(l.m_metaUnicastAddrs.m_size, 1u);
     EXPECT_EQ(l.m_userUnicastAddrs.m_size, l.m_metaUnicastAddrs.m_size);
     EXPECT_EQ(l.m_dpSendUnicastAddrs.m_size, l.m_metaUnicastAddrs.m_size);
@@ -347,6 +350,17 @@ TEST(QNSpdp, OnlyAUserDataChangeIsAnnouncedAgain)
     EXPECT_EQ(DDS_CharSeq_get_length(&a.sp.s.m_selfPartData.m_dcpsData.user_data.value), 2u);
     EXPECT_EQ(QNSpdpDomainParticipantUdpateQos(&a.sp.s, &q), 0);  // the same again
     EXPECT_EQ(a.sp.seq(), 2u);
+    // user data that cannot travel in one datagram is refused; peers keep the last announcement
+    std::string huge(70000, 'u');
+    DDS_CharSeq_from_array(&q.user_data.value, huge.data(), (DDS_ULong)huge.size());
+    const std::vector<char> sent(a.sp.writer.m_dataMsg[2].content,
+                                 a.sp.writer.m_dataMsg[2].content + a.sp.writer.m_dataMsg[2].length);
+    EXPECT_EQ(QNSpdpDomainParticipantUdpateQos(&a.sp.s, &q), -1);
+    EXPECT_EQ(DDS_CharSeq_get_length(&a.sp.s.m_selfPartData.m_dcpsData.user_data.value), 2u);
+    EXPECT_EQ(std::vector<char>(a.sp.writer.m_dataMsg[2].content,
+                                a.sp.writer.m_dataMsg[2].content + a.sp.writer.m_dataMsg[2].length),
+              sent);
+    EXPECT_EQ(a.sp.seq(), 3u);  // the number was taken all the same
     DDS_DomainParticipantQosDestroy(&q);
 }
 

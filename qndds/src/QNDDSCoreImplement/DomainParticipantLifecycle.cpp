@@ -261,6 +261,8 @@ DomainParticipantImpl* DomainParticipantImplNew(DomainParticipantFactoryImpl* fa
                self->m_prefix.m_participantId);
         goto fail;
     }
+    self->m_sedp->m_spdp = self->m_spdp;
+    self->m_spdp->m_sedp = self->m_sedp;
     {
         QN_INT32 r = QNSedpInitialBuiltinEndpoints(self->m_sedp, self);
         if (r < 0) {

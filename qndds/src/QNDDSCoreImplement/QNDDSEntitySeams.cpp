@@ -21,34 +21,16 @@
 #include "SubscriberImpl.h"
 #include "TopicImpl.h"
 
-// A discovery state stands as a token block until its owner's record exists.
-static void* newToken(size_t size = 16)
-{
-    void* t = QNMalloc(NULL, size);
-    if (t != NULL) {
-        memset(t, 0, size);
-    }
-    return t;
-}
-
-// Zeroed in full: the receive threads read the (absent) transport set through it.
-QNSpdp* QNSpdpNew(DomainParticipantImpl*)
-{
-    return (QNSpdp*)newToken(sizeof(QNSpdp));
-}
-
-QN_INT32 QNSpdpEnable(QNSpdp* spdp)
-{
-    return spdp == NULL ? -1 : 0;
-}
-
+// No remote participant is associated yet: the two maps go empty.
 QN_INT32 QNSpdpDisassociateAllParticipant(QNSpdp* spdp)
 {
-    return spdp == NULL ? -1 : 0;
-}
-
-QN_INT32 QNSpdpDestroy(QNSpdp*)
-{
+    if (spdp == NULL || spdp->m_discParts == NULL) {
+        return -1;
+    }
+    delete spdp->m_discParts;
+    delete spdp->m_preDiscParts;
+    spdp->m_discParts = NULL;
+    spdp->m_preDiscParts = NULL;
     return 0;
 }
 

@@ -13,11 +13,8 @@ struct DomainParticipantFactoryImpl;
 struct QosLibraryRepo;
 
 QNDDS_BEGIN_C
-/* Participant discovery. */
-QNSpdp* QNSpdpNew(DomainParticipantImpl* participant);
-QN_INT32 QNSpdpEnable(QNSpdp* spdp);
+/* Participant discovery: drops the discovered participants and frees both maps. */
 QN_INT32 QNSpdpDisassociateAllParticipant(QNSpdp* spdp);
-QN_INT32 QNSpdpDestroy(QNSpdp* spdp);
 /* Remote participants: ignoring one (0 or -1), the record of one (or null),
  * the handles of all (0 or -1). Weak, so that the owner's unit replaces them. */
 QN_INT32 QNSpdpIgnoreDomainParticipant(QNSpdp* spdp, const GuidPrefix_t* prefix);

@@ -1,7 +1,7 @@
-// Participant discovery: clock offsets and topic pre-matching. Reception,
-// association and leases are not built yet: no remote participant becomes
-// alive and every announcement is new; those bodies are weak so that the
-// reception code replaces them in place.
+// Participant discovery: the record's life, the local announcement, clock
+// offsets and topic pre-matching. Reception, association and leases are not
+// built yet: no remote participant becomes alive and every announcement is
+// new; those bodies are weak so that the reception code replaces them in place.
 #include "QNSpdp.h"
 
 #include <stdio.h>
@@ -14,6 +14,7 @@
 #include "DomainParticipantImpl.h"
 #include "NetworkUtility.h"
 #include "ProcessUtility.h"
+#include "QNTypeToString.h"
 #include "QosLog.h"
 
 static const char* const kUnit = "qndds/src/QNDDSCoreImplement/QNSpdp";
@@ -445,7 +446,7 @@ QN_INT32 QNSpdpFillLocalParticipantInfo(QNSpdp* spdp)
     self.m_rtpsData.m_availableBuiltinEndpoints = QNSPDP_ANNOUNCED_BUILTIN_ENDPOINTS;
     self.m_rtpsData.m_leaseDuration = qos.discovery_config.participant_liveliness_lease_duration;
     DPLocatorInfo& l = self.m_rtpsData.m_locaInfo;
-    static const QN_UINT8 kPdpMulticast[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 239, 255, 0, 1};
+    static const QN_UINT8 kPdpMulticast[4] = {239, 255, 0, 1};
     int gw = kind;
     bool firstPass = gw == 0 || gw > 4 || gw == 4;
     bool secondPass = gw >= 1 && gw <= 4;
@@ -496,13 +497,149 @@ QN_INT32 QNSpdpDomainParticipantUdpateQos(QNSpdp* spdp, const DDS_DomainParticip
     for (DDS_ULong i = 0; same && i < n; i++)
         same = *DDS_CharSeq_get_reference(announced, i) == *DDS_CharSeq_get_reference(wanted, i);
     if (same) return 0;
-    if (DDS_CharSeq_copy(announced, wanted) == NULL) {
+    DDS_CharSeq kept;
+    DDS_CharSeq_initialize(&kept);
+    if ((DDS_CharSeq_get_length(announced) > 0 && DDS_CharSeq_copy(&kept, announced) == NULL) ||
+        DDS_CharSeq_copy(announced, wanted) == NULL) {
         SPDP_LOG(QNLOG_ERROR, "copy user_data failed.");
+        DDS_CharSeq_finalize(&kept);
         return -1;
     }
-    if (BuiltinParticipantWriterUpdataData(spdp->m_partWriter, &spdp->m_selfPartData) < 0) {
+    QN_INT32 rc = BuiltinParticipantWriterUpdataData(spdp->m_partWriter, &spdp->m_selfPartData);
+    if (rc < 0) {
         SPDP_LOG(QNLOG_ERROR, "BuiltinParticipantWriter update Qos failed.");
+        /* not rebuilt (only a failed send leaves the new message): the record
+         * keeps what the message says */
+        if (rc != -11) {
+            DDS_CharSeq_set_length(announced, 0);
+            if (DDS_CharSeq_get_length(&kept) > 0) DDS_CharSeq_copy(announced, &kept);
+        }
+        rc = -1;
+    }
+    DDS_CharSeq_finalize(&kept);
+    return rc;
+}
+
+/* ---- the record's life ---- */
+
+/* What QNSpdpNew built, released when a later step fails. */
+static void dropNewRecord(QNSpdp* spdp)
+{
+    delete spdp->m_discParts;
+    delete spdp->m_preDiscParts;
+    spdp->m_discParts = NULL;
+    spdp->m_preDiscParts = NULL;
+    QNSpdpDestroy(spdp);
+    QNDealloc(NULL, spdp);
+}
+
+QNSpdp* QNSpdpNew(DomainParticipantImpl* participant)
+{
+    if (!participant) return NULL;
+    const char* who = GuidPrefixToString(&participant->m_prefix);
+    QNSpdp* spdp = (QNSpdp*)QNMalloc(NULL, sizeof(QNSpdp));
+    if (!spdp) {
+        SPDP_LOG(QNLOG_ERROR, "local(%s) malloc(%u) for QNSpdp failed.", who, (unsigned)sizeof(QNSpdp));
+        return NULL;
+    }
+    memset(static_cast<void*>(spdp), 0, sizeof *spdp);
+    spdp->m_relatedDp = participant;
+    DDS_ParticipantBuiltinTopicDataInitial(&spdp->m_selfPartData.m_dcpsData);
+    QN_INT32 rc = QNSpdpFillLocalParticipantInfo(spdp);
+    if (rc < 0) {
+        SPDP_LOG(QNLOG_ERROR, "local(%s) QNSpdpFillLocalParticipantInfo failed(%d).", who, rc);
+        dropNewRecord(spdp);
+        return NULL;
+    }
+    spdp->m_netLocInfo = (NetLocatorInfo*)QNMalloc(NULL, sizeof(NetLocatorInfo));
+    GUID_t guid;
+    guid.m_prefix = participant->m_prefix;
+    guid.m_entityId = ENTITYID_PARTICIPANT;
+    rc = spdp->m_netLocInfo ? NetLocatorInfoInitial(spdp->m_netLocInfo, participant->m_domainId, &guid,
+                                                    &participant->m_qos, &spdp->m_selfPartData.m_rtpsData.m_locaInfo)
+                            : -1;
+    if (rc < 0) {
+        SPDP_LOG(QNLOG_ERROR, "local(%s) NetLocatorInfoInitial failed(%d).", who, rc);
+        QNDealloc(NULL, spdp->m_netLocInfo);
+        spdp->m_netLocInfo = NULL;
+        dropNewRecord(spdp);
+        return NULL;
+    }
+    const DDS_DomainParticipantQos& qos = participant->m_qos;
+    spdp->m_partWriter = BuiltinParticipantWriterNew(spdp, participant->m_timer, &spdp->m_selfPartData,
+                                                     spdp->m_netLocInfo, &spdp->m_selfPartData.m_rtpsData.m_locaInfo,
+                                                     qos.rtps_message_little_endian,
+                                                     &qos.discovery_config.participant_liveliness_assert_period);
+    if (!spdp->m_partWriter) {
+        SPDP_LOG(QNLOG_ERROR, "BuiltinParticipantWriterNew failed.");
+        participant->m_defaultSendLocator = NULL;
+        dropNewRecord(spdp);
+        return NULL;
+    }
+    spdp->m_discParts = new (std::nothrow) QNSpdp::DiscoveryDPInfoMap();
+    spdp->m_preDiscParts = new (std::nothrow) QNSpdp::PreDiscoveryDPInfoMap();
+    spdp->m_ignoredParticipants = new (std::nothrow) QNSpdp::GuidPrefixSet();
+    if (!spdp->m_discParts || !spdp->m_preDiscParts || !spdp->m_ignoredParticipants) {
+        SPDP_LOG(QNLOG_ERROR,
+                 "new QNSpdp::m_discPart(%p)/QNSpdp::m_preDiscPart(%p)/QNSpdp::m_ignoredParticipants(%08x) failed.",
+                 (void*)spdp->m_discParts, (void*)spdp->m_preDiscParts, (unsigned)(size_t)spdp->m_ignoredParticipants);
+        participant->m_defaultSendLocator = NULL;
+        dropNewRecord(spdp);
+        return NULL;
+    }
+    if (QNSpdpTopicListsInitial(spdp) < 0) {
+        SPDP_LOG(QNLOG_ERROR, "new QNSpdp::m_pubTopics(%08x)/QNSpdp::m_subTopics(%08x) failed.",
+                 (unsigned)(size_t)spdp->m_pubTopics, (unsigned)(size_t)spdp->m_subTopics);
+        participant->m_defaultSendLocator = NULL;
+        dropNewRecord(spdp);
+        return NULL;
+    }
+    spdp->enableTopicPrematch = false;
+    spdp->m_timer = participant->m_timer;
+    spdp->m_sedp = NULL;
+    return spdp;
+}
+
+QN_INT32 QNSpdpEnable(QNSpdp* spdp)
+{
+    if (!spdp || !spdp->m_partWriter || !spdp->m_relatedDp || !spdp->m_netLocInfo) return -1;
+    const char* who = GuidPrefixToString(&spdp->m_relatedDp->m_prefix);
+    /* an enable retried after a failure starts nothing twice */
+    QN_INT32 rc = 0;
+    if (spdp->m_netLocInfo->m_udpv4Info.m_closeConnectEvent == NULL) {
+        rc = QNDDSCreateDeleteConnection(spdp->m_netLocInfo, spdp->m_timer);
+        if (rc < 0) {
+            SPDP_LOG(QNLOG_ERROR, "local(%s) QNDDSCreateDeleteConnection failed(%d).", who, rc);
+            return -1;
+        }
+    }
+    if (!spdp->m_prematchTaken) {
+        QNSpdpUpdateTopicPrematchProperty(spdp);
+        spdp->m_prematchTaken = true;
+    }
+    rc = BuiltinParticipantWriterEnable(spdp->m_partWriter);
+    if (rc < 0) {
+        SPDP_LOG(QNLOG_ERROR, "local(%s) BuiltinParticipantWriterEnable failed(%d).", who, rc);
         return -1;
     }
+    return 0;
+}
+
+QN_INT32 QNSpdpDestroy(QNSpdp* spdp)
+{
+    if (!spdp) return 0;
+    BuiltinParticipantWriterDestroy(spdp->m_partWriter);
+    spdp->m_partWriter = NULL;
+    DDS_ParticipantBuiltinTopicDataDestroy(&spdp->m_selfPartData.m_dcpsData);
+    DPLocatorInfoClear(&spdp->m_selfPartData.m_rtpsData.m_locaInfo);
+    if (spdp->m_netLocInfo) {
+        NetLocatorInfoCleanup(spdp->m_netLocInfo);
+        QNDealloc(NULL, spdp->m_netLocInfo);
+        spdp->m_netLocInfo = NULL;
+    }
+    delete spdp->m_ignoredParticipants;
+    spdp->m_ignoredParticipants = NULL;
+    QNSpdpTopicListsDestroy(spdp);
+    spdp->m_timer = NULL;
     return 0;
 }

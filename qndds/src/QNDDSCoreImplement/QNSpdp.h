@@ -26,9 +26,6 @@ class QNTimer;
  * detector, participant-message writer and reader. */
 #define QNSPDP_ANNOUNCED_BUILTIN_ENDPOINTS 0x30000C3Fu
 
-/* The most a DATA(p) message may take: one UDP datagram. */
-#define QNSPDP_MAX_DATAP_BYTES 65507u
-
 /* No clock offset measured yet. */
 #define QNSPDP_NO_DIFF_TIME ((QN_INT64)4294967295LL)
 
@@ -77,9 +74,21 @@ typedef struct QNSpdp {
     TopicReferenceMap* m_subTopics;
     /* the topic entries no longer fit one datagram: none are announced */
     bool m_topicsLeftOut;
+    /* the QoS pre-matching settings were taken (a retried enable takes them once) */
+    bool m_prematchTaken;
 } QNSpdp;
 
 QNDDS_BEGIN_C
+/* The participant's record with its announcement, transport set and
+ * announcer, built while the participant is (under the factory lock); null
+ * on failure. */
+QNSpdp* QNSpdpNew(struct DomainParticipantImpl* participant);
+/* Opens the TCP connection housekeeping, takes the pre-matching settings and
+ * starts the announcements; 0 or -1. */
+QN_INT32 QNSpdpEnable(QNSpdp* spdp);
+/* Sends the disposal (when enabled) and releases all but the two participant
+ * maps and the record's memory; 0. */
+QN_INT32 QNSpdpDestroy(QNSpdp* spdp);
 /* A known sender's participant is alive at the message's reception time. */
 void QNSpdpAssertRemoteParticipantLiveliness(QNSpdp* spdp, const RTPSReceiver* receiver);
 /* One clock-offset measurement from the sender of the message. */
