@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "BuiltinDataTypeSupport.h"
+#include "BuiltinQoS.h"
 #include "ContentFilteredTopicImpl.h"
 #include "DataReaderImpl.h"
 #include "DataWriterImpl.h"
@@ -164,6 +166,13 @@ QN_INT32 DataReaderImplAssociationWriter(DataReaderImpl*, const GUID_t*, const D
     return 0;
 }
 
+std::vector<QN_UINT8> readerDropped;  // key bytes of the writers a reader was told to drop
+QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl*, const GUID_t* writer)
+{
+    readerDropped.push_back(writer->m_entityId.entityKey[2]);
+    return 0;
+}
+
 // The writer's answer per reader key byte; the dismatched readers are noted.
 QN_INT32 matchAnswer[256];
 std::vector<QN_UINT8> dismatched;
@@ -225,6 +234,7 @@ struct SedpFixture : ::testing::Test {
     void TearDown() override
     {
         failWrites = DDS_RETCODE_OK;
+        g_sedp = nullptr;
         DomainParticipantFactoryDeleteContainedEntities(f);
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
     }
@@ -295,6 +305,97 @@ TEST_F(SedpFixture, RecordHoldsEnabledBuiltinPublisherAndSubscriberAndIdleLiveli
     EXPECT_EQ(0, memcmp(&sedp->m_debugGuid.m_prefix, &dp->m_prefix, sizeof(GuidPrefix_t)));
     EXPECT_TRUE(sedp->m_localWriter->empty());
     EXPECT_TRUE(sedp->m_remoteReader->empty());
+}
+
+bool sameId(const EntityId_t& a, const EntityId_t& b)
+{
+    return memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+// Five builtin topics, four writers and five readers with the standard ids and
+// the builtin QoS; the readers hand what they receive to the participant.
+TEST_F(SedpFixture, ParticipantOwnsTheBuiltinTopicsWritersAndReaders)
+{
+    struct Case {
+        const char* topic;
+        const char* type;
+        DataWriterImpl* writer;
+        const EntityId_t* writerId;
+        const DDS_DataWriterQos* writerQos;
+        DataReaderImpl* reader;
+        const EntityId_t* readerId;
+        const DDS_DataReaderQos* readerQos;
+    } cases[] = {
+        {BUILTIN_TOPIC_TOPIC_NAME, DISCOVEREDTOPIC, sedp->m_topicWriter, &ENTITYID_SEDP_BUILTIN_TOPIC_WRITER,
+         &DEFAULT_SUBSCRIPTION_BUILTIN_WRITER_QOS, sedp->m_topicReader, &ENTITYID_SEDP_BUILTIN_TOPIC_READER,
+         &DEFAULT_SUBSCRIPTION_BUILTIN_READER_QOS},
+        {BUILTIN_PARTICIPANT_TOPIC_NAME, SPDPPARTICIPANTDATA_TYPENAME, nullptr, nullptr, nullptr, sedp->m_partReader,
+         &ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER, &DEFAULT_PARTICIPANT_BUILTIN_READER_QOS},
+        {BUILTIN_PUBLICATION_TOPIC_NAME, DISCOVEREDWRITER_TYPENAME, sedp->m_pubWriter,
+         &ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER, &DEFAULT_PUBLICATION_BUILTIN_WRITER_QOS, sedp->m_pubReader,
+         &ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER, &DEFAULT_PUBLICATION_BUILTIN_READER_QOS},
+        {BUILTIN_SUBSCRIPTION_TOPIC_NAME, DISCOVEREDREADER_TYPENAME, sedp->m_subWriter,
+         &ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_WRITER, &DEFAULT_SUBSCRIPTION_BUILTIN_WRITER_QOS, sedp->m_subReader,
+         &ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_READER, &DEFAULT_SUBSCRIPTION_BUILTIN_READER_QOS},
+        {BUILTIN_PARTICIPANT_MSG_TOPIC_NAME, PARTICIPANT_MSG_TYPENAME, sedp->m_msgWriter,
+         &ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER, &DEFAULT_PARTICIPANT_MSG_BUILTIN_WRITER_QOS,
+         SubscriberLookupDataReader(sedp->m_builtinSub, BUILTIN_PARTICIPANT_MSG_TOPIC_NAME),
+         &ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_READER, &DEFAULT_PARTICIPANT_MSG_BUILTIN_READER_QOS},
+    };
+    for (const Case& c : cases) {
+        TopicImpl* t = QNSedpLookupLocalTopic(sedp, c.topic);
+        ASSERT_NE(nullptr, t) << c.topic;
+        EXPECT_EQ(0xC5, t->m_guid.m_entityId.entityKind) << c.topic;
+        EXPECT_STREQ(c.type, t->m_description.m_typeName);
+        if (c.writerId != nullptr) {
+            ASSERT_NE(nullptr, c.writer) << c.topic;
+            EXPECT_TRUE(sameId(*c.writerId, c.writer->guid.m_entityId)) << c.topic;
+            EXPECT_EQ(c.writerQos->reliability.kind, c.writer->qos.reliability.kind) << c.topic;
+            EXPECT_EQ(c.writerQos->durability.kind, c.writer->qos.durability.kind) << c.topic;
+            EXPECT_EQ(c.writerQos->history.depth, c.writer->qos.history.depth) << c.topic;
+            EXPECT_EQ(t, c.writer->topic);
+        }
+        ASSERT_NE(nullptr, c.reader) << c.topic;
+        EXPECT_TRUE(sameId(*c.readerId, c.reader->m_guid.m_entityId)) << c.topic;
+        EXPECT_EQ(c.readerQos->reliability.kind, c.reader->m_qos.reliability.kind) << c.topic << " never switched";
+        EXPECT_EQ(c.readerQos->durability.kind, c.reader->m_qos.durability.kind) << c.topic;
+        EXPECT_EQ(c.readerQos->history.depth, c.reader->m_qos.history.depth) << c.topic;
+        EXPECT_EQ(t, c.reader->m_relatedTopic);
+        EXPECT_EQ(&DomainParticipantOnBuiltinDataReceived, c.reader->m_builtinListener.m_builtinDataReceived);
+        EXPECT_EQ(ENABLED, c.reader->m_base.m_enabled) << c.topic;
+        LocalReaderMap::iterator n = sedp->m_localReader->find(c.reader->m_guid);
+        ASSERT_TRUE(n != sedp->m_localReader->end()) << c.topic << " registered";
+        EXPECT_EQ(nullptr, n->second->m_netInfo);
+        ASSERT_NE(nullptr, entry(c.topic)->m_localReaderIds);
+        EXPECT_EQ(1u, entry(c.topic)->m_localReaderIds->size());
+    }
+    EXPECT_EQ(5u, sedp->m_localReader->size());
+    EXPECT_TRUE(readerAnnounced().empty()) << "builtin readers are never announced";
+    EXPECT_TRUE(spdpTopics.empty());
+}
+
+TEST_F(SedpFixture, BuiltinCleanupDeletesTheTopicsAndUnregistersTheTypes)
+{
+    DomainParticipantImpl* other =
+        DomainParticipantFactoryCreateParticipant(f, 43, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, other);
+    QNSedp* s = other->m_sedp;
+    QNThreadMutexAcquire(&other->m_dpRscLock);
+    EXPECT_EQ(0, QNSedpCleanupBuiltinEndpoints(s));
+    QNThreadMutexRelease(&other->m_dpRscLock);
+    EXPECT_EQ(nullptr, s->m_builtinPub);
+    EXPECT_EQ(nullptr, s->m_builtinSub);
+    EXPECT_EQ(nullptr, s->m_subReader);
+    EXPECT_TRUE(s->m_localReader->empty()) << "the builtin readers went with their subscriber";
+    const char* topics[] = {BUILTIN_TOPIC_TOPIC_NAME, BUILTIN_PARTICIPANT_TOPIC_NAME, BUILTIN_PUBLICATION_TOPIC_NAME,
+                            BUILTIN_SUBSCRIPTION_TOPIC_NAME, BUILTIN_PARTICIPANT_MSG_TOPIC_NAME};
+    const char* types[] = {DISCOVEREDTOPIC, SPDPPARTICIPANTDATA_TYPENAME, DISCOVEREDWRITER_TYPENAME,
+                           DISCOVEREDREADER_TYPENAME, PARTICIPANT_MSG_TYPENAME};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(nullptr, QNSedpLookupLocalTopic(s, topics[i])) << topics[i];
+        EXPECT_EQ(nullptr, DomainParticipantGetTypeSupport(other, types[i])) << types[i];
+    }
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, other));
 }
 
 // Remote endpoints of types announced before the local topic "T" of type
@@ -621,6 +722,42 @@ TEST_F(SedpFixture, NewWriterMatchesDiscoveredReadersOfItsTypeOnly)
     EXPECT_TRUE(infos[0]->m_matchedLocalWriter->empty()) << "the reader forgets the removed writer";
 }
 
+// A new reader accepts every discovered writer of its topic and type; an
+// ignored one is dropped again, as the writer side does.
+TEST_F(SedpFixture, NewReaderDropsAnAcceptedButIgnoredWriter)
+{
+    TopicImpl* t = make("ri");
+    ASSERT_NE(nullptr, t);
+    std::vector<DiscoveredWriterInfo*> infos;
+    for (QN_UINT8 key : {1, 2}) {
+        GUID_t g = remoteGuid(key, 0x02);
+        bool has = false;
+        ASSERT_NE(nullptr, QNSedpAddDiscoveredTopic(sedp, "ri", "DDS_Bytes", &g, &has));
+        DiscoveredWriterInfo* info = (DiscoveredWriterInfo*)QNMalloc(NULL, sizeof(DiscoveredWriterInfo));
+        memset((void*)info, 0, sizeof(*info));
+        info->m_matchedLocalReader = new (std::nothrow) GUIDSet();
+        (*sedp->m_remoteWriter)[g] = info;
+        infos.push_back(info);
+    }
+    GUID_t ignored = remoteGuid(2, 0x02);
+    sedp->m_ignoredEndpoint->insert(ignored);
+    SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, sub);
+    readerDropped.clear();
+    DDS_DataReaderQos q;
+    DDS_DefaultDataReaderQosInitial(&q);
+    DataReaderImpl* r = SubscriberCreateDataReader(sub, &t->m_description, &q, nullptr, 0);
+    DDS_DataReaderQosDestroy(&q);
+    ASSERT_NE(nullptr, r);
+    LocalEndpointNode* node = sedp->m_localReader->find(r->m_guid)->second;
+    EXPECT_EQ(1u, node->m_remoteId->size());
+    EXPECT_EQ(1u, infos[0]->m_matchedLocalReader->size());
+    EXPECT_TRUE(infos[1]->m_matchedLocalReader->empty());
+    EXPECT_EQ(std::vector<QN_UINT8>{2}, readerDropped);
+    EXPECT_EQ(DDS_RETCODE_OK, SubscriberDeleteDataReader(sub, r));
+    EXPECT_TRUE(infos[0]->m_matchedLocalReader->empty()) << "the writer forgets the removed reader";
+}
+
 TEST_F(SedpFixture, IgnoredWriterStaysIgnored)
 {
     GUID_t g = remoteGuid(7);
@@ -677,7 +814,7 @@ TEST_F(SedpFixture, ReaderIsAnnouncedWithItsFilterAndWithdrawn)
     sedp->m_lastLoanId = r->m_guid;
     EXPECT_EQ(0, QNSedpRemoveLocalDataReader(sedp, &r->m_guid));
     EXPECT_EQ(0, GUIDCompare(&GUID_UNKNOWN, &sedp->m_lastLoanId)) << "the loan cache forgets the reader";
-    EXPECT_TRUE(sedp->m_localReader->empty());
+    EXPECT_TRUE(sedp->m_localReader->find(r->m_guid) == sedp->m_localReader->end());
     ASSERT_EQ(2u, readerAnnounced().size());
     EXPECT_TRUE(readerAnnounced()[1].dispose);
     EXPECT_EQ(0, QNSedpRemoveLocalDataReader(sedp, &r->m_guid)) << "unknown reader";

@@ -269,6 +269,8 @@ DomainParticipantImpl* DomainParticipantImplNew(DomainParticipantFactoryImpl* fa
             DP_LOG(QNLOG_ERROR, "QNSedpInitialBuiltinEndpoints failed errno(%d).", (int)r);
             goto fail;
         }
+        self->m_spdp->m_sedp = self->m_sedp;
+        self->m_sedp->m_spdp = self->m_spdp;
         r = DomainParticipantInitialRecvThread(self, qos);
         if (r < 0) {
             DP_LOG(QNLOG_ERROR, "DomainParticipantInitialRecvThread failed errno(%d).", (int)r);

@@ -238,7 +238,13 @@ QN_INT32 QNNetRecvThread::removeLocator(QNNetLocator* loc)
     }
     QN_INT32 ret = -4;
     QNThreadMutexAcquire(&m_addLocsLock);
-    if (listed(m_locs, loc)) {
+    // A locator whose addition is still queued is removed right after it:
+    // dropped otherwise, it would be served (and kept open) for good.
+    bool queuedAdd = false;
+    for (QN_UINT32 i = 0; i < m_deltaLocs.size(); ++i) {
+        queuedAdd = queuedAdd || (m_deltaLocs[i].addLoc && m_deltaLocs[i].loc == loc);
+    }
+    if (listed(m_locs, loc) || queuedAdd) {
         QNNetLocatorSetDel(loc, true);
         LocatorState st = {loc, false};
         m_deltaLocs.push_back(st);

@@ -12,6 +12,7 @@
 #include "DiscoveredWriterData.h"
 #include "QNSpdp.h"
 #include "DomainParticipantImpl.h"
+#include "NetLocatorInfo.h"
 #include "PublisherImpl.h"
 #include "QNLog.h"
 #include "QNSedpLog.h"
@@ -62,7 +63,10 @@ void LocalEndpointNodeDestroy(LocalEndpointNode* self)
     deleteContainer(self->m_remoteId);
     DiscoveredReaderDataDestroySample(NULL, self->m_readerData, NULL);
     DiscoveredWriterDataDestroySample(NULL, self->m_writerData, NULL);
-    // m_netInfo stays null until endpoints get locators of their own.
+    if (self->m_netInfo != NULL) {
+        NetLocatorInfoCleanup(self->m_netInfo);
+        QNDealloc(NULL, self->m_netInfo);
+    }
     QNDealloc(NULL, self);
 }
 
@@ -729,6 +733,165 @@ __attribute__((weak)) void LocalEndpointNodePrintData(const LocalEndpointNode*)
 {
 }
 
+// ---- endpoint locators ----
+
+// The text of a locator list for a log record, released with the record.
+struct ListText {
+    char* text;
+    explicit ListText(const LocatorList_t* list) : text(LocatorListToString(list)) {}
+    ~ListText() { QNDealloc(NULL, text); }
+    const char* c_str() const { return text != NULL ? text : ""; }
+};
+
+static bool isUserKind(const GUID_t& guid)
+{
+    return (guid.m_entityId.entityKind & 0xC0) == 0;
+}
+
+// The participant's lists that an endpoint of this kind would receive on, as
+// its announcement carries them: the user lists for user entities, else the
+// metatraffic lists. Null before the participant discovery is linked.
+static void participantLists(const QNSedp* self, const GUID_t& guid, const LocatorList_t** unicast,
+                             const LocatorList_t** multicast)
+{
+    *unicast = NULL;
+    *multicast = NULL;
+    if (self->m_spdp == NULL) {
+        return;
+    }
+    const DPLocatorInfo* dp = &self->m_spdp->m_selfPartData.m_rtpsData.m_locaInfo;
+    const bool user = isUserKind(guid);
+    *unicast = user ? &dp->m_userUnicastAddrs : &dp->m_metaUnicastAddrs;
+    *multicast = user ? &dp->m_userMulticastAddrs : &dp->m_metaMulticastAddrs;
+}
+
+static bool listHolds(const LocatorList_t* list, const Locator_t* loc)
+{
+    for (QN_UINT32 i = 0; list != NULL && i < list->m_size; ++i) {
+        const Locator_t* l = LocatorListConstAt(list, i);
+        if (l->kind == loc->kind && l->port == loc->port && memcmp(l->address, loc->address, 16) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Keeps the locators on which the endpoint receives apart from its participant.
+static QN_INT32 keepOwnLocators(QNSedp* self, const GUID_t* guid, const LocatorList_t* given,
+                                const LocatorList_t* participant, LocatorList_t* kept, unsigned firstDebug,
+                                QN_INT32 failure)
+{
+    for (QN_UINT32 i = 0; i < given->m_size; ++i) {
+        const Locator_t* loc = LocatorListConstAt(given, i);
+        if (loc->port == 0) {
+            SEDP_DEBUG(self, firstDebug, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) ignore guid(%s) auto port locator(%u %s)",
+                       localText(self), GuidToString(guid), (unsigned)i, LocatorToString(loc));
+            continue;
+        }
+        if (listHolds(participant, loc)) {
+            SEDP_DEBUG(self, firstDebug + 1, BUILTIN_TOPIC_TOPIC_NAME,
+                       "local(%s) ignore guid(%s) same locator (%u %s) in dp", localText(self), GuidToString(guid),
+                       (unsigned)i, LocatorToString(loc));
+            continue;
+        }
+        QN_INT32 r = LocatorListInsertLocotor(kept, loc);
+        if (r != 0) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) insert locator(%s) for entity(%s) failed(%d).", localText(self),
+                     LocatorToString(loc), GuidToString(guid), (int)r);
+            return failure;
+        }
+        SEDP_DEBUG(self, firstDebug + 2, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) insert locator(%s) for guid(%s)",
+                   localText(self), LocatorToString(loc), GuidToString(guid));
+    }
+    return 0;
+}
+
+QN_INT32 QNSedpFillNetLocatorInfo(QNSedp* self, NetLocatorInfo* netInfo, const GUID_t* guid, LocatorList_t* unicast,
+                                  LocatorList_t* multicast)
+{
+    // The caller's operation keeps its own debug id for its later records.
+    const EntityId_t callerId = self->m_debugGuid.m_entityId;
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_TOPIC_WRITER);
+    const bool user = isUserKind(*guid);
+    DPLocatorInfo own;
+    DPLocatorInfoInitial(&own);
+    LocatorList_t* ownUnicast = user ? &own.m_userUnicastAddrs : &own.m_metaUnicastAddrs;
+    LocatorList_t* ownMulticast = user ? &own.m_userMulticastAddrs : &own.m_metaMulticastAddrs;
+    const LocatorList_t* dpUnicast;
+    const LocatorList_t* dpMulticast;
+    participantLists(self, *guid, &dpUnicast, &dpMulticast);
+    QN_INT32 result = keepOwnLocators(self, guid, unicast, dpUnicast, ownUnicast, 133, -3);
+    if (result == 0) {
+        result = keepOwnLocators(self, guid, multicast, dpMulticast, ownMulticast, 136, -4);
+    }
+    if (result == 0) {
+        QN_INT32 r = NetLocatorInfoInitial(netInfo, self->m_owner->m_domainId, guid, &self->m_owner->m_qos, &own);
+        if (r < 0) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) initial net locator info for guid(%s) failed(%d).", localText(self),
+                     GuidToString(guid), (int)r);
+            result = -5;
+        }
+    }
+    // A user endpoint announces only what it adds to its participant's locators.
+    if (result == 0 && user) {
+        LocatorListClear(unicast);
+        if (LocatorListCopy(unicast, &own.m_userUnicastAddrs) != 0) {
+            SEDP_LOG(QNLOG_ADMIN_INFO, "copy unicast LocatorList failed.");
+            result = -4;
+        } else {
+            LocatorListClear(multicast);
+            if (LocatorListCopy(multicast, &own.m_userMulticastAddrs) != 0) {
+                SEDP_LOG(QNLOG_ADMIN_INFO, "copy multicast LocatorList failed.");
+                result = -5;
+            }
+        }
+    }
+    DPLocatorInfoClear(&own);
+    self->m_debugGuid.m_entityId = callerId;
+    return result;
+}
+
+// Gives the endpoint its own transports when its announcement names locators;
+// on failure nothing is left attached. 0, or the writer's or reader's code.
+static QN_INT32 attachOwnLocators(QNSedp* self, LocalEndpointNode* node, const GUID_t* guid, void* entity,
+                                  LocatorList_t* unicast, LocatorList_t* multicast, const char* what,
+                                  const QN_INT32 codes[3])
+{
+    node->m_netInfo = (NetLocatorInfo*)QNMalloc(NULL, sizeof(NetLocatorInfo));
+    if (node->m_netInfo == NULL) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) malloc(%u) NetLocatorInfo for %s(%s) failed.", localText(self),
+                 (unsigned)sizeof(NetLocatorInfo), what, GuidToString(guid));
+        return codes[0];
+    }
+    memset((void*)node->m_netInfo, 0, sizeof(NetLocatorInfo));
+    QN_INT32 r = QNSedpFillNetLocatorInfo(self, node->m_netInfo, guid, unicast, multicast);
+    if (r != 0) {
+        ListText u(unicast), m(multicast);
+        SEDP_LOG(QNLOG_ERROR, "local(%s) fill locator(%s %s) info for %s(%s) failed(%d).", localText(self), u.c_str(),
+                 m.c_str(), what, GuidToString(guid), (int)r);
+        NetLocatorInfoCleanup(node->m_netInfo);
+        return codes[1];
+    }
+    r = DomainParticipantAddEntityRecvThread(self->m_owner, node->m_netInfo, guid, entity);
+    if (r != 0) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) DomainParticipantAddEntityRecvThread for %s(%s) failed(%d).", localText(self),
+                 what, GuidToString(guid), (int)r);
+        // What was attached before the failure goes again before the sockets close.
+        DomainParticipantRemoveEntityRecvThread(self->m_owner, node->m_netInfo, guid);
+        return codes[2];
+    }
+    return 0;
+}
+
+static void detachOwnLocators(QNSedp* self, LocalEndpointNode* node, const GUID_t* guid)
+{
+    QN_INT32 r = DomainParticipantRemoveEntityRecvThread(self->m_owner, node->m_netInfo, guid);
+    if (r < 0) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) remove entity(%s) receive thread failed(%d).", localText(self),
+                 GuidToString(guid), (int)r);
+    }
+}
+
 // ---- local writers ----
 
 static QN_INT32 copyNames(char** topicName, char** typeName, const TopicImpl* topic)
@@ -802,7 +965,8 @@ QN_INT32 QNSedpFillLocalDiscoveredPublicationData(DiscoveredWriterData* self, Da
     if (!LocatorListFromStringSeq(&self->m_rtpsWriterInfo.m_multicastLocatorList,
                                   &self->m_rtpsWriterInfo.m_unicastLocatorList, &q->receive_addresses.addresses, NULL,
                                   1)) {
-        SEDP_LOG(QNLOG_ERROR, "LocatorListFromStringSeq(%s %s) failed.", "", "");
+        ListText u(&self->m_rtpsWriterInfo.m_unicastLocatorList), m(&self->m_rtpsWriterInfo.m_multicastLocatorList);
+        SEDP_LOG(QNLOG_ERROR, "LocatorListFromStringSeq(%s %s) failed.", u.c_str(), m.c_str());
         return -2;
     }
     return 0;
@@ -959,8 +1123,27 @@ QN_INT32 QNSedpAddLocalDataWriter(QNSedp* self, DataWriterImpl* writer, const GU
         unregisterLocal(self, self->m_localWriter, *guid, node, ids);
         return -2;
     }
-    SEDP_DEBUG(self, 111, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) add writer(%s) with dp locators",
-               localText(self), GuidToString(guid));
+    LocatorList_t* unicast = &data->m_rtpsWriterInfo.m_unicastLocatorList;
+    LocatorList_t* multicast = &data->m_rtpsWriterInfo.m_multicastLocatorList;
+    if (unicast->m_size != 0 || multicast->m_size != 0) {
+        static const QN_INT32 codes[3] = {-3, -4, -5};
+        QN_INT32 r = attachOwnLocators(self, node, guid, writer, unicast, multicast, "writer", codes);
+        if (r != 0) {
+            if (r == -5) {
+                writer->sendLocator = NULL;
+            }
+            unregisterLocal(self, self->m_localWriter, *guid, node, ids);
+            return r;
+        }
+        if (QNLogVerifyDebugCondition(110, BUILTIN_PUBLICATION_TOPIC_NAME, &self->m_debugGuid)) {
+            ListText u(unicast), m(multicast);
+            SEDP_DEBUG(self, 110, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) add writer(%s) with specific locators(%s %s)",
+                       localText(self), GuidToString(guid), u.c_str(), m.c_str());
+        }
+    } else {
+        SEDP_DEBUG(self, 111, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) add writer(%s) with dp locators",
+                   localText(self), GuidToString(guid));
+    }
     if (!isBuiltinKind(*guid)) {
         if (QNSpdpAddTopic(self->m_spdp, topicName, true) != 0) {
             SEDP_LOG(QNLOG_ADMIN_INFO, "Add local topic \"%s\" information to DATA(p) failed.", topicName);
@@ -970,6 +1153,7 @@ QN_INT32 QNSedpAddLocalDataWriter(QNSedp* self, DataWriterImpl* writer, const GU
             SEDP_LOG(QNLOG_ERROR, "local(%s) send data(w) for guid(%s) failed(%d).", localText(self),
                      GuidToString(guid), (int)w);
             writer->sendLocator = NULL;
+            detachOwnLocators(self, node, guid);
             QNSpdpRemoveTopic(self->m_spdp, topicName, true);
             unregisterLocal(self, self->m_localWriter, *guid, node, ids);
             return -5;
@@ -987,6 +1171,7 @@ QN_INT32 QNSedpAddLocalDataWriter(QNSedp* self, DataWriterImpl* writer, const GU
                     QNSpdpRemoveTopic(self->m_spdp, topicName, true);
                     DataWriterDispose(self->m_pubWriter, data, &DDS_HANDLE_NIL_NATIVE);
                 }
+                detachOwnLocators(self, node, guid);
                 unregisterLocal(self, self->m_localWriter, *guid, node, ids);
                 return r;
             }
@@ -1013,8 +1198,16 @@ QN_INT32 QNSedpRemoveLocalDataWriter(QNSedp* self, const GUID_t* guid)
         return 0;
     }
     LocalEndpointNode* node = n->second;
+    detachOwnLocators(self, node, guid);
     DiscoveredWriterData* data = node->m_writerData;
     const char* topicName = data->m_dcpsPubData.topic_name;
+    // Before the topic lookup: a writer released without its topic entry leaves no pair behind.
+    WriterLivelinessPair pair = {*guid, data->m_dcpsPubData.liveliness.lease_duration};
+    if (data->m_dcpsPubData.liveliness.kind == DDS_AUTOMATIC_LIVELINESS_QOS) {
+        self->m_automaticWriter->erase(pair);
+    } else if (data->m_dcpsPubData.liveliness.kind == DDS_MANUAL_BY_PARTICIPANT_LIVELINESS_QOS) {
+        self->m_manualByParticipantWriter->erase(pair);
+    }
     TopicMap::iterator it = self->m_topics->find(topicName);
     if (it == self->m_topics->end()) {
         // Released all the same: a node left registered would outlive its writer.
@@ -1032,12 +1225,6 @@ QN_INT32 QNSedpRemoveLocalDataWriter(QNSedp* self, const GUID_t* guid)
         if (remote != self->m_remoteReader->end()) {
             remote->second->m_matchedLocalWriter->erase(*guid);
         }
-    }
-    WriterLivelinessPair pair = {*guid, data->m_dcpsPubData.liveliness.lease_duration};
-    if (data->m_dcpsPubData.liveliness.kind == DDS_AUTOMATIC_LIVELINESS_QOS) {
-        self->m_automaticWriter->erase(pair);
-    } else if (data->m_dcpsPubData.liveliness.kind == DDS_MANUAL_BY_PARTICIPANT_LIVELINESS_QOS) {
-        self->m_manualByParticipantWriter->erase(pair);
     }
     if (!isBuiltinKind(*guid)) {
         if (QNSpdpRemoveTopic(self->m_spdp, topicName, true) != 0) {
@@ -1151,7 +1338,8 @@ QN_INT32 QNSedpFillLocalDiscoveredSubscriptionData(DiscoveredReaderData* self, D
     if (!LocatorListFromStringSeq(&self->m_rtpsReaderInfo.m_multicastLocatorList,
                                   &self->m_rtpsReaderInfo.m_unicastLocatorList, &q->receive_addresses.addresses, NULL,
                                   1)) {
-        SEDP_LOG(QNLOG_ERROR, "LocatorListFromStringSeq(%s %s) failed.", "", "");
+        ListText u(&self->m_rtpsReaderInfo.m_unicastLocatorList), m(&self->m_rtpsReaderInfo.m_multicastLocatorList);
+        SEDP_LOG(QNLOG_ERROR, "LocatorListFromStringSeq(%s %s) failed.", u.c_str(), m.c_str());
         return -9;
     }
     return 0;
@@ -1254,6 +1442,61 @@ QN_INT32 QNSedpAddLocalDataReader(QNSedp* self, DataReaderImpl* reader, const GU
         unregisterLocal(self, self->m_localReader, *guid, node, ids);
         return -5;
     }
+    DDS_SubscriptionBuiltinTopicData* sub = &node->m_readerData->m_dcpsSubData;
+    // Without a UDP path a reliable volatile reader is served best effort: the
+    // transports it has deliver reliably themselves.
+    bool switchToBestEffort = !isBuiltinKind(*guid) && sub->durability.kind == DDS_VOLATILE_DURABILITY_QOS;
+    LocatorList_t* unicast = &node->m_readerData->m_rtpsReaderInfo.m_unicastLocatorList;
+    LocatorList_t* multicast = &node->m_readerData->m_rtpsReaderInfo.m_multicastLocatorList;
+    const bool rapidio = LocatorListContainsKind(unicast, LOCATOR_KIND_RAPIDIO);
+    if (unicast->m_size != 0 || multicast->m_size != 0) {
+        static const QN_INT32 codes[3] = {-6, -7, -8};
+        QN_INT32 r = attachOwnLocators(self, node, guid, reader, unicast, multicast, "reader", codes);
+        if (r != 0) {
+            unregisterLocal(self, self->m_localReader, *guid, node, ids);
+            return r;
+        }
+        const UDPLocatorInfo::RecvLocatorMap* udp = node->m_netInfo->m_udpv4Info.m_recvLocatorMap;
+        if (udp != NULL && udp->size() != 0) {
+            switchToBestEffort = false;
+        }
+        if (QNLogVerifyDebugCondition(140, BUILTIN_SUBSCRIPTION_TOPIC_NAME, &self->m_debugGuid)) {
+            ListText u(unicast), m(multicast);
+            SEDP_DEBUG(self, 140, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                       "local(%s) add reader(%s) with useReliableTransport(%d) containsRapidio(%d) from specific "
+                       "locators(%s %s)",
+                       localText(self), GuidToString(guid), (int)switchToBestEffort, (int)rapidio, u.c_str(),
+                       m.c_str());
+        }
+    } else {
+        const LocatorList_t* dpUnicast;
+        const LocatorList_t* dpMulticast;
+        participantLists(self, *guid, &dpUnicast, &dpMulticast);
+        // A participant that announces no locators yet shows no transport
+        // at all, so nothing says the reader lacks a UDP path.
+        const bool announcesNone = (dpUnicast == NULL || dpUnicast->m_size == 0) &&
+                                   (dpMulticast == NULL || dpMulticast->m_size == 0);
+        if (announcesNone || (dpUnicast != NULL && LocatorListContainsKind(dpUnicast, LOCATOR_KIND_UDPv4)) ||
+            (dpMulticast != NULL && LocatorListContainsKind(dpMulticast, LOCATOR_KIND_UDPv4))) {
+            switchToBestEffort = false;
+        }
+        if (QNLogVerifyDebugCondition(141, BUILTIN_SUBSCRIPTION_TOPIC_NAME, &self->m_debugGuid)) {
+            ListText u(dpUnicast), m(dpMulticast);
+            SEDP_DEBUG(self, 141, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                       "local(%s) add reader(%s) with useReliableTransport(%d) containsRapidio(%d) from dp "
+                       "locators(%s %s)",
+                       localText(self), GuidToString(guid), (int)switchToBestEffort,
+                       (int)(dpUnicast != NULL && LocatorListContainsKind(dpUnicast, LOCATOR_KIND_RAPIDIO)),
+                       u.c_str(), m.c_str());
+        }
+    }
+    if (switchToBestEffort) {
+        reader->m_qos.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
+        sub->reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
+        SEDP_DEBUG(self, 142, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                   "local(%s) set reader(%s) reliability to BEST_EFFORT because of reliable transport",
+                   localText(self), GuidToString(guid));
+    }
     if (!isBuiltinKind(*guid)) {
         if (QNSpdpAddTopic(self->m_spdp, topicName, false) != 0) {
             SEDP_LOG(QNLOG_ADMIN_INFO, "Add local topic \"%s\" information to DATA(p) failed.", topicName);
@@ -1263,6 +1506,7 @@ QN_INT32 QNSedpAddLocalDataReader(QNSedp* self, DataReaderImpl* reader, const GU
             SEDP_LOG(QNLOG_ERROR, "local(%s) send data(r) for guid(%s) failed(%d).", localText(self),
                      GuidToString(guid), (int)w);
             reader->m_sendLocator = NULL;
+            detachOwnLocators(self, node, guid);
             QNSpdpRemoveTopic(self->m_spdp, topicName, false);
             unregisterLocal(self, self->m_localReader, *guid, node, ids);
             return -10;
@@ -1284,6 +1528,7 @@ QN_INT32 QNSedpRemoveLocalDataReader(QNSedp* self, const GUID_t* guid)
         return 0;
     }
     LocalEndpointNode* node = n->second;
+    detachOwnLocators(self, node, guid);
     node->m_isDeleting = true;
     DiscoveredReaderData* data = node->m_readerData;
     const char* topicName = data->m_dcpsSubData.topic_name;

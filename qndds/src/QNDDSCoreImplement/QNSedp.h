@@ -168,6 +168,10 @@ QN_INT32 QNSedpRemoveDiscoveredTopic(QNSedp* self, const GUID_t* guid, Discovere
 /* Local writers. */
 QN_INT32 QNSedpAddLocalDataWriter(QNSedp* self, DataWriterImpl* writer, const GUID_t* guid);
 QN_INT32 QNSedpFillLocalDiscoveredPublicationData(DiscoveredWriterData* self, DataWriterImpl* writer);
+/* The endpoint's own transports for its locators apart from port 0 and the
+ * participant's; a user endpoint's lists become what it adds. 0, -3, -4, -5. */
+QN_INT32 QNSedpFillNetLocatorInfo(QNSedp* self, NetLocatorInfo* netInfo, const GUID_t* guid, LocatorList_t* unicast,
+                                  LocatorList_t* multicast);
 QN_INT32 QNSedpDataWriterUpdateQos(QNSedp* self, const GUID_t* guid, const DDS_DataWriterQos* dwQos,
                                    const DDS_PublisherQos* pubQos);
 QN_INT32 QNSedpIgnoreDataWriter(QNSedp* self, const GUID_t* guid);

@@ -1,8 +1,10 @@
 // The builtin endpoints of endpoint discovery: the builtin subscriber and
-// publisher, the five discovery types, their topics and writers. A unit of
+// publisher, the five discovery types, their topics, writers and readers. A unit of
 // its own, so that what links the record alone does not pull the codecs in.
 #include "BuiltinDataTypeSupport.h"
 #include "BuiltinQoS.h"
+#include "DataReaderImpl.h"
+#include "DomainParticipantImpl.h"
 #include "PublisherImpl.h"
 #include "QNSedpLog.h"
 #include "SubscriberImpl.h"
@@ -39,24 +41,29 @@ QN_INT32 QNSedpInitialBuiltinEndpoints(QNSedp* self, DomainParticipantImpl* owne
             return -3 - (QN_INT32)i;
         }
     }
-    // Builtin readers come with the reader records; until then each topic
-    // has its writer only, and the reader codes stay unused.
+    // The participant topic's writer is SPDP's; the participant-message
+    // reader is kept by the builtin subscriber only.
     struct Builtin {
         const char* topic;
         const char* type;
         const DDS_DataWriterQos* writerQos;
         DataWriterImpl** writer;
+        const DDS_DataReaderQos* readerQos;
+        DataReaderImpl** reader;
         QN_INT32 topicCode;
     };
+    DataReaderImpl* msgReader = NULL;
     const Builtin builtins[] = {
-        {BUILTIN_TOPIC_TOPIC_NAME, DISCOVEREDTOPIC, &DEFAULT_SUBSCRIPTION_BUILTIN_WRITER_QOS, &self->m_topicWriter, -9},
-        {BUILTIN_PARTICIPANT_TOPIC_NAME, SPDPPARTICIPANTDATA_TYPENAME, NULL, NULL, -12},
+        {BUILTIN_TOPIC_TOPIC_NAME, DISCOVEREDTOPIC, &DEFAULT_SUBSCRIPTION_BUILTIN_WRITER_QOS, &self->m_topicWriter,
+         &DEFAULT_SUBSCRIPTION_BUILTIN_READER_QOS, &self->m_topicReader, -9},
+        {BUILTIN_PARTICIPANT_TOPIC_NAME, SPDPPARTICIPANTDATA_TYPENAME, NULL, NULL,
+         &DEFAULT_PARTICIPANT_BUILTIN_READER_QOS, &self->m_partReader, -12},
         {BUILTIN_PUBLICATION_TOPIC_NAME, DISCOVEREDWRITER_TYPENAME, &DEFAULT_PUBLICATION_BUILTIN_WRITER_QOS,
-         &self->m_pubWriter, -14},
+         &self->m_pubWriter, &DEFAULT_PUBLICATION_BUILTIN_READER_QOS, &self->m_pubReader, -14},
         {BUILTIN_SUBSCRIPTION_TOPIC_NAME, DISCOVEREDREADER_TYPENAME, &DEFAULT_SUBSCRIPTION_BUILTIN_WRITER_QOS,
-         &self->m_subWriter, -17},
+         &self->m_subWriter, &DEFAULT_SUBSCRIPTION_BUILTIN_READER_QOS, &self->m_subReader, -17},
         {BUILTIN_PARTICIPANT_MSG_TOPIC_NAME, PARTICIPANT_MSG_TYPENAME, &DEFAULT_PARTICIPANT_MSG_BUILTIN_WRITER_QOS,
-         &self->m_msgWriter, -20},
+         &self->m_msgWriter, &DEFAULT_PARTICIPANT_MSG_BUILTIN_READER_QOS, &msgReader, -20},
     };
     for (const Builtin& b : builtins) {
         TopicImpl* topic = DomainParticipantCreateTopic(owner, b.topic, b.type, &DEFAULT_BUILTIN_TOPIC_QOS, NULL, 0);
@@ -64,14 +71,22 @@ QN_INT32 QNSedpInitialBuiltinEndpoints(QNSedp* self, DomainParticipantImpl* owne
             SEDP_LOG(QNLOG_ERROR, "local(%s) create topic(%s %s) failed.", localText(self), b.topic, b.type);
             return b.topicCode;
         }
-        if (b.writer == NULL) {
-            continue;
+        QN_INT32 readerCode = b.topicCode - 1;
+        if (b.writer != NULL) {
+            *b.writer = PublisherCreateDataWriter(self->m_builtinPub, topic, b.writerQos, NULL, 0);
+            if (*b.writer == NULL) {
+                SEDP_LOG(QNLOG_ERROR, "local(%s) create builtin datawriter(%s) failed.", localText(self), b.topic);
+                return b.topicCode - 1;
+            }
+            readerCode = b.topicCode - 2;
         }
-        *b.writer = PublisherCreateDataWriter(self->m_builtinPub, topic, b.writerQos, NULL, 0);
-        if (*b.writer == NULL) {
-            SEDP_LOG(QNLOG_ERROR, "local(%s) create builtin datawriter(%s) failed.", localText(self), b.topic);
-            return b.topicCode - 1;
+        *b.reader = SubscriberCreateDataReader(self->m_builtinSub, &topic->m_description, b.readerQos, NULL, 0);
+        if (*b.reader == NULL) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) create builtin datareader(%s) failed.", localText(self), b.topic);
+            return readerCode;
         }
+        // Received discovery samples go to the participant, which hands them on by the sender's entity id.
+        (*b.reader)->m_builtinListener.m_builtinDataReceived = DomainParticipantOnBuiltinDataReceived;
     }
     SEDP_DEBUG(self, 72, BUILTIN_TOPIC_TOPIC_NAME,
                "local(%s) create builtin entities topic(%d) liveliness(%d) rio(%d) finished.", localText(self), 1, 1,

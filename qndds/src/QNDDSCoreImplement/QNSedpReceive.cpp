@@ -3,6 +3,8 @@
 // receive dispatch can stand in for them.
 #include <string.h>
 
+#include "DiscoveredReaderData.h"
+#include "DiscoveredWriterData.h"
 #include "QNLog.h"
 #include "QNSedpLog.h"
 #include "QNTypeToString.h"
@@ -55,8 +57,10 @@ QN_INT32 QNSedpOnWriterDataReceived(QNSedp* self, DiscoveredWriterData* data, co
     if (data != NULL) {
         QN_INT32 r = QNSedpAddDiscoveredDataWriter(self, guid, data);
         if (r < 0) {
+            const DDS_PublicationBuiltinTopicData* d = &data->m_dcpsPubData;
             SEDP_LOG(QNLOG_ERROR, "local(%s) add remote writer(%s %s %s) failed(%d).", localText(self),
-                     GuidToString(guid), "", "", (int)r);
+                     GuidToString(guid), d->topic_name != NULL ? d->topic_name : "",
+                     d->type_name != NULL ? d->type_name : "", (int)r);
             return -1;
         }
         return 0;
@@ -75,8 +79,10 @@ QN_INT32 QNSedpOnReaderDataReceived(QNSedp* self, DiscoveredReaderData* data, co
     if (data != NULL) {
         QN_INT32 r = QNSedpAddDiscoveredDataReader(self, guid, data);
         if (r < 0) {
+            const DDS_SubscriptionBuiltinTopicData* d = &data->m_dcpsSubData;
             SEDP_LOG(QNLOG_ERROR, "local(%s) add remote reader(%s %s %s) failed(%d).", localText(self),
-                     GuidToString(guid), "", "", (int)r);
+                     GuidToString(guid), d->topic_name != NULL ? d->topic_name : "",
+                     d->type_name != NULL ? d->type_name : "", (int)r);
             return -1;
         }
         return 0;

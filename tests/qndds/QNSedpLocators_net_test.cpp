@@ -1,0 +1,278 @@
+// Endpoint discovery's locator filter: a local endpoint's own receive
+// addresses open transports of its own and are attached to the
+// participant's receive threads; its announcement carries only what it adds
+// to its participant's locators. A reader that can be reached over no UDP
+// path is switched to best effort. The builtin writers' write path is stood
+// in for, so the announcements are checked as they reach it.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "DataReaderImpl.h"
+#include "DataWriterImpl.h"
+#include "DiscoveredReaderData.h"
+#include "DiscoveredWriterData.h"
+#include "DomainParticipantFactoryImpl.h"
+#include "DomainParticipantOperations.h"
+#include "FactorySupport.h"
+#include "NetLocatorInfo.h"
+#include "PublisherImpl.h"
+#include "QNSedp.h"
+#include "QNSpdp.h"
+#include "RtpsTestSupport.h"
+#include "SubscriberImpl.h"
+#include "TestSupport.h"
+#include "TestTypePlugin.h"
+#include "TopicImpl.h"
+
+namespace {
+
+QNSedp* g_sedp = nullptr;
+std::vector<rtpstest::Bytes> g_writerData;  // DATA(w) bodies as serialized
+std::vector<DDS_ReliabilityQosPolicyKind> g_readerReliability;
+std::vector<bool> g_writerDisposed;
+DDS_ReturnCode_t g_failWrites = DDS_RETCODE_OK;
+
+}  // namespace
+
+DDS_ReturnCode_t DataWriterWrite(DataWriterImpl* writer, const void* sample, const DDS_InstanceHandle_t*)
+{
+    if (g_failWrites != DDS_RETCODE_OK) {
+        return g_failWrites;
+    }
+    if (g_sedp != nullptr && writer == g_sedp->m_pubWriter) {
+        rtpstest::Out out(4096);
+        EXPECT_EQ(0, DiscoveredWriterDataSerialize((const DiscoveredWriterData*)sample, &out.mb, true, nullptr));
+        g_writerData.push_back(out.bytes());
+    } else if (g_sedp != nullptr && writer == g_sedp->m_subWriter) {
+        g_readerReliability.push_back(((const DiscoveredReaderData*)sample)->m_dcpsSubData.reliability.kind);
+    }
+    return DDS_RETCODE_OK;
+}
+
+DDS_ReturnCode_t DataWriterDispose(DataWriterImpl* writer, const void*, const DDS_InstanceHandle_t*)
+{
+    if (g_sedp != nullptr && writer == g_sedp->m_pubWriter) {
+        g_writerDisposed.push_back(true);
+    }
+    return DDS_RETCODE_OK;
+}
+
+namespace {
+
+const QN_UINT8 kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
+
+// Ports of their own, clear of the participants' standard ports.
+// (Readers use 47313 to 47315, one each: a released port is not at once free again.)
+enum : QN_UINT32 { kSharedPort = 47311, kOwnPort = 47312 };
+
+// The parameters of one little-endian parameter list, by id, in order.
+std::vector<std::pair<QN_UINT16, rtpstest::Bytes>> parameters(const rtpstest::Bytes& b)
+{
+    std::vector<std::pair<QN_UINT16, rtpstest::Bytes>> out;
+    size_t at = 0;
+    while (at + 4 <= b.size()) {
+        QN_UINT16 id = (QN_UINT16)(b[at] | (b[at + 1] << 8));
+        QN_UINT16 len = (QN_UINT16)(b[at + 2] | (b[at + 3] << 8));
+        if (id == 0x0001 || at + 4 + len > b.size()) {
+            break;
+        }
+        out.emplace_back(id, rtpstest::Bytes(b.begin() + at + 4, b.begin() + at + 4 + len));
+        at += 4 + len;
+    }
+    return out;
+}
+
+bool udpPortFree(QN_UINT16 port)
+{
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) {
+        return false;
+    }
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = bind(fd, (const sockaddr*)&a, sizeof(a)) == 0;
+    close(fd);
+    return free;
+}
+
+struct LocatorFixture : ::testing::Test {
+    DomainParticipantFactoryImpl* f = nullptr;
+    DomainParticipantImpl* dp = nullptr;
+    QNSedp* sedp = nullptr;
+    DPLocatorInfo* dpLists = nullptr;
+    void SetUp() override
+    {
+        f = omktest::StartQuietFactory("sedp-locators");
+        ASSERT_NE(nullptr, f);
+        dp = DomainParticipantFactoryCreateParticipant(f, 44, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, dp);
+        ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
+        sedp = dp->m_sedp;
+        g_sedp = sedp;
+        g_writerData.clear();
+        g_readerReliability.clear();
+        g_writerDisposed.clear();
+        // The participant's announced user lists, as each case sets them.
+        dpLists = &sedp->m_spdp->m_selfPartData.m_rtpsData.m_locaInfo;
+        LocatorListClear(&dpLists->m_userUnicastAddrs);
+        LocatorListClear(&dpLists->m_userMulticastAddrs);
+    }
+    void TearDown() override
+    {
+        g_sedp = nullptr;
+        g_failWrites = DDS_RETCODE_OK;
+        DomainParticipantFactoryDeleteContainedEntities(f);
+        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
+    }
+    static void addresses(DDS_StringSeq* seq, const std::vector<std::string>& texts)
+    {
+        for (const std::string& t : texts) {
+            DDS_String s = const_cast<DDS_String>(t.c_str());
+            ASSERT_TRUE(DDS_StringSeq_append_autosize(seq, &s));
+        }
+    }
+    // A user writer of its own topic whose receive addresses are the given ones.
+    DataWriterImpl* userWriter(const char* topicName, const std::vector<std::string>& receiveAddresses)
+    {
+        TopicImpl* t = DomainParticipantCreateTopic(dp, topicName, "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+        PublisherImpl* pub = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        if (t == nullptr || pub == nullptr) {
+            return nullptr;
+        }
+        DDS_DataWriterQos q;
+        DDS_DefaultDataWriterQosInitial(&q);
+        addresses(&q.receive_addresses.addresses, receiveAddresses);
+        DataWriterImpl* w = PublisherCreateDataWriter(pub, t, &q, nullptr, 0);
+        DDS_DataWriterQosDestroy(&q);
+        return w;
+    }
+};
+
+TEST_F(LocatorFixture, WriterAnnouncesOnlyTheLocatorsItAddsAndReceivesOnThem)
+{
+    LocatorListInsert(&dpLists->m_userUnicastAddrs, LOCATOR_KIND_UDPv4, kSharedPort, kLoopback);
+    // A port-0 locator, the participant's own one, and one of the writer's own.
+    DataWriterImpl* w =
+        userWriter("loc", {"udpv4://127.0.0.1//0", "udpv4://127.0.0.1//47311", "udpv4://127.0.0.1//47312"});
+    ASSERT_NE(nullptr, w);
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    ASSERT_EQ(0, QNSedpAddLocalDataWriter(sedp, w, &w->guid));
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+
+    LocalEndpointNode* node = sedp->m_localWriter->find(w->guid)->second;
+    ASSERT_NE(nullptr, node->m_netInfo);
+    ASSERT_NE(nullptr, node->m_netInfo->m_udpv4Info.m_recvLocatorMap);
+    EXPECT_EQ(1u, node->m_netInfo->m_udpv4Info.m_recvLocatorMap->size()) << "the writer's own port only";
+    // Attached to the participant's receive threads with the writer as target.
+    const UDPRecvLocatorInfo& own = node->m_netInfo->m_udpv4Info.m_recvLocatorMap->begin()->second;
+    ASSERT_EQ(1u, own.m_locatorNum);
+    EXPECT_EQ((void*)w, own.m_locators[0]->userValue);
+    const LocatorList_t& uni = node->m_writerData->m_rtpsWriterInfo.m_unicastLocatorList;
+    ASSERT_EQ(1u, uni.m_size);
+    EXPECT_EQ(kOwnPort, LocatorListConstAt(&uni, 0)->port);
+
+    ASSERT_EQ(1u, g_writerData.size());
+    std::vector<rtpstest::Bytes> unicast, multicast;
+    for (const auto& p : parameters(g_writerData[0])) {
+        if (p.first == 0x002F) unicast.push_back(p.second);
+        if (p.first == 0x0030) multicast.push_back(p.second);
+    }
+    const rtpstest::Bytes expected = {0x01, 0x00, 0x00, 0x00, 0xD0, 0xB8, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0,
+                                      0,    0,    0,    0,    0x7F, 0x00, 0x00, 0x01};
+    ASSERT_EQ(1u, unicast.size());
+    EXPECT_EQ(expected, unicast[0]) << "kind 1, port 47312, 127.0.0.1";
+    EXPECT_TRUE(multicast.empty());
+
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &w->guid));
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    EXPECT_EQ(1u, g_writerDisposed.size());
+}
+
+// A failed announcement detaches the writer's own transports again, so its
+// port serves the next attempt; a writer left registered is released with
+// the discovery state.
+TEST_F(LocatorFixture, FailedAnnouncementReleasesTheWritersOwnTransports)
+{
+    DataWriterImpl* w = userWriter("again", {"udpv4://127.0.0.1//47316"});
+    ASSERT_NE(nullptr, w);
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    g_failWrites = DDS_RETCODE_ERROR;
+    EXPECT_EQ(-5, QNSedpAddLocalDataWriter(sedp, w, &w->guid));
+    EXPECT_TRUE(sedp->m_localWriter->find(w->guid) == sedp->m_localWriter->end());
+    EXPECT_EQ(nullptr, w->sendLocator);
+    g_failWrites = DDS_RETCODE_OK;
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    // The socket belongs to its receive thread, which the timer ends shortly after.
+    EXPECT_TRUE(omktest::waitUntil([] { return udpPortFree(47316); })) << "the writer's socket is closed";
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    EXPECT_EQ(0, QNSedpAddLocalDataWriter(sedp, w, &w->guid));
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    LocalWriterMap::iterator n = sedp->m_localWriter->find(w->guid);
+    ASSERT_TRUE(n != sedp->m_localWriter->end());
+    EXPECT_EQ(1u, n->second->m_netInfo->m_udpv4Info.m_recvLocatorMap->size());
+}
+
+// Which reliability a RELIABLE user reader keeps, by its durability, its own
+// receive addresses and the participant's announced user locators.
+TEST_F(LocatorFixture, ReaderWithoutAUdpPathIsServedBestEffort)
+{
+    struct Case {
+        const char* name;
+        DDS_DurabilityQosPolicyKind durability;
+        std::vector<std::string> own;
+        LocatorKind participantKind;  // RESERVED: no participant locator
+        DDS_ReliabilityQosPolicyKind expected;
+    } cases[] = {
+        {"tcp only", DDS_VOLATILE_DURABILITY_QOS, {"tcpv4://127.0.0.1//47313"}, LOCATOR_KIND_UDPv4,
+         DDS_BEST_EFFORT_RELIABILITY_QOS},
+        {"shared memory only", DDS_VOLATILE_DURABILITY_QOS, {"shmem://default//0"}, LOCATOR_KIND_UDPv4,
+         DDS_BEST_EFFORT_RELIABILITY_QOS},
+        {"transient local over tcp", DDS_TRANSIENT_LOCAL_DURABILITY_QOS, {"tcpv4://127.0.0.1//47314"},
+         LOCATOR_KIND_UDPv4, DDS_RELIABLE_RELIABILITY_QOS},
+        {"own udp", DDS_VOLATILE_DURABILITY_QOS, {"udpv4://127.0.0.1//47315"}, LOCATOR_KIND_RESERVED,
+         DDS_RELIABLE_RELIABILITY_QOS},
+        {"participant's udp", DDS_VOLATILE_DURABILITY_QOS, {}, LOCATOR_KIND_UDPv4, DDS_RELIABLE_RELIABILITY_QOS},
+        {"participant's tcp only", DDS_VOLATILE_DURABILITY_QOS, {}, LOCATOR_KIND_TCPv4,
+         DDS_BEST_EFFORT_RELIABILITY_QOS},
+        {"participant announces none", DDS_VOLATILE_DURABILITY_QOS, {}, LOCATOR_KIND_RESERVED,
+         DDS_RELIABLE_RELIABILITY_QOS},
+    };
+    TopicImpl* t = DomainParticipantCreateTopic(dp, "rel", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, t);
+    SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, sub);
+    for (const Case& c : cases) {
+        LocatorListClear(&dpLists->m_userUnicastAddrs);
+        if (c.participantKind != LOCATOR_KIND_RESERVED) {
+            LocatorListInsert(&dpLists->m_userUnicastAddrs, c.participantKind, kSharedPort, kLoopback);
+        }
+        g_readerReliability.clear();
+        DDS_DataReaderQos q;
+        DDS_DefaultDataReaderQosInitial(&q);
+        q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+        q.durability.kind = c.durability;
+        addresses(&q.receive_addresses.addresses, c.own);
+        DataReaderImpl* r = SubscriberCreateDataReader(sub, &t->m_description, &q, nullptr, 0);
+        DDS_DataReaderQosDestroy(&q);
+        ASSERT_NE(nullptr, r) << c.name;
+        LocalReaderMap::iterator n = sedp->m_localReader->find(r->m_guid);
+        ASSERT_TRUE(n != sedp->m_localReader->end()) << c.name;
+        EXPECT_EQ(c.own.empty(), n->second->m_netInfo == nullptr) << c.name;
+        EXPECT_EQ(c.expected, r->m_qos.reliability.kind) << c.name << ": the reader's own QoS";
+        ASSERT_EQ(1u, g_readerReliability.size()) << c.name;
+        EXPECT_EQ(c.expected, g_readerReliability[0]) << c.name << ": the announcement";
+        EXPECT_EQ(DDS_RETCODE_OK, SubscriberDeleteDataReader(sub, r)) << c.name;
+        EXPECT_TRUE(sedp->m_localReader->find(r->m_guid) == sedp->m_localReader->end()) << c.name;
+    }
+}
+
+}  // namespace
