@@ -1,0 +1,288 @@
+// Participant discovery's receiving side on real participants: screening and
+// association of announcements built here, leases with the built disposal,
+// and two participants of one process finding each other over loopback.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "BuiltinParticipantWriter.h"
+#include "DiscoveryDomains.h"
+#include "DomainParticipantFactoryImpl.h"
+#include "DomainParticipantOperations.h"
+#include "FactorySupport.h"
+#include "QNSedpRemote.h"
+#include "QNSpdpReception.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Polls under the participant's lock until the condition holds or the time is up.
+bool waitFor(DomainParticipantImpl* dp, std::chrono::milliseconds limit, const std::function<bool()>& cond)
+{
+    const Clock::time_point end = Clock::now() + limit;
+    for (;;) {
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        bool ok = cond();
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        if (ok) return true;
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+DomainParticipantImpl* makeParticipant(QN_UINT32 domain, QN_UINT32 leaseMs = 0)
+{
+    DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("spdp-discovery");
+    if (!f) return nullptr;
+    DDS_DomainParticipantQos q;
+    if (DDS_DefaultDomainParticipantQosInitial(&q) != 0) return nullptr;
+    if (leaseMs) q.discovery_config.participant_liveliness_lease_duration = DurationFromMillis(leaseMs);
+    DomainParticipantImpl* dp = DomainParticipantFactoryCreateParticipant(f, domain, &q, nullptr, 0);
+    DDS_DomainParticipantQosDestroy(&q);
+    return dp;
+}
+
+void dropParticipant(DomainParticipantImpl* dp)
+{
+    if (dp) DomainParticipantFactoryDeleteParticipant(DomainParticipantFactoryPeekInstance(), dp);
+}
+
+GuidPrefix_t prefixOf(QN_UINT32 n)
+{
+    GuidPrefix_t p;
+    p.m_hostId = 0x0A0B0C0D;
+    p.m_processId = 0x11110000u + n;
+    p.m_participantId = n;
+    return p;
+}
+
+// A remote participant's announcement as the network would bring it.
+struct Announcement {
+    SPDPParticipantData* sample = nullptr;
+    QN_INT8 buffer[4096];
+    MessageBlock payload;
+    Data data;
+
+    Announcement(const GuidPrefix_t& prefix, QN_UINT32 seq, QN_INT32 created, const char* userData,
+                 const char* gateway = nullptr, QN_UINT32 leaseMs = 100000)
+    {
+        sample = SPDPParticipantDataCreateSample(NULL, true, NULL);
+        sample->m_rtpsData.m_header.m_guidPrefix = prefix;
+        sample->m_rtpsData.m_availableBuiltinEndpoints = QNSPDP_ANNOUNCED_BUILTIN_ENDPOINTS;
+        sample->m_rtpsData.m_leaseDuration = DurationFromMillis(leaseMs);
+        sample->m_rtpsData.m_ddsversion[0] = 0x02;
+        sample->m_rtpsData.m_ddsversion[1] = 0x44;
+        const QN_UINT8 lo[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
+        LocatorListInsert(&sample->m_rtpsData.m_locaInfo.m_metaUnicastAddrs, LOCATOR_KIND_UDPv4, 7399, lo);
+        LocatorListInsert(&sample->m_rtpsData.m_locaInfo.m_userUnicastAddrs, LOCATOR_KIND_UDPv4, 7398, lo);
+        if (userData) {
+            DDS_CharSeq_set_maximum(&sample->m_dcpsData.user_data.value, (QN_UINT32)strlen(userData));
+            DDS_CharSeq_set_length(&sample->m_dcpsData.user_data.value, (QN_UINT32)strlen(userData));
+            memcpy(DDS_CharSeq_get_reference(&sample->m_dcpsData.user_data.value, 0), userData, strlen(userData));
+        }
+        if (gateway) DDS_PropertyListInsert(&sample->m_dcpsData.property_list, "dds.sys_info.gateway_kind", gateway, NULL);
+        sample->m_dcpsData.create_time.sec = created;
+        MessageBlockInit(&payload, buffer, sizeof buffer, NULL, false);
+        EXPECT_EQ(0, SPDPParticipantDataSerialize(sample, &payload, true, NULL));
+        memset(&data, 0, sizeof data);
+        ParameterListInit(&data.m_inlineQos);
+        data.m_header.m_subMsgFlags = DATA_FLAG_DATA | 0x01;
+        data.m_extraFlags[0] = 0x02;
+        data.m_extraFlags[1] = 0x44;
+        data.m_writerId = ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER;
+        data.m_writerSN.low = seq;
+        data.m_dataInfo.m_cdrType[1] = 0x03;
+        data.m_inlineQos.m_paraInfo.m_createTime.sec = created;
+    }
+    ~Announcement() { SPDPParticipantDataDestroySample(NULL, sample, NULL); }
+
+    // Screening, then delivery as the reader would make it; the screening's answer.
+    QN_INT32 arrive(DomainParticipantImpl* dp)
+    {
+        GUID_t src = {sample->m_rtpsData.m_header.m_guidPrefix, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER};
+        GUID_t dst = {dp->m_prefix, ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER};
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        payload.m_rdPtr = 0;
+        QN_INT32 rc = QNSpdpPreprocessDatap(dp->m_spdp, &data, &payload, &src, &dst);
+        if (rc == 1) QNSpdpOnParticipantDataReceived(dp->m_spdp, &data.m_writerSN, sample, &src.m_prefix);
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        return rc;
+    }
+};
+
+bool known(DomainParticipantImpl* dp, const GuidPrefix_t& p)
+{
+    return QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p) != nullptr;
+}
+
+bool hasRemoteWriter(DomainParticipantImpl* dp, const GuidPrefix_t& p, const EntityId_t& id)
+{
+    GUID_t g = {p, id};
+    return dp->m_sedp->m_remoteWriter->find(g) != dp->m_sedp->m_remoteWriter->end();
+}
+
+std::string userDataOf(DomainParticipantImpl* dp, const GuidPrefix_t& p)
+{
+    DiscoveryDPInfo* i = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p);
+    if (!i) return "<none>";
+    const DDS_CharSeq& s = i->m_pData.m_dcpsData.user_data.value;
+    return std::string((const char*)DDS_CharSeq_get_reference(&s, 0), DDS_CharSeq_get_length(&s));
+}
+
+TEST(SpdpReception, ScreeningAssociationAndRemovalFollowTheAnnouncements)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainScreening);
+    ASSERT_NE(nullptr, dp);
+    const GuidPrefix_t a = prefixOf(1);
+
+    Announcement first(a, 5, 100, "u1");
+    EXPECT_EQ(1, first.arrive(dp)) << "an unknown sender goes on to the reader";
+    ASSERT_TRUE(known(dp, a));
+    EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
+    EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
+    EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER));
+    GUID_t pubReader = {a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER};
+    EXPECT_NE(nullptr, QNSedpLookupDiscoveredReaderData(dp->m_sedp, &pubReader));
+
+    struct Case {
+        const char* what;
+        QN_UINT32 seq;
+        QN_INT32 created;
+        const char* userData;
+        QN_INT32 screened;
+        const char* storedUserData;
+    } cases[] = {
+        {"a repetition of the same DATA(p) is dropped", 5, 100, "u1", 0, "u1"},
+        {"a rebuilt DATA(p) with the same user data is dropped", 6, 100, "u1", 0, "u1"},
+        {"changed user data is delivered and replaces the stored", 7, 100, "u2", 1, "u2"},
+        {"an older sequence number is dropped", 4, 100, "u3", 0, "u2"},
+        {"a new creation time re-associates from the same DATA", 8, 200, "u4", 1, "u4"},
+    };
+    for (const Case& c : cases) {
+        Announcement n(a, c.seq, c.created, c.userData);
+        EXPECT_EQ(c.screened, n.arrive(dp)) << c.what;
+        EXPECT_EQ(c.storedUserData, userDataOf(dp, a)) << c.what;
+    }
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    EXPECT_EQ(200, QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &a)->m_createTime.sec) << "the restart's record";
+    DDS_InstanceHandleSeq handles;
+    DDS_InstanceHandleSeq_initialize(&handles);
+    EXPECT_EQ(0, QNSpdpGetDiscoveredHandles(dp->m_spdp, &handles));
+    bool listed = false;
+    for (QN_UINT32 i = 0; i < DDS_InstanceHandleSeq_get_length(&handles); i++)
+        listed = listed || memcmp(DDS_InstanceHandleSeq_get_reference(&handles, i)->value, &a, 12) == 0;
+    EXPECT_TRUE(listed);
+    DDS_InstanceHandleSeq_finalize(&handles);
+    // a disposal removes it with its endpoints
+    EXPECT_EQ(0, QNSpdpOnParticipantDataReceived(dp->m_spdp, &first.data.m_writerSN, nullptr, &a));
+    EXPECT_FALSE(known(dp, a));
+    EXPECT_FALSE(hasRemoteWriter(dp, a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
+    EXPECT_EQ(nullptr, QNSedpLookupDiscoveredReaderData(dp->m_sedp, &pubReader));
+    const GuidPrefix_t stranger = prefixOf(9);
+    EXPECT_EQ(0, QNSpdpOnParticipantDataReceived(dp->m_spdp, &first.data.m_writerSN, nullptr, &stranger))
+        << "a disposal of an unknown participant changes nothing";
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+
+    // ignoring one never discovered keeps it out
+    const GuidPrefix_t ig = prefixOf(2);
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    EXPECT_EQ(0, QNSpdpIgnoreDomainParticipant(dp->m_spdp, &ig));
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    Announcement ignored(ig, 1, 1, "x");
+    ignored.arrive(dp);
+    EXPECT_FALSE(known(dp, ig));
+    dropParticipant(dp);
+}
+
+TEST(SpdpReception, GatewayKindsDecideWhoIsAccepted)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainScreening);
+    ASSERT_NE(nullptr, dp);
+    // the local participant is of kind 0
+    struct Case {
+        const char* gateway;
+        bool accepted;
+    } cases[] = {
+        {nullptr, true},
+        {"DDS_NO_FORWARD_GATEWAY_QOS", true},
+        {"DDS_SEDP_FORWARD_GATEWAY_QOS", false},
+        {"DDS_USER_FORWARD_GATEWAY_QOS", false},
+        {"DDS_USER_FORWARD_ONLY_GATEWAY_QOS", true},  // a name no receiver maps: as if none
+    };
+    QN_UINT32 n = 20;
+    for (const Case& c : cases) {
+        const GuidPrefix_t p = prefixOf(n++);
+        Announcement an(p, 1, 1, "g", c.gateway);
+        an.arrive(dp);
+        EXPECT_EQ(c.accepted, known(dp, p)) << (c.gateway ? c.gateway : "no gateway kind");
+    }
+    dropParticipant(dp);
+}
+
+TEST(SpdpReception, ASilentParticipantIsDisposedOneLeaseAfterAssociation)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainLease);
+    ASSERT_NE(nullptr, dp);
+    const GuidPrefix_t quiet = prefixOf(3);
+    const GuidPrefix_t talking = prefixOf(4);
+    Announcement q(quiet, 1, 1, "q", nullptr, 300);
+    Announcement t(talking, 1, 1, "t", nullptr, 300);
+    const Clock::time_point start = Clock::now();
+    q.arrive(dp);
+    t.arrive(dp);
+    ASSERT_TRUE(known(dp, quiet));
+    // the talking one keeps its lease with a message every 100 ms
+    RTPSReceiver r;
+    memset(&r, 0, sizeof r);
+    r.m_header.m_guidPrefix = talking;
+    bool quietGone = false;
+    Clock::duration quietAfter{};
+    while (Clock::now() - start < std::chrono::milliseconds(1500)) {
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        QNSpdpAssertRemoteParticipantLiveliness(dp->m_spdp, &r);
+        if (!quietGone && !known(dp, quiet)) {
+            quietGone = true;
+            quietAfter = Clock::now() - start;
+        }
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(quietGone);
+    EXPECT_GE(quietAfter, std::chrono::milliseconds(250));
+    EXPECT_LE(quietAfter, std::chrono::milliseconds(900));
+    EXPECT_TRUE(known(dp, talking)) << "messages refresh the lease";
+    EXPECT_FALSE(hasRemoteWriter(dp, quiet, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
+    // silent from now on: it goes within its lease plus a margin
+    EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(1000), [&] { return !known(dp, talking); }));
+    dropParticipant(dp);
+}
+
+TEST(SpdpDiscovery, TwoParticipantsOfOneProcessListEachOtherAndThemselves)
+{
+    DomainParticipantImpl* a = makeParticipant(omktest::kDomainTwoInOneProcess);
+    DomainParticipantImpl* b = makeParticipant(omktest::kDomainTwoInOneProcess);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    auto both = [&](DomainParticipantImpl* dp) { return known(dp, a->m_prefix) && known(dp, b->m_prefix); };
+    EXPECT_TRUE(waitFor(a, std::chrono::milliseconds(2000), [&] { return both(a); }));
+    EXPECT_TRUE(waitFor(b, std::chrono::milliseconds(2000), [&] { return both(b); }));
+    DDS_InstanceHandleSeq handles;
+    DDS_InstanceHandleSeq_initialize(&handles);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantGetDiscoveredParticipants(a, &handles));
+    EXPECT_EQ(2u, DDS_InstanceHandleSeq_get_length(&handles));
+    DDS_InstanceHandleSeq_finalize(&handles);
+    QNThreadMutexAcquire(&a->m_dpRscLock);
+    EXPECT_TRUE(hasRemoteWriter(a, b->m_prefix, ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_WRITER));
+    QNThreadMutexRelease(&a->m_dpRscLock);
+    // B's disposal at deletion removes it from A
+    const GuidPrefix_t bp = b->m_prefix;
+    dropParticipant(b);
+    EXPECT_TRUE(waitFor(a, std::chrono::milliseconds(2000), [&] { return !known(a, bp); }));
+    dropParticipant(a);
+}
+
+}  // namespace
