@@ -7,6 +7,9 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
+
+#include "BuiltinQoS.h"
 
 #include "BuiltinParticipantWriter.h"
 #include "DiscoveryDomains.h"
@@ -134,6 +137,67 @@ std::string userDataOf(DomainParticipantImpl* dp, const GuidPrefix_t& p)
     return std::string((const char*)DDS_CharSeq_get_reference(&s, 0), DDS_CharSeq_get_length(&s));
 }
 
+
+std::vector<std::pair<void*, GUID_t>> g_livelinessCalls;
+
+}  // namespace
+
+// Records the liveliness relays SEDP makes to local readers.
+QN_INT32 DataReaderImplOnLivelinessReceived(DataReaderImpl* reader, const GUID_t* writer)
+{
+    g_livelinessCalls.push_back({(void*)reader, *writer});
+    return 0;
+}
+
+std::vector<GUID_t> g_disassociated;
+
+// Records the readers a removed writer is taken from (the readers here are stand-ins).
+QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl*, const GUID_t* writer)
+{
+    g_disassociated.push_back(*writer);
+    return 0;
+}
+
+namespace {
+
+// A local endpoint record put straight into SEDP's map: the loans touch only the node.
+LocalEndpointNode* addLocalNode(LocalWriterMap* map, const GUID_t& g, void* entity, bool deleting)
+{
+    LocalEndpointNode* n = (LocalEndpointNode*)QNMalloc(NULL, sizeof(LocalEndpointNode));
+    memset((void*)n, 0, sizeof *n);
+    n->m_entityImpl = entity;
+    n->m_isDeleting = deleting;
+    n->m_remoteId = new (std::nothrow) GUIDSet();
+    (*map)[g] = n;
+    return n;
+}
+
+void dropLocalNode(LocalWriterMap* map, const GUID_t& g)
+{
+    LocalWriterMap::iterator it = map->find(g);
+    if (it == map->end()) return;
+    delete it->second->m_remoteId;
+    QNDealloc(NULL, it->second);
+    map->erase(it);
+}
+
+DiscoveredWriterData* userWriterData(const GUID_t& g, DDS_LivelinessQosPolicyKind kind, QN_UINT32 leaseMs)
+{
+    DiscoveredWriterData* w = DiscoveredWriterDataCreateSample(NULL, true, NULL);
+    DDS_DataWriterQos q = DEFAULT_PUBLICATION_BUILTIN_WRITER_QOS;
+    q.liveliness.kind = kind;
+    q.liveliness.lease_duration = DurationFromMillis(leaseMs);
+    EXPECT_EQ(0, DiscoveredWriterDataInitial(w, &g, &DEFAULT_BUILTIN_PUBLISHER_QOS, &q, &DEFAULT_BUILTIN_TOPIC_QOS,
+                                             "LoanTopic", "LoanType"));
+    return w;
+}
+
+GUID_t guidOf(const GuidPrefix_t& p, QN_UINT8 key, QN_UINT8 kind)
+{
+    GUID_t g = {p, {{0, 0, key}, kind}};
+    return g;
+}
+
 TEST(SpdpReception, ScreeningAssociationAndRemovalFollowTheAnnouncements)
 {
     DomainParticipantImpl* dp = makeParticipant(omktest::kDomainScreening);
@@ -259,6 +323,163 @@ TEST(SpdpReception, ASilentParticipantIsDisposedOneLeaseAfterAssociation)
     EXPECT_FALSE(hasRemoteWriter(dp, quiet, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
     // silent from now on: it goes within its lease plus a margin
     EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(1000), [&] { return !known(dp, talking); }));
+    dropParticipant(dp);
+}
+
+
+TEST(SedpRemote, LoansLendMatchedReadersAndCarryTheWritersLiveliness)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainScreening);
+    ASSERT_NE(nullptr, dp);
+    const GuidPrefix_t p = prefixOf(40);
+    Announcement an(p, 1, 1, "l");
+    an.arrive(dp);
+    ASSERT_TRUE(known(dp, p));
+    QNSedp* sedp = dp->m_sedp;
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    const GUID_t w = guidOf(p, 1, 0x02);
+    DiscoveredWriterData* wd = userWriterData(w, DDS_AUTOMATIC_LIVELINESS_QOS, 200);
+    EXPECT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &w, wd));
+    DiscoveredWriterDataDestroySample(NULL, wd, NULL);
+    DiscoveredWriterInfo* info = sedp->m_remoteWriter->find(w)->second;
+    EXPECT_EQ(info->m_discoveredDpInfo, QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p));
+    int e1, e2, e3;
+    const GUID_t r1 = guidOf(dp->m_prefix, 0x31, 0x07), r2 = guidOf(dp->m_prefix, 0x32, 0x07),
+                 r3 = guidOf(dp->m_prefix, 0x33, 0x07), other = guidOf(dp->m_prefix, 0x34, 0x07);
+    addLocalNode(sedp->m_localReader, r1, &e1, false);
+    addLocalNode(sedp->m_localReader, r2, &e2, true);
+    addLocalNode(sedp->m_localReader, r3, &e3, false);
+    addLocalNode(sedp->m_localReader, other, &e3, false);
+    for (const GUID_t& r : {r1, r2, r3}) info->m_matchedLocalReader->insert(r);
+
+    RTPSReceiver rx;
+    memset(&rx, 0, sizeof rx);
+    unsigned n = 0;
+    const GUID_t unknownWriter = guidOf(p, 9, 0x02);
+    const GUID_t all = guidOf(dp->m_prefix, 0, 0);
+    EXPECT_EQ(nullptr, QNSedpLoanMatchedReadersForData(sedp, &rx, unknownWriter, all, n));
+    EXPECT_EQ(0u, n);
+    info->m_notLive = true;
+    g_livelinessCalls.clear();
+    LocalEndpointNode* chain = QNSedpLoanMatchedReadersForData(sedp, &rx, w, all, n);
+    EXPECT_EQ(2u, n) << "the reader being deleted is passed over";
+    ASSERT_NE(nullptr, chain);
+    EXPECT_EQ(&e3, chain->m_entityImpl) << "descending GUID order";
+    ASSERT_NE(nullptr, chain->m_nextNode);
+    EXPECT_EQ(&e1, chain->m_nextNode->m_entityImpl);
+    EXPECT_EQ(nullptr, chain->m_nextNode->m_nextNode);
+    EXPECT_TRUE(chain->m_loaned && chain->m_nextNode->m_loaned);
+    chain->m_nextNode->m_loaned = chain->m_loaned = false;
+    EXPECT_FALSE(info->m_notLive);
+    EXPECT_EQ(2u, g_livelinessCalls.size()) << "each matched reader not being deleted is told once";
+    QNSedpLoanMatchedReadersForData(sedp, &rx, w, all, n);
+    EXPECT_EQ(2u, g_livelinessCalls.size()) << "data while alive tells nobody";
+
+    n = 0;
+    const GUID_t missing = guidOf(dp->m_prefix, 0x3F, 0x07);
+    EXPECT_EQ(nullptr, QNSedpLoanMatchedReadersForData(sedp, &rx, w, missing, n));
+    EXPECT_EQ(1u, n) << "a directed DATA counts one reader even when there is none";
+    LocalEndpointNode* direct = QNSedpLoanMatchedReadersForData(sedp, &rx, w, other, n);
+    ASSERT_NE(nullptr, direct) << "a directed DATA goes to the named reader, matched or not";
+    direct->m_loaned = false;
+
+    // heartbeats and gaps
+    info->m_notLive = true;
+    QNNetSocksAddr* addrs = nullptr;
+    unsigned addrNum = 0, connNum = 0;
+    QNNetLocator** conns = nullptr;
+    LocalEndpointNode* hb = QNSedpLoanMatchedReaders(sedp, &rx, &w, &r1, &addrs, &addrNum, &conns, &connNum, true);
+    ASSERT_NE(nullptr, hb);
+    hb->m_loaned = false;
+    EXPECT_TRUE(info->m_notLive) << "a directed heartbeat does not refresh liveliness";
+    EXPECT_EQ(1u, addrNum) << "the participant's user address";
+    EXPECT_EQ(0u, connNum);
+    chain = QNSedpLoanMatchedReaders(sedp, &rx, &w, &all, nullptr, nullptr, nullptr, nullptr, true);
+    EXPECT_FALSE(info->m_notLive) << "an undirected gap does";
+    for (; chain; chain = chain->m_nextNode) chain->m_loaned = false;
+    const GUID_t spdpWriter = {p, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER};
+    EXPECT_EQ(-1, QNSedpGetWriterAddrs(sedp, &spdpWriter, nullptr, &addrs, &addrNum, &conns, &connNum));
+    EXPECT_EQ(0u, addrNum);
+
+    // writer loans need the pair
+    const GUID_t lw = guidOf(dp->m_prefix, 0x41, 0x02);
+    const GUID_t rr = guidOf(p, 0x42, 0x07);
+    addLocalNode(sedp->m_localWriter, lw, &e1, false)->m_remoteId->insert(rr);
+    LocalEndpointNode* wn = QNSedpLoanMatchedWriters(sedp, &lw, &rr);
+    ASSERT_NE(nullptr, wn);
+    wn->m_loaned = false;
+    EXPECT_EQ(nullptr, QNSedpLoanMatchedWriters(sedp, &lw, &other));
+
+    // liveliness checks
+    EXPECT_EQ(1, QNSedpAssertWriterLiveliness(sedp, &w));
+    info->m_lastClaimLiveTime.sec -= 1;
+    EXPECT_EQ(0, QNSedpAssertWriterLiveliness(sedp, &w)) << "lease of 200 ms passed";
+    EXPECT_TRUE(info->m_notLive);
+    ParticipantMessageData msg;
+    memset((void*)&msg, 0, sizeof msg);
+    msg.m_participantGuidPrefix = p;
+    msg.m_kind[3] = 2;
+    const GUID_t msgWriter = {p, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER};
+    QNSedpOnMessageDataReceived(sedp, &msg, &msgWriter);
+    EXPECT_TRUE(info->m_notLive) << "a MANUAL message leaves an AUTOMATIC writer";
+    msg.m_kind[3] = 3;
+    QNSedpOnMessageDataReceived(sedp, &msg, &msgWriter);
+    EXPECT_TRUE(info->m_notLive) << "an unknown kind changes nothing";
+    msg.m_kind[3] = 1;
+    const GUID_t foreign = {prefixOf(41), ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER};
+    QNSedpOnMessageDataReceived(sedp, &msg, &foreign);
+    EXPECT_TRUE(info->m_notLive) << "only a participant speaks for its own writers";
+    QNSedpOnMessageDataReceived(sedp, &msg, &msgWriter);
+    EXPECT_FALSE(info->m_notLive);
+    EXPECT_EQ(1, QNSedpAssertWriterLiveliness(sedp, &w));
+
+    // removal undoes every pair and empties the cache
+    g_disassociated.clear();
+    EXPECT_EQ(0, QNSedpRemoveDiscoveredDataWriter(sedp, &w, nullptr));
+    EXPECT_EQ(3u, g_disassociated.size());
+    EXPECT_EQ(nullptr, QNSedpLoanMatchedReadersForData(sedp, &rx, w, all, n));
+    EXPECT_EQ(0, QNSedpAssertWriterLiveliness(sedp, &w)) << "unknown writer";
+    for (const GUID_t& g : {r1, r2, r3, other}) dropLocalNode(sedp->m_localReader, g);
+    dropLocalNode(sedp->m_localWriter, lw);
+    sedp->m_lastLoanedNode = nullptr;
+    sedp->m_lastLoanId = GUID_UNKNOWN;
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    dropParticipant(dp);
+}
+
+TEST(SedpRemote, RemoteReadersTakeTheirParticipantsListsOrAreRefused)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainScreening);
+    ASSERT_NE(nullptr, dp);
+    const GuidPrefix_t p = prefixOf(50);
+    Announcement an(p, 1, 1, "r");
+    an.arrive(dp);
+    QNSedp* sedp = dp->m_sedp;
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    const GUID_t r = guidOf(p, 5, 0x07);
+    DiscoveredReaderData* rd = DiscoveredReaderDataCreateSample(NULL, true, NULL);
+    ASSERT_EQ(0, DiscoveredReaderDataInitial(rd, &r, &DEFAULT_BUILTIN_SUBSCRIBER_QOS,
+                                             &DEFAULT_PUBLICATION_BUILTIN_READER_QOS, &DEFAULT_BUILTIN_TOPIC_QOS,
+                                             "ReaderTopic", "ReaderType"));
+    EXPECT_EQ(0, QNSedpAddDiscoveredDataReader(sedp, &r, rd));
+    DiscoveredReaderData* stored = QNSedpLookupDiscoveredReaderData(sedp, &r);
+    ASSERT_NE(nullptr, stored);
+    EXPECT_FALSE(stored->m_rtpsReaderInfo.m_readerSpecificLocators);
+    ASSERT_EQ(1u, stored->m_rtpsReaderInfo.m_unicastLocatorList.m_size) << "its participant's user list";
+    EXPECT_EQ(7398u, stored->m_rtpsReaderInfo.m_unicastLocatorList.m_buffer[0].port);
+    EXPECT_NE(sedp->m_topics->end(), sedp->m_topics->find("ReaderTopic"));
+    EXPECT_EQ(0, QNSedpRemoveDiscoveredDataReader(sedp, &r, nullptr));
+    EXPECT_EQ(nullptr, QNSedpLookupDiscoveredReaderData(sedp, &r));
+    EXPECT_EQ(sedp->m_topics->end(), sedp->m_topics->find("ReaderTopic")) << "the last endpoint takes its topic";
+    EXPECT_EQ(0, QNSedpRemoveDiscoveredDataReader(sedp, &r, nullptr)) << "unknown: nothing to do";
+    const GUID_t orphan = guidOf(prefixOf(51), 5, 0x07);
+    EXPECT_EQ(-1, QNSedpAddDiscoveredDataReader(sedp, &orphan, rd)) << "no participant record";
+    sedp->m_ignoredEndpoint->insert(orphan);
+    EXPECT_EQ(0, QNSedpAddDiscoveredDataReader(sedp, &orphan, rd)) << "ignored: stored nothing";
+    EXPECT_EQ(nullptr, QNSedpLookupDiscoveredReaderData(sedp, &orphan));
+    sedp->m_ignoredEndpoint->erase(orphan);
+    DiscoveredReaderDataDestroySample(NULL, rd, NULL);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
     dropParticipant(dp);
 }
 
