@@ -54,7 +54,7 @@ QN_INT32 QNSpdpSortConnections(QNSpdp* spdp, QNNetLocator** cand, QN_UINT32 n, Q
         if (!cand[i]) continue;
         cand[i]->userKey = i;
         QN_UINT32 on = 1;
-        QNNetECode rc = QNNetSetOption(cand[i], QNNET_LOPT_NONBLOCK, NULL, &on, 0);
+        QNNetECode rc = QNNetSetOption(cand[i], QNNET_LOPT_NONBLOCK, &on, NULL, 0);
         if (rc != QNNET_SUCCEED) {
             ADDR_LOG(QNLOG_WARNING, "local(%s) set non-block option to connect socket at(%u) for remote(%s) failed(%d).",
                      localOf(spdp), (unsigned)i, GuidToString(remote), (int)rc);
@@ -259,7 +259,7 @@ QN_INT32 QNSpdpRemoteAddrInfoInitial(QNSpdpRemoteAddrInfo* info, const Discovery
                 QNNetLocator* loc = active[k];
                 if (!loc) continue;
                 QN_UINT32 off = 0;
-                QNNetECode e = QNNetSetOption(loc, QNNET_LOPT_NONBLOCK, NULL, &off, 0);
+                QNNetECode e = QNNetSetOption(loc, QNNET_LOPT_NONBLOCK, &off, NULL, 0);
                 if (e != QNNET_SUCCEED)
                     ADDR_LOG(QNLOG_WARNING,
                              "local(%s) revert non-block option to connect socket at(%s) for remote(%s) failed(%d).",
