@@ -14,10 +14,11 @@
 static const QN_UINT32 kAutomatic = 1;
 static const QN_UINT32 kManual = 2;
 
+// The coarse clock: read once per received DATA, and leases need no finer steps.
 void QNSedpLivelinessNow(DDS_Time_t* now)
 {
     struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     now->sec = (DDS_Long)ts.tv_sec;
     now->nanosec = (DDS_ULong)ts.tv_nsec;
 }

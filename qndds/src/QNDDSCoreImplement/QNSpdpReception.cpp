@@ -42,14 +42,15 @@ static const char* localOf(const QNSpdp* spdp)
 static QN_INT64 nowMs()
 {
     struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     return (QN_INT64)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
+// Read for every received message: the coarse clock is enough for leases.
 static void nowTime(DDS_Time_t* t)
 {
     struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     t->sec = (DDS_Long)ts.tv_sec;
     t->nanosec = (DDS_ULong)ts.tv_nsec;
 }
