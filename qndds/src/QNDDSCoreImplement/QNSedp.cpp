@@ -179,6 +179,10 @@ QN_INT32 QNSedpCleanupBuiltinEndpoints(QNSedp* self)
     self->m_subWriter = NULL;
     self->m_subReader = NULL;
     self->m_msgWriter = NULL;
+    // gone with their publisher and subscriber: a late lease check must not reach them
+    self->m_partReader = NULL;
+    self->m_topicWriter = NULL;
+    self->m_topicReader = NULL;
     if (self->m_builtinSub != NULL) {
         DDS_ReturnCode_t r = SubscriberDeleteContainedEntities(self->m_builtinSub);
         if (r != DDS_RETCODE_OK) {
