@@ -19,6 +19,9 @@
 #include "QNSedpRemote.h"
 #include "QNSpdpReception.h"
 #include "QNTypeToString.h"
+#include "SubscriberImpl.h"
+#include "TestTypePlugin.h"
+#include "TopicImpl.h"
 
 namespace {
 
@@ -156,6 +159,14 @@ QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl*, const GUID_t* writer)
 {
     g_disassociated.push_back(*writer);
     return 0;
+}
+
+QN_INT32 g_updateAnswer = 0;
+
+// The reader's answer to a changed remote writer, set by the test.
+QN_INT32 DataReaderImplUpdateWriterQos(DataReaderImpl*, const GUID_t*, const DiscoveredWriterData*)
+{
+    return g_updateAnswer;
 }
 
 namespace {
@@ -327,13 +338,22 @@ TEST(SpdpReception, ASilentParticipantIsDisposedOneLeaseAfterAssociation)
 }
 
 
-TEST(SedpRemote, LoansLendMatchedReadersAndCarryTheWritersLiveliness)
+// A participant that has associated the remote participant p.
+DomainParticipantImpl* participantKnowing(const GuidPrefix_t& p)
 {
     DomainParticipantImpl* dp = makeParticipant(omktest::kDomainScreening);
-    ASSERT_NE(nullptr, dp);
+    if (dp) {
+        Announcement an(p, 1, 1, "k");
+        an.arrive(dp);
+    }
+    return dp;
+}
+
+TEST(SedpRemote, LoansLendMatchedReadersAndCarryTheWritersLiveliness)
+{
     const GuidPrefix_t p = prefixOf(40);
-    Announcement an(p, 1, 1, "l");
-    an.arrive(dp);
+    DomainParticipantImpl* dp = participantKnowing(p);
+    ASSERT_NE(nullptr, dp);
     ASSERT_TRUE(known(dp, p));
     QNSedp* sedp = dp->m_sedp;
     QNThreadMutexAcquire(&dp->m_dpRscLock);
@@ -449,11 +469,9 @@ TEST(SedpRemote, LoansLendMatchedReadersAndCarryTheWritersLiveliness)
 
 TEST(SedpRemote, RemoteReadersTakeTheirParticipantsListsOrAreRefused)
 {
-    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainScreening);
-    ASSERT_NE(nullptr, dp);
     const GuidPrefix_t p = prefixOf(50);
-    Announcement an(p, 1, 1, "r");
-    an.arrive(dp);
+    DomainParticipantImpl* dp = participantKnowing(p);
+    ASSERT_NE(nullptr, dp);
     QNSedp* sedp = dp->m_sedp;
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     const GUID_t r = guidOf(p, 5, 0x07);
@@ -480,6 +498,70 @@ TEST(SedpRemote, RemoteReadersTakeTheirParticipantsListsOrAreRefused)
     sedp->m_ignoredEndpoint->erase(orphan);
     DiscoveredReaderDataDestroySample(NULL, rd, NULL);
     QNThreadMutexRelease(&dp->m_dpRscLock);
+    dropParticipant(dp);
+}
+
+TEST(SedpRemote, RemoteWritersMatchLocalReadersOfTheirTopicAndType)
+{
+    const GuidPrefix_t p = prefixOf(60);
+    DomainParticipantImpl* dp = participantKnowing(p);
+    ASSERT_NE(nullptr, dp);
+    ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
+    TopicImpl* t = DomainParticipantCreateTopic(dp, "MatchTopic", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, t);
+    SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, sub);
+    DataReaderImpl* r = SubscriberCreateDataReader(sub, &t->m_description, &DDS_DATAREADER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, r);
+    QNSedp* sedp = dp->m_sedp;
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    ASSERT_NE(sedp->m_localReader->end(), sedp->m_localReader->find(r->m_guid));
+    LocalEndpointNode* node = sedp->m_localReader->find(r->m_guid)->second;
+    struct Case {
+        const char* what;
+        QN_UINT8 key;
+        const char* topic;
+        const char* type;
+        bool matched;
+    } cases[] = {
+        {"same topic and type", 1, "MatchTopic", "DDS_Bytes", true},
+        {"another type name", 2, "MatchTopic", "OtherType", false},
+        {"another topic", 3, "OtherTopic", "DDS_Bytes", false},
+    };
+    for (const Case& c : cases) {
+        const GUID_t w = guidOf(p, c.key, 0x02);
+        DiscoveredWriterData* wd = DiscoveredWriterDataCreateSample(NULL, true, NULL);
+        ASSERT_EQ(0, DiscoveredWriterDataInitial(wd, &w, &DEFAULT_BUILTIN_PUBLISHER_QOS,
+                                                 &DEFAULT_PUBLICATION_BUILTIN_WRITER_QOS, &DEFAULT_BUILTIN_TOPIC_QOS,
+                                                 c.topic, c.type));
+        EXPECT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &w, wd)) << c.what;
+        DiscoveredWriterInfo* info = sedp->m_remoteWriter->find(w)->second;
+        EXPECT_EQ(c.matched, (info->m_matchedLocalReader->find(r->m_guid) != info->m_matchedLocalReader->end())) << c.what;
+        EXPECT_EQ(c.matched, (node->m_remoteId->find(w) != node->m_remoteId->end())) << c.what;
+        if (c.matched) {
+            // an update keeps the reliability and takes the partition; a refusal drops the pair
+            wd->m_dcpsPubData.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
+            DDS_String part = (DDS_String) "p1";
+            EXPECT_TRUE(DDS_StringSeq_append_autosize(&wd->m_dcpsPubData.partition.name, &part));
+            g_updateAnswer = 1;
+            EXPECT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &w, wd));
+            g_updateAnswer = 0;
+            EXPECT_EQ(DEFAULT_PUBLICATION_BUILTIN_WRITER_QOS.reliability.kind,
+                      info->m_writerData->m_dcpsPubData.reliability.kind);
+            EXPECT_EQ(1u, DDS_StringSeq_get_length(&info->m_writerData->m_dcpsPubData.partition.name));
+            EXPECT_EQ(0u, info->m_matchedLocalReader->size());
+            EXPECT_TRUE(node->m_remoteId->find(w) == node->m_remoteId->end());
+            EXPECT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &w, wd)) << "accepted again";
+            EXPECT_TRUE(node->m_remoteId->find(w) != node->m_remoteId->end());
+        }
+        DiscoveredWriterDataDestroySample(NULL, wd, NULL);
+        g_disassociated.clear();
+        EXPECT_EQ(0, QNSedpRemoveDiscoveredDataWriter(sedp, &w, nullptr));
+        EXPECT_EQ(c.matched ? 1u : 0u, g_disassociated.size()) << c.what;
+        EXPECT_TRUE(node->m_remoteId->find(w) == node->m_remoteId->end());
+    }
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
     dropParticipant(dp);
 }
 
