@@ -117,7 +117,8 @@ QN_INT32 QNSpdpRemoveParticipant(QNSpdp* spdp, const GuidPrefix_t* prefix)
             RX_LOG(QNLOG_WARNING, "local(%s) dismatch with dp(%s) failed(%d).", localOf(spdp),
                    GuidPrefixToString2(prefix), (int)r);
     }
-    if (spdp->m_relatedDp && spdp->m_relatedDp->m_qos.gateway.kind == DDS_SPDP_FORWARD_GATEWAY_QOS)
+    if (spdp->m_partWriter && spdp->m_relatedDp &&
+        spdp->m_relatedDp->m_qos.gateway.kind == DDS_SPDP_FORWARD_GATEWAY_QOS)
         BuiltinParticipantWriterRemoveKnownDP(spdp->m_partWriter, prefix);
     spdp->m_discParts->erase(it);
     stopLease(spdp, info);
@@ -221,7 +222,8 @@ __attribute__((weak)) QN_INT32 QNSpdpPreprocessDatap(QNSpdp* spdp, const Data* d
     const GuidPrefix_t& sender = src->m_prefix;
     if (spdp->m_preDiscParts) {
         QNSpdp::PreDiscoveryDPInfoMap::iterator p = spdp->m_preDiscParts->find(sender);
-        if (p != spdp->m_preDiscParts->end() && SequenceNumCompare(&p->second.m_lastSeq, &d->m_writerSN) >= 0 &&
+        if (p != spdp->m_preDiscParts->end() && spdp->m_partWriter &&
+            SequenceNumCompare(&p->second.m_lastSeq, &d->m_writerSN) >= 0 &&
             SequenceNumCompare(&p->second.m_localLastSeq, &spdp->m_partWriter->m_seqNum) >= 0)
             return 0;
     }
@@ -362,7 +364,7 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
     }
     const bool isSelf = GuidPrefixCompare(&prefix, &selfPrefix(spdp)) == 0;
     if (!isSelf && spdp->enableTopicPrematch && QNSpdpTopicPrematchHoldsBack(spdp, s)) {
-        if (spdp->m_preDiscParts) {
+        if (spdp->m_preDiscParts && spdp->m_partWriter) {
             PreDiscoveryDPInfo pre = {*seq, spdp->m_partWriter->m_seqNum};
             (*spdp->m_preDiscParts)[prefix] = pre;
         }
@@ -431,7 +433,7 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
     }
     (*spdp->m_discParts)[prefix] = info;
     if (spdp->m_preDiscParts) spdp->m_preDiscParts->erase(prefix);
-    if (remoteKind == DDS_SPDP_FORWARD_GATEWAY_QOS)
+    if (remoteKind == DDS_SPDP_FORWARD_GATEWAY_QOS && spdp->m_partWriter)
         BuiltinParticipantWriterAddKnownDP(spdp->m_partWriter, &prefix, &li.m_dpRecvUnicastAddrs);
     if (spdp->m_sedp) {
         rc = QNSedpAssociationSpdpEntities(spdp->m_sedp, &c.m_rtpsData);
@@ -453,7 +455,7 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
              (unsigned long long)leaseMs);
     if (isSelf) return 0;
     const LocatorList_t* to = li.m_metaUnicastAddrs.m_size > 0 ? &li.m_metaUnicastAddrs : &li.m_metaMulticastAddrs;
-    if (to->m_size == 0) return 0;
+    if (to->m_size == 0 || !spdp->m_partWriter) return 0;
     rc = BuiltinParticipantWriterSendParticipant(spdp->m_partWriter, true, to);
     if (rc != 0) {
         RX_LOG(QNLOG_ERROR, "local(%s) send feedback data(p) to(%s) failed(%d).", localOf(spdp),
