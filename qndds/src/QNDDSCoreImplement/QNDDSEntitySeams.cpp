@@ -21,39 +21,14 @@
 #include "SubscriberImpl.h"
 #include "TopicImpl.h"
 
-// No remote participant is associated yet: the two maps go empty.
-QN_INT32 QNSpdpDisassociateAllParticipant(QNSpdp* spdp)
+// The reader's liveliness relay and builtin-instance disposal, until the
+// reader's own unit replaces them.
+__attribute__((weak)) QN_INT32 DataReaderImplOnLivelinessReceived(DataReaderImpl*, const GUID_t*)
 {
-    if (spdp == NULL || spdp->m_discParts == NULL) {
-        return -1;
-    }
-    delete spdp->m_discParts;
-    delete spdp->m_preDiscParts;
-    spdp->m_discParts = NULL;
-    spdp->m_preDiscParts = NULL;
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 QNSpdpIgnoreDomainParticipant(QNSpdp* spdp, const GuidPrefix_t*)
-{
-    return spdp == NULL ? -1 : 0;
-}
-
-__attribute__((weak)) DiscoveryDPInfo* QNSpdpFindDiscoveredDPInfo(QNSpdp*, const GuidPrefix_t*)
-{
-    return NULL;
-}
-
-// Nothing discovered until the remote side of participant discovery exists.
-__attribute__((weak)) QN_INT32 QNSpdpGetDiscoveredHandles(QNSpdp* spdp, DDS_InstanceHandleSeq* handles)
-{
-    if (spdp == NULL || handles == NULL) {
-        return -1;
-    }
-    return DDS_InstanceHandleSeq_set_length(handles, 0) ? 0 : -1;
-}
-
-QN_INT32 QNSedpSendManualByParticipantLiveliness(QNSedp*)
+__attribute__((weak)) QN_INT32 DataReaderImplBuiltinRemoveEndpoint(DataReaderImpl*, const GUID_t*, const GUID_t*)
 {
     return 0;
 }

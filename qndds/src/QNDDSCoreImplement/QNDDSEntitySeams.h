@@ -16,7 +16,7 @@ QNDDS_BEGIN_C
 /* Participant discovery: drops the discovered participants and frees both maps. */
 QN_INT32 QNSpdpDisassociateAllParticipant(QNSpdp* spdp);
 /* Remote participants: ignoring one (0 or -1), the record of one (or null),
- * the handles of all (0 or -1). Weak, so that the owner's unit replaces them. */
+ * the handles of all (0 or -1). */
 QN_INT32 QNSpdpIgnoreDomainParticipant(QNSpdp* spdp, const GuidPrefix_t* prefix);
 struct DiscoveryDPInfo* QNSpdpFindDiscoveredDPInfo(QNSpdp* spdp, const GuidPrefix_t* prefix);
 QN_INT32 QNSpdpGetDiscoveredHandles(QNSpdp* spdp, DDS_InstanceHandleSeq* handles);
@@ -43,6 +43,10 @@ QN_INT32 DataWriterInfoPlainStatus(DataWriterImpl* writer, DDS_StatusKind kind);
 QN_INT32 DataWriterSendGapToNoDstReader(DataWriterImpl* writer, ReaderInfo* reader);
 QN_INT32 DataWriterBatchFlushImpl(DataWriterImpl* writer, ReaderInfo* reader);
 /* Data reader. */
+/* A writer's liveliness assertion; 0. */
+QN_INT32 DataReaderImplOnLivelinessReceived(DataReaderImpl* reader, const GUID_t* writer);
+/* Disposes the builtin instance of a removed remote endpoint; 0 or -1. */
+QN_INT32 DataReaderImplBuiltinRemoveEndpoint(DataReaderImpl* reader, const GUID_t* writer, const GUID_t* endpoint);
 bool DataReaderImplContainsData(DataReaderImpl* reader, QN_UINT32 sampleStates, QN_UINT32 viewStates,
                                 QN_UINT32 instanceStates);
 QNDDS_END_C

@@ -1,5 +1,4 @@
-// Endpoint discovery's record, builtin endpoints and topic records. The
-// receive-path loans and the remote side are weak until their units land.
+// Endpoint discovery's record, builtin endpoints and topic records.
 #include "QNSedp.h"
 
 #include <string.h>
@@ -184,6 +183,10 @@ QN_INT32 QNSedpCleanupBuiltinEndpoints(QNSedp* self)
     self->m_subWriter = NULL;
     self->m_subReader = NULL;
     self->m_msgWriter = NULL;
+    // gone with their publisher and subscriber: a late lease check must not reach them
+    self->m_partReader = NULL;
+    self->m_topicWriter = NULL;
+    self->m_topicReader = NULL;
     if (self->m_builtinSub != NULL) {
         DDS_ReturnCode_t r = SubscriberDeleteContainedEntities(self->m_builtinSub);
         if (r != DDS_RETCODE_OK) {
@@ -266,6 +269,7 @@ QN_INT32 QNSedpDestroy(QNSedp* self)
     DDS_CharSeq_finalize(&self->m_msgData.m_extraData);
     for (DiscoveryWriterMap::iterator it = self->m_remoteWriter->begin(); it != self->m_remoteWriter->end(); ++it) {
         deleteContainer(it->second->m_matchedLocalReader);
+        QNSpdpRemoteAddrInfoFinilize(&it->second->m_remoteAddr);
         DiscoveredWriterDataDestroySample(NULL, it->second->m_writerData, NULL);
         QNDealloc(NULL, it->second);
     }
@@ -667,69 +671,6 @@ QN_INT32 QNSedpRemoveDiscoveredTopic(QNSedp* self, const GUID_t* guid, Discovere
     if (nextIter != NULL) {
         *nextIter = next;
     }
-    return 0;
-}
-
-// ---- the remote side and the receive-path loans, until their units land ----
-
-__attribute__((weak)) QN_INT32 QNSedpAddDiscoveredDataWriter(QNSedp*, const GUID_t*, DiscoveredWriterData*)
-{
-    return 0;
-}
-
-__attribute__((weak)) QN_INT32 QNSedpAddDiscoveredDataReader(QNSedp*, const GUID_t*, DiscoveredReaderData*)
-{
-    return 0;
-}
-
-__attribute__((weak)) QN_INT32 QNSedpRemoveDiscoveredDataWriter(QNSedp*, const GUID_t*, DiscoveryWriterMap::iterator*)
-{
-    return 0;
-}
-
-__attribute__((weak)) QN_INT32 QNSedpRemoveDiscoveredDataReader(QNSedp*, const GUID_t*, DiscoveryReaderMap::iterator*)
-{
-    return 0;
-}
-
-__attribute__((weak)) int QNSedpSendAutoLiveliness(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
-{
-    return 0;
-}
-
-__attribute__((weak)) LocalEndpointNode* QNSedpLoanMatchedReadersForData(QNSedp*, const RTPSReceiver*, const GUID_t&,
-                                                                         const GUID_t&, unsigned& readerNum)
-{
-    readerNum = 0;
-    return NULL;
-}
-
-__attribute__((weak)) LocalEndpointNode* QNSedpLoanMatchedReaders(QNSedp*, const RTPSReceiver*, const GUID_t*,
-                                                                  const GUID_t*, QNNetSocksAddr**, unsigned* locatorNum,
-                                                                  QNNetLocator***, unsigned* netLocatorNum, bool)
-{
-    if (locatorNum != NULL) {
-        *locatorNum = 0;
-    }
-    if (netLocatorNum != NULL) {
-        *netLocatorNum = 0;
-    }
-    return NULL;
-}
-
-__attribute__((weak)) LocalEndpointNode* QNSedpLoanMatchedWriters(QNSedp*, const GUID_t*, const GUID_t*)
-{
-    return NULL;
-}
-
-__attribute__((weak)) QN_INT32 QNSedpGetWriterAddrs(QNSedp*, const GUID_t*, DiscoveredWriterInfo*, QNNetSocksAddr**,
-                                                    unsigned*, QNNetLocator***, unsigned*)
-{
-    return -1;
-}
-
-__attribute__((weak)) QN_INT32 QNSedpOnMessageDataReceived(QNSedp*, const ParticipantMessageData*, const GUID_t*)
-{
     return 0;
 }
 
@@ -1583,13 +1524,6 @@ QN_INT32 QNSedpIgnoreDataReader(QNSedp* self, const GUID_t* guid)
     SEDP_DEBUG(self, 157, BUILTIN_SUBSCRIPTION_TOPIC_NAME, "local(%s) ignore discovered reader(%s) finished(%d).",
                localText(self), GuidToString(guid), (int)r);
     return 0;
-}
-
-// The remote side keeps the writer map; until it lands the lookup is plain.
-__attribute__((weak)) DiscoveredWriterData* QNSedpLookupDiscoveredWriterData(QNSedp* self, const GUID_t* guid)
-{
-    DiscoveryWriterMap::iterator it = self->m_remoteWriter->find(*guid);
-    return it == self->m_remoteWriter->end() ? NULL : it->second->m_writerData;
 }
 
 // ---- QoS changes of local readers ----

@@ -16,6 +16,7 @@
 #include "QNNetwork.h"
 #include "QNTimer.h"
 #include "RTPSReceiver.h"
+#include "QNSpdpRemoteAddr.h"
 
 #define BUILTIN_PARTICIPANT_TOPIC_NAME "BUILTIN_PARTICIPANT_TOPIC_NAME"
 #define BUILTIN_TOPIC_TOPIC_NAME "BUILTIN_TOPIC_TOPIC_NAME"
@@ -87,10 +88,12 @@ typedef QNMap<GUID_t, MatchedLocalWriterInfo, GUIDCompareClass,
 
 /* Remote endpoints learnt from DATA(w) and DATA(r); kept by the remote side of discovery. */
 typedef struct DiscoveredWriterInfo {
+    bool m_notLive;
+    DDS_Time_t m_lastClaimLiveTime; /* monotonic clock */
     DiscoveredWriterData* m_writerData;
     GUIDSet* m_matchedLocalReader;
-    bool m_notLive;
-    QN_UINT64 m_lastClaimLiveTime;
+    struct DiscoveryDPInfo* m_discoveredDpInfo; /* borrowed; none for the remote SPDP writer */
+    QNSpdpRemoteAddrInfo m_remoteAddr;          /* only with writer-specific locators */
 } DiscoveredWriterInfo;
 
 typedef struct DiscoveredReaderInfo {

@@ -1,7 +1,5 @@
 // Participant discovery: the record's life, the local announcement, clock
-// offsets and topic pre-matching. Reception, association and leases are not
-// built yet: no remote participant becomes alive and every announcement is
-// new; those bodies are weak so that the reception code replaces them in place.
+// offsets and topic pre-matching.
 #include "QNSpdp.h"
 
 #include <stdio.h>
@@ -24,22 +22,6 @@ static const char* const kUnit = "qndds/src/QNDDSCoreImplement/QNSpdp";
 static const char* const kPrematch = "qndds.topic_prematch";
 static const char* const kPubTopic = "qndds.pub_topic";
 static const char* const kSubTopic = "qndds.sub_topic";
-
-__attribute__((weak)) void QNSpdpAssertRemoteParticipantLiveliness(QNSpdp*, const RTPSReceiver*)
-{
-}
-
-__attribute__((weak)) QN_INT32 QNSpdpPreprocessDatap(QNSpdp*, const Data*, MessageBlock*, const GUID_t*,
-                                                     const GUID_t*)
-{
-    return 1;
-}
-
-__attribute__((weak)) QN_INT32 QNSpdpOnParticipantDataReceived(QNSpdp*, const DDS_SequenceNumber_t*,
-                                                               const SPDPParticipantData*, const GuidPrefix_t*)
-{
-    return 0;
-}
 
 static DiscoveryDPInfo* findParticipant(QNSpdp* spdp, const GuidPrefix_t& prefix)
 {

@@ -13,6 +13,7 @@
 #include "RTPSReceiver.h"
 #include "SPDPParticipantData.h"
 #include "SequenceNumberFacility.h"
+#include "QNSpdpRemoteAddr.h"
 #include "DomainParticipantQos.h"
 
 struct NetLocatorInfo;
@@ -38,6 +39,8 @@ typedef struct DiscoveryDPInfo {
     DDS_Time_t m_createTime;
     struct QNTimerUserEvent* m_expireEvent;
     struct QNSpdp* m_owner;
+    QNSpdpRemoteAddrInfo m_remoteUserAddrs;
+    QNSpdpRemoteAddrInfo m_remoteMetaAddrs;
     QN_INT64 m_diffTime; /* remote clock minus local, microseconds */
 } DiscoveryDPInfo;
 

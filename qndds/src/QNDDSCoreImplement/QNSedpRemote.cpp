@@ -1,0 +1,599 @@
+// Remote writers and readers: their records, their matches with the local
+// endpoints of the same topic and type, QoS updates and removal.
+#include "QNSedpRemote.h"
+
+#include <string.h>
+
+#include "DataReaderImpl.h"
+#include "DataWriterImpl.h"
+#include "DomainParticipantImpl.h"
+#include "QNSedpLog.h"
+#include "QNSpdpReception.h"
+#include "TopicImpl.h"
+#include "QNSharedMemory.h"
+
+template <class T>
+static void dropContainer(T* c)
+{
+    if (c) {
+        c->~T();
+        T::operator delete(c);
+    }
+}
+
+template <class T>
+static T* makeContainer()
+{
+    void* block = T::operator new(sizeof(T), std::nothrow);
+    return block == NULL ? NULL : new (block) T();
+}
+
+static bool ignoredGuid(const QNSedp* self, const GUID_t& g)
+{
+    return self->m_ignoredEndpoint->find(g) != self->m_ignoredEndpoint->end();
+}
+
+static bool userKind(const GUID_t& g)
+{
+    return (g.m_entityId.entityKind & 0xC0) == 0;
+}
+
+static bool sameEntityId(const EntityId_t& a, const EntityId_t& b)
+{
+    return memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+// A copied octet sequence; an empty source empties the destination.
+static bool copyOctets(DDS_CharSeq* dst, const DDS_CharSeq* src)
+{
+    if (DDS_CharSeq_get_length(src) == 0) return DDS_CharSeq_set_length(dst, 0) != 0;
+    return DDS_CharSeq_copy(dst, src) != NULL;
+}
+
+static bool copyStrings(DDS_StringSeq* dst, const DDS_StringSeq* src)
+{
+    if (DDS_StringSeq_get_length(src) == 0) return DDS_StringSeq_set_length(dst, 0) != 0;
+    return DDS_StringSeq_copy(dst, src) != NULL;
+}
+
+bool QNPropertyListIsSameNode(const DDS_PropertyList* local, const DDS_PropertyList* remote)
+{
+    if (!local || !remote) return false;
+    static const char* const kHostIp = "dds.sys_info.host_ip";
+    for (QN_UINT32 i = 0; i < local->size; i++) {
+        const DDS_Property* a = DDS_PropertyListAt(const_cast<DDS_PropertyList*>(local), i);
+        if (!a || !a->name || !a->value || strcmp(a->name, kHostIp) != 0) continue;
+        for (QN_UINT32 j = 0; j < remote->size; j++) {
+            const DDS_Property* b = DDS_PropertyListAt(const_cast<DDS_PropertyList*>(remote), j);
+            if (b && b->name && b->value && strcmp(b->name, kHostIp) == 0 && strcmp(a->value, b->value) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+DiscoveredWriterData* QNSedpLookupDiscoveredWriterData(QNSedp* self, const GUID_t* guid)
+{
+    if (!self || !guid || !self->m_remoteWriter) return NULL;
+    DiscoveryWriterMap::iterator it = self->m_remoteWriter->find(*guid);
+    return it == self->m_remoteWriter->end() ? NULL : it->second->m_writerData;
+}
+
+DiscoveredReaderData* QNSedpLookupDiscoveredReaderData(QNSedp* self, const GUID_t* guid)
+{
+    if (!self || !guid || !self->m_remoteReader) return NULL;
+    DiscoveryReaderMap::iterator it = self->m_remoteReader->find(*guid);
+    return it == self->m_remoteReader->end() ? NULL : it->second->m_readerData;
+}
+
+// The participant's lists an endpoint of this kind is reached through.
+static void dpLists(const DiscoveryDPInfo* dp, const GUID_t& guid, const LocatorList_t** uni,
+                    const LocatorList_t** multi)
+{
+    const DPLocatorInfo& l = dp->m_pData.m_rtpsData.m_locaInfo;
+    *uni = userKind(guid) ? &l.m_userUnicastAddrs : &l.m_metaUnicastAddrs;
+    *multi = userKind(guid) ? &l.m_userMulticastAddrs : &l.m_metaMulticastAddrs;
+}
+
+struct ListStr {
+    char* t;
+    explicit ListStr(const LocatorList_t* l) : t(LocatorListToString(l)) {}
+    ~ListStr() { QNDealloc(NULL, t); }
+    const char* c() const { return t ? t : ""; }
+};
+
+// Walks a GUID set in order while the calls may change it.
+template <class F>
+static void eachGuid(GUIDSet* set, F f)
+{
+    if (!set) return;
+    GUID_t last = GUID_UNKNOWN;
+    bool started = false;
+    for (;;) {
+        GUIDSet::iterator it = started ? set->upper_bound(last) : set->begin();
+        if (it == set->end()) return;
+        started = true;
+        last = *it;
+        f(last);
+    }
+}
+
+static LocalEndpointNode* nodeOf(LocalWriterMap* map, const GUID_t& g)
+{
+    LocalWriterMap::iterator it = map->find(g);
+    return it == map->end() ? NULL : it->second;
+}
+
+// The reader may have accepted a writer that was ignored meanwhile: undo it.
+static void matchWriterToReaders(QNSedp* self, const GUID_t* guid, DiscoveredWriterInfo* info, TopicTypeInfo* topic)
+{
+    const char* tn = info->m_writerData->m_dcpsPubData.topic_name;
+    const char* ty = info->m_writerData->m_dcpsPubData.type_name;
+    eachGuid(topic->m_localReaderIds, [&](const GUID_t& rg) {
+        LocalEndpointNode* node = nodeOf(self->m_localReader, rg);
+        if (!node || node->m_isDeleting) return;
+        DataReaderImpl* reader = (DataReaderImpl*)node->m_entityImpl;
+        QN_INT32 r = DataReaderImplAssociationWriter(reader, guid, info->m_writerData);
+        if (r < 0) {
+            SEDP_LOG(QNLOG_ERROR, "local reader(%s) match writer(%s) topicName(%s) typeName(%s) failed(%d).",
+                     GuidToString(&rg), GuidToString2(guid), tn, ty, (int)r);
+        } else if (r == 0) {
+            if (!ignoredGuid(self, *guid)) {
+                info->m_matchedLocalReader->insert(rg);
+                node->m_remoteId->insert(*guid);
+            } else {
+                DataReaderImplDisAssociateWriter(reader, guid);
+            }
+        }
+        SEDP_DEBUG(self, 178, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                   "local(%s) match writer(%s) topicName(%s) typeName(%s) result(%d)", localText(self),
+                   GuidToString(guid), tn, ty, (int)r);
+    });
+}
+
+static QN_INT32 updateWriter(QNSedp* self, const GUID_t* guid, DiscoveredWriterInfo* info,
+                             const DiscoveredWriterData* data)
+{
+    DDS_PublicationBuiltinTopicData& s = info->m_writerData->m_dcpsPubData;
+    const DDS_PublicationBuiltinTopicData& n = data->m_dcpsPubData;
+    s.deadline = n.deadline;
+    s.latency_budget = n.latency_budget;
+    s.lifespan = n.lifespan;
+    s.ownership_strength = n.ownership_strength;
+    if (!copyOctets(&s.user_data.value, &n.user_data.value) || !copyOctets(&s.group_data.value, &n.group_data.value) ||
+        !copyOctets(&s.topic_data.value, &n.topic_data.value) || !copyStrings(&s.partition.name, &n.partition.name))
+        SEDP_LOG(QNLOG_ERROR, "local(%s) copy qos of remote writer(%s) failed.", localText(self), GuidToString(guid));
+    TopicMap::iterator t = n.topic_name ? self->m_topics->find(n.topic_name) : self->m_topics->end();
+    if (t == self->m_topics->end() || !t->second.m_localTopic || !t->second.m_localReaderIds || !n.type_name ||
+        strcmp(n.type_name, t->second.m_localTopic->m_description.m_typeName) != 0) {
+        SEDP_DEBUG(self, 171, BUILTIN_PUBLICATION_TOPIC_NAME,
+                   "local(%s) has no matched local reader for remote writer(%s)", localText(self), GuidToString(guid));
+        return 0;
+    }
+    eachGuid(t->second.m_localReaderIds, [&](const GUID_t& rg) {
+        LocalEndpointNode* node = nodeOf(self->m_localReader, rg);
+        if (!node || node->m_isDeleting) return;
+        QN_INT32 r = DataReaderImplUpdateWriterQos((DataReaderImpl*)node->m_entityImpl, guid, info->m_writerData);
+        if (r < 0) {
+            SEDP_LOG(QNLOG_ERROR, "update writer(%s) qos to local reader(%s) failed(%d).", GuidToString(guid),
+                     GuidToString2(&rg), (int)r);
+        } else if (r == 0 && !ignoredGuid(self, *guid)) {
+            info->m_matchedLocalReader->insert(rg);
+            node->m_remoteId->insert(*guid);
+            SEDP_DEBUG(self, 172, BUILTIN_PUBLICATION_TOPIC_NAME,
+                       "local(%s) associate with remote writer(%s) caused by qos changed(%d)", localText(self),
+                       GuidToString(guid), (int)r);
+        } else if (r == 1) {
+            info->m_matchedLocalReader->erase(rg);
+            node->m_remoteId->erase(*guid);
+            SEDP_DEBUG(self, 173, BUILTIN_PUBLICATION_TOPIC_NAME,
+                       "local(%s) disassociate with remote writer(%s) caused by qos changed(%d)", localText(self),
+                       GuidToString(guid), (int)r);
+        }
+    });
+    SEDP_DEBUG(self, 174, BUILTIN_PUBLICATION_TOPIC_NAME,
+               "local(%s) update remote writer(%s) topicName(%s) typeName(%s) qos finish.", localText(self),
+               GuidToString(guid), n.topic_name, n.type_name);
+    return 0;
+}
+
+QN_INT32 QNSedpAddDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, DiscoveredWriterData* data)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER);
+    const char* tn = data->m_dcpsPubData.topic_name;
+    const char* ty = data->m_dcpsPubData.type_name;
+    if (ignoredGuid(self, *guid)) {
+        SEDP_DEBUG(self, 170, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) ignore remote writer(%s) topicName(%s) typeName(%s)",
+                   localText(self), GuidToString(guid), tn, ty);
+        return 0;
+    }
+    DiscoveryWriterMap::iterator known = self->m_remoteWriter->find(*guid);
+    if (known != self->m_remoteWriter->end()) return updateWriter(self, guid, known->second, data);
+    DiscoveredWriterInfo* info = (DiscoveredWriterInfo*)QNMalloc(NULL, sizeof(DiscoveredWriterInfo));
+    GUIDSet* set = makeContainer<GUIDSet>();
+    DiscoveredWriterData* copy = DiscoveredWriterDataCreateSample(NULL, true, NULL);
+    if (!info || !set || !copy) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) process writer(%s) alloc memory for DiscoveredWriterInfo failed(%p %p %p).",
+                 localText(self), GuidToString(guid), (void*)info, (void*)set, (void*)copy);
+        QNDealloc(NULL, info);
+        dropContainer(set);
+        if (copy) DiscoveredWriterDataDestroySample(NULL, copy, NULL);
+        return -1;
+    }
+    memset((void*)info, 0, sizeof(*info));
+    if (!sameEntityId(guid->m_entityId, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER)) {
+        WriterProxy& wp = data->m_rtpsWriterInfo;
+        wp.m_writerSpecificLocators = wp.m_unicastLocatorList.m_size > 0 || wp.m_multicastLocatorList.m_size > 0;
+        DiscoveryDPInfo* dp = QNSpdpFindDiscoveredDPInfo(self->m_spdp, &guid->m_prefix);
+        if (!dp) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) get related dpInfo(%s) failed.", localText(self),
+                     GuidPrefixToString2(&guid->m_prefix));
+            QNDealloc(NULL, info);
+            dropContainer(set);
+            DiscoveredWriterDataDestroySample(NULL, copy, NULL);
+            return -2;
+        }
+        info->m_discoveredDpInfo = dp;
+        const LocatorList_t* uni = &wp.m_unicastLocatorList;
+        const LocatorList_t* multi = &wp.m_multicastLocatorList;
+        if (wp.m_writerSpecificLocators) {
+            if (QNSpdpRemoteAddrInfoInitial(&info->m_remoteAddr, dp, self->m_spdp, guid, uni, multi) != 0)
+                SEDP_LOG(QNLOG_ERROR, "self(%s) QNSpdpRemoteAddrInfoInitial for writer(%s) failed.", localText(self),
+                         GuidToString(guid));
+        } else {
+            dpLists(dp, *guid, &uni, &multi);
+        }
+        ListStr u(uni), m(multi);
+        SEDP_DEBUG(self, 175, BUILTIN_PUBLICATION_TOPIC_NAME,
+                   "local(%s) get writer(%s) unicast(%s) multicast(%s) writerSpecificLocators(%d)", localText(self),
+                   GuidToString(guid), u.c(), m.c(), (int)wp.m_writerSpecificLocators);
+    }
+    info->m_matchedLocalReader = set;
+    QNSedpLivelinessNow(&info->m_lastClaimLiveTime);
+    info->m_notLive = false;
+    QN_INT32 rc = DiscoveredWriterDataCopySample(copy, data, NULL, NULL);
+    if (rc != 0) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) copy discovered writer data(%s) failed(%d).", localText(self),
+                 GuidToString(guid), (int)rc);
+        QNSpdpRemoteAddrInfoFinilize(&info->m_remoteAddr);
+        QNDealloc(NULL, info);
+        dropContainer(set);
+        DiscoveredWriterDataDestroySample(NULL, copy, NULL);
+        return -6;
+    }
+    info->m_writerData = copy;
+    (*self->m_remoteWriter)[*guid] = info;
+    bool hasEndpoint = false;
+    TopicTypeInfo* topic = QNSedpAddDiscoveredTopic(self, tn, ty, guid, &hasEndpoint);
+    if (!topic) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) add remote topic info topicName(%s) typeName(%s) from writer(%s) failed.",
+                 localText(self), tn, ty, GuidToString(guid));
+        self->m_remoteWriter->erase(*guid);
+        QNSpdpRemoteAddrInfoFinilize(&info->m_remoteAddr);
+        QNDealloc(NULL, info);
+        dropContainer(set);
+        DiscoveredWriterDataDestroySample(NULL, copy, NULL);
+        return -7;
+    }
+    if (hasEndpoint && topic->m_localReaderIds) {
+        matchWriterToReaders(self, guid, info, topic);
+    } else {
+        SEDP_DEBUG(self, 177, BUILTIN_PUBLICATION_TOPIC_NAME,
+                   "local(%s) has no matched topic(%d) or reader(%p) associate with remote writer(%s)", localText(self),
+                   (int)hasEndpoint, (void*)topic->m_localReaderIds, GuidToString(guid));
+    }
+    return 0;
+}
+
+// Marks the entry matched, or undoes the writer's match with an ignored pair.
+static void settleWriterMatch(QNSedp* self, const GUID_t* guid, DiscoveredReaderInfo* info, const GUID_t& wg,
+                              LocalEndpointNode* node, QN_INT32 r, bool update)
+{
+    if (r < 0) {
+        info->m_matchedLocalWriter->erase(wg);
+        SEDP_LOG(QNLOG_ERROR, update ? "update reader(%s) qos to local writer(%s) failed(%d)."
+                                     : "local writer(%s) match reader(%s) failed(%d).",
+                 GuidToString(update ? guid : &wg), GuidToString2(update ? &wg : guid), (int)r);
+        return;
+    }
+    if (r > 0) {
+        info->m_matchedLocalWriter->erase(wg);
+        if (update) {
+            node->m_remoteId->erase(*guid);
+            SEDP_DEBUG(self, 192, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                       "local(%s) disassociate with remote reader(%s) caused by qos changed(%d)", localText(self),
+                       GuidToString(guid), (int)r);
+        }
+        return;
+    }
+    if (!ignoredGuid(self, *guid) && !ignoredGuid(self, wg)) {
+        node->m_remoteId->insert(*guid);
+        (*info->m_matchedLocalWriter)[wg].matched = true;
+        if (update)
+            SEDP_DEBUG(self, 190, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                       "local(%s) associate with remote reader(%s) caused by qos changed(%d)", localText(self),
+                       GuidToString(guid), (int)r);
+        return;
+    }
+    QN_INT32 d = DataWriterDismatchReader((DataWriterImpl*)node->m_entityImpl, guid);
+    if (d < 0)
+        SEDP_LOG(QNLOG_ERROR, "local(%s) disassociate writer(%s) with reader(%s) ret(%d)", localText(self),
+                 GuidToString(&wg), GuidToString2(guid), (int)d);
+    node->m_remoteId->erase(*guid);
+    info->m_matchedLocalWriter->erase(wg);
+    SEDP_DEBUG(self, update ? 191 : 196, BUILTIN_SUBSCRIPTION_TOPIC_NAME, "local(%s) disassociate writer(%s) with reader(%s)",
+               localText(self), GuidToString(&wg), GuidToString2(guid));
+}
+
+static QN_INT32 updateReader(QNSedp* self, const GUID_t* guid, DiscoveredReaderInfo* info,
+                             const DiscoveredReaderData* data)
+{
+    DDS_SubscriptionBuiltinTopicData& s = info->m_readerData->m_dcpsSubData;
+    const DDS_SubscriptionBuiltinTopicData& n = data->m_dcpsSubData;
+    s.deadline = n.deadline;
+    s.latency_budget = n.latency_budget;
+    s.time_based_filter = n.time_based_filter;
+    if (!copyOctets(&s.user_data.value, &n.user_data.value) || !copyOctets(&s.group_data.value, &n.group_data.value) ||
+        !copyOctets(&s.topic_data.value, &n.topic_data.value) || !copyStrings(&s.partition.name, &n.partition.name))
+        SEDP_LOG(QNLOG_ERROR, "local(%s) copy qos of remote reader(%s) failed.", localText(self), GuidToString(guid));
+    TopicMap::iterator t = n.topic_name ? self->m_topics->find(n.topic_name) : self->m_topics->end();
+    if (t == self->m_topics->end() || !t->second.m_localTopic || !t->second.m_localWriterIds || !n.type_name ||
+        strcmp(n.type_name, t->second.m_localTopic->m_description.m_typeName) != 0) {
+        SEDP_DEBUG(self, 189, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                   "has no matched local(%s) writer localTopic(%p) localWriterIds(%p) localTypeName(%s) to reader(%s)",
+                   localText(self), t == self->m_topics->end() ? NULL : (void*)t->second.m_localTopic,
+                   t == self->m_topics->end() ? NULL : (void*)t->second.m_localWriterIds, "", GuidToString(guid));
+        return 0;
+    }
+    eachGuid(t->second.m_localWriterIds, [&](const GUID_t& wg) {
+        LocalEndpointNode* node = nodeOf(self->m_localWriter, wg);
+        if (!node || node->m_isDeleting) return;
+        bool was = false;
+        MatchedLocalWriterInfoMap::iterator e = info->m_matchedLocalWriter->find(wg);
+        if (e != info->m_matchedLocalWriter->end()) was = e->second.matched;
+        MatchedLocalWriterInfo provisional = {wg, false};
+        (*info->m_matchedLocalWriter)[wg] = provisional;
+        QN_INT32 r = DataWriterImplUpdateReaderQos((DataWriterImpl*)node->m_entityImpl, guid, info->m_readerData);
+        if (r > 0 && !was) {
+            info->m_matchedLocalWriter->erase(wg);
+            return;
+        }
+        settleWriterMatch(self, guid, info, wg, node, r, true);
+    });
+    SEDP_DEBUG(self, 193, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+               "local(%s) update remote reader(%s) topicName(%s) typeName(%s) qos finish.", localText(self),
+               GuidToString(guid), n.topic_name, n.type_name);
+    return 0;
+}
+
+QN_INT32 QNSedpAddDiscoveredDataReader(QNSedp* self, const GUID_t* guid, DiscoveredReaderData* data)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_READER);
+    const char* tn = data->m_dcpsSubData.topic_name;
+    const char* ty = data->m_dcpsSubData.type_name;
+    if (ignoredGuid(self, *guid)) {
+        SEDP_DEBUG(self, 188, BUILTIN_SUBSCRIPTION_TOPIC_NAME, "local(%s) ignore remote reader(%s) topicName(%s) typeName(%s)",
+                   localText(self), GuidToString(guid), tn, ty);
+        return 0;
+    }
+    DiscoveryReaderMap::iterator known = self->m_remoteReader->find(*guid);
+    if (known != self->m_remoteReader->end()) return updateReader(self, guid, known->second, data);
+    DiscoveredReaderInfo* info = (DiscoveredReaderInfo*)QNMalloc(NULL, sizeof(DiscoveredReaderInfo));
+    MatchedLocalWriterInfoMap* map = makeContainer<MatchedLocalWriterInfoMap>();
+    DiscoveredReaderData* copy = DiscoveredReaderDataCreateSample(NULL, true, NULL);
+    if (!info || !map || !copy) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) process reader(%s) alloc memory for DiscoveredReaderInfo failed(%p %p %p).",
+                 localText(self), GuidToString(guid), (void*)info, (void*)map, (void*)copy);
+        QNDealloc(NULL, info);
+        dropContainer(map);
+        if (copy) DiscoveredReaderDataDestroySample(NULL, copy, NULL);
+        return -1;
+    }
+    auto release = [&]() {
+        QNDealloc(NULL, info);
+        dropContainer(map);
+        DiscoveredReaderDataDestroySample(NULL, copy, NULL);
+    };
+    ReaderProxy& rp = data->m_rtpsReaderInfo;
+    if (!sameEntityId(guid->m_entityId, ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER)) {
+        DiscoveryDPInfo* dp = QNSpdpFindDiscoveredDPInfo(self->m_spdp, &guid->m_prefix);
+        if (!dp) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) get related dpInfo(%s) failed.", localText(self),
+                     GuidPrefixToString2(&guid->m_prefix));
+            release();
+            return -1;
+        }
+        if (rp.m_unicastLocatorList.m_size > 0 || rp.m_multicastLocatorList.m_size > 0) {
+            rp.m_readerSpecificLocators = true;
+        } else {
+            const LocatorList_t *uni, *multi;
+            dpLists(dp, *guid, &uni, &multi);
+            if (LocatorListCopy(&rp.m_unicastLocatorList, uni) < 0)
+                SEDP_LOG(QNLOG_WARNING, "local(%s) copy unicast locator from dp(%s) size(%d) failed.", localText(self),
+                         GuidPrefixToString2(&guid->m_prefix), (int)uni->m_size);
+            if (LocatorListCopy(&rp.m_multicastLocatorList, multi) < 0)
+                SEDP_LOG(QNLOG_WARNING, "local(%s) copy multicast locator from dp(%s) size(%d) failed.",
+                         localText(self), GuidPrefixToString2(&guid->m_prefix), (int)multi->m_size);
+        }
+        if (rp.m_unicastLocatorList.m_size == 0 && rp.m_multicastLocatorList.m_size == 0) {
+            SEDP_LOG(QNLOG_ERROR, "local(%s) get remote reader(%s) locator info failed.", localText(self),
+                     GuidToString(guid));
+            release();
+            return -2;
+        }
+        if (self->m_spdp &&
+            QNPropertyListIsSameNode(&self->m_spdp->m_selfPartData.m_dcpsData.property_list,
+                                     &dp->m_pData.m_dcpsData.property_list))
+            rp.m_useShmem = LocatorListContainsKind(&rp.m_unicastLocatorList, LOCATOR_KIND_SHMEM);
+        ListStr u(&rp.m_unicastLocatorList), m(&rp.m_multicastLocatorList);
+        SEDP_DEBUG(self, 194, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                   "local(%s) get reader(%s) unicast(%s) multicast(%s) readerSpecificLocators(%d) useShmem(%d)",
+                   localText(self), GuidToString(guid), u.c(), m.c(), (int)rp.m_readerSpecificLocators,
+                   (int)rp.m_useShmem);
+    }
+    QN_INT32 rc = DiscoveredReaderDataCopySample(copy, data, NULL, NULL);
+    if (rc != 0) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) copy discovered reader data(%s) failed(%d).", localText(self),
+                 GuidToString(guid), (int)rc);
+        release();
+        return -3;
+    }
+    info->m_readerData = copy;
+    info->m_matchedLocalWriter = map;
+    (*self->m_remoteReader)[*guid] = info;
+    bool hasEndpoint = false;
+    TopicTypeInfo* topic = QNSedpAddDiscoveredTopic(self, tn, ty, guid, &hasEndpoint);
+    if (!topic) {
+        SEDP_LOG(QNLOG_ERROR, "local(%s) add remote topic info topicName(%s) typeName(%s) from reader(%s) failed.",
+                 localText(self), tn, ty, GuidToString(guid));
+        self->m_remoteReader->erase(*guid);
+        release();
+        return -4;
+    }
+    if (!hasEndpoint || !topic->m_localWriterIds) {
+        SEDP_DEBUG(self, 195, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                   "local(%s) has no matched topic(%d) or writer(%p) associate with remote reader(%s)", localText(self),
+                   (int)hasEndpoint, (void*)topic->m_localWriterIds, GuidToString(guid));
+        return 0;
+    }
+    eachGuid(topic->m_localWriterIds, [&](const GUID_t& wg) {
+        LocalEndpointNode* node = nodeOf(self->m_localWriter, wg);
+        if (!node || node->m_isDeleting) return;
+        MatchedLocalWriterInfo provisional = {wg, false};
+        (*map)[wg] = provisional;
+        QN_INT32 r = DataWriterMatchReader((DataWriterImpl*)node->m_entityImpl, guid, copy);
+        settleWriterMatch(self, guid, info, wg, node, r, false);
+        SEDP_DEBUG(self, 197, BUILTIN_SUBSCRIPTION_TOPIC_NAME, "local(%s) match reader(%s) result(%d)",
+                   localText(self), GuidToString(guid), (int)r);
+    });
+    return 0;
+}
+
+// Drops the endpoint from its type entry and a topic entry left empty.
+static void forgetTopic(QNSedp* self, const GUID_t* guid, const char* topicName, const char* typeName, bool writer)
+{
+    if (!topicName || !typeName) return;
+    TopicMap::iterator t = self->m_topics->find(topicName);
+    if (t == self->m_topics->end()) return;
+    TopicTypeInfo& info = t->second;
+    if (info.m_discoveredTopicMap) {
+        DiscoveredTypeMap::iterator ty = info.m_discoveredTopicMap->find(typeName);
+        if (ty != info.m_discoveredTopicMap->end() && ty->second) {
+            ty->second->erase(*guid);
+            if (ty->second->empty()) {
+                SEDP_DEBUG(self, writer ? 184 : 200,
+                           writer ? BUILTIN_PUBLICATION_TOPIC_NAME : BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                           writer ? "local(%s) remove topic(%s) type(%s) info caused by writer(%s)"
+                                  : "local(%s) remove topic(%s) type(%s) info caused by reader(%s)",
+                           localText(self), topicName, typeName, GuidToString(guid));
+                dropContainer(ty->second);
+                void* key = (void*)ty->first;
+                info.m_discoveredTopicMap->erase(ty);
+                QNDealloc(NULL, key);
+            }
+        }
+    }
+    const bool noTypes = !info.m_discoveredTopicMap || info.m_discoveredTopicMap->empty();
+    const bool noReaders = !info.m_localReaderIds || info.m_localReaderIds->empty();
+    const bool noWriters = !info.m_localWriterIds || info.m_localWriterIds->empty();
+    if (noTypes && noReaders && noWriters && !info.m_localTopic) {
+        SEDP_DEBUG(self, writer ? 185 : 201, writer ? BUILTIN_PUBLICATION_TOPIC_NAME : BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+                   writer ? "local(%s) remove last topic(%s) info caused by writer(%s)"
+                          : "local(%s) remove last topic(%s) info caused by reader(%s)",
+                   localText(self), topicName, GuidToString(guid));
+        dropContainer(info.m_discoveredTopicMap);
+        dropContainer(info.m_localReaderIds);
+        dropContainer(info.m_localWriterIds);
+        void* key = (void*)t->first;
+        self->m_topics->erase(t);
+        QNDealloc(NULL, key);
+    }
+}
+
+// Weak: the endpoint-discovery tests inject a failed removal in its place.
+__attribute__((weak)) QN_INT32 QNSedpRemoveDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, DiscoveryWriterMap::iterator* nextIter)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER);
+    self->m_lastRemoteWriterId = GUID_UNKNOWN;
+    self->m_lastWriterInfo = NULL;
+    DiscoveryWriterMap::iterator it = self->m_remoteWriter->find(*guid);
+    if (it == self->m_remoteWriter->end()) {
+        SEDP_DEBUG(self, 182, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) ignore remove writer(%s)", localText(self),
+                   GuidToString(guid));
+        return 0;
+    }
+    DiscoveredWriterInfo* info = it->second;
+    eachGuid(info->m_matchedLocalReader, [&](const GUID_t& rg) {
+        LocalEndpointNode* node = nodeOf(self->m_localReader, rg);
+        if (node) {
+            QN_INT32 r = DataReaderImplDisAssociateWriter((DataReaderImpl*)node->m_entityImpl, guid);
+            if (r < 0)
+                SEDP_LOG(QNLOG_ERROR, "local(%s) disassociate reader(%s) with writer(%s) ret(%d)", localText(self),
+                         GuidToString(&rg), GuidToString2(guid), (int)r);
+            node->m_remoteId->erase(*guid);
+        }
+        SEDP_DEBUG(self, 183, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) disassociate reader(%s) with writer(%s)",
+                   localText(self), GuidToString(&rg), GuidToString2(guid));
+    });
+    forgetTopic(self, guid, info->m_writerData->m_dcpsPubData.topic_name, info->m_writerData->m_dcpsPubData.type_name,
+                true);
+    DomainParticipantImpl* dp = self->m_owner;
+    if (dp && dp->m_shmemRecvThread && (guid->m_entityId.entityKind & 0x40) == 0) {
+        GUID_t self_ = {dp->m_prefix, ENTITYID_PARTICIPANT};
+        QN_INT32 r = QNShmemRemoveRecv(*guid, self_);
+        if (r != 0) SEDP_LOG(QNLOG_ERROR, "QNShmemRemoveRecv failed(%d).", (int)r);
+    }
+    dropContainer(info->m_matchedLocalReader);
+    QNSpdpRemoteAddrInfoFinilize(&info->m_remoteAddr);
+    DiscoveredWriterDataDestroySample(NULL, info->m_writerData, NULL);
+    QNDealloc(NULL, info);
+    SEDP_DEBUG(self, 186, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) discovered writer(%s) finish.", localText(self),
+               GuidToString(guid));
+    DiscoveryWriterMap::iterator next = self->m_remoteWriter->erase(it);
+    if (nextIter) *nextIter = next;
+    return 0;
+}
+
+QN_INT32 QNSedpRemoveDiscoveredDataReader(QNSedp* self, const GUID_t* guid, DiscoveryReaderMap::iterator* nextIter)
+{
+    setDebugEntity(self, ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_READER);
+    DiscoveryReaderMap::iterator it = self->m_remoteReader->find(*guid);
+    if (it == self->m_remoteReader->end()) {
+        SEDP_DEBUG(self, 198, BUILTIN_SUBSCRIPTION_TOPIC_NAME, "local(%s) ignore remove discovered reader(%s)",
+                   localText(self), GuidToString(guid));
+        return 0;
+    }
+    DiscoveredReaderInfo* info = it->second;
+    bool pending = false;
+    for (MatchedLocalWriterInfoMap::iterator e = info->m_matchedLocalWriter->begin();
+         e != info->m_matchedLocalWriter->end();) {
+        if (!e->second.matched) {
+            pending = true;
+            ++e;
+            continue;
+        }
+        const GUID_t wg = e->first;
+        LocalEndpointNode* node = nodeOf(self->m_localWriter, wg);
+        if (node) {
+            QN_INT32 r = DataWriterDismatchReader((DataWriterImpl*)node->m_entityImpl, guid);
+            if (r < 0)
+                SEDP_LOG(QNLOG_ERROR, "local(%s) disassociate writer(%s) with reader(%s) ret(%d)", localText(self),
+                         GuidToString(&wg), GuidToString2(guid), (int)r);
+            node->m_remoteId->erase(*guid);
+        }
+        SEDP_DEBUG(self, 199, BUILTIN_SUBSCRIPTION_TOPIC_NAME, "local(%s) disassociate writer(%s) with reader(%s)",
+                   localText(self), GuidToString(&wg), GuidToString2(guid));
+        e = info->m_matchedLocalWriter->erase(e);
+    }
+    if (pending) return 0;
+    forgetTopic(self, guid, info->m_readerData->m_dcpsSubData.topic_name, info->m_readerData->m_dcpsSubData.type_name,
+                false);
+    dropContainer(info->m_matchedLocalWriter);
+    DiscoveredReaderDataDestroySample(NULL, info->m_readerData, NULL);
+    QNDealloc(NULL, info);
+    SEDP_DEBUG(self, 202, BUILTIN_SUBSCRIPTION_TOPIC_NAME, "local(%s) remove discovered reader(%s) finish.",
+               localText(self), GuidToString(guid));
+    DiscoveryReaderMap::iterator next = self->m_remoteReader->erase(it);
+    if (nextIter) *nextIter = next;
+    return 0;
+}

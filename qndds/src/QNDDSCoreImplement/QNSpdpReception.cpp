@@ -1,0 +1,580 @@
+// The receiving side of participant discovery: screening of DATA(p),
+// association of new participants, leases, removal, ignore and queries.
+#include <string.h>
+#include <time.h>
+
+#include "BuiltinDataTypeSupport.h"
+#include "BuiltinQoS.h"
+#include "DataReaderImpl.h"
+#include "DomainParticipantImpl.h"
+#include "QNDDSEntitySeams.h"
+#include "QNSedpRemote.h"
+#include "QNSpdpReception.h"
+#include "QNTypeToString.h"
+#include "QosLog.h"
+
+static const char* const kUnit = "qndds/src/QNDDSCoreImplement/QNSpdpReception";
+
+#define RX_LOG(type, ...) QOS_LOG(kUnit, type, __VA_ARGS__)
+
+#define RX_DEBUG(spdp, no, ...)                                                                              \
+    do {                                                                                                     \
+        if ((spdp)->m_relatedDp &&                                                                           \
+            QNLogVerifyDebugCondition((no), "BUILTIN_PARTICIPANT_TOPIC_NAME", &(spdp)->m_relatedDp->m_debugGuid)) { \
+            QNLogAquireLock();                                                                               \
+            QNLogToConsole(QNLOG_ADMIN_INFO, &(spdp)->m_relatedDp->m_debugGuid, "BUILTIN_PARTICIPANT_TOPIC_NAME",   \
+                           (no), __FILE__, __FUNCTION__, __LINE__, __VA_ARGS__);                             \
+            QNLogReleaseLock();                                                                              \
+        }                                                                                                    \
+    } while (0)
+
+static const GuidPrefix_t& selfPrefix(const QNSpdp* spdp)
+{
+    return spdp->m_selfPartData.m_rtpsData.m_header.m_guidPrefix;
+}
+
+static const char* localOf(const QNSpdp* spdp)
+{
+    return GuidPrefixToString(&selfPrefix(spdp));
+}
+
+// Leases run on the monotonic clock whatever clock the configuration picks.
+static QN_INT64 nowMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return (QN_INT64)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Read for every received message: the coarse clock is enough for leases.
+static void nowTime(DDS_Time_t* t)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    t->sec = (DDS_Long)ts.tv_sec;
+    t->nanosec = (DDS_ULong)ts.tv_nsec;
+}
+
+static QN_INT64 msOf(const DDS_Time_t& t)
+{
+    return (QN_INT64)t.sec * 1000 + (QN_INT64)(t.nanosec / 1000000u);
+}
+
+// The creation time of the DATA(p) the screening just let through on this
+// thread: the reader delivers it synchronously, and a sample whose reader
+// did not fill its creation time takes it from here.
+static thread_local GuidPrefix_t t_screenedPrefix;
+static thread_local DDS_Time_t t_screenedCreate;
+static thread_local bool t_screened = false;
+
+DiscoveryDPInfo* QNSpdpFindDiscoveredDPInfo(QNSpdp* spdp, const GuidPrefix_t* prefix)
+{
+    if (!spdp || !prefix || !spdp->m_discParts) return NULL;
+    QNSpdp::DiscoveryDPInfoMap::iterator it = spdp->m_discParts->find(*prefix);
+    return it == spdp->m_discParts->end() ? NULL : it->second;
+}
+
+void DiscoveryDPInfoCleanup(DiscoveryDPInfo* info)
+{
+    if (!info) return;
+    DPLocatorInfo& l = info->m_pData.m_rtpsData.m_locaInfo;
+    LocatorList_t* lists[] = {&l.m_domainDstUnicastAddrs, &l.m_domainDstMulticastAddrs, &l.m_domainRecvUnicastAddrs,
+                              &l.m_domainRecvMulticastAddrs, &l.m_dpDstUnicastAddrs, &l.m_dpDstMulticastAddrs,
+                              &l.m_dpRecvUnicastAddrs, &l.m_dpRecvMulticastAddrs, &l.m_metaUnicastAddrs,
+                              &l.m_metaMulticastAddrs, &l.m_userUnicastAddrs, &l.m_userMulticastAddrs,
+                              &l.m_dpSendUnicastAddrs};
+    for (LocatorList_t* list : lists) LocatorListClear(list);
+    DDS_ParticipantBuiltinTopicDataDestroy(&info->m_pData.m_dcpsData);
+    QNSpdpRemoteAddrInfoFinilize(&info->m_remoteUserAddrs);
+    QNSpdpRemoteAddrInfoFinilize(&info->m_remoteMetaAddrs);
+}
+
+static void freeRecord(DiscoveryDPInfo* info)
+{
+    DiscoveryDPInfoCleanup(info);
+    QNDealloc(NULL, info);
+}
+
+static void stopLease(QNSpdp* spdp, DiscoveryDPInfo* info)
+{
+    if (info->m_expireEvent && spdp->m_timer) {
+        // the DELETING call frees the record on the timer thread
+        spdp->m_timer->removeEvent(info->m_expireEvent, false);
+    } else {
+        freeRecord(info);
+    }
+}
+
+QN_INT32 QNSpdpRemoveParticipant(QNSpdp* spdp, const GuidPrefix_t* prefix)
+{
+    if (!spdp || !spdp->m_discParts) return 1;
+    QNSpdp::DiscoveryDPInfoMap::iterator it = spdp->m_discParts->find(*prefix);
+    if (it == spdp->m_discParts->end()) return 1;
+    DiscoveryDPInfo* info = it->second;
+    if (spdp->m_sedp) {
+        QN_INT32 r = QNSedpDisAssociationParticipant(spdp->m_sedp, prefix);
+        if (r < 0)
+            RX_LOG(QNLOG_WARNING, "local(%s) dismatch with dp(%s) failed(%d).", localOf(spdp),
+                   GuidPrefixToString2(prefix), (int)r);
+    }
+    if (spdp->m_partWriter && spdp->m_relatedDp &&
+        spdp->m_relatedDp->m_qos.gateway.kind == DDS_SPDP_FORWARD_GATEWAY_QOS)
+        BuiltinParticipantWriterRemoveKnownDP(spdp->m_partWriter, prefix);
+    spdp->m_discParts->erase(it);
+    stopLease(spdp, info);
+    RX_DEBUG(spdp, 40, "local(%s) remove participant(%s).", localOf(spdp), GuidPrefixToString2(prefix));
+    return 0;
+}
+
+QN_INT32 QNSpdpDisassociateAllParticipant(QNSpdp* spdp)
+{
+    if (!spdp || !spdp->m_discParts) return -1;
+    for (QNSpdp::DiscoveryDPInfoMap::iterator it = spdp->m_discParts->begin(); it != spdp->m_discParts->end(); ++it) {
+        if (spdp->m_sedp) {
+            QN_INT32 r = QNSedpDisAssociationParticipant(spdp->m_sedp, &it->first);
+            if (r < 0)
+                RX_LOG(QNLOG_WARNING, "local(%s) dismatch with dp(%s) failed(%d).", localOf(spdp),
+                       GuidPrefixToString2(&it->first), (int)r);
+        }
+        stopLease(spdp, it->second);
+    }
+    delete spdp->m_discParts;
+    delete spdp->m_preDiscParts;
+    spdp->m_discParts = NULL;
+    spdp->m_preDiscParts = NULL;
+    return 0;
+}
+
+QN_INT32 QNSpdpIgnoreDomainParticipant(QNSpdp* spdp, const GuidPrefix_t* prefix)
+{
+    if (!spdp || !prefix || !spdp->m_ignoredParticipants) return -1;
+    QN_INT32 r = QNSpdpRemoveParticipant(spdp, prefix);
+    if (r < 0) {
+        RX_LOG(QNLOG_ERROR, "local(%s) ignore remote dp(%s) failed(%d).", localOf(spdp), GuidPrefixToString2(prefix),
+               (int)r);
+        return -1;
+    }
+    spdp->m_ignoredParticipants->insert(*prefix);
+    return 0;
+}
+
+QN_INT32 QNSpdpGetDiscoveredHandles(QNSpdp* spdp, DDS_InstanceHandleSeq* handles)
+{
+    if (!spdp || !handles) return -1;
+    const QN_UINT32 n = spdp->m_discParts ? (QN_UINT32)spdp->m_discParts->size() : 0;
+    if (DDS_InstanceHandleSeq_get_maximum(handles) < n) {
+        if (!DDS_InstanceHandleSeq_has_ownership(handles)) return -1;
+        if (!DDS_InstanceHandleSeq_set_maximum(handles, n)) {
+            RX_LOG(QNLOG_ERROR, "set handles maximun(maximun: %d) failed.", (int)n);
+            return -1;
+        }
+    }
+    if (!DDS_InstanceHandleSeq_set_length(handles, n)) return -1;
+    QN_UINT32 i = 0;
+    if (spdp->m_discParts) {
+        for (QNSpdp::DiscoveryDPInfoMap::iterator it = spdp->m_discParts->begin(); it != spdp->m_discParts->end();
+             ++it, ++i) {
+            DDS_InstanceHandle_t* h = DDS_InstanceHandleSeq_get_reference(handles, i);
+            memset(h, 0, sizeof(*h));
+            memcpy(h->value, &it->first, sizeof(GuidPrefix_t));
+            memcpy(h->value + sizeof(GuidPrefix_t), &ENTITYID_PARTICIPANT, sizeof(EntityId_t));
+            h->valid = QN_TRUE;
+        }
+    }
+    return 0;
+}
+
+// Weak: the receive-dispatch tests record the calls in its place.
+__attribute__((weak)) void QNSpdpAssertRemoteParticipantLiveliness(QNSpdp* spdp, const RTPSReceiver* receiver)
+{
+    if (!spdp || !receiver) return;
+    DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(spdp, &receiver->m_header.m_guidPrefix);
+    if (info) nowTime(&info->m_lastSeenTime);
+}
+
+static bool sameTime(const DDS_Time_t& a, const DDS_Duration_t& b)
+{
+    return a.sec == b.sec && a.nanosec == b.nanosec;
+}
+
+static bool payloadLittle(const Data* d)
+{
+    return (d->m_dataInfo.m_cdrType[1] & 0x01) != 0;
+}
+
+// Reads the announcement without moving the payload's read position.
+static QN_INT32 readScratch(const Data* d, MessageBlock* payload, SPDPParticipantData** out)
+{
+    *out = SPDPParticipantDataCreateSample(NULL, true, NULL);
+    if (!*out) return -1;
+    const QN_UINT32 rd = payload ? payload->m_rdPtr : 0;
+    QN_INT32 rc = payload ? SPDPParticipantDataDeserialize(*out, payload, payloadLittle(d), NULL) : -1;
+    if (payload) payload->m_rdPtr = rd;
+    return rc;
+}
+
+// Weak: the receive-dispatch tests record the calls in its place.
+__attribute__((weak)) QN_INT32 QNSpdpPreprocessDatap(QNSpdp* spdp, const Data* d, MessageBlock* payload, const GUID_t* src,
+                               const GUID_t* dst)
+{
+    if (!spdp || !d || !src) return -1;
+    t_screened = false;
+    const GuidPrefix_t& sender = src->m_prefix;
+    if (spdp->m_preDiscParts) {
+        QNSpdp::PreDiscoveryDPInfoMap::iterator p = spdp->m_preDiscParts->find(sender);
+        if (p != spdp->m_preDiscParts->end() && spdp->m_partWriter &&
+            SequenceNumCompare(&p->second.m_lastSeq, &d->m_writerSN) >= 0 &&
+            SequenceNumCompare(&p->second.m_localLastSeq, &spdp->m_partWriter->m_seqNum) >= 0)
+            return 0;
+    }
+    DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(spdp, &sender);
+    const DDS_Duration_t& created = d->m_inlineQos.m_paraInfo.m_createTime;
+    if (info && !sameTime(info->m_createTime, created)) {
+        QN_INT32 r = QNSpdpRemoveParticipant(spdp, &sender);
+        if (r < 0)
+            RX_LOG(QNLOG_ERROR,
+                   "local(%s) recv and found data(p) from(%s) dp_created_time changed, then try to remove dp failed(%d).",
+                   localOf(spdp), GuidPrefixToString2(&sender), (int)r);
+        info = NULL;
+    } else if (info) {
+        if (SequenceNumCompare(&info->m_lastSeq, &d->m_writerSN) >= 0) return 0;
+    }
+    SPDPParticipantData* scratch = NULL;
+    QN_INT32 rc = readScratch(d, payload, &scratch);
+    if (rc != 0) {
+        RX_LOG(QNLOG_ERROR, "local(%s) deserialize data(p) from(%s) failed(%d).", localOf(spdp),
+               GuidPrefixToString2(&sender), (int)rc);
+        if (scratch) SPDPParticipantDataDestroySample(NULL, scratch, NULL);
+        return -1;
+    }
+    // One participant per announcement: a DATA(p) about another prefix than its sender's is not believed.
+    if (GuidPrefixCompare(&scratch->m_rtpsData.m_header.m_guidPrefix, &sender) != 0) {
+        RX_LOG(QNLOG_WARNING, "local(%s) drop data(p) for participant(%s) sent by(%s).", localOf(spdp),
+               GuidPrefixToString2(&scratch->m_rtpsData.m_header.m_guidPrefix), GuidToString(src));
+        SPDPParticipantDataDestroySample(NULL, scratch, NULL);
+        return 0;
+    }
+    if (info) {
+        const bool same = SPDPParticipantDataCompare(scratch, &info->m_pData);
+        SPDPParticipantDataDestroySample(NULL, scratch, NULL);
+        return same ? 0 : 1;
+    }
+    SPDPParticipantDataDestroySample(NULL, scratch, NULL);
+    if (d->m_extraFlags[0] != 0x02 || d->m_extraFlags[1] != 0x44)
+        RX_LOG(QNLOG_USER_INFO, "current(%d.%d.%d) discovery participant(%s) with diff version(%d.%d.%d)", 2, 4, 4,
+               GuidPrefixToString2(&sender), d->m_extraFlags[0], d->m_extraFlags[1] >> 4, d->m_extraFlags[1] & 0x0F);
+    if (spdp->m_sedp) {
+        DiscoveredWriterData* w = DiscoveredWriterDataCreateSample(NULL, true, NULL);
+        GUID_t writerGuid = *src;
+        rc = w ? DiscoveredWriterDataInitial(w, dst ? dst : src, &DEFAULT_BUILTIN_PUBLISHER_QOS,
+                                             &DEFAULT_PUBLICATION_BUILTIN_WRITER_QOS, &DEFAULT_BUILTIN_TOPIC_QOS,
+                                             BUILTIN_PARTICIPANT_TOPIC_NAME, SPDPParticipantDataTypeSupportGetTypeName())
+               : -1;
+        if (rc != 0) {
+            RX_LOG(QNLOG_ERROR, "local(%s) initial DiscoveredWriterData for remote(%s) failed(%d).", localOf(spdp),
+                   GuidPrefixToString2(&sender), (int)rc);
+            if (w) DiscoveredWriterDataDestroySample(NULL, w, NULL);
+            return -1;
+        }
+        rc = QNSedpAddDiscoveredDataWriter(spdp->m_sedp, &writerGuid, w);
+        DiscoveredWriterDataDestroySample(NULL, w, NULL);
+        if (rc != 0) {
+            RX_LOG(QNLOG_ERROR, "local(%s) auto add remote(%s) ParticipantWriter failed(%d).", localOf(spdp),
+                   GuidPrefixToString2(&sender), (int)rc);
+            return -1;
+        }
+    }
+    t_screenedPrefix = sender;
+    t_screenedCreate = created;
+    t_screened = true;
+    return 1;
+}
+
+static const char* const kGatewayNames[] = {"DDS_NO_FORWARD_GATEWAY_QOS", "DDS_SPDP_FORWARD_GATEWAY_QOS",
+                                            "DDS_SEDP_FORWARD_GATEWAY_QOS", "DDS_USER_FORWARD_GATEWAY_QOS"};
+
+// The announced gateway kind, or -1 when none is announced.
+static int remoteGatewayKind(const SPDPParticipantData* s)
+{
+    const DDS_PropertyList& l = s->m_dcpsData.property_list;
+    for (QN_UINT32 i = 0; i < l.size; i++) {
+        const DDS_Property* p = DDS_PropertyListAt(&l, i);
+        if (!p || !p->name || strcmp(p->name, "dds.sys_info.gateway_kind") != 0) continue;
+        for (int k = 0; k < 4; k++)
+            if (p->value && strcmp(p->value, kGatewayNames[k]) == 0) return k;
+        return -1;
+    }
+    return -1;
+}
+
+// Appointed addresses are unicast IPv4 with a port, as announced ones are.
+static bool appointable(const Locator_t& l)
+{
+    if (l.kind != LOCATOR_KIND_UDPv4 && l.kind != LOCATOR_KIND_TCPv4) return false;
+    if (l.port == 0 || LocatorIsMulticast(&l)) return false;
+    const QN_UINT8* a = l.address + 12;
+    const bool unspecified = a[0] == 0 && a[1] == 0 && a[2] == 0 && a[3] == 0;
+    const bool broadcast = a[0] == 255 && a[1] == 255 && a[2] == 255 && a[3] == 255;
+    return !unspecified && !broadcast;
+}
+
+static void takeAppointedAddresses(SPDPParticipantData* s)
+{
+    static const char* const names[] = {"dds.appointed_dp_recv_address", "dds.appointed_meta_recv_address",
+                                        "dds.appointed_user_recv_address"};
+    DPLocatorInfo& li = s->m_rtpsData.m_locaInfo;
+    LocatorList_t* lists[] = {&li.m_dpRecvUnicastAddrs, &li.m_metaUnicastAddrs, &li.m_userUnicastAddrs};
+    const DDS_PropertyList& l = s->m_dcpsData.property_list;
+    for (QN_UINT32 i = 0; i < l.size; i++) {
+        const DDS_Property* p = DDS_PropertyListAt(&l, i);
+        if (!p || !p->name || !p->value) continue;
+        for (int k = 0; k < 3; k++) {
+            if (strcmp(p->name, names[k]) != 0) continue;
+            Locator_t loc;
+            memset(&loc, 0, sizeof(loc));
+            if (LocatorFromString(&loc, p->value) != 0 || !appointable(loc)) {
+                RX_LOG(QNLOG_WARNING, "parse address from property(%s=%s) failed.", p->name, p->value);
+                break;
+            }
+            LocatorListPrependLocotor(lists[k], &loc);
+            break;
+        }
+    }
+}
+
+static void undoAssociation(QNSpdp* spdp, DiscoveryDPInfo* info, bool disassociate)
+{
+    const GuidPrefix_t prefix = info->m_pData.m_rtpsData.m_header.m_guidPrefix;
+    if (disassociate && spdp->m_sedp) QNSedpDisAssociationParticipant(spdp->m_sedp, &prefix);
+    spdp->m_discParts->erase(prefix);
+    stopLease(spdp, info);
+}
+
+QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* seq, const SPDPParticipantData* s)
+{
+    const GuidPrefix_t& prefix = s->m_rtpsData.m_header.m_guidPrefix;
+    if (spdp->m_ignoredParticipants && spdp->m_ignoredParticipants->find(prefix) != spdp->m_ignoredParticipants->end())
+        return 0;
+    const int remoteKind = remoteGatewayKind(s);
+    const int localKind = spdp->m_relatedDp ? (int)spdp->m_relatedDp->m_qos.gateway.kind : 0;
+    if (remoteKind >= 0 ? remoteKind != localKind : localKind != 0) {
+        RX_DEBUG(spdp, 30, "local(%s) decline remote(%s) gateway kind(%d) local kind(%d).", localOf(spdp),
+                 GuidPrefixToString2(&prefix), remoteKind, localKind);
+        return 0;
+    }
+    const bool isSelf = GuidPrefixCompare(&prefix, &selfPrefix(spdp)) == 0;
+    if (!isSelf && spdp->enableTopicPrematch && QNSpdpTopicPrematchHoldsBack(spdp, s)) {
+        if (spdp->m_preDiscParts && spdp->m_partWriter) {
+            PreDiscoveryDPInfo pre = {*seq, spdp->m_partWriter->m_seqNum};
+            (*spdp->m_preDiscParts)[prefix] = pre;
+        }
+        return 1;
+    }
+    DiscoveryDPInfo* info = (DiscoveryDPInfo*)QNMalloc(NULL, sizeof(DiscoveryDPInfo));
+    if (!info) {
+        RX_LOG(QNLOG_ERROR, "local(%s) malloc DiscoveryDPInfo for remote dp(%s) failed.", localOf(spdp),
+               GuidPrefixToString2(&prefix));
+        return -1;
+    }
+    memset((void*)info, 0, sizeof(*info));
+    info->m_owner = spdp;
+    info->m_lastSeq = *seq;
+    info->m_createTime = s->m_dcpsData.create_time;
+    if (info->m_createTime.sec == 0 && info->m_createTime.nanosec == 0 && t_screened &&
+        GuidPrefixCompare(&t_screenedPrefix, &prefix) == 0)
+        info->m_createTime = t_screenedCreate;
+    info->m_diffTime = QNSPDP_NO_DIFF_TIME;
+    if (!SPDPParticipantDataCopySample(&info->m_pData, s, NULL, NULL)) {
+        RX_LOG(QNLOG_ERROR, "local(%s) copy DiscoveryDPInfo for remote dp(%s) failed.", localOf(spdp),
+               GuidPrefixToString2(&prefix));
+        freeRecord(info);
+        return -2;
+    }
+    SPDPParticipantData& c = info->m_pData;
+    DPLocatorInfo& li = c.m_rtpsData.m_locaInfo;
+    GUID_t remote = {prefix, ENTITYID_PARTICIPANT};
+    QNSpdpProbeBudgetReset(spdp);
+    if (remoteKind != DDS_USER_FORWARD_GATEWAY_QOS) {
+        const Locator_t* first = LocatorListConstAt(&li.m_metaUnicastAddrs, 0);
+        const QN_UINT32 port = first ? first->port : 0;
+        QNSpdpSortLocatorList(spdp, c.m_rtpsData.m_ddsversion, &remote, &li.m_metaUnicastAddrs, port);
+        QNSpdpSortLocatorList(spdp, c.m_rtpsData.m_ddsversion, &remote, &li.m_userUnicastAddrs, port);
+    }
+    QN_INT32 rc = QNSpdpRemoteAddrInfoInitial(&info->m_remoteUserAddrs, info, spdp, &remote, &li.m_userUnicastAddrs,
+                                              &li.m_userMulticastAddrs);
+    if (rc != 0) {
+        char* t = LocatorListToString(&li.m_userUnicastAddrs);
+        RX_LOG(QNLOG_ERROR, "local(%s) initial remote(%s) user addr from unicast(%s) multicast() failed(%d).",
+               localOf(spdp), GuidPrefixToString2(&prefix), t ? t : "", (int)rc);
+        QNDealloc(NULL, t);
+        freeRecord(info);
+        return -2;
+    }
+    rc = QNSpdpRemoteAddrInfoInitial(&info->m_remoteMetaAddrs, info, spdp, &remote, &li.m_metaUnicastAddrs,
+                                     &li.m_metaMulticastAddrs);
+    if (rc != 0) {
+        char* t = LocatorListToString(&li.m_metaUnicastAddrs);
+        RX_LOG(QNLOG_ERROR, "local(%s) initial remote(%s) meta addr from unicast(%s) multicast() failed(%d).",
+               localOf(spdp), GuidPrefixToString2(&prefix), t ? t : "", (int)rc);
+        QNDealloc(NULL, t);
+        freeRecord(info);
+        return -2;
+    }
+    if (remoteKind != DDS_USER_FORWARD_GATEWAY_QOS) takeAppointedAddresses(&c);
+    const QN_UINT64 leaseMs = DurationGetMillisec(&c.m_rtpsData.m_leaseDuration);
+    info->m_expireEvent =
+        spdp->m_timer ? spdp->m_timer->createEvent(leaseMs > 0 ? leaseMs : 1, 0xFFFFFFFFu, QNSpdpExpireTimeCallback, 0, info)
+                      : NULL;
+    if (!info->m_expireEvent) {
+        RX_LOG(QNLOG_ERROR, "local(%s) create expire event with duration(%llu) for remote(%s) failed.", localOf(spdp),
+               (unsigned long long)leaseMs, GuidPrefixToString2(&prefix));
+        freeRecord(info);
+        return -3;
+    }
+    (*spdp->m_discParts)[prefix] = info;
+    if (spdp->m_preDiscParts) spdp->m_preDiscParts->erase(prefix);
+    if (remoteKind == DDS_SPDP_FORWARD_GATEWAY_QOS && spdp->m_partWriter)
+        BuiltinParticipantWriterAddKnownDP(spdp->m_partWriter, &prefix, &li.m_dpRecvUnicastAddrs);
+    if (spdp->m_sedp) {
+        rc = QNSedpAssociationSpdpEntities(spdp->m_sedp, &c.m_rtpsData);
+        if (rc != 0) {
+            RX_LOG(QNLOG_ERROR, "local(%s) associate builtin spdp endpoint with(%s) failed(%d).", localOf(spdp),
+                   GuidPrefixToString2(&prefix), (int)rc);
+            undoAssociation(spdp, info, true);
+            return rc;
+        }
+        rc = QNSedpAssociationSedpEntities(spdp->m_sedp, &c.m_rtpsData);
+        if (rc != 0) {
+            RX_LOG(QNLOG_ERROR, "local(%s) associate builtin sedp endpoint with(%s) failed(%d).", localOf(spdp),
+                   GuidPrefixToString2(&prefix), (int)rc);
+            undoAssociation(spdp, info, true);
+            return rc;
+        }
+    }
+    RX_DEBUG(spdp, 35, "local(%s) associate participant(%s) lease(%llu).", localOf(spdp), GuidPrefixToString2(&prefix),
+             (unsigned long long)leaseMs);
+    if (isSelf) return 0;
+    const LocatorList_t* to = li.m_metaUnicastAddrs.m_size > 0 ? &li.m_metaUnicastAddrs : &li.m_metaMulticastAddrs;
+    if (to->m_size == 0 || !spdp->m_partWriter) return 0;
+    rc = BuiltinParticipantWriterSendParticipant(spdp->m_partWriter, true, to);
+    if (rc != 0) {
+        RX_LOG(QNLOG_ERROR, "local(%s) send feedback data(p) to(%s) failed(%d).", localOf(spdp),
+               GuidPrefixToString2(&prefix), (int)rc);
+        undoAssociation(spdp, info, true);
+        return -4;
+    }
+    return 0;
+}
+
+// Weak: the receive-dispatch tests record the calls in its place.
+__attribute__((weak)) QN_INT32 QNSpdpOnParticipantDataReceived(QNSpdp* spdp, const DDS_SequenceNumber_t* seq,
+                                         const SPDPParticipantData* data, const GuidPrefix_t* prefix)
+{
+    if (!spdp || !spdp->m_discParts) return 0;
+    if (!data) {
+        if (!prefix || !QNSpdpFindDiscoveredDPInfo(spdp, prefix)) return 0;
+        return QNSpdpRemoveParticipant(spdp, prefix);
+    }
+    DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(spdp, &data->m_rtpsData.m_header.m_guidPrefix);
+    if (!info) return QNSpdpAssociationParticipant(spdp, seq, data);
+    DDS_CharSeq& mine = info->m_pData.m_dcpsData.user_data.value;
+    const DDS_CharSeq& theirs = data->m_dcpsData.user_data.value;
+    const bool ok = DDS_CharSeq_get_length(&theirs) == 0 ? DDS_CharSeq_set_length(&mine, 0) != 0
+                                                          : DDS_CharSeq_copy(&mine, &theirs) != NULL;
+    if (!ok) RX_LOG(QNLOG_ERROR, "copy user_data failed.");
+    return 0;
+}
+
+// The disposal a silent participant would have sent, handed to the
+// participant reader so that its removal takes the road of a received one.
+static QN_INT32 buildDisposal(QNSpdp* spdp, DiscoveryDPInfo* info)
+{
+    const GuidPrefix_t prefix = info->m_pData.m_rtpsData.m_header.m_guidPrefix;
+    const char* remote = GuidPrefixToString2(&prefix);
+    Data d;
+    memset(&d, 0, sizeof(d));
+    ParameterListInit(&d.m_inlineQos);
+    d.m_header.m_msgKind = 21;
+    d.m_header.m_subMsgFlags = DATA_FLAG_INLINEQOS;
+    d.m_readerId = ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER;
+    d.m_writerId = ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER;
+    d.m_writerSN = SequenceNumberAdd(&info->m_lastSeq, &SEQUENCENUMBER_START);
+    const QN_UINT8 status[4] = {0, 0, 0, STATUSINFO_UNREGESTERED_DISPOSED};
+    QN_UINT8 key[16];
+    memcpy(key, &prefix, 12);
+    memcpy(key + 12, &ENTITYID_PARTICIPANT, 4);
+    QN_INT32 rc = ParameterListInsert(&d.m_inlineQos, 0x0071, 4, status);
+    if (rc != 0) {
+        RX_LOG(QNLOG_ERROR, "local(%s) insert pid_status_info for(%s) failed(%d).", localOf(spdp), remote, (int)rc);
+        return -1;
+    }
+    rc = ParameterListInsert(&d.m_inlineQos, 0x0070, 16, key);
+    if (rc != 0) {
+        RX_LOG(QNLOG_ERROR, "local(%s) insert pid_key_hash for(%s) failed(%d).", localOf(spdp), remote, (int)rc);
+        ParameterListClearList(&d.m_inlineQos);
+        return -1;
+    }
+    rc = ParameterListInsert(&d.m_inlineQos, 0x0001, 0, NULL);
+    if (rc != 0) {
+        RX_LOG(QNLOG_ERROR, "local(%s) insert PID_SENTINEL for(%s) failed(%d).", localOf(spdp), remote, (int)rc);
+        ParameterListClearList(&d.m_inlineQos);
+        return -1;
+    }
+    DataSetPayloadSize(&d, 0);
+    RTPSReceiver r;
+    memset(&r, 0, sizeof(r));
+    r.m_header.m_guidPrefix = prefix;
+    r.m_destGuidPrefix = selfPrefix(spdp);
+    r.m_localPrefix = selfPrefix(spdp);
+    nowTime(&r.m_receivedTimeStamp);
+    MessageBlock empty;
+    memset(&empty, 0, sizeof(empty));
+    GUID_t src = {prefix, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER};
+    DataReaderImpl* reader = spdp->m_sedp ? spdp->m_sedp->m_partReader : NULL;
+    rc = reader ? DataReaderImplOnDataReceivedRapid(reader, src, d, &empty, r) : 0;
+    ParameterListClearList(&d.m_inlineQos);
+    if (rc < 0) {
+        RX_LOG(QNLOG_ERROR, "local(%s) process auto construct dispose data(p) for(%s) failed(%d).", localOf(spdp),
+               remote, (int)rc);
+        return -1;
+    }
+    return 0;
+}
+
+int QNSpdpExpireTimeCallback(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
+{
+    DiscoveryDPInfo* info = (DiscoveryDPInfo*)event->param;
+    if (type == DELETING) {
+        freeRecord(info);
+        return 0;
+    }
+    QNSpdp* spdp = info->m_owner;
+    DomainParticipantImpl* dp = spdp->m_relatedDp;
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    if (event->delFlag) {
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        return 0;
+    }
+    const QN_INT64 now = nowMs();
+    const GuidPrefix_t prefix = info->m_pData.m_rtpsData.m_header.m_guidPrefix;
+    if (GuidPrefixCompare(&prefix, &selfPrefix(spdp)) == 0) {
+        const QN_INT64 clean = (QN_INT64)DurationGetMillisec(&dp->m_dpConfig.m_cleanPreMatchParticipantDuration);
+        if (now >= msOf(spdp->m_lastCleanTime) + clean) {
+            if (spdp->m_preDiscParts) spdp->m_preDiscParts->clear();
+            nowTime(&spdp->m_lastCleanTime);
+        }
+    }
+    const QN_INT64 lease = (QN_INT64)DurationGetMillisec(&info->m_pData.m_rtpsData.m_leaseDuration);
+    const QN_INT64 remaining = msOf(info->m_lastSeenTime) + lease - now;
+    QN_INT32 rc = 0;
+    if (remaining < 1) {
+        RX_DEBUG(spdp, 45, "local(%s) lease of remote(%s) expired.", localOf(spdp), GuidPrefixToString2(&prefix));
+        rc = buildDisposal(spdp, info);
+        // whatever the reader made of it, an expired participant goes
+        if (QNSpdpFindDiscoveredDPInfo(spdp, &prefix) == info) QNSpdpRemoveParticipant(spdp, &prefix);
+    } else {
+        event->duration = (QN_UINT64)remaining;
+    }
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    return rc < 0 ? -1 : 0;
+}

@@ -1,0 +1,18 @@
+#ifndef QNDDS_QNSPDPRECEPTION_H
+#define QNDDS_QNSPDPRECEPTION_H
+/* Remote participants: association, removal, leases. Under the
+ * participant's m_dpRscLock held by the caller, except the lease callback,
+ * which takes it. */
+#include "QNDDSEntitySeams.h"
+#include "QNSpdp.h"
+
+QNDDS_BEGIN_C
+/* 0 accepted or declined, 1 held back, negative failure. */
+QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* seq, const SPDPParticipantData* data);
+/* 0 removed, 1 not known. */
+QN_INT32 QNSpdpRemoveParticipant(QNSpdp* spdp, const GuidPrefix_t* prefix);
+int QNSpdpExpireTimeCallback(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+void DiscoveryDPInfoCleanup(DiscoveryDPInfo* info);
+QNDDS_END_C
+
+#endif /* QNDDS_QNSPDPRECEPTION_H */

@@ -1,0 +1,43 @@
+#ifndef QNDDS_QNSPDPREMOTEADDR_H
+#define QNDDS_QNSPDPREMOTEADDR_H
+/* Send addresses of a remote participant or endpoint, and the reordering of
+ * an announced unicast list by reachability. Runs under the participant's
+ * m_dpRscLock held by the caller. */
+#include "Guid_t.h"
+#include "Locator_t.h"
+#include "QNNetwork.h"
+
+struct QNSpdp;
+struct DiscoveryDPInfo;
+
+/* The most candidates one probe opens connections to. */
+#define QNSPDP_MAX_PROBE_CANDIDATES 8u
+
+typedef struct QNSpdpRemoteAddrInfo {
+    QNNetSocksAddr* m_locators; /* usable unicast first, then multicast; owned */
+    QN_UINT32 m_locatorNum;
+    QNNetLocator** m_connectionLocators; /* connected TCP locators, best first; owned */
+    QN_UINT32 m_connectionLocatorNum;
+    bool m_useShmem;
+} QNSpdpRemoteAddrInfo;
+
+QNDDS_BEGIN_C
+/* 0, -1 no memory for the addresses, -2 for the connection arrays, -5
+ * nothing usable. The record is zeroed first. */
+QN_INT32 QNSpdpRemoteAddrInfoInitial(QNSpdpRemoteAddrInfo* info, const struct DiscoveryDPInfo* dpInfo,
+                                     struct QNSpdp* spdp, const GUID_t* remote, const LocatorList_t* unicast,
+                                     const LocatorList_t* multicast);
+QN_INT32 QNSpdpRemoteAddrInfoFinilize(QNSpdpRemoteAddrInfo* info);
+/* 0, or -1 when no candidate became usable; *timeLeftMs (when given) is the
+ * probe's remaining time-out, shared by the probes of one association. */
+QN_INT32 QNSpdpSortConnections(struct QNSpdp* spdp, QNNetLocator** candidates, QN_UINT32 n, QNNetLocator** active,
+                               QN_UINT32* activeNum, const GUID_t* remote);
+/* 0 always; reachable locators move to the front. */
+QN_INT32 QNSpdpSortLocatorList(struct QNSpdp* spdp, const QN_UINT8 version[2], const GUID_t* remote,
+                               LocatorList_t* list, QN_UINT32 port);
+/* The time the probes of one association may still take, in ms; a probe
+ * spends from it. Reset by each association. */
+void QNSpdpProbeBudgetReset(struct QNSpdp* spdp);
+QNDDS_END_C
+
+#endif /* QNDDS_QNSPDPREMOTEADDR_H */

@@ -1,0 +1,595 @@
+// Participant discovery's receiving side on real participants: screening and
+// association of announcements built here, leases with the built disposal,
+// and two participants of one process finding each other over loopback.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "BuiltinQoS.h"
+
+#include "BuiltinParticipantWriter.h"
+#include "DiscoveryDomains.h"
+#include "DomainParticipantFactoryImpl.h"
+#include "DomainParticipantOperations.h"
+#include "FactorySupport.h"
+#include "QNSedpRemote.h"
+#include "QNSpdpReception.h"
+#include "QNTypeToString.h"
+#include "SubscriberImpl.h"
+#include "TestTypePlugin.h"
+#include "TopicImpl.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Polls under the participant's lock until the condition holds or the time is up.
+bool waitFor(DomainParticipantImpl* dp, std::chrono::milliseconds limit, const std::function<bool()>& cond)
+{
+    const Clock::time_point end = Clock::now() + limit;
+    for (;;) {
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        bool ok = cond();
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        if (ok) return true;
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+DomainParticipantImpl* makeParticipant(QN_UINT32 domain, QN_UINT32 leaseMs = 0)
+{
+    DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("spdp-discovery");
+    if (!f) return nullptr;
+    DDS_DomainParticipantQos q;
+    if (DDS_DefaultDomainParticipantQosInitial(&q) != 0) return nullptr;
+    if (leaseMs) q.discovery_config.participant_liveliness_lease_duration = DurationFromMillis(leaseMs);
+    DomainParticipantImpl* dp = DomainParticipantFactoryCreateParticipant(f, domain, &q, nullptr, 0);
+    DDS_DomainParticipantQosDestroy(&q);
+    return dp;
+}
+
+void dropParticipant(DomainParticipantImpl* dp)
+{
+    if (dp) DomainParticipantFactoryDeleteParticipant(DomainParticipantFactoryPeekInstance(), dp);
+}
+
+GuidPrefix_t prefixOf(QN_UINT32 n)
+{
+    GuidPrefix_t p;
+    p.m_hostId = 0x0A0B0C0D;
+    p.m_processId = 0x11110000u + n;
+    p.m_participantId = n;
+    return p;
+}
+
+// A remote participant's announcement as the network would bring it.
+struct Announcement {
+    SPDPParticipantData* sample = nullptr;
+    QN_INT8 buffer[4096];
+    MessageBlock payload;
+    Data data;
+
+    Announcement(const GuidPrefix_t& prefix, QN_UINT32 seq, QN_INT32 created, const char* userData,
+                 const char* gateway = nullptr, QN_UINT32 leaseMs = 100000)
+    {
+        sample = SPDPParticipantDataCreateSample(NULL, true, NULL);
+        sample->m_rtpsData.m_header.m_guidPrefix = prefix;
+        sample->m_rtpsData.m_availableBuiltinEndpoints = QNSPDP_ANNOUNCED_BUILTIN_ENDPOINTS;
+        sample->m_rtpsData.m_leaseDuration = DurationFromMillis(leaseMs);
+        sample->m_rtpsData.m_ddsversion[0] = 0x02;
+        sample->m_rtpsData.m_ddsversion[1] = 0x44;
+        const QN_UINT8 lo[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
+        LocatorListInsert(&sample->m_rtpsData.m_locaInfo.m_metaUnicastAddrs, LOCATOR_KIND_UDPv4, 7399, lo);
+        LocatorListInsert(&sample->m_rtpsData.m_locaInfo.m_userUnicastAddrs, LOCATOR_KIND_UDPv4, 7398, lo);
+        if (userData) {
+            DDS_CharSeq_set_maximum(&sample->m_dcpsData.user_data.value, (QN_UINT32)strlen(userData));
+            DDS_CharSeq_set_length(&sample->m_dcpsData.user_data.value, (QN_UINT32)strlen(userData));
+            memcpy(DDS_CharSeq_get_reference(&sample->m_dcpsData.user_data.value, 0), userData, strlen(userData));
+        }
+        if (gateway) DDS_PropertyListInsert(&sample->m_dcpsData.property_list, "dds.sys_info.gateway_kind", gateway, NULL);
+        sample->m_dcpsData.create_time.sec = created;
+        MessageBlockInit(&payload, buffer, sizeof buffer, NULL, false);
+        EXPECT_EQ(0, SPDPParticipantDataSerialize(sample, &payload, true, NULL));
+        memset(&data, 0, sizeof data);
+        ParameterListInit(&data.m_inlineQos);
+        data.m_header.m_subMsgFlags = DATA_FLAG_DATA | 0x01;
+        data.m_extraFlags[0] = 0x02;
+        data.m_extraFlags[1] = 0x44;
+        data.m_writerId = ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER;
+        data.m_writerSN.low = seq;
+        data.m_dataInfo.m_cdrType[1] = 0x03;
+        data.m_inlineQos.m_paraInfo.m_createTime.sec = created;
+    }
+    ~Announcement() { SPDPParticipantDataDestroySample(NULL, sample, NULL); }
+
+    // Screening, then delivery as the reader would make it; the screening's answer.
+    QN_INT32 arrive(DomainParticipantImpl* dp)
+    {
+        GUID_t src = {sample->m_rtpsData.m_header.m_guidPrefix, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER};
+        GUID_t dst = {dp->m_prefix, ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER};
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        payload.m_rdPtr = 0;
+        QN_INT32 rc = QNSpdpPreprocessDatap(dp->m_spdp, &data, &payload, &src, &dst);
+        if (rc == 1) QNSpdpOnParticipantDataReceived(dp->m_spdp, &data.m_writerSN, sample, &src.m_prefix);
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        return rc;
+    }
+};
+
+bool known(DomainParticipantImpl* dp, const GuidPrefix_t& p)
+{
+    return QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p) != nullptr;
+}
+
+bool hasRemoteWriter(DomainParticipantImpl* dp, const GuidPrefix_t& p, const EntityId_t& id)
+{
+    GUID_t g = {p, id};
+    return dp->m_sedp->m_remoteWriter->find(g) != dp->m_sedp->m_remoteWriter->end();
+}
+
+std::string userDataOf(DomainParticipantImpl* dp, const GuidPrefix_t& p)
+{
+    DiscoveryDPInfo* i = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p);
+    if (!i) return "<none>";
+    const DDS_CharSeq& s = i->m_pData.m_dcpsData.user_data.value;
+    return std::string((const char*)DDS_CharSeq_get_reference(&s, 0), DDS_CharSeq_get_length(&s));
+}
+
+
+std::vector<std::pair<void*, GUID_t>> g_livelinessCalls;
+
+}  // namespace
+
+// Records the liveliness relays SEDP makes to local readers.
+QN_INT32 DataReaderImplOnLivelinessReceived(DataReaderImpl* reader, const GUID_t* writer)
+{
+    g_livelinessCalls.push_back({(void*)reader, *writer});
+    return 0;
+}
+
+std::vector<GUID_t> g_disassociated;
+
+// Records the readers a removed writer is taken from (the readers here are stand-ins).
+QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl*, const GUID_t* writer)
+{
+    g_disassociated.push_back(*writer);
+    return 0;
+}
+
+QN_INT32 g_updateAnswer = 0;
+
+// The reader's answer to a changed remote writer, set by the test.
+QN_INT32 DataReaderImplUpdateWriterQos(DataReaderImpl*, const GUID_t*, const DiscoveredWriterData*)
+{
+    return g_updateAnswer;
+}
+
+namespace {
+
+// A local endpoint record put straight into SEDP's map: the loans touch only the node.
+LocalEndpointNode* addLocalNode(LocalWriterMap* map, const GUID_t& g, void* entity, bool deleting)
+{
+    LocalEndpointNode* n = (LocalEndpointNode*)QNMalloc(NULL, sizeof(LocalEndpointNode));
+    memset((void*)n, 0, sizeof *n);
+    n->m_entityImpl = entity;
+    n->m_isDeleting = deleting;
+    n->m_remoteId = new (std::nothrow) GUIDSet();
+    (*map)[g] = n;
+    return n;
+}
+
+void dropLocalNode(LocalWriterMap* map, const GUID_t& g)
+{
+    LocalWriterMap::iterator it = map->find(g);
+    if (it == map->end()) return;
+    delete it->second->m_remoteId;
+    QNDealloc(NULL, it->second);
+    map->erase(it);
+}
+
+DiscoveredWriterData* userWriterData(const GUID_t& g, DDS_LivelinessQosPolicyKind kind, QN_UINT32 leaseMs)
+{
+    DiscoveredWriterData* w = DiscoveredWriterDataCreateSample(NULL, true, NULL);
+    DDS_DataWriterQos q = DEFAULT_PUBLICATION_BUILTIN_WRITER_QOS;
+    q.liveliness.kind = kind;
+    q.liveliness.lease_duration = DurationFromMillis(leaseMs);
+    EXPECT_EQ(0, DiscoveredWriterDataInitial(w, &g, &DEFAULT_BUILTIN_PUBLISHER_QOS, &q, &DEFAULT_BUILTIN_TOPIC_QOS,
+                                             "LoanTopic", "LoanType"));
+    return w;
+}
+
+GUID_t guidOf(const GuidPrefix_t& p, QN_UINT8 key, QN_UINT8 kind)
+{
+    GUID_t g = {p, {{0, 0, key}, kind}};
+    return g;
+}
+
+TEST(SpdpReception, ScreeningAssociationAndRemovalFollowTheAnnouncements)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainScreening);
+    ASSERT_NE(nullptr, dp);
+    const GuidPrefix_t a = prefixOf(1);
+
+    Announcement first(a, 5, 100, "u1");
+    EXPECT_EQ(1, first.arrive(dp)) << "an unknown sender goes on to the reader";
+    ASSERT_TRUE(known(dp, a));
+    EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
+    EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
+    EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER));
+    GUID_t pubReader = {a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER};
+    EXPECT_NE(nullptr, QNSedpLookupDiscoveredReaderData(dp->m_sedp, &pubReader));
+
+    struct Case {
+        const char* what;
+        QN_UINT32 seq;
+        QN_INT32 created;
+        const char* userData;
+        QN_INT32 screened;
+        const char* storedUserData;
+    } cases[] = {
+        {"a repetition of the same DATA(p) is dropped", 5, 100, "u1", 0, "u1"},
+        {"a rebuilt DATA(p) with the same user data is dropped", 6, 100, "u1", 0, "u1"},
+        {"changed user data is delivered and replaces the stored", 7, 100, "u2", 1, "u2"},
+        {"an older sequence number is dropped", 4, 100, "u3", 0, "u2"},
+        {"a new creation time re-associates from the same DATA", 8, 200, "u4", 1, "u4"},
+    };
+    for (const Case& c : cases) {
+        Announcement n(a, c.seq, c.created, c.userData);
+        EXPECT_EQ(c.screened, n.arrive(dp)) << c.what;
+        EXPECT_EQ(c.storedUserData, userDataOf(dp, a)) << c.what;
+    }
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    EXPECT_EQ(200, QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &a)->m_createTime.sec) << "the restart's record";
+    DDS_InstanceHandleSeq handles;
+    DDS_InstanceHandleSeq_initialize(&handles);
+    EXPECT_EQ(0, QNSpdpGetDiscoveredHandles(dp->m_spdp, &handles));
+    bool listed = false;
+    for (QN_UINT32 i = 0; i < DDS_InstanceHandleSeq_get_length(&handles); i++)
+        listed = listed || memcmp(DDS_InstanceHandleSeq_get_reference(&handles, i)->value, &a, 12) == 0;
+    EXPECT_TRUE(listed);
+    DDS_InstanceHandleSeq_finalize(&handles);
+    // a disposal removes it with its endpoints
+    EXPECT_EQ(0, QNSpdpOnParticipantDataReceived(dp->m_spdp, &first.data.m_writerSN, nullptr, &a));
+    EXPECT_FALSE(known(dp, a));
+    EXPECT_FALSE(hasRemoteWriter(dp, a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
+    EXPECT_EQ(nullptr, QNSedpLookupDiscoveredReaderData(dp->m_sedp, &pubReader));
+    const GuidPrefix_t stranger = prefixOf(9);
+    EXPECT_EQ(0, QNSpdpOnParticipantDataReceived(dp->m_spdp, &first.data.m_writerSN, nullptr, &stranger))
+        << "a disposal of an unknown participant changes nothing";
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+
+    // ignoring one never discovered keeps it out
+    const GuidPrefix_t ig = prefixOf(2);
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    EXPECT_EQ(0, QNSpdpIgnoreDomainParticipant(dp->m_spdp, &ig));
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    Announcement ignored(ig, 1, 1, "x");
+    ignored.arrive(dp);
+    EXPECT_FALSE(known(dp, ig));
+    dropParticipant(dp);
+}
+
+TEST(SpdpReception, GatewayKindsDecideWhoIsAccepted)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainScreening);
+    ASSERT_NE(nullptr, dp);
+    // the local participant is of kind 0
+    struct Case {
+        const char* gateway;
+        bool accepted;
+    } cases[] = {
+        {nullptr, true},
+        {"DDS_NO_FORWARD_GATEWAY_QOS", true},
+        {"DDS_SEDP_FORWARD_GATEWAY_QOS", false},
+        {"DDS_USER_FORWARD_GATEWAY_QOS", false},
+        {"DDS_USER_FORWARD_ONLY_GATEWAY_QOS", true},  // a name no receiver maps: as if none
+    };
+    QN_UINT32 n = 20;
+    for (const Case& c : cases) {
+        const GuidPrefix_t p = prefixOf(n++);
+        Announcement an(p, 1, 1, "g", c.gateway);
+        an.arrive(dp);
+        EXPECT_EQ(c.accepted, known(dp, p)) << (c.gateway ? c.gateway : "no gateway kind");
+    }
+    dropParticipant(dp);
+}
+
+TEST(SpdpReception, ASilentParticipantIsDisposedOneLeaseAfterAssociation)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainLease);
+    ASSERT_NE(nullptr, dp);
+    const GuidPrefix_t quiet = prefixOf(3);
+    const GuidPrefix_t talking = prefixOf(4);
+    Announcement q(quiet, 1, 1, "q", nullptr, 300);
+    Announcement t(talking, 1, 1, "t", nullptr, 300);
+    const Clock::time_point start = Clock::now();
+    q.arrive(dp);
+    t.arrive(dp);
+    ASSERT_TRUE(known(dp, quiet));
+    // the talking one keeps its lease with a message every 100 ms
+    RTPSReceiver r;
+    memset(&r, 0, sizeof r);
+    r.m_header.m_guidPrefix = talking;
+    bool quietGone = false;
+    Clock::duration quietAfter{};
+    while (Clock::now() - start < std::chrono::milliseconds(1500)) {
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        QNSpdpAssertRemoteParticipantLiveliness(dp->m_spdp, &r);
+        if (!quietGone && !known(dp, quiet)) {
+            quietGone = true;
+            quietAfter = Clock::now() - start;
+        }
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(quietGone);
+    EXPECT_GE(quietAfter, std::chrono::milliseconds(250));
+    EXPECT_LE(quietAfter, std::chrono::milliseconds(900));
+    EXPECT_TRUE(known(dp, talking)) << "messages refresh the lease";
+    EXPECT_FALSE(hasRemoteWriter(dp, quiet, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
+    // silent from now on: it goes within its lease plus a margin
+    EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(1000), [&] { return !known(dp, talking); }));
+    dropParticipant(dp);
+}
+
+
+// A participant that has associated the remote participant p.
+DomainParticipantImpl* participantKnowing(const GuidPrefix_t& p)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainScreening);
+    if (dp) {
+        Announcement an(p, 1, 1, "k");
+        an.arrive(dp);
+    }
+    return dp;
+}
+
+TEST(SedpRemote, LoansLendMatchedReadersAndCarryTheWritersLiveliness)
+{
+    const GuidPrefix_t p = prefixOf(40);
+    DomainParticipantImpl* dp = participantKnowing(p);
+    ASSERT_NE(nullptr, dp);
+    ASSERT_TRUE(known(dp, p));
+    QNSedp* sedp = dp->m_sedp;
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    const GUID_t w = guidOf(p, 1, 0x02);
+    DiscoveredWriterData* wd = userWriterData(w, DDS_AUTOMATIC_LIVELINESS_QOS, 200);
+    EXPECT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &w, wd));
+    DiscoveredWriterDataDestroySample(NULL, wd, NULL);
+    DiscoveredWriterInfo* info = sedp->m_remoteWriter->find(w)->second;
+    EXPECT_EQ(info->m_discoveredDpInfo, QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p));
+    int e1, e2, e3;
+    const GUID_t r1 = guidOf(dp->m_prefix, 0x31, 0x07), r2 = guidOf(dp->m_prefix, 0x32, 0x07),
+                 r3 = guidOf(dp->m_prefix, 0x33, 0x07), other = guidOf(dp->m_prefix, 0x34, 0x07);
+    addLocalNode(sedp->m_localReader, r1, &e1, false);
+    addLocalNode(sedp->m_localReader, r2, &e2, true);
+    addLocalNode(sedp->m_localReader, r3, &e3, false);
+    addLocalNode(sedp->m_localReader, other, &e3, false);
+    for (const GUID_t& r : {r1, r2, r3}) info->m_matchedLocalReader->insert(r);
+
+    RTPSReceiver rx;
+    memset(&rx, 0, sizeof rx);
+    unsigned n = 0;
+    const GUID_t unknownWriter = guidOf(p, 9, 0x02);
+    const GUID_t all = guidOf(dp->m_prefix, 0, 0);
+    EXPECT_EQ(nullptr, QNSedpLoanMatchedReadersForData(sedp, &rx, unknownWriter, all, n));
+    EXPECT_EQ(0u, n);
+    info->m_notLive = true;
+    g_livelinessCalls.clear();
+    LocalEndpointNode* chain = QNSedpLoanMatchedReadersForData(sedp, &rx, w, all, n);
+    EXPECT_EQ(2u, n) << "the reader being deleted is passed over";
+    ASSERT_NE(nullptr, chain);
+    EXPECT_EQ(&e3, chain->m_entityImpl) << "descending GUID order";
+    ASSERT_NE(nullptr, chain->m_nextNode);
+    EXPECT_EQ(&e1, chain->m_nextNode->m_entityImpl);
+    EXPECT_EQ(nullptr, chain->m_nextNode->m_nextNode);
+    EXPECT_TRUE(chain->m_loaned && chain->m_nextNode->m_loaned);
+    chain->m_nextNode->m_loaned = chain->m_loaned = false;
+    EXPECT_FALSE(info->m_notLive);
+    EXPECT_EQ(2u, g_livelinessCalls.size()) << "each matched reader not being deleted is told once";
+    QNSedpLoanMatchedReadersForData(sedp, &rx, w, all, n);
+    EXPECT_EQ(2u, g_livelinessCalls.size()) << "data while alive tells nobody";
+
+    n = 0;
+    const GUID_t missing = guidOf(dp->m_prefix, 0x3F, 0x07);
+    EXPECT_EQ(nullptr, QNSedpLoanMatchedReadersForData(sedp, &rx, w, missing, n));
+    EXPECT_EQ(1u, n) << "a directed DATA counts one reader even when there is none";
+    LocalEndpointNode* direct = QNSedpLoanMatchedReadersForData(sedp, &rx, w, other, n);
+    ASSERT_NE(nullptr, direct) << "a directed DATA goes to the named reader, matched or not";
+    direct->m_loaned = false;
+
+    // heartbeats and gaps
+    info->m_notLive = true;
+    QNNetSocksAddr* addrs = nullptr;
+    unsigned addrNum = 0, connNum = 0;
+    QNNetLocator** conns = nullptr;
+    LocalEndpointNode* hb = QNSedpLoanMatchedReaders(sedp, &rx, &w, &r1, &addrs, &addrNum, &conns, &connNum, true);
+    ASSERT_NE(nullptr, hb);
+    hb->m_loaned = false;
+    EXPECT_TRUE(info->m_notLive) << "a directed heartbeat does not refresh liveliness";
+    EXPECT_EQ(1u, addrNum) << "the participant's user address";
+    EXPECT_EQ(0u, connNum);
+    chain = QNSedpLoanMatchedReaders(sedp, &rx, &w, &all, nullptr, nullptr, nullptr, nullptr, true);
+    EXPECT_FALSE(info->m_notLive) << "an undirected gap does";
+    for (; chain; chain = chain->m_nextNode) chain->m_loaned = false;
+    const GUID_t spdpWriter = {p, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER};
+    EXPECT_EQ(-1, QNSedpGetWriterAddrs(sedp, &spdpWriter, nullptr, &addrs, &addrNum, &conns, &connNum));
+    EXPECT_EQ(0u, addrNum);
+
+    // writer loans need the pair
+    const GUID_t lw = guidOf(dp->m_prefix, 0x41, 0x02);
+    const GUID_t rr = guidOf(p, 0x42, 0x07);
+    addLocalNode(sedp->m_localWriter, lw, &e1, false)->m_remoteId->insert(rr);
+    LocalEndpointNode* wn = QNSedpLoanMatchedWriters(sedp, &lw, &rr);
+    ASSERT_NE(nullptr, wn);
+    wn->m_loaned = false;
+    EXPECT_EQ(nullptr, QNSedpLoanMatchedWriters(sedp, &lw, &other));
+
+    // liveliness checks
+    EXPECT_EQ(1, QNSedpAssertWriterLiveliness(sedp, &w));
+    info->m_lastClaimLiveTime.sec -= 1;
+    EXPECT_EQ(0, QNSedpAssertWriterLiveliness(sedp, &w)) << "lease of 200 ms passed";
+    EXPECT_TRUE(info->m_notLive);
+    ParticipantMessageData msg;
+    memset((void*)&msg, 0, sizeof msg);
+    msg.m_participantGuidPrefix = p;
+    msg.m_kind[3] = 2;
+    const GUID_t msgWriter = {p, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER};
+    QNSedpOnMessageDataReceived(sedp, &msg, &msgWriter);
+    EXPECT_TRUE(info->m_notLive) << "a MANUAL message leaves an AUTOMATIC writer";
+    msg.m_kind[3] = 3;
+    QNSedpOnMessageDataReceived(sedp, &msg, &msgWriter);
+    EXPECT_TRUE(info->m_notLive) << "an unknown kind changes nothing";
+    msg.m_kind[3] = 1;
+    const GUID_t foreign = {prefixOf(41), ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER};
+    QNSedpOnMessageDataReceived(sedp, &msg, &foreign);
+    EXPECT_TRUE(info->m_notLive) << "only a participant speaks for its own writers";
+    QNSedpOnMessageDataReceived(sedp, &msg, &msgWriter);
+    EXPECT_FALSE(info->m_notLive);
+    EXPECT_EQ(1, QNSedpAssertWriterLiveliness(sedp, &w));
+
+    // removal undoes every pair and empties the cache
+    g_disassociated.clear();
+    EXPECT_EQ(0, QNSedpRemoveDiscoveredDataWriter(sedp, &w, nullptr));
+    EXPECT_EQ(3u, g_disassociated.size());
+    EXPECT_EQ(nullptr, QNSedpLoanMatchedReadersForData(sedp, &rx, w, all, n));
+    EXPECT_EQ(0, QNSedpAssertWriterLiveliness(sedp, &w)) << "unknown writer";
+    for (const GUID_t& g : {r1, r2, r3, other}) dropLocalNode(sedp->m_localReader, g);
+    dropLocalNode(sedp->m_localWriter, lw);
+    sedp->m_lastLoanedNode = nullptr;
+    sedp->m_lastLoanId = GUID_UNKNOWN;
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    dropParticipant(dp);
+}
+
+TEST(SedpRemote, RemoteReadersTakeTheirParticipantsListsOrAreRefused)
+{
+    const GuidPrefix_t p = prefixOf(50);
+    DomainParticipantImpl* dp = participantKnowing(p);
+    ASSERT_NE(nullptr, dp);
+    QNSedp* sedp = dp->m_sedp;
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    const GUID_t r = guidOf(p, 5, 0x07);
+    DiscoveredReaderData* rd = DiscoveredReaderDataCreateSample(NULL, true, NULL);
+    ASSERT_EQ(0, DiscoveredReaderDataInitial(rd, &r, &DEFAULT_BUILTIN_SUBSCRIBER_QOS,
+                                             &DEFAULT_PUBLICATION_BUILTIN_READER_QOS, &DEFAULT_BUILTIN_TOPIC_QOS,
+                                             "ReaderTopic", "ReaderType"));
+    EXPECT_EQ(0, QNSedpAddDiscoveredDataReader(sedp, &r, rd));
+    DiscoveredReaderData* stored = QNSedpLookupDiscoveredReaderData(sedp, &r);
+    ASSERT_NE(nullptr, stored);
+    EXPECT_FALSE(stored->m_rtpsReaderInfo.m_readerSpecificLocators);
+    ASSERT_EQ(1u, stored->m_rtpsReaderInfo.m_unicastLocatorList.m_size) << "its participant's user list";
+    EXPECT_EQ(7398u, stored->m_rtpsReaderInfo.m_unicastLocatorList.m_buffer[0].port);
+    EXPECT_NE(sedp->m_topics->end(), sedp->m_topics->find("ReaderTopic"));
+    EXPECT_EQ(0, QNSedpRemoveDiscoveredDataReader(sedp, &r, nullptr));
+    EXPECT_EQ(nullptr, QNSedpLookupDiscoveredReaderData(sedp, &r));
+    EXPECT_EQ(sedp->m_topics->end(), sedp->m_topics->find("ReaderTopic")) << "the last endpoint takes its topic";
+    EXPECT_EQ(0, QNSedpRemoveDiscoveredDataReader(sedp, &r, nullptr)) << "unknown: nothing to do";
+    const GUID_t orphan = guidOf(prefixOf(51), 5, 0x07);
+    EXPECT_EQ(-1, QNSedpAddDiscoveredDataReader(sedp, &orphan, rd)) << "no participant record";
+    sedp->m_ignoredEndpoint->insert(orphan);
+    EXPECT_EQ(0, QNSedpAddDiscoveredDataReader(sedp, &orphan, rd)) << "ignored: stored nothing";
+    EXPECT_EQ(nullptr, QNSedpLookupDiscoveredReaderData(sedp, &orphan));
+    sedp->m_ignoredEndpoint->erase(orphan);
+    DiscoveredReaderDataDestroySample(NULL, rd, NULL);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    dropParticipant(dp);
+}
+
+TEST(SedpRemote, RemoteWritersMatchLocalReadersOfTheirTopicAndType)
+{
+    const GuidPrefix_t p = prefixOf(60);
+    DomainParticipantImpl* dp = participantKnowing(p);
+    ASSERT_NE(nullptr, dp);
+    ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
+    TopicImpl* t = DomainParticipantCreateTopic(dp, "MatchTopic", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, t);
+    SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, sub);
+    DataReaderImpl* r = SubscriberCreateDataReader(sub, &t->m_description, &DDS_DATAREADER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, r);
+    QNSedp* sedp = dp->m_sedp;
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    ASSERT_NE(sedp->m_localReader->end(), sedp->m_localReader->find(r->m_guid));
+    LocalEndpointNode* node = sedp->m_localReader->find(r->m_guid)->second;
+    struct Case {
+        const char* what;
+        QN_UINT8 key;
+        const char* topic;
+        const char* type;
+        bool matched;
+    } cases[] = {
+        {"same topic and type", 1, "MatchTopic", "DDS_Bytes", true},
+        {"another type name", 2, "MatchTopic", "OtherType", false},
+        {"another topic", 3, "OtherTopic", "DDS_Bytes", false},
+    };
+    for (const Case& c : cases) {
+        const GUID_t w = guidOf(p, c.key, 0x02);
+        DiscoveredWriterData* wd = DiscoveredWriterDataCreateSample(NULL, true, NULL);
+        ASSERT_EQ(0, DiscoveredWriterDataInitial(wd, &w, &DEFAULT_BUILTIN_PUBLISHER_QOS,
+                                                 &DEFAULT_PUBLICATION_BUILTIN_WRITER_QOS, &DEFAULT_BUILTIN_TOPIC_QOS,
+                                                 c.topic, c.type));
+        EXPECT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &w, wd)) << c.what;
+        DiscoveredWriterInfo* info = sedp->m_remoteWriter->find(w)->second;
+        EXPECT_EQ(c.matched, (info->m_matchedLocalReader->find(r->m_guid) != info->m_matchedLocalReader->end())) << c.what;
+        EXPECT_EQ(c.matched, (node->m_remoteId->find(w) != node->m_remoteId->end())) << c.what;
+        if (c.matched) {
+            // an update keeps the reliability and takes the partition; a refusal drops the pair
+            wd->m_dcpsPubData.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
+            DDS_String part = (DDS_String) "p1";
+            EXPECT_TRUE(DDS_StringSeq_append_autosize(&wd->m_dcpsPubData.partition.name, &part));
+            g_updateAnswer = 1;
+            EXPECT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &w, wd));
+            g_updateAnswer = 0;
+            EXPECT_EQ(DEFAULT_PUBLICATION_BUILTIN_WRITER_QOS.reliability.kind,
+                      info->m_writerData->m_dcpsPubData.reliability.kind);
+            EXPECT_EQ(1u, DDS_StringSeq_get_length(&info->m_writerData->m_dcpsPubData.partition.name));
+            EXPECT_EQ(0u, info->m_matchedLocalReader->size());
+            EXPECT_TRUE(node->m_remoteId->find(w) == node->m_remoteId->end());
+            EXPECT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &w, wd)) << "accepted again";
+            EXPECT_TRUE(node->m_remoteId->find(w) != node->m_remoteId->end());
+        }
+        DiscoveredWriterDataDestroySample(NULL, wd, NULL);
+        g_disassociated.clear();
+        EXPECT_EQ(0, QNSedpRemoveDiscoveredDataWriter(sedp, &w, nullptr));
+        EXPECT_EQ(c.matched ? 1u : 0u, g_disassociated.size()) << c.what;
+        EXPECT_TRUE(node->m_remoteId->find(w) == node->m_remoteId->end());
+    }
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
+    dropParticipant(dp);
+}
+
+// Needs the reader's association with the remote announcers and its delivery
+// of builtin samples (the data reader's own work), which this branch has only
+// as stand-ins: the announcements reach the participant reader, which drops them.
+TEST(SpdpDiscovery, DISABLED_TwoParticipantsOfOneProcessListEachOtherAndThemselves)
+{
+    DomainParticipantImpl* a = makeParticipant(omktest::kDomainTwoInOneProcess);
+    DomainParticipantImpl* b = makeParticipant(omktest::kDomainTwoInOneProcess);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    auto both = [&](DomainParticipantImpl* dp) { return known(dp, a->m_prefix) && known(dp, b->m_prefix); };
+    EXPECT_TRUE(waitFor(a, std::chrono::milliseconds(2000), [&] { return both(a); }));
+    EXPECT_TRUE(waitFor(b, std::chrono::milliseconds(2000), [&] { return both(b); }));
+    DDS_InstanceHandleSeq handles;
+    DDS_InstanceHandleSeq_initialize(&handles);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantGetDiscoveredParticipants(a, &handles));
+    EXPECT_EQ(2u, DDS_InstanceHandleSeq_get_length(&handles));
+    DDS_InstanceHandleSeq_finalize(&handles);
+    QNThreadMutexAcquire(&a->m_dpRscLock);
+    EXPECT_TRUE(hasRemoteWriter(a, b->m_prefix, ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_WRITER));
+    QNThreadMutexRelease(&a->m_dpRscLock);
+    // B's disposal at deletion removes it from A
+    const GuidPrefix_t bp = b->m_prefix;
+    dropParticipant(b);
+    EXPECT_TRUE(waitFor(a, std::chrono::milliseconds(2000), [&] { return !known(a, bp); }));
+    dropParticipant(a);
+}
+
+}  // namespace
