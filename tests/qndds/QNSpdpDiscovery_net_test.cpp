@@ -565,10 +565,7 @@ TEST(SedpRemote, RemoteWritersMatchLocalReadersOfTheirTopicAndType)
     dropParticipant(dp);
 }
 
-// Needs the reader's association with the remote announcers and its delivery
-// of builtin samples (the data reader's own work), which this branch has only
-// as stand-ins: the announcements reach the participant reader, which drops them.
-TEST(SpdpDiscovery, DISABLED_TwoParticipantsOfOneProcessListEachOtherAndThemselves)
+TEST(SpdpDiscovery, TwoParticipantsOfOneProcessListEachOtherAndThemselves)
 {
     DomainParticipantImpl* a = makeParticipant(omktest::kDomainTwoInOneProcess);
     DomainParticipantImpl* b = makeParticipant(omktest::kDomainTwoInOneProcess);

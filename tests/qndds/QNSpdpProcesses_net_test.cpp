@@ -51,9 +51,7 @@ bool waitUntil(std::chrono::milliseconds limit, const std::function<bool()>& con
     return true;
 }
 
-// Needs the data reader's delivery of builtin samples, which this branch has
-// only as a stand-in; it runs once the reader's work is merged.
-TEST(SpdpProcesses, DISABLED_AKilledPeerIsDroppedWithinItsLease)
+TEST(SpdpProcesses, AKilledPeerIsDroppedWithinItsLease)
 {
     const QN_UINT32 domain = omktest::kDomainSigkill;
     pid_t child = fork();

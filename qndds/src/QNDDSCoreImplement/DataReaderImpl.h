@@ -294,6 +294,8 @@ QN_INT32 DataReaderImplGetRequestedDeadlineMissedStatus(DataReaderImpl* reader,
 QN_INT32 DataReaderImplGetRequestedIncompatibleQosStatus(DataReaderImpl* reader,
                                                          DDS_RequestedIncompatibleQosStatus* status);
 /* Discovery's answer for a remote writer's lease: 1 alive, 0 not. */
+QNDDS_BEGIN_C
 QN_INT32 QNSedpAssertWriterLiveliness(QNSedp* sedp, const GUID_t* writerGuid);
+QNDDS_END_C
 
 #endif /* QNDDS_DATAREADERIMPL_H */

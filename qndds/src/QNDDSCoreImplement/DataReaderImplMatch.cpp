@@ -425,12 +425,6 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnLivelinessReceived(DataReaderImpl
     return 0;
 }
 
-// Until discovery keeps writers' liveliness claims, every writer is alive.
-__attribute__((weak)) QN_INT32 QNSedpAssertWriterLiveliness(QNSedp*, const GUID_t*)
-{
-    return 1;
-}
-
 int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 {
     if (type == DELETING || event == NULL || event->delFlag || event->param == NULL) {

@@ -267,15 +267,6 @@ void FreeKeyHashBuf(DataWriterImpl* dw)
 
 }  // namespace
 
-// A participant's own writers learn where they send from discovery; until
-// discovery answers, a writer sends over UDP.
-__attribute__((weak)) QN_INT32 QNSedpGetLocalWriterLocators(QNSedp*, DataWriterImpl*, LocatorList_t* unicast,
-                                                            LocatorList_t*)
-{
-    const QN_UINT8 any[16] = {0};
-    return LocatorListInsert(unicast, 1, 0, any) < 0 ? -1 : 0;
-}
-
 DataWriterImpl* DataWriterCleanupEnableRsc(DataWriterImpl*& dw)
 {
     DestroyRemoteReaders(dw);

@@ -23,16 +23,6 @@
 
 // The reader's liveliness relay and builtin-instance disposal, until the
 // reader's own unit replaces them.
-__attribute__((weak)) QN_INT32 DataReaderImplOnLivelinessReceived(DataReaderImpl*, const GUID_t*)
-{
-    return 0;
-}
-
-__attribute__((weak)) QN_INT32 DataReaderImplBuiltinRemoveEndpoint(DataReaderImpl*, const GUID_t*, const GUID_t*)
-{
-    return 0;
-}
-
 void DataWriterResumePublications(DataWriterImpl*) {}
 
 void DataWriterInfoCoherentChangesBegined(DataWriterImpl*) {}

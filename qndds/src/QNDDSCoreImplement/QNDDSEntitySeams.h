@@ -43,10 +43,6 @@ QN_INT32 DataWriterInfoPlainStatus(DataWriterImpl* writer, DDS_StatusKind kind);
 QN_INT32 DataWriterSendGapToNoDstReader(DataWriterImpl* writer, ReaderInfo* reader);
 QN_INT32 DataWriterBatchFlushImpl(DataWriterImpl* writer, ReaderInfo* reader);
 /* Data reader. */
-/* A writer's liveliness assertion; 0. */
-QN_INT32 DataReaderImplOnLivelinessReceived(DataReaderImpl* reader, const GUID_t* writer);
-/* Disposes the builtin instance of a removed remote endpoint; 0 or -1. */
-QN_INT32 DataReaderImplBuiltinRemoveEndpoint(DataReaderImpl* reader, const GUID_t* writer, const GUID_t* endpoint);
 bool DataReaderImplContainsData(DataReaderImpl* reader, QN_UINT32 sampleStates, QN_UINT32 viewStates,
                                 QN_UINT32 instanceStates);
 QNDDS_END_C

@@ -174,10 +174,6 @@ QN_INT32 QNSedpCleanupBuiltinEndpoints(QNSedp* self)
         }
     }
     self->m_builtinPub = NULL;
-    // The readers go with the builtin subscriber below; nothing may read them after.
-    self->m_topicWriter = NULL;
-    self->m_topicReader = NULL;
-    self->m_partReader = NULL;
     self->m_pubWriter = NULL;
     self->m_pubReader = NULL;
     self->m_subWriter = NULL;

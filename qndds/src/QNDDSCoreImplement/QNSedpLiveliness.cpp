@@ -162,7 +162,8 @@ __attribute__((weak)) QN_INT32 QNSedpOnMessageDataReceived(QNSedp* self, const P
     return 0;
 }
 
-QN_INT32 QNSedpAssertWriterLiveliness(QNSedp* self, const GUID_t* writer)
+// Weak: the reader's liveliness tests give their own answer.
+__attribute__((weak)) QN_INT32 QNSedpAssertWriterLiveliness(QNSedp* self, const GUID_t* writer)
 {
     setDebugEntity(self, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER);
     DiscoveryWriterMap::iterator it = self->m_remoteWriter->find(*writer);

@@ -187,7 +187,8 @@ __attribute__((weak)) QN_INT32 QNSedpGetWriterAddrs(QNSedp* self, const GUID_t* 
     return addr ? 0 : -1;
 }
 
-QN_INT32 QNSedpGetLocalWriterLocators(QNSedp* self, DataWriterImpl* writer, LocatorList_t* unicast,
+// Weak: the writer tests give their own locators.
+__attribute__((weak)) QN_INT32 QNSedpGetLocalWriterLocators(QNSedp* self, DataWriterImpl* writer, LocatorList_t* unicast,
                                       LocatorList_t* multicast)
 {
     if (!LocatorListFromStringSeq(multicast, unicast, &writer->qos.receive_addresses.addresses, NULL, true)) {

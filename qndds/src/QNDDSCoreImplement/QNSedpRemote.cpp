@@ -72,7 +72,8 @@ bool QNPropertyListIsSameNode(const DDS_PropertyList* local, const DDS_PropertyL
     return false;
 }
 
-DiscoveredWriterData* QNSedpLookupDiscoveredWriterData(QNSedp* self, const GUID_t* guid)
+// Weak: the reader's matching tests give their own writer data.
+__attribute__((weak)) DiscoveredWriterData* QNSedpLookupDiscoveredWriterData(QNSedp* self, const GUID_t* guid)
 {
     if (!self || !guid || !self->m_remoteWriter) return NULL;
     DiscoveryWriterMap::iterator it = self->m_remoteWriter->find(*guid);
