@@ -184,6 +184,9 @@ QN_INT32 DataWriterMatchReader(DataWriterImpl*, const GUID_t* reader, const Disc
 
 QN_INT32 DataWriterDismatchReader(DataWriterImpl*, const GUID_t* reader)
 {
+    if (reader == nullptr) {
+        return 0;  // a writer's deletion releases all its readers
+    }
     dismatched.push_back(reader->m_entityId.entityKey[2]);
     return 0;
 }
@@ -246,7 +249,12 @@ struct SedpFixture : ::testing::Test {
     DataWriterImpl* writer(TopicImpl* topic, QN_INT32 leaseSec, const char* prop = nullptr, bool propagate = false)
     {
         if (pub == nullptr) {
-            pub = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+            // Writers left not enabled: each test registers them with discovery itself.
+            DDS_PublisherQos pq;
+            DDS_DefaultPublisherQosInitial(&pq);
+            pq.entity_factory.autoenable_created_entities = false;
+            pub = DomainParticipantCreatePublisher(dp, &pq, nullptr, 0);
+            DDS_PublisherQosDestroy(&pq);
         }
         DDS_DataWriterQos q;
         DDS_DefaultDataWriterQosInitial(&q);
@@ -299,11 +307,15 @@ TEST_F(SedpFixture, RecordHoldsEnabledBuiltinPublisherAndSubscriberAndIdleLiveli
     ASSERT_NE(nullptr, sedp->m_builtinSub);
     EXPECT_EQ(ENABLED, sedp->m_builtinPub->entity.m_enabled);
     ASSERT_NE(nullptr, sedp->m_autoSendTimer);
-    EXPECT_EQ(0xFFFFFFFFULL, sedp->m_autoSendTimer->duration);
+    // Idle: the builtin writers' leases are infinite.
+    EXPECT_GE(sedp->m_autoSendTimer->duration, 0xFFFFFFFFULL);
     EXPECT_EQ(0, memcmp(&sedp->m_msgData.m_participantGuidPrefix, &dp->m_prefix, sizeof(GuidPrefix_t)));
     EXPECT_EQ(0, GUIDCompare(&GUID_UNKNOWN, &sedp->m_lastLoanId));
     EXPECT_EQ(0, memcmp(&sedp->m_debugGuid.m_prefix, &dp->m_prefix, sizeof(GuidPrefix_t)));
-    EXPECT_TRUE(sedp->m_localWriter->empty());
+    // Only the enabled builtin writers are registered.
+    for (LocalWriterMap::iterator it = sedp->m_localWriter->begin(); it != sedp->m_localWriter->end(); ++it) {
+        EXPECT_EQ(0xC0, it->first.m_entityId.entityKind & 0xC0);
+    }
     EXPECT_TRUE(sedp->m_remoteReader->empty());
 }
 
@@ -606,6 +618,9 @@ TEST_F(SedpFixture, UserWriterIsRecordedAnnouncedListedAndWithdrawn)
     ASSERT_NE(nullptr, t);
     DataWriterImpl* w = writer(t, 2, "shown", true);
     ASSERT_NE(nullptr, w);
+    // The enabled builtin writers are registered already.
+    const size_t builtins = sedp->m_localWriter->size();
+    const size_t autos = sedp->m_automaticWriter->size();
     DDS_PropertyQos_AppendProperty(&w->qos.property, "hidden", "v", false);
     ASSERT_EQ(0, QNSedpAddLocalDataWriter(sedp, w, &w->guid));
     LocalWriterMap::iterator n = sedp->m_localWriter->find(w->guid);
@@ -620,12 +635,12 @@ TEST_F(SedpFixture, UserWriterIsRecordedAnnouncedListedAndWithdrawn)
     EXPECT_EQ(0, GUIDCompare(&w->guid, &writerAnnounced()[0].guid));
     EXPECT_EQ("w", writerAnnounced()[0].topicName);
     EXPECT_EQ(std::vector<std::string>{"shown"}, writerAnnounced()[0].properties);
-    EXPECT_EQ(1u, sedp->m_automaticWriter->size());
+    EXPECT_EQ(autos + 1, sedp->m_automaticWriter->size());
 
     EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &w->guid));
-    EXPECT_TRUE(sedp->m_localWriter->empty());
+    EXPECT_EQ(builtins, sedp->m_localWriter->size());
     EXPECT_TRUE(entry("w")->m_localWriterIds->empty()) << "the set stays, empty";
-    EXPECT_TRUE(sedp->m_automaticWriter->empty());
+    EXPECT_EQ(autos, sedp->m_automaticWriter->size());
     ASSERT_EQ(2u, writerAnnounced().size());
     EXPECT_TRUE(writerAnnounced()[1].dispose);
     EXPECT_EQ(std::vector<std::string>({"+pub w", "-pub w"}), spdpTopics);
@@ -634,16 +649,17 @@ TEST_F(SedpFixture, UserWriterIsRecordedAnnouncedListedAndWithdrawn)
     // A builtin writer is registered but neither announced nor listed.
     DataWriterImpl* b = sedp->m_msgWriter;
     ASSERT_NE(nullptr, b);
-    ASSERT_EQ(0, QNSedpAddLocalDataWriter(sedp, b, &b->guid));
-    EXPECT_EQ(1u, sedp->m_localWriter->size());
     EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &b->guid));
+    EXPECT_EQ(builtins - 1, sedp->m_localWriter->size());
+    ASSERT_EQ(0, QNSedpAddLocalDataWriter(sedp, b, &b->guid));
+    EXPECT_EQ(builtins, sedp->m_localWriter->size());
     EXPECT_EQ(2u, writerAnnounced().size());
     EXPECT_EQ(2u, spdpTopics.size());
 
     // A failed announcement undoes the registration.
     failWrites = DDS_RETCODE_ERROR;
     EXPECT_EQ(-5, QNSedpAddLocalDataWriter(sedp, w, &w->guid));
-    EXPECT_TRUE(sedp->m_localWriter->empty());
+    EXPECT_EQ(builtins, sedp->m_localWriter->size());
     EXPECT_TRUE(entry("w")->m_localWriterIds->empty());
     failWrites = DDS_RETCODE_OK;
 }
@@ -658,6 +674,7 @@ TEST_F(SedpFixture, AutomaticEventFollowsTheShortestLease)
         QN_UINT64 period;
     } cases[] = {{2, 666}, {5, 666}, {1, 333}};
     std::vector<DataWriterImpl*> writers;
+    const size_t autos = sedp->m_automaticWriter->size();
     for (const Case& c : cases) {
         DataWriterImpl* w = writer(t, c.leaseSec);
         ASSERT_NE(nullptr, w);
@@ -669,7 +686,7 @@ TEST_F(SedpFixture, AutomaticEventFollowsTheShortestLease)
     // Removing writers keeps the period.
     EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &writers[2]->guid));
     EXPECT_EQ(333u, sedp->m_autoSendTimer->duration);
-    EXPECT_EQ(2u, sedp->m_automaticWriter->size());
+    EXPECT_EQ(autos + 2, sedp->m_automaticWriter->size());
     for (size_t i = 0; i < 2; ++i) EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &writers[i]->guid));
 }
 

@@ -154,6 +154,12 @@ struct DataWriterImpl {
     QNNetLocator* sendLocator;
     QN_INT8* publicAddr;
     DDS_ULongSeq m_available_affinity_masks;
+    /* Work buffer of the key hashes, reused by every write; from memPool. */
+    QN_INT8* keyHashBuf;
+    QN_UINT32 keyHashBufLen;
+    /* The pending deferred clean-up, listed until it ran or was completed. */
+    QNTimerUserEvent* deleteEvent;
+    DataWriterImpl* pendingCleanupNext;
 
     DataWriterImpl() : instances(), sendInfoDst() {}
     ~DataWriterImpl() {}
@@ -204,6 +210,68 @@ QN_INT32 DataWriterImplUpdateReaderQos(DataWriterImpl* writer, const GUID_t* rea
                                        const struct DiscoveredReaderData* readerData);
 /* 0, -1 (not enabled or no readers) or -2. */
 QN_INT32 DataWriterDismatchReader(DataWriterImpl* writer, const GUID_t* readerGuid);
+
+/* Lifecycle. */
+QN_INT32 DataWriterImplCleanup(DataWriterImpl* writer);
+QN_INT32 DataWriterInfoDeleteDataWriter(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+DataWriterImpl* DataWriterCleanupEnableRsc(DataWriterImpl*& writer);
+/* Runs the pending deferred clean-ups of the publisher's writers now; called
+ * before the publisher goes, with its pubRscLock held. */
+void DataWriterCompletePendingCleanups(PublisherImpl* pub);
+QNDDS_API DDS_ReturnCode_t DataWriterSetQos(DataWriterImpl* writer, const DDS_DataWriterQos* qos);
+QNDDS_API DDS_ReturnCode_t DataWriterSetQosWithProfile(DataWriterImpl* writer, const char* libraryName,
+                                                       const char* profileName, const char* qosName);
+/* Matching. */
+QN_INT32 DataWriterQosCompatibleCheck(DataWriterImpl* writer, const struct DiscoveredReaderData* readerData);
+QN_INT32 DataWriterInsertNewReader(DataWriterImpl* writer, ReaderInfo* reader);
+
+/* Write path. */
+QNDDS_API DDS_ReturnCode_t DataWriterWriteWTimestamp(DataWriterImpl* writer, const void* sample,
+                                                     const DDS_InstanceHandle_t* handle, const DDS_Time_t* ts);
+QNDDS_API DDS_ReturnCode_t DataWriterWriteWDst(DataWriterImpl* writer, const void* sample,
+                                               const DDS_InstanceHandle_t* handle, const DDS_Time_t* ts,
+                                               const DDS_InstanceHandle_t* dst);
+DDS_ReturnCode_t DataWriterWriteWDstImpl(DataWriterImpl* writer, const void* sample, const DDS_InstanceHandle_t* handle,
+                                         const DDS_Time_t* ts, const GUID_t* dst, QN_UINT32 sampleSize);
+QNDDS_API DDS_InstanceHandle_t DataWriterRegisterInstance(DataWriterImpl* writer, const void* sample);
+QNDDS_API DDS_InstanceHandle_t DataWriterRegisterInstanceWTimestamp(DataWriterImpl* writer, const void* sample,
+                                                                    const DDS_Time_t* ts);
+QNDDS_API DDS_ReturnCode_t DataWriterUnregisterInstance(DataWriterImpl* writer, const void* sample,
+                                                        const DDS_InstanceHandle_t* handle);
+QNDDS_API DDS_ReturnCode_t DataWriterUnregisterInstanceWTimestamp(DataWriterImpl* writer, const void* sample,
+                                                                  const DDS_InstanceHandle_t* handle,
+                                                                  const DDS_Time_t* ts);
+QNDDS_API DDS_ReturnCode_t DataWriterDisposeWTimestamp(DataWriterImpl* writer, const void* sample,
+                                                       const DDS_InstanceHandle_t* handle, const DDS_Time_t* ts);
+QNDDS_API DDS_ReturnCode_t DataWriterGetKeyValue(DataWriterImpl* writer, void* keyHolder,
+                                                 const DDS_InstanceHandle_t* handle);
+QNDDS_API DDS_InstanceHandle_t DataWriterLookupInstance(DataWriterImpl* writer, const void* keyHolder);
+QN_INT32 DataWriterGetKeyHash(DataWriterImpl* writer, const void* sample, DDS_InstanceHandle_t* handle);
+QN_INT32 DataWriterCopyKey(InstanceInfo* inst, const void* sample);
+QN_INT32 DataWriterSendDisposeUnregisterInfo(InstanceInfo* inst, bool unregistered, bool disposed);
+InstanceInfo* DataWriterFindRelpaceInstance(DataWriterImpl* writer);
+QN_INT32 DataWriterDeleteAllInstance(DataWriterImpl* writer);
+QN_INT32 DataWriterInstanceHandleCmp(const DDS_InstanceHandle_t* a, const DDS_InstanceHandle_t* b);
+
+/* Serialization. */
+QN_INT32 DataWriterSerializeSample(DataWriterImpl* writer, const DDS_Duration_t& ts, const void* userSample,
+                                   InstanceInfo* inst, const GUID_t* sampleDst, QN_UINT32 flags,
+                                   struct WriterSampleDataContainer*& out, QN_UINT32 sampleSize);
+void DataWriterReconstructSample(DataWriterImpl* writer, struct WriterSampleDataContainer* sample, QN_UINT32 flags);
+
+/* Zero-copy samples: sent at once, kept nowhere. */
+DDS_ReturnCode_t DataWriterWriteZeroCopySampleImpl(DataWriterImpl* writer, const void* sample, const DDS_Time_t* ts,
+                                                   const GUID_t* dst);
+QN_INT32 DataWriterMergeZeroCopySample(DataWriterImpl* writer, struct DDS_ZeroCopyBytes* sample,
+                                       struct DataWriterZeroCopySample* prebuilt, QNNetBuf& merged);
+
+/* Send path. */
+QN_INT32 DataWriterSendMsg(DataWriterImpl* writer, QN_UINT32 kind, struct WriterSampleEx* sample,
+                           struct RemoteDREndpoint* ep);
+QN_INT32 DataWriterSendUnsentData(DataWriterImpl* writer, struct WriterSampleEx* hint, ReaderInfo* reader,
+                                  struct RemoteDREndpoint* ep);
+QN_INT32 DataWriterProcSendFailed(DataWriterImpl* writer, struct RemoteDREndpoint* ep, int line, const char* func);
+int DataWriterTcpReconnEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 QNDDS_END_C
 
 #endif /* QNDDS_DATAWRITERIMPL_H */

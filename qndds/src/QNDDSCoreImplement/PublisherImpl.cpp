@@ -386,6 +386,8 @@ int PublisherImplDelete(PublisherImpl* pub, bool forceDelete)
         PUB_LOG(QNLOG_ERROR, "Delete Publisher %s failed: remaining DataWriters in Publisher.", guidText(pub->guid, g));
         return 2;
     }
+    // No writer's deferred clean-up may reach this publisher's lock or pool once it is gone.
+    DataWriterCompletePendingCleanups(pub);
     if (pub->batchTimer != NULL) {
         pub->batchTimer->stopTimer();
     }
@@ -724,6 +726,7 @@ static void freeNewWriter(PublisherImpl* pub, DataWriterImpl* dw, bool qosMade)
         pub->memPool->dealloc(dw->sendSamplesBuf);
     }
     EntityImplDestroy(&dw->entity);
+    dw->~DataWriterImpl();
     pub->memPool->dealloc(dw);
 }
 
@@ -809,7 +812,8 @@ DataWriterImpl* PublisherCreateDataWriterImpl(PublisherImpl* pub, TopicImpl* top
             break;
         }
         memset(raw, 0, sizeof(DataWriterImpl));
-        dw = (DataWriterImpl*)raw;
+        // Constructed: its instance and reader maps need their heads.
+        dw = new (raw) DataWriterImpl();
         dw->pubRscLock = &pub->pubRscLock;
         EntityImplInit(&dw->entity);
         DDS_DefaultDataWriterQosInitial(&dw->qos);

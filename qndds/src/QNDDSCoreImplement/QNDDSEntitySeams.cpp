@@ -76,31 +76,6 @@ QN_INT32 QNSedpSendManualByParticipantLiveliness(QNSedp*)
     return 0;
 }
 
-DDS_ReturnCode_t DataWriterEnable(DataWriterImpl*)
-{
-    return DDS_RETCODE_OK;
-}
-
-// Releases what the publisher's writer creation made; the writer's own
-// issue tears down the rest of the record.
-QN_INT32 DataWriterDestroy(DataWriterImpl* writer)
-{
-    PublisherImpl* pub = writer->factory;
-    if (writer->topic != NULL) {
-        TopicImplDetachObj(writer->topic);
-    }
-    if ((writer->guid.m_entityId.entityKind & 0xC0) != 0xC0) {
-        EntityIdCollectionReturn(pub->factory->m_entityCollection, &writer->guid.m_entityId);
-    }
-    DDS_DataWriterQosDestroy(&writer->qos);
-    DDS_ULongSeq_finalize(&writer->m_dwConfig.m_asynchronous_send_thread_affinity_masks);
-    DDS_QosPolicyCountSeq_finalize(&writer->offeredIncompatibleQosStatus.policies);
-    pub->memPool->dealloc(writer->sendSamplesBuf);
-    EntityImplDestroy(&writer->entity);
-    pub->memPool->dealloc(writer);
-    return 0;
-}
-
 void DataWriterResumePublications(DataWriterImpl*) {}
 
 void DataWriterInfoCoherentChangesBegined(DataWriterImpl*) {}
@@ -117,4 +92,32 @@ QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl*)
     return 0;
 }
 
-void DataWriterInfoDataSent(DataWriterImpl*, void*) {}
+int DataWriterInfoHeartbeat(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
+{
+    return 0;
+}
+
+int DataWriterInfoDeadlineMissed(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
+{
+    return 0;
+}
+
+int DataWriterInfoLivelinessLost(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
+{
+    return 0;
+}
+
+QN_INT32 DataWriterInfoPlainStatus(DataWriterImpl*, DDS_StatusKind)
+{
+    return 0;
+}
+
+QN_INT32 DataWriterSendGapToNoDstReader(DataWriterImpl*, ReaderInfo*)
+{
+    return 0;
+}
+
+QN_INT32 DataWriterBatchFlushImpl(DataWriterImpl*, ReaderInfo*)
+{
+    return 0;
+}

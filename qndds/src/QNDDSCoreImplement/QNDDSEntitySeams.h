@@ -35,6 +35,16 @@ void DataWriterInfoCoherentChangesEnded(DataWriterImpl* writer);
 DDS_ReturnCode_t DataWriterWaitForAcknowledgments(DataWriterImpl* writer, const DDS_Duration_t* maxWait);
 QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl* writer);
 void DataWriterInfoDataSent(DataWriterImpl* writer, void* sample);
+/* Where the writer sends from, answered by endpoint discovery; negative on failure. */
+QN_INT32 QNSedpGetLocalWriterLocators(QNSedp* sedp, DataWriterImpl* writer, LocatorList_t* unicast,
+                                      LocatorList_t* multicast);
+/* The writer's timer callbacks, status raising and reliable and batching steps. */
+int DataWriterInfoHeartbeat(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataWriterInfoDeadlineMissed(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+int DataWriterInfoLivelinessLost(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+QN_INT32 DataWriterInfoPlainStatus(DataWriterImpl* writer, DDS_StatusKind kind);
+QN_INT32 DataWriterSendGapToNoDstReader(DataWriterImpl* writer, ReaderInfo* reader);
+QN_INT32 DataWriterBatchFlushImpl(DataWriterImpl* writer, ReaderInfo* reader);
 /* Data reader. */
 bool DataReaderImplContainsData(DataReaderImpl* reader, QN_UINT32 sampleStates, QN_UINT32 viewStates,
                                 QN_UINT32 instanceStates);

@@ -79,4 +79,8 @@ struct RemoteReaderList {
     void delEndpoint(const GUID_t& guid);
 };
 
+/* Two lists of send records reach the same addresses (same length, and each
+ * record of a has one in b of the same type, socket, port and address). */
+bool DataWriterSendInfoListIsSame(const PublisherSendInfoList& a, const PublisherSendInfoList& b);
+
 #endif /* QNDDS_REMOTEREADERLIST_H */

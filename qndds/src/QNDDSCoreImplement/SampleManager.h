@@ -62,6 +62,10 @@ public:
     static QN_INT32 removeNotaliveInstance(QNTIMER_TRIG_TYPE trigType, QNTimerUserEvent* event);
 
     bool isSending(const WriterSampleEx* sample) const;
+    /* A record has left: spare records go back, waiting senders are woken. */
+    void sampleSent(WriterSampleEx* sample);
+    /* Directs a prepared record to one participant through its INFO_DST. */
+    static void setupInfoDst(WriterSampleEx* sample, const GuidPrefix_t& prefix);
 
     void sampleAcked(WriterSampleEx* sample);
     void sampleAcked(const QNSequenceNumber& sn);

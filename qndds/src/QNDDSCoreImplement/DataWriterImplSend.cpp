@@ -1,0 +1,633 @@
+// The send path: a prepared record's gather list to its destinations, the
+// send completions, send failures and TCP reconnection. No payload is copied.
+#include <string.h>
+
+#include "DataWriterImplLog.h"
+#include "DomainParticipantImpl.h"
+#include "PublisherImpl.h"
+#include "QNEndian.h"
+#include "QNNetRecvThread.h"
+#include "RemoteReaderList.h"
+#include "SampleManager.h"
+#include "QNDDSEntitySeams.h"
+#include "SubmessageHeader.h"
+
+namespace {
+
+const QN_UINT32 MAX_PAD = 128;
+const QN_UINT32 MAX_GATHER = WriterSampleEx::DEFAULT_SENDBUF_LEN + 1;
+
+WriterSampleEx* HeadOf(WriterSampleEx* s)
+{
+    return s->pktHead != NULL ? s->pktHead : s;
+}
+
+QN_INT32 SendTo(DataWriterImpl* dw, QN_UINT32 kind, WriterSampleEx* s, QNNetBuf* list, QN_UINT32 n,
+                PublisherSendInfoList* infos, QN_UINT32& idx, bool completion, RemoteDREndpoint* failedEp)
+{
+    const QN_INT32 r = PublisherSend(dw->factory, dw, (SendDataType)kind, list, n, 0, infos, idx, completion,
+                                     s->threadIndex, s);
+    if (r == 0 || failedEp == NULL) {
+        return 0;
+    }
+    return DataWriterProcSendFailed(dw, failedEp, __LINE__, __FUNCTION__);
+}
+
+/* The INFO_DST list of a user-forwarding writer: one per matched participant. */
+bool FillForwardInfoDst(DataWriterImpl* dw, WriterSampleEx* s)
+{
+    const QN_UINT32 need = (QN_UINT32)dw->sendInfoDst.size() * INFODST_MSG_SIZE + 1;
+    if (s->infoDstPtrLen < need) {
+        if (s->infoDstPtrContent != NULL) {
+            QNDealloc(dw->memPool, s->infoDstPtrContent);
+        }
+        s->infoDstPtrContent = QNMalloc(dw->memPool, need);
+        if (s->infoDstPtrContent == NULL) {
+            s->infoDstPtrLen = 0;
+            DW_LOG(QNLOG_ERROR, "dw.memPool alloc(%d) failed.", (int)need);
+            return false;
+        }
+        memset(s->infoDstPtrContent, 0, need);
+        s->infoDstPtrLen = need;
+    }
+    QN_UINT8* p = (QN_UINT8*)s->infoDstPtrContent;
+    QN_UINT32 len = 0;
+    for (ReaderMap::iterator it = dw->sendInfoDst.begin(); it != dw->sendInfoDst.end(); it++) {
+        QN_UINT8* m = p + len;
+        m[0] = INFO_DST;
+        m[1] = 0x01;
+        m[2] = 12;
+        m[3] = 0;
+        memcpy(m + 4, &it->first, 12);
+        len += INFODST_MSG_SIZE;
+    }
+    if (s->infoDstPtr != NULL) {
+        s->infoDstPtr->content = (char*)p;
+        s->infoDstPtr->length = len;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DataWriterSendInfoListIsSame(const PublisherSendInfoList& a, const PublisherSendInfoList& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (QN_UINT32 i = 0; i < (QN_UINT32)a.size(); ++i) {
+        const PublisherSendInfo& x = a[i];
+        bool found = false;
+        for (QN_UINT32 j = 0; j < (QN_UINT32)b.size() && !found; ++j) {
+            const PublisherSendInfo& y = b[j];
+            if (x.type != y.type || (x.locator == NULL) != (y.locator == NULL) || (x.addr == NULL) != (y.addr == NULL)) {
+                continue;
+            }
+            if (x.locator != NULL && (x.locator->socket != y.locator->socket || x.locator->port != y.locator->port)) {
+                continue;
+            }
+            if (x.addr != NULL && (x.addr->type != y.addr->type || x.addr->port != y.addr->port ||
+                                   memcmp(&x.addr->addr, &y.addr->addr, 16) != 0)) {
+                continue;
+            }
+            found = true;
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QN_INT32 DataWriterSendMsg(DataWriterImpl* dw, QN_UINT32 kind, WriterSampleEx* s, RemoteDREndpoint* ep)
+{
+    QN_UINT32 n = s->validSendBufsNum;
+    QNNetBuf* list = dw->statistic.enableBatch && n > WriterSampleEx::DEFAULT_SENDBUF_LEN && s->extraSendBuf != NULL
+                         ? s->extraSendBuf
+                         : s->sendBuf;
+    QNNetBuf aligned[MAX_GATHER];
+    QN_UINT8 pad[MAX_PAD];
+    const QN_UINT32 A = dw->m_dwConfig.m_alignPayloadSize;
+    if ((s->mainSubmsg == SUBMSG_DATA || s->mainSubmsg == SUBMSG_DATAFRAG) &&
+        dw->qos.reliability.kind == DDS_BEST_EFFORT_RELIABILITY_QOS && A != 0 && n < MAX_GATHER &&
+        n >= 2 + s->unionSampleNum) {
+        WriterSampleDataContainer* d = static_cast<WriterSampleDataContainer*>(s);
+        const QN_UINT32 payload = n - 1 - s->unionSampleNum;
+        // The pad goes in front of the DATA submessage, never inside its inline QoS.
+        const QN_UINT32 k = d->dataLoc.start != NULL ? (QN_UINT32)(d->dataLoc.start - s->sendBuf) : payload - 1;
+        QN_UINT32 L = s->frag == 1 ? 4 : 0;
+        for (QN_UINT32 i = 0; i < payload; ++i) {
+            L += list[i].length;
+        }
+        const QN_UINT32 r = L % A;
+        if (r != 0 && k < payload) {
+            const QN_UINT32 p = A - r;
+            if (p < 8) {
+                DW_LOG(QNLOG_WARNING, "Failed to pad message, not enough space, expecting >= 4, actually %u", p - 4);
+            } else if (p > MAX_PAD) {
+                DW_LOG(QNLOG_WARNING, "Failed to pad message, pad of %u bytes exceeds %u", p, MAX_PAD);
+            } else {
+                memset(pad, 0, p);
+                pad[0] = PAD;
+                pad[1] = 0x01;
+                pad[2] = (QN_UINT8)((p - 4) & 0xFF);
+                pad[3] = (QN_UINT8)((p - 4) >> 8);
+                for (QN_UINT32 i = 0; i < k; ++i) aligned[i] = list[i];
+                aligned[k].content = (char*)pad;
+                aligned[k].length = p;
+                for (QN_UINT32 i = k; i < n; ++i) aligned[i + 1] = list[i];
+                list = aligned;
+                ++n;
+            }
+        }
+    }
+    WriterSampleEx* head = HeadOf(s);
+    s->sampleState = SAMPLESTATE_SENDING;
+    head->sampleState = SAMPLESTATE_SENDING;
+    if (s->infoSent) {
+        ++head->sentInfoCount;
+    }
+    RemoteReaderList* rl = dw->remoteReaders;
+    QN_INT32 result = 0;
+    auto keep = [&result](QN_INT32 r) {
+        if (r != 0) result = r;
+    };
+    if (ep != NULL) {
+        if (dw->isUserForward && s->infoDstPtr != NULL) {
+            *s->infoDstPtr = s->infoDst;
+            memcpy(s->infoDstLoc.dstLoc, &ep->guid.m_prefix, 12);
+        }
+        const QN_UINT32 refs = (QN_UINT32)ep->refEndpoints.size();
+        DW_DEBUG(dw, 1131, "Sending writer message to endpoint %s, message type %d.", GuidToString(&ep->guid),
+                 (int)s->mainSubmsg);
+        keep(SendTo(dw, kind, s, list, n, &ep->sendInfos, ep->validSendInfoIdx, s->infoSent && refs == 0, ep));
+        for (QN_UINT32 i = 0; i < refs; ++i) {
+            RemoteDREndpoint* g = ep->refEndpoints[i];
+            DW_DEBUG(dw, 1132, "Sending writer message to endpoint %s, message type %d.", GuidToString(&g->guid),
+                     (int)s->mainSubmsg);
+            keep(SendTo(dw, kind, s, list, n, &g->sendInfos, g->validSendInfoIdx, s->infoSent && i + 1 == refs, g));
+        }
+        return result;
+    }
+    if (rl == NULL || rl->endpointsList.size() == 0) {
+        DW_DEBUG(dw, 1134, "No remote endpoint, message type %d.", (int)s->mainSubmsg);
+        if (s->infoSent) {
+            DataWriterInfoDataSent(dw, s);
+        }
+        return 0;
+    }
+    if (dw->isUserForward) {
+        if (!FillForwardInfoDst(dw, s)) {
+            // Back to unsent: a record left "sending" could never be replaced.
+            s->sampleState = SAMPLESTATE_UNSENT;
+            head->sampleState = SAMPLESTATE_UNSENT;
+            if (s->infoSent && head->sentInfoCount > 0) {
+                --head->sentInfoCount;
+            }
+            return -1;
+        }
+        QN_UINT32 left = (QN_UINT32)rl->addrsList.size();
+        for (RemoteReaderList::AddrsList::iterator it = rl->addrsList.begin(); it != rl->addrsList.end(); ++it) {
+            --left;
+            RemoteDREndpoint* first = it->endpointPtrsList.size() != 0 ? *it->endpointPtrsList.begin() : NULL;
+            const QN_INT32 r = PublisherSend(dw->factory, dw, (SendDataType)kind, list, n, 0, &it->addrs,
+                                             it->validAddrIdx, s->infoSent && left == 0, s->threadIndex, s);
+            if (r != 0 && first != NULL) {
+                keep(DataWriterProcSendFailed(dw, first, __LINE__, __FUNCTION__));
+            }
+        }
+        return result;
+    }
+    QN_UINT32 left = (QN_UINT32)rl->endpointsList.size();
+    for (RemoteReaderList::EndpointList::iterator it = rl->endpointsList.begin(); it != rl->endpointsList.end();) {
+        RemoteDREndpoint* e = &*it;
+        ++it;  // a failed send may erase nothing but records of e
+        --left;
+        DW_DEBUG(dw, 1133, "Sending writer message to endpoint %s, message type %d.", GuidToString(&e->guid),
+                 (int)s->mainSubmsg);
+        keep(SendTo(dw, kind, s, list, n, &e->sendInfos, e->validSendInfoIdx, s->infoSent && left == 0, e));
+    }
+    return result;
+}
+
+QN_INT32 DataWriterSendUnsentData(DataWriterImpl* dw, WriterSampleEx* hint, ReaderInfo* rd, RemoteDREndpoint* ep)
+{
+    PublisherImpl* pub = dw->factory;
+    if (pub->publicationSuspended != 0) {
+        DW_DEBUG(dw, 1170, "Publication suspended, no need to send any data.");
+        return 0;
+    }
+    if (rd != NULL) {
+        ep = rd->epRef;
+    }
+    WriterInfo& st = dw->statistic;
+    QNMsgStatisticsInfo& mi = st.msgInfo;
+    const QN_UINT32 T = pub->asyncThreadCount;
+    QN_INT32 first = 0;
+    bool hbWanted = false;
+    auto countDown = [&](HeartbeatInfo& h, QN_UINT32 links) {
+        if (links < h.nextPiggybackHBSamplesLeft) {
+            h.nextPiggybackHBSamplesLeft -= links;
+        } else {
+            h.nextPiggybackHBSamplesLeft = st.hbInfo.piggybackHBSamples;
+            hbWanted = true;
+        }
+    };
+    auto sendChain = [&](WriterSampleEx* s0, bool directedNoEp) {
+        for (WriterSampleEx* r = s0; r != NULL; r = r->pktNext) {
+            if (r->mainSubmsg == SUBMSG_DATA) {
+                QNMsgStatisticsInfoCountSend(&mi, RTPS_MSG_DATA);
+                WriterSampleDataContainer* d = static_cast<WriterSampleDataContainer*>(r);
+                if (d->userData != NULL) {
+                    QNMsgStatisticsInfoCountSamples(&mi, 1, d->userDataLen - 4);
+                }
+            } else if (r->mainSubmsg == SUBMSG_DATAFRAG) {
+                QNMsgStatisticsInfoCountSend(&mi, RTPS_MSG_DATA_FRAG);
+                WriterSampleDataContainer* d = static_cast<WriterSampleDataContainer*>(r);
+                QNMsgStatisticsInfoCountSamples(&mi, r->frag == 1 ? 1 : 0, r->frag == 1 ? d->userDataLen - 4 : d->userDataLen);
+            }
+            bool asks;
+            if (st.asyncWrite) {
+                asks = T >= r->pktLinkNum;
+                r->threadIndex = T == 0 ? r->pktLinkNum + 1 : (r->pktLinkNum % T) + 1;
+            } else {
+                asks = r->pktLinkNum == 1;
+                r->threadIndex = 0;
+            }
+            if (directedNoEp) {
+                // Addressed to a reader no endpoint reaches: nothing leaves, the sample completes now.
+                if (asks) {
+                    s0->sentInfoCount = 1;
+                    DataWriterInfoDataSent(dw, r);
+                }
+                continue;
+            }
+            r->infoSent = asks;
+            const QN_INT32 res = DataWriterSendMsg(dw, SENDDATA_DATA, r, ep);
+            if (res != 0 && first == 0) {
+                first = res;
+            }
+        }
+    };
+    if (hint != NULL) {
+        if (st.reliableWriter) {
+            countDown(st.hbInfo, hint->pktLinkNum);
+            if (rd != NULL) {
+                countDown(rd->hbInfo, hint->pktLinkNum);
+            }
+        }
+        DW_DEBUG(dw, 1171, "Trying to send sample %lld with type %d.", (long long)hint->sn.qpart,
+                 (int)hint->mainSubmsg);
+        const bool directed = memcmp(&hint->sampleDst, &GUID_UNKNOWN, sizeof(GUID_t)) != 0;
+        sendChain(hint, directed && ep == NULL);
+        if (hbWanted) {
+            DataWriterSendHeartbeat(dw, rd, false, false);
+        }
+        return first;
+    }
+    WriterSampleEx* s = dw->sampleManager->getFirstUnsentSample();
+    while (s != NULL) {
+        WriterSampleEx* next = s->next;
+        DW_DEBUG(dw, 1172, "Trying to send sample %lld with type %d.", (long long)s->sn.qpart, (int)s->mainSubmsg);
+        if (st.reliableWriter && !hbWanted) {
+            countDown(st.hbInfo, s->pktLinkNum);
+        }
+        sendChain(s, false);
+        if (hbWanted) {
+            DataWriterSendHeartbeat(dw, rd, false, false);
+        }
+        s = next;
+    }
+    return first;
+}
+
+void DataWriterInfoDataSent(DataWriterImpl* dw, void* sample)
+{
+    if (dw == NULL || sample == NULL) {
+        return;
+    }
+    QNThreadMutexAcquire(dw->pubRscLock);
+    WriterSampleEx* s = (WriterSampleEx*)sample;
+    SampleManager* sm = dw->sampleManager;
+    const bool reliable = dw->remoteReaders != NULL && dw->remoteReaders->ackedSeqNums.size() != 0;
+    WriterSampleEx* target = s;
+    if (s->mainSubmsg == SUBMSG_DATAFRAG) {
+        target = HeadOf(s);
+        if (target->sentInfoCount > 0) {
+            --target->sentInfoCount;
+        }
+        if (target->sentInfoCount == 0) {
+            if (reliable) {
+                DW_DEBUG(dw, 1232, "Informing data_frag %lld,%u has been sent.", (long long)s->sn.qpart, s->frag);
+            } else {
+                DW_DEBUG(dw, 1231, "Informing data_frag %lld,%u has been sent(no reliable reader).",
+                         (long long)s->sn.qpart, s->frag);
+            }
+        } else {
+            target = NULL;
+        }
+    } else {
+        DW_DEBUG(dw, 1230, "Informing sample %lld with type %d has been sent.", (long long)s->sn.qpart,
+                 (int)s->mainSubmsg);
+        if (s->sentInfoCount > 0) {
+            --s->sentInfoCount;
+        } else {
+            DW_LOG(QNLOG_ERROR, "Invalid sample(%lld) sent info count %u.", (long long)s->sn.qpart, s->sentInfoCount);
+        }
+        if (s->sentInfoCount != 0) {
+            target = NULL;
+        }
+    }
+    if (target != NULL && sm != NULL) {
+        if (reliable) {
+            sm->sampleSent(target);
+        } else {
+            sm->sampleAcked(target);
+        }
+    }
+    if (dw->statistic.livelinessCheck && dw->livelinessTimerEvent != NULL &&
+        (s->mainSubmsg == SUBMSG_DATA || s->mainSubmsg == SUBMSG_DATAFRAG || s->mainSubmsg == SUBMSG_DATABATCH)) {
+        dw->generalTimer->setSkip(dw->livelinessTimerEvent, 0);
+        dw->generalTimer->resetEventDuration(dw->livelinessTimerEvent);
+    }
+    QNThreadMutexRelease(dw->pubRscLock);
+}
+
+void SampleManager::sampleSent(WriterSampleEx* sample)
+{
+    if (sample->unionSample != NULL) {
+        WriterSampleEx* u = sample->unionSample;
+        sample->validSendBufsNum -= sample->unionSampleNum;
+        sample->unionSample = NULL;
+        sample->unionSampleNum = 0;
+        sampleSent(u);
+    }
+    sample->sampleState = SAMPLESTATE_SENT;
+    QNSequenceNumber s = sample->sn;
+    switch (sample->mainSubmsg) {
+    case SUBMSG_HB:
+        DW_DEBUG(m_dw, 750, "Informing heartbeat on address %p sent.", (void*)sample);
+        returnSample(sample);
+        return;
+    case SUBMSG_GAP:
+        DW_DEBUG(m_dw, 751, "Informing gap on address %p sent.", (void*)sample);
+        returnSample(sample);
+        return;
+    case SUBMSG_HBBATCH:
+        DW_DEBUG(m_dw, 752, "Informing heartbeatbatch on address %p sent.", (void*)sample);
+        returnSample(sample);
+        return;
+    case SUBMSG_DATABATCH: {
+        WriterSubmsgDataBatch* b = static_cast<WriterSubmsgDataBatch*>(sample);
+        for (WriterSampleEx* x = b->firstSample; x != NULL; x = x->next) {
+            x->sampleState = SAMPLESTATE_SENT;
+            if (x == b->lastSample) break;
+        }
+        if (b->lastSample != NULL) s = b->lastSample->sn;
+        DW_DEBUG(m_dw, 753, "Informing data batch %lld with length %u sent.", (long long)b->sn.qpart,
+                 b->samplesTotalLen);
+        break;
+    }
+    default:
+        DW_DEBUG(m_dw, 754, "Informing message(%d) with sn %llu sent.", (int)sample->mainSubmsg,
+                 (unsigned long long)s.qpart);
+        break;
+    }
+    if (m_sendingWaitingList.size() == 0) {
+        return;
+    }
+    for (SampleWaitingList::iterator it = m_sendingWaitingList.begin(); it != m_sendingWaitingList.end(); ++it) {
+        if (!(s < it->samplePtr->sn)) {
+            DW_DEBUG(m_dw, 755, "Informing sample sending waiting thread on sample %lld.",
+                     (long long)it->samplePtr->sn.qpart);
+            QNSemaphorePost(&it->sem);
+        }
+    }
+    if (!(m_maxAckedSn < sample->sn)) {
+        sampleAcked(sample);
+    }
+}
+
+void SampleManager::setupInfoDst(WriterSampleEx* s, const GuidPrefix_t& prefix)
+{
+    if ((s->sampleContent & SUBMSG_INFODST) == 0) {
+        if (s->mainSubmsg == SUBMSG_DATABATCH) {
+            WriterSubmsgDataBatch* b = static_cast<WriterSubmsgDataBatch*>(s);
+            if (s->validSendBufsNum < WriterSampleEx::DEFAULT_SENDBUF_LEN) {
+                memmove(&s->sendBuf[2], &s->sendBuf[1], (s->validSendBufsNum - 1) * sizeof(QNNetBuf));
+                s->sendBuf[1] = s->infoDst;
+                s->infoDstPtr = &s->sendBuf[1];
+            } else if (s->validSendBufsNum == WriterSampleEx::DEFAULT_SENDBUF_LEN) {
+                b->extraNetBuf.clear();
+                b->extraNetBuf.reserve(11);
+                b->extraNetBuf.push_back(s->sendBuf[0]);
+                b->extraNetBuf.push_back(s->infoDst);
+                for (QN_UINT32 i = 1; i < WriterSampleEx::DEFAULT_SENDBUF_LEN; ++i) {
+                    b->extraNetBuf.push_back(s->sendBuf[i]);
+                }
+                s->extraSendBuf = &b->extraNetBuf[0];
+                s->infoDstPtr = &b->extraNetBuf[1];
+            } else {
+                b->extraNetBuf.push_back(s->infoDst);
+                for (QN_UINT32 i = (QN_UINT32)b->extraNetBuf.size() - 1; i > 1; --i) {
+                    b->extraNetBuf[i] = b->extraNetBuf[i - 1];
+                }
+                b->extraNetBuf[1] = s->infoDst;
+                s->extraSendBuf = &b->extraNetBuf[0];
+                s->infoDstPtr = &b->extraNetBuf[1];
+            }
+        } else {
+            // A full inline list has no room: the INFO_DST is not added (nothing written past the ten entries).
+            if (s->validSendBufsNum >= WriterSampleEx::DEFAULT_SENDBUF_LEN) {
+                return;
+            }
+            memmove(&s->sendBuf[2], &s->sendBuf[1], (s->validSendBufsNum - 1) * sizeof(QNNetBuf));
+            s->sendBuf[1] = s->infoDst;
+            s->infoDstPtr = &s->sendBuf[1];
+            if (s->mainSubmsg == SUBMSG_DATA || s->mainSubmsg == SUBMSG_DATAFRAG) {
+                WriterSampleDataContainer* d = static_cast<WriterSampleDataContainer*>(s);
+                // The locators into the list moved up one place with the entries.
+                auto shift = [&](QNNetBuf*& p) {
+                    if (p != NULL && p >= &s->sendBuf[1] && p < &s->sendBuf[s->validSendBufsNum]) ++p;
+                };
+                shift(d->dataLoc.start);
+                shift(d->dataLoc.inlineQosStart);
+                shift(d->dataLoc.inlineQosKeyHash);
+                shift(d->dataLoc.inlineQosStatusInfo);
+                shift(d->dataLoc.inlineQosPresentation);
+                shift(d->dataLoc.inlineQosSentinel);
+                shift(d->userData);
+            }
+        }
+        ++s->validSendBufsNum;
+        s->sampleContent |= SUBMSG_INFODST;
+    }
+    memcpy(s->infoDstLoc.dstLoc, &prefix, 12);
+}
+
+QN_INT32 DataWriterProcSendFailed(DataWriterImpl* dw, RemoteDREndpoint* ep, int, const char*)
+{
+    if (dw == NULL || ep == NULL) {
+        return 0;
+    }
+    QN_INT32 result = 0;
+    const QN_UINT32 P0 = ep->validSendInfoIdx;
+    QN_UINT32 P = P0;
+    PublisherSendInfoList release;
+    const bool anyway = g_qnddsSysConfig.m_reconnect_anyway;
+    QN_UINT32 pos = 0;
+    for (QN_UINT32 i = 0; i < (QN_UINT32)ep->sendInfos.size();) {
+        PublisherSendInfo& r = ep->sendInfos[i];
+        bool drop = false;
+        if (r.err == QNNET_SUCCEED) {
+            // kept
+        } else if (r.locator != NULL && r.locator->type == 8) {
+            // A reset connection is broken like any other and reconnects too.
+            if (r.errCount == 0) {
+                // left alone
+            } else if (r.hasSendSucc || anyway) {
+                if (r.err == QNNET_ERECONNECTING || r.reconnecting) {
+                    result = QNNET_ERECONNECTING;
+                } else {
+                    DW_LOG(QNLOG_ERROR, "(%s) Send message failed:%d, reconnecting.", DataWriterTopicName(dw), (int)r.err);
+                    r.reconnecting = true;
+                    r.errCount = 0;
+                    r.reconnEvent = r.pub != NULL && r.pub->generalTimer != NULL
+                                        ? r.pub->generalTimer->createEvent(1000, 0x7FFFFFFF, DataWriterTcpReconnEvent, 0, &r)
+                                        : NULL;
+                }
+            } else {
+                drop = true;
+            }
+        } else if (!(r.err == QNNET_ENETUNREACH || r.err == QNNET_EHOSTUNREACH || r.hasSendSucc || r.errCount == 0)) {
+            drop = true;
+        }
+        if (drop) {
+            DW_LOG(QNLOG_ERROR, "(%s) Send message failed:%d, locator deleted.", DataWriterTopicName(dw), (int)r.err);
+            result = (QN_INT32)r.err;
+            release.push_back(r);
+            PublisherSendInfoList::iterator at = ep->sendInfos.begin();
+            for (QN_UINT32 k = 0; k < i; ++k) ++at;
+            ep->sendInfos.erase(at);
+            if (pos < P0) {
+                --P;
+            }
+        } else {
+            ++i;
+        }
+        ++pos;
+    }
+    ep->validSendInfoIdx = P;
+    // Records moved down: their reconnection events follow them.
+    for (QN_UINT32 i = 0; i < (QN_UINT32)ep->sendInfos.size(); ++i) {
+        if (ep->sendInfos[i].reconnEvent != NULL) {
+            ep->sendInfos[i].reconnEvent->param = &ep->sendInfos[i];
+        }
+    }
+    if (release.size() != 0) {
+        PublisherDestroySendInfos(dw, &release);
+    }
+    return result;
+}
+
+int DataWriterTcpReconnEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
+{
+    if (type == DELETING || event == NULL || event->param == NULL) {
+        return 0;
+    }
+    PublisherSendInfo* r = (PublisherSendInfo*)event->param;
+    PublisherImpl* pub = r->pub;
+    if (pub == NULL) {
+        return 0;
+    }
+    // The swap happens under the publisher's lock, so no send uses a half-replaced locator.
+    QNThreadMutexAcquire(&pub->pubRscLock);
+    if (event->delFlag) {
+        QNThreadMutexRelease(&pub->pubRscLock);
+        return 0;
+    }
+    r = (PublisherSendInfo*)event->param;
+    if (r->locator == NULL) {
+        pub->generalTimer->removeEvent(event, false);
+        r->reconnEvent = NULL;
+        QNThreadMutexRelease(&pub->pubRscLock);
+        return 0;
+    }
+    QNNetLocator* old = r->locator;
+    bool ready = false;
+    if (r->reconnLocator == NULL) {
+        r->reconnLocator = QNNetCreateLocator(old->type, old->rawAddr, old->port, 2);
+        if (r->reconnLocator == NULL) {
+            DW_LOG(QNLOG_ERROR, "TCP locator reconnect failed when creating new locator, remote addr %s:%u.",
+                   QNNetLocatorToString(old), old->port);
+            QNThreadMutexRelease(&pub->pubRscLock);
+            return 0;
+        }
+        const QN_UINT32 on = 1;
+        QNNetECode c = QNNetSetOption(r->reconnLocator, QNNET_LOPT_NONBLOCK, &on, NULL, 0);
+        if (c != QNNET_SUCCEED) {
+            QNNetDeleteLocator(r->reconnLocator);
+            r->reconnLocator = NULL;
+            DW_LOG(QNLOG_ERROR, "TCP locator reconnect failed when setting non-block %u, remote addr %s:%u.", (unsigned)c,
+                   QNNetLocatorToString(old), old->port);
+            QNThreadMutexRelease(&pub->pubRscLock);
+            return 0;
+        }
+        QN_INT32 o = QNNetTCPListenThread::setTimeoutOption(r->reconnLocator, false);
+        if (o < 0) DW_LOG(QNLOG_WARNING, "QNNetTCPListenThread::setTimeoutOption failed(%d).", (int)o);
+        o = QNNetTCPListenThread::setKeepAliveOption(r->reconnLocator, false);
+        if (o < 0) DW_LOG(QNLOG_WARNING, "QNNetTCPListenThread::setKeepAliveOption failed(%d).", (int)o);
+        c = QNNetConnect(r->reconnLocator, NULL, 0);
+        if (c == QNNET_SUCCEED) {
+            ready = true;
+        } else if (c == QNNET_EWOULDBLOCK || c == QNNET_EAGAIN || c == QNNET_EINPROGRESS) {
+            DW_LOG(QNLOG_USER_INFO, "TCP locator reconnecting, waiting for it, remote addr %s:%u.",
+                   QNNetLocatorToString(old), old->port);
+        } else {
+            QNNetDeleteLocator(r->reconnLocator);
+            r->reconnLocator = NULL;
+            DW_LOG(QNLOG_ERROR, "TCP locator reconnect failed when connecting %u, retrying, remote addr %s:%u.",
+                   (unsigned)c, QNNetLocatorToString(old), old->port);
+        }
+    } else {
+        QNNetLocator* active[1] = {NULL};
+        QN_UINT32 n = 0;
+        const QNNetTimeVal wait = {0, 100000};
+        QNNetECode c = QNNetSelect(&r->reconnLocator, 1, active, &n, &wait, QNNET_NOPT_SELWRLOCATOR, 0);
+        if (c == QNNET_SUCCEED && n == 1) {
+            ready = true;
+        } else if (c == QNNET_SUCCEED || c == QNNET_EWOULDBLOCK || c == QNNET_EAGAIN || c == QNNET_ETIMEDOUT ||
+                   c == QNNET_EINPROGRESS) {
+            DW_LOG(QNLOG_USER_INFO, "TCP locator reconnecting, waiting for it, remote addr %s:%u.",
+                   QNNetLocatorToString(old), old->port);
+        } else {
+            QNNetDeleteLocator(r->reconnLocator);
+            r->reconnLocator = NULL;
+            DW_LOG(QNLOG_ERROR, "TCP locator reconnect failed %u, retrying, remote addr %s:%u.", (unsigned)c,
+                   QNNetLocatorToString(old), old->port);
+        }
+    }
+    if (ready) {
+        const QN_UINT32 off = 0;
+        if (QNNetSetOption(r->reconnLocator, QNNET_LOPT_NONBLOCK, &off, NULL, 0) != QNNET_SUCCEED) {
+            QNNetDeleteLocator(r->reconnLocator);
+            r->reconnLocator = NULL;
+            DW_LOG(QNLOG_ERROR, "TCP locator reconnect failed when setting block %u, remote addr %s:%u.", 0u,
+                   QNNetLocatorToString(old), old->port);
+        } else {
+            // New connection complete, then the old one released, then the flag cleared.
+            r->addr = NULL;
+            QNNetDeleteLocator(old);
+            r->locator = r->reconnLocator;
+            r->addr = &r->locator->addr;
+            r->reconnLocator = NULL;
+            pub->generalTimer->removeEvent(event, false);
+            r->reconnEvent = NULL;
+            r->reconnecting = false;
+            DW_LOG(QNLOG_USER_INFO, "TCP locator reconnect successfully, remote addr %s:%u.",
+                   QNNetLocatorToString(r->locator), r->locator->port);
+        }
+    }
+    QNThreadMutexRelease(&pub->pubRscLock);
+    return 0;
+}

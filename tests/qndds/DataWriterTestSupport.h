@@ -1,0 +1,129 @@
+#pragma once
+// A participant with a publisher and the test topics, writers made on it,
+// synthetic remote readers as discovery would give them, and a plain UDP
+// receiver on 127.0.0.1.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DataWriterImpl.h"
+#include "DiscoveredReaderData.h"
+#include "DomainParticipantOperations.h"
+#include "FactorySupport.h"
+#include "PublisherImpl.h"
+#include "QNDDSEntitySeams.h"
+#include "RemoteReaderList.h"
+#include "SampleManager.h"
+#include "TestTypePlugin.h"
+#include "TopicImpl.h"
+
+namespace dwtest {
+
+struct UdpReceiver {
+    int fd = -1;
+    QN_UINT32 port = 0;
+    UdpReceiver()
+    {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        int big = 4 << 20;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof(big));
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, (sockaddr*)&a, sizeof(a));
+        socklen_t len = sizeof(a);
+        getsockname(fd, (sockaddr*)&a, &len);
+        port = ntohs(a.sin_port);
+    }
+    ~UdpReceiver() { close(fd); }
+    // The next datagram, or empty when none came within the limit.
+    std::vector<QN_UINT8> next(int ms = 2000)
+    {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) return {};
+        std::vector<QN_UINT8> buf(70000);
+        ssize_t n = recv(fd, buf.data(), buf.size(), 0);
+        buf.resize(n > 0 ? (size_t)n : 0);
+        return buf;
+    }
+};
+
+struct Reader {
+    DiscoveredReaderData* rd = nullptr;
+    GUID_t guid{};
+    Reader() = default;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader()
+    {
+        if (rd != nullptr) DiscoveredReaderDataDestroySample(nullptr, rd, nullptr);
+    }
+};
+
+// A remote reader of participant `host` with entity key `key`; port 0: no locators of its own.
+inline void MakeReader(Reader& r, QN_UINT32 host, QN_UINT8 key, DDS_ReliabilityQosPolicyKind rel,
+                       DDS_DurabilityQosPolicyKind dur, QN_UINT32 port = 0)
+{
+    r.rd = DiscoveredReaderDataCreateSample(nullptr, false, nullptr);
+    r.guid = GUID_t{};
+    r.guid.m_prefix.m_hostId = host;
+    r.guid.m_entityId.entityKey[2] = key;
+    r.guid.m_entityId.entityKind = 0x07;
+    r.rd->m_rtpsReaderInfo.m_remoteGUID = r.guid;
+    r.rd->m_dcpsSubData.reliability.kind = rel;
+    r.rd->m_dcpsSubData.durability.kind = dur;
+    if (port != 0) {
+        const QN_UINT8 addr[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
+        LocatorListInsert(&r.rd->m_rtpsReaderInfo.m_unicastLocatorList, 1, port, addr);
+        r.rd->m_rtpsReaderInfo.m_readerSpecificLocators = true;
+    }
+}
+
+struct Fixture : ::testing::Test {
+    DomainParticipantFactoryImpl* f = nullptr;
+    DomainParticipantImpl* dp = nullptr;
+    PublisherImpl* pub = nullptr;
+    TopicImpl* bytesTopic = nullptr;
+    TopicImpl* keyedTopic = nullptr;
+    QN_UINT32 domain = 70;
+
+    void SetUp() override
+    {
+        f = omktest::StartQuietFactory("datawriter");
+        ASSERT_NE(nullptr, f);
+        dp = DomainParticipantFactoryCreateParticipant(f, domain, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, dp);
+        ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
+        pub = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, pub);
+        bytesTopic = DomainParticipantCreateTopic(dp, "bytes", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+        keyedTopic = DomainParticipantCreateTopic(dp, "keyed", "DDS_KeyedString", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, bytesTopic);
+        ASSERT_NE(nullptr, keyedTopic);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
+        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
+        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
+    }
+    DataWriterImpl* make(TopicImpl* topic, const std::function<void(DDS_DataWriterQos&)>& tune = nullptr,
+                         PublisherImpl* on = nullptr)
+    {
+        DDS_DataWriterQos q;
+        DDS_DefaultDataWriterQosInitial(&q);
+        if (tune) tune(q);
+        DataWriterImpl* dw = PublisherCreateDataWriter(on != nullptr ? on : pub, topic, &q, nullptr, 0);
+        DDS_DataWriterQosDestroy(&q);
+        return dw;
+    }
+};
+
+}  // namespace dwtest
