@@ -76,48 +76,12 @@ QN_INT32 QNSedpSendManualByParticipantLiveliness(QNSedp*)
     return 0;
 }
 
-void DataWriterResumePublications(DataWriterImpl*) {}
-
-void DataWriterInfoCoherentChangesBegined(DataWriterImpl*) {}
-
-void DataWriterInfoCoherentChangesEnded(DataWriterImpl*) {}
-
-DDS_ReturnCode_t DataWriterWaitForAcknowledgments(DataWriterImpl*, const DDS_Duration_t*)
-{
-    return DDS_RETCODE_OK;
-}
-
-QN_INT32 DataWriterInfoLivelinessAssert(DataWriterImpl*)
-{
-    return 0;
-}
-
 int DataWriterInfoHeartbeat(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
 {
     return 0;
 }
 
-int DataWriterInfoDeadlineMissed(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
-{
-    return 0;
-}
-
-int DataWriterInfoLivelinessLost(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)
-{
-    return 0;
-}
-
-QN_INT32 DataWriterInfoPlainStatus(DataWriterImpl*, DDS_StatusKind)
-{
-    return 0;
-}
-
 QN_INT32 DataWriterSendGapToNoDstReader(DataWriterImpl*, ReaderInfo*)
-{
-    return 0;
-}
-
-QN_INT32 DataWriterBatchFlushImpl(DataWriterImpl*, ReaderInfo*)
 {
     return 0;
 }
