@@ -385,12 +385,7 @@ TEST_F(StatusFixture, FlushNeedsAnEnabledBatchingWriter)
 
 TEST_F(StatusFixture, CoherentSetMarksTheWritersBetweenBeginAndEnd)
 {
-    DDS_PublisherQos pq;
-    DDS_DefaultPublisherQosInitial(&pq);
-    pq.presentation.coherent_access = true;
-    pq.presentation.access_scope = DDS_TOPIC_PRESENTATION_QOS;
-    PublisherImpl* cp = DomainParticipantCreatePublisher(dp, &pq, nullptr, 0);
-    DDS_PublisherQosDestroy(&pq);
+    PublisherImpl* cp = dwtest::CoherentPublisher(dp);
     ASSERT_NE(nullptr, cp);
     DataWriterImpl* a = make(bytesTopic, nullptr, cp);
     DataWriterImpl* b = make(bytesTopic, [](DDS_DataWriterQos& q) { q.batch.enable = true; }, cp);

@@ -297,6 +297,12 @@ QNDDS_API DDS_ReturnCode_t DataWriterGetSendStatus(DataWriterImpl* writer, DDS_P
  * with its prefix; BAD_PARAMETER when neither exists. */
 QNDDS_API DDS_ReturnCode_t DataWriterGetSendStatusWithHandle(DataWriterImpl* writer, DDS_PublicationSendStatus* status,
                                                              const DDS_InstanceHandle_t* dst);
+/* Batching step of a write (locks held, sample serialized): joins, closes or
+ * bypasses the open batch; OK, or the failure of a flush or send it made. */
+DDS_ReturnCode_t DataWriterBatchStep(DataWriterImpl* writer, struct WriterSampleDataContainer* sample,
+                                     const DDS_Time_t& ts, ReaderInfo* reader, struct RemoteDREndpoint* ep);
+/* The batch timer's callback: flushes the open batch under pubRscLock. */
+int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 QNDDS_API QN_INT32 DataWriterPrintSendStatus(DataWriterImpl* writer, const DDS_PublicationSendStatusSeq* statuses);
 QNDDS_END_C
 
