@@ -193,4 +193,19 @@ TEST_F(BatchFixture, OpenCoherentSetGivesTheLongHeaderWithInlineQos)
     EXPECT_EQ(44u + 8 + 8, U16(after, 34));
 }
 
+// Without a batch record the sample is not kept unsent: the write fails and
+// the next sample gets the same number.
+TEST_F(BatchFixture, WriteWithoutABatchRecordFailsAndGivesItsNumberBack)
+{
+    DataWriterImpl* dw = batching();
+    ASSERT_NE(nullptr, dw);
+    dw->statistic.batchInfo.maxBatches = 0;  // below what the QoS lets one ask for
+    BytesSample s(1);
+    EXPECT_EQ(DDS_RETCODE_OUT_OF_RESOURCES, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+    QNSequenceNumber sn;
+    dw->sampleManager->getCurMaxSn(sn);
+    EXPECT_EQ(0, sn.qpart);
+    EXPECT_TRUE(rx.next(50).empty());
+}
+
 }  // namespace

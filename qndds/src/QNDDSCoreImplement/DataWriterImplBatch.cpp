@@ -109,6 +109,11 @@ WriterSubmsgDataBatch* SampleManager::addBatchElement(WriterSubmsgData& sample)
             }
             b = new (mem) WriterSubmsgDataBatch();
             InitHeader(dw, b);
+        } else if (m_batchSamples.num == 0) {
+            // No batch may exist at all: nothing to reuse either.
+            DW_LOG(QNLOG_WARNING, "Alloc new batch sample failed in DataWriter %s of topic %s.",
+                   GuidToString(&dw->guid), DataWriterTopicName(dw));
+            return NULL;
         } else {
             b = static_cast<WriterSubmsgDataBatch*>(m_batchSamples.header.next);
             m_batchSamples.removeSample(b);
