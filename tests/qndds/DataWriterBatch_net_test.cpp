@@ -208,4 +208,27 @@ TEST_F(BatchFixture, WriteWithoutABatchRecordFailsAndGivesItsNumberBack)
     EXPECT_TRUE(rx.next(50).empty());
 }
 
+// Batches closed and opened while publication is suspended leave, in order, on resume.
+TEST_F(BatchFixture, ResumeSendsHeldBatchesWhole)
+{
+    DataWriterImpl* dw = batching();
+    BytesSample s(1);
+    ASSERT_EQ(DDS_RETCODE_OK, PublisherSuspendPublications(pub));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+    }
+    EXPECT_TRUE(rx.next(50).empty());
+    ASSERT_EQ(DDS_RETCODE_OK, PublisherResumePublications(pub));
+    const Bytes first = rx.next(), second = rx.next();
+    ASSERT_GT(first.size(), 76u);
+    ASSERT_GT(second.size(), 76u);
+    EXPECT_EQ(0x18, first[32]);
+    EXPECT_EQ(1u, U32(first, 32 + 20));
+    EXPECT_EQ(3u, U32(first, 32 + 36));
+    EXPECT_EQ(0x18, second[32]);
+    EXPECT_EQ(2u, U32(second, 32 + 20));
+    EXPECT_EQ(1u, U32(second, 32 + 36));
+    EXPECT_TRUE(rx.next(50).empty());
+}
+
 }  // namespace

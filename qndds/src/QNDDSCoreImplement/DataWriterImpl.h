@@ -301,6 +301,8 @@ QNDDS_API DDS_ReturnCode_t DataWriterGetSendStatusWithHandle(DataWriterImpl* wri
  * bypasses the open batch; OK, or the failure of a flush or send it made. */
 DDS_ReturnCode_t DataWriterBatchStep(DataWriterImpl* writer, struct WriterSampleDataContainer* sample,
                                      const DDS_Time_t& ts, ReaderInfo* reader, struct RemoteDREndpoint* ep);
+/* Sends the batches closed while publication was suspended; the first failure or 0. */
+QN_INT32 DataWriterSendHeldBatches(DataWriterImpl* writer);
 /* The batch timer's callback: flushes the open batch under pubRscLock. */
 int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 QNDDS_API QN_INT32 DataWriterPrintSendStatus(DataWriterImpl* writer, const DDS_PublicationSendStatusSeq* statuses);

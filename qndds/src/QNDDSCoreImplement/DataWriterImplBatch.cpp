@@ -76,6 +76,11 @@ WriterSubmsgDataBatch* SampleManager::getFirstUnsentBatchSample()
     if (m_batchSamples.num == 0 || newest->sampleState != SAMPLESTATE_UNSENT) {
         return NULL;
     }
+    // Closed but held back (publication suspended): no longer open.
+    const WriterSubmsgDataBatch* b = static_cast<WriterSubmsgDataBatch*>(newest);
+    if (b->lastSample != NULL && b->lastSample->sampleState != SAMPLESTATE_UNSENT) {
+        return NULL;
+    }
     return static_cast<WriterSubmsgDataBatch*>(newest);
 }
 
@@ -322,6 +327,21 @@ QN_INT32 DataWriterBatchFlushImpl(DataWriterImpl* dw, ReaderInfo*)
     // The next batched write restarts the timer's countdown.
     dw->statistic.asyncBatchFlushPause = true;
     return r != 0 ? DDS_RETCODE_ERROR : DDS_RETCODE_OK;
+}
+
+QN_INT32 DataWriterSendHeldBatches(DataWriterImpl* dw)
+{
+    QN_INT32 r = 0;
+    SampleLinkList& h = dw->sampleManager->m_batchSamples;
+    for (WriterSampleEx* s = h.header.next; h.num != 0 && s != NULL && s != &h.header; s = s->next) {
+        WriterSubmsgDataBatch* b = static_cast<WriterSubmsgDataBatch*>(s);
+        if (b->sampleState == SAMPLESTATE_UNSENT && b->lastSample != NULL &&
+            b->lastSample->sampleState != SAMPLESTATE_UNSENT) {
+            const QN_INT32 x = SendBatch(dw, b, NULL, NULL);
+            r = r != 0 ? r : x;
+        }
+    }
+    return r;
 }
 
 int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)

@@ -416,6 +416,12 @@ void DataWriterInfoCoherentChangesEnded(DataWriterImpl* dw)
 void DataWriterResumePublications(DataWriterImpl* dw)
 {
     DW_DEBUG(dw, 1470, "Resuming publication.");
+    if (dw->statistic.enableBatch) {
+        // Batched samples go in their batches, never one by one.
+        DataWriterSendHeldBatches(dw);
+        DataWriterBatchFlushImpl(dw, NULL);
+        return;
+    }
     DataWriterSendUnsentData(dw, NULL, NULL, NULL);
 }
 
