@@ -1,6 +1,6 @@
 // A best-effort writer's write() of 64 B and 1 KiB samples to one matched UDP
 // endpoint on 127.0.0.1, against sendmsg of a datagram of the same size, and
-// the heap allocations per write after warm-up.
+// the heap allocations per write after warm-up; 1 KiB samples also batched.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -62,6 +62,7 @@ struct World {
     PublisherImpl* pub = nullptr;
     TopicImpl* topic = nullptr;
     DataWriterImpl* dw = nullptr;
+    DataWriterImpl* batched = nullptr;
     DiscoveredReaderData* rd = nullptr;
     int rx = -1;
     sockaddr_in rxAddr = {};
@@ -90,8 +91,14 @@ bool setUp()
     DDS_DefaultDataWriterQosInitial(&wq);
     wq.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
     g.dw = PublisherCreateDataWriter(g.pub, g.topic, &wq, nullptr, 0);
+    // The same writer with batches of 32 samples.
+    wq.batch.enable = true;
+    wq.batch.max_samples = 32;
+    wq.batch.max_data_bytes = 64 << 10;
+    wq.history.depth = 64;
+    g.batched = PublisherCreateDataWriter(g.pub, g.topic, &wq, nullptr, 0);
     DDS_DataWriterQosDestroy(&wq);
-    if (g.dw == nullptr) return false;
+    if (g.dw == nullptr || g.batched == nullptr) return false;
 
     g.rx = socket(AF_INET, SOCK_DGRAM, 0);
     int big = 8 << 20;
@@ -120,7 +127,7 @@ bool setUp()
     const QN_UINT8 addr[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
     LocatorListInsert(&g.rd->m_rtpsReaderInfo.m_unicastLocatorList, 1, ntohs(g.rxAddr.sin_port), addr);
     g.rd->m_rtpsReaderInfo.m_readerSpecificLocators = true;
-    return DataWriterMatchReader(g.dw, &r, g.rd) == 0;
+    return DataWriterMatchReader(g.dw, &r, g.rd) == 0 && DataWriterMatchReader(g.batched, &r, g.rd) == 0;
 }
 
 // The datagram a write of n payload bytes makes: header, INFO_TS, DATA, payload.
@@ -147,27 +154,39 @@ void PlainSendmsg(benchmark::State& state)
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)n);
 }
 
-void DataWriterWriteUdp(benchmark::State& state)
+void WriteLoop(benchmark::State& state, DataWriterImpl* dw)
 {
     const size_t n = (size_t)state.range(0);
     std::vector<QN_UINT8> payload(n, 0x5a);
     DDS_Bytes b;
     DDS_OctetSeq_from_array(&b.value, payload.data(), (DDS_ULong)n);
     for (int i = 0; i < 100; ++i) {
-        DataWriterWrite(g.dw, &b, &DDS_HANDLE_NIL_NATIVE);
+        DataWriterWrite(dw, &b, &DDS_HANDLE_NIL_NATIVE);
     }
     const long before = Mallocs();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(DataWriterWrite(g.dw, &b, &DDS_HANDLE_NIL_NATIVE));
+        benchmark::DoNotOptimize(DataWriterWrite(dw, &b, &DDS_HANDLE_NIL_NATIVE));
     }
     state.counters["mallocs_per_write"] =
         state.iterations() != 0 ? (double)(Mallocs() - before) / (double)state.iterations() : 0.0;
     DDS_OctetSeq_finalize(&b.value);
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)DatagramSize(n));
+    state.SetItemsProcessed((int64_t)state.iterations());
+}
+
+void DataWriterWriteUdp(benchmark::State& state)
+{
+    WriteLoop(state, g.dw);
+}
+
+void DataWriterWriteBatchedUdp(benchmark::State& state)
+{
+    WriteLoop(state, g.batched);
 }
 
 BENCHMARK(PlainSendmsg)->Arg(64)->Arg(1024);
 BENCHMARK(DataWriterWriteUdp)->Arg(64)->Arg(1024);
+BENCHMARK(DataWriterWriteBatchedUdp)->Arg(1024);
 
 }  // namespace
 
@@ -185,9 +204,12 @@ int main(int argc, char** argv)
         printf("  write, %s B: %.3f\n", size,
                reporter.ratio(std::string("DataWriterWriteUdp/") + size, std::string("PlainSendmsg/") + size));
     }
+    printf("1 KiB samples/s, batched over unbatched: %.3f\n",
+           reporter.ratio("DataWriterWriteBatchedUdp/1024", "DataWriterWriteUdp/1024"));
     g.stop.store(true);
     g.drain.join();
     DataWriterDismatchReader(g.dw, &g.rd->m_rtpsReaderInfo.m_remoteGUID);
+    DataWriterDismatchReader(g.batched, &g.rd->m_rtpsReaderInfo.m_remoteGUID);
     DiscoveredReaderDataDestroySample(nullptr, g.rd, nullptr);
     DomainParticipantDeleteContainedEntities(g.dp);
     DomainParticipantFactoryDeleteParticipant(g.f, g.dp);

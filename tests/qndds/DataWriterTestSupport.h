@@ -86,6 +86,29 @@ inline void MakeReader(Reader& r, QN_UINT32 host, QN_UINT8 key, DDS_ReliabilityQ
     }
 }
 
+// Little-endian fields of a received datagram.
+inline QN_UINT32 U16(const std::vector<QN_UINT8>& b, size_t at)
+{
+    return (QN_UINT32)b[at] | ((QN_UINT32)b[at + 1] << 8);
+}
+
+inline QN_UINT32 U32(const std::vector<QN_UINT8>& b, size_t at)
+{
+    return U16(b, at) | (U16(b, at + 2) << 16);
+}
+
+// A publisher whose writers change coherently per topic.
+inline PublisherImpl* CoherentPublisher(DomainParticipantImpl* dp)
+{
+    DDS_PublisherQos pq;
+    DDS_DefaultPublisherQosInitial(&pq);
+    pq.presentation.coherent_access = true;
+    pq.presentation.access_scope = DDS_TOPIC_PRESENTATION_QOS;
+    PublisherImpl* p = DomainParticipantCreatePublisher(dp, &pq, nullptr, 0);
+    DDS_PublisherQosDestroy(&pq);
+    return p;
+}
+
 struct Fixture : ::testing::Test {
     DomainParticipantFactoryImpl* f = nullptr;
     DomainParticipantImpl* dp = nullptr;

@@ -18,6 +18,8 @@
 #include "SerializedDataHeader.h"
 #include "SystemConfiguration.h"
 #include "DDSMsgStatisticsInfo.h"
+#include "QNSeqTypeDefine.h"
+#include "SubscriptionBuiltinTopicData.h"
 
 struct PublisherImpl;
 struct TopicImpl;
@@ -277,6 +279,38 @@ QN_INT32 DataWriterSendUnsentData(DataWriterImpl* writer, struct WriterSampleEx*
                                   struct RemoteDREndpoint* ep);
 QN_INT32 DataWriterProcSendFailed(DataWriterImpl* writer, struct RemoteDREndpoint* ep, int line, const char* func);
 int DataWriterTcpReconnEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+/* Statuses and time-based policies. Getters copy the status, zero its
+ * changes and clear its bit: OK, or BAD_PARAMETER for a null argument. */
+QNDDS_API QN_UINT16 DataWriterGetStatusChanges(DataWriterImpl* writer);
+QNDDS_API DDS_ReturnCode_t DataWriterGetLivelinessLostStatus(DataWriterImpl* writer, DDS_LivelinessLostStatus* status);
+QNDDS_API DDS_ReturnCode_t DataWriterGetOfferedDeadlineMissedStatus(DataWriterImpl* writer,
+                                                                     DDS_OfferedDeadlineMissedStatus* status);
+/* ERROR when the policy counters cannot be copied (nothing is reset then). */
+QNDDS_API DDS_ReturnCode_t DataWriterGetOfferedIncompatibleQosStatus(DataWriterImpl* writer,
+                                                                      DDS_OfferedIncompatibleQosStatus* status);
+QNDDS_API DDS_ReturnCode_t DataWriterGetPublicationMatchedStatus(DataWriterImpl* writer,
+                                                                  DDS_PublicationMatchedStatus* status);
+QNDDS_API DDS_ReturnCode_t DataWriterAssertLiveliness(DataWriterImpl* writer);
+QNDDS_API DDS_ReturnCode_t DataWriterFlush(DataWriterImpl* writer);
+QNDDS_API DDS_ReturnCode_t DataWriterGetMatchedSubscriptions(DataWriterImpl* writer, DDS_InstanceHandleSeq* handles);
+QNDDS_API DDS_ReturnCode_t DataWriterGetMatchedSubscriptionData(DataWriterImpl* writer,
+                                                                 const DDS_InstanceHandle_t* handle,
+                                                                 DDS_SubscriptionBuiltinTopicData* data);
+/* One entry per endpoint; the entries' own sequences are grown as needed. */
+QNDDS_API DDS_ReturnCode_t DataWriterGetSendStatus(DataWriterImpl* writer, DDS_PublicationSendStatusSeq* statuses);
+/* The entry of the endpoint with the handle's GUID, else of the last one
+ * with its prefix; BAD_PARAMETER when neither exists. */
+QNDDS_API DDS_ReturnCode_t DataWriterGetSendStatusWithHandle(DataWriterImpl* writer, DDS_PublicationSendStatus* status,
+                                                             const DDS_InstanceHandle_t* dst);
+/* Batching step of a write (locks held, sample serialized): joins, closes or
+ * bypasses the open batch; OK, or the failure of a flush or send it made. */
+DDS_ReturnCode_t DataWriterBatchStep(DataWriterImpl* writer, struct WriterSampleDataContainer* sample,
+                                     const DDS_Time_t& ts, ReaderInfo* reader, struct RemoteDREndpoint* ep);
+/* Sends the batches closed while publication was suspended; the first failure or 0. */
+QN_INT32 DataWriterSendHeldBatches(DataWriterImpl* writer);
+/* The batch timer's callback: flushes the open batch under pubRscLock. */
+int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+QNDDS_API QN_INT32 DataWriterPrintSendStatus(DataWriterImpl* writer, const DDS_PublicationSendStatusSeq* statuses);
 QNDDS_END_C
 
 #endif /* QNDDS_DATAWRITERIMPL_H */

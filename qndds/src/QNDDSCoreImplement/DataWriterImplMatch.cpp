@@ -49,15 +49,8 @@ void RecomputeRemoteReaderId(DataWriterImpl* dw)
 
 void MatchedChanged(DataWriterImpl* dw, const GUID_t& reader, int change)
 {
-    DDS_PublicationMatchedStatus& st = dw->publicationMatchedStatus;
-    st.last_subscription_handle = HandleOf(reader);
-    st.current_count += change;
-    st.current_count_change += change;
-    if (change > 0) {
-        ++st.total_count;
-        ++st.total_count_change;
-    }
-    DataWriterInfoPlainStatus(dw, DDS_PUBLICATION_MATCHED_STATUS);
+    dw->publicationMatchedStatus.last_subscription_handle = HandleOf(reader);
+    DataWriterInfoPlainStatus(dw, DDS_PUBLICATION_MATCHED_STATUS, change, NULL);
 }
 
 /* Drops one reference; at zero the endpoint's send records go and it leaves the list. */
@@ -392,7 +385,7 @@ QN_INT32 DataWriterQosCompatibleCheck(DataWriterImpl* dw, const DiscoveredReader
         if (DataWriterSetQosRxOMatchFailed(dw, rows[i].policy, i) != 0) {
             return 1;
         }
-        DataWriterInfoPlainStatus(dw, DDS_OFFERED_INCOMPATIBLE_QOS_STATUS);
+        DataWriterInfoPlainStatus(dw, DDS_OFFERED_INCOMPATIBLE_QOS_STATUS, 1, NULL);
         return rows[i].result;
     }
     if (!QNDDSSystemDataWriterConfigRxO(&dw->m_dwConfig, &r.property_list)) {

@@ -484,8 +484,11 @@ DDS_ReturnCode_t DataWriterWriteWDstImpl(DataWriterImpl* dw, const void* sample,
             ep = dw->remoteReaders->findEndpoint(*dst);
         }
     }
-    // The batching step is not built: batched samples go out one by one too.
-    result = SendResult(DataWriterSendUnsentData(dw, s, reader, ep));
+    if (st.enableBatch && !s->disableBatch) {
+        result = DataWriterBatchStep(dw, s, ts, reader, ep);
+    } else {
+        result = SendResult(DataWriterSendUnsentData(dw, s, reader, ep));
+    }
     if (reader != NULL && !(st.enableBatch && !s->disableBatch)) {
         DataWriterSendGapToNoDstReader(dw, reader);
     }

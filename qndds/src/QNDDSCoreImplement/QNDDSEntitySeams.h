@@ -39,7 +39,9 @@ QN_INT32 QNSedpGetLocalWriterLocators(QNSedp* sedp, DataWriterImpl* writer, Loca
 int DataWriterInfoHeartbeat(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 int DataWriterInfoDeadlineMissed(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 int DataWriterInfoLivelinessLost(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
-QN_INT32 DataWriterInfoPlainStatus(DataWriterImpl* writer, DDS_StatusKind kind);
+/* Records a status change (param: the instance of a missed deadline, else
+ * null) and hands it to the writer's listener or up the chain; 0. */
+QN_INT32 DataWriterInfoPlainStatus(DataWriterImpl* writer, DDS_StatusKind kind, QN_INT32 change, void* param);
 QN_INT32 DataWriterSendGapToNoDstReader(DataWriterImpl* writer, ReaderInfo* reader);
 QN_INT32 DataWriterBatchFlushImpl(DataWriterImpl* writer, ReaderInfo* reader);
 /* Data reader. */

@@ -81,6 +81,15 @@ public:
     void getCurMaxSn(QNSequenceNumber& sn) const { sn = m_curMaxSeqNum; }
     bool needFastHb() const { return m_ackingWaitingList.size() != 0; }
     QN_UINT32 waitForAllAcked(const DDS_Duration_t* maxWait);
+    /* Batching: the open batch with the sample added (null: no memory), the
+     * open batch closed for sending (null: none open), the open batch, the
+     * oldest batch numbered at least batchSn. */
+    WriterSubmsgDataBatch* addBatchElement(WriterSubmsgData& sample);
+    WriterSubmsgDataBatch* flushBatch();
+    WriterSubmsgDataBatch* getFirstUnsentBatchSample();
+    WriterSubmsgDataBatch* getBatchSample(const QNSequenceNumber& batchSn);
+    void getMaxBatchSn(QNSequenceNumber& sn) const { sn = m_curMaxBatchSeqNum; }
+    bool needBatchHb() const { return m_batchSamples.num != 0; }
 
     QNNetBuf rtpsHeader;
     QNNetBuf encapsulationHeader;

@@ -1,0 +1,234 @@
+// Batching on the wire: byte-exact DATA_BATCH datagrams from a best-effort
+// writer to a reader record on 127.0.0.1, closed by count, by size, by a
+// fragmented sample, on request and by the flush timer.
+#include "DataWriterTestSupport.h"
+
+#include <string.h>
+
+namespace {
+
+using Bytes = std::vector<QN_UINT8>;
+using dwtest::MakeReader;
+using dwtest::U16;
+using dwtest::U32;
+using dwtest::Reader;
+using dwtest::UdpReceiver;
+
+struct BytesSample {
+    DDS_Bytes b;
+    explicit BytesSample(size_t n, QN_UINT8 fill = 0x10)
+    {
+        std::vector<QN_UINT8> v(n);
+        for (size_t i = 0; i < n; ++i) v[i] = (QN_UINT8)(fill + i);
+        DDS_OctetSeq_from_array(&b.value, v.data(), (DDS_ULong)n);
+    }
+    ~BytesSample() { DDS_OctetSeq_finalize(&b.value); }
+};
+
+struct BatchFixture : dwtest::Fixture {
+    UdpReceiver rx;
+    Reader reader;
+    void SetUp() override
+    {
+        domain = 74;
+        Fixture::SetUp();
+        MakeReader(reader, 0x0A0B0C0D, 1, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
+    }
+    DataWriterImpl* batching(const std::function<void(DDS_DataWriterQos&)>& tune = nullptr, PublisherImpl* on = nullptr)
+    {
+        DataWriterImpl* dw = make(bytesTopic,
+                                  [&](DDS_DataWriterQos& q) {
+                                      q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
+                                      q.batch.enable = true;
+                                      q.batch.max_samples = 3;
+                                      q.batch.max_data_bytes = 1 << 20;
+                                      // Room for the batched samples of one instance.
+                                      q.history.depth = 16;
+                                      if (tune) tune(q);
+                                  },
+                                  on);
+        EXPECT_NE(nullptr, dw);
+        EXPECT_EQ(0, DataWriterMatchReader(dw, &reader.guid, reader.rd));
+        return dw;
+    }
+};
+
+// Writes one sample stamped with the given time.
+DDS_ReturnCode_t WriteAt(DataWriterImpl* dw, const DDS_Bytes* b, DDS_Long sec, DDS_ULong ns)
+{
+    const DDS_Time_t t = {sec, ns};
+    return DataWriterWriteWTimestamp(dw, b, &DDS_HANDLE_NIL_NATIVE, &t);
+}
+
+// Three one-byte samples: one DATA_BATCH at the third write, every byte checked.
+TEST_F(BatchFixture, ThirdSampleSendsOneExactBatchAndTheFourthOpensTheNext)
+{
+    DataWriterImpl* dw = batching();
+    BytesSample s(1);
+    for (QN_UINT32 i = 0; i < 2; ++i) {
+        ASSERT_EQ(DDS_RETCODE_OK, WriteAt(dw, &s.b, 5, 100 + i));
+    }
+    EXPECT_TRUE(rx.next(50).empty());
+    ASSERT_EQ(DDS_RETCODE_OK, WriteAt(dw, &s.b, 5, 102));
+    const Bytes got = rx.next();
+    ASSERT_EQ(128u, got.size());
+    // INFO_TS with the first sample's time.
+    const Bytes infoTs = {0x09, 0x01, 0x08, 0x00, 5, 0, 0, 0, 100, 0, 0, 0};
+    EXPECT_EQ(infoTs, Bytes(got.begin() + 20, got.begin() + 32));
+    Bytes head = {0x18, 0x01, 92, 0, 0, 0, 32, 0, 0, 0, 0, 0};
+    const QN_UINT8* wid = (const QN_UINT8*)&dw->guid.m_entityId;
+    head.insert(head.end(), wid, wid + 4);
+    const Bytes rest = {0, 0, 0, 0, 1, 0, 0, 0,   // batch 1
+                        0, 0, 0, 0, 1, 0, 0, 0,   // first sample 1
+                        2, 0, 0, 0, 3, 0, 0, 0,   // last is 2 further, 3 samples
+                        24, 0, 0, 0};             // information blocks' bytes
+    head.insert(head.end(), rest.begin(), rest.end());
+    EXPECT_EQ(head, Bytes(got.begin() + 32, got.begin() + 76));
+    // Consecutive numbers, infinite time resolution: three plain 8-byte entries.
+    const Bytes info = {0, 0x08, 4, 0, 8, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(info, Bytes(got.begin() + 76 + 8 * i, got.begin() + 84 + 8 * i)) << i;
+    }
+    const Bytes encap = {0x00, 0x01, 0x00, 0x00};
+    EXPECT_EQ(encap, Bytes(got.begin() + 100, got.begin() + 104));
+    const Bytes payload = {1, 0, 0, 0, 0x10, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(payload, Bytes(got.begin() + 104 + 8 * i, got.begin() + 112 + 8 * i)) << i;
+    }
+    EXPECT_EQ(1u, dw->statistic.msgInfo.sendCount[RTPS_MSG_DATA_BATCH]);
+    EXPECT_EQ(0u, dw->statistic.msgInfo.sendCount[RTPS_MSG_DATA]);
+    EXPECT_EQ(3u, dw->statistic.msgInfo.sampleCount);
+
+    ASSERT_EQ(DDS_RETCODE_OK, WriteAt(dw, &s.b, 6, 0));
+    EXPECT_TRUE(rx.next(50).empty());
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
+    const Bytes next = rx.next();
+    ASSERT_EQ(20u + 12 + 44 + 8 + 4 + 8, next.size());
+    EXPECT_EQ(2u, U32(next, 32 + 20));  // batch 2
+    EXPECT_EQ(4u, U32(next, 32 + 28));  // its first sample
+    EXPECT_EQ(1u, U32(next, 32 + 36));
+    // Nothing open: a flush sends nothing more.
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
+    EXPECT_TRUE(rx.next(50).empty());
+}
+
+TEST_F(BatchFixture, InformationEntriesCarryTimeBeyondTheResolution)
+{
+    DataWriterImpl* dw = batching([](DDS_DataWriterQos& q) { q.batch.source_timestamp_resolution = {0, 1000000}; });
+    BytesSample s(1);
+    for (DDS_ULong ns : {0u, 500000u, 5000000u}) {
+        ASSERT_EQ(DDS_RETCODE_OK, WriteAt(dw, &s.b, 7, ns));
+    }
+    const Bytes got = rx.next();
+    ASSERT_EQ(128u + 8, got.size());
+    EXPECT_EQ(32u, U32(got, 72));  // 8 + 8 + 16
+    const Bytes plain = {0, 0x08, 4, 0, 8, 0, 0, 0};
+    EXPECT_EQ(plain, Bytes(got.begin() + 76, got.begin() + 84));
+    EXPECT_EQ(plain, Bytes(got.begin() + 84, got.begin() + 92));  // within 1 ms of the last carried time
+    const Bytes timed = {0, 0x09, 12, 0, 8, 0, 0, 0, 7, 0, 0, 0, 0x40, 0x4B, 0x4C, 0x00};
+    EXPECT_EQ(timed, Bytes(got.begin() + 92, got.begin() + 108));
+}
+
+TEST_F(BatchFixture, OversizedAndFragmentedSamplesCloseTheOpenBatchFirst)
+{
+    DataWriterImpl* dw = batching();
+    const QN_UINT32 frag = dw->statistic.fragmentLength;
+    BytesSample small(1), big(frag / 2), huge(frag + 100);
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &small.b, &DDS_HANDLE_NIL_NATIVE));
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &big.b, &DDS_HANDLE_NIL_NATIVE));
+    EXPECT_TRUE(rx.next(50).empty());
+    // A second half-fragment sample would pass the fragment length: the open batch goes first.
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &big.b, &DDS_HANDLE_NIL_NATIVE));
+    Bytes b1 = rx.next();
+    ASSERT_GT(b1.size(), 76u);
+    EXPECT_EQ(0x18, b1[32]);
+    EXPECT_EQ(2u, U32(b1, 32 + 36));
+    EXPECT_TRUE(rx.next(50).empty());
+    // A fragmented sample: the open batch (one sample), then the fragments on their own.
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &huge.b, &DDS_HANDLE_NIL_NATIVE));
+    Bytes b2 = rx.next();
+    ASSERT_GT(b2.size(), 76u);
+    EXPECT_EQ(0x18, b2[32]);
+    EXPECT_EQ(1u, U32(b2, 32 + 36));
+    EXPECT_EQ(3u, U32(b2, 32 + 28));
+    Bytes f1 = rx.next();
+    ASSERT_GT(f1.size(), 40u);
+    EXPECT_EQ(0x16, f1[32]);  // DATA_FRAG
+    EXPECT_FALSE(rx.next().empty());
+    EXPECT_EQ(2u, dw->statistic.msgInfo.sendCount[RTPS_MSG_DATA_BATCH]);
+}
+
+TEST_F(BatchFixture, TimerSendsAPartialBatch)
+{
+    DataWriterImpl* dw = batching([](DDS_DataWriterQos& q) { q.batch.max_flush_delay = {0, 20000000}; });
+    BytesSample s(1);
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+    ASSERT_NE(nullptr, dw->batchTimerEvent);
+    const Bytes got = rx.next(2000);
+    ASSERT_EQ(20u + 12 + 44 + 8 + 4 + 8, got.size());
+    EXPECT_EQ(1u, U32(got, 32 + 36));
+}
+
+TEST_F(BatchFixture, OpenCoherentSetGivesTheLongHeaderWithInlineQos)
+{
+    PublisherImpl* cp = dwtest::CoherentPublisher(dp);
+    ASSERT_NE(nullptr, cp);
+    DataWriterImpl* dw = batching(nullptr, cp);
+    BytesSample s(1);
+    ASSERT_EQ(DDS_RETCODE_OK, PublisherBeginCoherentChanges(cp));
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+    ASSERT_EQ(DDS_RETCODE_OK, PublisherEndCoherentChanges(cp));  // flushes the batch
+    const Bytes got = rx.next();
+    ASSERT_GE(got.size(), 32u + 72);
+    EXPECT_EQ(0x18, got[32]);
+    EXPECT_EQ(0x03, got[33]);  // E and Q
+    EXPECT_EQ(72u + U32(got, 32 + 68) + 8, U16(got, 34));
+    EXPECT_EQ(0x0001u, U16(got, 32 + 64));  // the sentinel closes the inline QoS
+    // The next batch, opened after the set ended, is short again.
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
+    const Bytes after = rx.next();
+    ASSERT_GE(after.size(), 32u + 44);
+    EXPECT_EQ(0x01, after[33]);
+    EXPECT_EQ(44u + 8 + 8, U16(after, 34));
+}
+
+// Without a batch record the sample is not kept unsent: the write fails and
+// the next sample gets the same number.
+TEST_F(BatchFixture, WriteWithoutABatchRecordFailsAndGivesItsNumberBack)
+{
+    DataWriterImpl* dw = batching();
+    ASSERT_NE(nullptr, dw);
+    dw->statistic.batchInfo.maxBatches = 0;  // below what the QoS lets one ask for
+    BytesSample s(1);
+    EXPECT_EQ(DDS_RETCODE_OUT_OF_RESOURCES, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+    QNSequenceNumber sn;
+    dw->sampleManager->getCurMaxSn(sn);
+    EXPECT_EQ(0, sn.qpart);
+    EXPECT_TRUE(rx.next(50).empty());
+}
+
+// Batches closed and opened while publication is suspended leave, in order, on resume.
+TEST_F(BatchFixture, ResumeSendsHeldBatchesWhole)
+{
+    DataWriterImpl* dw = batching();
+    BytesSample s(1);
+    ASSERT_EQ(DDS_RETCODE_OK, PublisherSuspendPublications(pub));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+    }
+    EXPECT_TRUE(rx.next(50).empty());
+    ASSERT_EQ(DDS_RETCODE_OK, PublisherResumePublications(pub));
+    const Bytes first = rx.next(), second = rx.next();
+    ASSERT_GT(first.size(), 76u);
+    ASSERT_GT(second.size(), 76u);
+    EXPECT_EQ(0x18, first[32]);
+    EXPECT_EQ(1u, U32(first, 32 + 20));
+    EXPECT_EQ(3u, U32(first, 32 + 36));
+    EXPECT_EQ(0x18, second[32]);
+    EXPECT_EQ(2u, U32(second, 32 + 20));
+    EXPECT_EQ(1u, U32(second, 32 + 36));
+    EXPECT_TRUE(rx.next(50).empty());
+}
+
+}  // namespace
