@@ -80,12 +80,28 @@ QN_UINT32 sizeOf(QN_UINT32 seq)
 }
 
 // The CDR body of sample seq: a DDS_Bytes of sizeOf(seq) octets.
-Bytes sampleBody(QN_UINT32 seq)
+Bytes makeBody(QN_UINT32 seq)
 {
     const QN_UINT32 n = sizeOf(seq);
-    Bytes b = {(QN_UINT8)n, (QN_UINT8)(n >> 8), (QN_UINT8)(n >> 16), (QN_UINT8)(n >> 24)};
-    for (QN_UINT32 i = 0; i < n; ++i) b.push_back((QN_UINT8)(seq * 31 + i));
+    Bytes b(4 + (size_t)n);
+    b[0] = (QN_UINT8)n;
+    b[1] = (QN_UINT8)(n >> 8);
+    b[2] = (QN_UINT8)(n >> 16);
+    b[3] = (QN_UINT8)(n >> 24);
+    for (QN_UINT32 i = 0; i < n; ++i) b[4 + i] = (QN_UINT8)(seq * 31 + i);
     return b;
+}
+
+// Built once: rebuilding a 70000-octet body for every fragment sent made the
+// writer, not the reader, the bottleneck of the stream.
+const Bytes& sampleBody(QN_UINT32 seq)
+{
+    static const std::vector<Bytes> bodies = [] {
+        std::vector<Bytes> t(kSamples + 1);
+        for (QN_UINT32 s = 1; s <= kSamples; ++s) t[s] = makeBody(s);
+        return t;
+    }();
+    return bodies.at(seq);
 }
 
 struct ScriptedWriter {
@@ -105,7 +121,7 @@ struct ScriptedWriter {
     }
     void sendWhole(QN_UINT32 seq) const
     {
-        Bytes body = sampleBody(seq);
+        const Bytes& body = sampleBody(seq);
         Data d;
         memset((void*)&d, 0, sizeof(d));
         ParameterListInit(&d.m_inlineQos);
@@ -122,7 +138,7 @@ struct ScriptedWriter {
     void sendFragment(QN_UINT32 seq, QN_UINT32 frag) const
     {
         Bytes enc = {0x00, 0x01, 0x00, 0x00};
-        Bytes body = sampleBody(seq);
+        const Bytes& body = sampleBody(seq);
         enc.insert(enc.end(), body.begin(), body.end());
         const size_t from = (size_t)(frag - 1) * kFragSize;
         const size_t to = std::min(from + kFragSize, enc.size());
@@ -359,7 +375,7 @@ TEST_F(LossyStream, ReliableSamplesArriveOnceAndInOrderThroughLoss)
     QN_UINT32 expect = 1;
     for (DataSampleNode* n = r->m_recvQueue.m_storedSampleList.m_samples; n != nullptr; n = n->m_nextStoredSample) {
         ASSERT_EQ(expect, n->m_info.write_sequence_number.low);
-        const Bytes body = sampleBody(expect);
+        const Bytes& body = sampleBody(expect);
         DDS_Bytes* b = (DDS_Bytes*)n->m_payloadData;
         ASSERT_NE(nullptr, b);
         ASSERT_EQ(body.size() - 4, DDS_OctetSeq_get_length(&b->value));

@@ -67,9 +67,10 @@ namespace {
 
 const QN_UINT8 kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
 
-// Ports of their own, clear of the participants' standard ports.
-// (Readers use 47313 to 47315, one each: a released port is not at once free again.)
-enum : QN_UINT32 { kSharedPort = 47311, kOwnPort = 47312 };
+// Ports of their own, clear of the participants' standard ports and below the
+// ephemeral range, where another test's socket could take one first.
+// (Readers use 27313 to 27315, one each: a released port is not at once free again.)
+enum : QN_UINT32 { kSharedPort = 27311, kOwnPort = 27312 };
 
 // The parameters of one little-endian parameter list, by id, in order.
 std::vector<std::pair<QN_UINT16, rtpstest::Bytes>> parameters(const rtpstest::Bytes& b)
@@ -166,7 +167,7 @@ TEST_F(LocatorFixture, WriterAnnouncesOnlyTheLocatorsItAddsAndReceivesOnThem)
     LocatorListInsert(&dpLists->m_userUnicastAddrs, LOCATOR_KIND_UDPv4, kSharedPort, kLoopback);
     // A port-0 locator, the participant's own one, and one of the writer's own.
     DataWriterImpl* w =
-        userWriter("loc", {"udpv4://127.0.0.1//0", "udpv4://127.0.0.1//47311", "udpv4://127.0.0.1//47312"});
+        userWriter("loc", {"udpv4://127.0.0.1//0", "udpv4://127.0.0.1//27311", "udpv4://127.0.0.1//27312"});
     ASSERT_NE(nullptr, w);
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     ASSERT_EQ(0, QNSedpAddLocalDataWriter(sedp, w, &w->guid));
@@ -190,10 +191,10 @@ TEST_F(LocatorFixture, WriterAnnouncesOnlyTheLocatorsItAddsAndReceivesOnThem)
         if (p.first == 0x002F) unicast.push_back(p.second);
         if (p.first == 0x0030) multicast.push_back(p.second);
     }
-    const rtpstest::Bytes expected = {0x01, 0x00, 0x00, 0x00, 0xD0, 0xB8, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0,
+    const rtpstest::Bytes expected = {0x01, 0x00, 0x00, 0x00, 0xB0, 0x6A, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0,
                                       0,    0,    0,    0,    0x7F, 0x00, 0x00, 0x01};
     ASSERT_EQ(1u, unicast.size());
-    EXPECT_EQ(expected, unicast[0]) << "kind 1, port 47312, 127.0.0.1";
+    EXPECT_EQ(expected, unicast[0]) << "kind 1, port 27312, 127.0.0.1";
     EXPECT_TRUE(multicast.empty());
 
     QNThreadMutexAcquire(&dp->m_dpRscLock);
@@ -207,7 +208,7 @@ TEST_F(LocatorFixture, WriterAnnouncesOnlyTheLocatorsItAddsAndReceivesOnThem)
 // the discovery state.
 TEST_F(LocatorFixture, FailedAnnouncementReleasesTheWritersOwnTransports)
 {
-    DataWriterImpl* w = userWriter("again", {"udpv4://127.0.0.1//47316"});
+    DataWriterImpl* w = userWriter("again", {"udpv4://127.0.0.1//27316"});
     ASSERT_NE(nullptr, w);
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     g_failWrites = DDS_RETCODE_ERROR;
@@ -217,7 +218,7 @@ TEST_F(LocatorFixture, FailedAnnouncementReleasesTheWritersOwnTransports)
     g_failWrites = DDS_RETCODE_OK;
     QNThreadMutexRelease(&dp->m_dpRscLock);
     // The socket belongs to its receive thread, which the timer ends shortly after.
-    EXPECT_TRUE(omktest::waitUntil([] { return udpPortFree(47316); })) << "the writer's socket is closed";
+    EXPECT_TRUE(omktest::waitUntil([] { return udpPortFree(27316); })) << "the writer's socket is closed";
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     EXPECT_EQ(0, QNSedpAddLocalDataWriter(sedp, w, &w->guid));
     QNThreadMutexRelease(&dp->m_dpRscLock);
@@ -287,13 +288,13 @@ TEST_F(LocatorFixture, ReaderWithoutAUdpPathIsServedBestEffort)
         LocatorKind participantKind;  // RESERVED: no participant locator
         DDS_ReliabilityQosPolicyKind expected;
     } cases[] = {
-        {"tcp only", DDS_VOLATILE_DURABILITY_QOS, {"tcpv4://127.0.0.1//47313"}, LOCATOR_KIND_UDPv4,
+        {"tcp only", DDS_VOLATILE_DURABILITY_QOS, {"tcpv4://127.0.0.1//27313"}, LOCATOR_KIND_UDPv4,
          DDS_BEST_EFFORT_RELIABILITY_QOS},
         {"shared memory only", DDS_VOLATILE_DURABILITY_QOS, {"shmem://default//0"}, LOCATOR_KIND_UDPv4,
          DDS_BEST_EFFORT_RELIABILITY_QOS},
-        {"transient local over tcp", DDS_TRANSIENT_LOCAL_DURABILITY_QOS, {"tcpv4://127.0.0.1//47314"},
+        {"transient local over tcp", DDS_TRANSIENT_LOCAL_DURABILITY_QOS, {"tcpv4://127.0.0.1//27314"},
          LOCATOR_KIND_UDPv4, DDS_RELIABLE_RELIABILITY_QOS},
-        {"own udp", DDS_VOLATILE_DURABILITY_QOS, {"udpv4://127.0.0.1//47315"}, LOCATOR_KIND_RESERVED,
+        {"own udp", DDS_VOLATILE_DURABILITY_QOS, {"udpv4://127.0.0.1//27315"}, LOCATOR_KIND_RESERVED,
          DDS_RELIABLE_RELIABILITY_QOS},
         {"participant's udp", DDS_VOLATILE_DURABILITY_QOS, {}, LOCATOR_KIND_UDPv4, DDS_RELIABLE_RELIABILITY_QOS},
         {"participant's tcp only", DDS_VOLATILE_DURABILITY_QOS, {}, LOCATOR_KIND_TCPv4,

@@ -398,6 +398,9 @@ TEST_F(SedpFixture, BuiltinCleanupDeletesTheTopicsAndUnregistersTheTypes)
     EXPECT_EQ(nullptr, s->m_builtinPub);
     EXPECT_EQ(nullptr, s->m_builtinSub);
     EXPECT_EQ(nullptr, s->m_subReader);
+    EXPECT_EQ(nullptr, s->m_partReader);
+    EXPECT_EQ(nullptr, s->m_topicReader);
+    EXPECT_EQ(nullptr, s->m_topicWriter);
     EXPECT_TRUE(s->m_localReader->empty()) << "the builtin readers went with their subscriber";
     const char* topics[] = {BUILTIN_TOPIC_TOPIC_NAME, BUILTIN_PARTICIPANT_TOPIC_NAME, BUILTIN_PUBLICATION_TOPIC_NAME,
                             BUILTIN_SUBSCRIPTION_TOPIC_NAME, BUILTIN_PARTICIPANT_MSG_TOPIC_NAME};

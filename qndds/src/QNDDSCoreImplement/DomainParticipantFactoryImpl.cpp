@@ -121,12 +121,9 @@ static int startDistLog(DomainParticipantFactoryImpl* self)
     return 0;
 }
 
-DDS_ReturnCode_t DomainParticipantFactorySetQos(DomainParticipantFactoryImpl* self,
-                                                const DDS_DomainParticipantFactoryQos* qos)
+// Replaces the stored QoS by the default, then by qos; OK or the refusal.
+static DDS_ReturnCode_t replaceQos(DomainParticipantFactoryImpl* self, const DDS_DomainParticipantFactoryQos* qos)
 {
-    if (self == NULL || qos == NULL) {
-        return DDS_RETCODE_BAD_PARAMETER;
-    }
     DDS_DomainParticipantFactoryQosDestroy(&self->m_qos);
     DDS_DefaultDomainParticipantFactoryQosInitial(&self->m_qos);
     if (qos != &DDS_DOMAINPARTICIPANT_FACTORY_QOS_DEFAULT) {
@@ -142,6 +139,22 @@ DDS_ReturnCode_t DomainParticipantFactorySetQos(DomainParticipantFactoryImpl* se
             DPF_LOG(QNLOG_ERROR, "DomainParticipantFactoryQosAssign failed.");
             return DDS_RETCODE_ERROR;
         }
+    }
+    return DDS_RETCODE_OK;
+}
+
+DDS_ReturnCode_t DomainParticipantFactorySetQos(DomainParticipantFactoryImpl* self,
+                                                const DDS_DomainParticipantFactoryQos* qos)
+{
+    if (self == NULL || qos == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    // The factory's timer thread reads the QoS on its tick.
+    QNDDSInteractiveLockAcquire();
+    DDS_ReturnCode_t replaced = replaceQos(self, qos);
+    QNDDSInteractiveLockRelease();
+    if (replaced != DDS_RETCODE_OK) {
+        return replaced;
     }
 
     const DDS_LogQosPolicy& log = self->m_qos.dds_log;

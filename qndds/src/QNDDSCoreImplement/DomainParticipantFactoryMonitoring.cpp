@@ -428,6 +428,16 @@ static void writeResponse(const char* path, const char* text)
     close(fd);
 }
 
+void QNDDSInteractiveLockAcquire(void)
+{
+    s_interactiveLock.lock();
+}
+
+void QNDDSInteractiveLockRelease(void)
+{
+    s_interactiveLock.unlock();
+}
+
 int QNDDSInteractiveEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 {
     if (type == DELETING) {
@@ -438,7 +448,10 @@ int QNDDSInteractiveEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
                                                     : DomainParticipantFactoryPeekInstance();
     std::lock_guard<std::mutex> guard(s_interactiveLock);
     if (f != NULL && f->m_qos.dds_log.file_backup_kind == DDS_LOG_BACKUP_TIME_INTERVAL_QOS) {
+        // The logger's backup settings change under its own lock.
+        QNLogAquireLock();
         QNLogCheckBackupCondition();
+        QNLogReleaseLock();
     }
     if (event == NULL) {
         s_modifyTime.sec = 0;

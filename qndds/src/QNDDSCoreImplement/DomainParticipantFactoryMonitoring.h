@@ -51,6 +51,9 @@ int QNDDSDeleteDistLogEntities(void);
 /* The factory's 100 ms tick (event parameter: the factory) and its direct
  * call without an event; 0. */
 int QNDDSInteractiveEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+/* Held while the factory's QoS is rewritten, which the tick reads. */
+void QNDDSInteractiveLockAcquire(void);
+void QNDDSInteractiveLockRelease(void);
 /* 0 with *time set; 1 when the file cannot be opened; -1 when its status cannot be read. */
 int QNDDSFileModifiedTime(const char* path, DDS_Duration_t* time);
 /* 0, or the logger operation's negative result (then written into the response). */

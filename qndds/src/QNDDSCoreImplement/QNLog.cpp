@@ -447,12 +447,18 @@ void QNLogParamInitial(QNLogParam* param)
     param->backupParam.param = 0;
 }
 
+// The masks are read without the lock on every debug check, so they change atomically.
+static void storeMask(QN_UINT32* mask, QN_UINT32 value)
+{
+    __atomic_store_n(mask, value, __ATOMIC_RELAXED);
+}
+
 static int QNLogReconfigure(QNLOGINFO* info, const QNLogParam* param)
 {
-    __atomic_store_n(&info->m_logParam.consoleMask, param->consoleMask, __ATOMIC_RELAXED);
-    __atomic_store_n(&info->m_logParam.fileMask, param->fileMask, __ATOMIC_RELAXED);
+    storeMask(&info->m_logParam.consoleMask, param->consoleMask);
+    storeMask(&info->m_logParam.fileMask, param->fileMask);
     info->m_logParam.distMask = param->distMask;
-    __atomic_store_n(&info->m_distLogMask, param->distMask, __ATOMIC_RELAXED);
+    storeMask(&info->m_distLogMask, param->distMask);
     info->m_logParam.backupParam = param->backupParam;
     bool changed = false;
     if (replaceText(&info->m_logParam.logFileDir, param->logFileDir, &changed) != 0 ||
@@ -776,10 +782,12 @@ void QNLogSetMask(unsigned consoleMask, unsigned fileMask, unsigned distMask)
     if (g_logInfo == NULL) {
         return;
     }
-    __atomic_store_n(&g_logInfo->m_logParam.consoleMask, consoleMask, __ATOMIC_RELAXED);
-    __atomic_store_n(&g_logInfo->m_logParam.fileMask, fileMask, __ATOMIC_RELAXED);
+    QNLogAquireLock();
+    storeMask(&g_logInfo->m_logParam.consoleMask, consoleMask);
+    storeMask(&g_logInfo->m_logParam.fileMask, fileMask);
     g_logInfo->m_logParam.distMask = distMask;
-    __atomic_store_n(&g_logInfo->m_distLogMask, distMask, __ATOMIC_RELAXED);
+    storeMask(&g_logInfo->m_distLogMask, distMask);
+    QNLogReleaseLock();
 }
 
 void QNLogSetDisplayStyle(QNLogDisplayStyle style)
@@ -818,7 +826,7 @@ void QNLogEnableDistLog(unsigned distLogMask, unsigned hostId, unsigned appId)
         }
     }
     info->m_enableDistLog = true;
-    __atomic_store_n(&info->m_distLogMask, distLogMask, __ATOMIC_RELAXED);
+    storeMask(&info->m_distLogMask, distLogMask);
     s->version[0] = QNDDS_LOG_VERSION_NUM[0];
     s->version[1] = QNDDS_LOG_VERSION_NUM[1];
     s->rtps_host_id = hostId;
@@ -1120,7 +1128,6 @@ bool QNLogVerifyDebugCondition(unsigned debugNo, const char* topicName, const GU
         return true;
     }
     QNLOGINFO* info = g_logInfo;
-    // Read by receive threads while the factory reconfigures the logger.
     QN_UINT32 masks = __atomic_load_n(&info->m_logParam.consoleMask, __ATOMIC_RELAXED) |
                       __atomic_load_n(&info->m_logParam.fileMask, __ATOMIC_RELAXED) |
                       __atomic_load_n(&info->m_distLogMask, __ATOMIC_RELAXED);

@@ -174,6 +174,7 @@ QN_INT32 QNSedpCleanupBuiltinEndpoints(QNSedp* self)
         }
     }
     self->m_builtinPub = NULL;
+    self->m_topicWriter = NULL;
     self->m_pubWriter = NULL;
     self->m_pubReader = NULL;
     self->m_subWriter = NULL;
@@ -197,6 +198,8 @@ QN_INT32 QNSedpCleanupBuiltinEndpoints(QNSedp* self)
         }
     }
     self->m_builtinSub = NULL;
+    self->m_topicReader = NULL;
+    self->m_partReader = NULL;
     SEDP_DEBUG(self, 75, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) cleanup builtin publisher and subscriber finished.",
                localText(self));
     static const char* const names[] = {BUILTIN_PARTICIPANT_TOPIC_NAME, BUILTIN_PUBLICATION_TOPIC_NAME,
