@@ -7,6 +7,7 @@
 #include <stdio.h>
 
 #include <new>
+#include <type_traits>
 
 #include "DataReader.h"
 
@@ -169,7 +170,11 @@ private:
             return rc;
         }
         if (p.isLoan) {
-            if (!data.loan_discontiguous(reinterpret_cast<T**>(p.dataPtrArray), p.dataCount, p.dataCount)) {
+            // The sequence's own element type: the table's T may be another
+            // spelling of it (bool for DDS_Boolean, long long for DDS_LongLong).
+            typedef typename std::remove_pointer<decltype(data.get_contiguous_buffer())>::type Element;
+            static_assert(sizeof(Element) == sizeof(T), "T must be the sequence's element type");
+            if (!data.loan_discontiguous(reinterpret_cast<Element**>(p.dataPtrArray), p.dataCount, p.dataCount)) {
                 get_impl()->return_loan_untype(p.dataPtrArray, static_cast<DDS_Long>(p.dataCount), p.sampleInfos);
                 return DDS_RETCODE_ERROR;
             }

@@ -2,6 +2,7 @@
 // one table of the growth, lending and comparison rules run over each.
 #include <gtest/gtest.h>
 
+#include "ListenerImpl.h"
 #include "QNDDSCppWrapper.h"
 #include "SampleInfo.h"
 
@@ -10,8 +11,8 @@ namespace {
 template <class TSeq>
 struct CppSequence : ::testing::Test {};
 
-typedef ::testing::Types<DDS_SampleInfoSeq, DDS::PublisherSeq, DDS::SubscriberSeq, DDS::DataReaderSeq,
-                         DDS_InstanceHandleSeq>
+typedef ::testing::Types<DDS_SampleInfoSeq, DDS_QosPolicyCountSeq, DDS::PublisherSeq, DDS::SubscriberSeq,
+                         DDS::DataReaderSeq, DDS_InstanceHandleSeq>
     Sequences;
 TYPED_TEST_SUITE(CppSequence, Sequences);
 

@@ -1,6 +1,9 @@
 // C++ members of the sequence classes: every member forwards to the C
 // operation of the same role for the class's element type.
+#include "DDSMsgStatisticsInfo.h"
+#include "ListenerImpl.h"
 #include "QNBuiltinTypes.h"
+#include "QNDynamicData.h"
 #include "QNDDSCppWrapper.h"
 #include "QNPrimitiveSeq.h"
 #include "QNSeqTypeDefine.h"
@@ -32,6 +35,9 @@ QNDDS_SEQUENCE_CLASS_DEFINE(DDS_PublicationSendLocatorSeq, DDS_PublicationSendLo
 QNDDS_SEQUENCE_CLASS_DEFINE(DDS_PublicationSendStatusSeq, DDS_PublicationSendStatus)
 
 QNDDS_SEQUENCE_CLASS_DEFINE(DDS_SampleInfoSeq, DDS_SampleInfo)
+QNDDS_SEQUENCE_CLASS_DEFINE(DDS_QosPolicyCountSeq, DDS_QosPolicyCount)
+QNDDS_SEQUENCE_CLASS_DEFINE(DDSEntityMsgStatisticsInfoSeq, DDSEntityMsgStatisticsInfo)
+QNDDS_SEQUENCE_CLASS_DEFINE(QNDynamicDataSeq, QNDynamicData)
 
 // The entity sequences hold interface pointers; they own no entity.
 namespace DDS {
