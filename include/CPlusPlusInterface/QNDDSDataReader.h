@@ -93,6 +93,9 @@ public:
         if (data.has_ownership() && infos.has_ownership()) {
             return DDS_RETCODE_OK;
         }
+        if (get_impl() == nullptr) {
+            return DDS_RETCODE_ERROR;
+        }
         DDS_ReturnCode_t rc = get_impl()->return_loan_untype(reinterpret_cast<void**>(data.get_discontiguous_buffer()),
                                                              static_cast<DDS_Long>(data.maximum()), &infos);
         if (rc != DDS_RETCODE_OK) {
@@ -160,6 +163,9 @@ private:
         p.dataSeqBuffer = reinterpret_cast<QN_INT8*>(data.get_contiguous_buffer());
         p.dataSize = sizeof(T);
         p.dataSeqBufferType = 0;
+        if (get_impl() == nullptr) {
+            return DDS_RETCODE_ERROR;
+        }
         DDS_ReturnCode_t rc = get_impl()->read_or_take_untype(p);
         if (rc == DDS_RETCODE_NO_DATA) {
             data.length(0);

@@ -59,6 +59,19 @@ TYPED_TEST(CppSequence, GrowthLendingAndComparison)
     EXPECT_TRUE(lent.has_ownership());
     EXPECT_FALSE(lent.unloan());
 
+    decltype(e) four[4] = {};
+    Seq two(2);
+    EXPECT_TRUE(two.from_array(four, 4));
+    EXPECT_EQ(4u, two.length());
+    EXPECT_EQ(4u, two.maximum());
+    EXPECT_FALSE(two.to_array(four, 5));
+    EXPECT_TRUE(two.to_array(four, 0));
+    EXPECT_TRUE(two.to_array(four, 4));
+    Seq lentAgain;
+    ASSERT_TRUE(lentAgain.loan_contiguous(buffer, 1, 4));
+    EXPECT_FALSE(lentAgain.from_array(four, 4));
+    EXPECT_TRUE(lentAgain.unloan());
+
     Seq five(5);
     five.length(5);
     EXPECT_EQ(-3, grown.compare(five));

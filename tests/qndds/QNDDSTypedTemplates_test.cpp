@@ -342,6 +342,10 @@ TEST(QNDDSTypedReader, HeldReaderWithoutImplementationAnswersTheFixedResults)
     EXPECT_EQ(DDS_RETCODE_ERROR, r->get_key_value_untype(nullptr, nullptr));
     EXPECT_TRUE(DDS_HANDLE_NIL_NATIVE == r->lookup_instance_untype(nullptr));
     EXPECT_EQ(nullptr, r->get_impl());
+    DDS_KeyedStringSeq data;
+    DDS_SampleInfoSeq infos;
+    EXPECT_EQ(DDS_RETCODE_ERROR, r->take(data, infos, -1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE,
+                                         DDS::ANY_INSTANCE_STATE));
     EXPECT_EQ(DDS_RETCODE_OK, KsReader::destroyI(r, nullptr));
     EXPECT_EQ(DDS_RETCODE_OK, KsReader::destroyI(nullptr, nullptr));
 }
