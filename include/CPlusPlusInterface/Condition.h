@@ -34,6 +34,8 @@ public:
     virtual DDS_ReturnCode_t set_enabled_statuses(const DDS_StatusKindMask& mask);
     virtual DDS_StatusKindMask get_enabled_statuses();
     virtual Entity* get_entity();
+    // Stands for core from now on; core's user object becomes this condition.
+    void bind(StatusConditionImpl* core);
 
     StatusConditionImpl* m_cStatusCondition;
 };

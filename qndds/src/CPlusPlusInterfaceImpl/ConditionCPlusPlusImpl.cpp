@@ -62,6 +62,12 @@ Entity* StatusConditionCPlusPlusImpl::get_entity()
     }
 }
 
+void StatusConditionCPlusPlusImpl::bind(StatusConditionImpl* core)
+{
+    m_cStatusCondition = core;
+    core->m_base.m_userObject = static_cast<Condition*>(this);
+}
+
 GuardConditionCPlusPlusImpl::GuardConditionCPlusPlusImpl() : m_cGuardCondition(GuardConditionNew()) {}
 
 GuardConditionCPlusPlusImpl::~GuardConditionCPlusPlusImpl()

@@ -197,9 +197,7 @@ void DataReaderCPlusPlusImpl::init(DataReaderImpl* core, DataReader* held)
     core->m_base.m_cleanUpFunc = CppDataReaderCleanUpFunc;
     m_typePlugin = core->m_relatedTopic != nullptr ? core->m_relatedTopic->m_typeInfo : nullptr;
     if (m_statusCondition != nullptr) {
-        StatusConditionCPlusPlusImpl* sc = static_cast<StatusConditionCPlusPlusImpl*>(m_statusCondition);
-        sc->m_cStatusCondition = &core->m_base.m_statusCondition;
-        sc->m_cStatusCondition->m_base.m_userObject = static_cast<Condition*>(m_statusCondition);
+        static_cast<StatusConditionCPlusPlusImpl*>(m_statusCondition)->bind(&core->m_base.m_statusCondition);
     }
 }
 

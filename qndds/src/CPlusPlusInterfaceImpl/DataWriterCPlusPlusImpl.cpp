@@ -171,9 +171,7 @@ QN_INT32 DataWriterCPlusPlusImpl::init(TopicImpl* topic, const DDS_DataWriterQos
         return -1;
     }
     if (m_statusCondition != nullptr) {
-        StatusConditionCPlusPlusImpl* sc = static_cast<StatusConditionCPlusPlusImpl*>(m_statusCondition);
-        sc->m_cStatusCondition = &m_cDwImpl->entity.m_statusCondition;
-        sc->m_cStatusCondition->m_base.m_userObject = static_cast<Condition*>(m_statusCondition);
+        static_cast<StatusConditionCPlusPlusImpl*>(m_statusCondition)->bind(&m_cDwImpl->entity.m_statusCondition);
     }
     m_cDwImpl->entity.m_cleanUpFunc = CppDataWriterCleanUpFunc;
     m_typePlugin = m_cDwImpl->topic != nullptr ? m_cDwImpl->topic->m_typeInfo : nullptr;

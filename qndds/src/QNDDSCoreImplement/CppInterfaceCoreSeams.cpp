@@ -1,10 +1,11 @@
-// Minimal bodies of the writer's and reader's application operations that
-// the typed C++ interface calls, until the writer's write path and the
-// reader's read and take land: each answers UNSUPPORTED (a nil handle) and
-// changes nothing. The owners' definitions replace them at link time.
+// Minimal bodies of the core operations the C++ interface calls, until the
+// writer's write path, the reader's read and take and the topic's profile
+// QoS land: each answers UNSUPPORTED (a nil handle) and changes nothing.
+// The owners' definitions replace them at link time.
 #include "DataReaderImpl.h"
 #include "DataWriterImpl.h"
 #include "ReadConditionImpl.h"
+#include "TopicImpl.h"
 
 #define CPP_SEAM __attribute__((weak))
 
@@ -196,6 +197,11 @@ CPP_SEAM DDS_ReturnCode_t DataReaderImplSetQos(DataReaderImpl*, const DDS_DataRe
     return DDS_RETCODE_UNSUPPORTED;
 }
 CPP_SEAM DDS_ReturnCode_t DataReaderImplGetQos(DataReaderImpl*, DDS_DataReaderQos*)
+{
+    return DDS_RETCODE_UNSUPPORTED;
+}
+
+CPP_SEAM DDS_ReturnCode_t TopicSetQosWithProfile(TopicImpl*, const char*, const char*, const char*)
 {
     return DDS_RETCODE_UNSUPPORTED;
 }

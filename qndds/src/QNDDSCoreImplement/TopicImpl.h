@@ -17,7 +17,7 @@ typedef enum TOPICDESCRIPTION_KIND {
     UNKNOWN_TOPIC_KIND = 3
 } TOPICDESCRIPTION_KIND;
 
-typedef void (*TopicDescriptionCleanUpFunc)(void* userObject);
+typedef QN_INT32 (*TopicDescriptionCleanUpFunc)(void* userObject);
 
 struct TopicDescriptionImpl {
     TOPICDESCRIPTION_KIND m_kind;
@@ -70,6 +70,8 @@ QNDDS_API DomainParticipantImpl* TopicDescriptionGetParticipant(const TopicDescr
 QNDDS_API DDS_ReturnCode_t TopicGetInconsistentTopicStatus(TopicImpl* self, DDS_InconsistentTopicStatus* status);
 QNDDS_API DDS_ReturnCode_t TopicSetQos(TopicImpl* self, const DDS_TopicQos* qos);
 QNDDS_API DDS_ReturnCode_t TopicGetQos(TopicImpl* self, DDS_TopicQos* qos);
+QNDDS_API DDS_ReturnCode_t TopicSetQosWithProfile(TopicImpl* self, const char* library, const char* profile,
+                                                  const char* qosName);
 QNDDS_API DDS_ReturnCode_t TopicSetListener(TopicImpl* self, TopicListenerImpl* listener, DDS_StatusKindMask mask);
 QNDDS_API TopicListenerImpl* TopicGetListener(TopicImpl* self);
 QNDDS_API DDS_ReturnCode_t TopicEnable(TopicImpl* self);
