@@ -111,6 +111,8 @@ struct TestParticipant : DDS::DomainParticipant {
     DDS_StatusKindMask get_status_changes() override { return 0; }
     DDS_ReturnCode_t enable() override { return DDS_RETCODE_OK; }
     DDS_InstanceHandle_t get_instance_handle() override { return DDS_HANDLE_NIL_NATIVE; }
+    DDS_ReturnCode_t register_type(const char*, QNDDSTypePlugin*) override { return DDS_RETCODE_OK; }
+    DDS_ReturnCode_t unregister_type(const char*) override { return DDS_RETCODE_OK; }
 };
 
 TEST(CppStatusCondition, EntityByTheOwnersKind)

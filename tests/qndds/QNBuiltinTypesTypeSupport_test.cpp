@@ -6,7 +6,10 @@
 #include <set>
 #include <string>
 
+#include "DomainParticipant.h"
+#include "FactorySupport.h"
 #include "QNBuiltinTypesTypeSupport.h"
+#include "TopicImpl.h"
 #include "QNDDSDataReader.h"
 #include "QNDDSDataWriter.h"
 
@@ -71,6 +74,67 @@ TEST(QNBuiltinTypesTypeSupport, OnePluginPerTypeWithItsKeyFlagAndFactories)
     void* reader = bytes->m_createDataReaderFunc(static_cast<DDS::DataReader*>(&rImpl), nullptr);
     EXPECT_NE(nullptr, (dynamic_cast<DDS::BytesDataReader*>(static_cast<DDS::DataReader*>(reader))));
     bytes->m_destroyDataReaderFunc(reader, nullptr);
+}
+
+// Registers in the core participant, as the participant class does.
+struct CoreParticipant : DDS::DomainParticipant {
+    DomainParticipantImpl* core = nullptr;
+    DDS::StatusCondition* get_statuscondition() override { return m_statusCondition; }
+    DDS_StatusKindMask get_status_changes() override { return 0; }
+    DDS_ReturnCode_t enable() override { return DDS_RETCODE_OK; }
+    DDS_InstanceHandle_t get_instance_handle() override { return DDS_HANDLE_NIL_NATIVE; }
+    DDS_ReturnCode_t register_type(const char* name, QNDDSTypePlugin* plugin) override
+    {
+        return DomainParticipantRegisterType(core, name, plugin);
+    }
+    DDS_ReturnCode_t unregister_type(const char* name) override { return DomainParticipantUnRegisterType(core, name); }
+};
+
+TEST(QNBuiltinTypesTypeSupport, SingletonsRegisterTheirPluginUnderANameOnce)
+{
+    DDS::BooleanTypeSupport* b = DDS::BooleanTypeSupport::get_instance();
+    EXPECT_EQ(b, DDS::BooleanTypeSupport::get_instance());
+    DDS::BooleanTypeSupport::finalize_instance();
+    EXPECT_EQ(nullptr, DDS::BooleanTypeSupport::m_instance);
+    DDS::BooleanTypeSupport::finalize_instance(); // nothing left: nothing done
+    b = DDS::BooleanTypeSupport::get_instance();
+    ASSERT_NE(nullptr, b);
+    EXPECT_STREQ("DDS_Boolean", b->get_type_name());
+
+    EXPECT_TRUE(DDS::LongTypeSupport::get_instance()->has_key());
+    EXPECT_TRUE(DDS::KeyedBytesTypeSupport::get_instance()->has_key());
+    EXPECT_FALSE(DDS::StringTypeSupport::get_instance()->has_key());
+    EXPECT_FALSE(DDS::BytesTypeSupport::get_instance()->has_key());
+    EXPECT_FALSE(DDS::ZeroCopyBytesTypeSupport::get_instance()->has_key());
+
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, b->register_type(nullptr, nullptr));
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, b->unregister_type(nullptr, nullptr));
+
+    DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("cpptypesupport");
+    ASSERT_NE(nullptr, f);
+    CoreParticipant p;
+    p.core = DomainParticipantFactoryCreateParticipantNotEnabled(f, 159, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, p.core);
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, b->unregister_type(&p, nullptr)); // never registered
+    EXPECT_EQ(DDS_RETCODE_OK, b->register_type(&p, nullptr));
+    EXPECT_EQ(DDS_RETCODE_OK, b->register_type(&p, nullptr)); // the same record again
+    EXPECT_EQ(DDS_RETCODE_OK, DDS::LongTypeSupport::get_instance()->register_type(&p, "shared"));
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, b->register_type(&p, "shared"));
+    TopicImpl* t = DomainParticipantCreateTopic(p.core, "flags", "DDS_Boolean", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(DDS::DDS_BooleanPluginNew(), t->m_typeInfo);
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, b->unregister_type(&p, nullptr)); // a topic uses it
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteTopic(p.core, t));
+    EXPECT_EQ(DDS_RETCODE_OK, b->unregister_type(&p, nullptr));
+    EXPECT_EQ(DDS_RETCODE_OK, DDS::LongTypeSupport::get_instance()->unregister_type(&p, "shared"));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, p.core));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
+    DDS::BooleanTypeSupport::finalize_instance();
+    DDS::LongTypeSupport::finalize_instance();
+    DDS::KeyedBytesTypeSupport::finalize_instance();
+    DDS::StringTypeSupport::finalize_instance();
+    DDS::BytesTypeSupport::finalize_instance();
+    DDS::ZeroCopyBytesTypeSupport::finalize_instance();
 }
 
 }  // namespace

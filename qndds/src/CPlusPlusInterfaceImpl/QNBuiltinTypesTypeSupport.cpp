@@ -3,6 +3,7 @@
 // function is called through a pointer of another type.
 #include "QNBuiltinTypesTypeSupport.h"
 
+#include "DomainParticipant.h"
 #include "QNBuiltinTypes.h"
 #include "QNDDSDataReader.h"
 #include "QNDDSDataWriter.h"
@@ -81,7 +82,37 @@ void setEndpointFactories(QNDDSTypePlugin& p)
             return p;                                                                                          \
         }();                                                                                                   \
         return &result;                                                                                        \
-    }
+    }                                                                                                          \
+    T##TypeSupport* T##TypeSupport::m_instance = nullptr;                                                      \
+    T##TypeSupport* T##TypeSupport::get_instance()                                                             \
+    {                                                                                                          \
+        if (m_instance == nullptr) {                                                                           \
+            m_instance = new T##TypeSupport();                                                                 \
+        }                                                                                                      \
+        return m_instance;                                                                                     \
+    }                                                                                                          \
+    void T##TypeSupport::finalize_instance()                                                                   \
+    {                                                                                                          \
+        delete m_instance;                                                                                     \
+        m_instance = nullptr;                                                                                  \
+    }                                                                                                          \
+    const DDS_Char* T##TypeSupport::get_type_name() { return DDS_##T##_TYPENAME; }                             \
+    DDS_ReturnCode_t T##TypeSupport::register_type(DomainParticipant* participant, const DDS_Char* type_name)  \
+    {                                                                                                          \
+        if (participant == nullptr) {                                                                          \
+            return DDS_RETCODE_BAD_PARAMETER;                                                                  \
+        }                                                                                                      \
+        return participant->register_type(type_name != nullptr ? type_name : get_type_name(),                 \
+                                          DDS_##T##PluginNew());                                               \
+    }                                                                                                          \
+    DDS_ReturnCode_t T##TypeSupport::unregister_type(DomainParticipant* participant, const DDS_Char* type_name) \
+    {                                                                                                          \
+        if (participant == nullptr) {                                                                          \
+            return DDS_RETCODE_BAD_PARAMETER;                                                                  \
+        }                                                                                                      \
+        return participant->unregister_type(type_name != nullptr ? type_name : get_type_name());              \
+    }                                                                                                          \
+    DDS_Boolean T##TypeSupport::has_key() { return DDS_##T##HasKey(nullptr); }
 
 QNDDS_BUILTIN_TYPE_PLUGIN(Boolean, DDS_Boolean, bool, DDS_BooleanSeq)
 QNDDS_BUILTIN_TYPE_PLUGIN(Octet, DDS_Octet, unsigned char, DDS_OctetSeq)
