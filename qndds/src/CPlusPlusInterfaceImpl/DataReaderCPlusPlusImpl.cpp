@@ -7,7 +7,7 @@
 
 #include <new>
 
-#include "DataReaderImpl.h"
+#include "DataReaderImplRead.h"
 #include "EntityImpl.h"
 #include "QNDDSTypePlugin.h"
 #include "QNLog.h"

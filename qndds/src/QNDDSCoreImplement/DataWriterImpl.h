@@ -275,13 +275,9 @@ QN_INT32 DataWriterProcSendFailed(DataWriterImpl* writer, struct RemoteDREndpoin
 int DataWriterTcpReconnEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 QNDDS_END_C
 
-
-/* The writer's application operations, as the typed interface calls them. */
+/* Writer statuses, liveliness, flush and send status (minimal bodies until they exist). */
 struct DDS_SubscriptionBuiltinTopicData;
 QNDDS_BEGIN_C
-QNDDS_API DDS_ReturnCode_t DataWriterSetQos(DataWriterImpl* writer, const DDS_DataWriterQos* qos);
-QNDDS_API DDS_ReturnCode_t DataWriterSetQosWithProfile(DataWriterImpl* writer, const char* library,
-                                                       const char* profile, const char* qosName);
 QNDDS_API DDS_ReturnCode_t DataWriterGetLivelinessLostStatus(DataWriterImpl* writer, DDS_LivelinessLostStatus* status);
 QNDDS_API DDS_ReturnCode_t DataWriterGetOfferedDeadlineMissedStatus(DataWriterImpl* writer,
                                                                     DDS_OfferedDeadlineMissedStatus* status);
@@ -300,23 +296,6 @@ QNDDS_API DDS_ReturnCode_t DataWriterPrintSendStatus(DataWriterImpl* writer, DDS
 QNDDS_API DDS_ReturnCode_t DataWriterGetSendStatusWithHandle(DataWriterImpl* writer, DDS_PublicationSendStatus* status,
                                                              const DDS_InstanceHandle_t* handle);
 QNDDS_API DDS_ReturnCode_t DataWriterFlush(DataWriterImpl* writer);
-QNDDS_API DDS_InstanceHandle_t DataWriterRegisterInstance(DataWriterImpl* writer, const void* sample);
-QNDDS_API DDS_InstanceHandle_t DataWriterRegisterInstanceWTimestamp(DataWriterImpl* writer, const void* sample,
-                                                                    const DDS_Time_t* timestamp);
-QNDDS_API DDS_ReturnCode_t DataWriterUnregisterInstance(DataWriterImpl* writer, const void* sample,
-                                                        const DDS_InstanceHandle_t* handle);
-QNDDS_API DDS_ReturnCode_t DataWriterUnregisterInstanceWTimestamp(DataWriterImpl* writer, const void* sample,
-                                                                  const DDS_InstanceHandle_t* handle,
-                                                                  const DDS_Time_t* timestamp);
-QNDDS_API DDS_ReturnCode_t DataWriterDisposeWTimestamp(DataWriterImpl* writer, const void* sample,
-                                                       const DDS_InstanceHandle_t* handle, const DDS_Time_t* timestamp);
-QNDDS_API DDS_ReturnCode_t DataWriterGetKeyValue(DataWriterImpl* writer, void* keyHolder,
-                                                 const DDS_InstanceHandle_t* handle);
-QNDDS_API DDS_InstanceHandle_t DataWriterLookupInstance(DataWriterImpl* writer, const void* keyHolder);
-/* Null handle: nil; null timestamp: now; a destination addresses one matched reader. */
-QNDDS_API DDS_ReturnCode_t DataWriterWriteWDst(DataWriterImpl* writer, const void* sample,
-                                               const DDS_InstanceHandle_t* handle, const DDS_Time_t* timestamp,
-                                               const DDS_InstanceHandle_t* destination);
 QNDDS_END_C
 
 #endif /* QNDDS_DATAWRITERIMPL_H */
