@@ -1,7 +1,7 @@
 // Two participants of one process on loopback, DDS_KeyedString through the
 // typed classes: loans and copies of a take, NO_DATA, writing on a writer
-// not enabled, and a listener taking on the receive thread. Skipped while
-// the write path or discovery is not linked in.
+// not enabled, and a listener taking on the receive thread. The exchange is
+// skipped while the participants cannot discover each other's endpoints.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -40,6 +40,26 @@ DDS_ULong available(omktest::KeyedStringReader* r)
     return n;
 }
 
+// Readers the writer matched: its own status query once it answers, else its record.
+DDS_Long matchedReaders(omktest::KeyedStringWriter* w)
+{
+    DDS_PublicationMatchedStatus matched = {};
+    if (w->get_publication_matched_status(matched) == DDS_RETCODE_OK) {
+        return matched.current_count;
+    }
+    DataWriterImpl* dw = omktest::CoreOf(w);
+    QNThreadMutexAcquire(dw->pubRscLock);
+    DDS_Long n = dw->publicationMatchedStatus.current_count;
+    QNThreadMutexRelease(dw->pubRscLock);
+    return n;
+}
+
+DDS_Long matchedWriters(omktest::KeyedStringReader* r)
+{
+    DDS_SubscriptionMatchedStatus matched = {};
+    return r->get_subscription_matched_status(matched) == DDS_RETCODE_OK ? matched.current_count : -1;
+}
+
 TEST(CppTypedLoan, TakeLendsCopiesAndReportsNoData)
 {
     DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("cpploan");
@@ -66,12 +86,7 @@ TEST(CppTypedLoan, TakeLendsCopiesAndReportsNoData)
     snprintf(value, sizeof(value), "v");
     omktest::KeyedStringWriter* idle = omktest::CreateCppWriter(pub, ta, nullptr, 0, false);
     ASSERT_NE(nullptr, idle);
-    DDS_ReturnCode_t notEnabled = idle->write(s, DDS::HANDLE_NIL_NATIVE);
-    if (notEnabled == DDS_RETCODE_UNSUPPORTED) {
-        cleanUp();
-        GTEST_SKIP() << "the writer's write path is not linked in";
-    }
-    EXPECT_EQ(DDS_RETCODE_NOT_ENABLED, notEnabled);
+    EXPECT_EQ(DDS_RETCODE_NOT_ENABLED, idle->write(s, DDS::HANDLE_NIL_NATIVE));
 
     omktest::KeyedStringWriter* w = omktest::CreateCppWriter(pub, ta, nullptr, 0, true);
     omktest::KeyedStringReader* r = omktest::CreateCppReader(sub, tb, DDS_DATAREADER_QOS_DEFAULT, nullptr, 0);
@@ -79,10 +94,8 @@ TEST(CppTypedLoan, TakeLendsCopiesAndReportsNoData)
     omktest::KeyedStringReader* lr =
         omktest::CreateCppReader(sub, tb, DDS_DATAREADER_QOS_DEFAULT, &listening, DDS::STATUS_MASK_ALL);
     ASSERT_TRUE(w && r && lr);
-    DDS_PublicationMatchedStatus matched = {};
-    bool isMatched = omktest::waitUntil([&] {
-        return w->get_publication_matched_status(matched) == DDS_RETCODE_OK && matched.current_count >= 2;
-    });
+    bool isMatched = omktest::waitUntil(
+        [&] { return matchedReaders(w) >= 2 && matchedWriters(r) >= 1 && matchedWriters(lr) >= 1; });
     if (!isMatched) {
         cleanUp();
         GTEST_SKIP() << "the endpoints did not discover each other";
