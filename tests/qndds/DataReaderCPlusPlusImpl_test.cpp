@@ -115,11 +115,13 @@ TEST_F(CppReaderFixture, ReaderOperationsTable)
 
     DDS::ReadCondition* rc = r->create_readcondition(DDS::NOT_READ_SAMPLE_STATE, DDS::ANY_VIEW_STATE,
                                                      DDS::ANY_INSTANCE_STATE);
-    if (rc != nullptr) {
-        EXPECT_EQ(DDS::NOT_READ_SAMPLE_STATE, rc->get_sample_state_mask());
-        EXPECT_EQ(static_cast<DDS::DataReader*>(r), rc->get_datareader());
-        EXPECT_EQ(DDS_RETCODE_OK, r->delete_readcondition(rc));
-    }
+    ASSERT_NE(nullptr, rc);
+    EXPECT_EQ(DDS::NOT_READ_SAMPLE_STATE, rc->get_sample_state_mask());
+    EXPECT_EQ(static_cast<DDS::DataReader*>(r), rc->get_datareader());
+    EXPECT_EQ(DDS_RETCODE_OK, r->delete_readcondition(rc));
+    // The contained-entities deletion frees the condition objects through their hook.
+    ASSERT_NE(nullptr, r->create_readcondition(DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE));
+    EXPECT_EQ(DDS_RETCODE_OK, r->delete_contained_entities());
 
     EXPECT_TRUE(EntityGetInstanceHandle(&core->m_base) == r->get_instance_handle());
     DDS::StatusCondition* sc = r->get_statuscondition();

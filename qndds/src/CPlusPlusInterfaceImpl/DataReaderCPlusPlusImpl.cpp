@@ -258,8 +258,13 @@ DDS_ReturnCode_t DataReaderCPlusPlusImpl::delete_readcondition(ReadCondition* co
     if (object == nullptr) {
         return DDS_RETCODE_ERROR;
     }
-    // The core deletes the object through the condition's clean-up hook.
-    return DataReaderImplDeleteReadCondition(m_impl, object->m_cReadCondition);
+    // Only the contained-entities deletion runs the condition's clean-up hook;
+    // a single deletion leaves the object to us.
+    DDS_ReturnCode_t rc = DataReaderImplDeleteReadCondition(m_impl, object->m_cReadCondition);
+    if (rc == DDS_RETCODE_OK) {
+        delete object;
+    }
+    return rc;
 }
 
 DDS_ReturnCode_t DataReaderCPlusPlusImpl::delete_contained_entities()
