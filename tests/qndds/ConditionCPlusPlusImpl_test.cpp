@@ -143,4 +143,17 @@ TEST(CppStatusCondition, EntityByTheOwnersKind)
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
 }
 
+TEST(CppListenerClasses, ParticipantListenerStartsWithItsPublisherListenerAndDoesNothingByDefault)
+{
+    DDS::DomainParticipantListener l;
+    EXPECT_EQ(static_cast<void*>(&l), static_cast<void*>(static_cast<DDS::PublisherListener*>(&l)));
+    DDS_PublicationMatchedStatus pm = {};
+    DDS_InconsistentTopicStatus it = {};
+    static_cast<DDS::PublisherListener&>(l).on_publication_matched(nullptr, pm);
+    static_cast<DDS::TopicListener&>(l).on_inconsistent_topic(nullptr, it);
+    static_cast<DDS::SubscriberListener&>(l).on_data_on_readers(nullptr);
+    static_cast<DDS::SubscriberListener&>(l).on_data_available(nullptr);
+    l.on_domain_received(7);
+}
+
 }  // namespace
