@@ -31,7 +31,7 @@ typedef DDS_Long (*QNDDSGetKeyHashFunc)(const void* sample, CDRSerializer* cdr, 
                                         const void* typeSupport);
 typedef DDS_Boolean (*QNDDSHasKeyFunc)(const void* typeSupport);
 typedef void* (*QNDDSCreateEndpointFunc)(void* endpointImpl, const void* typeSupport);
-typedef void (*QNDDSDestroyEndpointFunc)(void* endpoint, const void* typeSupport);
+typedef DDS_Long (*QNDDSDestroyEndpointFunc)(void* endpoint, const void* typeSupport);
 typedef TypeCodeHeader* (*QNDDSTypeCodeFunc)(const void* typeSupport);
 typedef DDS_Long (*QNDDSOnSiteDeserializeFunc)(CDRDeserializer* cdr, void* sample, DDS_ULong offset,
                                                DDS_ULong totalSize, QN_INT8* payload, DDS_ULong payloadLen,

@@ -55,7 +55,7 @@ typedef struct QNDynamicDataMemberInfo {
     TCTypeKind _elementKind;
 } QNDynamicDataMemberInfo;
 
-QNDDS_SEQUENCE_PLAIN_RECORD(QNDynamicDataSeq, QNDynamicData)
+QNDDS_SEQUENCE_RECORD(QNDynamicDataSeq, QNDynamicData)
 
 QNDDS_BEGIN_C
 

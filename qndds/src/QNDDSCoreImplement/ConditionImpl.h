@@ -23,7 +23,7 @@ typedef enum ConditionKind {
     UNKNOWN_CONDITION_KIND = 4
 } ConditionKind;
 
-typedef void (*ConditionCleanUpFunc)(void* userObject);
+typedef QN_INT32 (*ConditionCleanUpFunc)(void* userObject);
 
 typedef struct WaitSetImplNode {
     WaitSetImpl* m_value;

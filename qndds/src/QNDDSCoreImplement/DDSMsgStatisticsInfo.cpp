@@ -27,7 +27,6 @@ QN_UINT32 align(QN_UINT32 n, QN_UINT32 a)
 QNDDS_SEQUENCE_DEFINE_ELEMENT(DDSEntityMsgStatisticsInfoSeq, DDSEntityMsgStatisticsInfo,
                               DDSEntityMsgStatisticsInfoInitializeEx, DDSEntityMsgStatisticsInfoCopyEx,
                               DDSEntityMsgStatisticsInfoFinalizeEx)
-QNDDS_SEQUENCE_CLASS_DEFINE(DDSEntityMsgStatisticsInfoSeq, DDSEntityMsgStatisticsInfo)
 QNDDS_SEQUENCE_DEFINE_ELEMENT(DDSMsgStatisticsInfoSeq, DDSMsgStatisticsInfo, DDSMsgStatisticsInfoInitializeEx,
                               DDSMsgStatisticsInfoCopySample, DDSMsgStatisticsInfoFinalizeEx)
 QNDDS_SEQUENCE_CLASS_DEFINE(DDSMsgStatisticsInfoSeq, DDSMsgStatisticsInfo)

@@ -6,6 +6,7 @@
 #include "DDSMsgStatisticsInfo.h"
 #include "Data.h"
 #include "DataReaderQos.h"
+#include "DataReaderReadOrTakeParams.h"
 #include "DataBatch.h"
 #include "DataFrag.h"
 #include "Gap.h"
@@ -282,6 +283,21 @@ QN_INT32 DataReaderImplDataWriterBecomeNotlive(DataReaderImpl* reader, WriterSam
 QN_INT32 DataReaderImplBuiltinRemoveEndpoint(DataReaderImpl* reader, const GUID_t* remoteWriter,
                                              const GUID_t* endpoint);
 struct DDS_PublicationBuiltinTopicData;
+
+/* The reader's application operations, as the typed interface calls them. */
+struct ReadConditionImpl;
+struct DDS_PublicationBuiltinTopicData;
+ReadConditionImpl* DataReaderImplCreateReadCondition(DataReaderImpl* reader, QN_UINT32 sampleMask,
+                                                     QN_UINT32 viewMask, QN_UINT32 instanceMask);
+DDS_ReturnCode_t DataReaderImplDeleteReadCondition(DataReaderImpl* reader, ReadConditionImpl* condition);
+DDS_ReturnCode_t DataReaderImplWaitForHistoricalData(DataReaderImpl* reader, const DDS_Duration_t* maxWait);
+DDS_ReturnCode_t DataReaderImplGetLivelinessChangedStatus(DataReaderImpl* reader, DDS_LivelinessChangedStatus* status);
+DDS_ReturnCode_t DataReaderImplGetRequestedDeadlineMissedStatus(DataReaderImpl* reader,
+                                                                DDS_RequestedDeadlineMissedStatus* status);
+DDS_ReturnCode_t DataReaderImplGetRequestedIncompatibleQosStatus(DataReaderImpl* reader,
+                                                                 DDS_RequestedIncompatibleQosStatus* status);
+DDS_ReturnCode_t DataReaderImplGetSubscriptionMatchedStatus(DataReaderImpl* reader,
+                                                            DDS_SubscriptionMatchedStatus* status);
 DDS_ReturnCode_t DataReaderImplGetMatchedPublicationData(DataReaderImpl* reader,
                                                          struct DDS_PublicationBuiltinTopicData* data,
                                                          const DDS_InstanceHandle_t* handle);
@@ -295,5 +311,17 @@ QN_INT32 DataReaderImplGetRequestedIncompatibleQosStatus(DataReaderImpl* reader,
                                                          DDS_RequestedIncompatibleQosStatus* status);
 /* Discovery's answer for a remote writer's lease: 1 alive, 0 not. */
 QN_INT32 QNSedpAssertWriterLiveliness(QNSedp* sedp, const GUID_t* writerGuid);
+DDS_ReturnCode_t DataReaderImplGetDataInstance(DataReaderImpl* reader, DDS_InstanceHandleSeq* handles,
+                                               QN_UINT32 sampleMask, QN_UINT32 viewMask, QN_UINT32 instanceMask);
+DDS_ReturnCode_t DataReaderImplReadOrTake(DataReaderImpl* reader, DataReaderReadOrTakeParams* params);
+DDS_ReturnCode_t DataReaderImplReadOrTakeNextSample(DataReaderImpl* reader, void* sample, DDS_SampleInfo* info,
+                                                    DDS_Boolean take);
+DDS_ReturnCode_t DataReaderImplReturnLoan(DataReaderImpl* reader, void** dataBuffer, DDS_Long maximum,
+                                          DDS_SampleInfoSeq* infos);
+DDS_ReturnCode_t DataReaderImplLoanRecvBuffer(DataReaderImpl* reader, DDS_SampleInfo* info);
+DDS_ReturnCode_t DataReaderImplReturnRecvBuffer(DataReaderImpl* reader, DDS_SampleInfo* info);
+DDS_ReturnCode_t DataReaderImplRecordData(DataReaderImpl* reader, DDS_SampleInfoSeq* infos, DDS_Boolean finish);
+DDS_ReturnCode_t DataReaderImplGetKeyValue(DataReaderImpl* reader, void* keyHolder, const DDS_InstanceHandle_t* handle);
+DDS_InstanceHandle_t DataReaderImplLookupInstance(DataReaderImpl* reader, const void* sample);
 
 #endif /* QNDDS_DATAREADERIMPL_H */

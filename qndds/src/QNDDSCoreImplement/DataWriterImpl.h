@@ -15,6 +15,7 @@
 #include "QNThreadMutex.h"
 #include "QNTimer.h"
 #include "RTPSReceiver.h"
+#include "QNSeqTypeDefine.h"
 #include "SerializedDataHeader.h"
 #include "SystemConfiguration.h"
 #include "DDSMsgStatisticsInfo.h"
@@ -272,6 +273,50 @@ QN_INT32 DataWriterSendUnsentData(DataWriterImpl* writer, struct WriterSampleEx*
                                   struct RemoteDREndpoint* ep);
 QN_INT32 DataWriterProcSendFailed(DataWriterImpl* writer, struct RemoteDREndpoint* ep, int line, const char* func);
 int DataWriterTcpReconnEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
+QNDDS_END_C
+
+
+/* The writer's application operations, as the typed interface calls them. */
+struct DDS_SubscriptionBuiltinTopicData;
+QNDDS_BEGIN_C
+QNDDS_API DDS_ReturnCode_t DataWriterSetQos(DataWriterImpl* writer, const DDS_DataWriterQos* qos);
+QNDDS_API DDS_ReturnCode_t DataWriterSetQosWithProfile(DataWriterImpl* writer, const char* library,
+                                                       const char* profile, const char* qosName);
+QNDDS_API DDS_ReturnCode_t DataWriterGetLivelinessLostStatus(DataWriterImpl* writer, DDS_LivelinessLostStatus* status);
+QNDDS_API DDS_ReturnCode_t DataWriterGetOfferedDeadlineMissedStatus(DataWriterImpl* writer,
+                                                                    DDS_OfferedDeadlineMissedStatus* status);
+QNDDS_API DDS_ReturnCode_t DataWriterGetOfferedIncompatibleQosStatus(DataWriterImpl* writer,
+                                                                     DDS_OfferedIncompatibleQosStatus* status);
+QNDDS_API DDS_ReturnCode_t DataWriterGetPublicationMatchedStatus(DataWriterImpl* writer,
+                                                                 DDS_PublicationMatchedStatus* status);
+QNDDS_API DDS_ReturnCode_t DataWriterAssertLiveliness(DataWriterImpl* writer);
+QNDDS_API DDS_ReturnCode_t DataWriterGetMatchedSubscriptions(DataWriterImpl* writer, DDS_InstanceHandleSeq* handles);
+QNDDS_API DDS_ReturnCode_t DataWriterGetMatchedSubscriptionData(DataWriterImpl* writer,
+                                                                const DDS_InstanceHandle_t* handle,
+                                                                struct DDS_SubscriptionBuiltinTopicData* data);
+QNDDS_API DDS_StatusKindMask DataWriterGetStatusChanges(DataWriterImpl* writer);
+QNDDS_API DDS_ReturnCode_t DataWriterGetSendStatus(DataWriterImpl* writer, DDS_PublicationSendStatusSeq* statuses);
+QNDDS_API DDS_ReturnCode_t DataWriterPrintSendStatus(DataWriterImpl* writer, DDS_PublicationSendStatusSeq* statuses);
+QNDDS_API DDS_ReturnCode_t DataWriterGetSendStatusWithHandle(DataWriterImpl* writer, DDS_PublicationSendStatus* status,
+                                                             const DDS_InstanceHandle_t* handle);
+QNDDS_API DDS_ReturnCode_t DataWriterFlush(DataWriterImpl* writer);
+QNDDS_API DDS_InstanceHandle_t DataWriterRegisterInstance(DataWriterImpl* writer, const void* sample);
+QNDDS_API DDS_InstanceHandle_t DataWriterRegisterInstanceWTimestamp(DataWriterImpl* writer, const void* sample,
+                                                                    const DDS_Time_t* timestamp);
+QNDDS_API DDS_ReturnCode_t DataWriterUnregisterInstance(DataWriterImpl* writer, const void* sample,
+                                                        const DDS_InstanceHandle_t* handle);
+QNDDS_API DDS_ReturnCode_t DataWriterUnregisterInstanceWTimestamp(DataWriterImpl* writer, const void* sample,
+                                                                  const DDS_InstanceHandle_t* handle,
+                                                                  const DDS_Time_t* timestamp);
+QNDDS_API DDS_ReturnCode_t DataWriterDisposeWTimestamp(DataWriterImpl* writer, const void* sample,
+                                                       const DDS_InstanceHandle_t* handle, const DDS_Time_t* timestamp);
+QNDDS_API DDS_ReturnCode_t DataWriterGetKeyValue(DataWriterImpl* writer, void* keyHolder,
+                                                 const DDS_InstanceHandle_t* handle);
+QNDDS_API DDS_InstanceHandle_t DataWriterLookupInstance(DataWriterImpl* writer, const void* keyHolder);
+/* Null handle: nil; null timestamp: now; a destination addresses one matched reader. */
+QNDDS_API DDS_ReturnCode_t DataWriterWriteWDst(DataWriterImpl* writer, const void* sample,
+                                               const DDS_InstanceHandle_t* handle, const DDS_Time_t* timestamp,
+                                               const DDS_InstanceHandle_t* destination);
 QNDDS_END_C
 
 #endif /* QNDDS_DATAWRITERIMPL_H */

@@ -11,7 +11,7 @@ typedef enum EntityEnableStatus {
     ENABLED = 2
 } EntityEnableStatus;
 
-typedef void (*EntityCleanUpFunc)(void* userObject);
+typedef QN_INT32 (*EntityCleanUpFunc)(void* userObject);
 
 struct EntityImpl {
     EntityEnableStatus m_enabled;

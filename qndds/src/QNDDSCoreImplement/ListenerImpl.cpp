@@ -7,7 +7,6 @@
 #include "QNSequenceImpl.h"
 
 QNDDS_SEQUENCE_DEFINE_BYTES(DDS_QosPolicyCountSeq, DDS_QosPolicyCount)
-QNDDS_SEQUENCE_ASSIGN_DEFINE(DDS_QosPolicyCountSeq)
 
 bool DataWriterListenerImplCall(const DataWriterListenerImpl* l, DataWriterImpl* w, DDS_StatusKind kind)
 {

@@ -36,7 +36,7 @@ typedef struct DDS_QosPolicyCount {
     QN_INT32 policy_id;
     QN_INT32 count;
 } DDS_QosPolicyCount;
-QNDDS_SEQUENCE_PLAIN_RECORD(DDS_QosPolicyCountSeq, DDS_QosPolicyCount)
+QNDDS_SEQUENCE_RECORD(DDS_QosPolicyCountSeq, DDS_QosPolicyCount)
 QNDDS_BEGIN_C
 QNDDS_SEQUENCE_OPS(DDS_QosPolicyCountSeq, DDS_QosPolicyCount)
 QNDDS_END_C

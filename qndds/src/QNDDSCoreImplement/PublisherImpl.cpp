@@ -268,6 +268,9 @@ DDS_ReturnCode_t PublisherDeleteContainedEntities(PublisherImpl* pub)
     DataWriterMap::iterator it = pub->dataWriterList.begin();
     while (it != pub->dataWriterList.end()) {
         DataWriterImpl* dw = it->second;
+        /* The layer above frees its objects once the writer is gone. */
+        void* user = dw->entity.m_userObject;
+        EntityCleanUpFunc clean = dw->entity.m_cleanUpFunc;
         int r = PublisherDestroyDataWriterImpl(pub, dw);
         if (r != 0) {
             if (result == DDS_RETCODE_OK) {
@@ -277,6 +280,9 @@ DDS_ReturnCode_t PublisherDeleteContainedEntities(PublisherImpl* pub)
             continue;
         }
         it = pub->dataWriterList.erase(it);
+        if (clean != NULL) {
+            clean(user);
+        }
     }
     QNThreadMutexRelease(&pub->pubRscLock);
     QNThreadMutexRelease(&dp->m_dpRscLock);

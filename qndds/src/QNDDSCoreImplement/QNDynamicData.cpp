@@ -709,7 +709,6 @@ DDS_Boolean QNDynamicDataIsValid(const QNDynamicData* data)
 
 QNDDS_SEQUENCE_DEFINE_ELEMENT_CMP(QNDynamicDataSeq, QNDynamicData, QNDynamicDataInitializeEx, QNDynamicDataCopyEx,
                                   QNDynamicDataFinalizeEx, QNDynamicDataCompareEx)
-QNDDS_SEQUENCE_ASSIGN_DEFINE(QNDynamicDataSeq)
 
 /* ------------------------------------------------------------- member access */
 

@@ -4,4 +4,3 @@
 #include "QNSequenceImpl.h"
 
 QNDDS_SEQUENCE_DEFINE_BYTES(DDS_SampleInfoSeq, DDS_SampleInfo)
-QNDDS_SEQUENCE_ASSIGN_DEFINE(DDS_SampleInfoSeq)

@@ -42,7 +42,7 @@ typedef struct DDS_SampleInfo {
     QN_BOOLEAN is_batch_end;
 } DDS_SampleInfo;
 
-QNDDS_SEQUENCE_PLAIN_RECORD(DDS_SampleInfoSeq, DDS_SampleInfo)
+QNDDS_SEQUENCE_RECORD(DDS_SampleInfoSeq, DDS_SampleInfo)
 QNDDS_BEGIN_C
 QNDDS_SEQUENCE_OPS(DDS_SampleInfoSeq, DDS_SampleInfo)
 QNDDS_END_C

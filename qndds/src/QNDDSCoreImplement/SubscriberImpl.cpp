@@ -227,7 +227,13 @@ DDS_ReturnCode_t SubscriberDeleteContainedEntities(SubscriberImpl* self)
     DDS_ReturnCode_t result = DDS_RETCODE_OK;
     DataReaderImplSet::iterator it = self->m_datareaders->begin();
     while (it != self->m_datareaders->end()) {
+        /* The layer above frees its objects once the reader is gone. */
+        void* user = (*it)->m_base.m_userObject;
+        EntityCleanUpFunc clean = (*it)->m_base.m_cleanUpFunc;
         DDS_ReturnCode_t r = DataReaderImplDelete(*it);
+        if (r == DDS_RETCODE_OK && clean != NULL) {
+            clean(user);
+        }
         if (r == DDS_RETCODE_PRECONDITION_NOT_MET) {
             result = DDS_RETCODE_PRECONDITION_NOT_MET;
             ++it;

@@ -17,7 +17,7 @@ typedef enum TOPICDESCRIPTION_KIND {
     UNKNOWN_TOPIC_KIND = 3
 } TOPICDESCRIPTION_KIND;
 
-typedef void (*TopicDescriptionCleanUpFunc)(void* userObject);
+typedef QN_INT32 (*TopicDescriptionCleanUpFunc)(void* userObject);
 
 struct TopicDescriptionImpl {
     TOPICDESCRIPTION_KIND m_kind;

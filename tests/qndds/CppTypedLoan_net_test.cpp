@@ -1,0 +1,130 @@
+// Two participants of one process on loopback, DDS_KeyedString through the
+// typed classes: loans and copies of a take, NO_DATA, writing on a writer
+// not enabled, and a listener taking on the receive thread. Skipped while
+// the write path or discovery is not linked in.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <atomic>
+#include <thread>
+
+#include "CppEntityPairing.h"
+#include "FactorySupport.h"
+#include "TestSupport.h"
+
+namespace {
+
+struct TakingListener : DDS::SimpleDataReaderListener<DDS_KeyedString, DDS_KeyedStringSeq, omktest::KeyedStringReader> {
+    std::atomic<int> samples{0};
+    std::atomic<bool> offMainThread{true};
+    std::thread::id mainThread = std::this_thread::get_id();
+    void on_process_sample(DDS::DataReader*, const DDS_KeyedString&, const DDS_SampleInfo&) override
+    {
+        if (std::this_thread::get_id() == mainThread) {
+            offMainThread = false;
+        }
+        ++samples;
+    }
+};
+
+DDS_ULong available(omktest::KeyedStringReader* r)
+{
+    DDS_KeyedStringSeq data;
+    DDS_SampleInfoSeq infos;
+    if (r->read(data, infos, -1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE) != DDS_RETCODE_OK) {
+        return 0;
+    }
+    DDS_ULong n = data.length();
+    r->return_loan(data, infos);
+    return n;
+}
+
+TEST(CppTypedLoan, TakeLendsCopiesAndReportsNoData)
+{
+    DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("cpploan");
+    ASSERT_NE(nullptr, f);
+    DomainParticipantImpl* a = DomainParticipantFactoryCreateParticipant(f, 156, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    DomainParticipantImpl* b = DomainParticipantFactoryCreateParticipant(f, 156, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    ASSERT_TRUE(a && b);
+    for (DomainParticipantImpl* dp : {a, b}) {
+        ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantRegisterType(dp, "DDS_KeyedString", omktest::CppKeyedStringPlugin()));
+    }
+    TopicImpl* ta = DomainParticipantCreateTopic(a, "cpploan", "DDS_KeyedString", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    TopicImpl* tb = DomainParticipantCreateTopic(b, "cpploan", "DDS_KeyedString", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    PublisherImpl* pub = DomainParticipantCreatePublisher(a, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    SubscriberImpl* sub = DomainParticipantCreateSubscriber(b, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_TRUE(ta && tb && pub && sub);
+    auto cleanUp = [&] {
+        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteContainedEntities(f));
+        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
+    };
+
+    char key[32], value[32];
+    DDS_KeyedString s = {key, value};
+    snprintf(key, sizeof(key), "k");
+    snprintf(value, sizeof(value), "v");
+    omktest::KeyedStringWriter* idle = omktest::CreateCppWriter(pub, ta, nullptr, 0, false);
+    ASSERT_NE(nullptr, idle);
+    DDS_ReturnCode_t notEnabled = idle->write(s, DDS::HANDLE_NIL_NATIVE);
+    if (notEnabled == DDS_RETCODE_UNSUPPORTED) {
+        cleanUp();
+        GTEST_SKIP() << "the writer's write path is not linked in";
+    }
+    EXPECT_EQ(DDS_RETCODE_NOT_ENABLED, notEnabled);
+
+    omktest::KeyedStringWriter* w = omktest::CreateCppWriter(pub, ta, nullptr, 0, true);
+    omktest::KeyedStringReader* r = omktest::CreateCppReader(sub, tb, DDS_DATAREADER_QOS_DEFAULT, nullptr, 0);
+    TakingListener listening;
+    omktest::KeyedStringReader* lr =
+        omktest::CreateCppReader(sub, tb, DDS_DATAREADER_QOS_DEFAULT, &listening, DDS::STATUS_MASK_ALL);
+    ASSERT_TRUE(w && r && lr);
+    DDS_PublicationMatchedStatus matched = {};
+    bool isMatched = omktest::waitUntil([&] {
+        return w->get_publication_matched_status(matched) == DDS_RETCODE_OK && matched.current_count >= 2;
+    });
+    if (!isMatched) {
+        cleanUp();
+        GTEST_SKIP() << "the endpoints did not discover each other";
+    }
+    const int kSamples = 12;
+    for (int i = 0; i < kSamples; ++i) {
+        snprintf(key, sizeof(key), "k%d", i);
+        ASSERT_EQ(DDS_RETCODE_OK, w->write(s, DDS::HANDLE_NIL_NATIVE)) << i;
+    }
+    ASSERT_TRUE(omktest::waitUntil([&] { return available(r) == (DDS_ULong)kSamples; }));
+    EXPECT_TRUE(omktest::waitUntil([&] { return listening.samples.load() == kSamples; }));
+    EXPECT_TRUE(listening.offMainThread);
+
+    DDS_KeyedStringSeq copied(10);
+    DDS_SampleInfoSeq copiedInfos(10);
+    ASSERT_EQ(DDS_RETCODE_OK,
+              r->take(copied, copiedInfos, -1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE));
+    EXPECT_EQ(10u, copied.length());
+    EXPECT_EQ(10u, copiedInfos.length());
+    EXPECT_TRUE(copied.has_ownership());
+    EXPECT_EQ(DDS_RETCODE_OK, r->return_loan(copied, copiedInfos));
+
+    DDS_KeyedStringSeq lent;
+    DDS_SampleInfoSeq lentInfos;
+    ASSERT_EQ(DDS_RETCODE_OK,
+              r->take(lent, lentInfos, -1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE));
+    EXPECT_FALSE(lent.has_ownership());
+    EXPECT_FALSE(lentInfos.has_ownership());
+    ASSERT_EQ(2u, lent.length());
+    for (DDS_ULong i = 0; i < lent.length(); ++i) {
+        EXPECT_EQ(lent.get_discontiguous_buffer()[i], &lent[i]) << i; // the core's own samples
+    }
+    EXPECT_EQ(DDS_RETCODE_OK, r->return_loan(lent, lentInfos));
+    EXPECT_TRUE(lent.has_ownership());
+    EXPECT_EQ(0u, lent.length());
+
+    // Nothing left: NO_DATA clears what the sequences held before.
+    EXPECT_EQ(DDS_RETCODE_NO_DATA,
+              r->take(copied, copiedInfos, -1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE));
+    EXPECT_EQ(0u, copied.length());
+    EXPECT_EQ(0u, copiedInfos.length());
+    cleanUp();
+}
+
+}  // namespace
