@@ -304,7 +304,7 @@ void setRanks(SubscriptionInstance* inst, DataSampleNode* node)
 
 void* destinationOf(const DataReaderReadOrTakeParams* p, QN_UINT32 i)
 {
-    QN_UINT8* at = p->dataSeqBuffer + (size_t)i * p->dataSize;
+    QN_INT8* at = p->dataSeqBuffer + (size_t)i * p->dataSize;
     return p->dataSeqBufferType != 0 ? *(void**)at : (void*)at;
 }
 

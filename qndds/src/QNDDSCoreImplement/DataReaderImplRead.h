@@ -9,29 +9,7 @@ typedef QN_UINT32 DDS_SampleStateMask;
 typedef QN_UINT32 DDS_ViewStateMask;
 typedef QN_UINT32 DDS_InstanceStateMask;
 
-/* One read or take request: the typed layer fills the inputs, the reader
- * the outputs (isLoan, dataPtrArray, dataCount, the info sequence). */
-struct DataReaderReadOrTakeParams {
-    QN_BOOLEAN isLoan;
-    void** dataPtrArray;
-    QN_UINT32 dataCount;
-    DDS_SampleInfoSeq* sampleInfos;
-    QN_INT32 dataSeqLen;
-    QN_INT32 dataSeqMaxLen;
-    QN_BOOLEAN dataSeq_has_ownership;
-    QN_UINT8* dataSeqBuffer;
-    QN_UINT32 dataSize;
-    QN_UINT32 dataSeqBufferType; /* 0: elements; else pointers to elements */
-    QN_INT32 maxSamples;         /* -1: unlimited */
-    const DDS_InstanceHandle_t* handle;
-    QN_BOOLEAN isNext;
-    DDS_SampleStateMask sampleMask;
-    DDS_ViewStateMask viewMask;
-    DDS_InstanceStateMask instanceMask;
-    QN_BOOLEAN isTake;
-    void* userCondition;
-    void* readCondition; /* a ReadConditionImpl whose masks replace the request's */
-};
+/* One read or take request: DataReaderReadOrTakeParams (DataReaderImpl.h). */
 
 /* Each takes the subscriber's lock (recursive, so listeners may call them). */
 DDS_ReturnCode_t DataReaderImplReadOrTake(DataReaderImpl* reader, DataReaderReadOrTakeParams* params);
