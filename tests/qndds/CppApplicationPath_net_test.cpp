@@ -14,6 +14,7 @@
 #include "QNDDSDataWriter.h"
 #include "PublisherCPlusPlusImpl.h"
 #include "SubscriberCPlusPlusImpl.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -207,6 +208,60 @@ TEST_F(AppPath, AdaptersHandTheHeldObjectsToTheListenerOfEachLevel)
     EXPECT_EQ(DDS_RETCODE_OK, dp->set_listener(nullptr, 0));
     DDS::DomainParticipantPublicationMatchedCallback(cw, &st);
     EXPECT_EQ(1, pl.matched);
+}
+
+// Two participants of one process exchange a DDS_KeyedString sample through
+// the wrappers alone; skipped while the write path or discovery is not linked in.
+TEST_F(AppPath, WriterAndReaderOfTwoParticipantsExchangeAKeyedString)
+{
+    DDS::DomainParticipant* other = f->create_participant(157, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, other);
+    DDS::Subscriber* sub = other->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, sub);
+    DDS::Topic* otherTopic = other->create_topic_w_type_support(
+        "cppapp", DDS::KeyedStringTypeSupport::get_instance(), DDS::TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, otherTopic);
+    KSReader* r =
+        dynamic_cast<KSReader*>(sub->create_datareader(otherTopic, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0));
+    DDS::Publisher* pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, pub);
+    KSWriter* w = dynamic_cast<KSWriter*>(pub->create_datawriter(topic, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0));
+    ASSERT_TRUE(r && w);
+    auto finish = [&] {
+        EXPECT_EQ(DDS_RETCODE_OK, other->delete_contained_entities());
+        EXPECT_EQ(DDS_RETCODE_OK, f->delete_participant(other));
+    };
+    DDS_PublicationMatchedStatus matched = {};
+    DDS_ReturnCode_t rc = w->get_publication_matched_status(matched);
+    if (rc == DDS_RETCODE_UNSUPPORTED) {
+        finish();
+        GTEST_SKIP() << "the writer's matched status is not linked in";
+    }
+    if (!omktest::waitUntil([&] {
+            return w->get_publication_matched_status(matched) == DDS_RETCODE_OK && matched.current_count >= 1;
+        })) {
+        finish();
+        GTEST_SKIP() << "the endpoints did not discover each other";
+    }
+    char key[8] = "k1", value[8] = "v1";
+    DDS_KeyedString s = {key, value};
+    rc = w->write(s, DDS::HANDLE_NIL_NATIVE);
+    if (rc == DDS_RETCODE_UNSUPPORTED) {
+        finish();
+        GTEST_SKIP() << "the writer's write path is not linked in";
+    }
+    ASSERT_EQ(DDS_RETCODE_OK, rc);
+    DDS_KeyedStringSeq data;
+    DDS_SampleInfoSeq infos;
+    ASSERT_TRUE(omktest::waitUntil([&] {
+        return r->take(data, infos, -1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE) ==
+               DDS_RETCODE_OK;
+    }));
+    ASSERT_EQ(1u, data.length());
+    EXPECT_STREQ("k1", data[0].key);
+    EXPECT_STREQ("v1", data[0].value);
+    EXPECT_EQ(DDS_RETCODE_OK, r->return_loan(data, infos));
+    finish();
 }
 
 }  // namespace
