@@ -8,6 +8,7 @@
 #include "DataWriterCPlusPlusImpl.h"
 #include "DomainParticipantCPlusPlusImpl.h"
 #include "DomainParticipantFactory.h"
+#include "QNDDSCppSimpleInterface.h"
 #include "FactorySupport.h"
 #include "QNBuiltinTypesTypeSupport.h"
 #include "QNDDSDataReader.h"
@@ -261,6 +262,37 @@ TEST_F(AppPath, WriterAndReaderOfTwoParticipantsExchangeAKeyedString)
     EXPECT_STREQ("v1", data[0].value);
     EXPECT_EQ(DDS_RETCODE_OK, r->return_loan(data, infos));
     finish();
+}
+
+}  // namespace
+
+namespace {
+
+// The façade over a participant of the factory: publishing and unpublishing by topic name.
+TEST_F(AppPath, FacadePublishesAndUnpublishesByTopicName)
+{
+    char name[] = "cppapp-if";
+    EXPECT_EQ(DDS_RETCODE_OK, DDS::DDSIF::UnPubTopicWTopicName(157, name));  // no writer yet
+    DDS::DataWriter* w =
+        DDS::DDSIF::PubTopic(dp, name, DDS::BytesTypeSupport::get_instance(), "no-such-qos", nullptr);
+    EXPECT_EQ(nullptr, w);  // no fallback to default QoS when the profile holds no such QoS
+    DDS::Publisher* pub = dp->get_auto_created_publisher();
+    ASSERT_NE(nullptr, pub);
+    // The failed publication still made the topic from the type support.
+    DDS::Topic* t = dynamic_cast<DDS::Topic*>(dp->lookup_topicdescription(name));
+    ASSERT_NE(nullptr, t);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(nullptr, pub->create_datawriter(t, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0));
+    }
+    DDS_ReturnCode_t rc = DDS::DDSIF::BytesWrite(157, name, "abc", 3);
+    EXPECT_TRUE(rc == DDS_RETCODE_OK || rc == DDS_RETCODE_UNSUPPORTED) << rc;
+    // A writer of another type under the name is refused, not misread.
+    DDS_ZeroCopyBytes* z = DDS::DDSIF::ZeroCopyBytesCreate(8);
+    EXPECT_EQ(DDS_RETCODE_ERROR, DDS::DDSIF::ZeroCopyBytesWrite(157, name, z));
+    DDS::DDSIF::ZeroCopyBytesDestroy(z);
+    EXPECT_EQ(DDS_RETCODE_OK, DDS::DDSIF_SUSTAIN::UnPubTopicWTopicName(157, name));
+    EXPECT_EQ(nullptr, pub->lookup_datawriter(name));
+    DDS::BytesTypeSupport::finalize_instance();
 }
 
 }  // namespace

@@ -26,9 +26,13 @@ const unsigned kMaxParticipants = 256;
 DomainParticipantFactory* DomainParticipantFactoryCPlusPlusImpl::adopt(DomainParticipantFactoryImpl* core)
 {
     if (core == nullptr) {
+        QNDDS_LOG(QNLOG_ERROR, "DomainParticipantFactoryGetInstance failed.");
         return nullptr;
     }
     m_instance = new (std::nothrow) DomainParticipantFactoryCPlusPlusImpl(core);
+    if (m_instance == nullptr) {
+        QNDDS_LOG(QNLOG_ERROR, "create DomainParticipantFactoryCPlusPlusImpl failed.");
+    }
     return m_instance;
 }
 
