@@ -411,7 +411,7 @@ TEST_F(ReadFixture, ReaderWithoutKeyRefusesAValidHandle)
     p.sampleInfos = &infos;
     p.dataSeqMaxLen = 2;
     p.dataSeq_has_ownership = 1;
-    p.dataSeqBuffer = (QN_UINT8*)data.data();
+    p.dataSeqBuffer = (QN_INT8*)data.data();
     p.dataSize = sizeof(DDS_Bytes);
     p.sampleMask = p.viewMask = p.instanceMask = 0xFFFF;
     p.maxSamples = -1;

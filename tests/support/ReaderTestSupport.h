@@ -229,7 +229,7 @@ struct KeyedTake {
         p.dataSeqLen = (QN_INT32)DDS_SampleInfoSeq_get_length(&infos);
         p.dataSeqMaxLen = (QN_INT32)DDS_SampleInfoSeq_get_maximum(&infos);
         p.dataSeq_has_ownership = DDS_SampleInfoSeq_has_ownership(&infos);
-        p.dataSeqBuffer = (QN_UINT8*)data.data();
+        p.dataSeqBuffer = (QN_INT8*)data.data();
         p.dataSize = sizeof(DDS_KeyedString);
         p.maxSamples = maxSamples;
         p.handle = handle;
