@@ -60,9 +60,11 @@ public:
     virtual Publisher* create_publisher(const DDS_PublisherQos& qos, PublisherListener* listener,
                                         const DDS_StatusKindMask& mask) = 0;
     virtual DDS_ReturnCode_t delete_publisher(Publisher* publisher) = 0;
+    virtual DDS_ReturnCode_t get_publishers(PublisherSeq& publishers) = 0;
     virtual Subscriber* create_subscriber(const DDS_SubscriberQos& qos, SubscriberListener* listener,
                                           const DDS_StatusKindMask& mask) = 0;
     virtual DDS_ReturnCode_t delete_subscriber(Subscriber* subscriber) = 0;
+    virtual DDS_ReturnCode_t get_subscribers(SubscriberSeq& subscribers) = 0;
     virtual Topic* create_topic(const char* topic_name, const char* type_name, const DDS_TopicQos& qos,
                                 TopicListener* listener, const DDS_StatusKindMask& mask) = 0;
     virtual Topic* create_topic_w_type_support(const char* topic_name, TypeSupport* type_support,

@@ -63,6 +63,24 @@ TEST_F(AppPath, CreatesLooksUpAndDeletesEveryWrapper)
     EXPECT_EQ(dp, pub->get_participant());
     EXPECT_EQ(dp, sub->get_participant());
 
+    DDS::Publisher* second = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+    ASSERT_NE(nullptr, second);
+    DDS::PublisherSeq pubs;
+    ASSERT_EQ(DDS_RETCODE_OK, dp->get_publishers(pubs));
+    ASSERT_EQ(2u, pubs.length());
+    EXPECT_TRUE((pubs[0] == pub && pubs[1] == second) || (pubs[0] == second && pubs[1] == pub));
+    DDS::PublisherPtr one[1] = {nullptr};
+    DDS::PublisherSeq lent;
+    ASSERT_TRUE(lent.loan_contiguous(one, 0, 1));
+    EXPECT_EQ(DDS_RETCODE_OUT_OF_RESOURCES, dp->get_publishers(lent));  // loaned and too short
+    EXPECT_EQ(0u, lent.length());
+    lent.unloan();
+    DDS::SubscriberSeq subs;
+    ASSERT_EQ(DDS_RETCODE_OK, dp->get_subscribers(subs));
+    ASSERT_EQ(1u, subs.length());
+    EXPECT_EQ(sub, subs[0]);
+    EXPECT_EQ(DDS_RETCODE_OK, dp->delete_publisher(second));
+
     DDS::DataWriter* w = pub->create_datawriter(topic, DDS::DATAWRITER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
     DDS::DataReader* r = sub->create_datareader(topic, DDS::DATAREADER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
     ASSERT_TRUE(w && r);

@@ -302,6 +302,75 @@ DDS_ReturnCode_t DomainParticipantCPlusPlusImpl::delete_subscriber(Subscriber* s
     return rc;
 }
 
+namespace {
+
+// Copies the wrappers (user objects) of a core entity list into the
+// application's sequence; a loaned sequence that is too short is left as it was.
+template <class LocalSeq, class Seq, class Core, class Wrapper>
+DDS_ReturnCode_t copyWrappers(LocalSeq& local, Seq& seq, const char* seqName, void* (*userObjectOf)(Core*),
+                              DDS_ULong (*localLength)(const LocalSeq*), Core** (*localAt)(const LocalSeq*, DDS_ULong),
+                              DDS_Boolean (*localFinalize)(LocalSeq*))
+{
+    DDS_ULong n = localLength(&local);
+    if (seq.maximum() < n) {
+        if (!seq.has_ownership()) {
+            QNDDS_LOG(QNLOG_ERROR, "user space is not enough.");
+            localFinalize(&local);
+            return DDS_RETCODE_OUT_OF_RESOURCES;
+        }
+        if (!seq.maximum(n)) {
+            QNDDS_LOG(QNLOG_ERROR, "maximum for %s failed(%d).", seqName, (int)n);
+            localFinalize(&local);
+            return DDS_RETCODE_OUT_OF_RESOURCES;
+        }
+    }
+    seq.length(n);
+    for (DDS_ULong i = 0; i < n; ++i) {
+        Wrapper* w = static_cast<Wrapper*>(userObjectOf(*localAt(&local, i)));
+        seq.set_at(i, w);
+    }
+    localFinalize(&local);
+    return DDS_RETCODE_OK;
+}
+
+void* publisherUserObject(PublisherImpl* p)
+{
+    return p->entity.m_userObject;
+}
+void* subscriberUserObject(SubscriberImpl* s)
+{
+    return s->m_base.m_userObject;
+}
+
+}  // namespace
+
+DDS_ReturnCode_t DomainParticipantCPlusPlusImpl::get_publishers(PublisherSeq& publishers)
+{
+    PublisherImplSeq local;
+    PublisherImplSeq_initialize(&local);
+    DDS_ReturnCode_t rc = DomainParticipantGetPublishers(m_cParticipant, &local);
+    if (rc != DDS_RETCODE_OK) {
+        PublisherImplSeq_finalize(&local);
+        return rc;
+    }
+    return copyWrappers<PublisherImplSeq, PublisherSeq, PublisherImpl, Publisher>(
+        local, publishers, "PublisherSeq", publisherUserObject, PublisherImplSeq_get_length,
+        PublisherImplSeq_get_reference, PublisherImplSeq_finalize);
+}
+DDS_ReturnCode_t DomainParticipantCPlusPlusImpl::get_subscribers(SubscriberSeq& subscribers)
+{
+    SubscriberImplSeq local;
+    SubscriberImplSeq_initialize(&local);
+    DDS_ReturnCode_t rc = DomainParticipantGetSubscribers(m_cParticipant, &local);
+    if (rc != DDS_RETCODE_OK) {
+        SubscriberImplSeq_finalize(&local);
+        return rc;
+    }
+    return copyWrappers<SubscriberImplSeq, SubscriberSeq, SubscriberImpl, Subscriber>(
+        local, subscribers, "SubscriberSeq", subscriberUserObject, SubscriberImplSeq_get_length,
+        SubscriberImplSeq_get_reference, SubscriberImplSeq_finalize);
+}
+
 Topic* DomainParticipantCPlusPlusImpl::create_topic(const char* topic_name, const char* type_name,
                                                     const DDS_TopicQos& qos, TopicListener* listener,
                                                     const DDS_StatusKindMask& mask)
