@@ -8,6 +8,7 @@
 #include "Condition.h"
 #include "DataReader.h"
 #include "DomainParticipant.h"
+#include "DomainParticipantCPlusPlusImpl.h"
 #include "DomainParticipantFactoryImpl.h"
 #include "DomainParticipantImpl.h"
 #include "FactorySupport.h"
@@ -106,13 +107,8 @@ TEST(CppConditionCleanUp, DeletesTheConditionObject)
     EXPECT_EQ(0, DDS::CppConditionCleanUpFunc(c)); // the leak check sees it go
 }
 
-struct TestParticipant : DDS::DomainParticipant {
-    DDS::StatusCondition* get_statuscondition() override { return m_statusCondition; }
-    DDS_StatusKindMask get_status_changes() override { return 0; }
-    DDS_ReturnCode_t enable() override { return DDS_RETCODE_OK; }
-    DDS_InstanceHandle_t get_instance_handle() override { return DDS_HANDLE_NIL_NATIVE; }
-    DDS_ReturnCode_t register_type(const char*, QNDDSTypePlugin*) override { return DDS_RETCODE_OK; }
-    DDS_ReturnCode_t unregister_type(const char*) override { return DDS_RETCODE_OK; }
+struct TestParticipant : DDS::DomainParticipantCPlusPlusImpl {
+    TestParticipant() : DDS::DomainParticipantCPlusPlusImpl(nullptr) {}
 };
 
 TEST(CppStatusCondition, EntityByTheOwnersKind)
@@ -141,6 +137,19 @@ TEST(CppStatusCondition, EntityByTheOwnersKind)
     dp->m_base.m_userObject = nullptr;
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
+}
+
+TEST(CppListenerClasses, ParticipantListenerStartsWithItsPublisherListenerAndDoesNothingByDefault)
+{
+    DDS::DomainParticipantListener l;
+    EXPECT_EQ(static_cast<void*>(&l), static_cast<void*>(static_cast<DDS::PublisherListener*>(&l)));
+    DDS_PublicationMatchedStatus pm = {};
+    DDS_InconsistentTopicStatus it = {};
+    static_cast<DDS::PublisherListener&>(l).on_publication_matched(nullptr, pm);
+    static_cast<DDS::TopicListener&>(l).on_inconsistent_topic(nullptr, it);
+    static_cast<DDS::SubscriberListener&>(l).on_data_on_readers(nullptr);
+    static_cast<DDS::SubscriberListener&>(l).on_data_available(nullptr);
+    l.on_domain_received(7);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // type's typed writer and reader.
 #include <gtest/gtest.h>
 
+#include "DomainParticipantCPlusPlusImpl.h"
+
 #include <set>
 #include <string>
 
@@ -77,12 +79,9 @@ TEST(QNBuiltinTypesTypeSupport, OnePluginPerTypeWithItsKeyFlagAndFactories)
 }
 
 // Registers in the core participant, as the participant class does.
-struct CoreParticipant : DDS::DomainParticipant {
+struct CoreParticipant : DDS::DomainParticipantCPlusPlusImpl {
     DomainParticipantImpl* core = nullptr;
-    DDS::StatusCondition* get_statuscondition() override { return m_statusCondition; }
-    DDS_StatusKindMask get_status_changes() override { return 0; }
-    DDS_ReturnCode_t enable() override { return DDS_RETCODE_OK; }
-    DDS_InstanceHandle_t get_instance_handle() override { return DDS_HANDLE_NIL_NATIVE; }
+    CoreParticipant() : DDS::DomainParticipantCPlusPlusImpl(nullptr) {}
     DDS_ReturnCode_t register_type(const char* name, QNDDSTypePlugin* plugin) override
     {
         return DomainParticipantRegisterType(core, name, plugin);

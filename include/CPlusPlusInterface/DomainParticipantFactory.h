@@ -1,0 +1,60 @@
+#ifndef QNDDS_CPP_DOMAINPARTICIPANTFACTORY_H
+#define QNDDS_CPP_DOMAINPARTICIPANTFACTORY_H
+// The entry point of the C++ interface: the process-wide participant factory.
+#include "DomainParticipant.h"
+#include "QNDDSCppWrapper.h"
+
+namespace DDS {
+
+class DomainParticipantFactory {
+public:
+    // The singleton, made on first use; later calls ignore their QoS or profile arguments.
+    static DomainParticipantFactory* get_instance();
+    static DomainParticipantFactory* get_instance_w_qos(const DDS_DomainParticipantFactoryQos& qos);
+    static DomainParticipantFactory* get_instance_w_profile(const char* qos_file_path, const char* library_name,
+                                                            const char* profile_name, const char* qos_name);
+    static DDS_ReturnCode_t finalize_instance();
+
+    virtual DDS_ReturnCode_t reload_qos_profiles() = 0;
+    virtual void unload_qos_profiles() = 0;
+    virtual DDS_ReturnCode_t set_qos_with_profile(const char* library_name, const char* profile_name,
+                                                  const char* qos_name) = 0;
+    virtual DDS_ReturnCode_t set_default_participant_qos_with_profile(const char* library_name,
+                                                                      const char* profile_name,
+                                                                      const char* qos_name) = 0;
+    virtual DDS_ReturnCode_t get_participant_factory_qos_from_profile(DDS_DomainParticipantFactoryQos& qos,
+                                                                      const char* library_name,
+                                                                      const char* profile_name,
+                                                                      const char* qos_name) = 0;
+    virtual DDS_ReturnCode_t get_participant_qos_from_profile(DDS_DomainParticipantQos& qos, const char* library_name,
+                                                              const char* profile_name, const char* qos_name) = 0;
+    virtual DDS_ReturnCode_t get_publisher_qos_from_profile(DDS_PublisherQos& qos, const char* library_name,
+                                                            const char* profile_name, const char* qos_name) = 0;
+    virtual DDS_ReturnCode_t get_subscriber_qos_from_profile(DDS_SubscriberQos& qos, const char* library_name,
+                                                             const char* profile_name, const char* qos_name) = 0;
+    virtual DDS_ReturnCode_t get_topic_qos_from_profile(DDS_TopicQos& qos, const char* library_name,
+                                                        const char* profile_name, const char* qos_name) = 0;
+    virtual DDS_ReturnCode_t get_datawriter_qos_from_profile(DDS_DataWriterQos& qos, const char* library_name,
+                                                             const char* profile_name, const char* qos_name) = 0;
+    virtual DDS_ReturnCode_t get_datareader_qos_from_profile(DDS_DataReaderQos& qos, const char* library_name,
+                                                             const char* profile_name, const char* qos_name) = 0;
+    virtual DomainParticipant* create_participant_with_qos_profile(DomainId_t domain_id, const char* library_name,
+                                                                   const char* profile_name, const char* qos_name,
+                                                                   DomainParticipantListener* listener,
+                                                                   DDS_StatusKindMask mask) = 0;
+    virtual DomainParticipant* create_participant(const DomainId_t& domain_id, const DDS_DomainParticipantQos& qos,
+                                                  DomainParticipantListener* listener,
+                                                  const DDS_StatusKindMask& mask) = 0;
+    virtual DDS_ReturnCode_t delete_participant(DomainParticipant* participant) = 0;
+    virtual DDS_ReturnCode_t delete_contained_entities() = 0;
+    virtual DomainParticipant* lookup_participant(const DomainId_t& domain_id) = 0;
+    virtual DDS_ReturnCode_t set_default_participant_qos(const DDS_DomainParticipantQos& qos) = 0;
+    virtual DDS_ReturnCode_t get_default_participant_qos(DDS_DomainParticipantQos& qos) = 0;
+    virtual DDS_ReturnCode_t set_qos(const DDS_DomainParticipantFactoryQos& qos) = 0;
+    virtual DDS_ReturnCode_t get_qos(DDS_DomainParticipantFactoryQos& qos) = 0;
+    virtual ~DomainParticipantFactory() {}
+};
+
+}  // namespace DDS
+
+#endif  // QNDDS_CPP_DOMAINPARTICIPANTFACTORY_H

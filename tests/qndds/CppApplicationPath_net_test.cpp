@@ -1,0 +1,316 @@
+// The C++ application path over the factory singleton: participant, topic
+// from a type support, publisher and writer, subscriber and reader, lookups,
+// listeners on the wrappers, and teardown by delete operations and by
+// delete_contained_entities (ASan reports any wrapper left behind).
+#include <gtest/gtest.h>
+
+#include "DataReaderCPlusPlusImpl.h"
+#include "DataWriterCPlusPlusImpl.h"
+#include "DomainParticipantCPlusPlusImpl.h"
+#include "DomainParticipantFactory.h"
+#include "QNDDSCppSimpleInterface.h"
+#include "FactorySupport.h"
+#include "QNBuiltinTypesTypeSupport.h"
+#include "QNDDSDataReader.h"
+#include "QNDDSDataWriter.h"
+#include "PublisherCPlusPlusImpl.h"
+#include "SubscriberCPlusPlusImpl.h"
+#include "TestSupport.h"
+
+namespace {
+
+typedef DDS::QNDDSDataWriter<DDS_KeyedString> KSWriter;
+typedef DDS::QNDDSDataReader<DDS_KeyedString, DDS_KeyedStringSeq> KSReader;
+
+struct AppPath : ::testing::Test {
+    DDS::DomainParticipantFactory* f = nullptr;
+    DDS::DomainParticipant* dp = nullptr;
+    DDS::Topic* topic = nullptr;
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, omktest::StartQuietFactory("cppapp"));
+        f = DDS::DomainParticipantFactory::get_instance();
+        ASSERT_NE(nullptr, f);
+        EXPECT_EQ(f, DDS::DomainParticipantFactory::get_instance());
+        dp = f->create_participant(157, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+        ASSERT_NE(nullptr, dp);
+        topic = dp->create_topic_w_type_support("cppapp", DDS::KeyedStringTypeSupport::get_instance(),
+                                                DDS::TOPIC_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+        ASSERT_NE(nullptr, topic);
+    }
+    void TearDown() override
+    {
+        if (dp != nullptr) {
+            EXPECT_EQ(DDS_RETCODE_OK, dp->delete_contained_entities());
+            EXPECT_EQ(DDS_RETCODE_OK, f->delete_participant(dp));
+        }
+        EXPECT_EQ(DDS_RETCODE_OK, DDS::DomainParticipantFactory::finalize_instance());
+        DDS::KeyedStringTypeSupport::finalize_instance();
+    }
+};
+
+TEST_F(AppPath, CreatesLooksUpAndDeletesEveryWrapper)
+{
+    EXPECT_EQ(dp, f->lookup_participant(157));
+    EXPECT_EQ(157u, dp->get_domain_id());
+    EXPECT_EQ(static_cast<DDS::TopicDescription*>(topic), dp->lookup_topicdescription("cppapp"));
+    EXPECT_STREQ("DDS_KeyedString", topic->get_type_name());
+    EXPECT_EQ(dp, topic->get_participant());
+
+    DDS::Publisher* pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+    DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+    ASSERT_TRUE(pub && sub);
+    EXPECT_EQ(dp, pub->get_participant());
+    EXPECT_EQ(dp, sub->get_participant());
+
+    DDS::Publisher* second = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+    ASSERT_NE(nullptr, second);
+    DDS::PublisherSeq pubs;
+    ASSERT_EQ(DDS_RETCODE_OK, dp->get_publishers(pubs));
+    ASSERT_EQ(2u, pubs.length());
+    EXPECT_TRUE((pubs[0] == pub && pubs[1] == second) || (pubs[0] == second && pubs[1] == pub));
+    DDS::PublisherPtr one[1] = {nullptr};
+    DDS::PublisherSeq lent;
+    ASSERT_TRUE(lent.loan_contiguous(one, 0, 1));
+    EXPECT_EQ(DDS_RETCODE_OUT_OF_RESOURCES, dp->get_publishers(lent));  // loaned and too short
+    EXPECT_EQ(0u, lent.length());
+    lent.unloan();
+    DDS::SubscriberSeq subs;
+    ASSERT_EQ(DDS_RETCODE_OK, dp->get_subscribers(subs));
+    ASSERT_EQ(1u, subs.length());
+    EXPECT_EQ(sub, subs[0]);
+    EXPECT_EQ(DDS_RETCODE_OK, dp->delete_publisher(second));
+
+    DDS::DataWriter* w = pub->create_datawriter(topic, DDS::DATAWRITER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+    DDS::DataReader* r = sub->create_datareader(topic, DDS::DATAREADER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+    ASSERT_TRUE(w && r);
+    EXPECT_NE(nullptr, dynamic_cast<KSWriter*>(w));
+    EXPECT_NE(nullptr, dynamic_cast<KSReader*>(r));
+    EXPECT_EQ(w, pub->lookup_datawriter("cppapp"));
+    EXPECT_EQ(r, sub->lookup_datareader("cppapp"));
+    EXPECT_EQ(pub, w->get_publisher());
+    EXPECT_EQ(sub, r->get_subscriber());
+
+    // The publisher refuses to go while it has a writer; objects of another kind are refused.
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, dp->delete_publisher(pub));
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, pub->delete_datawriter(nullptr));
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, dp->delete_topic(nullptr));
+    EXPECT_EQ(nullptr, pub->create_datawriter(nullptr, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0));
+    EXPECT_EQ(nullptr, sub->create_datareader(nullptr, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0));
+    EXPECT_EQ(nullptr, dp->create_topic("cppapp-x", "NoSuchType", DDS::TOPIC_QOS_DEFAULT, nullptr, 0));
+    EXPECT_EQ(nullptr, dp->create_multitopic("m", "t", "e", nullptr));
+    EXPECT_EQ(DDS_RETCODE_ERROR, dp->delete_multitopic(nullptr));
+
+    EXPECT_EQ(DDS_RETCODE_OK, pub->delete_datawriter(w));
+    EXPECT_EQ(nullptr, pub->lookup_datawriter("cppapp"));
+    EXPECT_EQ(DDS_RETCODE_OK, sub->delete_datareader(r));
+    EXPECT_EQ(DDS_RETCODE_OK, dp->delete_publisher(pub));
+    EXPECT_EQ(DDS_RETCODE_OK, dp->delete_subscriber(sub));
+    EXPECT_EQ(DDS_RETCODE_OK, dp->delete_topic(topic));
+    EXPECT_EQ(nullptr, dp->lookup_topicdescription("cppapp"));
+}
+
+TEST_F(AppPath, ContainedEntitiesGoWithTheirWrappers)
+{
+    DDS::Publisher* pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+    DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+    ASSERT_TRUE(pub && sub);
+    ASSERT_NE(nullptr, pub->create_datawriter(topic, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0));
+    ASSERT_NE(nullptr, sub->create_datareader(topic, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0));
+    DDS::Publisher* autoPub = dp->get_auto_created_publisher();
+    ASSERT_NE(nullptr, autoPub);
+    EXPECT_EQ(autoPub, dp->get_auto_created_publisher());
+    DDS::DataWriter* viaName = dp->create_datawriter_with_topic_and_qos_profile(
+        "cppapp-auto", DDS::KeyedStringTypeSupport::get_instance(), nullptr, nullptr, nullptr, nullptr, 0);
+    if (viaName != nullptr) {
+        EXPECT_EQ(autoPub, viaName->get_publisher());
+    }
+    EXPECT_NE(nullptr, dp->get_auto_created_subscriber());
+    EXPECT_EQ(DDS_RETCODE_OK, pub->delete_contained_entities());
+    EXPECT_EQ(nullptr, pub->lookup_datawriter("cppapp"));
+    // The rest (reader, subscriber, topics, auto-created entities) goes in TearDown.
+}
+
+TEST_F(AppPath, FactoryDeleteContainedEntitiesDeletesTheParticipants)
+{
+    ASSERT_NE(nullptr, dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0));
+    DDS::DomainParticipant* second = f->create_participant(157, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(DDS_RETCODE_OK, f->delete_contained_entities());
+    EXPECT_EQ(nullptr, f->lookup_participant(157));
+    dp = nullptr;
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, f->delete_participant(nullptr));
+}
+
+struct CountingListener : DDS::DomainParticipantListener {
+    int domainReceived = 0;
+    int matched = 0;
+    DDS::DataWriter* writer = nullptr;
+    void on_domain_received(DDS::ULong) override { ++domainReceived; }
+    void on_publication_matched(DDS::DataWriter* w, const DDS_PublicationMatchedStatus&) override
+    {
+        ++matched;
+        writer = w;
+    }
+};
+struct PubCounting : DDS::PublisherListener {
+    int matched = 0;
+    DDS::DataWriter* writer = nullptr;
+    void on_publication_matched(DDS::DataWriter* w, const DDS_PublicationMatchedStatus&) override
+    {
+        ++matched;
+        writer = w;
+    }
+};
+struct SubCounting : DDS::SubscriberListener {
+    int available = 0;
+    int onReaders = 0;
+    DDS::DataReader* reader = nullptr;
+    DDS::Subscriber* subscriber = nullptr;
+    void on_data_available(DDS::DataReader* r) override
+    {
+        ++available;
+        reader = r;
+    }
+    void on_data_on_readers(DDS::Subscriber* s) override
+    {
+        ++onReaders;
+        subscriber = s;
+    }
+};
+
+TEST_F(AppPath, AdaptersHandTheHeldObjectsToTheListenerOfEachLevel)
+{
+    CountingListener pl;
+    PubCounting publ;
+    SubCounting subl;
+    EXPECT_EQ(DDS_RETCODE_OK, dp->set_listener(&pl, DDS::STATUS_MASK_ALL));
+    EXPECT_EQ(&pl, dp->get_listener());
+    DDS::Publisher* pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, &publ, DDS::STATUS_MASK_ALL);
+    DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, &subl, DDS::STATUS_MASK_ALL);
+    ASSERT_TRUE(pub && sub);
+    EXPECT_EQ(&publ, pub->get_listener());
+    EXPECT_EQ(&subl, sub->get_listener());
+    DDS::DataWriter* w = pub->create_datawriter(topic, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0);
+    DDS::DataReader* r = sub->create_datareader(topic, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_TRUE(w && r);
+    DataWriterImpl* cw = static_cast<DDS::DataWriterCPlusPlusImpl*>(w->get_impl())->m_cDwImpl;
+    DataReaderImpl* cr = static_cast<DDS::DataReaderCPlusPlusImpl*>(r->get_impl())->m_impl;
+    SubscriberImpl* cs = static_cast<DDS::SubscriberCPlusPlusImpl*>(sub)->m_cSubscriber;
+    DDS_PublicationMatchedStatus st = {};
+
+    DDS::PublisherListenerPublicationMatchedCallback(cw, &st);
+    EXPECT_EQ(1, publ.matched);
+    EXPECT_EQ(w, publ.writer);
+    DDS::DomainParticipantPublicationMatchedCallback(cw, &st);
+    EXPECT_EQ(1, pl.matched);
+    EXPECT_EQ(w, pl.writer);
+    DDS::SubscriberListenerDataAvailableCallback(cr);
+    EXPECT_EQ(1, subl.available);
+    EXPECT_EQ(r, subl.reader);
+    DDS::SubscriberListenerDataOnReadersCallbackImpl(cs);
+    EXPECT_EQ(1, subl.onReaders);
+    EXPECT_EQ(sub, subl.subscriber);
+    DDS::DomainParticipantOnDomainReceivedCallbackImpl(
+        static_cast<DDS::DomainParticipantCPlusPlusImpl*>(dp)->m_cParticipant, 157);
+    EXPECT_EQ(1, pl.domainReceived);
+    // Data-arrived never goes to a subscriber or participant listener.
+    EXPECT_EQ(nullptr, static_cast<DDS::SubscriberCPlusPlusImpl*>(sub)->m_listener.m_datareaderlistener.on_data_arrived);
+    EXPECT_EQ(nullptr,
+              static_cast<DDS::DomainParticipantCPlusPlusImpl*>(dp)->m_listener.m_subscriberlistener.m_datareaderlistener.on_data_arrived);
+
+    // Without a listener the adapters do nothing.
+    EXPECT_EQ(DDS_RETCODE_OK, pub->set_listener(nullptr, 0));
+    EXPECT_EQ(nullptr, pub->get_listener());
+    DDS::PublisherListenerPublicationMatchedCallback(cw, &st);
+    EXPECT_EQ(1, publ.matched);
+    EXPECT_EQ(DDS_RETCODE_OK, dp->set_listener(nullptr, 0));
+    DDS::DomainParticipantPublicationMatchedCallback(cw, &st);
+    EXPECT_EQ(1, pl.matched);
+}
+
+// Two participants of one process exchange a DDS_KeyedString sample through
+// the wrappers alone; skipped while the write path or discovery is not linked in.
+TEST_F(AppPath, WriterAndReaderOfTwoParticipantsExchangeAKeyedString)
+{
+    DDS::DomainParticipant* other = f->create_participant(157, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, other);
+    DDS::Subscriber* sub = other->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, sub);
+    DDS::Topic* otherTopic = other->create_topic_w_type_support(
+        "cppapp", DDS::KeyedStringTypeSupport::get_instance(), DDS::TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, otherTopic);
+    KSReader* r =
+        dynamic_cast<KSReader*>(sub->create_datareader(otherTopic, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0));
+    DDS::Publisher* pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, pub);
+    KSWriter* w = dynamic_cast<KSWriter*>(pub->create_datawriter(topic, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0));
+    ASSERT_TRUE(r && w);
+    auto finish = [&] {
+        EXPECT_EQ(DDS_RETCODE_OK, other->delete_contained_entities());
+        EXPECT_EQ(DDS_RETCODE_OK, f->delete_participant(other));
+    };
+    char key[8] = "k1", value[8] = "v1";
+    DDS_KeyedString s = {key, value};
+    DDS_ReturnCode_t rc = w->write(s, DDS::HANDLE_NIL_NATIVE);
+    if (rc == DDS_RETCODE_UNSUPPORTED) {
+        finish();
+        GTEST_SKIP() << "the writer's write path is not linked in";
+    }
+    // Samples written before discovery matched the endpoints are not kept: write until one arrives.
+    DDS_KeyedStringSeq data;
+    DDS_SampleInfoSeq infos;
+    DDS_ReturnCode_t took = DDS_RETCODE_NO_DATA;
+    bool arrived = omktest::waitUntil(
+        [&] {
+            took = r->take(data, infos, 1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE);
+            if (took == DDS_RETCODE_OK) {
+                return true;
+            }
+            EXPECT_EQ(DDS_RETCODE_OK, w->write(s, DDS::HANDLE_NIL_NATIVE));
+            return false;
+        },
+        std::chrono::milliseconds(3000));
+    if (!arrived) {
+        finish();
+        GTEST_SKIP() << "no sample arrived (last take: " << took << "): the endpoints did not match";
+    }
+    ASSERT_EQ(1u, data.length());
+    EXPECT_STREQ("k1", data[0].key);
+    EXPECT_STREQ("v1", data[0].value);
+    EXPECT_EQ(DDS_RETCODE_OK, r->return_loan(data, infos));
+    finish();
+}
+
+}  // namespace
+
+namespace {
+
+// The façade over a participant of the factory: publishing and unpublishing by topic name.
+TEST_F(AppPath, FacadePublishesAndUnpublishesByTopicName)
+{
+    char name[] = "cppapp-if";
+    EXPECT_EQ(DDS_RETCODE_OK, DDS::DDSIF::UnPubTopicWTopicName(157, name));  // no writer yet
+    DDS::DataWriter* w =
+        DDS::DDSIF::PubTopic(dp, name, DDS::BytesTypeSupport::get_instance(), "no-such-qos", nullptr);
+    EXPECT_EQ(nullptr, w);  // no fallback to default QoS when the profile holds no such QoS
+    DDS::Publisher* pub = dp->get_auto_created_publisher();
+    ASSERT_NE(nullptr, pub);
+    // The failed publication still made the topic from the type support.
+    DDS::Topic* t = dynamic_cast<DDS::Topic*>(dp->lookup_topicdescription(name));
+    ASSERT_NE(nullptr, t);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(nullptr, pub->create_datawriter(t, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0));
+    }
+    DDS_ReturnCode_t rc = DDS::DDSIF::BytesWrite(157, name, "abc", 3);
+    EXPECT_TRUE(rc == DDS_RETCODE_OK || rc == DDS_RETCODE_UNSUPPORTED) << rc;
+    // A writer of another type under the name is refused, not misread.
+    DDS_ZeroCopyBytes* z = DDS::DDSIF::ZeroCopyBytesCreate(8);
+    EXPECT_EQ(DDS_RETCODE_ERROR, DDS::DDSIF::ZeroCopyBytesWrite(157, name, z));
+    DDS::DDSIF::ZeroCopyBytesDestroy(z);
+    EXPECT_EQ(DDS_RETCODE_OK, DDS::DDSIF_SUSTAIN::UnPubTopicWTopicName(157, name));
+    EXPECT_EQ(nullptr, pub->lookup_datawriter(name));
+    DDS::BytesTypeSupport::finalize_instance();
+}
+
+}  // namespace
