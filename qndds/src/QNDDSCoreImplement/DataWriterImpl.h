@@ -314,27 +314,4 @@ int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 QNDDS_API QN_INT32 DataWriterPrintSendStatus(DataWriterImpl* writer, const DDS_PublicationSendStatusSeq* statuses);
 QNDDS_END_C
 
-/* Writer statuses, liveliness, flush and send status (minimal bodies until they exist). */
-struct DDS_SubscriptionBuiltinTopicData;
-QNDDS_BEGIN_C
-QNDDS_API DDS_ReturnCode_t DataWriterGetLivelinessLostStatus(DataWriterImpl* writer, DDS_LivelinessLostStatus* status);
-QNDDS_API DDS_ReturnCode_t DataWriterGetOfferedDeadlineMissedStatus(DataWriterImpl* writer,
-                                                                    DDS_OfferedDeadlineMissedStatus* status);
-QNDDS_API DDS_ReturnCode_t DataWriterGetOfferedIncompatibleQosStatus(DataWriterImpl* writer,
-                                                                     DDS_OfferedIncompatibleQosStatus* status);
-QNDDS_API DDS_ReturnCode_t DataWriterGetPublicationMatchedStatus(DataWriterImpl* writer,
-                                                                 DDS_PublicationMatchedStatus* status);
-QNDDS_API DDS_ReturnCode_t DataWriterAssertLiveliness(DataWriterImpl* writer);
-QNDDS_API DDS_ReturnCode_t DataWriterGetMatchedSubscriptions(DataWriterImpl* writer, DDS_InstanceHandleSeq* handles);
-QNDDS_API DDS_ReturnCode_t DataWriterGetMatchedSubscriptionData(DataWriterImpl* writer,
-                                                                const DDS_InstanceHandle_t* handle,
-                                                                struct DDS_SubscriptionBuiltinTopicData* data);
-QNDDS_API DDS_StatusKindMask DataWriterGetStatusChanges(DataWriterImpl* writer);
-QNDDS_API DDS_ReturnCode_t DataWriterGetSendStatus(DataWriterImpl* writer, DDS_PublicationSendStatusSeq* statuses);
-QNDDS_API DDS_ReturnCode_t DataWriterPrintSendStatus(DataWriterImpl* writer, DDS_PublicationSendStatusSeq* statuses);
-QNDDS_API DDS_ReturnCode_t DataWriterGetSendStatusWithHandle(DataWriterImpl* writer, DDS_PublicationSendStatus* status,
-                                                             const DDS_InstanceHandle_t* handle);
-QNDDS_API DDS_ReturnCode_t DataWriterFlush(DataWriterImpl* writer);
-QNDDS_END_C
-
 #endif /* QNDDS_DATAWRITERIMPL_H */
