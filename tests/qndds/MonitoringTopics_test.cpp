@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,34 @@ void logAt(DDS_LogType type, const char* text)
     QNLogReleaseLock();
 }
 
+// Waits for a record with this text on w: the system's own threads log too,
+// so the test's records need not be the only ones.
+bool waitLogText(DataWriterImpl* w, const char* text, Written* out,
+                 std::chrono::milliseconds limit = std::chrono::seconds(5))
+{
+    auto found = [&]() {
+        std::lock_guard<std::mutex> l(rec().m);
+        for (const Written& x : rec().all) {
+            LogSample s;
+            if (x.writer == w && s.decode(x.bytes) && strcmp(s.m.content, text) == 0) {
+                if (out != nullptr) {
+                    *out = x;
+                }
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!found()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 TEST_F(MonitorFixture, DistributedLogPublishesDecodableRecordsOfItsMask)
 {
     DDS_DomainParticipantFactoryQos fq = distLogQos(QNLOG_ERROR, 61);
@@ -241,9 +270,9 @@ TEST_F(MonitorFixture, DistributedLogPublishesDecodableRecordsOfItsMask)
     logAt(QNLOG_WARNING, "a warning");
     logAt(QNLOG_ERROR, "an error");
     Written w;
-    ASSERT_TRUE(waitNth(dw, 0, &w));
+    ASSERT_TRUE(waitLogText(dw, "an error\n", &w));
     ASSERT_TRUE(QNLogDistLogWaitIdle(5000));
-    EXPECT_EQ(1u, countOn(dw));
+    EXPECT_FALSE(waitLogText(dw, "a warning\n", nullptr, std::chrono::milliseconds(0)));
     LogSample s;
     ASSERT_TRUE(s.decode(w.bytes));
     const QN_UINT8* prefix = (const QN_UINT8*)&dp->m_prefix;
@@ -264,7 +293,7 @@ TEST_F(MonitorFixture, DistributedLogPublishesDecodableRecordsOfItsMask)
     ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantFactorySetQos(f, &fq));
     EXPECT_EQ(dw, g_distLogDw);
     logAt(QNLOG_WARNING, "now a warning");
-    ASSERT_TRUE(waitNth(dw, 1, &w));
+    ASSERT_TRUE(waitLogText(dw, "now a warning\n", &w));
     LogSample s2;
     ASSERT_TRUE(s2.decode(w.bytes));
     EXPECT_EQ((QN_UINT32)QNLOG_WARNING, s2.m.level);

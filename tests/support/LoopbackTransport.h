@@ -12,6 +12,7 @@ namespace omktest {
 struct LoopbackTransport {
     DomainParticipantImpl* dp = nullptr;
     NetLocatorInfo set{};
+    NetLocatorInfo* info = &set;
     DPLocatorInfo li;
     bool up = false;
 
@@ -28,8 +29,14 @@ struct LoopbackTransport {
         GUID_t g;
         g.m_prefix = dp->m_prefix;
         g.m_entityId = ENTITYID_PARTICIPANT;
-        if (dp->m_spdp == nullptr || dp->m_spdp->m_netLocInfo != nullptr ||
-            NetLocatorInfoInitial(&set, domain, &g, nullptr, &li) != 0) {
+        if (dp->m_spdp == nullptr) {
+            return false;
+        }
+        if (dp->m_spdp->m_netLocInfo != nullptr) {
+            info = dp->m_spdp->m_netLocInfo; // the participant's own transports and receive threads
+            return true;
+        }
+        if (NetLocatorInfoInitial(&set, domain, &g, nullptr, &li) != 0) {
             return false;
         }
         dp->m_spdp->m_netLocInfo = &set;
@@ -38,7 +45,7 @@ struct LoopbackTransport {
     }
     QN_UINT16 port()
     {
-        UDPLocatorInfo::RecvLocatorMap* m = set.m_udpv4Info.m_recvLocatorMap;
+        UDPLocatorInfo::RecvLocatorMap* m = info->m_udpv4Info.m_recvLocatorMap;
         for (UDPLocatorInfo::RecvLocatorMap::iterator it = m->begin(); m != nullptr && it != m->end(); ++it) {
             if ((it->second.m_kind & PORT_RELATED_USER_KIND) != 0 && it->second.m_locatorNum > 0) {
                 return (QN_UINT16)it->second.m_locators[0]->port;

@@ -499,11 +499,12 @@ static QN_INT32 buildDisposal(QNSpdp* spdp, DiscoveryDPInfo* info)
     d.m_readerId = ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER;
     d.m_writerId = ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER;
     d.m_writerSN = SequenceNumberAdd(&info->m_lastSeq, &SEQUENCENUMBER_START);
-    const QN_UINT8 status[4] = {0, 0, 0, STATUSINFO_UNREGESTERED_DISPOSED};
+    // A status info value is given in host order; the list keeps it big-endian.
+    const QN_UINT32 status = STATUSINFO_UNREGESTERED_DISPOSED;
     QN_UINT8 key[16];
     memcpy(key, &prefix, 12);
     memcpy(key + 12, &ENTITYID_PARTICIPANT, 4);
-    QN_INT32 rc = ParameterListInsert(&d.m_inlineQos, 0x0071, 4, status);
+    QN_INT32 rc = ParameterListInsert(&d.m_inlineQos, 0x0071, 4, &status);
     if (rc != 0) {
         RX_LOG(QNLOG_ERROR, "local(%s) insert pid_status_info for(%s) failed(%d).", localOf(spdp), remote, (int)rc);
         return -1;
