@@ -264,8 +264,11 @@ TEST_F(StatusFixture, LapsedLeaseIsReportedOnceUntilTheNextAssertion)
         DataWriterSetListener(dw, &wl, DDS_LIVELINESS_LOST_STATUS);
         ASSERT_TRUE(WaitFor([] { return g.lost.load() == 1; }));
         // Several more periods pass silently.
-        const QN_UINT32 skipped = dw->livelinessTimerEvent->totalSkip;
-        ASSERT_TRUE(WaitFor([&] { return dw->livelinessTimerEvent->totalSkip >= skipped + 3; }));
+        // The timer thread counts skips atomically.
+        const QN_UINT32 skipped = __atomic_load_n(&dw->livelinessTimerEvent->totalSkip, __ATOMIC_RELAXED);
+        ASSERT_TRUE(WaitFor([&] {
+            return __atomic_load_n(&dw->livelinessTimerEvent->totalSkip, __ATOMIC_RELAXED) >= skipped + 3;
+        }));
         EXPECT_EQ(1, g.lost.load());
         EXPECT_EQ(DDS_RETCODE_OK, c.byParticipant ? DomainParticipantAssertLiveliness(dp) : DataWriterAssertLiveliness(dw));
         EXPECT_TRUE(WaitFor([] { return g.lost.load() == 2; }));

@@ -544,7 +544,8 @@ QN_INT32 DataWriterProcSendFailed(DataWriterImpl* dw, RemoteDREndpoint* ep, int,
     // Records moved down: their reconnection events follow them.
     for (QN_UINT32 i = 0; i < (QN_UINT32)ep->sendInfos.size(); ++i) {
         if (ep->sendInfos[i].reconnEvent != NULL) {
-            ep->sendInfos[i].reconnEvent->param = &ep->sendInfos[i];
+            // The timer thread reads it before it can take the publisher's lock.
+            __atomic_store_n(&ep->sendInfos[i].reconnEvent->param, (void*)&ep->sendInfos[i], __ATOMIC_RELAXED);
         }
     }
     if (release.size() != 0) {
@@ -555,10 +556,14 @@ QN_INT32 DataWriterProcSendFailed(DataWriterImpl* dw, RemoteDREndpoint* ep, int,
 
 int DataWriterTcpReconnEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 {
-    if (type == DELETING || event == NULL || event->param == NULL) {
+    if (type == DELETING || event == NULL) {
         return 0;
     }
-    PublisherSendInfo* r = (PublisherSendInfo*)event->param;
+    // Any record of the endpoint names the same publisher; the record itself is read again under its lock.
+    PublisherSendInfo* r = (PublisherSendInfo*)__atomic_load_n(&event->param, __ATOMIC_RELAXED);
+    if (r == NULL) {
+        return 0;
+    }
     PublisherImpl* pub = r->pub;
     if (pub == NULL) {
         return 0;

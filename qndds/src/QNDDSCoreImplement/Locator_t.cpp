@@ -322,14 +322,14 @@ bool LocatorListDeserialize(LocatorList_t* self, MessageBlock* src, bool littleE
 
 const char* LocatorToString(const Locator_t* self)
 {
-    static char s_text[kTextSize];
+    static thread_local char s_text[kTextSize];
     formatLocator(self, s_text);
     return s_text;
 }
 
 const char* LocatorToString2(const Locator_t* self)
 {
-    static char s_text[kTextSize];
+    static thread_local char s_text[kTextSize];
     formatLocator(self, s_text);
     return s_text;
 }

@@ -205,7 +205,8 @@ int QNTimer::removeEvent(QNTimerUserEvent* userEvent, bool syncDeletion)
     }
     QNThreadMutexAcquire(&m_lock);
     ev->delFlag = true;
-    ev->userEvent.delFlag = true;
+    // Some callbacks look at it before they can take their entity's lock.
+    __atomic_store_n(&ev->userEvent.delFlag, true, __ATOMIC_RELEASE);
     ev->userEvent.duration = 0;
     // On the timer thread itself the running callback is the caller: waiting would never end.
     const bool onTimerThread = t_runningTimer == this;
@@ -405,7 +406,7 @@ void QNTimer::run()
                     if (ev->skipNext != 0xFFFFFFFFu) {
                         --ev->skipNext;
                     }
-                    ++ev->userEvent.totalSkip;
+                    __atomic_fetch_add(&ev->userEvent.totalSkip, 1u, __ATOMIC_RELAXED); // read by waiters off the lock
                 } else if (ev->activeFlag) {
                     ++ev->trigCounter;
                     ev->userEvent.triggered = ev->trigCounter;

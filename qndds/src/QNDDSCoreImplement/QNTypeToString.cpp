@@ -75,43 +75,43 @@ const char* handleText(const DDS_InstanceHandle_t* h, char* buffer, size_t size)
 
 const char* GuidPrefixToString(const GuidPrefix_t* prefix)
 {
-    static char s_text[33];
+    static thread_local char s_text[33];
     return prefixText(prefix, s_text, sizeof(s_text));
 }
 
 const char* GuidPrefixToString2(const GuidPrefix_t* prefix)
 {
-    static char s_text[33];
+    static thread_local char s_text[33];
     return prefixText(prefix, s_text, sizeof(s_text));
 }
 
 const char* GuidToString(const GUID_t* guid)
 {
-    static char s_text[43];
+    static thread_local char s_text[43];
     return guidText(guid, s_text, sizeof(s_text));
 }
 
 const char* GuidToString2(const GUID_t* guid)
 {
-    static char s_text[43];
+    static thread_local char s_text[43];
     return guidText(guid, s_text, sizeof(s_text));
 }
 
 const char* InstanceHandleToString(const DDS_InstanceHandle_t* handle)
 {
-    static char s_text[110];
+    static thread_local char s_text[110];
     return handleText(handle, s_text, sizeof(s_text));
 }
 
 const char* InstanceHandleToString2(const DDS_InstanceHandle_t* handle)
 {
-    static char s_text[110];
+    static thread_local char s_text[110];
     return handleText(handle, s_text, sizeof(s_text));
 }
 
 const char* QNStringSeqToString(const DDS_StringSeq* seq)
 {
-    static char s_text[8321];
+    static thread_local char s_text[8321];
     if (seq == NULL) {
         return s_null;
     }
@@ -133,7 +133,7 @@ const char* QNStringSeqToString(const DDS_StringSeq* seq)
 
 const char* PropertyListToString(const DDS_PropertyList* list)
 {
-    static char s_text[16492];
+    static thread_local char s_text[16492];
     if (list == NULL) {
         return s_null;
     }
@@ -183,7 +183,7 @@ private:
 
 const char* DomainParticipantFactoryQosToString(const DDS_DomainParticipantFactoryQos* qos)
 {
-    static char s_text[1056];
+    static thread_local char s_text[1056];
     if (qos == NULL) {
         return s_null;
     }
@@ -198,7 +198,7 @@ const char* DomainParticipantFactoryQosToString(const DDS_DomainParticipantFacto
 
 const char* DomainParticipantQosToString(const DDS_DomainParticipantQos* qos)
 {
-    static char s_text[500];
+    static thread_local char s_text[500];
     if (qos == NULL) {
         return s_null;
     }
@@ -223,7 +223,7 @@ const char* DomainParticipantQosToString(const DDS_DomainParticipantQos* qos)
 
 const char* PublisherQosToString(const DDS_PublisherQos* qos)
 {
-    static char s_text[826];
+    static thread_local char s_text[826];
     if (qos == NULL) {
         return s_null;
     }
@@ -244,7 +244,7 @@ const char* PublisherQosToString(const DDS_PublisherQos* qos)
 
 const char* SubscriberQosToString(const DDS_SubscriberQos* qos)
 {
-    static char s_text[710];
+    static thread_local char s_text[710];
     if (qos == NULL) {
         return s_null;
     }
@@ -262,7 +262,7 @@ const char* SubscriberQosToString(const DDS_SubscriberQos* qos)
 
 const char* TopicQosToString(const DDS_TopicQos* qos)
 {
-    static char s_text[483];
+    static thread_local char s_text[483];
     if (qos == NULL) {
         return s_null;
     }
@@ -284,7 +284,7 @@ const char* TopicQosToString(const DDS_TopicQos* qos)
 
 const char* DataWriterQosToString(const DDS_DataWriterQos* qos)
 {
-    static char s_text[2582];
+    static thread_local char s_text[2582];
     if (qos == NULL) {
         return s_null;
     }
@@ -341,7 +341,7 @@ const char* DataWriterQosToString(const DDS_DataWriterQos* qos)
 
 const char* DataReaderQosToString(const DDS_DataReaderQos* qos)
 {
-    static char s_text[1435];
+    static thread_local char s_text[1435];
     if (qos == NULL) {
         return s_null;
     }
@@ -380,7 +380,7 @@ const char* DataReaderQosToString(const DDS_DataReaderQos* qos)
 
 const char* QNNetBufToString(const QNNetBuf* buffers, unsigned count)
 {
-    static char s_text[296];
+    static thread_local char s_text[296];
     if (buffers == NULL || count == 0) {
         return s_null;
     }
@@ -428,7 +428,7 @@ int QNNetBufToStringDetails(const QNNetBuf* buffers, unsigned count, unsigned to
 
 const char* QNNetMsgHeaderToString(const struct msghdr* header)
 {
-    static char s_text[64];
+    static thread_local char s_text[64];
     if (header == NULL) {
         return s_null;
     }
@@ -453,7 +453,7 @@ void appendSocksAddr(char* buffer, size_t size, size_t* used, const QNNetSocksAd
 
 const char* QNNetSocksAddrToString(const QNNetSocksAddr* addr)
 {
-    static char s_text[96];
+    static thread_local char s_text[96];
     if (addr == NULL) {
         return s_null;
     }
@@ -465,7 +465,7 @@ const char* QNNetSocksAddrToString(const QNNetSocksAddr* addr)
 
 const char* QNNetSocksAddrArrayToString(const QNNetSocksAddr* addrs, unsigned length)
 {
-    static char s_text[3489];
+    static thread_local char s_text[3489];
     if (addrs == NULL || length == 0) {
         return s_null;
     }
@@ -483,7 +483,7 @@ const char* QNNetSocksAddrArrayToString(const QNNetSocksAddr* addrs, unsigned le
 
 const char* QNNetLocatorToString(const QNNetLocator* loc)
 {
-    static char s_text[165];
+    static thread_local char s_text[165];
     if (loc == NULL) {
         return s_null;
     }
@@ -497,7 +497,7 @@ const char* QNNetLocatorToString(const QNNetLocator* loc)
 
 const char* RTPSReceiverToString(const RTPSReceiver* self)
 {
-    static char s_text[161];
+    static thread_local char s_text[161];
     if (self == NULL) {
         return s_null;
     }
