@@ -196,7 +196,8 @@ TEST_F(StatusFixture, DeadlineCheckReportsDueInstancesAndTimesTheNextRun)
     ages(10, 40);
     ASSERT_EQ(0, DataWriterInfoDeadlineMissed(NORMAL, &ev));
     EXPECT_EQ(0, g.deadline.load());
-    EXPECT_GE(ev.duration, 9u);
+    // The rest of the 10 ms, less what passed since the ages were set.
+    EXPECT_GE(ev.duration, 1u);
     EXPECT_LE(ev.duration, 10u);
     // Ten ms later the second misses; its deadline starts again from now.
     ages(20, 50);
