@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "LoopbackTransport.h"
 #include "NetLocatorInfo.h"
 #include "QNSedp.h"
 #include "QNSpdp.h"
@@ -230,63 +231,6 @@ struct ScriptedWriter {
     }
 };
 
-// The participant's transport, built by discovery once it exists: one
-// unicast UDP socket on 127.0.0.1 with the participant's receive threads.
-struct Transport {
-    DomainParticipantImpl* dp = nullptr;
-    NetLocatorInfo set{};
-    NetLocatorInfo* info = &set;
-    DPLocatorInfo li;
-    bool up = false;
-
-    bool start(DomainParticipantImpl* p, QN_UINT32 domain)
-    {
-        dp = p;
-        DPLocatorInfoInitial(&li);
-        Locator_t l;
-        memset(&l, 0, sizeof(l));
-        l.kind = LOCATOR_KIND_UDPv4;
-        l.address[12] = 127;
-        l.address[15] = 1;
-        LocatorListInsertLocotor(&li.m_userUnicastAddrs, &l);
-        GUID_t g;
-        g.m_prefix = dp->m_prefix;
-        g.m_entityId = ENTITYID_PARTICIPANT;
-        if (dp->m_spdp == nullptr) {
-            return false;
-        }
-        if (dp->m_spdp->m_netLocInfo != nullptr) {
-            info = dp->m_spdp->m_netLocInfo; // the participant's own transports and receive threads
-            return true;
-        }
-        if (NetLocatorInfoInitial(&set, domain, &g, nullptr, &li) != 0) {
-            return false;
-        }
-        dp->m_spdp->m_netLocInfo = &set;
-        up = true;
-        return DomainParticipantInitialRecvThread(dp, nullptr) == 0 && DomainParticipantStartRecvThreads(dp) == 0;
-    }
-    QN_UINT16 port()
-    {
-        UDPLocatorInfo::RecvLocatorMap* m = info->m_udpv4Info.m_recvLocatorMap;
-        for (UDPLocatorInfo::RecvLocatorMap::iterator it = m->begin(); m != nullptr && it != m->end(); ++it) {
-            if ((it->second.m_kind & PORT_RELATED_USER_KIND) != 0 && it->second.m_locatorNum > 0) {
-                return (QN_UINT16)it->second.m_locators[0]->port;
-            }
-        }
-        return 0;
-    }
-    ~Transport()
-    {
-        if (up) {
-            DomainParticipantCleanupRecvThreads(dp);
-            dp->m_spdp->m_netLocInfo = nullptr;
-            NetLocatorInfoCleanup(&set);
-        }
-        DPLocatorInfoClear(&li);
-    }
-};
-
 struct LossyStream : omktest::ReaderFixture {
     void SetUp() override
     {
@@ -315,7 +259,7 @@ TEST_F(LossyStream, ReliableSamplesArriveOnceAndInOrderThroughLoss)
     w = WriterSampleListNew(r, &g_writer);
     QNThreadMutexRelease(&sub->m_subRscLock);
     ASSERT_NE(nullptr, w);
-    Transport transport;
+    omktest::LoopbackTransport transport;
     ASSERT_TRUE(transport.start(dp, domainId));
     const QN_UINT16 port = transport.port();
     ASSERT_NE(0, port);
