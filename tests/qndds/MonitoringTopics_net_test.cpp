@@ -314,6 +314,11 @@ TEST(MonitoringTopicsNet, StatisticsAndLinkQualityReachAMonitor)
                 EXPECT_EQ(0, memcmp(l->reader_id, &r->m_guid, 16));
                 ASSERT_GE(DDS_LongSeq_get_length(&l->latency_infos), 16u);
                 EXPECT_EQ(50000, *DDS_LongSeq_get_reference(&l->latency_infos, 0));
+                // One host, one clock: each latency lies between 0 and a second.
+                for (DDS_ULong i = 16; i < DDS_LongSeq_get_length(&l->latency_infos); ++i) {
+                    const DDS_Long us = *DDS_LongSeq_get_reference(&l->latency_infos, i);
+                    EXPECT_TRUE(us >= 0 && us < 1000000) << us;
+                }
                 linkSeen = linkSeen || (l->sample_count == kSent && l->rtps_smsg_recv_count[RTPS_MSG_DATA] == kSent);
             });
         return linkSeen;
