@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -120,6 +121,11 @@ int distLogPeer(const omktest::PeerProcess::Channel& c)
     if (set != DDS_RETCODE_OK || g_distLogDw == nullptr) {
         return 11;
     }
+    // Logged before any reader exists: the writer's history keeps it for a late joiner.
+    logAt(QNLOG_ERROR, "early error");
+    if (!QNLogDistLogWaitIdle(5000) || !c.send('E')) {
+        return 15;
+    }
     if (!omktest::waitUntil([] { return matchedSubscriptions(g_distLogDw) > 0; }, milliseconds(5000))) {
         return 12;
     }
@@ -136,6 +142,7 @@ TEST(MonitoringTopicsNet, DistributedLogOfAnotherProcessReachesAReader)
 {
     omktest::PeerProcess peer;
     ASSERT_TRUE(peer.start(distLogPeer));
+    ASSERT_TRUE(peer.channel().expect('E', milliseconds(8000)));
     DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("distlog-reader");
     ASSERT_NE(nullptr, f);
     DomainParticipantImpl* dp = DomainParticipantFactoryCreateParticipant(f, omktest::kDomainDistLogPeer,
@@ -161,12 +168,7 @@ TEST(MonitoringTopicsNet, DistributedLogOfAnotherProcessReachesAReader)
                 names.push_back(m.rtps_app_name != nullptr ? m.rtps_app_name : "");
                 from = info.publication_handle;
             });
-        for (const std::string& s : contents) {
-            if (s == "peer error\n") {
-                return true;
-            }
-        }
-        return false;
+        return std::find(contents.begin(), contents.end(), "peer error\n") != contents.end();
     };
     EXPECT_TRUE(omktest::waitUntil(collect, milliseconds(8000)));
     EXPECT_TRUE(peer.channel().expect('L', milliseconds(8000)));
@@ -174,7 +176,10 @@ TEST(MonitoringTopicsNet, DistributedLogOfAnotherProcessReachesAReader)
     peer.channel().send('D');
     EXPECT_EQ(0, peer.reap(milliseconds(8000)));
 
+    // The early record first, from the history; then the live ones.
     ASSERT_FALSE(contents.empty());
+    auto early = std::find(contents.begin(), contents.end(), "early error\n");
+    EXPECT_LT(early, std::find(contents.begin(), contents.end(), "peer error\n"));
     char name[256];
     ASSERT_EQ(0, QNGetProcessName(name, sizeof(name)));
     // The writer's participant is the peer's: its prefix words, big-endian.
