@@ -195,6 +195,8 @@ TEST(MonitoringTopicsNet, DistributedLogOfAnotherProcessReachesAReader)
     }
     DomainParticipantDeleteContainedEntities(dp);
     DomainParticipantFactoryDeleteParticipant(f, dp);
+    // No factory threads are left for the next test's fork.
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
 }
 
 DomainParticipantImpl* participant(DomainParticipantFactoryImpl* f, bool statistics)
@@ -338,6 +340,7 @@ TEST(MonitoringTopicsNet, StatisticsAndLinkQualityReachAMonitor)
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
     }
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
 }
 
 }  // namespace
