@@ -273,6 +273,7 @@ TEST(MonitoringTopicsNet, StatisticsAndLinkQualityReachAMonitor)
                                    milliseconds(5000)));
 
     const QN_UINT64 kSent = 5;
+    const QN_UINT64 kSampleBytes = 12;  // length word and 6 octets, padded to 4
     for (QN_UINT64 i = 0; i < kSent; ++i) {
         BytesSample s;
         ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(w, &s.b, &DDS_HANDLE_NIL_NATIVE));
@@ -297,12 +298,14 @@ TEST(MonitoringTopicsNet, StatisticsAndLinkQualityReachAMonitor)
                 const DDSEntityMsgStatisticsInfo* e = DDSEntityMsgStatisticsInfoSeq_get_reference(&m.statisticsInfos, 0);
                 if (samePrefix(from, a)) {
                     ASSERT_EQ(0, memcmp(e->guid, &w->guid, 16));
-                    writerSeen = writerSeen || e->sendCount[RTPS_MSG_DATA] == kSent;
+                    writerSeen = writerSeen || (e->sendCount[RTPS_MSG_DATA] == kSent && e->sampleCount == kSent &&
+                                                e->sampleSize == kSent * kSampleBytes);
                     EXPECT_LE(e->sendCount[RTPS_MSG_DATA], kSent);
                 } else {
                     ASSERT_EQ(0, memcmp(e->guid, &r->m_guid, 16));
                     readerSeen = readerSeen || (e->recvCount[RTPS_MSG_DATA] == kSent &&
-                                                e->recvCount[RTPS_DELIVERED_DATA] == kSent);
+                                                e->recvCount[RTPS_DELIVERED_DATA] == kSent && e->sampleCount == kSent &&
+                                                e->sampleSize == kSent * kSampleBytes);
                 }
             });
         return writerSeen && readerSeen;
