@@ -285,6 +285,7 @@ TEST(MonitoringTopicsNet, StatisticsAndLinkQualityReachAMonitor)
     // Statistics: each participant lists its one application entity, never a
     // monitoring writer; the writer's DATA and the reader's match the samples.
     bool writerSeen = false, readerSeen = false;
+    QN_UINT64 lastSent = 0, lastDelivered = 0;  // counters never go down
     auto statsDone = [&] {
         takeEach<DDSMsgStatisticsInfo, DDSMsgStatisticsInfoInitialize, DDSMsgStatisticsInfoFinalize>(
             stats, [&](const DDSMsgStatisticsInfo& m, const DDS_SampleInfo& info) {
@@ -301,11 +302,15 @@ TEST(MonitoringTopicsNet, StatisticsAndLinkQualityReachAMonitor)
                     writerSeen = writerSeen || (e->sendCount[RTPS_MSG_DATA] == kSent && e->sampleCount == kSent &&
                                                 e->sampleSize == kSent * kSampleBytes);
                     EXPECT_LE(e->sendCount[RTPS_MSG_DATA], kSent);
+                    EXPECT_GE(e->sendCount[RTPS_MSG_DATA], lastSent);
+                    lastSent = e->sendCount[RTPS_MSG_DATA];
                 } else {
                     ASSERT_EQ(0, memcmp(e->guid, &r->m_guid, 16));
                     readerSeen = readerSeen || (e->recvCount[RTPS_MSG_DATA] == kSent &&
                                                 e->recvCount[RTPS_DELIVERED_DATA] == kSent && e->sampleCount == kSent &&
                                                 e->sampleSize == kSent * kSampleBytes);
+                    EXPECT_GE(e->recvCount[RTPS_DELIVERED_DATA], lastDelivered);
+                    lastDelivered = e->recvCount[RTPS_DELIVERED_DATA];
                 }
             });
         return writerSeen && readerSeen;
