@@ -235,6 +235,23 @@ TEST(DebugCommands, FilesOthersCouldPlantAreNotUsed)
              symlink("victim", kResp);
          },
          false},
+        // Neither FIFO may hang the factory: opened without waiting, then refused.
+        {"command file is a FIFO", [] { mkfifo(kCmd, 0600); }, false},
+        {"response file is a FIFO",
+         [] {
+             writeFile(kCmd, "debug_cmd 7\n");
+             mkfifo(kResp, 0600);
+         },
+         false},
+        // Only root can give a file away; as anyone else the case plants nothing.
+        {"command file of another user",
+         [] {
+             writeFile(kCmd, "debug_cmd 8 6\n");
+             if (geteuid() != 0 || chown(kCmd, 4242, 4242) != 0) {
+                 unlink(kCmd);
+             }
+         },
+         false},
     };
     for (const Case& c : cases) {
         std::string err = inChild([&c](const std::string&) {

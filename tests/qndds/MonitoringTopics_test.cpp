@@ -425,6 +425,7 @@ TEST_F(MonitorFixture, StatisticsPublishEveryPeriodTheCountersOfApplicationEntit
     ASSERT_NE(nullptr, dp->m_msgStatistcsInfoTimer);
     EXPECT_EQ(dp->m_publishers->end(), dp->m_publishers->find(dp->m_msgStatisticsInfoPublisher));
     DataWriterImpl* again = dp->m_msgStatisticsInfoWriter;
+    EXPECT_EQ(ENABLED, again->entity.m_enabled);  // switched on while the participant runs
     ASSERT_TRUE(waitNth(again, countOn(again), &w));
     DDS_DomainParticipantQosDestroy(&q);
 }
@@ -570,6 +571,7 @@ TEST_F(MonitorFixture, FirstQualityPublicationOnlyCreatesTheWriter)
     EXPECT_EQ(nullptr, dp->m_qualityEvalWriter);
     EXPECT_EQ(0, DomainParticipantImplSendQualityEvaluationInfo(dp, &empty.m));
     ASSERT_NE(nullptr, dp->m_qualityEvalWriter);
+    EXPECT_EQ(ENABLED, dp->m_qualityEvalWriter->entity.m_enabled);
     EXPECT_EQ(0u, countOn(dp->m_qualityEvalWriter));
     EXPECT_EQ(dp->m_publishers->end(), dp->m_publishers->find(dp->m_qualityEvalPublisher));
     EXPECT_STREQ("DDS_BuiltinQualityEvaluationTopic", dp->m_qualityEvalTopic->m_description.m_topicName);

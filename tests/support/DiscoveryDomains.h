@@ -1,6 +1,7 @@
 #pragma once
 // Domain ids of the tests in which participants discover each other: one per
-// test, so that parallel tests never hear one another's announcements.
+// test, so that parallel tests never hear one another's announcements. At
+// most 232: the ports of a higher domain do not fit in 16 bits.
 #include "QNDDSBasicTypes.h"
 
 namespace omktest {
@@ -11,6 +12,8 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainTwoInOneProcess = 203,
     kDomainSigkill = 204,
     kDomainSampleExchange = 205,
+    kDomainDistLogPeer = 196,
+    kDomainMonitoringLinks = 197,
 };
 
 }  // namespace omktest

@@ -598,6 +598,7 @@ static QN_INT32 onDataRapid(DataReaderImpl* dr, const GUID_t& srcId, Data& data,
         DataSampleNodeMgrReturnSample(dr, node);
         return r > 0 ? 0 : r;
     }
+    DataReaderImplUpdateQualityEvalInfo(dr, w, node);
     if (node->m_payloadData == NULL) {
         DataReaderImplInfoUser(dr, NULL);
         node->m_ownerInstance = NULL;
