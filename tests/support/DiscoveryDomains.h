@@ -11,6 +11,10 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainTwoInOneProcess = 203,
     kDomainSigkill = 204,
     kDomainSampleExchange = 205,
+    // Written as a number in the C test of the C entity interface.
+    kDomainCInterface = 206,
+    // The example programs qnddsgen writes use domain 1; their runs take it.
+    kDomainExamples = 1,
 };
 
 }  // namespace omktest
