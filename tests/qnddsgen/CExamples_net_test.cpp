@@ -80,8 +80,7 @@ int reap(pid_t pid, Clock::time_point deadline)
     return -1000;
 }
 
-// Off until two participants discover each other (the discovery fix on main).
-TEST(CExamples, DISABLED_EachPairExchangesASampleAndTheSubscriberCleansUpAtEndOfInput)
+TEST(CExamples, EachPairExchangesASampleAndTheSubscriberCleansUpAtEndOfInput)
 {
     if (!omktest::inIsolatedNetwork()) {
         GTEST_SKIP() << "needs the loopback-only namespace";

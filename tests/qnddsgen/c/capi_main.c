@@ -61,8 +61,30 @@ static void refusesNullHandles(DDS_DomainParticipantFactory* factory)
                                     DDS_ANY_INSTANCE_STATE) == DDS_RETCODE_BAD_PARAMETER);
 }
 
-/* With the argument "exchange" a sample also goes through the participant's
- * own writer and reader (that needs the participant to discover itself). */
+/* A second participant of the domain with a listening reader of "capi". */
+static DDS_DataReader* peerReader(DDS_DomainParticipantFactory* factory, DDS_DomainParticipant** peer,
+                                  DDS_DataReaderListener* listener)
+{
+    DDS_Topic* topic;
+    DDS_Subscriber* subscriber;
+    *peer = DDS_DomainParticipantFactory_create_participant(factory, TEST_DOMAIN, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT,
+                                                            NULL, DDS_STATUS_MASK_NONE);
+    if (*peer == NULL || PrimitivesTypeSupport_register_type(*peer, NULL) != DDS_RETCODE_OK) {
+        return NULL;
+    }
+    topic = DDS_DomainParticipant_create_topic(*peer, "capi", PrimitivesTypeSupport_get_type_name(),
+                                               &DDS_TOPIC_QOS_DEFAULT, NULL, DDS_STATUS_MASK_NONE);
+    subscriber = DDS_DomainParticipant_create_subscriber(*peer, &DDS_SUBSCRIBER_QOS_DEFAULT, NULL,
+                                                         DDS_STATUS_MASK_NONE);
+    if (topic == NULL || subscriber == NULL) {
+        return NULL;
+    }
+    return DDS_Subscriber_create_datareader(subscriber, (DDS_TopicDescription*)topic, &DDS_DATAREADER_QOS_DEFAULT,
+                                            listener, DDS_STATUS_MASK_ALL);
+}
+
+/* With the argument "exchange" a sample also goes from the writer to the
+ * reader of a second participant. */
 int main(int argc, char** argv)
 {
     int exchange = argc > 1 && strcmp(argv[1], "exchange") == 0;
@@ -131,30 +153,36 @@ int main(int argc, char** argv)
           DDS_RETCODE_BAD_PARAMETER);
     CHECK(TextsSeq_get_length(&textsData) == 0 && DDS_SampleInfoSeq_get_length(&infos) == 0);
 
-    /* One sample through the participant's own writer and reader. */
+    /* One sample to a second participant's reader, written until it arrives. */
     sample.l = 42;
     if (exchange) {
-        CHECK(PrimitivesDataWriter_write((PrimitivesDataWriter*)writer, &sample, &DDS_HANDLE_NIL_NATIVE) ==
-              DDS_RETCODE_OK);
-        deadline = nowSeconds() + 10.0;
-        while (nowSeconds() < deadline) {
-            rc = PrimitivesDataReader_take((PrimitivesDataReader*)reader, &data, &infos, 10, DDS_ANY_SAMPLE_STATE,
+        DDS_DomainParticipant* peer = NULL;
+        DDS_DataReader* remote = peerReader(factory, &peer, &listener);
+        CHECK(remote != NULL);
+        deadline = nowSeconds() + 20.0;
+        while (remote != NULL && nowSeconds() < deadline) {
+            CHECK(PrimitivesDataWriter_write((PrimitivesDataWriter*)writer, &sample, &DDS_HANDLE_NIL_NATIVE) ==
+                  DDS_RETCODE_OK);
+            rc = PrimitivesDataReader_take((PrimitivesDataReader*)remote, &data, &infos, 10, DDS_ANY_SAMPLE_STATE,
                                            DDS_ANY_VIEW_STATE, DDS_ANY_INSTANCE_STATE);
             if (rc != DDS_RETCODE_NO_DATA) {
                 break;
             }
-            QNSleep(5);
+            QNSleep(20);
         }
         CHECK(rc == DDS_RETCODE_OK);
         if (rc == DDS_RETCODE_OK) {
-            CHECK(PrimitivesSeq_get_length(&data) == 1 && DDS_SampleInfoSeq_get_length(&infos) == 1);
+            CHECK(PrimitivesSeq_get_length(&data) >= 1 &&
+                  DDS_SampleInfoSeq_get_length(&infos) == PrimitivesSeq_get_length(&data));
             CHECK(!PrimitivesSeq_has_ownership(&data));
             CHECK(PrimitivesSeq_get_reference(&data, 0)->l == 42);
             CHECK(DDS_SampleInfoSeq_get_reference(&infos, 0)->valid_data);
-            CHECK(PrimitivesDataReader_return_loan((PrimitivesDataReader*)reader, &data, &infos) == DDS_RETCODE_OK);
+            CHECK(PrimitivesDataReader_return_loan((PrimitivesDataReader*)remote, &data, &infos) == DDS_RETCODE_OK);
             CHECK(PrimitivesSeq_has_ownership(&data) && PrimitivesSeq_get_length(&data) == 0);
         }
         CHECK(atomic_load(&g_available) >= 1);
+        CHECK(peer != NULL && DDS_DomainParticipant_delete_contained_entities(peer) == DDS_RETCODE_OK);
+        CHECK(DDS_DomainParticipantFactory_delete_participant(factory, peer) == DDS_RETCODE_OK);
     }
     CHECK(PrimitivesDataReader_set_listener((PrimitivesDataReader*)reader, NULL, DDS_STATUS_MASK_NONE) ==
           DDS_RETCODE_OK);
