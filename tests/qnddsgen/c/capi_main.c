@@ -1,7 +1,7 @@
 /* The C entity interface from C: lifecycle and deletion order, a sample
  * through the typed writer and reader of one participant, the typed
- * functions' type check, and the C simple interface's finalisation of
- * participants made through C. */
+ * functions' type check, no exception out of a C function, and the C simple
+ * interface's finalisation of participants made through C. */
 #include <stdatomic.h>
 #include <string.h>
 #include <time.h>
@@ -27,6 +27,8 @@
 #define TEST_DOMAIN 206
 
 static atomic_int g_available;
+/* Set: the next core publisher creation or write throws (ThrowingCore.cpp). */
+extern int g_coreThrowsOnce;
 
 static void onDataAvailable(DDS_DataReader* reader)
 {
@@ -127,6 +129,9 @@ int main(int argc, char** argv)
     subscriber = DDS_DomainParticipant_create_subscriber(participant, &DDS_SUBSCRIBER_QOS_DEFAULT, NULL,
                                                          DDS_STATUS_MASK_NONE);
     CHECK(topic != NULL && publisher != NULL && subscriber != NULL);
+    g_coreThrowsOnce = 1;
+    CHECK(DDS_DomainParticipant_create_publisher(participant, &DDS_PUBLISHER_QOS_DEFAULT, NULL,
+                                                 DDS_STATUS_MASK_NONE) == NULL);
     writer = DDS_Publisher_create_datawriter(publisher, topic, &DDS_DATAWRITER_QOS_DEFAULT, NULL,
                                              DDS_STATUS_MASK_NONE);
     DDS_DataReaderListener_initial(&listener);
@@ -152,6 +157,11 @@ int main(int argc, char** argv)
     CHECK(TextsDataReader_set_listener((TextsDataReader*)reader, NULL, DDS_STATUS_MASK_NONE) ==
           DDS_RETCODE_BAD_PARAMETER);
     CHECK(TextsSeq_get_length(&textsData) == 0 && DDS_SampleInfoSeq_get_length(&infos) == 0);
+
+    g_coreThrowsOnce = 1;
+    CHECK(PrimitivesDataWriter_write((PrimitivesDataWriter*)writer, &sample, &DDS_HANDLE_NIL_NATIVE) ==
+          DDS_RETCODE_ERROR);
+    CHECK(!g_coreThrowsOnce);
 
     /* One sample to a second participant's reader, written until it arrives. */
     sample.l = 42;
