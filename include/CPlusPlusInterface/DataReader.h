@@ -3,6 +3,9 @@
 // A data reader is two objects: the typed one users hold
 // (QNDDSDataReader<T, TSeq>) and the implementation that holds the core
 // reader; the held one forwards to the implementation through m_cppImpl.
+#include "QNDDSCEntity.h"
+
+#ifdef __cplusplus
 #include "Condition.h"
 #include "DataReaderListener.h"
 #include "DataReaderReadOrTakeParams.h"
@@ -68,5 +71,7 @@ protected:
 };
 
 }  // namespace DDS
+
+#endif  // __cplusplus
 
 #endif  // QNDDS_CPP_DATAREADER_H

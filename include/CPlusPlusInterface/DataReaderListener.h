@@ -2,6 +2,14 @@
 #define QNDDS_CPP_DATAREADERLISTENER_H
 // What a reader reports to the application; every operation does nothing
 // unless overridden.
+#include "QNDDSCEntity.h"
+
+QNDDS_BEGIN_C
+/* C form: every callback empty, no user object. */
+QNDDS_API void DDS_DataReaderListener_initial(DDS_DataReaderListener* self);
+QNDDS_END_C
+
+#ifdef __cplusplus
 #include "QNDDSCppWrapper.h"
 
 namespace DDS {
@@ -20,5 +28,7 @@ public:
 };
 
 }  // namespace DDS
+
+#endif  // __cplusplus
 
 #endif  // QNDDS_CPP_DATAREADERLISTENER_H

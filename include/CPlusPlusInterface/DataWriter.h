@@ -3,6 +3,9 @@
 // A data writer is two objects: the typed one users hold (QNDDSDataWriter<T>)
 // and the implementation that holds the core writer; the held one forwards
 // to the implementation through m_impl.
+#include "QNDDSCEntity.h"
+
+#ifdef __cplusplus
 #include "Condition.h"
 #include "QNDDSCppWrapper.h"
 #include "QNSeqTypeDefine.h"
@@ -74,5 +77,7 @@ protected:
 };
 
 }  // namespace DDS
+
+#endif  // __cplusplus
 
 #endif  // QNDDS_CPP_DATAWRITER_H

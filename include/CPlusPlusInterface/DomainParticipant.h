@@ -3,6 +3,38 @@
 // The participant's interface class (an entity without a domain parent)
 // and its listener, which takes what its publishers, topics and
 // subscribers leave.
+#include "QNDDSCEntity.h"
+
+QNDDS_BEGIN_C
+/* C form; the creations enable what they create as the parent's QoS says. */
+QNDDS_API DDS_Topic* DDS_DomainParticipant_create_topic(DDS_DomainParticipant* self, const char* topic_name,
+                                                        const char* type_name, const DDS_TopicQos* qos,
+                                                        DDS_TopicListener* listener, DDS_StatusKindMask mask);
+QNDDS_API DDS_Publisher* DDS_DomainParticipant_create_publisher(DDS_DomainParticipant* self,
+                                                                const DDS_PublisherQos* qos,
+                                                                DDS_PublisherListener* listener,
+                                                                DDS_StatusKindMask mask);
+QNDDS_API DDS_Subscriber* DDS_DomainParticipant_create_subscriber(DDS_DomainParticipant* self,
+                                                                  const DDS_SubscriberQos* qos,
+                                                                  DDS_SubscriberListener* listener,
+                                                                  DDS_StatusKindMask mask);
+QNDDS_API DDS_ReturnCode_t DDS_DomainParticipant_delete_contained_entities(DDS_DomainParticipant* self);
+/* On the auto-created publisher (subscriber), with the topic made from the
+ * type support when the name is new. */
+QNDDS_API DDS_DataWriter* DDS_DomainParticipant_create_datawriter_with_topic_and_qos_profile(
+    DDS_DomainParticipant* self, const char* topic_name, DDS_TypeSupport* type_support, const char* library_name,
+    const char* profile_name, const char* qos_name, DDS_DataWriterListener* listener, DDS_StatusKindMask mask);
+QNDDS_API DDS_DataReader* DDS_DomainParticipant_create_datareader_with_topic_and_qos_profile(
+    DDS_DomainParticipant* self, const char* topic_name, DDS_TypeSupport* type_support, const char* library_name,
+    const char* profile_name, const char* qos_name, DDS_DataReaderListener* listener, DDS_StatusKindMask mask);
+/* What generated type supports register; the plugin must outlive the participant. */
+QNDDS_API DDS_ReturnCode_t DDS_DomainParticipant_register_type(DDS_DomainParticipant* self, const char* type_name,
+                                                               QNDDSTypePlugin* plugin);
+QNDDS_API DDS_ReturnCode_t DDS_DomainParticipant_unregister_type(DDS_DomainParticipant* self,
+                                                                 const char* type_name);
+QNDDS_END_C
+
+#ifdef __cplusplus
 #include "Publisher.h"
 #include "QNDDSCppWrapper.h"
 #include "QNDDSTypePlugin.h"
@@ -96,5 +128,7 @@ public:
 };
 
 }  // namespace DDS
+
+#endif  // __cplusplus
 
 #endif  // QNDDS_CPP_DOMAINPARTICIPANT_H

@@ -1,6 +1,31 @@
 #ifndef QNDDS_CPP_DOMAINPARTICIPANTFACTORY_H
 #define QNDDS_CPP_DOMAINPARTICIPANTFACTORY_H
 // The entry point of the C++ interface: the process-wide participant factory.
+#include "QNDDSCEntity.h"
+
+QNDDS_BEGIN_C
+/* C form: the factory is the C++ singleton's core factory, so both
+ * interfaces share one. */
+QNDDS_API DDS_DomainParticipantFactory* DDS_DomainParticipantFactory_get_instance(void);
+QNDDS_API DDS_DomainParticipantFactory* DDS_DomainParticipantFactory_get_instance_w_profile(const char* qos_file_path,
+                                                                                           const char* library_name,
+                                                                                           const char* profile_name,
+                                                                                           const char* qos_name);
+QNDDS_API DDS_ReturnCode_t DDS_DomainParticipantFactory_finalize_instance(void);
+QNDDS_API DDS_ReturnCode_t DDS_DomainParticipantFactory_get_default_participant_qos(
+    DDS_DomainParticipantFactory* self, DDS_DomainParticipantQos* qos);
+QNDDS_API DDS_DomainParticipant* DDS_DomainParticipantFactory_create_participant(
+    DDS_DomainParticipantFactory* self, DDS_DomainId_t domain_id, const DDS_DomainParticipantQos* qos,
+    DDS_DomainParticipantListener* listener, DDS_StatusKindMask mask);
+QNDDS_API DDS_DomainParticipant* DDS_DomainParticipantFactory_create_participant_with_qos_profile(
+    DDS_DomainParticipantFactory* self, DDS_DomainId_t domain_id, const char* library_name, const char* profile_name,
+    const char* qos_name, DDS_DomainParticipantListener* listener, DDS_StatusKindMask mask);
+/* Refuses a participant of the C++ interface (its wrapper would be left behind). */
+QNDDS_API DDS_ReturnCode_t DDS_DomainParticipantFactory_delete_participant(DDS_DomainParticipantFactory* self,
+                                                                           DDS_DomainParticipant* participant);
+QNDDS_END_C
+
+#ifdef __cplusplus
 #include "DomainParticipant.h"
 #include "QNDDSCppWrapper.h"
 
@@ -56,5 +81,7 @@ public:
 };
 
 }  // namespace DDS
+
+#endif  // __cplusplus
 
 #endif  // QNDDS_CPP_DOMAINPARTICIPANTFACTORY_H

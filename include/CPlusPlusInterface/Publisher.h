@@ -1,6 +1,17 @@
 #ifndef QNDDS_CPP_PUBLISHER_H
 #define QNDDS_CPP_PUBLISHER_H
 // The publisher's interface class and its listener.
+#include "QNDDSCEntity.h"
+
+QNDDS_BEGIN_C
+/* C form. */
+QNDDS_API DDS_ReturnCode_t DDS_Publisher_get_default_datawriter_qos(DDS_Publisher* self, DDS_DataWriterQos* qos);
+QNDDS_API DDS_DataWriter* DDS_Publisher_create_datawriter(DDS_Publisher* self, DDS_Topic* topic,
+                                                          const DDS_DataWriterQos* qos,
+                                                          DDS_DataWriterListener* listener, DDS_StatusKindMask mask);
+QNDDS_END_C
+
+#ifdef __cplusplus
 #include "DataWriter.h"
 #include "QNDDSCppWrapper.h"
 
@@ -48,5 +59,7 @@ public:
 };
 
 }  // namespace DDS
+
+#endif  // __cplusplus
 
 #endif  // QNDDS_CPP_PUBLISHER_H

@@ -4,6 +4,54 @@
 // listener that takes every sample and hands each valid one to a callback.
 // A read or take into an empty owning sequence (maximum 0) lends the
 // reader's samples until return_loan; otherwise they are copied.
+#include "DataReaderReadOrTakeParams.h"
+#include "QNDDSCEntity.h"
+
+QNDDS_BEGIN_C
+/* Gives lent samples back to the reader behind `reader`. */
+typedef DDS_ReturnCode_t (*QNDDSReturnLoanFunc)(void* reader, void** data, DDS_Long count,
+                                                DDS_SampleInfoSeq* infos);
+/* The sequence side of a read or take, one for the C and C++ typed readers
+ * (`data_values` has the common sequence layout): the request's inputs from
+ * the data sequence, then the result into it: an empty owning sequence lends
+ * the reader's samples, any other gets them copied. A loan the sequence
+ * cannot take is given back at once. */
+QNDDS_API void QNDDSReadOrTakeParamsFromSeq(DataReaderReadOrTakeParams* params, const void* data_values,
+                                            DDS_ULong element_size);
+QNDDS_API DDS_ReturnCode_t QNDDSReadOrTakeSeqResult(DataReaderReadOrTakeParams* params, void* data_values,
+                                                    DDS_ReturnCode_t result, QNDDSReturnLoanFunc give_back,
+                                                    void* reader);
+/* Gives back what the two sequences were lent and unloans them; nothing to
+ * do when both own their buffers. */
+QNDDS_API DDS_ReturnCode_t QNDDSSeqReturnLoan(void* data_values, DDS_SampleInfoSeq* sample_infos,
+                                              QNDDSReturnLoanFunc give_back, void* reader);
+
+/* What the typed C readers call: the reader's topic must be of `type`, else
+ * BAD_PARAMETER and nothing is taken or changed. */
+QNDDS_API DDS_ReturnCode_t QNDDSDataReaderTake(DDS_DataReader* reader, const DDS_TypeSupport* type,
+                                               void* data_values, DDS_ULong element_size,
+                                               DDS_SampleInfoSeq* sample_infos, DDS_Long max_samples,
+                                               DDS_SampleStateMask sample_states, DDS_ViewStateMask view_states,
+                                               DDS_InstanceStateMask instance_states);
+QNDDS_API DDS_ReturnCode_t QNDDSDataReaderReturnLoan(DDS_DataReader* reader, const DDS_TypeSupport* type,
+                                                     void* data_values, DDS_SampleInfoSeq* sample_infos);
+QNDDS_API DDS_ReturnCode_t QNDDSDataReaderSetListener(DDS_DataReader* reader, const DDS_TypeSupport* type,
+                                                      DDS_DataReaderListener* listener, DDS_StatusKindMask mask);
+QNDDS_END_C
+
+#ifndef __cplusplus
+/* The typed C reader of T in sequences TSeq: a DDS_DataReader under another name. */
+#define QNDDSUserDataReader(TDataReader, TSeq, T)                                                              \
+    DDS_ReturnCode_t TDataReader##_take(TDataReader* self, TSeq* data_values, DDS_SampleInfoSeq* sample_infos, \
+                                        DDS_Long max_samples, DDS_SampleStateMask sample_states,               \
+                                        DDS_ViewStateMask view_states, DDS_InstanceStateMask instance_states); \
+    DDS_ReturnCode_t TDataReader##_return_loan(TDataReader* self, TSeq* data_values,                          \
+                                               DDS_SampleInfoSeq* sample_infos);                              \
+    DDS_ReturnCode_t TDataReader##_set_listener(TDataReader* self, DDS_DataReaderListener* listener,          \
+                                                DDS_StatusKindMask mask)
+#endif
+
+#ifdef __cplusplus
 #include <stdio.h>
 
 #include <new>
@@ -96,18 +144,7 @@ public:
         if (get_impl() == nullptr) {
             return DDS_RETCODE_ERROR;
         }
-        DDS_ReturnCode_t rc = get_impl()->return_loan_untype(reinterpret_cast<void**>(data.get_discontiguous_buffer()),
-                                                             static_cast<DDS_Long>(data.maximum()), &infos);
-        if (rc != DDS_RETCODE_OK) {
-            return rc;
-        }
-        if (!data.unloan()) {
-            return DDS_RETCODE_ERROR;
-        }
-        if (!infos.unloan()) {
-            return DDS_RETCODE_ERROR;
-        }
-        return DDS_RETCODE_OK;
+        return QNDDSSeqReturnLoan(&data, &infos, giveBack, get_impl());
     }
     DDS_ReturnCode_t return_recv_buffer(DDS_SampleInfo& info) { return get_impl()->return_recv_buffer_untype(&info); }
     DDS_ReturnCode_t loan_recv_buffer(DDS_SampleInfo& info) { return get_impl()->loan_recv_buffer_untype(&info); }
@@ -154,41 +191,21 @@ private:
 
     DDS_ReturnCode_t readOrTake(TSeq& data, DataReaderReadOrTakeParams& p)
     {
-        p.isLoan = DDS_BOOLEAN_FALSE;
-        p.dataPtrArray = nullptr;
-        p.dataCount = 0;
-        p.dataSeqLen = static_cast<DDS_Long>(data.length());
-        p.dataSeqMaxLen = static_cast<DDS_Long>(data.maximum());
-        p.dataSeq_has_ownership = data.has_ownership();
-        p.dataSeqBuffer = reinterpret_cast<QN_INT8*>(data.get_contiguous_buffer());
-        p.dataSize = sizeof(T);
-        p.dataSeqBufferType = 0;
+        // The sequence's own element type: the table's T may be another
+        // spelling of it (bool for DDS_Boolean, long long for DDS_LongLong).
+        typedef typename std::remove_pointer<decltype(data.get_contiguous_buffer())>::type Element;
+        static_assert(sizeof(Element) == sizeof(T), "T must be the sequence's element type");
+        QNDDSReadOrTakeParamsFromSeq(&p, &data, sizeof(T));
         if (get_impl() == nullptr) {
             return DDS_RETCODE_ERROR;
         }
         DDS_ReturnCode_t rc = get_impl()->read_or_take_untype(p);
-        if (rc == DDS_RETCODE_NO_DATA) {
-            data.length(0);
-            p.sampleInfos->length(0);
-            return DDS_RETCODE_NO_DATA;
-        }
-        if (rc != DDS_RETCODE_OK) {
-            return rc;
-        }
-        if (p.isLoan) {
-            // The sequence's own element type: the table's T may be another
-            // spelling of it (bool for DDS_Boolean, long long for DDS_LongLong).
-            typedef typename std::remove_pointer<decltype(data.get_contiguous_buffer())>::type Element;
-            static_assert(sizeof(Element) == sizeof(T), "T must be the sequence's element type");
-            if (!data.loan_discontiguous(reinterpret_cast<Element**>(p.dataPtrArray), p.dataCount, p.dataCount)) {
-                get_impl()->return_loan_untype(p.dataPtrArray, static_cast<DDS_Long>(p.dataCount), p.sampleInfos);
-                return DDS_RETCODE_ERROR;
-            }
-            return DDS_RETCODE_OK;
-        }
-        bool dataSet = data.length(p.dataCount);
-        bool infoSet = p.sampleInfos->length(p.dataCount);
-        return dataSet && infoSet ? DDS_RETCODE_OK : DDS_RETCODE_ERROR;
+        return QNDDSReadOrTakeSeqResult(&p, &data, rc, giveBack, get_impl());
+    }
+
+    static DDS_ReturnCode_t giveBack(void* impl, void** data, DDS_Long count, DDS_SampleInfoSeq* infos)
+    {
+        return static_cast<DataReader*>(impl)->return_loan_untype(data, count, infos);
     }
 };
 
@@ -240,5 +257,7 @@ typedef QNDDSDataReader<char*, DDS_StringSeq> StringDataReader;
 typedef QNDDSDataReader<DDS_Bytes, DDS_BytesSeq> BytesDataReader;
 
 }  // namespace DDS
+
+#endif  // __cplusplus
 
 #endif  // QNDDS_CPP_QNDDSDATAREADER_H

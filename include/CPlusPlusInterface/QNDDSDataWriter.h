@@ -2,6 +2,26 @@
 #define QNDDS_CPP_QNDDSDATAWRITER_H
 // The typed writer of samples of type T: every member passes the address of
 // the caller's sample to one untyped operation of the implementation object.
+#include "QNDDSCEntity.h"
+
+QNDDS_BEGIN_C
+/* What the typed C writers call: the writer's topic must be of `type`, else
+ * BAD_PARAMETER (nil handle) and nothing is written. */
+QNDDS_API DDS_InstanceHandle_t QNDDSDataWriterRegisterInstance(DDS_DataWriter* writer, const DDS_TypeSupport* type,
+                                                               const void* instance_data);
+QNDDS_API DDS_ReturnCode_t QNDDSDataWriterWrite(DDS_DataWriter* writer, const DDS_TypeSupport* type,
+                                                const void* instance_data, const DDS_InstanceHandle_t* handle);
+QNDDS_END_C
+
+#ifndef __cplusplus
+/* The typed C writer of T: a DDS_DataWriter under another name. */
+#define QNDDSUserDataWriter(TDataWriter, T)                                                                    \
+    DDS_InstanceHandle_t TDataWriter##_register_instance(TDataWriter* self, const T* instance_data);          \
+    DDS_ReturnCode_t TDataWriter##_write(TDataWriter* self, const T* instance_data,                           \
+                                         const DDS_InstanceHandle_t* handle)
+#endif
+
+#ifdef __cplusplus
 #include <new>
 
 #include "DataWriter.h"
@@ -93,5 +113,7 @@ typedef QNDDSDataWriter<DDS_Bytes> BytesDataWriter;
 typedef QNDDSDataWriter<DDS_ZeroCopyBytes> ZeroCopyBytesDataWriter;
 
 }  // namespace DDS
+
+#endif  // __cplusplus
 
 #endif  // QNDDS_CPP_QNDDSDATAWRITER_H

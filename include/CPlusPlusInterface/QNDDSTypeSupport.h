@@ -2,6 +2,20 @@
 #define QNDDS_CPP_TYPESUPPORT_H
 // The type support of one sample type: registers the type's plugin with a
 // participant under a name.
+#include "QNDDSCEntity.h"
+
+#ifndef __cplusplus
+/* The type support of the generated C type T: registers T's plugin under T's
+ * flattened name (or the name given), and the record of its three functions. */
+#define DDSTypeSupport(TTypeSupport, T)                                                                        \
+    const DDS_Char* TTypeSupport##_get_type_name(void);                                                        \
+    DDS_ReturnCode_t TTypeSupport##_register_type(DDS_DomainParticipant* participant, const DDS_Char* type_name); \
+    DDS_ReturnCode_t TTypeSupport##_unregister_type(DDS_DomainParticipant* participant,                        \
+                                                    const DDS_Char* type_name);                                \
+    extern DDS_TypeSupport TTypeSupport##_instance
+#endif
+
+#ifdef __cplusplus
 #include "QNDDSCppWrapper.h"
 
 namespace DDS {
@@ -18,5 +32,7 @@ protected:
 };
 
 }  // namespace DDS
+
+#endif  // __cplusplus
 
 #endif  // QNDDS_CPP_TYPESUPPORT_H

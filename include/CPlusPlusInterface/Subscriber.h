@@ -1,6 +1,18 @@
 #ifndef QNDDS_CPP_SUBSCRIBER_H
 #define QNDDS_CPP_SUBSCRIBER_H
 // The subscriber's interface class and its listener.
+#include "QNDDSCEntity.h"
+
+QNDDS_BEGIN_C
+/* C form. */
+QNDDS_API DDS_ReturnCode_t DDS_Subscriber_get_default_datareader_qos(DDS_Subscriber* self, DDS_DataReaderQos* qos);
+QNDDS_API DDS_DataReader* DDS_Subscriber_create_datareader(DDS_Subscriber* self, DDS_TopicDescription* topic,
+                                                           const DDS_DataReaderQos* qos,
+                                                           DDS_DataReaderListener* listener,
+                                                           DDS_StatusKindMask mask);
+QNDDS_END_C
+
+#ifdef __cplusplus
 #include "DataReader.h"
 #include "QNDDSCppWrapper.h"
 
@@ -50,5 +62,7 @@ public:
 };
 
 }  // namespace DDS
+
+#endif  // __cplusplus
 
 #endif  // QNDDS_CPP_SUBSCRIBER_H

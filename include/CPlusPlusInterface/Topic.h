@@ -2,6 +2,9 @@
 #define QNDDS_CPP_TOPIC_H
 // Topic descriptions: topics (entities and descriptions at once),
 // content-filtered topics over a topic, and multi-topics (not supported).
+#include "QNDDSCEntity.h"
+
+#ifdef __cplusplus
 #include "QNDDSCppWrapper.h"
 
 namespace DDS {
@@ -49,5 +52,7 @@ public:
 };
 
 }  // namespace DDS
+
+#endif  // __cplusplus
 
 #endif  // QNDDS_CPP_TOPIC_H

@@ -35,12 +35,14 @@ protected:
     {
         return gentest::runGen({"-i", idl, "-d", "out", "-l", "C", "-e", kind}, dir);
     }
-    // Syntax check of the example against the stand-ins of the entity interface.
+    // Syntax check of the example against the public headers and the
+    // type-support files of shapes.idl.
     gentest::RunResult syntax()
     {
         return gentest::runProgram("/usr/bin/gcc",
-                                   {"-std=c11", "-fsyntax-only", "-Wall", "-Werror", "-I" QNDDSGEN_TEST_DIR "/example-api",
-                                    "-I" QNDDS_INCLUDE_DIR, "-I" + dir + "/out", dir + "/out/shapes_publication.c"});
+                                   {"-std=c11", "-fsyntax-only", "-Wall", "-Werror", "-I" QNDDSGEN_TEST_DIR "/c/examples",
+                                    "-I" QNDDS_INCLUDE_DIR, "-I" QNDDS_CPP_INCLUDE_DIR, "-I" + dir + "/out",
+                                    dir + "/out/shapes_publication.c"});
     }
     std::string dir;
 };

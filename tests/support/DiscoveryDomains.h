@@ -14,6 +14,10 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainSampleExchange = 205,
     kDomainDistLogPeer = 196,
     kDomainMonitoringLinks = 197,
+    // Written as a number in the C test of the C entity interface.
+    kDomainCInterface = 206,
+    // The example programs qnddsgen writes use domain 1; their runs take it.
+    kDomainExamples = 1,
 };
 
 }  // namespace omktest

@@ -231,7 +231,14 @@ DDS_ReturnCode_t DomainParticipantFactoryCPlusPlusImpl::delete_contained_entitie
         DomainParticipantCPlusPlusImpl* w = dynamic_cast<DomainParticipantCPlusPlusImpl*>(
             static_cast<DomainParticipant*>(dp->m_base.m_userObject));
         if (w == nullptr) {
-            continue;  // a core participant the C++ interface did not make
+            // A participant of the C interface: no wrapper, the core deletes it.
+            rc = DomainParticipantFactoryDeleteParticipant(m_cdpFactory, dp);
+            if (rc != DDS_RETCODE_OK) {
+                QNDDS_LOG(QNLOG_WARNING, "delete participant(%p) domainId(%u) failed(%d)", (void*)dp,
+                          (unsigned)dp->m_domainId, (int)rc);
+                result = rc;
+            }
+            continue;
         }
         QN_UINT32 domain = dp->m_domainId;
         rc = w->cleanup();

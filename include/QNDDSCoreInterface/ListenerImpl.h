@@ -1,7 +1,12 @@
 #ifndef QNDDS_LISTENERIMPL_H
 #define QNDDS_LISTENERIMPL_H
 /* Status kinds and the listener records of every entity: tables of
- * callbacks, where a null entry handles nothing. */
+ * callbacks, where a null entry handles nothing. Public: C applications fill
+ * these records themselves. */
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
 #include "InstanceHandle_t.h"
 #include "QNDDSBasicTypes.h"
 #include "QNSequence.h"
@@ -103,6 +108,13 @@ typedef struct DDS_SubscriptionMatchedStatus {
 
 struct TopicImpl;
 struct DomainParticipantImpl;
+#ifndef __cplusplus
+typedef struct TopicImpl TopicImpl;
+typedef struct DomainParticipantImpl DomainParticipantImpl;
+typedef struct DataWriterImpl DataWriterImpl;
+typedef struct DataReaderImpl DataReaderImpl;
+typedef struct SubscriberImpl SubscriberImpl;
+#endif
 
 /* Called with the announced domain id of every readable "RTPX" announcement. */
 typedef void (*DomainParticipantDomainCallBack)(DomainParticipantImpl* participant, QN_UINT32 domainId);

@@ -1,0 +1,137 @@
+// The C example pairs of shapes.idl run as two processes each, one pair at a
+// time, in domain 1: the subscriber reports a sample, and the end of its
+// standard input runs its clean-up to exit status 0.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "TestSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A child in `dir` with stdin from `in` and stdout/stderr to `out`.
+pid_t spawn(const std::string& exe, const std::string& dir, int in, int out)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        if (chdir(dir.c_str()) != 0) {
+            _exit(127);
+        }
+        // The examples never free their QoS records; that is theirs to leak.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// Reads `fd` into `text` until `until` holds or the deadline passes; false
+// at the deadline or when the writer side is gone without it.
+template <class Pred>
+bool readUntil(int fd, std::string& text, Clock::time_point deadline, Pred until)
+{
+    char buf[4096];
+    while (!until()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            return false;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) {
+            continue;
+        }
+        ssize_t got = read(fd, buf, sizeof buf);
+        if (got <= 0) {
+            return until();
+        }
+        text.append(buf, static_cast<size_t>(got));
+    }
+    return true;
+}
+
+// Exit status, or -1000 when it had to be killed at the deadline.
+int reap(pid_t pid, Clock::time_point deadline)
+{
+    int st = 0;
+    while (Clock::now() < deadline) {
+        pid_t r = waitpid(pid, &st, WNOHANG);
+        if (r == pid) {
+            return WIFEXITED(st) ? WEXITSTATUS(st) : -1000;
+        }
+        pollfd none{-1, 0, 0};
+        poll(&none, 0, 10);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+    return -1000;
+}
+
+TEST(CExamples, EachPairExchangesASampleAndTheSubscriberCleansUpAtEndOfInput)
+{
+    if (!omktest::inIsolatedNetwork()) {
+        GTEST_SKIP() << "needs the loopback-only namespace";
+    }
+    struct Case {
+        const char* kind;
+        const char* pub;
+        const char* sub;
+    };
+    const Case cases[] = {
+        {"normal", EXAMPLE_PUB_NORMAL, EXAMPLE_SUB_NORMAL},
+        {"xml-ex", EXAMPLE_PUB_XML_EX, EXAMPLE_SUB_XML_EX},
+        {"xml-sim", EXAMPLE_PUB_XML_SIM, EXAMPLE_SUB_XML_SIM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string dir = omktest::makeTempDir("c_example");
+        // The XML kinds read the profile file qnddsgen wrote beside them.
+        std::string profile = std::string(EXAMPLE_OUT_DIR) + "/example_" + c.kind + "/QNDDS_QOS_PROFILES.xml";
+        if (std::string(c.kind) != "normal") {
+            ASSERT_EQ(std::system(("cp '" + profile + "' '" + dir + "/'").c_str()), 0);
+        }
+        // Close-on-exec everywhere: a child holding the input's write end
+        // would keep the subscriber from ever seeing its end.
+        int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+        int master = -1, slave = -1;
+        int input[2];
+        // A terminal on the subscriber's output keeps its printf line-buffered.
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        fcntl(slave, F_SETFD, FD_CLOEXEC);
+        ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+        pid_t pub = spawn(c.pub, dir, devnull, devnull);
+        pid_t sub = spawn(c.sub, dir, input[0], slave);
+        close(slave);
+        close(input[0]);
+        close(devnull);
+
+        std::string out;
+        bool received = readUntil(master, out, Clock::now() + std::chrono::seconds(30),
+                                  [&] { return out.find("received data") != std::string::npos; });
+        EXPECT_TRUE(received) << out;
+        close(input[1]);  // end of input: the subscriber cleans up
+        int subStatus = reap(sub, Clock::now() + std::chrono::seconds(30));
+        readUntil(master, out, Clock::now(), [] { return false; });
+        close(master);
+        kill(pub, SIGKILL);
+        reap(pub, Clock::now() + std::chrono::seconds(10));
+        EXPECT_EQ(subStatus, 0) << out;
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+}
+
+}  // namespace

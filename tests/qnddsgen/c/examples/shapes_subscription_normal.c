@@ -1,0 +1,184 @@
+#include "DomainParticipantFactory.h"
+#include "DomainParticipant.h"
+#include "DefaultQos.h"
+#include "Subscriber.h"
+#include "DataReader.h"
+#include "Topic.h"
+#include "DataReaderListener.h"
+#include "shapes.h"
+#include "shapesDataReader.h"
+#include "shapesTypeSupport.h"
+#include <stdio.h>
+#include <string.h>
+
+/* 实现数据读者回调接口 */
+void MyListener_on_data_available(DDS_DataReader *theReader)
+{
+    M_ShapeSeq dataValues;
+    M_Shape *sample; 
+    DDS_SampleInfoSeq sampleInfos;
+    DDS_SampleInfo *info;
+    DDS_ReturnCode_t ret;
+    unsigned int i;
+    /* 转化为类型安全接口 */
+    M_ShapeDataReader *exampleReader = (M_ShapeDataReader*)theReader; 
+    M_ShapeSeq_initialize(&dataValues);
+    DDS_SampleInfoSeq_initialize(&sampleInfos);
+    if (exampleReader == NULL)
+    {
+        printf("datareader error\n");
+        return;
+    }
+    printf("received data\n");
+    ret = M_ShapeDataReader_take(
+        exampleReader,
+        &dataValues,
+        &sampleInfos,
+        100,
+        DDS_ANY_SAMPLE_STATE,
+        DDS_ANY_VIEW_STATE,
+        DDS_ANY_INSTANCE_STATE);
+    if (DDS_RETCODE_OK != ret)
+    {
+        printf("take failed.\n");
+        return ;
+    }
+    /* 处理数据 */
+    for (i = 0; i < sampleInfos._length; i++)
+    {
+        info = DDS_SampleInfoSeq_get_reference(&sampleInfos, i);
+        /* 判断是否为有效的负载数据 */
+        if(!info->valid_data)
+        {
+            continue;
+        }
+        sample = M_ShapeSeq_get_reference(&dataValues, i); 
+        /* TODO 在此处添加对数据的处理逻辑 */
+        M_ShapePrintData(sample);
+    }
+    M_ShapeDataReader_return_loan(exampleReader, &dataValues, &sampleInfos);
+    return;
+}
+
+int main()
+{
+    DDS_ReturnCode_t ret;
+    DDS_DomainParticipantFactory* factory;
+    DDS_DomainParticipant* participant;
+    DDS_DomainParticipantQos dp_qos;
+    const char *type_name;
+    DDS_Topic *topic;
+    DDS_Subscriber *subscriber;
+    DDS_DataReaderQos datareader_qos;
+    DDS_DataReader *reader;
+    DDS_DataReaderListener readerListener;
+    M_ShapeDataReader *exampleReader;
+    /*域*/
+    DDS_DomainId_t domainId = 1;
+     /* 获取域参与者工厂实例 */
+    factory = DDS_DomainParticipantFactory_get_instance();
+    if (factory == NULL)
+    {
+        getchar();
+        return -1;
+    }
+     /*域参与者*/
+    DDS_DefaultDomainParticipantQosInitial(&dp_qos);
+    DDS_DomainParticipantFactory_get_default_participant_qos(factory, &dp_qos);
+    /* TODO 在这里修改DomainParticipantQos */
+    participant = DDS_DomainParticipantFactory_create_participant(
+        factory,
+        domainId,
+        &dp_qos,
+        NULL,
+        DDS_STATUS_MASK_NONE);
+    if (participant == NULL)
+    {
+         printf("create participant failed.\n");
+        getchar();
+        return -1;
+    }
+    /*注册数据类型*/
+    type_name = M_ShapeTypeSupport_get_type_name(); 
+    ret = M_ShapeTypeSupport_register_type(
+    participant,
+    type_name);
+    if(DDS_RETCODE_OK != ret)
+        {
+        printf("register type failed.\n");
+        getchar();
+        return -1;
+    }
+    /*创建主题*/
+    topic = DDS_DomainParticipant_create_topic(
+        participant,
+        "example",
+        type_name,
+        &DDS_TOPIC_QOS_DEFAULT,
+        NULL,
+        DDS_STATUS_MASK_NONE);
+    if (topic == NULL)
+    {
+        printf("create topic failed.\n");
+        getchar();
+        return -1;
+    }
+    /*创建订阅者*/
+    subscriber = DDS_DomainParticipant_create_subscriber(
+    participant,
+    &DDS_SUBSCRIBER_QOS_DEFAULT,
+    NULL,
+    DDS_STATUS_MASK_NONE);
+    if (subscriber == NULL)
+    {
+        printf("create subscriber failed.\n");
+        getchar();
+        return -1;
+    }
+    /*设置监听器*/
+    DDS_DataReaderListener_initial(&readerListener);
+    readerListener.on_data_available = MyListener_on_data_available;
+    /*创建数据读者*/
+    DDS_DefaultDataReaderQosInitial(&datareader_qos);
+    DDS_Subscriber_get_default_datareader_qos(subscriber, &datareader_qos);
+    /* TODO 在这里修改数据读者QoS */
+    datareader_qos.history.depth = 5;
+    reader = DDS_Subscriber_create_datareader(
+    subscriber,
+    (DDS_TopicDescription*)topic,
+    &datareader_qos,
+    &readerListener,
+    DDS_STATUS_MASK_ALL);
+    exampleReader = (M_ShapeDataReader*)(reader); 
+    if (exampleReader == NULL)
+    {
+        printf("create datareader failed.\n");
+        getchar();
+        return -1;
+    }
+    getchar();
+    /*回收DDS资源*/
+    M_ShapeDataReader_set_listener(exampleReader, NULL, DDS_STATUS_MASK_NONE);
+    ret = DDS_DomainParticipant_delete_contained_entities(participant);
+    if(DDS_RETCODE_OK != ret)
+    {
+        printf("dp delete contained entities failed.");
+        getchar();
+        return -1;
+    }
+    ret = DDS_DomainParticipantFactory_delete_participant(factory, participant);
+    if(DDS_RETCODE_OK != ret)
+    {
+        printf("DDS_DomainParticipantFactory finalize_instance failed.");
+        getchar();
+        return -1;
+    }
+    ret = DDS_DomainParticipantFactory_finalize_instance();
+    if(DDS_RETCODE_OK != ret)
+    {
+        printf("DDS_DomainParticipantFactory finalize instance failed.");
+        getchar();
+        return -1;
+    }
+    return 0;
+}
