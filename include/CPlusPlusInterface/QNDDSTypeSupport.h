@@ -3,6 +3,7 @@
 // The type support of one sample type: registers the type's plugin with a
 // participant under a name.
 #include "QNDDSCppWrapper.h"
+#include "QNDDSTypePlugin.h"
 
 namespace DDS {
 
@@ -18,5 +19,27 @@ protected:
 };
 
 }  // namespace DDS
+
+// The type support of a generated type T: a singleton that registers T's
+// plugin record. Usable inside the type's namespace; QNDDSTypeSupport.cpp
+// defines it with DDSTypeSupportImpl(TS, T, NAME).
+#define DDSTypeSupport(TS, T)                                                                       \
+    ::QNDDSTypePlugin* T##PluginNew();                                                             \
+    class TS : public ::DDS::TypeSupport {                                                         \
+    public:                                                                                        \
+        virtual const DDS_Char* get_type_name();                                                   \
+        virtual DDS_ReturnCode_t register_type(::DDS::DomainParticipant* participant,              \
+                                               const DDS_Char* type_name);                         \
+        virtual DDS_ReturnCode_t unregister_type(::DDS::DomainParticipant* participant,            \
+                                                 const DDS_Char* type_name);                       \
+        virtual DDS_Boolean has_key();                                                             \
+        static TS* get_instance();                                                                 \
+        static void finalize_instance();                                                           \
+        static TS* m_instance;                                                                     \
+                                                                                                   \
+    protected:                                                                                     \
+        TS() {}                                                                                    \
+        virtual ~TS() {}                                                                           \
+    }
 
 #endif  // QNDDS_CPP_TYPESUPPORT_H

@@ -6,6 +6,7 @@
 namespace omktest {
 
 enum DiscoveryDomain : QN_UINT32 {
+    kDomainExamples = 1,  // the example programs' own domain: one pair at a time
     kDomainScreening = 201,
     kDomainLease = 202,
     kDomainTwoInOneProcess = 203,
