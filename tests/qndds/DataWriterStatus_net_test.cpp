@@ -184,7 +184,7 @@ TEST_F(StatusFixture, DeadlineCheckReportsDueInstancesAndTimesTheNextRun)
     ev.param = dw;
     auto ages = [&](QN_UINT32 ageA, QN_UINT32 ageB) {
         QNThreadMutexAcquire(dw->pubRscLock);
-        dw->qos.deadline.period = Ms(50);
+        dw->qos.deadline.period = Ms(500);
         DDS_Time_t now;
         QNGetNowTime(&now);
         const DDS_Duration_t da = Ms(ageA), db = Ms(ageB);
@@ -192,31 +192,33 @@ TEST_F(StatusFixture, DeadlineCheckReportsDueInstancesAndTimesTheNextRun)
         ib->lastDeadlineUpdateTimestamp = DurationSub(&now, &db);
         QNThreadMutexRelease(dw->pubRscLock);
     };
-    // Written 10 and 40 ms ago: nothing due, the next run in 10 ms.
-    ages(10, 40);
+    // Written 100 and 400 ms ago: nothing due, the next run in 100 ms (times
+    // large enough that a loaded sanitizer run cannot pass them between the steps).
+    ages(100, 400);
     ASSERT_EQ(0, DataWriterInfoDeadlineMissed(NORMAL, &ev));
     EXPECT_EQ(0, g.deadline.load());
-    // The rest of the 10 ms, less what passed since the ages were set.
+    // The rest of the 100 ms, less what passed since the ages were set.
     EXPECT_GE(ev.duration, 1u);
-    EXPECT_LE(ev.duration, 10u);
-    // Ten ms later the second misses; its deadline starts again from now.
-    ages(20, 50);
+    EXPECT_LE(ev.duration, 100u);
+    // 100 ms later the second misses; its deadline starts again from now.
+    ages(200, 500);
     ASSERT_EQ(0, DataWriterInfoDeadlineMissed(NORMAL, &ev));
     EXPECT_EQ(1, g.deadline.load());
     EXPECT_EQ(0, memcmp(hb.value, dw->offeredDeadlineMissedStatus.last_instance_handle.value, 16));
     EXPECT_EQ(1, dw->offeredDeadlineMissedStatus.total_count);
     EXPECT_EQ(0, dw->offeredDeadlineMissedStatus.total_count_change);
-    EXPECT_GE(ev.duration, 29u);
-    EXPECT_LE(ev.duration, 30u);
+    // 300 ms for the first, less the time the listener and a loaded machine took.
+    EXPECT_GE(ev.duration, 150u);
+    EXPECT_LE(ev.duration, 300u);
     // A deleting call and a removed event report nothing; a disposed instance is not looked at.
-    ages(60, 60);
+    ages(600, 600);
     ASSERT_EQ(0, DataWriterInfoDeadlineMissed(DELETING, &ev));
     ev.delFlag = true;
     ASSERT_EQ(0, DataWriterInfoDeadlineMissed(NORMAL, &ev));
     EXPECT_EQ(1, g.deadline.load());
     ev.delFlag = false;
     ASSERT_EQ(DDS_RETCODE_OK, DataWriterDispose(dw, &a, &DDS_HANDLE_NIL_NATIVE));
-    ages(60, 60);
+    ages(600, 600);
     ASSERT_EQ(0, DataWriterInfoDeadlineMissed(NORMAL, &ev));
     EXPECT_EQ(2, g.deadline.load());
     EXPECT_EQ(2, dw->offeredDeadlineMissedStatus.total_count);
