@@ -119,11 +119,13 @@ TEST_F(CppExamples, EachPublisherReachesItsSubscriber)
         ASSERT_TRUE(sub.pid > 0 && pub.pid > 0);
         std::string seen;
         const bool received = outputShows(sub, "received data", std::chrono::seconds(20), seen);
+        // The listener took the sample through the typed reader and printed it.
+        const bool printed = received && outputShows(sub, "sample->id: 0", std::chrono::seconds(5), seen);
         std::string published;
         outputShows(pub, "send a data", std::chrono::milliseconds(100), published);
         stop(pub);
         stop(sub);
-        EXPECT_TRUE(received) << "subscriber printed:\n" << seen << "\npublisher printed:\n" << published;
+        EXPECT_TRUE(received && printed) << "subscriber printed:\n" << seen << "\npublisher printed:\n" << published;
     }
 }
 
