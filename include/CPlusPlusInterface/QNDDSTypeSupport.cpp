@@ -36,8 +36,8 @@ inline void QNDDSSetEndpointFactories(QNDDSTypePlugin& p)
 
 }  // namespace DDS
 
-// The singleton operations of a type support TS of sample type T whose
-// plugin function is PLUGIN and whose key flag comes from HASKEY().
+// The singleton operations of type support TS: NAME is its type name,
+// PLUGIN() gives its plugin record and HASKEY its key flag.
 #define QNDDS_TYPESUPPORT_SINGLETON(TS, NAME, PLUGIN, HASKEY)                                      \
     TS* TS::m_instance = nullptr;                                                                  \
     TS* TS::get_instance()                                                                         \

@@ -54,7 +54,7 @@ namespace DDS {
             };                                                                                                 \
             p.m_fixedHeaderLengthFunc = [](const void* ts) { return DDS_##T##FixedHeaderLength(ts); };         \
             p.m_noSerializingSupportedFunc = [](const void* ts) { return DDS_##T##NoSerializingSupported(ts); }; \
-            QNDDSSetEndpointFactories<QNDDSDataWriter<N>, QNDDSDataReader<N, TSeq> >(p);                            \
+            QNDDSSetEndpointFactories<QNDDSDataWriter<N>, QNDDSDataReader<N, TSeq> >(p);                       \
             return p;                                                                                          \
         }();                                                                                                   \
         return &result;                                                                                        \
