@@ -1,16 +1,19 @@
 // The C++ type files of the test IDL in both module modes, as the C++
 // generators write them: the type support registers its plugin, the plugin's
-// slots reach the generated sample functions, the type code matches the IDL
-// and the sequence class behaves like every C++ sequence.
+// slots reach the generated sample functions, the type code matches the IDL,
+// samples cross between two participants through the typed classes, and the
+// sequence class behaves like every C++ sequence.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "DiscoveryDomains.h"
 #include "DomainParticipantFactory.h"
 #include "FactorySupport.h"
 #include "Publisher.h"
 #include "Subscriber.h"
+#include "TestSupport.h"
 #include "gauges.h"
 #include "gaugesDataReader.h"
 #include "gaugesDataWriter.h"
@@ -115,6 +118,8 @@ TEST_F(CppGeneratedTypes, TypeSupportRegistersAndMakesTypedEndpoints)
         m.finalize();
         EXPECT_EQ(DDS_RETCODE_OK, m.support()->register_type(dp, nullptr));
     }
+    // A name bound to one type's record refuses the other's.
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, modes()[1].support()->register_type(dp, modes()[0].typeName));
     EXPECT_EQ(DDS_RETCODE_OK, dp->delete_contained_entities());
     EXPECT_EQ(DDS_RETCODE_OK, f->delete_participant(dp));
     EXPECT_EQ(DDS_RETCODE_OK, DDS::DomainParticipantFactory::finalize_instance());
@@ -239,6 +244,83 @@ TEST_F(CppGeneratedTypes, PluginSlotsReachTheSampleFunctions)
             p->m_destroySampleFunc(nullptr, s, nullptr);
         }
     }
+}
+
+// Writes samples of id until one arrives at r, then checks it field by field;
+// a sequence with room is filled by copies, an empty one by a loan.
+template <class T, class TSeq, class W, class R>
+void exchange(W* w, R* r, DDS_Long id, TSeq& data, DDS_Boolean (*init)(T*), void (*fini)(T*))
+{
+    T s;
+    ASSERT_TRUE(init(&s));
+    s.id = id;
+    strcpy(s.name, "across");
+    s.values.append(id * 10);
+    s.values.append(-1);
+    DDS::SampleInfoSeq infos(data.maximum());  // the reader wants both sequences alike
+    DDS_ReturnCode_t took = DDS_RETCODE_NO_DATA;
+    const bool arrived = omktest::waitUntil(
+        [&] {
+            took = r->take(data, infos, 1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE);
+            if (took == DDS_RETCODE_OK) {
+                return true;
+            }
+            EXPECT_EQ(DDS_RETCODE_OK, w->write(s, DDS::HANDLE_NIL_NATIVE));
+            return false;
+        },
+        std::chrono::milliseconds(10000));
+    ASSERT_TRUE(arrived) << "last take: " << took;
+    ASSERT_EQ(1u, data.length());
+    EXPECT_EQ(id, data[0].id);
+    EXPECT_STREQ("across", data[0].name);
+    ASSERT_EQ(2u, data[0].values.length());
+    EXPECT_EQ(id * 10, data[0].values[0]);
+    EXPECT_EQ(-1, data[0].values[1]);
+    EXPECT_EQ(DDS_RETCODE_OK, r->return_loan(data, infos));
+    fini(&s);
+}
+
+template <class TS, class T, class TSeq, class W, class R>
+void exchangeBetween(DDS::DomainParticipant* a, DDS::DomainParticipant* b, const char* topicName,
+                     DDS_Boolean (*init)(T*), void (*fini)(T*))
+{
+    DDS::Publisher* pub = a->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+    DDS::Subscriber* sub = b->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+    DDS::Topic* ta = a->create_topic_w_type_support(topicName, TS::get_instance(), DDS::TOPIC_QOS_DEFAULT, nullptr,
+                                                    DDS::STATUS_MASK_NONE);
+    DDS::Topic* tb = b->create_topic_w_type_support(topicName, TS::get_instance(), DDS::TOPIC_QOS_DEFAULT, nullptr,
+                                                    DDS::STATUS_MASK_NONE);
+    ASSERT_TRUE(pub && sub && ta && tb);
+    W* w = dynamic_cast<W*>(pub->create_datawriter(ta, DDS::DATAWRITER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE));
+    R* r = dynamic_cast<R*>(sub->create_datareader(tb, DDS::DATAREADER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE));
+    ASSERT_TRUE(w && r);
+    TSeq lent;
+    exchange(w, r, 5, lent, init, fini);
+    TSeq copied(4);
+    exchange(w, r, 6, copied, init, fini);
+    EXPECT_TRUE(copied.has_ownership());
+}
+
+// Two participants of one process: the type files carry samples over the
+// wire both ways a reader hands them out.
+TEST_F(CppGeneratedTypes, SamplesCrossBetweenTwoParticipants)
+{
+    DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
+    DDS::DomainParticipant* a = f->create_participant(omktest::kDomainCppGeneratedTypes,
+                                                      DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    DDS::DomainParticipant* b = f->create_participant(omktest::kDomainCppGeneratedTypes,
+                                                      DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    ASSERT_TRUE(a && b);
+    exchangeBetween<Demo::ReadingTypeSupport, Demo::Reading, Demo::ReadingSeq, Demo::ReadingDataWriter,
+                    Demo::ReadingDataReader>(a, b, "cppgen_exchange_namespace", Demo::ReadingInitialize,
+                                             Demo::ReadingFinalize);
+    exchangeBetween<GaugeTypeSupport, Gauge, GaugeSeq, GaugeDataWriter, GaugeDataReader>(
+        a, b, "cppgen_exchange_prefix", GaugeInitialize, GaugeFinalize);
+    for (DDS::DomainParticipant* p : {a, b}) {
+        EXPECT_EQ(DDS_RETCODE_OK, p->delete_contained_entities());
+        EXPECT_EQ(DDS_RETCODE_OK, f->delete_participant(p));
+    }
+    EXPECT_EQ(DDS_RETCODE_OK, DDS::DomainParticipantFactory::finalize_instance());
 }
 
 TEST_F(CppGeneratedTypes, SequenceClassHoldsGeneratedSamples)

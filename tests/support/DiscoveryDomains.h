@@ -12,6 +12,7 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainTwoInOneProcess = 203,
     kDomainSigkill = 204,
     kDomainSampleExchange = 205,
+    kDomainCppGeneratedTypes = 206,
 };
 
 }  // namespace omktest
