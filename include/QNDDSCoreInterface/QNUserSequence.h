@@ -16,8 +16,8 @@
 #ifdef __cplusplus
 /* Generated C++ sources include the two sequence bodies inside their
  * namespaces; what those bodies need is declared here, at file scope. */
+#include "QNSequenceClass.h"
 #include "QNSequenceErased.h"
-#include "QNSequenceImpl.h"
 
 /* The record with the members of every C++ sequence class. */
 #define DDS_USER_SEQUENCE_CPP(TSeq, T) QNDDS_SEQUENCE_DECLARE_C(TSeq, T)
