@@ -13,6 +13,8 @@
 #include "PublisherQos.h"
 #include "QNBuiltinTypes.h"
 #include "QNPrimitiveSeq.h"
+// Example programs call QNSleep through the interface headers alone.
+#include "QNSleep.h"
 #include "SampleInfo.h"
 #include "SubscriberQos.h"
 #include "TopicBuiltinTopicData.h"
@@ -34,6 +36,7 @@ typedef DDS_Boolean Boolean;
 typedef DDS_Long Long;
 typedef DDS_ULong ULong;
 typedef DDS_InstanceHandle_t InstanceHandle_t;
+typedef DDS_KeyHash_t KeyHash_t;
 typedef DDS_Duration_t Duration_t;
 typedef DDS_Time_t Time_t;
 typedef DDS_StringSeq StringSeq;

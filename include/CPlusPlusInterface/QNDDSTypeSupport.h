@@ -17,6 +17,7 @@
 
 #ifdef __cplusplus
 #include "QNDDSCppWrapper.h"
+#include "QNDDSTypePlugin.h"
 
 namespace DDS {
 
@@ -32,6 +33,28 @@ protected:
 };
 
 }  // namespace DDS
+
+// The type support of a generated type T: a singleton that registers T's
+// plugin record. Usable inside the type's namespace; QNDDSTypeSupport.cpp
+// defines it with DDSTypeSupportImpl(TS, T, NAME).
+#define DDSTypeSupport(TS, T)                                                                       \
+    ::QNDDSTypePlugin* T##PluginNew();                                                             \
+    class TS : public ::DDS::TypeSupport {                                                         \
+    public:                                                                                        \
+        virtual const DDS_Char* get_type_name();                                                   \
+        virtual DDS_ReturnCode_t register_type(::DDS::DomainParticipant* participant,              \
+                                               const DDS_Char* type_name);                         \
+        virtual DDS_ReturnCode_t unregister_type(::DDS::DomainParticipant* participant,            \
+                                                 const DDS_Char* type_name);                       \
+        virtual DDS_Boolean has_key();                                                             \
+        static TS* get_instance();                                                                 \
+        static void finalize_instance();                                                           \
+        static TS* m_instance;                                                                     \
+                                                                                                   \
+    protected:                                                                                     \
+        TS() {}                                                                                    \
+        virtual ~TS() {}                                                                           \
+    }
 
 #endif  // __cplusplus
 

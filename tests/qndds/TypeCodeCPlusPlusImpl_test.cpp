@@ -361,6 +361,7 @@ TEST_F(TypeCodeCppTest, FinalizeReleasesPrimitiveWrappersAndStartsOver)
     ASSERT_NE(nullptr, i2);
     EXPECT_EQ(DDS_TK_INT, i2->getKind());
     EXPECT_EQ(core(), TypeCodeFactoryGetInstance());
+    EXPECT_EQ(nullptr, core()->m_userObject);  // the factory itself carries no wrapper
     TypeCode* s = factory().createStructTC("After", DDS_EXTENSIBLE_EXTENSIBILITY);
     ASSERT_NE(nullptr, s);
     EXPECT_EQ(1, s->addMemberToStruct(0, 0, "i", i2, false, false));

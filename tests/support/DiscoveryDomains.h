@@ -7,6 +7,7 @@
 namespace omktest {
 
 enum DiscoveryDomain : QN_UINT32 {
+    kDomainExamples = 1,  // the example programs' own domain: one pair at a time
     kDomainScreening = 201,
     kDomainLease = 202,
     kDomainTwoInOneProcess = 203,
@@ -16,8 +17,7 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainMonitoringLinks = 197,
     // Written as a number in the C test of the C entity interface.
     kDomainCInterface = 206,
-    // The example programs qnddsgen writes use domain 1; their runs take it.
-    kDomainExamples = 1,
+    kDomainCppGeneratedTypes = 207,
 };
 
 }  // namespace omktest

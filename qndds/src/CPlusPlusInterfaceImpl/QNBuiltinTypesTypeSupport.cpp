@@ -1,36 +1,12 @@
-// The plugin records of the 16 builtin types. Every field holds a thunk of
-// the field's own signature that calls the type's typed function, so no
-// function is called through a pointer of another type.
+// The plugin records of the 16 builtin types, filled like those of generated
+// types (QNDDSTypeSupport.cpp) but with thunks that pass the type-support
+// argument on.
 #include "QNBuiltinTypesTypeSupport.h"
 
-#include "DomainParticipant.h"
 #include "QNBuiltinTypes.h"
-#include "QNDDSDataReader.h"
-#include "QNDDSDataWriter.h"
+#include "QNDDSTypeSupport.cpp"
 
 namespace DDS {
-namespace {
-
-// The endpoint factories: the impl object comes as its interface pointer,
-// the held object goes back the same way.
-template <class W, class R>
-void setEndpointFactories(QNDDSTypePlugin& p)
-{
-    p.m_createDataWriterFunc = [](void* impl, const void* ts) -> void* {
-        return static_cast<DataWriter*>(W::createI(static_cast<DataWriter*>(impl), const_cast<void*>(ts)));
-    };
-    p.m_destroyDataWriterFunc = [](void* held, const void* ts) -> DDS_Long {
-        return W::destroyI(static_cast<W*>(static_cast<DataWriter*>(held)), const_cast<void*>(ts));
-    };
-    p.m_createDataReaderFunc = [](void* impl, const void* ts) -> void* {
-        return static_cast<DataReader*>(R::createI(static_cast<DataReader*>(impl), const_cast<void*>(ts)));
-    };
-    p.m_destroyDataReaderFunc = [](void* held, const void* ts) -> DDS_Long {
-        return R::destroyI(static_cast<R*>(static_cast<DataReader*>(held)), const_cast<void*>(ts));
-    };
-}
-
-}  // namespace
 
 #define QNDDS_BUILTIN_TYPE_PLUGIN(T, S, N, TSeq)                                                                 \
     const char* DDS_##T##_TYPENAME = "DDS_" #T;                                                               \
@@ -78,41 +54,12 @@ void setEndpointFactories(QNDDSTypePlugin& p)
             };                                                                                                 \
             p.m_fixedHeaderLengthFunc = [](const void* ts) { return DDS_##T##FixedHeaderLength(ts); };         \
             p.m_noSerializingSupportedFunc = [](const void* ts) { return DDS_##T##NoSerializingSupported(ts); }; \
-            setEndpointFactories<QNDDSDataWriter<N>, QNDDSDataReader<N, TSeq> >(p);                            \
+            QNDDSSetEndpointFactories<QNDDSDataWriter<N>, QNDDSDataReader<N, TSeq> >(p);                       \
             return p;                                                                                          \
         }();                                                                                                   \
         return &result;                                                                                        \
     }                                                                                                          \
-    T##TypeSupport* T##TypeSupport::m_instance = nullptr;                                                      \
-    T##TypeSupport* T##TypeSupport::get_instance()                                                             \
-    {                                                                                                          \
-        if (m_instance == nullptr) {                                                                           \
-            m_instance = new T##TypeSupport();                                                                 \
-        }                                                                                                      \
-        return m_instance;                                                                                     \
-    }                                                                                                          \
-    void T##TypeSupport::finalize_instance()                                                                   \
-    {                                                                                                          \
-        delete m_instance;                                                                                     \
-        m_instance = nullptr;                                                                                  \
-    }                                                                                                          \
-    const DDS_Char* T##TypeSupport::get_type_name() { return DDS_##T##_TYPENAME; }                             \
-    DDS_ReturnCode_t T##TypeSupport::register_type(DomainParticipant* participant, const DDS_Char* type_name)  \
-    {                                                                                                          \
-        if (participant == nullptr) {                                                                          \
-            return DDS_RETCODE_BAD_PARAMETER;                                                                  \
-        }                                                                                                      \
-        return participant->register_type(type_name != nullptr ? type_name : get_type_name(),                 \
-                                          DDS_##T##PluginNew());                                               \
-    }                                                                                                          \
-    DDS_ReturnCode_t T##TypeSupport::unregister_type(DomainParticipant* participant, const DDS_Char* type_name) \
-    {                                                                                                          \
-        if (participant == nullptr) {                                                                          \
-            return DDS_RETCODE_BAD_PARAMETER;                                                                  \
-        }                                                                                                      \
-        return participant->unregister_type(type_name != nullptr ? type_name : get_type_name());              \
-    }                                                                                                          \
-    DDS_Boolean T##TypeSupport::has_key() { return DDS_##T##HasKey(nullptr); }
+    QNDDS_TYPESUPPORT_SINGLETON(T##TypeSupport, DDS_##T##_TYPENAME, DDS_##T##PluginNew, DDS_##T##HasKey(nullptr));
 
 QNDDS_BUILTIN_TYPE_PLUGIN(Boolean, DDS_Boolean, bool, DDS_BooleanSeq)
 QNDDS_BUILTIN_TYPE_PLUGIN(Octet, DDS_Octet, unsigned char, DDS_OctetSeq)
