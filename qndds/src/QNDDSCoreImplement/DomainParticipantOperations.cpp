@@ -600,10 +600,17 @@ QN_UINT16 DomainParticipantGetStatusChanges(DomainParticipantImpl* self)
     return self == NULL ? 0 : EntityGetStatusChanges(&self->m_base);
 }
 
+// The participant's own discovery endpoints are not the application's: their
+// statuses stop below its listener.
+static bool isBuiltinEndpoint(const EntityId_t& id)
+{
+    return (id.entityKind & 0xC0) == 0xC0;
+}
+
 int DomainParticipantImplInfoDataWriterPlainStatus(DomainParticipantImpl* self, DataWriterImpl* dw,
                                                    DDS_StatusKind kind)
 {
-    if (self == NULL || (self->m_listenerMask & (QN_UINT32)kind) == 0) {
+    if (self == NULL || (self->m_listenerMask & (QN_UINT32)kind) == 0 || isBuiltinEndpoint(dw->guid.m_entityId)) {
         return -1;
     }
     if (self->m_listener != NULL) {
@@ -615,7 +622,7 @@ int DomainParticipantImplInfoDataWriterPlainStatus(DomainParticipantImpl* self, 
 int DomainParticipantImplInfoDataReaderPlainStatus(DomainParticipantImpl* self, DataReaderImpl* dr,
                                                    DDS_StatusKind kind)
 {
-    if (self == NULL || (self->m_listenerMask & (QN_UINT32)kind) == 0) {
+    if (self == NULL || (self->m_listenerMask & (QN_UINT32)kind) == 0 || isBuiltinEndpoint(dr->m_guid.m_entityId)) {
         return -1;
     }
     if (self->m_listener != NULL &&
@@ -629,6 +636,9 @@ int DomainParticipantImplInfoDataReaderPlainStatus(DomainParticipantImpl* self, 
 
 int DomainParticipantImplDataOnDataReader(DomainParticipantImpl* self, DataReaderImpl* dr)
 {
+    if (isBuiltinEndpoint(dr->m_guid.m_entityId)) {
+        return 1;
+    }
     __atomic_or_fetch(&self->m_base.m_statusMask, (QN_UINT16)DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
     StatusConditionImplSetStatus(&self->m_base.m_statusCondition, DDS_DATA_ON_READERS_STATUS);
     if ((self->m_listenerMask & DDS_DATA_ON_READERS_STATUS) == 0) {
