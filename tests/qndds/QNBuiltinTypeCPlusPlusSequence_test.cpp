@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "ListenerImpl.h"
+#include "PublicationBuiltinTopicData.h"
 #include "QNDDSCppWrapper.h"
 #include "SampleInfo.h"
+#include "SubscriptionBuiltinTopicData.h"
 
 namespace {
 
@@ -12,7 +14,9 @@ template <class TSeq>
 struct CppSequence : ::testing::Test {};
 
 typedef ::testing::Types<DDS_SampleInfoSeq, DDS_QosPolicyCountSeq, DDS::PublisherSeq, DDS::SubscriberSeq,
-                         DDS::DataReaderSeq, DDS_InstanceHandleSeq>
+                         DDS::DataReaderSeq, DDS_InstanceHandleSeq, DDS_ParticipantBuiltinTopicDataSeq,
+                         DDS_PublicationBuiltinTopicDataSeq, DDS_SubscriptionBuiltinTopicDataSeq,
+                         DDS_TopicBuiltinTopicDataSeq>
     Sequences;
 TYPED_TEST_SUITE(CppSequence, Sequences);
 
