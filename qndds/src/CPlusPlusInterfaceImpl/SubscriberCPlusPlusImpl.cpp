@@ -238,10 +238,10 @@ DDS_ReturnCode_t SubscriberCPlusPlusImpl::get_datareaders(DataReaderSeq& readers
         }
     }
     DDS::DataReaderSeq_set_length(&readers, n);
+    // Element access, since set refuses a lent sequence.
     for (DDS_ULong i = 0; i < n; ++i) {
         DataReaderImpl* r = *DataReaderImplSeq_get_reference(&local, i);
-        DataReaderPtr held = static_cast<DataReader*>(r->m_base.m_userObject);
-        DDS::DataReaderSeq_set(&readers, i, &held);
+        readers[i] = static_cast<DataReader*>(r->m_base.m_userObject);
     }
     DataReaderImplSeq_finalize(&local);
     return DDS_RETCODE_OK;
