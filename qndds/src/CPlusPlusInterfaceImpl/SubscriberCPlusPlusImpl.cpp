@@ -159,7 +159,8 @@ DataReader* SubscriberCPlusPlusImpl::create_datareader(TopicDescription* topic, 
             plugin->m_createDataReaderFunc(static_cast<DataReader*>(impl), plugin->m_typeSupport));
     }
     if (held == nullptr) {
-        // No typed object to hand out: take the core reader back.
+        // No typed object to hand out (a C-registered type has no factory): take the core reader back.
+        QNDDS_LOG(QNLOG_ERROR, "create typed DataReader failed.");
         if (SubscriberDeleteDataReader(m_cSubscriber, core) == DDS_RETCODE_OK) {
             delete impl;
         }
