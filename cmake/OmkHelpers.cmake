@@ -63,6 +63,7 @@ function(omk_add_test_folder folder)
     if(name MATCHES "^QNSharedMemory|^DomainParticipantRecvThreadE2E")
       set(locks RESOURCE_LOCK qnshmem_meta)
     endif()
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/test-netns")
     gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300 LABELS "${labels}" ${locks})

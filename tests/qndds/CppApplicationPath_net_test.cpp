@@ -224,7 +224,11 @@ TEST_F(AppPath, AdaptersHandTheHeldObjectsToTheListenerOfEachLevel)
     EXPECT_EQ(&publ, pub->get_listener());
     EXPECT_EQ(&subl, sub->get_listener());
     DDS::DataWriter* w = pub->create_datawriter(topic, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0);
-    DDS::DataReader* r = sub->create_datareader(topic, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0);
+    // The reader has a topic of its own: a matching pair would call the listeners by itself.
+    DDS::Topic* apart = dp->create_topic_w_type_support("cppapp-apart", DDS::KeyedStringTypeSupport::get_instance(),
+                                                        DDS::TOPIC_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+    ASSERT_NE(nullptr, apart);
+    DDS::DataReader* r = sub->create_datareader(apart, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0);
     ASSERT_TRUE(w && r);
     DataWriterImpl* cw = static_cast<DDS::DataWriterCPlusPlusImpl*>(w->get_impl())->m_cDwImpl;
     DataReaderImpl* cr = static_cast<DDS::DataReaderCPlusPlusImpl*>(r->get_impl())->m_impl;
@@ -259,6 +263,8 @@ TEST_F(AppPath, AdaptersHandTheHeldObjectsToTheListenerOfEachLevel)
     EXPECT_EQ(DDS_RETCODE_OK, dp->set_listener(nullptr, 0));
     DDS::DomainParticipantPublicationMatchedCallback(cw, &st);
     EXPECT_EQ(1, pl.matched);
+    // The listeners live on this stack; the teardown's deletions must not reach them.
+    EXPECT_EQ(DDS_RETCODE_OK, sub->set_listener(nullptr, 0));
 }
 
 // Two participants of one process exchange a DDS_KeyedString sample through

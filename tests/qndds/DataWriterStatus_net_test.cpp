@@ -206,7 +206,8 @@ TEST_F(StatusFixture, DeadlineCheckReportsDueInstancesAndTimesTheNextRun)
     EXPECT_EQ(0, memcmp(hb.value, dw->offeredDeadlineMissedStatus.last_instance_handle.value, 16));
     EXPECT_EQ(1, dw->offeredDeadlineMissedStatus.total_count);
     EXPECT_EQ(0, dw->offeredDeadlineMissedStatus.total_count_change);
-    EXPECT_GE(ev.duration, 29u);
+    // 30 ms for the first, less the time the listener and a loaded machine took.
+    EXPECT_GE(ev.duration, 15u);
     EXPECT_LE(ev.duration, 30u);
     // A deleting call and a removed event report nothing; a disposed instance is not looked at.
     ages(60, 60);

@@ -567,7 +567,7 @@ TEST(SedpRemote, RemoteWritersMatchLocalReadersOfTheirTopicAndType)
 
 // Off until a participant's announcement, screened and matched here, reaches
 // the builtin participant reader's delivery end to end.
-TEST(SpdpDiscovery, DISABLED_TwoParticipantsOfOneProcessListEachOtherAndThemselves)
+TEST(SpdpDiscovery, TwoParticipantsOfOneProcessListEachOtherAndThemselves)
 {
     DomainParticipantImpl* a = makeParticipant(omktest::kDomainTwoInOneProcess);
     DomainParticipantImpl* b = makeParticipant(omktest::kDomainTwoInOneProcess);

@@ -51,9 +51,7 @@ bool waitUntil(std::chrono::milliseconds limit, const std::function<bool()>& con
     return true;
 }
 
-// Off until two participants discover each other end to end (see the
-// one-process case in the discovery tests).
-TEST(SpdpProcesses, DISABLED_AKilledPeerIsDroppedWithinItsLease)
+TEST(SpdpProcesses, AKilledPeerIsDroppedWithinItsLease)
 {
     const QN_UINT32 domain = omktest::kDomainSigkill;
     pid_t child = fork();

@@ -4,6 +4,11 @@
 
 #include "ConditionImpl.h"
 #include "DataReaderImpl.h"
+#include "DiscoveredReaderData.h"
+#include "DiscoveredTopicData.h"
+#include "DiscoveredWriterData.h"
+#include "ParticipantMessageData.h"
+#include "SPDPParticipantData.h"
 #include "QNDDSTypePlugin.h"
 #include "QNMemPool.h"
 #include "SubscriberImpl.h"
@@ -258,11 +263,46 @@ QN_INT32 DataReaderImplStoreDataSample(DataReaderImpl* dr, const GUID_t* writerI
     return r;
 }
 
-QN_INT32 DataReaderImplDeserialize(DataReaderImpl* dr, const GUID_t*, bool littleEndian, MessageBlock* payload,
+// Builtin readers decode by the sending writer: one reader id can stand for
+// several discovery topics only through the writer that sent the sample.
+static QN_INT32 deserializeBuiltin(DataReaderImpl* dr, const GUID_t* writer, bool little, MessageBlock* payload,
+                                   void* sample)
+{
+    if (writer == NULL || sample == NULL || payload == NULL) {
+        return -1;
+    }
+    const EntityId_t& w = writer->m_entityId;
+    if (memcmp(&w, &ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER, sizeof(w)) == 0) {
+        SPDPParticipantData* p = static_cast<SPDPParticipantData*>(sample);
+        const QN_INT32 r = SPDPParticipantDataDeserialize(p, payload, little, NULL);
+        if (r >= 0) {
+            p->m_rtpsData.m_ddsversion[0] = dr->m_currentVersion[0];
+            p->m_rtpsData.m_ddsversion[1] = dr->m_currentVersion[1];
+            p->m_dcpsData.create_time.sec = dr->m_createTime.sec;
+            p->m_dcpsData.create_time.nanosec = dr->m_createTime.nanosec;
+        }
+        return r;
+    }
+    if (memcmp(&w, &ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER, sizeof(w)) == 0) {
+        return DiscoveredWriterDataDeserialize(static_cast<DiscoveredWriterData*>(sample), payload, little, NULL);
+    }
+    if (memcmp(&w, &ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_WRITER, sizeof(w)) == 0) {
+        return DiscoveredReaderDataDeserialize(static_cast<DiscoveredReaderData*>(sample), payload, little, NULL);
+    }
+    if (memcmp(&w, &ENTITYID_SEDP_BUILTIN_TOPIC_WRITER, sizeof(w)) == 0) {
+        return DiscoveredTopicDataDeserialize(static_cast<DDS_TopicBuiltinTopicData*>(sample), payload, little, NULL);
+    }
+    if (memcmp(&w, &ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER, sizeof(w)) == 0) {
+        return ParticipantMessageDataDeserialize(static_cast<ParticipantMessageData*>(sample), payload, little, NULL);
+    }
+    return -1;
+}
+
+QN_INT32 DataReaderImplDeserialize(DataReaderImpl* dr, const GUID_t* writer, bool littleEndian, MessageBlock* payload,
                                    DataSampleNode* node, void* sample)
 {
     if ((dr->m_guid.m_entityId.entityKind & 0xC0) == 0xC0) {
-        return -1; // the discovery decoders hook in with the builtin readers
+        return deserializeBuiltin(dr, writer, littleEndian, payload, sample);
     }
     QNDDSTypePlugin* tp = dr->m_relatedTypePlugin;
     if (tp == NULL || tp->m_deserializeFunc == NULL || sample == NULL) {
