@@ -291,10 +291,7 @@ TEST_F(AppPath, WriterAndReaderOfTwoParticipantsExchangeAKeyedString)
     char key[8] = "k1", value[8] = "v1";
     DDS_KeyedString s = {key, value};
     DDS_ReturnCode_t rc = w->write(s, DDS::HANDLE_NIL_NATIVE);
-    if (rc == DDS_RETCODE_UNSUPPORTED) {
-        finish();
-        GTEST_SKIP() << "the writer's write path is not linked in";
-    }
+    EXPECT_EQ(DDS_RETCODE_OK, rc);
     // Samples written before discovery matched the endpoints are not kept: write until one arrives.
     DDS_KeyedStringSeq data;
     DDS_SampleInfoSeq infos;
@@ -311,7 +308,7 @@ TEST_F(AppPath, WriterAndReaderOfTwoParticipantsExchangeAKeyedString)
         std::chrono::milliseconds(3000));
     if (!arrived) {
         finish();
-        GTEST_SKIP() << "no sample arrived (last take: " << took << "): the endpoints did not match";
+        FAIL() << "no sample arrived (last take: " << took << "): the endpoints did not match";
     }
     ASSERT_EQ(1u, data.length());
     EXPECT_STREQ("k1", data[0].key);
@@ -341,7 +338,7 @@ TEST_F(AppPath, FacadePublishesAndUnpublishesByTopicName)
         ASSERT_NE(nullptr, pub->create_datawriter(t, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0));
     }
     DDS_ReturnCode_t rc = DDS::DDSIF::BytesWrite(157, name, "abc", 3);
-    EXPECT_TRUE(rc == DDS_RETCODE_OK || rc == DDS_RETCODE_UNSUPPORTED) << rc;
+    EXPECT_EQ(DDS_RETCODE_OK, rc);
     // A writer of another type under the name is refused, not misread.
     DDS_ZeroCopyBytes* z = DDS::DDSIF::ZeroCopyBytesCreate(8);
     EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DDS::DDSIF::ZeroCopyBytesWrite(157, name, z));

@@ -98,7 +98,7 @@ TEST(CppTypedLoan, TakeLendsCopiesAndReportsNoData)
         [&] { return matchedReaders(w) >= 2 && matchedWriters(r) >= 1 && matchedWriters(lr) >= 1; });
     if (!isMatched) {
         cleanUp();
-        GTEST_SKIP() << "the endpoints did not discover each other";
+        FAIL() << "the endpoints did not discover each other";
     }
     const int kSamples = 12;
     for (int i = 0; i < kSamples; ++i) {
