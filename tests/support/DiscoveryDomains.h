@@ -11,6 +11,8 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainTwoInOneProcess = 203,
     kDomainSigkill = 204,
     kDomainSampleExchange = 205,
+    kDomainCppPeers = 211,
+    kDomainCppFacade = 212,
 };
 
 }  // namespace omktest
