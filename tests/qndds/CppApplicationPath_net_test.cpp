@@ -241,6 +241,12 @@ TEST_F(AppPath, AdaptersHandTheHeldObjectsToTheListenerOfEachLevel)
     DDS::DomainParticipantPublicationMatchedCallback(cw, &st);
     EXPECT_EQ(1, pl.matched);
     EXPECT_EQ(w, pl.writer);
+    // A writer without wrapper (as the core's discovery writers are) is not handed on as a null writer.
+    void* held = cw->entity.m_userObject;
+    cw->entity.m_userObject = nullptr;
+    DDS::DomainParticipantPublicationMatchedCallback(cw, &st);
+    cw->entity.m_userObject = held;
+    EXPECT_EQ(1, pl.matched);
     DDS::SubscriberListenerDataAvailableCallback(cr);
     EXPECT_EQ(1, subl.available);
     EXPECT_EQ(r, subl.reader);

@@ -756,17 +756,23 @@ DomainParticipantImpl* ownerOf(DataReaderImpl* r)
     return r == nullptr || r->m_parent == nullptr ? nullptr : r->m_parent->m_owner;
 }
 
+// A writer or reader without wrapper (the core's own discovery endpoints) is
+// none of the application's: its statuses are not handed on as a null entity.
 template <class F>
 void writerToParticipant(DataWriterImpl* w, const char* name, F f)
 {
     DataWriter* held = w == nullptr ? nullptr : static_cast<DataWriter*>(w->entity.m_userObject);
-    toParticipantListener(ownerOf(w), name, [&](DomainParticipantListener* l) { f(l, held); });
+    if (held != nullptr) {
+        toParticipantListener(ownerOf(w), name, [&](DomainParticipantListener* l) { f(l, held); });
+    }
 }
 template <class F>
 void readerToParticipant(DataReaderImpl* r, const char* name, F f)
 {
     DataReader* held = r == nullptr ? nullptr : static_cast<DataReader*>(r->m_base.m_userObject);
-    toParticipantListener(ownerOf(r), name, [&](DomainParticipantListener* l) { f(l, held); });
+    if (held != nullptr) {
+        toParticipantListener(ownerOf(r), name, [&](DomainParticipantListener* l) { f(l, held); });
+    }
 }
 
 }  // namespace
