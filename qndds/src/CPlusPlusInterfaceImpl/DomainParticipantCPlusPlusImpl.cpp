@@ -337,11 +337,12 @@ DataReader* DomainParticipantCPlusPlusImpl::create_datareader_with_topic_and_qos
 
 Publisher* DomainParticipantCPlusPlusImpl::get_auto_created_publisher()
 {
-    std::lock_guard<std::mutex> g(m_autoCreatedLock);
     PublisherImpl* core = DomainParticipantGetAutoCreatedPublisher(m_cParticipant);
     if (core == nullptr) {
         return nullptr;
     }
+    // Checked and bound under the lock (not held across the core call): two first callers get one wrapper.
+    std::lock_guard<std::mutex> g(m_autoCreatedLock);
     if (core->entity.m_userObject == nullptr) {
         PublisherCPlusPlusImpl* w = new (std::nothrow) PublisherCPlusPlusImpl();
         if (w == nullptr) {
@@ -354,11 +355,12 @@ Publisher* DomainParticipantCPlusPlusImpl::get_auto_created_publisher()
 }
 Subscriber* DomainParticipantCPlusPlusImpl::get_auto_created_subscriber()
 {
-    std::lock_guard<std::mutex> g(m_autoCreatedLock);
     SubscriberImpl* core = DomainParticipantGetAutoCreatedSubscriber(m_cParticipant);
     if (core == nullptr) {
         return nullptr;
     }
+    // Checked and bound under the lock (not held across the core call): two first callers get one wrapper.
+    std::lock_guard<std::mutex> g(m_autoCreatedLock);
     if (core->m_base.m_userObject == nullptr) {
         SubscriberCPlusPlusImpl* w = new (std::nothrow) SubscriberCPlusPlusImpl();
         if (w == nullptr) {
