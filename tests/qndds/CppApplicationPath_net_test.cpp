@@ -391,6 +391,13 @@ TEST_F(AppPath, EdgeCasesOfTheParticipantAndItsFactory)
     const char* xml = nullptr;
     ASSERT_EQ(DDS_RETCODE_OK, f->qos_profile_to_xml("default_lib", "default_profile", xml));
     EXPECT_NE(nullptr, strstr(xml, "<qos_profile name=\"default_profile\">"));
+    ASSERT_EQ(DDS_RETCODE_OK, f->qos_library_to_xml("default_lib", xml));
+    EXPECT_NE(nullptr, strstr(xml, "<qos_library name=\"default_lib\">"));
+    ASSERT_EQ(DDS_RETCODE_OK, f->add_qos_profile("default_lib", "<qos_profile name=\"extra\"/>"));
+    DDS_StringSeq profiles;
+    ASSERT_EQ(DDS_RETCODE_OK, f->lookup_qos_profiles("default_lib", "*", profiles));
+    EXPECT_EQ(2u, profiles.length());
+    EXPECT_EQ(DDS_RETCODE_OK, f->remove_qos_profile("default_lib", "extra"));
 
     // A topic found once and created once needs two deletes; the wrapper lives until the last.
     const DDS_Duration_t noWait = {0, 0};
