@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CDRSerializer.h"
+#include "DomainParticipantFactoryImpl.h"
 #include "MessageBlock.h"
 #include "QNLog.h"
 
@@ -29,6 +30,21 @@ inline void startQuietLogger(char* name, QN_UINT32 consoleMask)
     logParam.logFileDir = logDir;
     logParam.logFileName = name;
     QNLogInitial(&logParam);
+}
+
+// The core factory with a log that prints errors only and writes no file
+// (its folder is /tmp); null when the factory cannot be made.
+inline DomainParticipantFactoryImpl* startQuietFactory()
+{
+    DDS_DomainParticipantFactoryQos q;
+    DDS_DefaultDomainParticipantFactoryQosInitial(&q);
+    q.dds_log.console_mask = QNLOG_ERROR;
+    q.dds_log.file_mask = 0;
+    const char dir[] = "/tmp";
+    DDS_CharSeq_from_array(&q.dds_log.file_dir, dir, 4);
+    DomainParticipantFactoryImpl* f = DomainParticipantFactoryGetInstanceWQos(&q);
+    DDS_DomainParticipantFactoryQosDestroy(&q);
+    return f;
 }
 
 // The plain baseline: a memcpy of n bytes per iteration.

@@ -14,6 +14,7 @@
 
 #include "../tests/support/TestTypePlugin.h"
 #include "BenchSupport.h"
+#include "HeapCount.h"
 #include "DataWriterImpl.h"
 #include "DiscoveredReaderData.h"
 #include "DomainParticipantFactoryImpl.h"
@@ -21,38 +22,6 @@
 #include "PublisherImpl.h"
 #include "QNDDSEntitySeams.h"
 #include "TopicImpl.h"
-
-#if !defined(__SANITIZE_ADDRESS__)
-// Every heap allocation of the process, counted.
-static std::atomic<long> g_mallocs{0};
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-extern "C" void* malloc(size_t n)
-{
-    g_mallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t a, size_t b)
-{
-    g_mallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(a, b);
-}
-extern "C" void* realloc(void* p, size_t n)
-{
-    g_mallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, n);
-}
-static long Mallocs()
-{
-    return g_mallocs.load();
-}
-#else
-static long Mallocs()
-{
-    return 0;
-}
-#endif
 
 namespace {
 
@@ -73,14 +42,7 @@ World g;
 
 bool setUp()
 {
-    DDS_DomainParticipantFactoryQos q;
-    DDS_DefaultDomainParticipantFactoryQosInitial(&q);
-    q.dds_log.console_mask = QNLOG_ERROR;
-    q.dds_log.file_mask = 0;
-    const char dir[] = "/tmp";
-    DDS_CharSeq_from_array(&q.dds_log.file_dir, dir, 4);
-    g.f = DomainParticipantFactoryGetInstanceWQos(&q);
-    DDS_DomainParticipantFactoryQosDestroy(&q);
+    g.f = omkbench::startQuietFactory();
     if (g.f == nullptr) return false;
     g.dp = DomainParticipantFactoryCreateParticipant(g.f, 78, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
     if (g.dp == nullptr || omktest::RegisterTestTypes(g.dp) != DDS_RETCODE_OK) return false;

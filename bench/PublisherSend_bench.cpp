@@ -32,14 +32,7 @@ World g;
 
 bool setUp()
 {
-    DDS_DomainParticipantFactoryQos q;
-    DDS_DefaultDomainParticipantFactoryQosInitial(&q);
-    q.dds_log.console_mask = QNLOG_ERROR;
-    q.dds_log.file_mask = 0;
-    const char dir[] = "/tmp";
-    DDS_CharSeq_from_array(&q.dds_log.file_dir, dir, 4);
-    g.f = DomainParticipantFactoryGetInstanceWQos(&q);
-    DDS_DomainParticipantFactoryQosDestroy(&q);
+    g.f = omkbench::startQuietFactory();
     if (g.f == nullptr) return false;
     g.dp = DomainParticipantFactoryCreateParticipant(g.f, 77, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
     if (g.dp == nullptr) return false;

@@ -52,14 +52,7 @@ unsigned long long g_readerAllocs = 0;
 
 bool setUp()
 {
-    DDS_DomainParticipantFactoryQos q;
-    DDS_DefaultDomainParticipantFactoryQosInitial(&q);
-    q.dds_log.console_mask = QNLOG_ERROR;
-    q.dds_log.file_mask = 0;
-    const char dir[] = "/tmp";
-    DDS_CharSeq_from_array(&q.dds_log.file_dir, dir, 4);
-    g.f = DomainParticipantFactoryGetInstanceWQos(&q);
-    DDS_DomainParticipantFactoryQosDestroy(&q);
+    g.f = omkbench::startQuietFactory();
     if (g.f == nullptr) return false;
     g.dp = DomainParticipantFactoryCreateParticipant(g.f, 78, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
     if (g.dp == nullptr || omktest::RegisterTestTypes(g.dp) != DDS_RETCODE_OK) return false;

@@ -38,7 +38,6 @@ const size_t kSample = 1024;
 
 using handmatch::g_reader;
 using handmatch::g_writer;
-using handmatch::g_writerAddr;
 
 struct World {
     DomainParticipantFactoryImpl* f = nullptr;
@@ -55,14 +54,7 @@ World g;
 
 bool setUp()
 {
-    DDS_DomainParticipantFactoryQos q;
-    DDS_DefaultDomainParticipantFactoryQosInitial(&q);
-    q.dds_log.console_mask = QNLOG_ERROR;
-    q.dds_log.file_mask = 0;
-    const char dir[] = "/tmp";
-    DDS_CharSeq_from_array(&q.dds_log.file_dir, dir, 4);
-    g.f = DomainParticipantFactoryGetInstanceWQos(&q);
-    DDS_DomainParticipantFactoryQosDestroy(&q);
+    g.f = omkbench::startQuietFactory();
     if (g.f == nullptr) return false;
     for (int i = 0; i < 2; ++i) {
         g.dp[i] = DomainParticipantFactoryCreateParticipant(g.f, 88 + i, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
@@ -103,24 +95,8 @@ bool setUp()
     if (g.w == nullptr) return false;
 
     if (!g.t[0].start(g.dp[0], 88) || !g.t[1].start(g.dp[1], 89)) return false;
-    Locator_t wl;
-    memset(&wl, 0, sizeof(wl));
-    wl.kind = LOCATOR_KIND_UDPv4;
-    wl.port = g.t[0].port();
-    wl.address[12] = 127;
-    wl.address[15] = 1;
-    QNNetSocksAddrFromLocator(&wl, &g_writerAddr, false);
-    g_writer = g.dw;
-    g_reader = g.r;
-
-    g.rd = DiscoveredReaderDataCreateSample(nullptr, false, nullptr);
-    g.rd->m_rtpsReaderInfo.m_remoteGUID = g.r->m_guid;
-    g.rd->m_dcpsSubData.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
-    g.rd->m_dcpsSubData.durability.kind = DDS_VOLATILE_DURABILITY_QOS;
-    const QN_UINT8 addr[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
-    LocatorListInsert(&g.rd->m_rtpsReaderInfo.m_unicastLocatorList, 1, g.t[1].port(), addr);
-    g.rd->m_rtpsReaderInfo.m_readerSpecificLocators = true;
-    return DataWriterMatchReader(g.dw, &g.r->m_guid, g.rd) == 0;
+    g.rd = handmatch::matchReliable(g.dw, g.r, g.t[0].port(), g.t[1].port());
+    return g.rd != nullptr;
 }
 
 bool waitFor(const std::function<bool()>& done)

@@ -84,9 +84,14 @@ public:
                                                                      DDS_StatusKindMask mask) = 0;
     virtual Publisher* get_auto_created_publisher() = 0;
     virtual Subscriber* get_auto_created_subscriber() = 0;
+    virtual Subscriber* get_builtin_subscriber() = 0;
+    virtual DDS_ReturnCode_t get_discovered_participants(DDS_InstanceHandleSeq& participant_handles) = 0;
+    virtual DDS_ReturnCode_t get_discovered_participant_data(DDS_ParticipantBuiltinTopicData& participant_data,
+                                                             const DDS_InstanceHandle_t& participant_handle) = 0;
     virtual DomainId_t get_domain_id() = 0;
     virtual DomainParticipantListener* get_listener() = 0;
     virtual DDS_ReturnCode_t get_qos(DDS_DomainParticipantQos& qos) = 0;
+    virtual DDS_ReturnCode_t ignore_participant(const DDS_InstanceHandle_t& handle) = 0;
     virtual DDS_ReturnCode_t set_listener(DomainParticipantListener* listener, const DDS_StatusKindMask& mask) = 0;
     virtual DDS_ReturnCode_t set_qos(const DDS_DomainParticipantQos& qos) = 0;
     virtual Publisher* create_publisher(const DDS_PublisherQos& qos, PublisherListener* listener,
@@ -105,6 +110,9 @@ public:
     virtual DDS_ReturnCode_t delete_topic(Topic* topic) = 0;
     virtual Topic* find_topic(const char* topic_name, const DDS_Duration_t& timeout) = 0;
     virtual TopicDescription* lookup_topicdescription(const char* name) = 0;
+    virtual DDS_ReturnCode_t ignore_topic(const DDS_InstanceHandle_t& handle) = 0;
+    virtual DDS_ReturnCode_t ignore_publication(const DDS_InstanceHandle_t& handle) = 0;
+    virtual DDS_ReturnCode_t ignore_subscription(const DDS_InstanceHandle_t& handle) = 0;
     virtual DDS_ReturnCode_t delete_contained_entities() = 0;
     virtual bool contains_entity(const DDS_InstanceHandle_t& handle) = 0;
     virtual DDS_ReturnCode_t set_default_subscriber_qos(const DDS_SubscriberQos& qos) = 0;
@@ -120,6 +128,9 @@ public:
     virtual MultiTopic* create_multitopic(const char* name, const char* type_name,
                                           const char* subscription_expression, const char** parameters) = 0;
     virtual DDS_ReturnCode_t delete_multitopic(MultiTopic* topic) = 0;
+    virtual DDS_ReturnCode_t get_discovered_topics(DDS_InstanceHandleSeq& topic_handles) = 0;
+    virtual DDS_ReturnCode_t get_discovered_topic_data(DDS_TopicBuiltinTopicData& topic_data,
+                                                       const DDS_InstanceHandle_t& topic_handle) = 0;
     virtual DDS_ReturnCode_t get_current_time(DDS_Time_t& current_time) = 0;
     virtual DDS_ReturnCode_t assert_liveliness() = 0;
     // A type's plugin under a name.

@@ -67,6 +67,16 @@ public:
                                                                    const char* profile_name, const char* qos_name,
                                                                    DomainParticipantListener* listener,
                                                                    DDS_StatusKindMask mask) = 0;
+    virtual DDS_ReturnCode_t add_qos_library(const char* xml_representation) = 0;
+    virtual DDS_ReturnCode_t remove_qos_library(const char* qos_library_name) = 0;
+    virtual DDS_ReturnCode_t add_qos_profile(const char* qos_library_name, const char* xml_representation) = 0;
+    virtual DDS_ReturnCode_t remove_qos_profile(const char* qos_library_name, const char* qos_profile_name) = 0;
+    virtual DDS_ReturnCode_t qos_library_to_xml(const char* qos_library_name, const char*& result) = 0;
+    virtual DDS_ReturnCode_t qos_profile_to_xml(const char* qos_library_name, const char* qos_profile_name,
+                                                const char*& result) = 0;
+    virtual DDS_ReturnCode_t lookup_qos_libraries(const char* pattern, DDS_StringSeq& qos_library_names) = 0;
+    virtual DDS_ReturnCode_t lookup_qos_profiles(const char* qos_library_name, const char* pattern,
+                                                 DDS_StringSeq& qos_profile_names) = 0;
     virtual DomainParticipant* create_participant(const DomainId_t& domain_id, const DDS_DomainParticipantQos& qos,
                                                   DomainParticipantListener* listener,
                                                   const DDS_StatusKindMask& mask) = 0;

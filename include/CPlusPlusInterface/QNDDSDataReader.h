@@ -58,6 +58,8 @@ QNDDS_END_C
 #include <type_traits>
 
 #include "DataReader.h"
+#include "PublicationBuiltinTopicData.h"
+#include "SubscriptionBuiltinTopicData.h"
 
 namespace DDS {
 
@@ -255,6 +257,12 @@ typedef QNDDSDataReader<float, DDS_FloatSeq> FloatDataReader;
 typedef QNDDSDataReader<double, DDS_DoubleSeq> DoubleDataReader;
 typedef QNDDSDataReader<char*, DDS_StringSeq> StringDataReader;
 typedef QNDDSDataReader<DDS_Bytes, DDS_BytesSeq> BytesDataReader;
+typedef QNDDSDataReader<DDS_ParticipantBuiltinTopicData, DDS_ParticipantBuiltinTopicDataSeq>
+    ParticipantBuiltinTopicDataDataReader;
+typedef QNDDSDataReader<DDS_PublicationBuiltinTopicData, DDS_PublicationBuiltinTopicDataSeq>
+    PublicationBuiltinTopicDataDataReader;
+typedef QNDDSDataReader<DDS_SubscriptionBuiltinTopicData, DDS_SubscriptionBuiltinTopicDataSeq>
+    SubscriptionBuiltinTopicDataDataReader;
 
 }  // namespace DDS
 

@@ -5,6 +5,7 @@
 #include "Duration_t.h"
 #include "PropertyList.h"
 #include "QNDDSBasicTypes.h"
+#include "QNSequence.h"
 #include "QosPolicy.h"
 
 /* A builtin entity's GUID: 12-byte prefix and 4-byte entity id, as bytes. */
@@ -19,6 +20,9 @@ typedef struct DDS_ParticipantBuiltinTopicData {
     DDS_ULong domain_id;
     DDS_Duration_t create_time;
 } DDS_ParticipantBuiltinTopicData;
+
+/* set and append assign elements; the other operations copy bytes. */
+QNDDS_SEQUENCE_DECLARE_C(DDS_ParticipantBuiltinTopicDataSeq, DDS_ParticipantBuiltinTopicData)
 
 QNDDS_BEGIN_C
 

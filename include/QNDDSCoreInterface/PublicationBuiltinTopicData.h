@@ -4,6 +4,7 @@
  * writer. Names, sequences and the type object are owned by the record. */
 #include "ParticipantBuiltinTopicData.h"
 #include "PropertyList.h"
+#include "QNSequence.h"
 #include "QosPolicy.h"
 
 struct TypeObject;
@@ -31,6 +32,9 @@ typedef struct DDS_PublicationBuiltinTopicData {
     DDS_GroupDataQosPolicy group_data;
     struct TypeObject* type_object;
 } DDS_PublicationBuiltinTopicData;
+
+/* set and append assign elements; the other operations copy bytes. */
+QNDDS_SEQUENCE_DECLARE_C(DDS_PublicationBuiltinTopicDataSeq, DDS_PublicationBuiltinTopicData)
 
 QNDDS_BEGIN_C
 

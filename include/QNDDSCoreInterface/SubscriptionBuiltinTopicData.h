@@ -5,6 +5,7 @@
 #include "ContentFilterProperty_t.h"
 #include "ParticipantBuiltinTopicData.h"
 #include "PropertyList.h"
+#include "QNSequence.h"
 #include "QosPolicy.h"
 
 struct TypeObject;
@@ -32,6 +33,9 @@ typedef struct DDS_SubscriptionBuiltinTopicData {
     DDS_GroupDataQosPolicy group_data;
     struct TypeObject* type_object;
 } DDS_SubscriptionBuiltinTopicData;
+
+/* set and append assign elements; the other operations copy bytes. */
+QNDDS_SEQUENCE_DECLARE_C(DDS_SubscriptionBuiltinTopicDataSeq, DDS_SubscriptionBuiltinTopicData)
 
 QNDDS_BEGIN_C
 

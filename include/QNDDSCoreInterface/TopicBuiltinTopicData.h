@@ -3,6 +3,7 @@
 /* The topic builtin topic: what applications learn of a discovered topic.
  * history and resource_limits never travel. */
 #include "ParticipantBuiltinTopicData.h"
+#include "QNSequence.h"
 #include "QosPolicy.h"
 
 struct TypeObject;
@@ -26,6 +27,9 @@ typedef struct DDS_TopicBuiltinTopicData {
     DDS_ResourceLimitsQosPolicy resource_limits;
     struct TypeObject* type_object;
 } DDS_TopicBuiltinTopicData;
+
+/* set and append assign elements; the other operations copy bytes. */
+QNDDS_SEQUENCE_DECLARE_C(DDS_TopicBuiltinTopicDataSeq, DDS_TopicBuiltinTopicData)
 
 QNDDS_BEGIN_C
 

@@ -3,11 +3,27 @@
 // listeners on the wrappers, and teardown by delete operations and by
 // delete_contained_entities (ASan reports any wrapper left behind).
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <future>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+// A cancelled thread unwinds without its frames unpoisoning their stack, and
+// the sanitizer's own alternate signal stack teardown then trips over that.
+extern "C" const char* __asan_default_options()
+{
+    return "use_sigaltstack=0";
+}
+#endif
 
 #include "DataReaderCPlusPlusImpl.h"
 #include "DataWriterCPlusPlusImpl.h"
 #include "DomainParticipantCPlusPlusImpl.h"
 #include "DomainParticipantFactory.h"
+#include "DomainParticipantFactoryCPlusPlusImpl.h"
+#include "DomainParticipantImpl.h"
+#include "DomainParticipantOperations.h"
 #include "QNDDSCppSimpleInterface.h"
 #include "FactorySupport.h"
 #include "QNBuiltinTypesTypeSupport.h"
@@ -75,6 +91,13 @@ TEST_F(AppPath, CreatesLooksUpAndDeletesEveryWrapper)
     EXPECT_EQ(DDS_RETCODE_OUT_OF_RESOURCES, dp->get_publishers(lent));  // loaned and too short
     EXPECT_EQ(0u, lent.length());
     lent.unloan();
+    // A loan long enough is filled in place (set_at would refuse a loan).
+    DDS::PublisherPtr three[3] = {nullptr, nullptr, nullptr};
+    ASSERT_TRUE(lent.loan_contiguous(three, 0, 3));
+    ASSERT_EQ(DDS_RETCODE_OK, dp->get_publishers(lent));
+    ASSERT_EQ(2u, lent.length());
+    EXPECT_TRUE((three[0] == pub && three[1] == second) || (three[0] == second && three[1] == pub));
+    lent.unloan();
     DDS::SubscriberSeq subs;
     ASSERT_EQ(DDS_RETCODE_OK, dp->get_subscribers(subs));
     ASSERT_EQ(1u, subs.length());
@@ -136,8 +159,17 @@ TEST_F(AppPath, FactoryDeleteContainedEntitiesDeletesTheParticipants)
     ASSERT_NE(nullptr, dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0));
     DDS::DomainParticipant* second = f->create_participant(157, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, second);
+    // One made through the core, carrying an object of another interface: deleted, never dereferenced.
+    static int foreignObject = 0;
+    DomainParticipantFactoryImpl* core = static_cast<DDS::DomainParticipantFactoryCPlusPlusImpl*>(f)->m_cdpFactory;
+    DomainParticipantImpl* bare =
+        DomainParticipantFactoryCreateParticipant(core, 161, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, bare);
+    bare->m_base.m_userObject = &foreignObject;
+    EXPECT_EQ(nullptr, f->lookup_participant(161));
     EXPECT_EQ(DDS_RETCODE_OK, f->delete_contained_entities());
     EXPECT_EQ(nullptr, f->lookup_participant(157));
+    EXPECT_EQ(nullptr, DomainParticipantFactoryLookupParticipant(core, 161));
     dp = nullptr;
     EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, f->delete_participant(nullptr));
 }
@@ -209,6 +241,12 @@ TEST_F(AppPath, AdaptersHandTheHeldObjectsToTheListenerOfEachLevel)
     DDS::DomainParticipantPublicationMatchedCallback(cw, &st);
     EXPECT_EQ(1, pl.matched);
     EXPECT_EQ(w, pl.writer);
+    // A writer without wrapper (as the core's discovery writers are) is not handed on as a null writer.
+    void* held = cw->entity.m_userObject;
+    cw->entity.m_userObject = nullptr;
+    DDS::DomainParticipantPublicationMatchedCallback(cw, &st);
+    cw->entity.m_userObject = held;
+    EXPECT_EQ(1, pl.matched);
     DDS::SubscriberListenerDataAvailableCallback(cr);
     EXPECT_EQ(1, subl.available);
     EXPECT_EQ(r, subl.reader);
@@ -259,10 +297,7 @@ TEST_F(AppPath, WriterAndReaderOfTwoParticipantsExchangeAKeyedString)
     char key[8] = "k1", value[8] = "v1";
     DDS_KeyedString s = {key, value};
     DDS_ReturnCode_t rc = w->write(s, DDS::HANDLE_NIL_NATIVE);
-    if (rc == DDS_RETCODE_UNSUPPORTED) {
-        finish();
-        GTEST_SKIP() << "the writer's write path is not linked in";
-    }
+    EXPECT_EQ(DDS_RETCODE_OK, rc);
     // Samples written before discovery matched the endpoints are not kept: write until one arrives.
     DDS_KeyedStringSeq data;
     DDS_SampleInfoSeq infos;
@@ -279,7 +314,7 @@ TEST_F(AppPath, WriterAndReaderOfTwoParticipantsExchangeAKeyedString)
         std::chrono::milliseconds(3000));
     if (!arrived) {
         finish();
-        GTEST_SKIP() << "no sample arrived (last take: " << took << "): the endpoints did not match";
+        FAIL() << "no sample arrived (last take: " << took << "): the endpoints did not match";
     }
     ASSERT_EQ(1u, data.length());
     EXPECT_STREQ("k1", data[0].key);
@@ -309,14 +344,179 @@ TEST_F(AppPath, FacadePublishesAndUnpublishesByTopicName)
         ASSERT_NE(nullptr, pub->create_datawriter(t, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0));
     }
     DDS_ReturnCode_t rc = DDS::DDSIF::BytesWrite(157, name, "abc", 3);
-    EXPECT_TRUE(rc == DDS_RETCODE_OK || rc == DDS_RETCODE_UNSUPPORTED) << rc;
+    EXPECT_EQ(DDS_RETCODE_OK, rc);
     // A writer of another type under the name is refused, not misread.
     DDS_ZeroCopyBytes* z = DDS::DDSIF::ZeroCopyBytesCreate(8);
-    EXPECT_EQ(DDS_RETCODE_ERROR, DDS::DDSIF::ZeroCopyBytesWrite(157, name, z));
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DDS::DDSIF::ZeroCopyBytesWrite(157, name, z));
     DDS::DDSIF::ZeroCopyBytesDestroy(z);
+    // Bad samples are refused before anything is looked up or written.
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DDS::DDSIF::ZeroCopyBytesWrite(157, name, nullptr));
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DDS::DDSIF::BytesWrite(157, name, "abc", -1));
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DDS::DDSIF::BytesWrite(157, name, nullptr, 3));
     EXPECT_EQ(DDS_RETCODE_OK, DDS::DDSIF_SUSTAIN::UnPubTopicWTopicName(157, name));
     EXPECT_EQ(nullptr, pub->lookup_datawriter(name));
     DDS::BytesTypeSupport::finalize_instance();
+}
+
+// Objects of the interface classes that this library did not make.
+struct ForeignWriter : DDS::DataWriter {
+    ForeignWriter() : DDS::DataWriter(nullptr) {}
+};
+struct ForeignReader : DDS::DataReader {
+    ForeignReader() : DDS::DataReader(nullptr) {}
+};
+struct ForeignFilteredTopic : DDS::ContentFilteredTopic {
+    DDS::DomainParticipant* get_participant() override { return nullptr; }
+    const char* get_type_name() override { return ""; }
+    const char* get_name() override { return ""; }
+    DDS::Topic* get_related_topic() override { return nullptr; }
+    DDS_ReturnCode_t get_expression_parameters(DDS_StringSeq&) override { return DDS_RETCODE_OK; }
+    DDS_ReturnCode_t set_expression_parameters(const DDS_StringSeq&) override { return DDS_RETCODE_OK; }
+    char* get_filter_expression() override { return nullptr; }
+};
+
+const char kProfiles[] =
+    "<qos_library name=\"default_lib\"><qos_profile name=\"default_profile\">"
+    "<participant_qos name=\"d\"/><publisher_qos name=\"p\"/><topic_qos name=\"t\"/>"
+    "<datawriter_qos name=\"w\"><deadline><period><sec>5</sec><nanosec>0</nanosec></period></deadline>"
+    "</datawriter_qos><datareader_qos name=\"r\"/>"
+    "</qos_profile></qos_library>";
+
+TEST_F(AppPath, EdgeCasesOfTheParticipantAndItsFactory)
+{
+    ASSERT_EQ(DDS_RETCODE_OK, f->add_qos_library(kProfiles));
+    DDS_StringSeq libraries;
+    ASSERT_EQ(DDS_RETCODE_OK, f->lookup_qos_libraries("*", libraries));
+    EXPECT_EQ(1u, libraries.length());
+    const char* xml = nullptr;
+    ASSERT_EQ(DDS_RETCODE_OK, f->qos_profile_to_xml("default_lib", "default_profile", xml));
+    EXPECT_NE(nullptr, strstr(xml, "<qos_profile name=\"default_profile\">"));
+    ASSERT_EQ(DDS_RETCODE_OK, f->qos_library_to_xml("default_lib", xml));
+    EXPECT_NE(nullptr, strstr(xml, "<qos_library name=\"default_lib\">"));
+    ASSERT_EQ(DDS_RETCODE_OK, f->add_qos_profile("default_lib", "<qos_profile name=\"extra\"/>"));
+    DDS_StringSeq profiles;
+    ASSERT_EQ(DDS_RETCODE_OK, f->lookup_qos_profiles("default_lib", "*", profiles));
+    EXPECT_EQ(2u, profiles.length());
+    EXPECT_EQ(DDS_RETCODE_OK, f->remove_qos_profile("default_lib", "extra"));
+
+    // A topic found once and created once needs two deletes; the wrapper lives until the last.
+    const DDS_Duration_t noWait = {0, 0};
+    ASSERT_EQ(topic, dp->find_topic("cppapp", noWait));
+    EXPECT_EQ(DDS_RETCODE_OK, dp->delete_topic(topic));
+    EXPECT_EQ(static_cast<DDS::TopicDescription*>(topic), dp->lookup_topicdescription("cppapp"));
+    EXPECT_EQ(DDS_RETCODE_OK, dp->delete_topic(topic));
+    EXPECT_EQ(nullptr, dp->lookup_topicdescription("cppapp"));
+
+    // The auto-created publisher is one object and holds the writer made from topic name and profile.
+    DDS::DataWriter* w = dp->create_datawriter_with_topic_and_qos_profile(
+        "cppapp-prof", DDS::KeyedStringTypeSupport::get_instance(), "default_lib", "default_profile", "w", nullptr,
+        DDS::STATUS_MASK_NONE);
+    ASSERT_NE(nullptr, w);
+    EXPECT_EQ(dp->get_auto_created_publisher(), w->get_publisher());
+    EXPECT_EQ(dp->get_auto_created_publisher(), dp->get_auto_created_publisher());
+    EXPECT_EQ(w, dp->get_auto_created_publisher()->lookup_datawriter("cppapp-prof"));
+
+    // The builtin subscriber finds its readers, typed by their data.
+    DDS::Subscriber* builtin = dp->get_builtin_subscriber();
+    ASSERT_NE(nullptr, builtin);
+    DDS::DataReader* pubReader = builtin->lookup_datareader("BUILTIN_PUBLICATION_TOPIC_NAME");
+    EXPECT_NE(nullptr, dynamic_cast<DDS::PublicationBuiltinTopicDataDataReader*>(pubReader));
+    EXPECT_NE(nullptr, dynamic_cast<DDS::ParticipantBuiltinTopicDataDataReader*>(
+                           builtin->lookup_datareader("BUILTIN_PARTICIPANT_TOPIC_NAME")));
+    EXPECT_NE(nullptr, dynamic_cast<DDS::SubscriptionBuiltinTopicDataDataReader*>(
+                           builtin->lookup_datareader("BUILTIN_SUBSCRIPTION_TOPIC_NAME")));
+    ASSERT_NE(nullptr, pubReader);
+    EXPECT_EQ(builtin, pubReader->get_subscriber());
+
+    // A QoS name the profile does not hold creates nothing.
+    DDS::PublisherSeq before;
+    ASSERT_EQ(DDS_RETCODE_OK, dp->get_publishers(before));
+    EXPECT_EQ(nullptr, f->create_participant_with_qos_profile(161, "default_lib", "default_profile", "absent",
+                                                                nullptr, 0));
+    EXPECT_EQ(nullptr, f->lookup_participant(161));
+    EXPECT_EQ(nullptr, dp->create_publisher_with_qos_profile("default_lib", "default_profile", "absent", nullptr, 0));
+    DDS::PublisherSeq after;
+    ASSERT_EQ(DDS_RETCODE_OK, dp->get_publishers(after));
+    EXPECT_EQ(before.length(), after.length());
+    EXPECT_EQ(nullptr, dp->create_topic_with_qos_profile("cppapp-none", "DDS_KeyedString", "default_lib",
+                                                           "default_profile", "absent", nullptr, 0));
+    EXPECT_EQ(nullptr, dp->lookup_topicdescription("cppapp-none"));
+
+    // Objects this library did not make are refused by every delete.
+    ForeignWriter fw;
+    ForeignReader fr;
+    ForeignFilteredTopic fcf;
+    DDS::Subscriber* sub = dp->get_auto_created_subscriber();
+    ASSERT_NE(nullptr, sub);
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, w->get_publisher()->delete_datawriter(&fw));
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, sub->delete_datareader(&fr));
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, dp->delete_contentfilteredtopic(&fcf));
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, f->delete_participant(nullptr));
+    EXPECT_EQ(w, dp->get_auto_created_publisher()->lookup_datawriter("cppapp-prof"));
+
+    // Discovery and ignore operations are the core's, result for result.
+    DomainParticipantImpl* core = static_cast<DDS::DomainParticipantCPlusPlusImpl*>(dp)->m_cParticipant;
+    DDS_InstanceHandleSeq mine;
+    DDS_InstanceHandleSeq direct;
+    EXPECT_EQ(DomainParticipantGetDiscoveredParticipants(core, &direct), dp->get_discovered_participants(mine));
+    EXPECT_EQ(DomainParticipantGetDiscoveredTopics(core, &direct), dp->get_discovered_topics(mine));
+    const DDS_InstanceHandle_t nil = DDS::HANDLE_NIL_NATIVE;
+    EXPECT_EQ(DomainParticipantIgnoreParticipant(core, &nil), dp->ignore_participant(nil));
+    EXPECT_EQ(DomainParticipantIgnoreTopic(core, &nil), dp->ignore_topic(nil));
+    EXPECT_EQ(DomainParticipantIgnorePublication(core, &nil), dp->ignore_publication(nil));
+    EXPECT_EQ(DomainParticipantIgnoreSubscription(core, &nil), dp->ignore_subscription(nil));
+    topic = nullptr;
+    EXPECT_EQ(DDS_RETCODE_OK, f->remove_qos_library("default_lib"));
+}
+
+TEST_F(AppPath, ConcurrentFirstCallsGetOneAutoCreatedPublisher)
+{
+    DDS::DomainParticipant* fresh = f->create_participant(161, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, fresh);
+    std::promise<void> go;
+    std::shared_future<void> start = go.get_future().share();
+    DDS::Publisher* got[2] = {nullptr, nullptr};
+    DDS::Subscriber* gotSub[2] = {nullptr, nullptr};
+    std::thread a([&] {
+        start.wait();
+        got[0] = fresh->get_auto_created_publisher();
+        gotSub[0] = fresh->get_auto_created_subscriber();
+    });
+    std::thread b([&] {
+        start.wait();
+        got[1] = fresh->get_auto_created_publisher();
+        gotSub[1] = fresh->get_auto_created_subscriber();
+    });
+    go.set_value();
+    a.join();
+    b.join();
+    EXPECT_NE(nullptr, got[0]);
+    EXPECT_EQ(got[0], got[1]);
+    EXPECT_NE(nullptr, gotSub[0]);
+    EXPECT_EQ(gotSub[0], gotSub[1]);
+    EXPECT_EQ(DDS_RETCODE_OK, fresh->delete_contained_entities());
+    EXPECT_EQ(DDS_RETCODE_OK, f->delete_participant(fresh));
+}
+
+void* createWithCancelPending(void*)
+{
+    pthread_cancel(pthread_self());
+    DDS::DDSIF_SUSTAIN::CreateDP(161, "d");
+    return nullptr;  // not reached: the pending cancellation acts after the call
+}
+
+TEST_F(AppPath, CancellationRequestedBeforeSustainedCreateActsAfterIt)
+{
+    ASSERT_EQ(DDS_RETCODE_OK, f->add_qos_library(kProfiles));
+    pthread_t t;
+    ASSERT_EQ(0, pthread_create(&t, nullptr, createWithCancelPending, nullptr));
+    void* result = nullptr;
+    ASSERT_EQ(0, pthread_join(t, &result));
+    EXPECT_EQ(PTHREAD_CANCELED, result);
+    DDS::DomainParticipant* made = f->lookup_participant(161);
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(DDS_RETCODE_OK, f->delete_participant(made));
+    EXPECT_EQ(DDS_RETCODE_OK, f->remove_qos_library("default_lib"));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Two participants of one process on loopback, DDS_KeyedString through the
-// typed classes: loans and copies of a take, NO_DATA, writing on a writer
-// not enabled, and a listener taking on the receive thread. The exchange is
-// skipped while the participants cannot discover each other's endpoints.
+// typed classes made by the application path (factory, participants, topics
+// from the type support, publisher and subscriber): loans and copies of a
+// take, NO_DATA, writing on a writer not enabled, and a listener taking on
+// the receive thread.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -9,9 +10,17 @@
 #include <atomic>
 #include <thread>
 
-#include "CppEntityPairing.h"
+#include "DomainParticipantFactory.h"
 #include "FactorySupport.h"
+#include "QNBuiltinTypesTypeSupport.h"
+#include "QNDDSDataReader.h"
+#include "QNDDSDataWriter.h"
 #include "TestSupport.h"
+
+namespace omktest {
+typedef DDS::QNDDSDataWriter<DDS_KeyedString> KeyedStringWriter;
+typedef DDS::QNDDSDataReader<DDS_KeyedString, DDS_KeyedStringSeq> KeyedStringReader;
+}  // namespace omktest
 
 namespace {
 
@@ -40,18 +49,10 @@ DDS_ULong available(omktest::KeyedStringReader* r)
     return n;
 }
 
-// Readers the writer matched: its own status query once it answers, else its record.
 DDS_Long matchedReaders(omktest::KeyedStringWriter* w)
 {
     DDS_PublicationMatchedStatus matched = {};
-    if (w->get_publication_matched_status(matched) == DDS_RETCODE_OK) {
-        return matched.current_count;
-    }
-    DataWriterImpl* dw = omktest::CoreOf(w);
-    QNThreadMutexAcquire(dw->pubRscLock);
-    DDS_Long n = dw->publicationMatchedStatus.current_count;
-    QNThreadMutexRelease(dw->pubRscLock);
-    return n;
+    return w->get_publication_matched_status(matched) == DDS_RETCODE_OK ? matched.current_count : -1;
 }
 
 DDS_Long matchedWriters(omktest::KeyedStringReader* r)
@@ -62,43 +63,51 @@ DDS_Long matchedWriters(omktest::KeyedStringReader* r)
 
 TEST(CppTypedLoan, TakeLendsCopiesAndReportsNoData)
 {
-    DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("cpploan");
+    ASSERT_NE(nullptr, omktest::StartQuietFactory("cpploan"));
+    DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
     ASSERT_NE(nullptr, f);
-    DomainParticipantImpl* a = DomainParticipantFactoryCreateParticipant(f, 156, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
-    DomainParticipantImpl* b = DomainParticipantFactoryCreateParticipant(f, 156, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    DDS::DomainParticipant* a = f->create_participant(156, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    DDS::DomainParticipant* b = f->create_participant(156, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
     ASSERT_TRUE(a && b);
-    for (DomainParticipantImpl* dp : {a, b}) {
-        ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantRegisterType(dp, "DDS_KeyedString", omktest::CppKeyedStringPlugin()));
-    }
-    TopicImpl* ta = DomainParticipantCreateTopic(a, "cpploan", "DDS_KeyedString", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
-    TopicImpl* tb = DomainParticipantCreateTopic(b, "cpploan", "DDS_KeyedString", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
-    PublisherImpl* pub = DomainParticipantCreatePublisher(a, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
-    SubscriberImpl* sub = DomainParticipantCreateSubscriber(b, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
-    ASSERT_TRUE(ta && tb && pub && sub);
+    DDS::Topic* ta = a->create_topic_w_type_support("cpploan", DDS::KeyedStringTypeSupport::get_instance(),
+                                                    DDS::TOPIC_QOS_DEFAULT, nullptr, 0);
+    DDS::Topic* tb = b->create_topic_w_type_support("cpploan", DDS::KeyedStringTypeSupport::get_instance(),
+                                                    DDS::TOPIC_QOS_DEFAULT, nullptr, 0);
+    DDS::Publisher* pub = a->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    DDS::Subscriber* sub = b->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    // A publisher that does not enable what it creates gives a writer not enabled.
+    DDS_PublisherQos held;
+    DDS_DefaultPublisherQosInitial(&held);
+    held.entity_factory.autoenable_created_entities = DDS_BOOLEAN_FALSE;
+    DDS::Publisher* holding = a->create_publisher(held, nullptr, 0);
+    DDS_PublisherQosDestroy(&held);
+    ASSERT_TRUE(ta && tb && pub && sub && holding);
     auto cleanUp = [&] {
-        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteContainedEntities(f));
-        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
+        EXPECT_EQ(DDS_RETCODE_OK, f->delete_contained_entities());
+        EXPECT_EQ(DDS_RETCODE_OK, DDS::DomainParticipantFactory::finalize_instance());
+        DDS::KeyedStringTypeSupport::finalize_instance();
     };
 
     char key[32], value[32];
     DDS_KeyedString s = {key, value};
     snprintf(key, sizeof(key), "k");
     snprintf(value, sizeof(value), "v");
-    omktest::KeyedStringWriter* idle = omktest::CreateCppWriter(pub, ta, nullptr, 0, false);
+    auto* idle =
+        dynamic_cast<omktest::KeyedStringWriter*>(holding->create_datawriter(ta, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0));
     ASSERT_NE(nullptr, idle);
     EXPECT_EQ(DDS_RETCODE_NOT_ENABLED, idle->write(s, DDS::HANDLE_NIL_NATIVE));
 
-    omktest::KeyedStringWriter* w = omktest::CreateCppWriter(pub, ta, nullptr, 0, true);
-    omktest::KeyedStringReader* r = omktest::CreateCppReader(sub, tb, DDS_DATAREADER_QOS_DEFAULT, nullptr, 0);
+    auto* w = dynamic_cast<omktest::KeyedStringWriter*>(pub->create_datawriter(ta, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0));
+    auto* r = dynamic_cast<omktest::KeyedStringReader*>(sub->create_datareader(tb, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0));
     TakingListener listening;
-    omktest::KeyedStringReader* lr =
-        omktest::CreateCppReader(sub, tb, DDS_DATAREADER_QOS_DEFAULT, &listening, DDS::STATUS_MASK_ALL);
+    auto* lr = dynamic_cast<omktest::KeyedStringReader*>(
+        sub->create_datareader(tb, DDS::DATAREADER_QOS_DEFAULT, &listening, DDS::STATUS_MASK_ALL));
     ASSERT_TRUE(w && r && lr);
     bool isMatched = omktest::waitUntil(
         [&] { return matchedReaders(w) >= 2 && matchedWriters(r) >= 1 && matchedWriters(lr) >= 1; });
     if (!isMatched) {
         cleanUp();
-        GTEST_SKIP() << "the endpoints did not discover each other";
+        FAIL() << "the endpoints did not discover each other";
     }
     const int kSamples = 12;
     for (int i = 0; i < kSamples; ++i) {

@@ -3,8 +3,24 @@
 #include <gtest/gtest.h>
 
 #include "ListenerImpl.h"
+#include "PublicationBuiltinTopicData.h"
 #include "QNDDSCppWrapper.h"
+#include "QNUserSequence.h"
 #include "SampleInfo.h"
+#include "SubscriptionBuiltinTopicData.h"
+
+// A sequence of a generated type: declared as generated C++ headers declare
+// it, its operations defined as generated sources define them.
+typedef struct UserPoint {
+    DDS_Long x;
+    DDS_Long y;
+} UserPoint;
+DDS_USER_SEQUENCE_CPP(UserPointSeq, UserPoint);
+#define T UserPoint
+#define TSeq UserPointSeq
+#include "QNSequence.cpp"
+#undef T
+#undef TSeq
 
 namespace {
 
@@ -12,7 +28,9 @@ template <class TSeq>
 struct CppSequence : ::testing::Test {};
 
 typedef ::testing::Types<DDS_SampleInfoSeq, DDS_QosPolicyCountSeq, DDS::PublisherSeq, DDS::SubscriberSeq,
-                         DDS::DataReaderSeq, DDS_InstanceHandleSeq>
+                         DDS::DataReaderSeq, DDS_InstanceHandleSeq, DDS_ParticipantBuiltinTopicDataSeq,
+                         DDS_PublicationBuiltinTopicDataSeq, DDS_SubscriptionBuiltinTopicDataSeq,
+                         DDS_TopicBuiltinTopicDataSeq, UserPointSeq>
     Sequences;
 TYPED_TEST_SUITE(CppSequence, Sequences);
 

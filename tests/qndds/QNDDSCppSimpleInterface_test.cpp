@@ -50,10 +50,16 @@ TEST(DDSIF, NullArgumentsAreRefusedByBothFacades)
     EXPECT_EQ(nullptr, DDS::DDSIF::SubTopic(nullptr, "t", nullptr, "q", nullptr));
     EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DDS::DDSIF_SUSTAIN::UnPubTopic(nullptr));
     EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DDS::DDSIF_SUSTAIN::UnSubTopic(nullptr));
-    // The sustained call leaves cancellation enabled.
-    int old = -1;
-    pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &old);
-    EXPECT_EQ(PTHREAD_CANCEL_ENABLE, old);
+    // The sustained call puts back the cancellation state it found, enabled or not.
+    for (int found : {PTHREAD_CANCEL_ENABLE, PTHREAD_CANCEL_DISABLE}) {
+        int old = -1;
+        pthread_setcancelstate(found, &old);
+        EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DDS::DDSIF_SUSTAIN::UnPubTopic(nullptr));
+        pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &old);
+        EXPECT_EQ(found, old);
+    }
+    DDS_Bytes noContent;
+    EXPECT_EQ(-1, DDS::DDSIF::BytesWrapper(noContent, nullptr, 3));
 }
 
 TEST(DDSIF, ByTopicNameCallsFailWithoutAParticipantInTheDomain)

@@ -18,6 +18,8 @@ enum DiscoveryDomain : QN_UINT32 {
     // Written as a number in the C test of the C entity interface.
     kDomainCInterface = 206,
     kDomainCppGeneratedTypes = 207,
+    kDomainCppPeers = 211,
+    kDomainCppFacade = 212,
 };
 
 }  // namespace omktest

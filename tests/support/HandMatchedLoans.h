@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "DataReaderImpl.h"
+#include "DiscoveredReaderData.h"
 #include "DataWriterImpl.h"
 #include "QNDDSEntitySeams.h"
 #include "QNSedp.h"
@@ -80,3 +81,38 @@ QN_INT32 QNSedpGetWriterAddrs(QNSedp*, const GUID_t* writer, DiscoveredWriterInf
     return 0;
 }
 
+namespace handmatch {
+
+// Matches writer and reader, both reliable, as discovery would: the writer
+// sends to readerPort on 127.0.0.1 and the reader's feedback goes to
+// writerPort. The reader data to destroy after the dismatch, or null.
+inline DiscoveredReaderData* matchReliable(DataWriterImpl* writer, DataReaderImpl* reader, QN_UINT16 writerPort,
+                                           QN_UINT16 readerPort)
+{
+    Locator_t wl;
+    memset(&wl, 0, sizeof(wl));
+    wl.kind = LOCATOR_KIND_UDPv4;
+    wl.port = writerPort;
+    wl.address[12] = 127;
+    wl.address[15] = 1;
+    QNNetSocksAddrFromLocator(&wl, &g_writerAddr, false);
+    g_writer = writer;
+    g_reader = reader;
+    DiscoveredReaderData* rd = DiscoveredReaderDataCreateSample(nullptr, false, nullptr);
+    if (rd == nullptr) {
+        return nullptr;
+    }
+    rd->m_rtpsReaderInfo.m_remoteGUID = reader->m_guid;
+    rd->m_dcpsSubData.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+    rd->m_dcpsSubData.durability.kind = DDS_VOLATILE_DURABILITY_QOS;
+    const QN_UINT8 addr[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
+    LocatorListInsert(&rd->m_rtpsReaderInfo.m_unicastLocatorList, 1, readerPort, addr);
+    rd->m_rtpsReaderInfo.m_readerSpecificLocators = true;
+    if (DataWriterMatchReader(writer, &reader->m_guid, rd) != 0) {
+        DiscoveredReaderDataDestroySample(nullptr, rd, nullptr);
+        return nullptr;
+    }
+    return rd;
+}
+
+}  // namespace handmatch

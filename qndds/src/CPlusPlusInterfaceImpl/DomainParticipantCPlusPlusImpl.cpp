@@ -2,10 +2,13 @@
 // what it contains, and the participant-level listener adapters.
 #include "DomainParticipantCPlusPlusImpl.h"
 
+#include <string.h>
+
 #include <new>
 
 #include "Condition.h"
 #include "ContentFilteredTopicImpl.h"
+#include "DataReaderCPlusPlusImpl.h"
 #include "DataReaderImpl.h"
 #include "DataWriterImpl.h"
 #include "DomainParticipantFactoryImpl.h"
@@ -13,7 +16,9 @@
 #include "DomainParticipantOperations.h"
 #include "PublisherCPlusPlusImpl.h"
 #include "PublisherImpl.h"
+#include "QNDDSDataReader.h"
 #include "QNDDSTypeSupport.h"
+#include "QNSedp.h"
 #include "SubscriberCPlusPlusImpl.h"
 #include "SubscriberImpl.h"
 #include "TopicCPlusPlusImpl.h"
@@ -22,7 +27,16 @@
 namespace DDS {
 
 DomainParticipantCPlusPlusImpl::DomainParticipantCPlusPlusImpl(DomainParticipantFactoryImpl* factory)
-    : m_factory(factory), m_cParticipant(nullptr), m_listener()
+    : m_factory(factory),
+      m_cParticipant(nullptr),
+      m_listener(),
+      m_builtinSubscriber(nullptr),
+      m_builtinPartDataReader(nullptr),
+      m_builtinPubDataReader(nullptr),
+      m_builtinSubDataReader(nullptr),
+      m_builtinPartTopic(nullptr),
+      m_builtinPubTopic(nullptr),
+      m_builtinSubTopic(nullptr)
 {
     m_listener.m_domainlistener = DomainParticipantOnDomainReceivedCallbackImpl;
     m_listener.m_topiclistener.m_base.m_userObject = nullptr;
@@ -54,13 +68,155 @@ void DomainParticipantCPlusPlusImpl::associateWithCObj(DomainParticipantImpl* co
     }
 }
 
+DomainParticipantCPlusPlusImpl::~DomainParticipantCPlusPlusImpl()
+{
+    destoryBuiltinUserObject(m_cParticipant != nullptr);
+}
+
 DDS_ReturnCode_t DomainParticipantCPlusPlusImpl::cleanup()
 {
     DDS_ReturnCode_t rc = DomainParticipantFactoryDeleteParticipant(m_factory, m_cParticipant);
     if (rc == DDS_RETCODE_OK) {
         m_cParticipant = nullptr;
+        destoryBuiltinUserObject(false);
     }
     return rc;
+}
+
+int DomainParticipantCPlusPlusImpl::createBuiltinUserObject()
+{
+    SubscriberCPlusPlusImpl* sub = new (std::nothrow) SubscriberCPlusPlusImpl();
+    SubscriberImpl* coreSub = DomainParticipantGetBuiltinSubscriber(m_cParticipant);
+    if (sub == nullptr || coreSub == nullptr) {
+        QNDDS_LOG(QNLOG_ERROR, "new SubscriberCPlusPlusImpl(builtinSub) failed.");
+        delete sub;
+        return 1;
+    }
+    // No clean-up hook: these wrappers go with the participant wrapper, not with the core.
+    sub->m_cSubscriber = coreSub;
+    coreSub->m_base.m_userObject = static_cast<Subscriber*>(sub);
+    static_cast<StatusConditionCPlusPlusImpl*>(sub->get_statuscondition())->m_cStatusCondition =
+        &coreSub->m_base.m_statusCondition;
+    m_builtinSubscriber = sub;
+
+    struct BuiltinTopic {
+        const char* name;
+        TopicCPlusPlusImpl** slot;
+        const char* refFailure;
+    };
+    const BuiltinTopic topics[] = {
+        {BUILTIN_PARTICIPANT_TOPIC_NAME, &m_builtinPartTopic, "delete builtin dp topic ref fail"},
+        {BUILTIN_SUBSCRIPTION_TOPIC_NAME, &m_builtinSubTopic, "delete builtin sub topic ref fail"},
+        {BUILTIN_PUBLICATION_TOPIC_NAME, &m_builtinPubTopic, "delete builtin pub topic ref fail"},
+    };
+    const DDS_Duration_t wait = {5, 0};
+    for (const BuiltinTopic& b : topics) {
+        TopicCPlusPlusImpl* t = new (std::nothrow) TopicCPlusPlusImpl();
+        TopicImpl* core = t == nullptr ? nullptr : DomainParticipantFindTopic(m_cParticipant, b.name, &wait);
+        if (core == nullptr) {
+            QNDDS_LOG(QNLOG_ERROR, "new TopicCPlusPlusImpl(builtinTopic) failed.");
+            delete t;
+            destoryBuiltinUserObject(true);
+            return 1;
+        }
+        t->m_cTopic = core;
+        core->m_base.m_userObject = static_cast<Topic*>(t);
+        static_cast<StatusConditionCPlusPlusImpl*>(t->get_statuscondition())->m_cStatusCondition =
+            &core->m_base.m_statusCondition;
+        *b.slot = t;
+        // The find took a reference; the topic stays the core's.
+        if (DomainParticipantDeleteTopic(m_cParticipant, core) != DDS_RETCODE_OK) {
+            QNDDS_LOG(QNLOG_ERROR, "%s", b.refFailure);
+        }
+    }
+
+    m_builtinPartDataReader = createBuiltinDataReader(coreSub, BUILTIN_PARTICIPANT_TOPIC_NAME);
+    m_builtinPubDataReader = createBuiltinDataReader(coreSub, BUILTIN_PUBLICATION_TOPIC_NAME);
+    m_builtinSubDataReader = createBuiltinDataReader(coreSub, BUILTIN_SUBSCRIPTION_TOPIC_NAME);
+    if (m_builtinPartDataReader == nullptr || m_builtinPubDataReader == nullptr || m_builtinSubDataReader == nullptr) {
+        destoryBuiltinUserObject(true);
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+template <class Wrapper>
+void releaseBuiltin(Wrapper*& slot, void** coreUserObject, bool disconnect)
+{
+    if (slot == nullptr) {
+        return;
+    }
+    if (disconnect && coreUserObject != nullptr) {
+        *coreUserObject = nullptr;
+    }
+    delete slot;
+    slot = nullptr;
+}
+
+template <class TypedReader>
+void releaseBuiltinReader(DataReader*& slot, bool disconnect)
+{
+    if (slot == nullptr) {
+        return;
+    }
+    DataReaderCPlusPlusImpl* impl = dynamic_cast<DataReaderCPlusPlusImpl*>(slot->get_impl());
+    if (disconnect && impl != nullptr && impl->m_impl != nullptr) {
+        impl->m_impl->m_base.m_userObject = nullptr;
+    }
+    TypedReader::destroyI(static_cast<TypedReader*>(slot), nullptr);
+    delete impl;
+    slot = nullptr;
+}
+
+}  // namespace
+
+void DomainParticipantCPlusPlusImpl::destoryBuiltinUserObject(bool disconnectFromCObj)
+{
+    releaseBuiltin(m_builtinSubscriber,
+                   m_builtinSubscriber == nullptr || m_builtinSubscriber->m_cSubscriber == nullptr
+                       ? nullptr
+                       : &m_builtinSubscriber->m_cSubscriber->m_base.m_userObject,
+                   disconnectFromCObj);
+    TopicCPlusPlusImpl** topics[] = {&m_builtinPartTopic, &m_builtinPubTopic, &m_builtinSubTopic};
+    for (TopicCPlusPlusImpl** t : topics) {
+        releaseBuiltin(*t, *t == nullptr || (*t)->m_cTopic == nullptr ? nullptr : &(*t)->m_cTopic->m_base.m_userObject,
+                       disconnectFromCObj);
+    }
+    releaseBuiltinReader<ParticipantBuiltinTopicDataDataReader>(m_builtinPartDataReader, disconnectFromCObj);
+    releaseBuiltinReader<PublicationBuiltinTopicDataDataReader>(m_builtinPubDataReader, disconnectFromCObj);
+    releaseBuiltinReader<SubscriptionBuiltinTopicDataDataReader>(m_builtinSubDataReader, disconnectFromCObj);
+}
+
+DataReader* DomainParticipantCPlusPlusImpl::createBuiltinDataReader(SubscriberImpl* subscriber,
+                                                                    const char* topic_name)
+{
+    DataReaderImpl* core = SubscriberLookupDataReader(subscriber, topic_name);
+    if (core == nullptr) {
+        QNDDS_LOG(QNLOG_ERROR, "SubscriberLookupDataReader(%s) failed.", topic_name);
+        return nullptr;
+    }
+    DataReaderCPlusPlusImpl* impl = new (std::nothrow) DataReaderCPlusPlusImpl();
+    if (impl == nullptr) {
+        QNDDS_LOG(QNLOG_ERROR, "new DataReaderCPlusPlusImpl(%s) failed.", topic_name);
+        return nullptr;
+    }
+    DataReader* typed = nullptr;
+    if (strcmp(topic_name, BUILTIN_PARTICIPANT_TOPIC_NAME) == 0) {
+        typed = ParticipantBuiltinTopicDataDataReader::createI(impl, nullptr);
+    } else if (strcmp(topic_name, BUILTIN_PUBLICATION_TOPIC_NAME) == 0) {
+        typed = PublicationBuiltinTopicDataDataReader::createI(impl, nullptr);
+    } else if (strcmp(topic_name, BUILTIN_SUBSCRIPTION_TOPIC_NAME) == 0) {
+        typed = SubscriptionBuiltinTopicDataDataReader::createI(impl, nullptr);
+    }
+    if (typed == nullptr) {
+        delete impl;
+        return nullptr;
+    }
+    impl->init(core, typed);
+    core->m_base.m_cleanUpFunc = nullptr;  // released by the participant wrapper
+    return typed;
 }
 
 QN_INT32 DomainParticipantCPlusPlusImpl::CppDomainParticipantCleanUpFunc(void* userObject)
@@ -185,6 +341,8 @@ Publisher* DomainParticipantCPlusPlusImpl::get_auto_created_publisher()
     if (core == nullptr) {
         return nullptr;
     }
+    // Checked and bound under the lock (not held across the core call): two first callers get one wrapper.
+    std::lock_guard<std::mutex> g(m_autoCreatedLock);
     if (core->entity.m_userObject == nullptr) {
         PublisherCPlusPlusImpl* w = new (std::nothrow) PublisherCPlusPlusImpl();
         if (w == nullptr) {
@@ -201,6 +359,8 @@ Subscriber* DomainParticipantCPlusPlusImpl::get_auto_created_subscriber()
     if (core == nullptr) {
         return nullptr;
     }
+    // Checked and bound under the lock (not held across the core call): two first callers get one wrapper.
+    std::lock_guard<std::mutex> g(m_autoCreatedLock);
     if (core->m_base.m_userObject == nullptr) {
         SubscriberCPlusPlusImpl* w = new (std::nothrow) SubscriberCPlusPlusImpl();
         if (w == nullptr) {
@@ -210,6 +370,46 @@ Subscriber* DomainParticipantCPlusPlusImpl::get_auto_created_subscriber()
         w->bind(core, true);
     }
     return static_cast<Subscriber*>(core->m_base.m_userObject);
+}
+
+Subscriber* DomainParticipantCPlusPlusImpl::get_builtin_subscriber()
+{
+    SubscriberImpl* core = DomainParticipantGetBuiltinSubscriber(m_cParticipant);
+    return core == nullptr ? nullptr : static_cast<Subscriber*>(core->m_base.m_userObject);
+}
+DDS_ReturnCode_t DomainParticipantCPlusPlusImpl::get_discovered_participants(DDS_InstanceHandleSeq& participant_handles)
+{
+    return DomainParticipantGetDiscoveredParticipants(m_cParticipant, &participant_handles);
+}
+DDS_ReturnCode_t DomainParticipantCPlusPlusImpl::get_discovered_participant_data(
+    DDS_ParticipantBuiltinTopicData& participant_data, const DDS_InstanceHandle_t& participant_handle)
+{
+    return DomainParticipantGetDiscoveredParticipantData(m_cParticipant, &participant_data, &participant_handle);
+}
+DDS_ReturnCode_t DomainParticipantCPlusPlusImpl::ignore_participant(const DDS_InstanceHandle_t& handle)
+{
+    return DomainParticipantIgnoreParticipant(m_cParticipant, &handle);
+}
+DDS_ReturnCode_t DomainParticipantCPlusPlusImpl::ignore_topic(const DDS_InstanceHandle_t& handle)
+{
+    return DomainParticipantIgnoreTopic(m_cParticipant, &handle);
+}
+DDS_ReturnCode_t DomainParticipantCPlusPlusImpl::ignore_publication(const DDS_InstanceHandle_t& handle)
+{
+    return DomainParticipantIgnorePublication(m_cParticipant, &handle);
+}
+DDS_ReturnCode_t DomainParticipantCPlusPlusImpl::ignore_subscription(const DDS_InstanceHandle_t& handle)
+{
+    return DomainParticipantIgnoreSubscription(m_cParticipant, &handle);
+}
+DDS_ReturnCode_t DomainParticipantCPlusPlusImpl::get_discovered_topics(DDS_InstanceHandleSeq& topic_handles)
+{
+    return DomainParticipantGetDiscoveredTopics(m_cParticipant, &topic_handles);
+}
+DDS_ReturnCode_t DomainParticipantCPlusPlusImpl::get_discovered_topic_data(DDS_TopicBuiltinTopicData& topic_data,
+                                                                           const DDS_InstanceHandle_t& topic_handle)
+{
+    return DomainParticipantGetDiscoveredTopicData(m_cParticipant, &topic_data, &topic_handle);
 }
 
 DomainId_t DomainParticipantCPlusPlusImpl::get_domain_id()
@@ -325,9 +525,9 @@ DDS_ReturnCode_t copyWrappers(LocalSeq& local, Seq& seq, const char* seqName, vo
         }
     }
     seq.length(n);
+    // Element access, since set_at refuses a lent sequence.
     for (DDS_ULong i = 0; i < n; ++i) {
-        Wrapper* w = static_cast<Wrapper*>(userObjectOf(*localAt(&local, i)));
-        seq.set_at(i, w);
+        seq[i] = static_cast<Wrapper*>(userObjectOf(*localAt(&local, i)));
     }
     localFinalize(&local);
     return DDS_RETCODE_OK;
@@ -558,17 +758,23 @@ DomainParticipantImpl* ownerOf(DataReaderImpl* r)
     return r == nullptr || r->m_parent == nullptr ? nullptr : r->m_parent->m_owner;
 }
 
+// A writer or reader without wrapper (the core's own discovery endpoints) is
+// none of the application's: its statuses are not handed on as a null entity.
 template <class F>
 void writerToParticipant(DataWriterImpl* w, const char* name, F f)
 {
     DataWriter* held = w == nullptr ? nullptr : static_cast<DataWriter*>(w->entity.m_userObject);
-    toParticipantListener(ownerOf(w), name, [&](DomainParticipantListener* l) { f(l, held); });
+    if (held != nullptr) {
+        toParticipantListener(ownerOf(w), name, [&](DomainParticipantListener* l) { f(l, held); });
+    }
 }
 template <class F>
 void readerToParticipant(DataReaderImpl* r, const char* name, F f)
 {
     DataReader* held = r == nullptr ? nullptr : static_cast<DataReader*>(r->m_base.m_userObject);
-    toParticipantListener(ownerOf(r), name, [&](DomainParticipantListener* l) { f(l, held); });
+    if (held != nullptr) {
+        toParticipantListener(ownerOf(r), name, [&](DomainParticipantListener* l) { f(l, held); });
+    }
 }
 
 }  // namespace

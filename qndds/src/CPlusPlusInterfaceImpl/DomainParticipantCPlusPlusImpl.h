@@ -4,23 +4,36 @@
 // subscriber and topic wrappers, wraps the auto-created publisher and
 // subscriber on first use, and hands participant-level statuses to the
 // application's listener. Only the participant factory makes it.
+#include <mutex>
+
 #include "CppListenerGate.h"
 #include "DomainParticipant.h"
 #include "ListenerImpl.h"
 
 struct DomainParticipantImpl;
+struct SubscriberImpl;
 struct DomainParticipantFactoryImpl;
 
 namespace DDS {
 
+class SubscriberCPlusPlusImpl;
+class TopicCPlusPlusImpl;
+
 class DomainParticipantCPlusPlusImpl : public DomainParticipant {
 public:
     explicit DomainParticipantCPlusPlusImpl(DomainParticipantFactoryImpl* factory);
-    virtual ~DomainParticipantCPlusPlusImpl() {}
+    // Releases the builtin wrappers still held, disconnecting them while the core participant is bound.
+    virtual ~DomainParticipantCPlusPlusImpl();
 
     // Used by the factory.
     void associateWithCObj(DomainParticipantImpl* core);
-    // Deletes the core participant (refused while it holds entities); the caller deletes this on OK.
+    // Wrappers of the builtin subscriber, its three topics and readers: 0 OK, 1 failure (nothing kept).
+    int createBuiltinUserObject();
+    // Deletes those wrappers; with disconnectFromCObj the core records forget them first.
+    void destoryBuiltinUserObject(bool disconnectFromCObj);
+    DataReader* createBuiltinDataReader(SubscriberImpl* subscriber, const char* topic_name);
+    // Deletes the core participant (refused while it holds entities), then the builtin wrappers; the
+    // caller deletes this on OK.
     DDS_ReturnCode_t cleanup();
     static QN_INT32 CppDomainParticipantCleanUpFunc(void* userObject);
 
@@ -59,9 +72,14 @@ public:
                                                                      DDS_StatusKindMask mask);
     virtual Publisher* get_auto_created_publisher();
     virtual Subscriber* get_auto_created_subscriber();
+    virtual Subscriber* get_builtin_subscriber();
+    virtual DDS_ReturnCode_t get_discovered_participants(DDS_InstanceHandleSeq& participant_handles);
+    virtual DDS_ReturnCode_t get_discovered_participant_data(DDS_ParticipantBuiltinTopicData& participant_data,
+                                                             const DDS_InstanceHandle_t& participant_handle);
     virtual DomainId_t get_domain_id();
     virtual DomainParticipantListener* get_listener();
     virtual DDS_ReturnCode_t get_qos(DDS_DomainParticipantQos& qos);
+    virtual DDS_ReturnCode_t ignore_participant(const DDS_InstanceHandle_t& handle);
     virtual DDS_ReturnCode_t set_listener(DomainParticipantListener* listener, const DDS_StatusKindMask& mask);
     virtual DDS_ReturnCode_t set_qos(const DDS_DomainParticipantQos& qos);
     virtual Publisher* create_publisher(const DDS_PublisherQos& qos, PublisherListener* listener,
@@ -80,6 +98,9 @@ public:
     virtual DDS_ReturnCode_t delete_topic(Topic* topic);
     virtual Topic* find_topic(const char* topic_name, const DDS_Duration_t& timeout);
     virtual TopicDescription* lookup_topicdescription(const char* name);
+    virtual DDS_ReturnCode_t ignore_topic(const DDS_InstanceHandle_t& handle);
+    virtual DDS_ReturnCode_t ignore_publication(const DDS_InstanceHandle_t& handle);
+    virtual DDS_ReturnCode_t ignore_subscription(const DDS_InstanceHandle_t& handle);
     virtual DDS_ReturnCode_t delete_contained_entities();
     virtual bool contains_entity(const DDS_InstanceHandle_t& handle);
     virtual DDS_ReturnCode_t set_default_subscriber_qos(const DDS_SubscriberQos& qos);
@@ -95,6 +116,9 @@ public:
     virtual MultiTopic* create_multitopic(const char* name, const char* type_name,
                                           const char* subscription_expression, const char** parameters);
     virtual DDS_ReturnCode_t delete_multitopic(MultiTopic* topic);
+    virtual DDS_ReturnCode_t get_discovered_topics(DDS_InstanceHandleSeq& topic_handles);
+    virtual DDS_ReturnCode_t get_discovered_topic_data(DDS_TopicBuiltinTopicData& topic_data,
+                                                       const DDS_InstanceHandle_t& topic_handle);
     virtual DDS_ReturnCode_t get_current_time(DDS_Time_t& current_time);
     virtual DDS_ReturnCode_t assert_liveliness();
     virtual DDS_ReturnCode_t register_type(const char* type_name, QNDDSTypePlugin* plugin);
@@ -103,7 +127,16 @@ public:
     DomainParticipantFactoryImpl* m_factory;
     DomainParticipantImpl* m_cParticipant;
     DomainParticipantListenerImpl m_listener;
+    SubscriberCPlusPlusImpl* m_builtinSubscriber;
+    DataReader* m_builtinPartDataReader;
+    DataReader* m_builtinPubDataReader;
+    DataReader* m_builtinSubDataReader;
+    TopicCPlusPlusImpl* m_builtinPartTopic;
+    TopicCPlusPlusImpl* m_builtinPubTopic;
+    TopicCPlusPlusImpl* m_builtinSubTopic;
     CppListenerGate m_gate;
+    // One wrapper of the auto-created publisher and subscriber, however many threads ask first.
+    std::mutex m_autoCreatedLock;
 
 private:
     DomainParticipantCPlusPlusImpl(const DomainParticipantCPlusPlusImpl&);

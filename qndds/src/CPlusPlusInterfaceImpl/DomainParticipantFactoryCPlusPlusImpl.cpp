@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "DomainParticipantCPlusPlusImpl.h"
 #include "DomainParticipantFactoryImpl.h"
@@ -20,7 +21,16 @@ std::mutex& instanceMutex()
     static std::mutex m;
     return m;
 }
-const unsigned kMaxParticipants = 256;
+
+// The participant's wrapper when this class made it; a user object set by
+// the C interface is another kind of object and is never dereferenced here.
+DomainParticipantCPlusPlusImpl* wrapperOf(DomainParticipantImpl* dp)
+{
+    if (dp == nullptr || dp->m_base.m_cleanUpFunc != DomainParticipantCPlusPlusImpl::CppDomainParticipantCleanUpFunc) {
+        return nullptr;
+    }
+    return static_cast<DomainParticipantCPlusPlusImpl*>(static_cast<DomainParticipant*>(dp->m_base.m_userObject));
+}
 }  // namespace
 
 DomainParticipantFactory* DomainParticipantFactoryCPlusPlusImpl::adopt(DomainParticipantFactoryImpl* core)
@@ -153,6 +163,47 @@ DomainParticipant* DomainParticipantFactoryCPlusPlusImpl::create_participant_wit
     return create_participant(domain_id, qos, listener, mask);
 }
 
+DDS_ReturnCode_t DomainParticipantFactoryCPlusPlusImpl::add_qos_library(const char* xml_representation)
+{
+    return DomainParticipantFactoryAddQosLibrary(m_cdpFactory, xml_representation);
+}
+DDS_ReturnCode_t DomainParticipantFactoryCPlusPlusImpl::remove_qos_library(const char* qos_library_name)
+{
+    return DomainParticipantFactoryRemoveQosLibrary(m_cdpFactory, qos_library_name);
+}
+DDS_ReturnCode_t DomainParticipantFactoryCPlusPlusImpl::add_qos_profile(const char* qos_library_name,
+                                                                        const char* xml_representation)
+{
+    return DomainParticipantFactoryAddQosProfile(m_cdpFactory, qos_library_name, xml_representation);
+}
+DDS_ReturnCode_t DomainParticipantFactoryCPlusPlusImpl::remove_qos_profile(const char* qos_library_name,
+                                                                           const char* qos_profile_name)
+{
+    return DomainParticipantFactoryRemoveQosProfile(m_cdpFactory, qos_library_name, qos_profile_name);
+}
+DDS_ReturnCode_t DomainParticipantFactoryCPlusPlusImpl::qos_library_to_xml(const char* qos_library_name,
+                                                                           const char*& result)
+{
+    return DomainParticipantFactoryQosLibraryToXML(m_cdpFactory, qos_library_name, &result);
+}
+DDS_ReturnCode_t DomainParticipantFactoryCPlusPlusImpl::qos_profile_to_xml(const char* qos_library_name,
+                                                                           const char* qos_profile_name,
+                                                                           const char*& result)
+{
+    return DomainParticipantFactoryQosProfileToXML(m_cdpFactory, qos_library_name, qos_profile_name, &result);
+}
+DDS_ReturnCode_t DomainParticipantFactoryCPlusPlusImpl::lookup_qos_libraries(const char* pattern,
+                                                                             DDS_StringSeq& qos_library_names)
+{
+    return DomainParticipantFactoryLookupQosLibraries(m_cdpFactory, pattern, &qos_library_names);
+}
+DDS_ReturnCode_t DomainParticipantFactoryCPlusPlusImpl::lookup_qos_profiles(const char* qos_library_name,
+                                                                            const char* pattern,
+                                                                            DDS_StringSeq& qos_profile_names)
+{
+    return DomainParticipantFactoryLookupQosProfiles(m_cdpFactory, qos_library_name, pattern, &qos_profile_names);
+}
+
 DomainParticipant* DomainParticipantFactoryCPlusPlusImpl::create_participant(const DomainId_t& domain_id,
                                                                              const DDS_DomainParticipantQos& qos,
                                                                              DomainParticipantListener* listener,
@@ -174,9 +225,22 @@ DomainParticipant* DomainParticipantFactoryCPlusPlusImpl::create_participant(con
         return nullptr;
     }
     w->associateWithCObj(core);
+    if (w->createBuiltinUserObject() != 0) {
+        if (DomainParticipantFactoryDeleteParticipant(m_cdpFactory, core) == DDS_RETCODE_OK) {
+            w->m_cParticipant = nullptr;
+        } else {
+            core->m_base.m_userObject = nullptr;
+            core->m_base.m_cleanUpFunc = nullptr;
+        }
+        delete w;
+        return nullptr;
+    }
     if (DomainParticipantFactoryAutoEnable(m_cdpFactory, core) != DDS_RETCODE_OK) {
         QNDDS_LOG(QNLOG_ERROR, "auto enable domainparticipant failed.");
-        if (DomainParticipantFactoryDeleteParticipant(m_cdpFactory, core) != DDS_RETCODE_OK) {
+        w->destoryBuiltinUserObject(true);
+        if (DomainParticipantFactoryDeleteParticipant(m_cdpFactory, core) == DDS_RETCODE_OK) {
+            w->m_cParticipant = nullptr;
+        } else {
             QNDDS_LOG(QNLOG_ERROR, "roll back delete c domainparticipant failed.");
             core->m_base.m_userObject = nullptr;
             core->m_base.m_cleanUpFunc = nullptr;
@@ -202,22 +266,17 @@ DDS_ReturnCode_t DomainParticipantFactoryCPlusPlusImpl::delete_participant(Domai
 
 DDS_ReturnCode_t DomainParticipantFactoryCPlusPlusImpl::delete_contained_entities()
 {
-    DomainParticipantImpl* list[kMaxParticipants];
-    unsigned count = 0;
+    // Every participant, however many: a fixed list would leave the rest alive behind an OK.
+    std::vector<DomainParticipantImpl*> list;
     DDS_ReturnCode_t result = DDS_RETCODE_OK;
     QNThreadMutexAcquire(&m_cdpFactory->m_factoryLock);
     for (DPMap::iterator it = m_cdpFactory->m_participantMap->begin(); it != m_cdpFactory->m_participantMap->end();
          ++it) {
         for (DPSet::iterator p = it->second->begin(); p != it->second->end(); ++p) {
-            if (count >= kMaxParticipants) {
-                QNDDS_LOG(QNLOG_WARNING, "too many participants max buffer(%u)", kMaxParticipants);
-                break;
-            }
-            list[count++] = *p;
+            list.push_back(*p);
         }
     }
-    for (unsigned i = 0; i < count; ++i) {
-        DomainParticipantImpl* dp = list[i];
+    for (DomainParticipantImpl* dp : list) {
         if (dp == g_distLogDP) {
             continue;
         }
@@ -228,22 +287,12 @@ DDS_ReturnCode_t DomainParticipantFactoryCPlusPlusImpl::delete_contained_entitie
             result = rc;
             continue;
         }
-        DomainParticipantCPlusPlusImpl* w = dynamic_cast<DomainParticipantCPlusPlusImpl*>(
-            static_cast<DomainParticipant*>(dp->m_base.m_userObject));
-        if (w == nullptr) {
-            // A participant of the C interface: no wrapper, the core deletes it.
-            rc = DomainParticipantFactoryDeleteParticipant(m_cdpFactory, dp);
-            if (rc != DDS_RETCODE_OK) {
-                QNDDS_LOG(QNLOG_WARNING, "delete participant(%p) domainId(%u) failed(%d)", (void*)dp,
-                          (unsigned)dp->m_domainId, (int)rc);
-                result = rc;
-            }
-            continue;
-        }
+        DomainParticipantCPlusPlusImpl* w = wrapperOf(dp);
         QN_UINT32 domain = dp->m_domainId;
-        rc = w->cleanup();
+        // One made through the core or the C interface has no wrapper of this class to ask.
+        rc = w == nullptr ? DomainParticipantFactoryDeleteParticipant(m_cdpFactory, dp) : w->cleanup();
         if (rc == DDS_RETCODE_OK) {
-            delete w;
+            delete w;  // null for a participant without wrapper
         } else {
             QNDDS_LOG(QNLOG_WARNING, "delete participant(%p) domainId(%u) failed(%d)", (void*)dp, (unsigned)domain,
                       (int)rc);
@@ -256,8 +305,8 @@ DDS_ReturnCode_t DomainParticipantFactoryCPlusPlusImpl::delete_contained_entitie
 
 DomainParticipant* DomainParticipantFactoryCPlusPlusImpl::lookup_participant(const DomainId_t& domain_id)
 {
-    DomainParticipantImpl* dp = DomainParticipantFactoryLookupParticipant(m_cdpFactory, domain_id);
-    return dp == nullptr ? nullptr : static_cast<DomainParticipant*>(dp->m_base.m_userObject);
+    DomainParticipantCPlusPlusImpl* w = wrapperOf(DomainParticipantFactoryLookupParticipant(m_cdpFactory, domain_id));
+    return w;
 }
 DDS_ReturnCode_t DomainParticipantFactoryCPlusPlusImpl::set_default_participant_qos(
     const DDS_DomainParticipantQos& qos)

@@ -40,6 +40,16 @@ public:
                                                                    const char* profile_name, const char* qos_name,
                                                                    DomainParticipantListener* listener,
                                                                    DDS_StatusKindMask mask);
+    virtual DDS_ReturnCode_t add_qos_library(const char* xml_representation);
+    virtual DDS_ReturnCode_t remove_qos_library(const char* qos_library_name);
+    virtual DDS_ReturnCode_t add_qos_profile(const char* qos_library_name, const char* xml_representation);
+    virtual DDS_ReturnCode_t remove_qos_profile(const char* qos_library_name, const char* qos_profile_name);
+    virtual DDS_ReturnCode_t qos_library_to_xml(const char* qos_library_name, const char*& result);
+    virtual DDS_ReturnCode_t qos_profile_to_xml(const char* qos_library_name, const char* qos_profile_name,
+                                                const char*& result);
+    virtual DDS_ReturnCode_t lookup_qos_libraries(const char* pattern, DDS_StringSeq& qos_library_names);
+    virtual DDS_ReturnCode_t lookup_qos_profiles(const char* qos_library_name, const char* pattern,
+                                                 DDS_StringSeq& qos_profile_names);
     virtual DomainParticipant* create_participant(const DomainId_t& domain_id, const DDS_DomainParticipantQos& qos,
                                                   DomainParticipantListener* listener,
                                                   const DDS_StatusKindMask& mask);

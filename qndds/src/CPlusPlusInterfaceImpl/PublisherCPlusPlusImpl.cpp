@@ -139,7 +139,8 @@ DataWriter* PublisherCPlusPlusImpl::create_datawriter(Topic* topic, const DDS_Da
             plugin->m_createDataWriterFunc(static_cast<DataWriter*>(impl), plugin->m_typeSupport));
     }
     if (held == nullptr) {
-        // No typed object to hand out: take the core writer back.
+        // No typed object to hand out (a C-registered type has no factory): take the core writer back.
+        QNDDS_LOG(QNLOG_ERROR, "create typed DataWriter failed.");
         if (PublisherDeleteDataWriter(m_impl, impl->m_cDwImpl) == DDS_RETCODE_OK) {
             delete impl;
         }

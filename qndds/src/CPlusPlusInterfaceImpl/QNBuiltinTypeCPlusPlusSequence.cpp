@@ -2,6 +2,8 @@
 // operation of the same role for the class's element type.
 #include "DDSMsgStatisticsInfo.h"
 #include "ListenerImpl.h"
+#include "ParticipantBuiltinTopicData.h"
+#include "PublicationBuiltinTopicData.h"
 #include "QNBuiltinTypes.h"
 #include "QNDynamicData.h"
 #include "QNDDSCppWrapper.h"
@@ -9,6 +11,8 @@
 #include "QNSeqTypeDefine.h"
 #include "QNSequenceImpl.h"
 #include "SampleInfo.h"
+#include "SubscriptionBuiltinTopicData.h"
+#include "TopicBuiltinTopicData.h"
 
 QNDDS_SEQUENCE_CLASS_DEFINE(DDS_BooleanSeq, DDS_Boolean)
 QNDDS_SEQUENCE_CLASS_DEFINE(DDS_OctetSeq, DDS_Octet)
@@ -38,6 +42,11 @@ QNDDS_SEQUENCE_CLASS_DEFINE(DDS_SampleInfoSeq, DDS_SampleInfo)
 QNDDS_SEQUENCE_CLASS_DEFINE(DDS_QosPolicyCountSeq, DDS_QosPolicyCount)
 QNDDS_SEQUENCE_CLASS_DEFINE(DDSEntityMsgStatisticsInfoSeq, DDSEntityMsgStatisticsInfo)
 QNDDS_SEQUENCE_CLASS_DEFINE(QNDynamicDataSeq, QNDynamicData)
+
+QNDDS_SEQUENCE_CLASS_DEFINE(DDS_ParticipantBuiltinTopicDataSeq, DDS_ParticipantBuiltinTopicData)
+QNDDS_SEQUENCE_CLASS_DEFINE(DDS_PublicationBuiltinTopicDataSeq, DDS_PublicationBuiltinTopicData)
+QNDDS_SEQUENCE_CLASS_DEFINE(DDS_SubscriptionBuiltinTopicDataSeq, DDS_SubscriptionBuiltinTopicData)
+QNDDS_SEQUENCE_CLASS_DEFINE(DDS_TopicBuiltinTopicDataSeq, DDS_TopicBuiltinTopicData)
 
 // The entity sequences hold interface pointers; they own no entity.
 namespace DDS {

@@ -51,35 +51,42 @@ Subscriber* autoSubscriberOf(DomainId_t domainId)
     return sub;
 }
 
-// The writer of topicName in the domain's auto publisher, as a writer of T; null if none or of another type.
+// Writes sample with the writer of topicName in the domain's auto publisher:
+// ERROR when there is none, BAD_PARAMETER when it is not a writer of T.
 template <class T>
-QNDDSDataWriter<T>* typedWriterOf(DomainId_t domainId, const char* topicName)
+DDS_ReturnCode_t writeByTopicName(DomainId_t domainId, const char* topicName, const T& sample)
 {
     Publisher* pub = autoPublisherOf(domainId);
     if (pub == nullptr) {
-        return nullptr;
+        return DDS_RETCODE_ERROR;
     }
     DataWriter* w = pub->lookup_datawriter(topicName);
     if (w == nullptr) {
         QNDDS_LOG(QNLOG_ERROR, "lookup_datawriter topic(%s) failed.", topicName);
-        return nullptr;
+        return DDS_RETCODE_ERROR;
     }
     // Checked, so a topic published with another type support is refused rather than misread.
     QNDDSDataWriter<T>* typed = dynamic_cast<QNDDSDataWriter<T>*>(w);
     if (typed == nullptr) {
-        QNDDS_LOG(QNLOG_ERROR, "lookup_datawriter topic(%s) failed.", topicName);
+        QNDDS_LOG(QNLOG_ERROR, "writer of topic(%s) is not of the written type.", topicName);
+        return DDS_RETCODE_BAD_PARAMETER;
     }
-    return typed;
+    return typed->write(sample, HANDLE_NIL_NATIVE);
 }
 
-// Runs f with thread cancellation held off, then lets a pending cancellation act.
+// Runs f with thread cancellation held off, then puts back the state found
+// and, when cancellation was enabled, lets a pending request act.
 template <class F>
 auto sustained(F f) -> decltype(f())
 {
-    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
+    int found = PTHREAD_CANCEL_ENABLE;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &found);
     auto result = f();
-    pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, nullptr);
-    pthread_testcancel();
+    int ignored = 0;
+    pthread_setcancelstate(found, &ignored);
+    if (found == PTHREAD_CANCEL_ENABLE) {
+        pthread_testcancel();
+    }
     return result;
 }
 
@@ -233,16 +240,16 @@ void DDSIF::ZeroCopyBytesDestroy(DDS_ZeroCopyBytes* sample)
 DDS_ReturnCode_t DDSIF::ZeroCopyBytesWrite(DomainId_t domainId, char* topicName, DDS_ZeroCopyBytes* sample)
 {
     if (sample == nullptr) {
+        QNDDS_LOG(QNLOG_ERROR, "bad parameter sample(%p).", (void*)sample);
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    ZeroCopyBytesDataWriter* w = typedWriterOf<DDS_ZeroCopyBytes>(domainId, topicName);
-    return w == nullptr ? DDS_RETCODE_ERROR : w->write(*sample, HANDLE_NIL_NATIVE);
+    return writeByTopicName(domainId, topicName, *sample);
 }
 
 Long DDSIF::BytesWrapper(DDS_Bytes& bytes, const char* buffer, Long length)
 {
     DDS_OctetSeq_initialize(&bytes.value);
-    if (length < 0 ||
+    if (length < 0 || (buffer == nullptr && length > 0) ||
         !DDS_OctetSeq_loan_contiguous(&bytes.value, (DDS_Octet*)buffer, (DDS_ULong)length, (DDS_ULong)length)) {
         QNDDS_LOG(QNLOG_ERROR, "DDS_OctetSeq_loan_contiguous failed.");
         return -1;
@@ -252,15 +259,11 @@ Long DDSIF::BytesWrapper(DDS_Bytes& bytes, const char* buffer, Long length)
 
 DDS_ReturnCode_t DDSIF::BytesWrite(DomainId_t domainId, char* topicName, const char* content, Long length)
 {
-    BytesDataWriter* w = typedWriterOf<DDS_Bytes>(domainId, topicName);
-    if (w == nullptr) {
-        return DDS_RETCODE_ERROR;
-    }
     DDS_Bytes bytes;
     if (BytesWrapper(bytes, content, length) != 0) {
-        return DDS_RETCODE_ERROR;
+        return DDS_RETCODE_BAD_PARAMETER;
     }
-    DDS_ReturnCode_t rc = w->write(bytes, HANDLE_NIL_NATIVE);
+    DDS_ReturnCode_t rc = writeByTopicName(domainId, topicName, bytes);
     DDS_OctetSeq_unloan(&bytes.value);  // the buffer stays the caller's
     return rc;
 }

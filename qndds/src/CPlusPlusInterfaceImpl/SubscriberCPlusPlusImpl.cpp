@@ -159,7 +159,8 @@ DataReader* SubscriberCPlusPlusImpl::create_datareader(TopicDescription* topic, 
             plugin->m_createDataReaderFunc(static_cast<DataReader*>(impl), plugin->m_typeSupport));
     }
     if (held == nullptr) {
-        // No typed object to hand out: take the core reader back.
+        // No typed object to hand out (a C-registered type has no factory): take the core reader back.
+        QNDDS_LOG(QNLOG_ERROR, "create typed DataReader failed.");
         if (SubscriberDeleteDataReader(m_cSubscriber, core) == DDS_RETCODE_OK) {
             delete impl;
         }
@@ -238,10 +239,10 @@ DDS_ReturnCode_t SubscriberCPlusPlusImpl::get_datareaders(DataReaderSeq& readers
         }
     }
     DDS::DataReaderSeq_set_length(&readers, n);
+    // Element access, since set refuses a lent sequence.
     for (DDS_ULong i = 0; i < n; ++i) {
         DataReaderImpl* r = *DataReaderImplSeq_get_reference(&local, i);
-        DataReaderPtr held = static_cast<DataReader*>(r->m_base.m_userObject);
-        DDS::DataReaderSeq_set(&readers, i, &held);
+        readers[i] = static_cast<DataReader*>(r->m_base.m_userObject);
     }
     DataReaderImplSeq_finalize(&local);
     return DDS_RETCODE_OK;

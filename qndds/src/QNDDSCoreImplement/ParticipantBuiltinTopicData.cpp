@@ -1,6 +1,7 @@
 #include "ParticipantBuiltinTopicData.h"
 
 #include "QNBuiltinTypes.h"
+#include "QNSequenceImpl.h"
 
 void DDS_ParticipantBuiltinTopicDataInitial(DDS_ParticipantBuiltinTopicData* self)
 {
@@ -24,3 +25,5 @@ bool DDS_ParticipantBuiltinTopicDataCopy(DDS_ParticipantBuiltinTopicData* dst, c
     if (DDS_PropertyListCopy(&dst->property_list, &src->property_list) != 0) return false;
     return DDS_CharSeq_copy(&dst->user_data.value, &src->user_data.value) != NULL;
 }
+
+QNDDS_SEQUENCE_DEFINE_ASSIGNED(DDS_ParticipantBuiltinTopicDataSeq, DDS_ParticipantBuiltinTopicData)

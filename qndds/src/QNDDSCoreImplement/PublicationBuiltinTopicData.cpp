@@ -1,6 +1,7 @@
 #include "PublicationBuiltinTopicData.h"
 
 #include "BuiltinTopicDataHelpers.h"
+#include "QNSequenceImpl.h"
 
 static const char* const kUnit = "qndds/src/QNDDSCoreImplement/PublicationBuiltinTopicData";
 
@@ -69,3 +70,5 @@ void DDS_PublicationBuiltinTopicDataDestroy(DDS_PublicationBuiltinTopicData* sel
     DDS_CharSeq_finalize(&self->group_data.value);
     BuiltinTopicDataFreeTypeObject(&self->type_object);
 }
+
+QNDDS_SEQUENCE_DEFINE_ASSIGNED(DDS_PublicationBuiltinTopicDataSeq, DDS_PublicationBuiltinTopicData)

@@ -1,6 +1,7 @@
 #include "SubscriptionBuiltinTopicData.h"
 
 #include "BuiltinTopicDataHelpers.h"
+#include "QNSequenceImpl.h"
 
 static const char* const kUnit = "qndds/src/QNDDSCoreImplement/SubscriptionBuiltinTopicData";
 
@@ -96,3 +97,5 @@ void DDS_SubscriptionBuiltinTopicDataDestroy(DDS_SubscriptionBuiltinTopicData* s
     DDS_CharSeq_finalize(&self->group_data.value);
     BuiltinTopicDataFreeTypeObject(&self->type_object);
 }
+
+QNDDS_SEQUENCE_DEFINE_ASSIGNED(DDS_SubscriptionBuiltinTopicDataSeq, DDS_SubscriptionBuiltinTopicData)

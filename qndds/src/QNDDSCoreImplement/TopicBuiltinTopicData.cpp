@@ -1,6 +1,7 @@
 #include "TopicBuiltinTopicData.h"
 
 #include "BuiltinTopicDataHelpers.h"
+#include "QNSequenceImpl.h"
 
 static const char* const kUnit = "qndds/src/QNDDSCoreImplement/TopicBuiltinTopicData";
 
@@ -54,3 +55,5 @@ void DDS_TopicBuiltinTopicDataDestroy(DDS_TopicBuiltinTopicData* self)
     DDS_CharSeq_finalize(&self->topic_data.value);
     BuiltinTopicDataFreeTypeObject(&self->type_object);
 }
+
+QNDDS_SEQUENCE_DEFINE_ASSIGNED(DDS_TopicBuiltinTopicDataSeq, DDS_TopicBuiltinTopicData)
