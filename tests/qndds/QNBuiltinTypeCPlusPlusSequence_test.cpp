@@ -19,6 +19,7 @@ DDS_USER_SEQUENCE_CPP(UserPointSeq, UserPoint);
 #define T UserPoint
 #define TSeq UserPointSeq
 #include "QNSequence.cpp"
+#include "QNCPlusPlusSequence.cpp"
 #undef T
 #undef TSeq
 
