@@ -11,6 +11,12 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainTwoInOneProcess = 203,
     kDomainSigkill = 204,
     kDomainSampleExchange = 205,
+    kDomainProcessesList = 206,
+    kDomainRestart = 207,
+    kDomainIgnoreAcrossProcesses = 208,
+    kDomainGatewayKinds = 209,
+    kDomainPrematchAcrossProcesses = 210,
+    kDomainSilentProbe = 211,
 };
 
 }  // namespace omktest
