@@ -110,31 +110,21 @@ GuidPrefix_t prefixOf(QN_UINT32 test, QN_UINT32 n)
     return p;
 }
 
-// Reads discovery state under the participant's lock.
-template <typename F>
-auto locked(DomainParticipantImpl* dp, F f) -> decltype(f())
-{
-    QNThreadMutexAcquire(&dp->m_dpRscLock);
-    auto r = f();
-    QNThreadMutexRelease(&dp->m_dpRscLock);
-    return r;
-}
-
 bool lists(DomainParticipantImpl* dp, const GuidPrefix_t& p)
 {
-    return locked(dp, [&] { return QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p) != nullptr; });
+    return omktest::UnderParticipantLock(dp, [&] { return QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p) != nullptr; });
 }
 
 bool holdsBack(DomainParticipantImpl* dp, const GuidPrefix_t& p)
 {
-    return locked(dp, [&] {
+    return omktest::UnderParticipantLock(dp, [&] {
         return dp->m_spdp->m_preDiscParts && dp->m_spdp->m_preDiscParts->find(p) != dp->m_spdp->m_preDiscParts->end();
     });
 }
 
 bool hasRemoteWriter(DomainParticipantImpl* dp, const GuidPrefix_t& p, const EntityId_t& id)
 {
-    return locked(dp, [&] {
+    return omktest::UnderParticipantLock(dp, [&] {
         GUID_t g = {p, id};
         return dp->m_sedp->m_remoteWriter->find(g) != dp->m_sedp->m_remoteWriter->end();
     });
@@ -235,7 +225,7 @@ TEST_F(SpdpProcesses, ARestartUnderTheSamePrefixWithANewCreationTimeReassociates
     ASSERT_EQ('L', first.channel().receive(milliseconds(3000)));
     ASSERT_TRUE(waitListing(dp, {theirs}, milliseconds(2000)));
     auto createdOf = [&] {
-        return locked(dp, [&] {
+        return omktest::UnderParticipantLock(dp, [&] {
             DiscoveryDPInfo* i = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &theirs);
             return i ? i->m_createTime : DDS_Time_t{0, 0};
         });
