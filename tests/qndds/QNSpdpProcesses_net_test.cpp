@@ -130,6 +130,36 @@ bool hasRemoteWriter(DomainParticipantImpl* dp, const GuidPrefix_t& p, const Ent
     });
 }
 
+TopicImpl* testTopic(DomainParticipantImpl* dp, const char* name)
+{
+    if (omktest::RegisterTestTypes(dp) != DDS_RETCODE_OK) return nullptr;
+    return DomainParticipantCreateTopic(dp, name, "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+}
+
+DataWriterImpl* writerOf(DomainParticipantImpl* dp, const char* topic)
+{
+    TopicImpl* t = testTopic(dp, topic);
+    PublisherImpl* p = t ? DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0) : nullptr;
+    return p ? PublisherCreateDataWriter(p, t, &DDS_DATAWRITER_QOS_DEFAULT, nullptr, 0) : nullptr;
+}
+
+DataReaderImpl* readerOf(DomainParticipantImpl* dp, const char* topic)
+{
+    TopicImpl* t = testTopic(dp, topic);
+    SubscriberImpl* s = t ? DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0) : nullptr;
+    return s ? SubscriberCreateDataReader(s, &t->m_description, &DDS_DATAREADER_QOS_DEFAULT, nullptr, 0) : nullptr;
+}
+
+// Whether SEDP knows a user writer of that participant.
+bool hasUserWriterOf(DomainParticipantImpl* dp, const GuidPrefix_t& p)
+{
+    return omktest::UnderParticipantLock(dp, [&] {
+        for (DiscoveryWriterMap::iterator it = dp->m_sedp->m_remoteWriter->begin(); it != dp->m_sedp->m_remoteWriter->end(); ++it)
+            if (GuidPrefixCompare(&it->first.m_prefix, &p) == 0 && (it->first.m_entityId.entityKind & 0xC0) == 0) return true;
+        return false;
+    });
+}
+
 bool waitListing(DomainParticipantImpl* dp, const std::vector<GuidPrefix_t>& all, milliseconds limit)
 {
     return waitUntil(limit, [&] {
@@ -210,9 +240,11 @@ TEST_F(SpdpProcesses, ARestartUnderTheSamePrefixWithANewCreationTimeReassociates
         return [&, waitForGo](const omktest::PeerProcess::Channel& c) {
             if (waitForGo && !c.expect('g', milliseconds(8000))) return 2;
             DomainParticipantImpl* dp = makePeer(q, &theirs);
-            const bool ok = dp && waitListing(dp, {mine}, milliseconds(2000));
+            // both lives announce a writer under the same GUID, from sequence number 1
+            const bool ok = dp && writerOf(dp, "RestartT") && waitListing(dp, {mine}, milliseconds(2000));
             c.send(ok ? 'L' : 'F');
             c.expect('q', milliseconds(8000));
+            if (dp) DomainParticipantDeleteContainedEntities(dp);
             dropPeer(dp);
             return ok ? 0 : 1;
         };
@@ -224,6 +256,7 @@ TEST_F(SpdpProcesses, ARestartUnderTheSamePrefixWithANewCreationTimeReassociates
     ASSERT_NE(nullptr, dp);
     ASSERT_EQ('L', first.channel().receive(milliseconds(3000)));
     ASSERT_TRUE(waitListing(dp, {theirs}, milliseconds(2000)));
+    EXPECT_TRUE(waitUntil(milliseconds(2000), [&] { return hasUserWriterOf(dp, theirs); }));
     auto createdOf = [&] {
         return omktest::UnderParticipantLock(dp, [&] {
             DiscoveryDPInfo* i = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &theirs);
@@ -240,6 +273,8 @@ TEST_F(SpdpProcesses, ARestartUnderTheSamePrefixWithANewCreationTimeReassociates
         return now.sec != 0 && (now.sec != before.sec || now.nanosec != before.nanosec);
     })) << "re-associated with the new creation time";
     EXPECT_TRUE(hasRemoteWriter(dp, theirs, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
+    // The earlier life's endpoints went with it; the new life's writer is learnt afresh.
+    EXPECT_TRUE(waitUntil(milliseconds(2000), [&] { return hasUserWriterOf(dp, theirs); }));
     EXPECT_EQ(2u, listed(dp));
     stopPeer(second);
     dropPeer(dp);
@@ -323,19 +358,6 @@ TEST_F(SpdpProcesses, GatewayKindsDecideWhoListsWhom)
         for (size_t b = 0; b < n; b++)
             EXPECT_EQ(accepts(a, b), lists(dps[a], prefixes[b])) << "kind " << kinds[a] << " hearing kind " << kinds[b];
     for (DomainParticipantImpl* dp : dps) dropPeer(dp);
-}
-
-TopicImpl* testTopic(DomainParticipantImpl* dp, const char* name)
-{
-    if (omktest::RegisterTestTypes(dp) != DDS_RETCODE_OK) return nullptr;
-    return DomainParticipantCreateTopic(dp, name, "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
-}
-
-DataReaderImpl* readerOf(DomainParticipantImpl* dp, const char* topic)
-{
-    TopicImpl* t = testTopic(dp, topic);
-    SubscriberImpl* s = t ? DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0) : nullptr;
-    return s ? SubscriberCreateDataReader(s, &t->m_description, &DDS_DATAREADER_QOS_DEFAULT, nullptr, 0) : nullptr;
 }
 
 TEST_F(SpdpProcesses, PrematchingKeepsParticipantsApartUntilTheyShareATopic)
