@@ -11,12 +11,12 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainTwoInOneProcess = 203,
     kDomainSigkill = 204,
     kDomainSampleExchange = 205,
-    kDomainProcessesList = 206,
-    kDomainRestart = 207,
-    kDomainIgnoreAcrossProcesses = 208,
-    kDomainGatewayKinds = 209,
-    kDomainPrematchAcrossProcesses = 210,
-    kDomainSilentProbe = 211,
+    kDomainProcessesList = 208,
+    kDomainRestart = 209,
+    kDomainIgnoreAcrossProcesses = 210,
+    kDomainGatewayKinds = 211,
+    kDomainPrematchAcrossProcesses = 212,
+    kDomainSilentProbe = 213,
 };
 
 }  // namespace omktest
