@@ -4,7 +4,9 @@
 // finding each other over loopback.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -602,8 +604,11 @@ struct TcpPort {
             return;
         port = ntohs(a.sin_port);
         if (silent) {
-            filler = socket(AF_INET, SOCK_STREAM, 0);
-            if (connect(filler, (sockaddr*)&a, sizeof a) != 0) port = 0;
+            // the one connection the queue takes; bounded, though loopback completes it at once
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            pollfd p{filler, POLLOUT, 0};
+            if (connect(filler, (sockaddr*)&a, sizeof a) != 0 && (errno != EINPROGRESS || poll(&p, 1, 2000) != 1))
+                port = 0;
         }
     }
     ~TcpPort()
@@ -642,8 +647,8 @@ TEST(SpdpDiscovery, AProbeThatNeverHearsBackStallsNoOtherAnnouncement)
     auto msSince = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(); };
     EXPECT_EQ(1, hanging.arrive(dp));
     EXPECT_LT(msSince(), 1000) << "associated without waiting for the probe";
+    QNThreadMutexAcquire(&dp->m_dpRscLock);  // held on: the probe applies its result only after
     EXPECT_EQ(1, sorted.arrive(dp));
-    QNThreadMutexAcquire(&dp->m_dpRscLock);
     EXPECT_TRUE(known(dp, mute));
     EXPECT_EQ("2 1 ", metaOrder(dp, later)) << "the announced order first";
     QNThreadMutexRelease(&dp->m_dpRscLock);
