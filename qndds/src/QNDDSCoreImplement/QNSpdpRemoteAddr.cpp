@@ -585,9 +585,13 @@ static int probeEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
         event->duration = kProbeLookMs;
     }
     if (!lookAtSets(job, monotonicMs() >= job->deadline)) return 0;
-    job->finished = true;
     DomainParticipantImpl* dp = job->dp;
-    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    // Teardown holds the participant's lock while it stops this timer: never
+    // wait for the lock then (the DELETING call follows).
+    while (QNThreadMutexAcquireWTime(&dp->m_dpRscLock, kProbeLookMs) != 0) {
+        if (job->timer->getStop()) return 0;
+    }
+    job->finished = true;
     // Torn down meanwhile: the participant's maps are gone; nothing is applied.
     if (dp->m_spdp && dp->m_spdp->m_discParts) {
         if (job->sets[0].use == PROBE_CONNECT_WRITER) {
