@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "FactorySupport.h"
 #include "QNSedpRemote.h"
 #include "QNSpdpReception.h"
+#include "QNTimer.h"
 #include "QNTypeToString.h"
 #include "SubscriberImpl.h"
 #include "SystemConfiguration.h"
@@ -679,6 +681,62 @@ TEST(SpdpDiscovery, AProbeThatNeverHearsBackStallsNoOtherAnnouncement)
     dropParticipant(dp);
     dropParticipant(other);
     g_qnddsSysConfig.m_auto_sort_timeout = timeout;
+}
+
+// Teardown holds the participant's lock while it stops the timer: a probe
+// ending just then gives up on the lock and lets the stop end.
+TEST(SpdpDiscovery, AProbeEndingWhileItsTimerStopsUnderTheLockLetsTheStopEnd)
+{
+    DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("spdp-discovery");
+    ASSERT_NE(nullptr, f);
+    DDS_DomainParticipantQos q;
+    ASSERT_EQ(0, DDS_DefaultDomainParticipantQosInitial(&q));
+    // not enabled: its records exist, it sends nothing; the probe runs on a timer of the test's
+    DomainParticipantImpl* dp = DomainParticipantFactoryCreateParticipantNotEnabled(f, omktest::kDomainProbeStop, &q, nullptr, 0);
+    DDS_DomainParticipantQosDestroy(&q);
+    ASSERT_NE(nullptr, dp);
+    QNTimer timer;
+    ASSERT_EQ(0, timer.startTimer(0xFFFFFFFFu));
+    QNTimer* own = dp->m_spdp->m_timer;
+    dp->m_spdp->m_timer = &timer;
+    const QN_UINT32 timeout = g_qnddsSysConfig.m_auto_sort_timeout;
+    g_qnddsSysConfig.m_auto_sort_timeout = 30;
+    TcpPort silent(true);
+    ASSERT_NE(0, silent.port);
+    DiscoveryDPInfo info;
+    memset((void*)&info, 0, sizeof info);
+    info.m_pData.m_rtpsData.m_header.m_guidPrefix = prefixOf(90);
+    info.m_pData.m_rtpsData.m_ddsversion[0] = 0x02;
+    info.m_pData.m_rtpsData.m_ddsversion[1] = 0x44;
+    const QN_UINT8 lo[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
+    for (int i = 0; i < 2; i++)
+        LocatorListInsert(&info.m_pData.m_rtpsData.m_locaInfo.m_metaUnicastAddrs, LOCATOR_KIND_UDPv4, silent.port, lo);
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    const Clock::time_point start = Clock::now();
+    ASSERT_EQ(0, QNSpdpProbeParticipantLater(dp->m_spdp, &info, true));
+    // Past its time-out the probe's last call tries for the lock; its event
+    // stays out of the timer's map while the call runs.
+    const bool waiting = [&] {
+        const Clock::time_point end = start + std::chrono::milliseconds(2000);
+        for (;;) {
+            QNThreadMutexAcquire(&timer.m_lock);
+            const bool running = timer.m_events.empty();
+            QNThreadMutexRelease(&timer.m_lock);
+            if (running && Clock::now() - start > std::chrono::milliseconds(100)) return true;
+            if (Clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }();
+    EXPECT_TRUE(waiting);
+    auto stopping = std::async(std::launch::async, [&] { return timer.stopTimer(); });
+    const bool ended = stopping.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    QNThreadMutexRelease(&dp->m_dpRscLock);  // lets a stuck stop end either way
+    stopping.get();
+    EXPECT_TRUE(ended) << "the stop waited for a probe waiting for the lock";
+    dp->m_spdp->m_timer = own;
+    g_qnddsSysConfig.m_auto_sort_timeout = timeout;
+    LocatorListClear(&info.m_pData.m_rtpsData.m_locaInfo.m_metaUnicastAddrs);
+    dropParticipant(dp);
 }
 
 // Off until a participant's announcement, screened and matched here, reaches

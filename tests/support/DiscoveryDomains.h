@@ -17,6 +17,7 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainGatewayKinds = 211,
     kDomainPrematchAcrossProcesses = 212,
     kDomainSilentProbe = 213,
+    kDomainProbeStop = 214,
 };
 
 }  // namespace omktest
