@@ -1,11 +1,19 @@
 // Participant discovery's receiving side on real participants: screening and
 // association of announcements built here, leases with the built disposal,
-// and two participants of one process finding each other over loopback.
+// address probes off the receive path, and two participants of one process
+// finding each other over loopback.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <errno.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -18,8 +26,10 @@
 #include "FactorySupport.h"
 #include "QNSedpRemote.h"
 #include "QNSpdpReception.h"
+#include "QNTimer.h"
 #include "QNTypeToString.h"
 #include "SubscriberImpl.h"
+#include "SystemConfiguration.h"
 #include "TestTypePlugin.h"
 #include "TopicImpl.h"
 
@@ -106,6 +116,19 @@ struct Announcement {
         data.m_inlineQos.m_paraInfo.m_createTime.sec = created;
     }
     ~Announcement() { SPDPParticipantDataDestroySample(NULL, sample, NULL); }
+
+    // Announces these metatraffic unicast locators (127.0.0.x at a port) instead.
+    void metaUnicast(const std::vector<std::pair<QN_UINT8, QN_UINT16>>& locators)
+    {
+        LocatorList_t* l = &sample->m_rtpsData.m_locaInfo.m_metaUnicastAddrs;
+        LocatorListClear(l);
+        for (const auto& a : locators) {
+            const QN_UINT8 ip[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, a.first};
+            LocatorListInsert(l, LOCATOR_KIND_UDPv4, a.second, ip);
+        }
+        MessageBlockInit(&payload, buffer, sizeof buffer, NULL, false);
+        EXPECT_EQ(0, SPDPParticipantDataSerialize(sample, &payload, true, NULL));
+    }
 
     // Screening, then delivery as the reader would make it; the screening's answer.
     QN_INT32 arrive(DomainParticipantImpl* dp)
@@ -562,6 +585,157 @@ TEST(SedpRemote, RemoteWritersMatchLocalReadersOfTheirTopicAndType)
     }
     QNThreadMutexRelease(&dp->m_dpRscLock);
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
+    dropParticipant(dp);
+}
+
+// A TCP listener on 127.0.0.1; with a full accept queue, connects to it
+// never complete (nothing answers their SYN).
+struct TcpPort {
+    int fd = -1;
+    int filler = -1;
+    QN_UINT16 port = 0;
+    explicit TcpPort(bool silent)
+    {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        inet_aton("127.0.0.1", &a.sin_addr);
+        socklen_t len = sizeof a;
+        if (bind(fd, (sockaddr*)&a, sizeof a) != 0 || listen(fd, silent ? 0 : 8) != 0 ||
+            getsockname(fd, (sockaddr*)&a, &len) != 0)
+            return;
+        port = ntohs(a.sin_port);
+        if (silent) {
+            // the one connection the queue takes; bounded, though loopback completes it at once
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            pollfd p{filler, POLLOUT, 0};
+            if (connect(filler, (sockaddr*)&a, sizeof a) != 0 && (errno != EINPROGRESS || poll(&p, 1, 2000) != 1))
+                port = 0;
+        }
+    }
+    ~TcpPort()
+    {
+        if (filler >= 0) close(filler);
+        close(fd);
+    }
+};
+
+std::string metaOrder(DomainParticipantImpl* dp, const GuidPrefix_t& p)
+{
+    DiscoveryDPInfo* i = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p);
+    if (!i) return "gone";
+    std::string s;
+    const LocatorList_t& l = i->m_pData.m_rtpsData.m_locaInfo.m_metaUnicastAddrs;
+    for (QN_UINT32 k = 0; k < l.m_size; k++) s += std::to_string(LocatorListConstAt(&l, k)->address[15]) + " ";
+    return s;
+}
+
+TEST(SpdpDiscovery, AProbeThatNeverHearsBackStallsNoOtherAnnouncement)
+{
+    const QN_UINT32 domain = omktest::kDomainSilentProbe;
+    DomainParticipantImpl* dp = makeParticipant(domain);
+    ASSERT_NE(nullptr, dp);
+    const QN_UINT32 timeout = g_qnddsSysConfig.m_auto_sort_timeout;
+    g_qnddsSysConfig.m_auto_sort_timeout = 3000;  // a probe that waits it out would show
+    TcpPort silent(true), open(false);
+    ASSERT_NE(0, silent.port);
+    ASSERT_NE(0, open.port);
+    const GuidPrefix_t mute = prefixOf(80), later = prefixOf(81);
+    Announcement hanging(mute, 1, 1, "m");
+    hanging.metaUnicast({{1, silent.port}, {1, silent.port}});
+    Announcement sorted(later, 1, 1, "s");
+    sorted.metaUnicast({{2, open.port}, {1, open.port}});  // only 127.0.0.1 answers
+    const Clock::time_point start = Clock::now();
+    auto msSince = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(); };
+    EXPECT_EQ(1, hanging.arrive(dp));
+    EXPECT_LT(msSince(), 1000) << "associated without waiting for the probe";
+    QNThreadMutexAcquire(&dp->m_dpRscLock);  // held on: the probe applies its result only after
+    EXPECT_EQ(1, sorted.arrive(dp));
+    EXPECT_TRUE(known(dp, mute));
+    EXPECT_EQ("2 1 ", metaOrder(dp, later)) << "the announced order first";
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(2000), [&] { return metaOrder(dp, later) == "1 2 "; }))
+        << "the probe's result is applied when it ends";
+    // A real participant's announcement goes through the receive path meanwhile.
+    DomainParticipantImpl* other = makeParticipant(domain);
+    ASSERT_NE(nullptr, other);
+    EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(2000), [&] { return known(dp, other->m_prefix); }));
+    EXPECT_LT(msSince(), 3000) << "before the silent probe gave up";
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    EXPECT_EQ("1 1 ", metaOrder(dp, mute));
+    // Remote writers announcing TCP locators of their own: connected later too.
+    const GUID_t reachable = guidOf(later, 1, 0x02), mutedWriter = guidOf(later, 2, 0x02);
+    for (const auto& w : {std::make_pair(reachable, open.port), std::make_pair(mutedWriter, silent.port)}) {
+        DiscoveredWriterData* wd = userWriterData(w.first, DDS_AUTOMATIC_LIVELINESS_QOS, 100000);
+        const QN_UINT8 ip[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
+        LocatorListInsert(&wd->m_rtpsWriterInfo.m_unicastLocatorList, LOCATOR_KIND_TCPv4, w.second, ip);
+        EXPECT_EQ(0, QNSedpAddDiscoveredDataWriter(dp->m_sedp, &w.first, wd));
+        DiscoveredWriterDataDestroySample(NULL, wd, NULL);
+    }
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    auto connections = [&](const GUID_t& w) { return dp->m_sedp->m_remoteWriter->find(w)->second->m_remoteAddr.m_connectionLocatorNum; };
+    EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(2000), [&] { return connections(reachable) == 1; }));
+    EXPECT_EQ(0u, omktest::UnderParticipantLock(dp, [&] { return connections(mutedWriter); }));
+    EXPECT_LT(msSince(), 3000) << "the writers' probes ran beside the silent one";
+    // Deleted while the silent probe still runs: its end touches nothing of the participant.
+    dropParticipant(dp);
+    dropParticipant(other);
+    g_qnddsSysConfig.m_auto_sort_timeout = timeout;
+}
+
+// Teardown holds the participant's lock while it stops the timer: a probe
+// ending just then gives up on the lock and lets the stop end.
+TEST(SpdpDiscovery, AProbeEndingWhileItsTimerStopsUnderTheLockLetsTheStopEnd)
+{
+    DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("spdp-discovery");
+    ASSERT_NE(nullptr, f);
+    DDS_DomainParticipantQos q;
+    ASSERT_EQ(0, DDS_DefaultDomainParticipantQosInitial(&q));
+    // not enabled: its records exist, it sends nothing; the probe runs on a timer of the test's
+    DomainParticipantImpl* dp = DomainParticipantFactoryCreateParticipantNotEnabled(f, omktest::kDomainProbeStop, &q, nullptr, 0);
+    DDS_DomainParticipantQosDestroy(&q);
+    ASSERT_NE(nullptr, dp);
+    QNTimer timer;
+    ASSERT_EQ(0, timer.startTimer(0xFFFFFFFFu));
+    QNTimer* own = dp->m_spdp->m_timer;
+    dp->m_spdp->m_timer = &timer;
+    const QN_UINT32 timeout = g_qnddsSysConfig.m_auto_sort_timeout;
+    g_qnddsSysConfig.m_auto_sort_timeout = 30;
+    TcpPort silent(true);
+    ASSERT_NE(0, silent.port);
+    DiscoveryDPInfo info;
+    memset((void*)&info, 0, sizeof info);
+    info.m_pData.m_rtpsData.m_header.m_guidPrefix = prefixOf(90);
+    info.m_pData.m_rtpsData.m_ddsversion[0] = 0x02;
+    info.m_pData.m_rtpsData.m_ddsversion[1] = 0x44;
+    const QN_UINT8 lo[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
+    for (int i = 0; i < 2; i++)
+        LocatorListInsert(&info.m_pData.m_rtpsData.m_locaInfo.m_metaUnicastAddrs, LOCATOR_KIND_UDPv4, silent.port, lo);
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    const Clock::time_point start = Clock::now();
+    ASSERT_EQ(0, QNSpdpProbeParticipantLater(dp->m_spdp, &info, true));
+    // Past its time-out the probe's last call tries for the lock; its event
+    // stays out of the timer's map while the call runs.
+    const bool waiting = [&] {
+        const Clock::time_point end = start + std::chrono::milliseconds(2000);
+        for (;;) {
+            QNThreadMutexAcquire(&timer.m_lock);
+            const bool running = timer.m_events.empty();
+            QNThreadMutexRelease(&timer.m_lock);
+            if (running && Clock::now() - start > std::chrono::milliseconds(100)) return true;
+            if (Clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }();
+    EXPECT_TRUE(waiting);
+    auto stopping = std::async(std::launch::async, [&] { return timer.stopTimer(); });
+    const bool ended = stopping.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    QNThreadMutexRelease(&dp->m_dpRscLock);  // lets a stuck stop end either way
+    stopping.get();
+    EXPECT_TRUE(ended) << "the stop waited for a probe waiting for the lock";
+    dp->m_spdp->m_timer = own;
+    g_qnddsSysConfig.m_auto_sort_timeout = timeout;
+    LocatorListClear(&info.m_pData.m_rtpsData.m_locaInfo.m_metaUnicastAddrs);
     dropParticipant(dp);
 }
 

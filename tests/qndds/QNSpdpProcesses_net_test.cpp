@@ -1,36 +1,37 @@
-// Two processes on loopback: each lists the other, and one killed without a
-// word is dropped by its peer within its lease plus a second.
+// Participants in separate processes on loopback: they list each other and
+// themselves, a killed one is dropped within its lease plus a second, a
+// restart under the same prefix re-associates, an ignored one stays out, and
+// with pre-matching two participants stay apart until they share a topic.
+// Gateway kinds are shown with several participants of one process.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "DiscoveryDomains.h"
 #include "DomainParticipantFactoryImpl.h"
 #include "DomainParticipantOperations.h"
 #include "FactorySupport.h"
+#include "PeerProcess.h"
+#include "PublisherImpl.h"
+#include "QNPropertyQos.h"
+#include "QNSedpRemote.h"
 #include "QNSpdpReception.h"
+#include "SubscriberImpl.h"
+#include "TestTypePlugin.h"
+#include "TopicImpl.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-DomainParticipantImpl* participantWithLease(QN_UINT32 domain, QN_UINT32 leaseMs)
-{
-    DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("spdp-processes");
-    if (!f) return nullptr;
-    DDS_DomainParticipantQos q;
-    if (DDS_DefaultDomainParticipantQosInitial(&q) != 0) return nullptr;
-    q.discovery_config.participant_liveliness_assert_period = DurationFromMillis(1000);
-    q.discovery_config.participant_liveliness_lease_duration = DurationFromMillis(leaseMs);
-    DomainParticipantImpl* dp = DomainParticipantFactoryCreateParticipant(f, domain, &q, nullptr, 0);
-    DDS_DomainParticipantQosDestroy(&q);
-    return dp;
-}
+using std::chrono::milliseconds;
 
 QN_UINT32 listed(DomainParticipantImpl* dp)
 {
@@ -51,18 +52,149 @@ bool waitUntil(std::chrono::milliseconds limit, const std::function<bool()>& con
     return true;
 }
 
-TEST(SpdpProcesses, AKilledPeerIsDroppedWithinItsLease)
+// A participant as the cases need it: announcement period 1 s, the given
+// lease, and optionally a fixed prefix, a gateway kind and pre-matching.
+struct PeerQos {
+    QN_UINT32 domain;
+    QN_UINT32 leaseMs = 3000;
+    DDS_GatewayQosPolicyKind gateway = DDS_NO_FORWARD_GATEWAY_QOS;
+    bool prematch = false;
+    std::vector<std::string> pdpDestinations;  // empty: the default multicast group
+};
+
+DomainParticipantImpl* makePeer(const PeerQos& o, const GuidPrefix_t* prefix = nullptr)
 {
-    const QN_UINT32 domain = omktest::kDomainSigkill;
+    DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("spdp-processes");
+    if (!f) return nullptr;
+    DDS_DomainParticipantQos q;
+    if (DDS_DefaultDomainParticipantQosInitial(&q) != 0) return nullptr;
+    q.discovery_config.participant_liveliness_assert_period = DurationFromMillis(1000);
+    q.discovery_config.participant_liveliness_lease_duration = DurationFromMillis(o.leaseMs);
+    q.gateway.kind = o.gateway;
+    bool ok = true;
+    if (o.gateway == DDS_SEDP_FORWARD_GATEWAY_QOS) {
+        // this kind needs two relays; loopback ones keep every packet here
+        for (const char* relay : {"udpv4://127.0.0.2//7410", "udpv4://127.0.0.3//7411"}) {
+            DDS_String r = (DDS_String)relay;
+            ok = ok && DDS_StringSeq_append_autosize(&q.gateway.relay_addresses.addresses, &r);
+        }
+    }
+    if (prefix) {
+        DDS_OctetSeq octets;
+        DDS_OctetSeq_initialize(&octets);
+        ok = DDS_OctetSeq_from_array(&octets, reinterpret_cast<const DDS_Octet*>(prefix), sizeof(GuidPrefix_t)) &&
+             DDS_PropertyQos_AppendBinaryProperty(&q.property, "qndds.sys.guid.prefix", &octets, false);
+        DDS_OctetSeq_finalize(&octets);
+    }
+    for (const std::string& d : o.pdpDestinations) {
+        DDS_String text = (DDS_String)d.c_str();
+        ok = ok && DDS_StringSeq_append_autosize(&q.pdp_destination_addresses.addresses, &text);
+    }
+    if (ok && o.prematch) ok = DDS_PropertyQos_AppendProperty(&q.property, "qndds.topic_prematch", "true", false);
+    DomainParticipantImpl* dp = ok ? DomainParticipantFactoryCreateParticipant(f, o.domain, &q, nullptr, 0) : nullptr;
+    DDS_DomainParticipantQosDestroy(&q);
+    return dp;
+}
+
+void dropPeer(DomainParticipantImpl* dp)
+{
+    if (dp) DomainParticipantFactoryDeleteParticipant(DomainParticipantFactoryPeekInstance(), dp);
+}
+
+GuidPrefix_t prefixOf(QN_UINT32 test, QN_UINT32 n)
+{
+    GuidPrefix_t p;
+    p.m_hostId = 0x7F000001;
+    p.m_processId = 0x65000000u + test;
+    p.m_participantId = n;
+    return p;
+}
+
+bool lists(DomainParticipantImpl* dp, const GuidPrefix_t& p)
+{
+    return omktest::UnderParticipantLock(dp, [&] { return QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p) != nullptr; });
+}
+
+bool holdsBack(DomainParticipantImpl* dp, const GuidPrefix_t& p)
+{
+    return omktest::UnderParticipantLock(dp, [&] {
+        return dp->m_spdp->m_preDiscParts && dp->m_spdp->m_preDiscParts->find(p) != dp->m_spdp->m_preDiscParts->end();
+    });
+}
+
+bool hasRemoteWriter(DomainParticipantImpl* dp, const GuidPrefix_t& p, const EntityId_t& id)
+{
+    return omktest::UnderParticipantLock(dp, [&] {
+        GUID_t g = {p, id};
+        return dp->m_sedp->m_remoteWriter->find(g) != dp->m_sedp->m_remoteWriter->end();
+    });
+}
+
+TopicImpl* testTopic(DomainParticipantImpl* dp, const char* name)
+{
+    if (omktest::RegisterTestTypes(dp) != DDS_RETCODE_OK) return nullptr;
+    return DomainParticipantCreateTopic(dp, name, "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+}
+
+DataWriterImpl* writerOf(DomainParticipantImpl* dp, const char* topic)
+{
+    TopicImpl* t = testTopic(dp, topic);
+    PublisherImpl* p = t ? DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0) : nullptr;
+    return p ? PublisherCreateDataWriter(p, t, &DDS_DATAWRITER_QOS_DEFAULT, nullptr, 0) : nullptr;
+}
+
+DataReaderImpl* readerOf(DomainParticipantImpl* dp, const char* topic)
+{
+    TopicImpl* t = testTopic(dp, topic);
+    SubscriberImpl* s = t ? DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0) : nullptr;
+    return s ? SubscriberCreateDataReader(s, &t->m_description, &DDS_DATAREADER_QOS_DEFAULT, nullptr, 0) : nullptr;
+}
+
+// Whether SEDP knows a user writer of that participant.
+bool hasUserWriterOf(DomainParticipantImpl* dp, const GuidPrefix_t& p)
+{
+    return omktest::UnderParticipantLock(dp, [&] {
+        for (DiscoveryWriterMap::iterator it = dp->m_sedp->m_remoteWriter->begin(); it != dp->m_sedp->m_remoteWriter->end(); ++it)
+            if (GuidPrefixCompare(&it->first.m_prefix, &p) == 0 && (it->first.m_entityId.entityKind & 0xC0) == 0) return true;
+        return false;
+    });
+}
+
+bool waitListing(DomainParticipantImpl* dp, const std::vector<GuidPrefix_t>& all, milliseconds limit)
+{
+    return waitUntil(limit, [&] {
+        for (const GuidPrefix_t& p : all)
+            if (!lists(dp, p)) return false;
+        return true;
+    });
+}
+
+// Tells the peer to end and expects it to end well.
+void stopPeer(omktest::PeerProcess& peer)
+{
+    peer.channel().send('q');
+    EXPECT_EQ(0, peer.reap(milliseconds(3000)));
+}
+
+// Every test leaves no factory behind, so the next one forks a clean process.
+class SpdpProcesses : public ::testing::Test {
+protected:
+    void TearDown() override { DomainParticipantFactoryFinalizeInstance(); }
+};
+
+TEST_F(SpdpProcesses, AKilledPeerIsDroppedWithinItsLease)
+{
+    PeerQos q;
+    q.domain = omktest::kDomainSigkill;
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        DomainParticipantImpl* dp = participantWithLease(domain, 3000);
+        DomainParticipantImpl* dp = makePeer(q);
         // lists the parent, then waits to be killed (bounded, never left behind)
         waitUntil(std::chrono::milliseconds(10000), [&] { return dp && listed(dp) >= 2 && false; });
         _exit(dp ? 0 : 1);
     }
-    DomainParticipantImpl* dp = participantWithLease(domain, 3000);
+    DomainParticipantImpl* dp = makePeer(q);
     ASSERT_NE(nullptr, dp);
     EXPECT_TRUE(waitUntil(std::chrono::milliseconds(2000), [&] { return listed(dp) == 2; }))
         << "itself and the child";
@@ -73,6 +205,200 @@ TEST(SpdpProcesses, AKilledPeerIsDroppedWithinItsLease)
     EXPECT_TRUE(waitUntil(std::chrono::milliseconds(4000), [&] { return listed(dp) == 1; }));
     EXPECT_LE(Clock::now() - killed, std::chrono::milliseconds(4000));
     DomainParticipantFactoryDeleteParticipant(DomainParticipantFactoryPeekInstance(), dp);
+}
+
+TEST_F(SpdpProcesses, TwoProcessesListEachOtherAndThemselvesWithinTwoSeconds)
+{
+    const GuidPrefix_t mine = prefixOf(1, 1), theirs = prefixOf(1, 2);
+    PeerQos q;
+    q.domain = omktest::kDomainProcessesList;
+    omktest::PeerProcess peer;
+    ASSERT_TRUE(peer.start([&](const omktest::PeerProcess::Channel& c) {
+        DomainParticipantImpl* dp = makePeer(q, &theirs);
+        const bool ok = dp && waitListing(dp, {mine, theirs}, milliseconds(2000)) && listed(dp) == 2;
+        c.send(ok ? 'L' : 'F');
+        c.expect('q', milliseconds(5000));
+        dropPeer(dp);
+        return ok ? 0 : 1;
+    }));
+    DomainParticipantImpl* dp = makePeer(q, &mine);
+    ASSERT_NE(nullptr, dp);
+    EXPECT_TRUE(waitListing(dp, {mine, theirs}, milliseconds(2000)));
+    EXPECT_EQ(2u, listed(dp));
+    EXPECT_EQ('L', peer.channel().receive(milliseconds(3000))) << "the peer lists both as well";
+    stopPeer(peer);
+    dropPeer(dp);
+}
+
+TEST_F(SpdpProcesses, ARestartUnderTheSamePrefixWithANewCreationTimeReassociates)
+{
+    const GuidPrefix_t mine = prefixOf(2, 1), theirs = prefixOf(2, 2);
+    PeerQos q;
+    q.domain = omktest::kDomainRestart;
+    q.leaseMs = 30000;  // the old record must go by the restart, never by its lease
+    auto body = [&](bool waitForGo) {
+        return [&, waitForGo](const omktest::PeerProcess::Channel& c) {
+            if (waitForGo && !c.expect('g', milliseconds(8000))) return 2;
+            DomainParticipantImpl* dp = makePeer(q, &theirs);
+            // both lives announce a writer under the same GUID, from sequence number 1
+            const bool ok = dp && writerOf(dp, "RestartT") && waitListing(dp, {mine}, milliseconds(2000));
+            c.send(ok ? 'L' : 'F');
+            c.expect('q', milliseconds(8000));
+            if (dp) DomainParticipantDeleteContainedEntities(dp);
+            dropPeer(dp);
+            return ok ? 0 : 1;
+        };
+    };
+    omktest::PeerProcess first, second;
+    ASSERT_TRUE(first.start(body(false)));
+    ASSERT_TRUE(second.start(body(true)));
+    DomainParticipantImpl* dp = makePeer(q, &mine);
+    ASSERT_NE(nullptr, dp);
+    ASSERT_EQ('L', first.channel().receive(milliseconds(3000)));
+    ASSERT_TRUE(waitListing(dp, {theirs}, milliseconds(2000)));
+    EXPECT_TRUE(waitUntil(milliseconds(2000), [&] { return hasUserWriterOf(dp, theirs); }));
+    auto createdOf = [&] {
+        return omktest::UnderParticipantLock(dp, [&] {
+            DiscoveryDPInfo* i = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &theirs);
+            return i ? i->m_createTime : DDS_Time_t{0, 0};
+        });
+    };
+    const DDS_Time_t before = createdOf();
+    first.kill();
+    first.reap(milliseconds(2000));
+    second.channel().send('g');
+    EXPECT_EQ('L', second.channel().receive(milliseconds(3000))) << "the restarted one lists us again";
+    EXPECT_TRUE(waitUntil(milliseconds(2000), [&] {
+        const DDS_Time_t now = createdOf();
+        return now.sec != 0 && (now.sec != before.sec || now.nanosec != before.nanosec);
+    })) << "re-associated with the new creation time";
+    EXPECT_TRUE(hasRemoteWriter(dp, theirs, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
+    // The earlier life's endpoints went with it; the new life's writer is learnt afresh.
+    EXPECT_TRUE(waitUntil(milliseconds(2000), [&] { return hasUserWriterOf(dp, theirs); }));
+    EXPECT_EQ(2u, listed(dp));
+    stopPeer(second);
+    dropPeer(dp);
+}
+
+TEST_F(SpdpProcesses, AnIgnoredParticipantStaysOut)
+{
+    const GuidPrefix_t mine = prefixOf(3, 1), theirs = prefixOf(3, 2);
+    PeerQos q;
+    q.domain = omktest::kDomainIgnoreAcrossProcesses;
+    omktest::PeerProcess peer;
+    ASSERT_TRUE(peer.start([&](const omktest::PeerProcess::Channel& c) {
+        DomainParticipantImpl* dp = makePeer(q, &theirs);
+        c.send(dp ? 'R' : 'F');
+        c.expect('q', milliseconds(8000));
+        dropPeer(dp);
+        return dp ? 0 : 1;
+    }));
+    DomainParticipantImpl* dp = makePeer(q, &mine);
+    ASSERT_NE(nullptr, dp);
+    ASSERT_EQ('R', peer.channel().receive(milliseconds(3000)));
+    ASSERT_TRUE(waitListing(dp, {theirs}, milliseconds(2000)));
+    DDS_InstanceHandle_t h;
+    memset(&h, 0, sizeof h);
+    memcpy(h.value, &theirs, sizeof theirs);
+    memcpy(h.value + sizeof theirs, &ENTITYID_PARTICIPANT, sizeof(EntityId_t));
+    h.valid = QN_TRUE;
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantIgnoreParticipant(dp, &h));
+    EXPECT_FALSE(lists(dp, theirs));
+    EXPECT_FALSE(hasRemoteWriter(dp, theirs, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
+    // A later announcement of the ignored one registers its announcing writer
+    // again in the screening; association still declines it.
+    EXPECT_TRUE(waitUntil(milliseconds(2500),
+                          [&] { return hasRemoteWriter(dp, theirs, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER); }))
+        << "another announcement arrived";
+    EXPECT_FALSE(lists(dp, theirs));
+    EXPECT_EQ(1u, listed(dp));
+    stopPeer(peer);
+    dropPeer(dp);
+}
+
+// Participants of one process meet over loopback exactly as those of two do.
+TEST_F(SpdpProcesses, GatewayKindsDecideWhoListsWhom)
+{
+    const DDS_GatewayQosPolicyKind kinds[] = {DDS_NO_FORWARD_GATEWAY_QOS,   DDS_SPDP_FORWARD_GATEWAY_QOS,
+                                              DDS_SEDP_FORWARD_GATEWAY_QOS, DDS_SEDP_FORWARD_GATEWAY_QOS,
+                                              DDS_USER_FORWARD_GATEWAY_QOS, DDS_USER_FORWARD_ONLY_GATEWAY_QOS};
+    const size_t n = sizeof kinds / sizeof kinds[0];
+    const QN_UINT32 domain = omktest::kDomainGatewayKinds;
+    // Gateways of the first three kinds hear announcements on unicast only:
+    // everyone also announces to the unicast ports of the first n indices.
+    std::vector<std::string> to = {"udpv4://239.255.0.1//" + std::to_string(7400 + 250 * domain)};
+    for (size_t i = 0; i < n; i++) to.push_back("udpv4://127.0.0.1//" + std::to_string(7410 + 250 * domain + 2 * i));
+    std::vector<GuidPrefix_t> prefixes;
+    std::vector<DomainParticipantImpl*> dps;
+    for (size_t i = 0; i < n; i++) {
+        prefixes.push_back(prefixOf(4, (QN_UINT32)i + 1));
+        PeerQos q;
+        q.domain = domain;
+        q.gateway = kinds[i];
+        q.pdpDestinations = to;
+        dps.push_back(makePeer(q, &prefixes.back()));
+        ASSERT_NE(nullptr, dps.back()) << i;
+    }
+    // The kind a receiver reads from an announcement; the last kind's name maps to none.
+    auto accepts = [&](size_t local, size_t remote) {
+        const int announced = kinds[remote] <= DDS_USER_FORWARD_GATEWAY_QOS ? (int)kinds[remote] : -1;
+        return announced >= 0 ? announced == (int)kinds[local] : kinds[local] == DDS_NO_FORWARD_GATEWAY_QOS;
+    };
+    // Screening registers every sender's announcing writer before the gateway
+    // decides: once all are there, every announcement has been judged.
+    EXPECT_TRUE(waitUntil(milliseconds(3000), [&] {
+        for (size_t a = 0; a < n; a++)
+            for (size_t b = 0; b < n; b++) {
+                if (!hasRemoteWriter(dps[a], prefixes[b], ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER)) return false;
+                if (accepts(a, b) && !lists(dps[a], prefixes[b])) return false;
+            }
+        return true;
+    }));
+    for (size_t a = 0; a < n; a++)
+        for (size_t b = 0; b < n; b++)
+            EXPECT_EQ(accepts(a, b), lists(dps[a], prefixes[b])) << "kind " << kinds[a] << " hearing kind " << kinds[b];
+    for (DomainParticipantImpl* dp : dps) dropPeer(dp);
+}
+
+TEST_F(SpdpProcesses, PrematchingKeepsParticipantsApartUntilTheyShareATopic)
+{
+    const GuidPrefix_t a = prefixOf(5, 1), b = prefixOf(5, 2);
+    PeerQos q;
+    q.domain = omktest::kDomainPrematchAcrossProcesses;
+    q.prematch = true;
+    omktest::PeerProcess peer;
+    ASSERT_TRUE(peer.start([&](const omktest::PeerProcess::Channel& c) {
+        DomainParticipantImpl* dp = makePeer(q, &b);
+        if (!dp || !readerOf(dp, "PrematchU")) return 1;
+        // held back: A's announcement (writer of T) came and was set aside
+        const bool held = waitUntil(milliseconds(3000), [&] { return holdsBack(dp, a); }) && !lists(dp, a);
+        c.send(held ? 'H' : 'F');
+        if (!c.expect('g', milliseconds(5000))) return 2;
+        if (!readerOf(dp, "PrematchT")) return 3;
+        const bool met = waitListing(dp, {a}, milliseconds(2000));
+        c.send(met ? 'L' : 'F');
+        c.expect('q', milliseconds(5000));
+        DomainParticipantDeleteContainedEntities(dp);
+        dropPeer(dp);
+        return held && met ? 0 : 4;
+    }));
+    DomainParticipantImpl* dp = makePeer(q, &a);
+    ASSERT_NE(nullptr, dp);
+    TopicImpl* t = testTopic(dp, "PrematchT");
+    ASSERT_NE(nullptr, t);
+    PublisherImpl* pub = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, pub);
+    ASSERT_NE(nullptr, PublisherCreateDataWriter(pub, t, &DDS_DATAWRITER_QOS_DEFAULT, nullptr, 0));
+    EXPECT_EQ('H', peer.channel().receive(milliseconds(4000))) << "B holds A back";
+    EXPECT_TRUE(waitUntil(milliseconds(3000), [&] { return holdsBack(dp, b); })) << "A holds B back";
+    EXPECT_FALSE(lists(dp, b));
+    peer.channel().send('g');
+    EXPECT_EQ('L', peer.channel().receive(milliseconds(3000))) << "B lists A once it reads T";
+    EXPECT_TRUE(waitListing(dp, {b}, milliseconds(2000)));
+    EXPECT_FALSE(holdsBack(dp, b));
+    stopPeer(peer);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
+    dropPeer(dp);
 }
 
 }  // namespace

@@ -18,8 +18,15 @@ enum DiscoveryDomain : QN_UINT32 {
     // Written as a number in the C test of the C entity interface.
     kDomainCInterface = 206,
     kDomainCppGeneratedTypes = 207,
-    kDomainCppPeers = 211,
-    kDomainCppFacade = 212,
+    kDomainCppPeers = 215,
+    kDomainCppFacade = 216,
+    kDomainProcessesList = 208,
+    kDomainRestart = 209,
+    kDomainIgnoreAcrossProcesses = 210,
+    kDomainGatewayKinds = 211,
+    kDomainPrematchAcrossProcesses = 212,
+    kDomainSilentProbe = 213,
+    kDomainProbeStop = 214,
 };
 
 }  // namespace omktest

@@ -24,4 +24,14 @@ inline DomainParticipantFactoryImpl* StartQuietFactory(const std::string& tag)
     return f;
 }
 
+// Runs f under the participant's lock and gives back its result.
+template <typename F>
+auto UnderParticipantLock(DomainParticipantImpl* dp, F f) -> decltype(f())
+{
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    auto r = f();
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    return r;
+}
+
 }  // namespace omktest

@@ -238,8 +238,12 @@ QN_INT32 QNSedpAddDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, Discove
         const LocatorList_t* uni = &wp.m_unicastLocatorList;
         const LocatorList_t* multi = &wp.m_multicastLocatorList;
         if (wp.m_writerSpecificLocators) {
-            if (QNSpdpRemoteAddrInfoInitial(&info->m_remoteAddr, dp, self->m_spdp, guid, uni, multi) != 0)
+            // connections to its TCP locators come from a probe off the receive thread
+            if (QNSpdpRemoteAddrInfoInitialUnprobed(&info->m_remoteAddr, dp, self->m_spdp, guid, uni, multi) != 0)
                 SEDP_LOG(QNLOG_ERROR, "self(%s) QNSpdpRemoteAddrInfoInitial for writer(%s) failed.", localText(self),
+                         GuidToString(guid));
+            else if (QNSpdpProbeWriterLater(self->m_spdp, guid, uni) != 0)
+                SEDP_LOG(QNLOG_WARNING, "self(%s) probe writer(%s) addresses failed.", localText(self),
                          GuidToString(guid));
         } else {
             dpLists(dp, *guid, &uni, &multi);

@@ -393,15 +393,10 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
     SPDPParticipantData& c = info->m_pData;
     DPLocatorInfo& li = c.m_rtpsData.m_locaInfo;
     GUID_t remote = {prefix, ENTITYID_PARTICIPANT};
-    QNSpdpProbeBudgetReset(spdp);
-    if (remoteKind != DDS_USER_FORWARD_GATEWAY_QOS) {
-        const Locator_t* first = LocatorListConstAt(&li.m_metaUnicastAddrs, 0);
-        const QN_UINT32 port = first ? first->port : 0;
-        QNSpdpSortLocatorList(spdp, c.m_rtpsData.m_ddsversion, &remote, &li.m_metaUnicastAddrs, port);
-        QNSpdpSortLocatorList(spdp, c.m_rtpsData.m_ddsversion, &remote, &li.m_userUnicastAddrs, port);
-    }
-    QN_INT32 rc = QNSpdpRemoteAddrInfoInitial(&info->m_remoteUserAddrs, info, spdp, &remote, &li.m_userUnicastAddrs,
-                                              &li.m_userMulticastAddrs);
+    // Association goes on with the announced order; the probes run later
+    // on the timer thread and their result is applied when they end.
+    QN_INT32 rc = QNSpdpRemoteAddrInfoInitialUnprobed(&info->m_remoteUserAddrs, info, spdp, &remote,
+                                                      &li.m_userUnicastAddrs, &li.m_userMulticastAddrs);
     if (rc != 0) {
         char* t = LocatorListToString(&li.m_userUnicastAddrs);
         RX_LOG(QNLOG_ERROR, "local(%s) initial remote(%s) user addr from unicast(%s) multicast() failed(%d).",
@@ -410,8 +405,8 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
         freeRecord(info);
         return -2;
     }
-    rc = QNSpdpRemoteAddrInfoInitial(&info->m_remoteMetaAddrs, info, spdp, &remote, &li.m_metaUnicastAddrs,
-                                     &li.m_metaMulticastAddrs);
+    rc = QNSpdpRemoteAddrInfoInitialUnprobed(&info->m_remoteMetaAddrs, info, spdp, &remote, &li.m_metaUnicastAddrs,
+                                             &li.m_metaMulticastAddrs);
     if (rc != 0) {
         char* t = LocatorListToString(&li.m_metaUnicastAddrs);
         RX_LOG(QNLOG_ERROR, "local(%s) initial remote(%s) meta addr from unicast(%s) multicast() failed(%d).",
@@ -420,6 +415,9 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
         freeRecord(info);
         return -2;
     }
+    // taken before the appointed addresses go in front: only announced ones are probed
+    if (QNSpdpProbeParticipantLater(spdp, info, remoteKind != DDS_USER_FORWARD_GATEWAY_QOS) != 0)
+        RX_LOG(QNLOG_WARNING, "local(%s) probe remote(%s) addresses failed.", localOf(spdp), GuidPrefixToString2(&prefix));
     if (remoteKind != DDS_USER_FORWARD_GATEWAY_QOS) takeAppointedAddresses(&c);
     const QN_UINT64 leaseMs = DurationGetMillisec(&c.m_rtpsData.m_leaseDuration);
     info->m_expireEvent =

@@ -2,7 +2,8 @@
 #define QNDDS_QNSPDPREMOTEADDR_H
 /* Send addresses of a remote participant or endpoint, and the reordering of
  * an announced unicast list by reachability. Runs under the participant's
- * m_dpRscLock held by the caller. */
+ * m_dpRscLock held by the caller; the ...Later probes then run on the
+ * participant's timer thread without it. */
 #include "Guid_t.h"
 #include "Locator_t.h"
 #include "QNNetwork.h"
@@ -28,16 +29,26 @@ QN_INT32 QNSpdpRemoteAddrInfoInitial(QNSpdpRemoteAddrInfo* info, const struct Di
                                      struct QNSpdp* spdp, const GUID_t* remote, const LocatorList_t* unicast,
                                      const LocatorList_t* multicast);
 QN_INT32 QNSpdpRemoteAddrInfoFinilize(QNSpdpRemoteAddrInfo* info);
-/* 0, or -1 when no candidate became usable; *timeLeftMs (when given) is the
- * probe's remaining time-out, shared by the probes of one association. */
+/* 0, or -1 when no candidate became usable within auto_sort_timeout. */
 QN_INT32 QNSpdpSortConnections(struct QNSpdp* spdp, QNNetLocator** candidates, QN_UINT32 n, QNNetLocator** active,
                                QN_UINT32* activeNum, const GUID_t* remote);
 /* 0 always; reachable locators move to the front. */
 QN_INT32 QNSpdpSortLocatorList(struct QNSpdp* spdp, const QN_UINT8 version[2], const GUID_t* remote,
                                LocatorList_t* list, QN_UINT32 port);
-/* The time the probes of one association may still take, in ms; a probe
- * spends from it. Reset by each association. */
-void QNSpdpProbeBudgetReset(struct QNSpdp* spdp);
+/* As QNSpdpRemoteAddrInfoInitial, without connecting: TCP locators get
+ * their socket addresses only, their connections come from a later probe. */
+QN_INT32 QNSpdpRemoteAddrInfoInitialUnprobed(QNSpdpRemoteAddrInfo* info, const struct DiscoveryDPInfo* dpInfo,
+                                             struct QNSpdp* spdp, const GUID_t* remote, const LocatorList_t* unicast,
+                                             const LocatorList_t* multicast);
+/* Probes a just associated participant's announced addresses (the
+ * reordering of its metatraffic and usertraffic unicast lists when reorder,
+ * and connections to its TCPv4 locators) on the timer thread, all within one
+ * auto_sort_timeout; the result is applied under m_dpRscLock to the record
+ * filed for that prefix when the probe ends. 0 (also when there is nothing
+ * to probe), or -1 when no probe could be started. */
+QN_INT32 QNSpdpProbeParticipantLater(struct QNSpdp* spdp, const struct DiscoveryDPInfo* info, bool reorder);
+/* The same for the TCPv4 locators a remote writer announced of its own. */
+QN_INT32 QNSpdpProbeWriterLater(struct QNSpdp* spdp, const GUID_t* writer, const LocatorList_t* unicast);
 QNDDS_END_C
 
 #endif /* QNDDS_QNSPDPREMOTEADDR_H */
