@@ -11,6 +11,9 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainTwoInOneProcess = 203,
     kDomainSigkill = 204,
     kDomainSampleExchange = 205,
+    // The tests of EndToEndProcesses_net_test run one after another, each
+    // reaping its peer first. Ids above 232 put the ports past 65535.
+    kDomainEndToEndProcesses = 231,
 };
 
 }  // namespace omktest
