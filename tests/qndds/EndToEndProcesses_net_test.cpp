@@ -165,6 +165,7 @@ struct Stream {
     bool reliable;
     QN_UINT32 count;
     std::vector<size_t> sizes;  // sample i has sizes[i % sizes.size()] bytes
+    QN_INT32 batch;             // samples per DATA_BATCH; 0 sends each alone
 };
 
 DDS_Duration_t millis(long ms)
@@ -219,6 +220,12 @@ struct TypedStreamWriter : StreamWriter {
         q.resource_limits.max_samples = 1024;
         q.resource_limits.max_samples_per_instance = 1024;
         q.protocol.rtps_reliable_writer.heartbeat_period = millis(50);
+        if (s.batch > 0) {
+            q.batch.enable = DDS_BOOLEAN_TRUE;
+            q.batch.max_samples = s.batch;
+            q.batch.max_data_bytes = 64 * 1024;
+            q.batch.max_flush_delay = millis(10);
+        }
         if (t != nullptr) {
             w = dynamic_cast<DDS::QNDDSDataWriter<typename Ty::T>*>(
                 side.pub->create_datawriter(t, q, nullptr, DDS::STATUS_MASK_NONE));
@@ -451,8 +458,8 @@ const QN_UINT32 kStream = 100000;
 TEST(EndToEndProcesses, BestEffortStreamsArriveInIncreasingOrderWithoutDuplicates)
 {
     const std::vector<Stream> streams = {
-        {"best-effort DDS_Bytes", kBytes, false, kStream, {32}},
-        {"best-effort DDS_KeyedString", kKeyed, false, kStream, {32}},
+        {"best-effort DDS_Bytes", kBytes, false, kStream, {32}, 0},
+        {"best-effort DDS_KeyedString", kKeyed, false, kStream, {32}, 0},
     };
     expectEveryOneOnceInOrder(streams, exchange(streams, 0.0));
 }
@@ -460,8 +467,8 @@ TEST(EndToEndProcesses, BestEffortStreamsArriveInIncreasingOrderWithoutDuplicate
 TEST(EndToEndProcesses, ReliableStreamsDeliverEverySampleOnceInOrder)
 {
     const std::vector<Stream> streams = {
-        {"reliable DDS_Bytes", kBytes, true, kStream, {32}},
-        {"reliable DDS_KeyedString", kKeyed, true, kStream, {32}},
+        {"reliable DDS_Bytes in batches of 32", kBytes, true, kStream, {32}, 32},
+        {"reliable DDS_KeyedString", kKeyed, true, kStream, {32}, 0},
     };
     expectEveryOneOnceInOrder(streams, exchange(streams, 0.0));
 }
@@ -469,8 +476,8 @@ TEST(EndToEndProcesses, ReliableStreamsDeliverEverySampleOnceInOrder)
 TEST(EndToEndProcesses, ReliableKeepAllRepairsTenPercentReceiveLoss)
 {
     const std::vector<Stream> streams = {
-        {"reliable DDS_Bytes, 10 % dropped", kBytes, true, kStream, {32}},
-        {"reliable DDS_KeyedString, 10 % dropped", kKeyed, true, kStream, {32}},
+        {"reliable DDS_Bytes in batches of 32, 10 % dropped", kBytes, true, kStream, {32}, 32},
+        {"reliable DDS_KeyedString, 10 % dropped", kKeyed, true, kStream, {32}, 0},
     };
     expectEveryOneOnceInOrder(streams, exchange(streams, 0.1));
 }
@@ -481,14 +488,14 @@ TEST(EndToEndProcesses, LargeSamplesReassembleWithTheirContents)
 {
     const std::vector<size_t> sizes = {5, 70000, 200 * 1024};
     const std::vector<Stream> streams = {
-        {"5 B, 70,000 B, 200 KB DDS_Bytes", kBytes, true, 30, sizes},
-        {"5 B, 70,000 B, 200 KB DDS_KeyedString", kKeyed, true, 30, sizes},
-        {"5 B, 70,000 B, 200 KB DDS_Bytes best-effort", kBytes, false, 30, sizes},
+        {"5 B, 70,000 B, 200 KB DDS_Bytes", kBytes, true, 30, sizes, 0},
+        {"5 B, 70,000 B, 200 KB DDS_KeyedString", kKeyed, true, 30, sizes, 0},
+        {"5 B, 70,000 B, 200 KB DDS_Bytes best-effort", kBytes, false, 30, sizes, 0},
     };
     expectEveryOneOnceInOrder(streams, exchange(streams, 0.0));
     const std::vector<Stream> lossy = {
-        {"5 B, 70,000 B, 200 KB DDS_Bytes, 10 % dropped", kBytes, true, 30, sizes},
-        {"5 B, 70,000 B, 200 KB DDS_KeyedString, 10 % dropped", kKeyed, true, 30, sizes},
+        {"5 B, 70,000 B, 200 KB DDS_Bytes, 10 % dropped", kBytes, true, 30, sizes, 0},
+        {"5 B, 70,000 B, 200 KB DDS_KeyedString, 10 % dropped", kKeyed, true, 30, sizes, 0},
     };
     expectEveryOneOnceInOrder(lossy, exchange(lossy, 0.1));
 }
