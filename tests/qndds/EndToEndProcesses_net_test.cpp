@@ -369,9 +369,10 @@ std::unique_ptr<StreamReader> makeReader(Side& side, const Stream& st, size_t ro
     return std::unique_ptr<StreamReader>(new TypedStreamReader<KeyedStringType>(side, st, row, lossy));
 }
 
-// Runs the streams from a forked writer process to readers in this one,
-// dropping the given share of what this process receives; what each reader
-// got, in the order of the streams.
+// Runs the streams from a forked writer process to readers in this one; with
+// a drop share, this process drops that share of the datagrams it receives
+// and delivers 2 % twice and 2 % after the next one. What each reader got,
+// in the order of the streams.
 std::vector<Received> exchange(const std::vector<Stream>& streams, double drop)
 {
     std::vector<Received> got(streams.size());
@@ -387,7 +388,7 @@ std::vector<Received> exchange(const std::vector<Stream>& streams, double drop)
     {
         // On before the receive threads start, so it applies to all of them.
         std::unique_ptr<omktest::UdpFaults> faults;
-        if (drop > 0) faults.reset(new omktest::UdpFaults(drop, 0.0, 0.0, 67));
+        if (drop > 0) faults.reset(new omktest::UdpFaults(drop, 0.02, 0.02, 67));
         Side side;
         EXPECT_TRUE(side.open(domain));
         std::vector<std::unique_ptr<StreamReader>> readers;
@@ -467,16 +468,18 @@ TEST(EndToEndProcesses, BestEffortStreamsArriveInIncreasingOrderWithoutDuplicate
 TEST(EndToEndProcesses, ReliableStreamsDeliverEverySampleOnceInOrder)
 {
     const std::vector<Stream> streams = {
-        {"reliable DDS_Bytes in batches of 32", kBytes, true, kStream, {32}, 32},
+        {"reliable DDS_Bytes in batches of 30", kBytes, true, kStream, {32}, 30},
         {"reliable DDS_KeyedString", kKeyed, true, kStream, {32}, 0},
     };
     expectEveryOneOnceInOrder(streams, exchange(streams, 0.0));
 }
 
+// The batched stream ends in a partial batch that the flush timer sends:
+// its last sample must be acknowledged too, or the writer waits for ever.
 TEST(EndToEndProcesses, ReliableKeepAllRepairsTenPercentReceiveLoss)
 {
     const std::vector<Stream> streams = {
-        {"reliable DDS_Bytes in batches of 32, 10 % dropped", kBytes, true, kStream, {32}, 32},
+        {"reliable DDS_Bytes in batches of 30, 10 % dropped", kBytes, true, kStream, {32}, 30},
         {"reliable DDS_KeyedString, 10 % dropped", kKeyed, true, kStream, {32}, 0},
     };
     expectEveryOneOnceInOrder(streams, exchange(streams, 0.1));
