@@ -6,7 +6,6 @@
 // behind. Every wait is bounded; the child is always reaped.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -377,8 +376,6 @@ std::vector<Received> exchange(const std::vector<Stream>& streams, double drop)
 {
     std::vector<Received> got(streams.size());
     const QN_UINT32 domain = omktest::kDomainEndToEndProcesses;
-    // A token to a peer that has died must fail, not end this process.
-    signal(SIGPIPE, SIG_IGN);
     EXPECT_EQ(1, nettest::taskCount()) << "a DDS thread is left from before: the fork would copy a torn state";
     omktest::PeerProcess child;
     if (!child.start([&](const omktest::PeerProcess::Channel& ch) { return writeStreams(ch, domain, streams); })) {
@@ -544,7 +541,6 @@ int disposeAndUnregister(const omktest::PeerProcess::Channel& ch, QN_UINT32 doma
 TEST(EndToEndProcesses, DisposeAndUnregisterReachTheReaderAsInstanceStates)
 {
     const QN_UINT32 domain = omktest::kDomainEndToEndProcesses;
-    signal(SIGPIPE, SIG_IGN);
     ASSERT_EQ(1, nettest::taskCount()) << "a DDS thread is left from before: the fork would copy a torn state";
     omktest::PeerProcess child;
     ASSERT_TRUE(child.start([&](const omktest::PeerProcess::Channel& ch) { return disposeAndUnregister(ch, domain); }));
@@ -598,6 +594,17 @@ TEST(EndToEndProcesses, DisposeAndUnregisterReachTheReaderAsInstanceStates)
         child.channel().send(kQuit);
     }
     EXPECT_EQ(0, child.reap(milliseconds(20000))) << "the writer process failed";
+}
+
+// A writer process that dies mid-stream must fail the test, not end it: a
+// token to a peer that has gone fails.
+TEST(EndToEndProcesses, TokenToAPeerThatEndedFails)
+{
+    omktest::PeerProcess child;
+    ASSERT_TRUE(child.start([](const omktest::PeerProcess::Channel&) { return 3; }));
+    EXPECT_EQ(0, child.channel().receive(milliseconds(5000)));  // closed, nothing sent
+    EXPECT_FALSE(child.channel().send(kQuit));
+    EXPECT_EQ(3, child.reap(milliseconds(5000)));
 }
 
 }  // namespace
