@@ -17,8 +17,12 @@ QN_INT32 QNSedpAssertWriterLiveliness(QNSedp*, const GUID_t*)
 {
     return g_liveAnswer;
 }
-QN_INT32 DataReaderImplSendAckNack(DataReaderImpl*, WriterSampleList*)
+QN_INT32 DataReaderImplSendAckNack(DataReaderImpl* dr, WriterSampleList*)
 {
+    // The participant discovers itself: its builtin readers ask too.
+    if (dr != nullptr && (dr->m_guid.m_entityId.entityKind & 0xC0) != 0) {
+        return 0;
+    }
     ++g_ackNacks;
     g_ackUnderParticipantLock =
         g_dpLock != nullptr && g_dpLock->m_lock.__data.__owner == (int)syscall(SYS_gettid);
