@@ -37,16 +37,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
+// Threads the process may hold before a fork: the main one, and under
+// ThreadSanitizer the sanitizer's own background thread.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kOwnThreads = 2;
 #else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
+constexpr int kOwnThreads = 1;
 #endif
 
 // Tokens between the two processes.
@@ -376,8 +372,9 @@ std::vector<Received> exchange(const std::vector<Stream>& streams, double drop)
 {
     std::vector<Received> got(streams.size());
     const QN_UINT32 domain = omktest::kDomainEndToEndProcesses;
-    EXPECT_EQ(1, nettest::taskCount()) << "a DDS thread is left from before: the fork would copy a torn state";
+    EXPECT_LE(nettest::taskCount(), kOwnThreads) << "a DDS thread is left from before: the fork would copy a torn state";
     omktest::PeerProcess child;
+    fflush(nullptr);  // the child must not inherit and repeat unwritten output
     if (!child.start([&](const omktest::PeerProcess::Channel& ch) { return writeStreams(ch, domain, streams); })) {
         ADD_FAILURE() << "fork";
         return got;
@@ -541,8 +538,9 @@ int disposeAndUnregister(const omktest::PeerProcess::Channel& ch, QN_UINT32 doma
 TEST(EndToEndProcesses, DisposeAndUnregisterReachTheReaderAsInstanceStates)
 {
     const QN_UINT32 domain = omktest::kDomainEndToEndProcesses;
-    ASSERT_EQ(1, nettest::taskCount()) << "a DDS thread is left from before: the fork would copy a torn state";
+    ASSERT_LE(nettest::taskCount(), kOwnThreads) << "a DDS thread is left from before: the fork would copy a torn state";
     omktest::PeerProcess child;
+    fflush(nullptr);
     ASSERT_TRUE(child.start([&](const omktest::PeerProcess::Channel& ch) { return disposeAndUnregister(ch, domain); }));
     std::string states;
     {
