@@ -5,6 +5,10 @@
 
 #include <string.h>
 
+#include <chrono>
+
+#include "PeerProcess.h"
+
 namespace {
 
 using Bytes = std::vector<QN_UINT8>;
@@ -229,6 +233,42 @@ TEST_F(BatchFixture, ResumeSendsHeldBatchesWhole)
     EXPECT_EQ(2u, U32(second, 32 + 20));
     EXPECT_EQ(1u, U32(second, 32 + 36));
     EXPECT_TRUE(rx.next(50).empty());
+}
+
+// Deleting the participant's entities while a batching writer's flush timer
+// is due: the timer's callback waits for the publisher's lock, so the
+// publisher must not hold it while it stops that timer, and the callback
+// must not touch the writer deleted meanwhile. Run in a child process that
+// is killed if it hangs.
+TEST(BatchTimer, DeletingAPublisherWhoseFlushTimerIsDueEnds)
+{
+    omktest::PeerProcess child;
+    ASSERT_TRUE(child.start([](const omktest::PeerProcess::Channel&) {
+        DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("batch-timer");
+        DomainParticipantImpl* dp =
+            f ? DomainParticipantFactoryCreateParticipant(f, 75, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0) : nullptr;
+        if (dp == nullptr || omktest::RegisterTestTypes(dp) != DDS_RETCODE_OK) return 1;
+        BytesSample s(8);
+        for (int i = 0; i < 150; ++i) {
+            TopicImpl* t = DomainParticipantCreateTopic(dp, "bytes", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+            PublisherImpl* p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+            DDS_DataWriterQos q;
+            DDS_DefaultDataWriterQosInitial(&q);
+            q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
+            q.batch.enable = true;
+            q.batch.max_samples = 3;
+            q.batch.max_flush_delay = {0, 1000000};
+            q.history.depth = 16;
+            DataWriterImpl* dw = t && p ? PublisherCreateDataWriter(p, t, &q, nullptr, 0) : nullptr;
+            DDS_DataWriterQosDestroy(&q);
+            if (dw == nullptr || DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 2;
+            if (DomainParticipantDeleteContainedEntities(dp) != DDS_RETCODE_OK) return 3;
+        }
+        DomainParticipantFactoryDeleteParticipant(f, dp);
+        DomainParticipantFactoryFinalizeInstance();
+        return 0;
+    }));
+    EXPECT_EQ(0, child.reap(std::chrono::milliseconds(20000)));
 }
 
 }  // namespace

@@ -459,6 +459,42 @@ TEST_F(ReliableFixture, AcknowledgedSamplesLeaveTheHistory)
     EXPECT_EQ(8u, sm->m_historyCache.num);  // the last eight stay
 }
 
+// A plain ACKNACK acknowledges everything below its base, whether the
+// writer batches or not: with the last sample acknowledged, a wait for
+// acknowledgements returns at once.
+TEST_F(ReliableFixture, AckNackAcknowledgesEverythingBelowItsBaseWithOrWithoutBatches)
+{
+    struct Case {
+        int batch;  // samples per batch; 0 sends each alone
+        QN_UINT32 base;
+        QN_INT64 acked;
+    };
+    const Case cases[] = {{0, 5, 4}, {0, 7, 6}, {4, 5, 4}, {4, 7, 6}};
+    for (const Case& c : cases) {
+        start([&](DDS_DataWriterQos& q) {
+            if (c.batch > 0) {
+                q.batch.enable = DDS_BOOLEAN_TRUE;
+                q.batch.max_samples = c.batch;
+                q.batch.max_data_bytes = 64 * 1024;
+            }
+        });
+        write(6);
+        if (c.batch > 0) {
+            ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
+        }
+        drain();
+        ASSERT_EQ(0, ackNack(c.base, 0, 0, true));
+        EXPECT_EQ(c.acked, dw->sampleManager->m_maxAckedSn.qpart) << c.batch << " " << c.base;
+        if (c.base == 7) {
+            const DDS_Duration_t none = {0, 0};
+            EXPECT_EQ(DDS_RETCODE_OK, DataWriterWaitForAcknowledgments(dw, &none)) << c.batch;
+        }
+        ASSERT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(pub, dw));
+        dw = nullptr;
+        ackCount = 0;
+    }
+}
+
 TEST_F(ReliableFixture, DirectedSampleIsGappedForTheOtherReliableReaders)
 {
     start();

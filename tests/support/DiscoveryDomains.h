@@ -27,6 +27,7 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainPrematchAcrossProcesses = 212,
     kDomainSilentProbe = 213,
     kDomainProbeStop = 214,
+    kDomainEndToEndProcesses = 231,
 };
 
 }  // namespace omktest

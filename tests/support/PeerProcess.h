@@ -41,6 +41,8 @@ public:
     // Starts the child; the body's result is its exit status.
     bool start(const std::function<int(const Channel&)>& body)
     {
+        // A token to a peer that has died must make send() fail, not end the process.
+        ::signal(SIGPIPE, SIG_IGN);
         int up[2], down[2];
         if (::pipe(up) != 0) return false;
         if (::pipe(down) != 0) {

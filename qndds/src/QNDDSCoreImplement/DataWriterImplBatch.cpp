@@ -350,11 +350,14 @@ int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
         return 0;
     }
     DataWriterImpl* dw = (DataWriterImpl*)event->param;
-    QNThreadMutexAcquire(dw->pubRscLock);
+    // The publisher's lock outlives the writer: a writer deleted while this
+    // waited for the lock is already freed, so only the event is looked at.
+    QNThreadMutex* lock = dw->pubRscLock;
+    QNThreadMutexAcquire(lock);
     if (!event->delFlag) {
         DataWriterBatchFlushImpl(dw, NULL);
     }
-    QNThreadMutexRelease(dw->pubRscLock);
+    QNThreadMutexRelease(lock);
     return 0;
 }
 

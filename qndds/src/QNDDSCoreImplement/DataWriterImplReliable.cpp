@@ -588,7 +588,8 @@ __attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const G
                 }
                 visited = b;
             }
-            a = Plus(a, -1);
+            // The base is the first number the reader lacks, batches or not:
+            // one less would leave the last sample unacknowledged for ever.
             rd->ackedBatchSN = visited != NULL ? visited->sn : QNSequenceNumber();
         }
         // Nothing beyond what was written can be acknowledged.

@@ -395,7 +395,11 @@ int PublisherImplDelete(PublisherImpl* pub, bool forceDelete)
     // No writer's deferred clean-up may reach this publisher's lock or pool once it is gone.
     DataWriterCompletePendingCleanups(pub);
     if (pub->batchTimer != NULL) {
+        // A due flush waits for this lock in the timer's thread: joining that
+        // thread while holding the lock would never end.
+        QNThreadMutexRelease(&pub->pubRscLock);
         pub->batchTimer->stopTimer();
+        QNThreadMutexAcquire(&pub->pubRscLock);
     }
     if (PublisherSetListener(pub, NULL, 0) != DDS_RETCODE_OK) {
         PUB_LOG(QNLOG_WARNING, "set topic %s Listener NULL failed.", guidText(pub->guid, g));
