@@ -252,18 +252,20 @@ TEST_F(ReaderFixture, ReconfiguredBeforeEnableHoldsOneEventOfEach)
     q.q.quality_evaluation.period.nanosec = 0;
     DataReaderImpl* r = create(bytes, &q.q);
     ASSERT_NE(nullptr, r);
-    // Removed events linger until the timer thread frees them: count the live ones.
-    auto live = [this] {
+    // Removed events linger until the timer thread frees them: count the reader's live ones
+    // (discovery adds events of its own meanwhile).
+    auto live = [this, r] {
         QNThreadMutexAcquire(&dp->m_timer->m_lock);
         size_t n = 0;
         for (QNTimer::EVENT_MAP::iterator it = dp->m_timer->m_events.begin(); it != dp->m_timer->m_events.end();
              ++it) {
-            n += it->second->delFlag ? 0 : 1;
+            n += (it->second->delFlag || it->second->userEvent.param != r) ? 0 : 1;
         }
         QNThreadMutexRelease(&dp->m_timer->m_lock);
         return n;
     };
     const size_t events = live();
+    EXPECT_LT(0u, events);
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(DDS_RETCODE_OK, DataReaderImplSetQos(r, &q.q));
     }
