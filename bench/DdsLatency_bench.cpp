@@ -5,6 +5,9 @@
 // of each side after warm-up.
 #include "ProcessBench.h"
 
+#include <condition_variable>
+#include <mutex>
+
 #include "ListenerImpl.h"
 
 namespace {
@@ -86,6 +89,8 @@ struct Timer : DDS::DataReaderListener {
     unsigned int first = 0, last = 0;
     bool record = false;
     std::atomic<bool> done{false};
+    std::mutex lock;
+    std::condition_variable finished;
 
     Timer() : rtt(kTrips) { DDS_OctetSeq_loan_contiguous(&ping.value, bytes, 12, 12); }
     ~Timer() { DDS_OctetSeq_unloan(&ping.value); }
@@ -121,7 +126,9 @@ struct Timer : DDS::DataReaderListener {
         if (trip < last) {
             send(trip);
         } else {
+            std::lock_guard<std::mutex> g(lock);
             done.store(true);
+            finished.notify_one();
         }
     }
     // count more trips, numbered on from the last run's so that a late pong
@@ -138,8 +145,12 @@ struct Timer : DDS::DataReaderListener {
         unsigned int seen = from;
         auto stalled = std::chrono::steady_clock::now();
         const auto limit = stalled + std::chrono::seconds(60);
+        // The watchdog sleeps: a spinning one would take a core from the receive threads.
         while (!done.load()) {
-            std::this_thread::yield();
+            {
+                std::unique_lock<std::mutex> g(lock);
+                finished.wait_for(g, std::chrono::milliseconds(20), [&] { return done.load(); });
+            }
             const auto now = std::chrono::steady_clock::now();
             const unsigned int a = awaited.load();
             if (a != seen) {
