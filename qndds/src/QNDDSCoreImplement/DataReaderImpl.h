@@ -96,6 +96,9 @@ struct DataReaderImpl {
     QNNetLocator* m_sendLocator; /* not owned; may be null */
     QN_INT8* m_publicAddr;       /* owned */
     QNTimerUserEvent* m_ackSendTimer;
+    /* While a DATA_BATCH is stored, its data-available notice is held for the batch's end. */
+    bool m_holdDataAvailable;
+    bool m_dataAvailableHeld;
 };
 
 /* Each takes the reader's subscriber lock; negative on failure. The payload
