@@ -35,9 +35,11 @@ DDS_DataWriterQos writerQos(DDS::Publisher* pub)
     DDS_DataWriterQos q =
         procbench::defaultQos<DDS_DataWriterQos>(pub, DDS_RELIABLE_RELIABILITY_QOS, DDS_KEEP_ALL_HISTORY_QOS);
     q.reliability.max_blocking_time = DDS_Duration_t{10, 0};
-    q.resource_limits.max_samples = 8192;
-    q.resource_limits.max_samples_per_instance = 8192;
-    q.resource_limits.initial_samples = 8192;
+    // A window that fits the reader's socket buffer: a larger one overflows it and waits for repairs.
+    const int window = 4096;
+    q.resource_limits.max_samples = window;
+    q.resource_limits.max_samples_per_instance = window;
+    q.resource_limits.initial_samples = window;
     q.batch.enable = true;
     q.batch.max_samples = 32;
     q.batch.max_data_bytes = 48 << 10;

@@ -134,13 +134,16 @@ inline int loopbackSocket(sockaddr_in* bound, int bufferBytes)
     return s;
 }
 
-// The factory with errors only on the console and no log file.
+// The factory with errors only on the console.
 inline DDS::DomainParticipantFactory* quietFactory()
 {
     DDS_DomainParticipantFactoryQos q;
     DDS_DefaultDomainParticipantFactoryQosInitial(&q);
     q.dds_log.console_mask = QNLOG_ERROR;
     q.dds_log.file_mask = 0;
+    // The logger still opens its file: keep it out of the working folder.
+    const char dir[] = "/tmp";
+    DDS_CharSeq_from_array(&q.dds_log.file_dir, dir, 4);
     DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance_w_qos(q);
     DDS_DomainParticipantFactoryQosDestroy(&q);
     return f;
@@ -157,7 +160,10 @@ struct Node {
     {
         factory = quietFactory();
         if (factory == nullptr) return false;
-        dp = factory->create_participant(domain, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+        DDS_DomainParticipantQos q;
+        DDS_DefaultDomainParticipantQosInitial(&q);
+        dp = factory->create_participant(domain, q, nullptr, DDS::STATUS_MASK_NONE);
+        DDS_DomainParticipantQosDestroy(&q);
         if (dp == nullptr) return false;
         pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
         sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
