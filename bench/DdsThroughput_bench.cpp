@@ -41,8 +41,8 @@ DDS_DataWriterQos writerQos(DDS::Publisher* pub)
     q.resource_limits.max_samples_per_instance = window;
     q.resource_limits.initial_samples = window;
     q.batch.enable = true;
-    q.batch.max_samples = 32;
-    q.batch.max_data_bytes = 48 << 10;
+    q.batch.max_samples = 56;
+    q.batch.max_data_bytes = 60 << 10;
     q.batch.max_flush_delay = DDS_Duration_t{0, 1000000};
     q.writer_resource_limits.max_batches = 256;
     q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{0, 10000000};
