@@ -242,6 +242,7 @@ bool udpRound(int s, const sockaddr_in& to, std::vector<long long>& rtt)
 
 int main()
 {
+    if (!procbench::loopbackOnly()) return procbench::skipOutsideLoopback();
     g_shared = procbench::sharedPage<Shared>();
     sockaddr_in parentAddr, childAddr;
     int parentUdp = procbench::loopbackSocket(&parentAddr, 0);

@@ -21,6 +21,7 @@ long residentKiB()
 
 int main()
 {
+    if (!procbench::loopbackOnly()) return procbench::skipOutsideLoopback();
     const long bare = residentKiB();
     procbench::Node node;
     if (!node.start(kDomain)) {

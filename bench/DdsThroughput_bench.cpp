@@ -151,6 +151,7 @@ double ddsRound(BytesWriter* w, DDS_Bytes& sample, unsigned long long count)
 
 int main()
 {
+    if (!procbench::loopbackOnly()) return procbench::skipOutsideLoopback();
     g_shared = procbench::sharedPage<Shared>();
     sockaddr_in parentAddr, childAddr;
     int parentUdp = procbench::loopbackSocket(&parentAddr, 0);
