@@ -211,7 +211,8 @@ void DataReaderImplSetReadConditonTriggerValue(DataReaderImpl* reader);
 /* An ADMIN_INFO trace of the reader, written when its debug number is admitted. */
 #define DR_DEBUG(dr, no, ...)                                                                          \
     do {                                                                                               \
-        if (QNLogVerifyDebugCondition((no), (dr)->m_relatedTopic->m_description.m_topicName,          \
+        if (QNLogDebugWanted() &&                                                                  \
+            QNLogVerifyDebugCondition((no), (dr)->m_relatedTopic->m_description.m_topicName,          \
                                       &(dr)->m_guid)) {                                                \
             QNLogAquireLock();                                                                         \
             QNLogToConsole(QNLOG_ADMIN_INFO, &(dr)->m_guid, (dr)->m_relatedTopic->m_description.m_topicName, \
