@@ -33,8 +33,10 @@ test: build-asan build-release
 run: build-release
 	@bash scripts/run-examples $(RELEASE_DIR)
 
+# Each benchmark in a loopback-only network namespace where one can be made:
+# participants announce themselves by multicast on every interface.
 bench: build-release
-	@for b in $(RELEASE_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
+	@for b in $(RELEASE_DIR)/bench/*_bench; do echo "== $$b"; OMK_ISOLATED_NET=1 sh scripts/test-netns $$b; done
 
 fuzz: deps
 	@bash scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)

@@ -178,9 +178,13 @@ struct CountingListener : DDS::DomainParticipantListener {
     int domainReceived = 0;
     int matched = 0;
     DDS::DataWriter* writer = nullptr;
+    // Only the test's writer counts: the participant's own announcers match
+    // its own discovery readers whenever discovery gets there.
+    DDS::DataWriter* only = nullptr;
     void on_domain_received(DDS::ULong) override { ++domainReceived; }
     void on_publication_matched(DDS::DataWriter* w, const DDS_PublicationMatchedStatus&) override
     {
+        if (only == nullptr || w != only) return;
         ++matched;
         writer = w;
     }
@@ -224,6 +228,7 @@ TEST_F(AppPath, AdaptersHandTheHeldObjectsToTheListenerOfEachLevel)
     EXPECT_EQ(&publ, pub->get_listener());
     EXPECT_EQ(&subl, sub->get_listener());
     DDS::DataWriter* w = pub->create_datawriter(topic, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0);
+    pl.only = w;
     // The reader has a topic of its own: a matching pair would call the listeners by itself.
     DDS::Topic* apart = dp->create_topic_w_type_support("cppapp-apart", DDS::KeyedStringTypeSupport::get_instance(),
                                                         DDS::TOPIC_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);

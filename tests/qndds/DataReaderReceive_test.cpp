@@ -165,9 +165,12 @@ TEST_F(RecvFixture, BatchStopsAtTheFirstDuplicateAndChecksLengths)
             EXPECT_EQ(c.result, DataReaderImplOnDataBatchReceived(r, &writerId, &b, &block, &rcv));
             EXPECT_EQ((std::vector<QN_UINT32>{1, 2, 3, 4}), stored());
             EXPECT_GE(r->m_msgInfo.recvCount[RTPS_MSG_INVALID], 1u);
+            EXPECT_EQ(2, g_available);
         } else {
             EXPECT_EQ(c.result, DataReaderImplOnDataBatchReceived(r, &writerId, &b, &block, &rcv));
             EXPECT_EQ(c.stored, stored());
+            // One notice for the samples one batch stored.
+            EXPECT_EQ(1, g_available);
         }
     }
 }

@@ -251,7 +251,7 @@ TEST_F(QNNetRecvThreads, HeavyTrafficSwitchesToPollingAndBack)
     // Idle polling cycles with (almost) no receives go back to waiting.
     sendDatagrams(port, 1, 100, false);
     ASSERT_TRUE(waitUntil([&] { return !t->m_pollingMode.load(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(t->m_maxNoDataRetry, 8u);
+    EXPECT_EQ(t->m_maxNoDataRetry, 1u);  // one empty read ends a waiting turn too
     stopAndDelete(t);
     QNNetDeleteLocator(rx);
     g_qnddsSysConfig = saved;

@@ -253,6 +253,53 @@ TEST_F(History, SpacePoolReusesByExactSizeAndKeepsSixtyFour)
     unlock();
 }
 
+// A bounded history keeps as many spares as it can hold, so the next window
+// of writes after one acknowledgement allocates nothing; an unbounded one
+// keeps the configured numbers.
+TEST_F(History, SparesCoverABoundedHistoryAcknowledgedAtOnce)
+{
+    // Caps on spare records and spaces; 0: every returned one is kept.
+    struct Case {
+        int maxSamples;
+        QN_UINT32 recordCap, spaceCap;
+    } cases[] = {{300, 0, 0}, {-1, 128, 64}};
+    for (const Case& c : cases) {
+        build(
+            [&](DDS_DataWriterQos& q) {
+                q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+                q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+                q.resource_limits.max_samples = c.maxSamples;
+                q.resource_limits.max_samples_per_instance = c.maxSamples;
+            },
+            [](WriterInfo&) {});
+        InstanceInfo* inst = newInstance(1);
+        for (int i = 0; i < 300; ++i) {
+            ASSERT_EQ(write(inst, 100), DDS_RETCODE_OK) << c.maxSamples;
+        }
+        ack(300);
+        lock();
+        const QN_UINT32 returned = 300u - sm->m_historyCache.num;
+        EXPECT_GT(returned, 200u) << c.maxSamples;
+        EXPECT_EQ(sm->m_dataSamples.size(), c.recordCap != 0 ? c.recordCap : returned) << c.maxSamples;
+        const QN_UINT32 spaces = c.spaceCap != 0 ? c.spaceCap : returned;
+        EXPECT_EQ(sm->m_sampleSpaceNotUsed, spaces) << c.maxSamples;
+        const QN_UINT32 allocated = sm->m_sampleSpaceLoanAllocCounter;
+        unlock();
+        for (QN_UINT32 i = 0; i < returned; ++i) {
+            ASSERT_EQ(write(inst, 100), DDS_RETCODE_OK) << c.maxSamples;
+        }
+        // The bounded history writes its next window from spares alone.
+        const QN_UINT32 fresh = sm->m_sampleSpaceLoanAllocCounter - allocated;
+        if (c.spaceCap == 0) {
+            EXPECT_EQ(fresh, 0u);
+        } else {
+            EXPECT_GT(fresh, 0u);
+        }
+        DataWriterDeleteInstance(inst);
+        teardown();
+    }
+}
+
 TEST_F(History, ReplacingRefitsSpaceAndFragmentChains)
 {
     build([](DDS_DataWriterQos& q) { q.history.depth = 10; }, [](WriterInfo& st) { st.fragmentLength = 1024; });

@@ -96,6 +96,9 @@ struct DataReaderImpl {
     QNNetLocator* m_sendLocator; /* not owned; may be null */
     QN_INT8* m_publicAddr;       /* owned */
     QNTimerUserEvent* m_ackSendTimer;
+    /* While a DATA_BATCH is stored, its data-available notice is held for the batch's end. */
+    bool m_holdDataAvailable;
+    bool m_dataAvailableHeld;
 };
 
 /* Each takes the reader's subscriber lock; negative on failure. The payload
@@ -208,7 +211,8 @@ void DataReaderImplSetReadConditonTriggerValue(DataReaderImpl* reader);
 /* An ADMIN_INFO trace of the reader, written when its debug number is admitted. */
 #define DR_DEBUG(dr, no, ...)                                                                          \
     do {                                                                                               \
-        if (QNLogVerifyDebugCondition((no), (dr)->m_relatedTopic->m_description.m_topicName,          \
+        if (QNLogDebugWanted() &&                                                                  \
+            QNLogVerifyDebugCondition((no), (dr)->m_relatedTopic->m_description.m_topicName,          \
                                       &(dr)->m_guid)) {                                                \
             QNLogAquireLock();                                                                         \
             QNLogToConsole(QNLOG_ADMIN_INFO, &(dr)->m_guid, (dr)->m_relatedTopic->m_description.m_topicName, \

@@ -679,6 +679,7 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl*
         }
         const bool little = encapsulationLittle(batch->sampleListEncapsulationId);
         bool stopped = false;
+        dr->m_holdDataAvailable = true;
         for (QN_UINT32 i = 0; i < batch->batchSampleCount && !stopped; ++i) {
             const BatchSampleInfo* info = &batch->sampleInfoList[i];
             const QN_UINT8 f = info->flags[1];
@@ -738,6 +739,11 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl*
                 break;
             }
             DataReaderImplDeliverData(dr, w);
+        }
+        dr->m_holdDataAvailable = false;
+        if (dr->m_dataAvailableHeld) {
+            dr->m_dataAvailableHeld = false;
+            DataReaderImplInfoUser(dr, NULL);
         }
         if (result == 0 && !stopped) {
             countRecv(dr, w, RTPS_MSG_DATA_BATCH);

@@ -329,6 +329,12 @@ static void setStatus(DataReaderImpl* dr, QN_UINT32 bit)
 QN_INT32 DataReaderImplInfoUser(DataReaderImpl* dr, DataSampleNode* node)
 {
     setStatus(dr, DDS_DATA_AVAILABLE_STATUS);
+    // One notice for a whole batch: each listener call would take one sample.
+    if (dr->m_holdDataAvailable &&
+        !(dr->m_drConfig.m_useDataArrived && dr->m_listener != NULL && dr->m_listener->on_data_arrived != NULL)) {
+        dr->m_dataAvailableHeld = true;
+        return 0;
+    }
     const bool taken = dr->m_parent != NULL && SubscriberImplDataOnDataReader(dr->m_parent, dr) == 0;
     if (!taken) {
         DataReaderListenerImpl* l = dr->m_listener;

@@ -31,8 +31,8 @@ static const char* debugTopic(const DataWriterImpl* dw)
 
 #define SEND_DEBUG(pub, dw, number, ...)                                                                      \
     do {                                                                                                      \
-        const char* topic_ = debugTopic(dw);                                                                  \
-        if (QNLogVerifyDebugCondition((number), topic_, &(pub)->guid)) {                                      \
+        if (QNLogDebugWanted() && QNLogVerifyDebugCondition((number), debugTopic(dw), &(pub)->guid)) {        \
+            const char* topic_ = debugTopic(dw);                                                              \
             QNLogAquireLock();                                                                                \
             QNLogToConsole(QNLOG_ADMIN_INFO, &(pub)->guid, topic_, (number), "PublisherImpl.cpp", __FUNCTION__, \
                            __LINE__, __VA_ARGS__);                                                            \

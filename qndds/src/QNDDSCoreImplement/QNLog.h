@@ -157,6 +157,20 @@ struct QNLOGINFO {
 };
 
 extern QNLOGINFO* g_logInfo;
+
+/* False only when the logger runs and no sink takes debug records: the cheap
+ * test a hot path makes before it works out the filters' arguments. */
+inline bool QNLogDebugWanted()
+{
+    const QNLOGINFO* info = g_logInfo;
+    if (info == NULL || !info->m_init) {
+        return true;
+    }
+    const QN_UINT32 masks = __atomic_load_n(&info->m_logParam.consoleMask, __ATOMIC_RELAXED) |
+                            __atomic_load_n(&info->m_logParam.fileMask, __ATOMIC_RELAXED) |
+                            __atomic_load_n(&info->m_distLogMask, __ATOMIC_RELAXED);
+    return (masks & QNLOG_ADMIN_INFO) != 0;
+}
 #endif
 
 QNDDS_BEGIN_C

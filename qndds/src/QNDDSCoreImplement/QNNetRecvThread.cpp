@@ -29,6 +29,11 @@ std::atomic<QN_UINT32> QNNetTCPRecvThread::s_maxBatchLen(33554432);
 
 namespace {
 
+// Empty reads that end a waiting thread's turn: one. More of them spin on a
+// dry socket after every message, holding the CPU the woken peer needs, and
+// a datagram arriving later wakes the level-triggered wait anyway.
+const QN_UINT32 kWaitingModeRetries = 1;
+
 void logDeleteFailure(QNNetECode r)
 {
     QNDDS_LOG(QNLOG_ERROR, "QNNetDeleteLocator failed(%d)", (int)r);
@@ -154,7 +159,7 @@ QNNetRecvThread::QNNetRecvThread(QNNetRecvThreadType type, bool useSelectFlag, Q
       m_callbackParam(param),
       m_locatorType(locatorType),
       m_idleWaitTime(g_qnddsSysConfig.m_idleWaitTime),
-      m_maxNoDataRetry(8),
+      m_maxNoDataRetry(kWaitingModeRetries),
       m_initFinished(false),
       m_recvStop(false),
       m_recvBufCapacity(65536),
@@ -561,7 +566,7 @@ void QNNetUDPRecvThread::run()
                 if (loopCount > cfg.m_udpLoopCountLimit) {
                     if (recvCount < (loopCount >> cfg.m_udpSwitchScale)) {
                         m_pollingMode = false;
-                        m_maxNoDataRetry = 8;
+                        m_maxNoDataRetry = kWaitingModeRetries;
                     }
                     loopCount = 0;
                     recvCount = 0;

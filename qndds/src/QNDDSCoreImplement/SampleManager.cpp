@@ -23,7 +23,7 @@
 
 #define SM_DEBUG(no, ...)                                                                            \
     do {                                                                                             \
-        if (QNLogVerifyDebugCondition((no), DataWriterTopicName(m_dw), &m_dw->guid)) {               \
+        if (QNLogDebugWanted() && QNLogVerifyDebugCondition((no), DataWriterTopicName(m_dw), &m_dw->guid)) { \
             QNLogAquireLock();                                                                       \
             QNLogToConsole(QNLOG_ADMIN_INFO, &m_dw->guid, DataWriterTopicName(m_dw), (no), "SampleManager.cpp", \
                            __FUNCTION__, __LINE__, __VA_ARGS__);                                     \
@@ -43,6 +43,30 @@
 static inline QNMemPool* PoolOf(const DataWriterImpl* dw)
 {
     return dw->memPool;
+}
+
+// How many spare records of one kind a writer keeps: the configured number,
+// or as many as its own history can hold when that is bounded and larger, so
+// a full window acknowledged at once is reused rather than freed and
+// allocated again by the next writes.
+static QN_UINT32 SpareLimit(QN_UINT32 configured, QN_INT64 bound)
+{
+    return bound > (QN_INT64)configured ? (QN_UINT32)(bound < 1000000 ? bound : 1000000) : configured;
+}
+
+// The most samples the writer's history can hold, 0 when unbounded.
+static QN_INT64 HistoryBound(const DataWriterImpl* dw)
+{
+    const DDS_DataWriterQos& q = dw->qos;
+    const QN_INT64 maxSamples = q.resource_limits.max_samples > 0 ? q.resource_limits.max_samples : 0;
+    if (q.history.kind == DDS_KEEP_LAST_HISTORY_QOS && q.history.depth > 0) {
+        const QN_INT64 instances = !dw->statistic.keyedType ? 1 : q.resource_limits.max_instances;
+        if (instances > 0) {
+            const QN_INT64 last = (QN_INT64)q.history.depth * instances;
+            return maxSamples != 0 && maxSamples < last ? maxSamples : last;
+        }
+    }
+    return maxSamples;
 }
 
 static QN_UINT64 NowMillis()
@@ -1053,7 +1077,7 @@ void SampleManager::returnSample(WriterSampleEx* sample)
         leaveHistory(d);
         freeSpaceOf(d);
         m_dataSamples.push_back(d);
-        while (m_dataSamples.size() > m_dw->m_dwConfig.m_maxSpareSamples) {
+        while (m_dataSamples.size() > SpareLimit(m_dw->m_dwConfig.m_maxSpareSamples, HistoryBound(m_dw))) {
             WriterSubmsgData* oldest = m_dataSamples.front();
             m_dataSamples.pop_front();
             destroyDataSubmsg(oldest);
@@ -1114,7 +1138,9 @@ void SampleManager::returnSample(WriterSampleEx* sample)
             b->sampleInfoList.pop_back();
         }
         m_batchSpareSamples.push_back(b);
-        while (m_batchSpareSamples.size() > m_dw->m_dwConfig.m_maxSpareSamples) {
+        const QN_UINT32 keep =
+            SpareLimit(m_dw->m_dwConfig.m_maxSpareSamples, m_dw->qos.writer_resource_limits.max_batches);
+        while (m_batchSpareSamples.size() > keep) {
             WriterSubmsgDataBatch* oldest = m_batchSpareSamples.front();
             m_batchSpareSamples.pop_front();
             destroyBatch(oldest);
@@ -1195,7 +1221,7 @@ void SampleManager::returnSampleSpace(WriterSampleEx::SampleBuf* buf)
     --m_sampleSpaceInUsed;
     m_usingSampleMem -= buf->len;
     m_freeSampleMem += buf->len;
-    if (m_sampleSpaceNotUsed > MAX_FREE_SAMPLE_SPACES) {
+    if (m_sampleSpaceNotUsed > SpareLimit(MAX_FREE_SAMPLE_SPACES, HistoryBound(m_dw))) {
         WriterSampleEx::SampleBuf* last = m_sampleSpaceHeader.prev;
         BufUnlink(last);
         m_freeSampleMem -= last->len;

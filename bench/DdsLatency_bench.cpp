@@ -1,0 +1,333 @@
+// One-way latency of a 12-byte best-effort sample between two processes on
+// 127.0.0.1 (ping-pong, one way = round trip / 2), median and p99, against a
+// plain UDP ping-pong of datagrams as long as the sample's message, in
+// alternating rounds of the same run; and the heap allocations per sample
+// of each side after warm-up.
+#include "ProcessBench.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "ListenerImpl.h"
+
+namespace {
+
+const DDS::DomainId_t kDomain = 228;
+const int kRounds = 5;
+const int kWarmUp = 2000;
+const int kTrips = 20000;
+// Header, INFO_TS, DATA, encapsulation, octet count and the 12 bytes.
+const size_t kDatagram = 20 + 12 + 24 + 4 + 4 + 12;
+using procbench::kEnd;
+using procbench::kMeasure;
+using procbench::kQuit;
+const char kReady = 'R';
+
+struct Shared {
+    std::atomic<unsigned long long> echoAllocations{0};
+    std::atomic<unsigned long long> echoed{0};
+};
+Shared* g_shared = nullptr;
+
+// The 12 bytes: the trip number and the sender's clock.
+struct Stamp {
+    unsigned int trip;
+    long long sentNs;
+};
+void packStamp(unsigned char* b, unsigned int trip, long long sentNs)
+{
+    memcpy(b, &trip, 4);
+    memcpy(b + 4, &sentNs, 8);
+}
+Stamp unpackStamp(const unsigned char* b)
+{
+    Stamp s;
+    memcpy(&s.trip, b, 4);
+    memcpy(&s.sentNs, b + 4, 8);
+    return s;
+}
+
+using procbench::BytesReader;
+using procbench::BytesWriter;
+
+DDS_DataWriterQos writerQos(DDS::Publisher* pub)
+{
+    return procbench::defaultQos<DDS_DataWriterQos>(pub, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_KEEP_LAST_HISTORY_QOS);
+}
+DDS_DataReaderQos readerQos(DDS::Subscriber* sub)
+{
+    return procbench::defaultQos<DDS_DataReaderQos>(sub, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_KEEP_LAST_HISTORY_QOS);
+}
+
+// The echo side: every ping goes back on the pong topic from the receive thread.
+struct Echo : DDS::DataReaderListener {
+    BytesWriter* out = nullptr;
+    void on_data_available(DDS::DataReader* r) override
+    {
+        BytesReader* reader = static_cast<BytesReader*>(r);
+        DDS_BytesSeq data;
+        DDS_SampleInfoSeq infos;
+        if (reader->take(data, infos, -1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE) !=
+            DDS_RETCODE_OK) {
+            return;
+        }
+        for (DDS_ULong i = 0; i < data.length(); ++i) {
+            if (infos[i].valid_data) out->write(data[i], DDS_HANDLE_NIL_NATIVE);
+        }
+        reader->return_loan(data, infos);
+        g_shared->echoed.fetch_add(1, std::memory_order_relaxed);
+    }
+};
+
+// The measuring side: each pong of the awaited trip is timed and the next ping sent.
+struct Timer : DDS::DataReaderListener {
+    BytesWriter* out = nullptr;
+    DDS_Bytes ping;
+    unsigned char bytes[12];
+    std::vector<long long> rtt;
+    std::atomic<unsigned int> awaited{0};
+    unsigned int first = 0, last = 0;
+    bool record = false;
+    std::atomic<bool> done{false};
+    std::mutex lock;
+    std::condition_variable finished;
+
+    Timer() : rtt(kTrips) { DDS_OctetSeq_loan_contiguous(&ping.value, bytes, 12, 12); }
+    ~Timer() { DDS_OctetSeq_unloan(&ping.value); }
+
+    void send(unsigned int trip)
+    {
+        packStamp(bytes, trip, procbench::nowNs());
+        out->write(ping, DDS_HANDLE_NIL_NATIVE);
+    }
+    void on_data_available(DDS::DataReader* r) override
+    {
+        BytesReader* reader = static_cast<BytesReader*>(r);
+        DDS_BytesSeq data;
+        DDS_SampleInfoSeq infos;
+        if (reader->take(data, infos, -1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE) !=
+            DDS_RETCODE_OK) {
+            return;
+        }
+        const long long now = procbench::nowNs();
+        bool next = false;
+        unsigned int trip = 0;
+        for (DDS_ULong i = 0; i < data.length(); ++i) {
+            if (!infos[i].valid_data || data[i].value.length() != 12) continue;
+            Stamp s = unpackStamp(data[i].value.get_contiguous_buffer());
+            if (s.trip != awaited.load() || s.trip >= last) continue;
+            if (record) rtt[s.trip - first] = now - s.sentNs;
+            trip = s.trip + 1;
+            next = true;
+        }
+        reader->return_loan(data, infos);
+        if (!next) return;
+        awaited.store(trip);
+        if (trip < last) {
+            send(trip);
+        } else {
+            std::lock_guard<std::mutex> g(lock);
+            done.store(true);
+            finished.notify_one();
+        }
+    }
+    // count more trips, numbered on from the last run's so that a late pong
+    // of an earlier run is ignored; a trip lost on the way is sent again after 100 ms.
+    bool run(unsigned int count, bool timed)
+    {
+        const unsigned int from = last;
+        done.store(false);
+        first = from;
+        record = timed;
+        last = from + count;
+        awaited.store(from);
+        send(from);
+        unsigned int seen = from;
+        auto stalled = std::chrono::steady_clock::now();
+        const auto limit = stalled + std::chrono::seconds(60);
+        // The watchdog sleeps: a spinning one would take a core from the receive threads.
+        while (!done.load()) {
+            {
+                std::unique_lock<std::mutex> g(lock);
+                finished.wait_for(g, std::chrono::milliseconds(20), [&] { return done.load(); });
+            }
+            const auto now = std::chrono::steady_clock::now();
+            const unsigned int a = awaited.load();
+            if (a != seen) {
+                seen = a;
+                stalled = now;
+            } else if (now - stalled > std::chrono::milliseconds(100)) {
+                send(a);
+                stalled = now;
+            }
+            if (now > limit) return false;
+        }
+        return true;
+    }
+};
+
+// A best-effort writer on one topic and a reader with the listener on the other, both matched.
+bool pingPong(procbench::Node& node, const char* out, const char* in, DDS::DataReaderListener* l, BytesWriter** w)
+{
+    DDS::Topic* to = node.topic(out);
+    DDS::Topic* from = node.topic(in);
+    if (to == nullptr || from == nullptr) return false;
+    DDS_DataWriterQos wq = writerQos(node.pub);
+    DDS_DataReaderQos rq = readerQos(node.sub);
+    *w = static_cast<BytesWriter*>(node.pub->create_datawriter(to, wq, nullptr, DDS::STATUS_MASK_NONE));
+    DDS::DataReader* r = node.sub->create_datareader(from, rq, l, DDS_DATA_AVAILABLE_STATUS);
+    DDS_DataWriterQosDestroy(&wq);
+    DDS_DataReaderQosDestroy(&rq);
+    return *w != nullptr && r != nullptr && procbench::matched(*w, r, std::chrono::seconds(20));
+}
+
+int child(const omktest::PeerProcess::Channel& c, int udp, sockaddr_in parentUdp)
+{
+    std::atomic<bool> stop{false};
+    std::thread udpEcho([&] {
+        char buf[2048];
+        while (!stop.load()) {
+            ssize_t n = recv(udp, buf, sizeof(buf), 0);
+            if (n > 0) sendto(udp, buf, (size_t)n, 0, (sockaddr*)&parentUdp, sizeof(parentUdp));
+        }
+    });
+    procbench::Node node;
+    Echo echo;
+    int rc = 1;
+    if (node.start(kDomain) && pingPong(node, "latency-pong", "latency-ping", &echo, &echo.out)) {
+        rc = 0;
+        c.send(kReady);
+        procbench::countBetweenMarks(c, g_shared->echoAllocations);
+    }
+    stop.store(true);
+    // Wakes the plain echo so that it sees the stop.
+    sockaddr_in self;
+    socklen_t len = sizeof(self);
+    getsockname(udp, (sockaddr*)&self, &len);
+    sendto(udp, "x", 1, 0, (sockaddr*)&self, sizeof(self));
+    udpEcho.join();
+    node.stop();
+    return rc;
+}
+
+struct Result {
+    double median = 0, p99 = 0;
+};
+
+Result oneWay(std::vector<long long>& rtt)
+{
+    Result r;
+    r.median = procbench::percentile(rtt, 0.5) / 2000.0;
+    r.p99 = procbench::percentile(rtt, 0.99) / 2000.0;
+    return r;
+}
+
+bool udpRound(int s, const sockaddr_in& to, std::vector<long long>& rtt)
+{
+    char msg[kDatagram], back[2048];
+    memset(msg, 0x5a, sizeof(msg));
+    for (int i = -kWarmUp; i < kTrips; ++i) {
+        const long long t0 = procbench::nowNs();
+        for (;;) {
+            sendto(s, msg, sizeof(msg), 0, (const sockaddr*)&to, sizeof(to));
+            if (recv(s, back, sizeof(back), 0) == (ssize_t)sizeof(msg)) break;
+            if (procbench::nowNs() - t0 > 5000000000LL) return false;
+        }
+        if (i >= 0) rtt[(size_t)i] = procbench::nowNs() - t0;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main()
+{
+    if (!procbench::loopbackOnly()) return procbench::skipOutsideLoopback();
+    g_shared = procbench::sharedPage<Shared>();
+    sockaddr_in parentAddr, childAddr;
+    int parentUdp = procbench::loopbackSocket(&parentAddr, 0);
+    int childUdp = procbench::loopbackSocket(&childAddr, 0);
+    if (g_shared == nullptr || parentUdp < 0 || childUdp < 0) {
+        fprintf(stderr, "set-up failed\n");
+        return 1;
+    }
+    timeval tv = {0, 200000};
+    setsockopt(parentUdp, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    setsockopt(childUdp, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+
+    omktest::PeerProcess peer;
+    if (!peer.start([&](const omktest::PeerProcess::Channel& c) {
+            close(parentUdp);
+            return child(c, childUdp, parentAddr);
+        })) {
+        fprintf(stderr, "fork failed\n");
+        return 1;
+    }
+    close(childUdp);
+
+    procbench::Node node;
+    Timer timer;
+    int rc = 1;
+    if (node.start(kDomain)) {
+        const auto& c = peer.channel();
+        if (!pingPong(node, "latency-ping", "latency-pong", &timer, &timer.out) ||
+            !c.expect(kReady, std::chrono::seconds(20))) {
+            fprintf(stderr, "the two participants did not match\n");
+        } else {
+            std::vector<long long> udpRtt(kTrips);
+            std::vector<double> ratios, p99Ratios;
+            rc = 0;
+            printf("%-6s %12s %12s %12s %12s %8s %8s %11s %11s\n", "round", "udp med us", "udp p99 us", "dds med us",
+                   "dds p99 us", "med x", "p99 x", "alloc/smp A", "alloc/smp B");
+            for (int round = 0; round < kRounds && rc == 0; ++round) {
+                if (!udpRound(parentUdp, childAddr, udpRtt)) {
+                    fprintf(stderr, "plain UDP ping-pong lost its peer\n");
+                    rc = 1;
+                    break;
+                }
+                Result u = oneWay(udpRtt);
+                if (!timer.run((unsigned)kWarmUp, false)) {
+                    fprintf(stderr, "warm-up did not finish\n");
+                    rc = 1;
+                    break;
+                }
+                c.send(kMeasure);
+                // The child's mark must land before the first measured trip.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                const unsigned long long a0 = procbench::heapAllocations();
+                timer.rtt.assign(kTrips, 0);
+                const bool ok = timer.run((unsigned)kTrips, true);
+                const unsigned long long a1 = procbench::heapAllocations();
+                c.send(kEnd);
+                if (!ok || !c.expect(kEnd, std::chrono::seconds(10))) {
+                    fprintf(stderr, "measured trips did not finish\n");
+                    rc = 1;
+                    break;
+                }
+                Result d = oneWay(timer.rtt);
+                const double perA = (double)(a1 - a0) / kTrips;
+                const double perB = (double)g_shared->echoAllocations.load() / kTrips;
+                ratios.push_back(d.median / u.median);
+                p99Ratios.push_back(d.p99 / u.p99);
+                printf("%-6d %12.2f %12.2f %12.2f %12.2f %8.3f %8.3f %11.3f %11.3f\n", round, u.median, u.p99, d.median,
+                       d.p99, d.median / u.median, d.p99 / u.p99, perA, perB);
+            }
+            if (rc == 0) {
+                std::sort(ratios.begin(), ratios.end());
+                std::sort(p99Ratios.begin(), p99Ratios.end());
+                printf("one-way latency of a 12-byte sample over plain UDP (median of %d rounds): median %.3f, p99 %.3f"
+                       " (goal: median at most 1.15)\n",
+                       kRounds, ratios[ratios.size() / 2], p99Ratios[p99Ratios.size() / 2]);
+                printf("heap allocations per sample after warm-up: alloc/smp (A = timing side, B = echo side;"
+                       " goal 0; %llu in this process in all)\n",
+                       procbench::heapAllocations());
+            }
+        }
+        c.send(kQuit);
+    }
+    const int childRc = peer.reap(std::chrono::seconds(10));
+    node.stop();
+    close(parentUdp);
+    if (childRc != 0) fprintf(stderr, "echo process failed (%d)\n", childRc);
+    return rc != 0 || childRc != 0 ? 1 : 0;
+}

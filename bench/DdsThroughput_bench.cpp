@@ -1,0 +1,236 @@
+// Reliable 1 KiB samples with batching from a writer in one process to a
+// reader in another on 127.0.0.1, counted once the reader has taken them
+// all, samples/s and bytes/s; against plain UDP blasting of the same payload
+// bytes (one 1 KiB datagram per sample, counted as received), in alternating
+// rounds of the same run; and the heap allocations per sample of each side
+// after warm-up.
+#include "ProcessBench.h"
+
+#include "ListenerImpl.h"
+
+namespace {
+
+const DDS::DomainId_t kDomain = 229;
+const int kRounds = 5;
+const unsigned long long kSamples = 200000;
+const unsigned long long kWarmUp = 50000;
+const size_t kSample = 1024;
+using procbench::kEnd;
+using procbench::kMeasure;
+using procbench::kQuit;
+const char kReady = 'R';
+
+struct Shared {
+    std::atomic<unsigned long long> taken{0};
+    std::atomic<unsigned long long> datagrams{0};
+    std::atomic<unsigned long long> readerAllocations{0};
+};
+Shared* g_shared = nullptr;
+
+using procbench::BytesReader;
+using procbench::BytesWriter;
+
+DDS_DataWriterQos writerQos(DDS::Publisher* pub)
+{
+    DDS_DataWriterQos q =
+        procbench::defaultQos<DDS_DataWriterQos>(pub, DDS_RELIABLE_RELIABILITY_QOS, DDS_KEEP_ALL_HISTORY_QOS);
+    q.reliability.max_blocking_time = DDS_Duration_t{10, 0};
+    // A window that fits the reader's socket buffer: a larger one overflows it and waits for repairs.
+    const int window = 4096;
+    q.resource_limits.max_samples = window;
+    q.resource_limits.max_samples_per_instance = window;
+    q.resource_limits.initial_samples = window;
+    q.batch.enable = true;
+    q.batch.max_samples = 56;
+    q.batch.max_data_bytes = 60 << 10;
+    q.batch.max_flush_delay = DDS_Duration_t{0, 1000000};
+    q.writer_resource_limits.max_batches = 256;
+    q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{0, 10000000};
+    q.protocol.rtps_reliable_writer.fastheartbeat_period = DDS_Duration_t{0, 1000000};
+    return q;
+}
+DDS_DataReaderQos readerQos(DDS::Subscriber* sub)
+{
+    return procbench::defaultQos<DDS_DataReaderQos>(sub, DDS_RELIABLE_RELIABILITY_QOS, DDS_KEEP_ALL_HISTORY_QOS);
+}
+
+// Takes what arrives in the receive thread and counts the valid samples.
+struct Counter : DDS::DataReaderListener {
+    void on_data_available(DDS::DataReader* r) override
+    {
+        BytesReader* reader = static_cast<BytesReader*>(r);
+        for (;;) {
+            DDS_BytesSeq data;
+            DDS_SampleInfoSeq infos;
+            if (reader->take(data, infos, -1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE) !=
+                DDS_RETCODE_OK) {
+                return;
+            }
+            unsigned long long n = 0;
+            for (DDS_ULong i = 0; i < data.length(); ++i) {
+                if (infos[i].valid_data && data[i].value.length() == kSample) ++n;
+            }
+            reader->return_loan(data, infos);
+            g_shared->taken.fetch_add(n, std::memory_order_relaxed);
+        }
+    }
+};
+
+int child(const omktest::PeerProcess::Channel& c, int udp)
+{
+    std::atomic<bool> stop{false};
+    std::thread udpSink([&] {
+        char buf[2048];
+        while (!stop.load()) {
+            if (recv(udp, buf, sizeof(buf), 0) == (ssize_t)kSample) {
+                g_shared->datagrams.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    });
+    procbench::Node node;
+    Counter counter;
+    int rc = 1;
+    if (node.start(kDomain)) {
+        DDS::Topic* t = node.topic("throughput");
+        DDS_DataReaderQos rq = readerQos(node.sub);
+        DDS::DataReader* r = node.sub->create_datareader(t, rq, &counter, DDS_DATA_AVAILABLE_STATUS);
+        DDS_DataReaderQosDestroy(&rq);
+        if (r != nullptr && procbench::matched(nullptr, r, std::chrono::seconds(20))) {
+            rc = 0;
+            c.send(kReady);
+            procbench::countBetweenMarks(c, g_shared->readerAllocations);
+        }
+    }
+    stop.store(true);
+    udpSink.join();
+    node.stop();
+    return rc;
+}
+
+// Delivered samples/s of plain 1 KiB datagrams; the wait ends when all came or none for 200 ms.
+double udpRound(int s, const sockaddr_in& to)
+{
+    std::vector<char> msg(kSample, 0x5a);
+    const unsigned long long base = g_shared->datagrams.load();
+    const long long t0 = procbench::nowNs();
+    for (unsigned long long i = 0; i < kSamples; ++i) {
+        while (sendto(s, msg.data(), msg.size(), 0, (const sockaddr*)&to, sizeof(to)) < 0) {
+        }
+    }
+    unsigned long long seen = base;
+    long long last = procbench::nowNs();
+    for (;;) {
+        const unsigned long long n = g_shared->datagrams.load();
+        const long long now = procbench::nowNs();
+        if (n != seen) {
+            seen = n;
+            last = now;
+        }
+        if (n - base >= kSamples || now - last > 200000000LL) break;
+        std::this_thread::yield();
+    }
+    return (double)(seen - base) / ((double)(last - t0) / 1e9);
+}
+
+// Samples/s of count reliable writes, timed until the reader has taken them all.
+double ddsRound(BytesWriter* w, DDS_Bytes& sample, unsigned long long count)
+{
+    const unsigned long long base = g_shared->taken.load();
+    const long long t0 = procbench::nowNs();
+    for (unsigned long long i = 0; i < count; ++i) {
+        if (w->write(sample, DDS_HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return -1;
+    }
+    w->flush();
+    if (!procbench::waitUntil([&] { return g_shared->taken.load() - base >= count; }, std::chrono::seconds(30))) {
+        return -1;
+    }
+    return (double)count / ((double)(procbench::nowNs() - t0) / 1e9);
+}
+
+}  // namespace
+
+int main()
+{
+    if (!procbench::loopbackOnly()) return procbench::skipOutsideLoopback();
+    g_shared = procbench::sharedPage<Shared>();
+    sockaddr_in parentAddr, childAddr;
+    int parentUdp = procbench::loopbackSocket(&parentAddr, 0);
+    int childUdp = procbench::loopbackSocket(&childAddr, 32 << 20);
+    if (g_shared == nullptr || parentUdp < 0 || childUdp < 0) {
+        fprintf(stderr, "set-up failed\n");
+        return 1;
+    }
+    timeval tv = {0, 200000};
+    setsockopt(childUdp, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+
+    omktest::PeerProcess peer;
+    if (!peer.start([&](const omktest::PeerProcess::Channel& c) {
+            close(parentUdp);
+            return child(c, childUdp);
+        })) {
+        fprintf(stderr, "fork failed\n");
+        return 1;
+    }
+    close(childUdp);
+
+    procbench::Node node;
+    int rc = 1;
+    std::vector<unsigned char> payload(kSample, 0x5a);
+    DDS_Bytes sample;
+    DDS_OctetSeq_loan_contiguous(&sample.value, payload.data(), kSample, kSample);
+    if (node.start(kDomain)) {
+        DDS::Topic* t = node.topic("throughput");
+        DDS_DataWriterQos wq = writerQos(node.pub);
+        BytesWriter* w = static_cast<BytesWriter*>(node.pub->create_datawriter(t, wq, nullptr, DDS::STATUS_MASK_NONE));
+        DDS_DataWriterQosDestroy(&wq);
+        const auto& c = peer.channel();
+        if (w == nullptr || !procbench::matched(w, nullptr, std::chrono::seconds(20)) ||
+            !c.expect(kReady, std::chrono::seconds(20))) {
+            fprintf(stderr, "the two participants did not match\n");
+        } else {
+            rc = 0;
+            std::vector<double> ratios, rates;
+            printf("%-6s %14s %14s %14s %8s %11s %11s\n", "round", "udp smp/s", "dds smp/s", "dds MB/s", "x udp",
+                   "alloc/smp W", "alloc/smp R");
+            for (int round = 0; round < kRounds && rc == 0; ++round) {
+                const double u = udpRound(parentUdp, childAddr);
+                if (ddsRound(w, sample, kWarmUp) < 0) {
+                    fprintf(stderr, "warm-up did not finish\n");
+                    rc = 1;
+                    break;
+                }
+                c.send(kMeasure);
+                // The child's mark must land before the first measured write.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                const unsigned long long a0 = procbench::heapAllocations();
+                const double d = ddsRound(w, sample, kSamples);
+                const unsigned long long a1 = procbench::heapAllocations();
+                c.send(kEnd);
+                if (d < 0 || !c.expect(kEnd, std::chrono::seconds(10))) {
+                    fprintf(stderr, "the reader did not take every sample within 30 s\n");
+                    rc = 1;
+                    break;
+                }
+                ratios.push_back(d / u);
+                rates.push_back(d);
+                printf("%-6d %14.0f %14.0f %14.1f %8.3f %11.3f %11.3f\n", round, u, d, d * kSample / 1e6, d / u,
+                       (double)(a1 - a0) / kSamples, (double)g_shared->readerAllocations.load() / kSamples);
+            }
+            if (rc == 0) {
+                std::sort(ratios.begin(), ratios.end());
+                std::sort(rates.begin(), rates.end());
+                printf("reliable batched 1 KiB samples over plain UDP 1 KiB datagrams (median of %d rounds): %.3f\n",
+                       kRounds, ratios[ratios.size() / 2]);
+                printf("reliable 1 KiB samples per second (median): %.0f, %.1f MB/s (goal: at least 1000000)\n",
+                       rates[rates.size() / 2], rates[rates.size() / 2] * kSample / 1e6);
+            }
+        }
+        c.send(kQuit);
+    }
+    DDS_OctetSeq_unloan(&sample.value);
+    const int childRc = peer.reap(std::chrono::seconds(10));
+    node.stop();
+    close(parentUdp);
+    if (childRc != 0) fprintf(stderr, "reader process failed (%d)\n", childRc);
+    return rc != 0 || childRc != 0 ? 1 : 0;
+}

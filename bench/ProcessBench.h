@@ -1,0 +1,278 @@
+// Shared by the benchmarks that run a QNDDS writer and reader in two forked
+// processes on 127.0.0.1: a heap-allocation counter, a page of memory both
+// processes see, and the set-up of a participant with a quiet log.
+//
+// Include from exactly one source file of a program: it defines the C
+// allocation functions, which every operator new of the process ends in.
+#pragma once
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "../tests/support/PeerProcess.h"
+#include "DataReader.h"
+#include "DataReaderListener.h"
+#include "DataWriter.h"
+#include "DomainParticipant.h"
+#include "DomainParticipantFactory.h"
+#include "Publisher.h"
+#include "QNBuiltinTypesTypeSupport.h"
+#include "QNDDSDataReader.h"
+#include "QNDDSDataWriter.h"
+#include "QNLog.h"
+#include "Subscriber.h"
+#include "Topic.h"
+
+// Heap allocations of this process, whatever thread made them.
+static std::atomic<unsigned long long> g_heapAllocations{0};
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+
+void* malloc(size_t n)
+{
+    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t s)
+{
+    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, s);
+}
+void* realloc(void* p, size_t n)
+{
+    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+void* memalign(size_t a, size_t n)
+{
+    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(a, n);
+}
+void* aligned_alloc(size_t a, size_t n) { return memalign(a, n); }
+int posix_memalign(void** out, size_t a, size_t n)
+{
+    void* p = memalign(a, n);
+    if (p == nullptr) return 12;  // ENOMEM
+    *out = p;
+    return 0;
+}
+void free(void* p) { __libc_free(p); }
+}
+
+namespace procbench {
+
+inline unsigned long long heapAllocations() { return g_heapAllocations.load(std::memory_order_relaxed); }
+
+inline long long nowNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+// Memory shared by the parent and its forked child (MAP_SHARED before fork).
+template <class T>
+T* sharedPage()
+{
+    void* p = mmap(nullptr, sizeof(T), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : new (p) T();
+}
+
+// Spins (yielding) until done() or the limit; false on time-out.
+template <class F>
+bool waitUntil(F&& done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A UDP socket bound to 127.0.0.1 on a port the system picks.
+inline int loopbackSocket(sockaddr_in* bound, int bufferBytes)
+{
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0) return -1;
+    if (bufferBytes > 0) {
+        // FORCE passes rmem_max when running as root; the plain call is the fallback.
+        if (setsockopt(s, SOL_SOCKET, SO_RCVBUFFORCE, &bufferBytes, sizeof(bufferBytes)) != 0) {
+            setsockopt(s, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof(bufferBytes));
+        }
+        if (setsockopt(s, SOL_SOCKET, SO_SNDBUFFORCE, &bufferBytes, sizeof(bufferBytes)) != 0) {
+            setsockopt(s, SOL_SOCKET, SO_SNDBUF, &bufferBytes, sizeof(bufferBytes));
+        }
+    }
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(a);
+    if (bind(s, (sockaddr*)&a, sizeof(a)) != 0 || getsockname(s, (sockaddr*)&a, &len) != 0) {
+        close(s);
+        return -1;
+    }
+    *bound = a;
+    return s;
+}
+
+// True when every IPv4 address of the host is a loopback one: participants
+// announce themselves on every interface, and no packet may leave the machine.
+inline bool loopbackOnly()
+{
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    bool only = true;
+    for (ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
+        if (i->ifa_addr != nullptr && i->ifa_addr->sa_family == AF_INET && (i->ifa_flags & IFF_UP) != 0) {
+            const unsigned a = ntohl(((sockaddr_in*)i->ifa_addr)->sin_addr.s_addr);
+            if ((a >> 24) != 127) only = false;
+        }
+    }
+    freeifaddrs(list);
+    return only;
+}
+
+// Says why the benchmark does not run and gives its exit status (0: not a failure).
+inline int skipOutsideLoopback()
+{
+    printf("skipped: needs a network namespace with loopback only (make bench makes one when run as root)\n");
+    return 0;
+}
+
+// The factory with errors only on the console.
+inline DDS::DomainParticipantFactory* quietFactory()
+{
+    DDS_DomainParticipantFactoryQos q;
+    DDS_DefaultDomainParticipantFactoryQosInitial(&q);
+    q.dds_log.console_mask = QNLOG_ERROR;
+    q.dds_log.file_mask = 0;
+    // The logger still opens its file: keep it out of the working folder.
+    const char dir[] = "/tmp";
+    DDS_CharSeq_from_array(&q.dds_log.file_dir, dir, 4);
+    DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance_w_qos(q);
+    DDS_DomainParticipantFactoryQosDestroy(&q);
+    return f;
+}
+
+// One participant with a publisher, a subscriber and the DDS_Bytes type.
+struct Node {
+    DDS::DomainParticipantFactory* factory = nullptr;
+    DDS::DomainParticipant* dp = nullptr;
+    DDS::Publisher* pub = nullptr;
+    DDS::Subscriber* sub = nullptr;
+
+    bool start(DDS::DomainId_t domain)
+    {
+        factory = quietFactory();
+        if (factory == nullptr) return false;
+        DDS_DomainParticipantQos q;
+        DDS_DefaultDomainParticipantQosInitial(&q);
+        dp = factory->create_participant(domain, q, nullptr, DDS::STATUS_MASK_NONE);
+        DDS_DomainParticipantQosDestroy(&q);
+        if (dp == nullptr) return false;
+        pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+        sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+        return pub != nullptr && sub != nullptr;
+    }
+    DDS::Topic* topic(const char* name)
+    {
+        return dp->create_topic_w_type_support(name, DDS::BytesTypeSupport::get_instance(), DDS::TOPIC_QOS_DEFAULT,
+                                               nullptr, DDS::STATUS_MASK_NONE);
+    }
+    void stop()
+    {
+        if (dp != nullptr) {
+            dp->delete_contained_entities();
+            factory->delete_participant(dp);
+        }
+        DDS::DomainParticipantFactory::finalize_instance();
+        DDS::BytesTypeSupport::finalize_instance();
+    }
+};
+
+typedef DDS::QNDDSDataReader<DDS_Bytes, DDS_BytesSeq> BytesReader;
+typedef DDS::QNDDSDataWriter<DDS_Bytes> BytesWriter;
+
+inline void qosInitial(DDS_DataWriterQos* q) { DDS_DefaultDataWriterQosInitial(q); }
+inline void qosInitial(DDS_DataReaderQos* q) { DDS_DefaultDataReaderQosInitial(q); }
+inline void groupDefault(DDS::Publisher* p, DDS_DataWriterQos& q) { p->get_default_datawriter_qos(q); }
+inline void groupDefault(DDS::Subscriber* s, DDS_DataReaderQos& q) { s->get_default_datareader_qos(q); }
+
+// The group's default QoS with the reliability and history kinds (depth 1).
+template <class Q, class G>
+Q defaultQos(G* group, DDS_ReliabilityQosPolicyKind reliability, DDS_HistoryQosPolicyKind history)
+{
+    Q q;
+    qosInitial(&q);
+    groupDefault(group, q);
+    q.reliability.kind = reliability;
+    q.history.kind = history;
+    q.history.depth = 1;
+    return q;
+}
+
+// Waits until the writer and the reader each have a match.
+inline bool matched(DDS::DataWriter* w, DDS::DataReader* r, std::chrono::milliseconds limit)
+{
+    return waitUntil(
+        [&] {
+            DDS_PublicationMatchedStatus ps;
+            DDS_SubscriptionMatchedStatus ss;
+            bool ok = true;
+            if (w != nullptr) ok = w->get_publication_matched_status(ps) == DDS_RETCODE_OK && ps.current_count > 0;
+            if (ok && r != nullptr) {
+                ok = r->get_subscription_matched_status(ss) == DDS_RETCODE_OK && ss.current_count > 0;
+            }
+            if (!ok) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return ok;
+        },
+        limit);
+}
+
+// The child's side of a measured run: kMeasure starts the count of heap
+// allocations, kEnd stores it and answers kEnd, kQuit (or a silent parent) ends.
+const char kMeasure = 'M', kEnd = 'E', kQuit = 'Q';
+inline void countBetweenMarks(const omktest::PeerProcess::Channel& c, std::atomic<unsigned long long>& out)
+{
+    unsigned long long from = 0;
+    for (;;) {
+        const char t = c.receive(std::chrono::seconds(120));
+        if (t == kMeasure) from = heapAllocations();
+        if (t == kEnd) {
+            out.store(heapAllocations() - from);
+            c.send(kEnd);
+        }
+        if (t == kQuit || t == 0) return;
+    }
+}
+
+inline double percentile(std::vector<long long>& v, double p)
+{
+    if (v.empty()) return 0.0;
+    const size_t k = std::min(v.size() - 1, (size_t)(p * (double)(v.size() - 1) + 0.5));
+    std::nth_element(v.begin(), v.begin() + (long)k, v.end());
+    return (double)v[k];
+}
+
+}  // namespace procbench
