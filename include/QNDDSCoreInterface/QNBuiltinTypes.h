@@ -110,6 +110,14 @@ QNDDS_SEQUENCE_DECLARE_C(DDS_ZeroCopyBytesSeq, DDS_ZeroCopyBytes)
 namespace DDS {
 typedef ::DDS_StringSeq StringSeq;
 }  // namespace DDS
+
+/* Generated C++ code stores the texts of a string-sequence member as
+ * DDS_StringSeq_set(&seq, i, (const DDS_Char**)&text): the element spelled
+ * DDS_Char*, as the generated sequences of strings spell it. */
+inline DDS_Boolean DDS_StringSeq_set(DDS_StringSeq* self, DDS_ULong index, const DDS_Char** newValue)
+{
+    return DDS_StringSeq_set(self, index, const_cast<const DDS_String*>(newValue));
+}
 #endif
 
 /* ---- type supports ---- */

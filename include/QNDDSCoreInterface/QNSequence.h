@@ -6,8 +6,10 @@
  * QNDDS_SEQUENCE_OPS, and defined in one source file with one of the
  * QNDDS_SEQUENCE_DEFINE_* macros of QNSequenceImpl.h.
  *
- * Pointer elements must be passed as a typedef name (DataReaderPtr, not
- * DataReader*), so that `const T*` reads "pointer to constant pointer". */
+ * The C operations spell their element arguments `const T*` as written:
+ * generated code names a string element DDS_Char* and passes its texts as
+ * `const DDS_Char**`. The C++ members go through the record's value_type, so
+ * that their `const` applies to the element itself, pointer or not. */
 #include "QNDDSBasicTypes.h"
 
 #ifdef __cplusplus
@@ -36,33 +38,34 @@ typedef struct QNMemPool QNMemPool;
 
 /* Members of the DDS C++ interface; bodies from QNDDS_SEQUENCE_CLASS_DEFINE. */
 #define QNDDS_SEQUENCE_CLASS_MEMBERS(TSeq, T)                                                      \
+    typedef T value_type;                                                                          \
     TSeq();                                                                                        \
     explicit TSeq(DDS_ULong max);                                                                  \
     TSeq(const TSeq& seq);                                                                         \
     ~TSeq();                                                                                       \
     TSeq& operator=(const TSeq& src_seq);                                                          \
-    T& operator[](DDS_ULong index);                                                                \
-    const T& operator[](DDS_ULong index) const;                                                    \
-    const T& get_at(DDS_ULong index) const;                                                        \
-    DDS_Boolean set_at(DDS_ULong index, const T& value);                                           \
-    DDS_Boolean append(const T& value);                                                            \
-    DDS_Boolean append_autosize(const T& value);                                                   \
+    value_type& operator[](DDS_ULong index);                                                       \
+    const value_type& operator[](DDS_ULong index) const;                                           \
+    const value_type& get_at(DDS_ULong index) const;                                               \
+    DDS_Boolean set_at(DDS_ULong index, const value_type& value);                                  \
+    DDS_Boolean append(const value_type& value);                                                   \
+    DDS_Boolean append_autosize(const value_type& value);                                          \
     DDS_ULong maximum() const;                                                                     \
     DDS_Boolean maximum(DDS_ULong new_max);                                                        \
     DDS_ULong length() const;                                                                      \
     DDS_Boolean length(DDS_ULong new_length);                                                      \
     DDS_Boolean clear();                                                                           \
     DDS_Boolean unloan();                                                                          \
-    T* get_contiguous_buffer() const;                                                              \
-    T** get_discontiguous_buffer() const;                                                          \
+    value_type* get_contiguous_buffer() const;                                                     \
+    value_type** get_discontiguous_buffer() const;                                                 \
     DDS_Boolean has_ownership() const;                                                             \
     DDS_Boolean ensure_length(DDS_ULong length, DDS_ULong max);                                    \
     DDS_Boolean copy_no_alloc(const TSeq& src_seq);                                                \
     DDS_Long compare(const TSeq& compared_seq) const;                                              \
-    DDS_Boolean from_array(const T* array, DDS_ULong length);                                      \
-    DDS_Boolean to_array(T* array, DDS_ULong length) const;                                        \
-    DDS_Boolean loan_contiguous(T* buffer, DDS_ULong new_length, DDS_ULong new_max);               \
-    DDS_Boolean loan_discontiguous(T** buffer, DDS_ULong new_length, DDS_ULong new_max);
+    DDS_Boolean from_array(const value_type* array, DDS_ULong length);                             \
+    DDS_Boolean to_array(value_type* array, DDS_ULong length) const;                               \
+    DDS_Boolean loan_contiguous(value_type* buffer, DDS_ULong new_length, DDS_ULong new_max);      \
+    DDS_Boolean loan_discontiguous(value_type** buffer, DDS_ULong new_length, DDS_ULong new_max);
 
 /* Record with the C++ members. */
 #define QNDDS_SEQUENCE_RECORD(TSeq, T)                                                             \

@@ -4,7 +4,8 @@
  * QNDDS_SEQUENCE_RECORD (C++ only): QNDDS_SEQUENCE_CLASS_DEFINE(TSeq, T), or
  * QNDDS_SEQUENCE_ASSIGN_DEFINE(TSeq) for a record with the assignment alone.
  * They call the record's C operations only, so generated code can use them
- * without the family's body. */
+ * without the family's body. Element arguments reach the C operations in the
+ * form those spell them (`const T*`, a `const DDS_Char**` for T = DDS_Char*). */
 #include <stdio.h>
 
 /* The assignment operator: a copy that fails is reported on standard output. */
@@ -45,28 +46,43 @@ inline T& outOfRange()
     }                                                                                              \
     TSeq::~TSeq() { (void)TSeq##_finalize(this); }                                                 \
     QNDDS_SEQUENCE_ASSIGN_DEFINE(TSeq)                                                             \
-    T& TSeq::operator[](DDS_ULong index)                                                           \
+    TSeq::value_type& TSeq::operator[](DDS_ULong index)                                            \
     {                                                                                              \
-        T* e = TSeq##_get_reference(this, index);                                                  \
-        return e != nullptr ? *e : ::qndds_seq::outOfRange<T>();                                   \
+        value_type* e = TSeq##_get_reference(this, index);                                         \
+        return e != nullptr ? *e : ::qndds_seq::outOfRange<value_type>();                          \
     }                                                                                              \
-    const T& TSeq::operator[](DDS_ULong index) const                                               \
+    const TSeq::value_type& TSeq::operator[](DDS_ULong index) const                                \
     {                                                                                              \
-        const T* e = TSeq##_get_reference(this, index);                                            \
-        return e != nullptr ? *e : ::qndds_seq::outOfRange<T>();                                   \
+        const value_type* e = TSeq##_get_reference(this, index);                                   \
+        return e != nullptr ? *e : ::qndds_seq::outOfRange<value_type>();                          \
     }                                                                                              \
-    const T& TSeq::get_at(DDS_ULong index) const { return (*this)[index]; }                        \
-    DDS_Boolean TSeq::set_at(DDS_ULong index, const T& value) { return TSeq##_set(this, index, &value); } \
-    DDS_Boolean TSeq::append(const T& value) { return TSeq##_append(this, &value); }               \
-    DDS_Boolean TSeq::append_autosize(const T& value) { return TSeq##_append_autosize(this, &value); } \
+    const TSeq::value_type& TSeq::get_at(DDS_ULong index) const { return (*this)[index]; }         \
+    DDS_Boolean TSeq::set_at(DDS_ULong index, const value_type& value)                             \
+    {                                                                                              \
+        return TSeq##_set(this, index, const_cast<const T*>(&value));                              \
+    }                                                                                              \
+    DDS_Boolean TSeq::append(const value_type& value)                                              \
+    {                                                                                              \
+        return TSeq##_append(this, const_cast<const T*>(&value));                                  \
+    }                                                                                              \
+    DDS_Boolean TSeq::append_autosize(const value_type& value)                                     \
+    {                                                                                              \
+        return TSeq##_append_autosize(this, const_cast<const T*>(&value));                         \
+    }                                                                                              \
     DDS_ULong TSeq::maximum() const { return TSeq##_get_maximum(this); }                           \
     DDS_Boolean TSeq::maximum(DDS_ULong new_max) { return TSeq##_set_maximum(this, new_max); }     \
     DDS_ULong TSeq::length() const { return TSeq##_get_length(this); }                             \
     DDS_Boolean TSeq::length(DDS_ULong new_length) { return TSeq##_set_length(this, new_length); } \
     DDS_Boolean TSeq::clear() { return TSeq##_clear(this); }                                       \
     DDS_Boolean TSeq::unloan() { return TSeq##_unloan(this); }                                     \
-    T* TSeq::get_contiguous_buffer() const { return TSeq##_get_contiguous_buffer(this); }          \
-    T** TSeq::get_discontiguous_buffer() const { return TSeq##_get_discontiguous_buffer(this); }   \
+    TSeq::value_type* TSeq::get_contiguous_buffer() const                                          \
+    {                                                                                              \
+        return TSeq##_get_contiguous_buffer(this);                                                 \
+    }                                                                                              \
+    TSeq::value_type** TSeq::get_discontiguous_buffer() const                                      \
+    {                                                                                              \
+        return TSeq##_get_discontiguous_buffer(this);                                              \
+    }                                                                                              \
     DDS_Boolean TSeq::has_ownership() const { return TSeq##_has_ownership(this); }                 \
     DDS_Boolean TSeq::ensure_length(DDS_ULong length, DDS_ULong max)                               \
     {                                                                                              \
@@ -74,19 +90,19 @@ inline T& outOfRange()
     }                                                                                              \
     DDS_Boolean TSeq::copy_no_alloc(const TSeq& src_seq) { return TSeq##_copy_no_alloc(this, &src_seq); } \
     DDS_Long TSeq::compare(const TSeq& compared_seq) const { return TSeq##_compare(this, &compared_seq); } \
-    DDS_Boolean TSeq::from_array(const T* array, DDS_ULong length)                                 \
+    DDS_Boolean TSeq::from_array(const value_type* array, DDS_ULong length)                        \
     {                                                                                              \
-        return TSeq##_from_array(this, array, length);                                             \
+        return TSeq##_from_array(this, const_cast<const T*>(array), length);                       \
     }                                                                                              \
-    DDS_Boolean TSeq::to_array(T* array, DDS_ULong length) const                                   \
+    DDS_Boolean TSeq::to_array(value_type* array, DDS_ULong length) const                          \
     {                                                                                              \
         return TSeq##_to_array(this, array, length);                                               \
     }                                                                                              \
-    DDS_Boolean TSeq::loan_contiguous(T* buffer, DDS_ULong new_length, DDS_ULong new_max)          \
+    DDS_Boolean TSeq::loan_contiguous(value_type* buffer, DDS_ULong new_length, DDS_ULong new_max) \
     {                                                                                              \
         return TSeq##_loan_contiguous(this, buffer, new_length, new_max);                          \
     }                                                                                              \
-    DDS_Boolean TSeq::loan_discontiguous(T** buffer, DDS_ULong new_length, DDS_ULong new_max)      \
+    DDS_Boolean TSeq::loan_discontiguous(value_type** buffer, DDS_ULong new_length, DDS_ULong new_max) \
     {                                                                                              \
         return TSeq##_loan_discontiguous(this, buffer, new_length, new_max);                       \
     }
