@@ -2,7 +2,8 @@
 // generators write them: the type support registers its plugin, the plugin's
 // slots reach the generated sample functions, the type code matches the IDL,
 // samples cross between two participants through the typed classes, and the
-// sequence class behaves like every C++ sequence.
+// sequence classes, of the struct and of the typedef of a sequence of
+// strings, behave like every C++ sequence.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,8 +61,8 @@ const std::vector<Mode>& modes()
     static const std::vector<Mode> m = {
         makeMode<Demo::ReadingTypeSupport, Demo::ReadingDataWriter, Demo::ReadingDataReader>(
             "namespace", "Reading", "Demo::Reading", true, Demo::ReadingPluginNew, Demo::ReadingGetTypeCode),
-        makeMode<GaugeTypeSupport, GaugeDataWriter, GaugeDataReader>("prefix", "Gauge", "Demo_Gauge", false,
-                                                                     GaugePluginNew, GaugeGetTypeCode),
+        makeMode<Demo_GaugeTypeSupport, Demo_GaugeDataWriter, Demo_GaugeDataReader>(
+            "prefix", "Gauge", "Demo_Gauge", false, Demo_GaugePluginNew, Demo_GaugeGetTypeCode),
     };
     return m;
 }
@@ -140,9 +141,12 @@ TEST_F(CppGeneratedTypes, TypeCodeMatchesTheIdl)
             const char* name;
             TCTypeKind kind;
             bool key;
-        } members[] = {{"id", DDS_TK_INT, true}, {"name", DDS_TK_STRING, false}, {"values", DDS_TK_SEQUENCE, false}};
-        ASSERT_EQ(3, tc->getMemberCount());
-        for (unsigned i = 0; i < 3; ++i) {
+        } members[] = {{"id", DDS_TK_INT, true},
+                       {"name", DDS_TK_STRING, false},
+                       {"values", DDS_TK_SEQUENCE, false},
+                       {"tags", DDS_TK_SEQUENCE, false}};
+        ASSERT_EQ(4, tc->getMemberCount());
+        for (unsigned i = 0; i < 4; ++i) {
             TypeCodeExceptionCode ec = TC_EC_OK;
             EXPECT_STREQ(members[i].name, tc->getMemberName(i));
             ASSERT_NE(nullptr, tc->getMemberType(i));
@@ -152,17 +156,26 @@ TEST_F(CppGeneratedTypes, TypeCodeMatchesTheIdl)
         EXPECT_EQ(32, tc->getMemberType(1)->getMaxLength());
         EXPECT_EQ(16, tc->getMemberType(2)->getMaxLength());
         EXPECT_EQ(DDS_TK_INT, tc->getMemberType(2)->getElementType()->getKind());
+        // The typedef stands for its sequence of bounded strings.
+        EXPECT_EQ(4, tc->getMemberType(3)->getMaxLength());
+        ASSERT_NE(nullptr, tc->getMemberType(3)->getElementType());
+        EXPECT_EQ(DDS_TK_STRING, tc->getMemberType(3)->getElementType()->getKind());
+        EXPECT_EQ(8, tc->getMemberType(3)->getElementType()->getMaxLength());
 
         // The same type built by hand through the factory compares equal.
         DDS::TypeCode* hand = factory.createStructTC(m.typeCodeName, DDS_EXTENSIBLE_EXTENSIBILITY);
         DDS::TypeCode* str = factory.createStringTC(32);
         DDS::TypeCode* seq = factory.createSequenceTC(16, factory.getPrimitiveTC(DDS_TK_INT));
-        ASSERT_TRUE(hand && str && seq);
+        DDS::TypeCode* tag = factory.createStringTC(8);
+        DDS::TypeCode* tags = tag == nullptr ? nullptr : factory.createSequenceTC(4, tag);
+        ASSERT_TRUE(hand && str && seq && tags);
         hand->addMemberToStruct(0, 0, "id", factory.getPrimitiveTC(DDS_TK_INT), true, false);
         hand->addMemberToStruct(1, 1, "name", str, false, false);
         hand->addMemberToStruct(2, 2, "values", seq, false, false);
+        EXPECT_FALSE(tc->compare(hand)) << "the tags member counts";
+        hand->addMemberToStruct(3, 3, "tags", tags, false, false);
         EXPECT_TRUE(tc->compare(hand));
-        for (DDS::TypeCode* t : {hand, str, seq}) {
+        for (DDS::TypeCode* t : {hand, str, seq, tag, tags}) {
             EXPECT_TRUE(factory.deleteTC(t));
         }
 
@@ -173,8 +186,25 @@ TEST_F(CppGeneratedTypes, TypeCodeMatchesTheIdl)
     }
 }
 
+// Stores texts (or nulls) into a sequence of strings; the sequence keeps copies.
+template <class Seq>
+bool setTexts(Seq& seq, std::initializer_list<const char*> texts)
+{
+    if (!seq.ensure_length(static_cast<DDS_ULong>(texts.size()), static_cast<DDS_ULong>(texts.size()))) {
+        return false;
+    }
+    DDS_ULong i = 0;
+    for (const char* t : texts) {
+        if (!seq.set_at(i++, const_cast<DDS_Char*>(t))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A sample with every member set, made through the plugin.
-void* makeSample(QNDDSTypePlugin* p, DDS_Long id, const char* name, std::initializer_list<DDS_Long> values)
+void* makeSample(QNDDSTypePlugin* p, DDS_Long id, const char* name, std::initializer_list<DDS_Long> values,
+                 std::initializer_list<const char*> tags)
 {
     // Both modes' records have one layout; the namespace one stands for both.
     Demo::Reading* s = static_cast<Demo::Reading*>(p->m_createSampleFunc(nullptr, true, nullptr));
@@ -186,6 +216,7 @@ void* makeSample(QNDDSTypePlugin* p, DDS_Long id, const char* name, std::initial
     for (DDS_Long v : values) {
         s->values.append(v);
     }
+    EXPECT_TRUE(setTexts(s->tags, tags));
     return s;
 }
 
@@ -195,24 +226,27 @@ TEST_F(CppGeneratedTypes, PluginSlotsReachTheSampleFunctions)
         SCOPED_TRACE(m.name);
         QNDDSTypePlugin* p = m.plugin();
         EXPECT_TRUE(p->m_hasKeyFunc(nullptr));
-        EXPECT_EQ(112u, p->m_getMaxSizeFunc(nullptr));
+        EXPECT_EQ(177u, p->m_getMaxSizeFunc(nullptr));
         EXPECT_EQ(4u, p->m_getMaxKeySizeFunc(nullptr));
         EXPECT_EQ(m.optionalSections, p->m_onSiteDeserializeFunc != nullptr);
         EXPECT_EQ(m.optionalSections, p->m_fixedHeaderLengthFunc != nullptr);
         EXPECT_EQ(nullptr, p->m_loanCongitiousDeserializeFunc);
         EXPECT_EQ(nullptr, p->m_typeSupport);
 
-        void* a = makeSample(p, 7, "gauge", {1, -2, 3});
+        void* a = makeSample(p, 7, "gauge", {1, -2, 3}, {"ab", nullptr, "wxyz"});
         ASSERT_NE(nullptr, a);
-        // id, "gauge" with its length and NUL, three longs with their count.
+        // id, "gauge" with its length and NUL, three longs with their count,
+        // three tags with their count: a null text goes as length 0.
         const DDS_ULong size = p->m_getSizeFunc(a, 0, nullptr);
-        EXPECT_EQ(4u + 4 + 6 + 2 + 4 + 12, size);
+        EXPECT_EQ(4u + 4 + 6 + 2 + 4 + 12 + 4 + 4 + 3 + 1 + 4 + 4 + 5, size);
         std::vector<QN_INT8> buf(size + 8);
         CDRSerializer* out = CDRSerializerInitialWBuf(buf.data(), static_cast<QN_UINT32>(buf.size()), true);
         ASSERT_EQ(0, p->m_serializeFunc(a, out, nullptr));
         CDRSerializerDestoryBuffer(out);
-        const std::vector<QN_INT8> expected = {7, 0, 0, 0, 6, 0, 0, 0, 'g', 'a', 'u', 'g', 'e', 0, 0, 0,
-                                               3, 0, 0, 0, 1, 0, 0, 0, -2, -1, -1, -1, 3, 0, 0, 0};
+        const std::vector<QN_INT8> expected = {7, 0, 0, 0, 6,   0,   0,   0,   'g', 'a', 'u', 'g', 'e', 0, 0, 0,
+                                               3, 0, 0, 0, 1,   0,   0,   0,   -2,  -1,  -1,  -1,  3,   0, 0, 0,
+                                               3, 0, 0, 0, 3,   0,   0,   0,   'a', 'b', 0,   0,   0,   0, 0, 0,
+                                               5, 0, 0, 0, 'w', 'x', 'y', 'z', 0};
         EXPECT_EQ(expected, std::vector<QN_INT8>(buf.begin(), buf.begin() + size));
 
         void* b = p->m_createSampleFunc(nullptr, true, nullptr);
@@ -224,11 +258,21 @@ TEST_F(CppGeneratedTypes, PluginSlotsReachTheSampleFunctions)
         EXPECT_STREQ("gauge", back->name);
         ASSERT_EQ(3u, back->values.length());
         EXPECT_EQ(-2, back->values[1]);
+        ASSERT_EQ(3u, back->tags.length());
+        EXPECT_STREQ("ab", back->tags[0]);
+        EXPECT_EQ(nullptr, back->tags[1]);
+        EXPECT_STREQ("wxyz", back->tags[2]);
 
         // A copy keys like the original; another id keys differently.
         void* c = p->m_createSampleFunc(nullptr, true, nullptr);
         ASSERT_TRUE(p->m_copySampleFunc(c, a, nullptr, nullptr));
-        void* d = makeSample(p, 8, "gauge", {1, -2, 3});
+        const Demo::Reading* copied = static_cast<const Demo::Reading*>(c);
+        const Demo::Reading* original = static_cast<const Demo::Reading*>(a);
+        ASSERT_EQ(3u, copied->tags.length());
+        EXPECT_NE(original->tags[0], copied->tags[0]);
+        EXPECT_STREQ("ab", copied->tags[0]);
+        EXPECT_STREQ("wxyz", copied->tags[2]);
+        void* d = makeSample(p, 8, "gauge", {1, -2, 3}, {});
         DDS_KeyHash_t hashes[3];
         void* keyed[3] = {a, c, d};
         for (int i = 0; i < 3; ++i) {
@@ -257,6 +301,7 @@ void exchange(W* w, R* r, DDS_Long id, TSeq& data, DDS_Boolean (*init)(T*), void
     strcpy(s.name, "across");
     s.values.append(id * 10);
     s.values.append(-1);
+    ASSERT_TRUE(setTexts(s.tags, {"t1", "second"}));
     DDS::SampleInfoSeq infos(data.maximum());  // the reader wants both sequences alike
     DDS_ReturnCode_t took = DDS_RETCODE_NO_DATA;
     const bool arrived = omktest::waitUntil(
@@ -276,6 +321,9 @@ void exchange(W* w, R* r, DDS_Long id, TSeq& data, DDS_Boolean (*init)(T*), void
     ASSERT_EQ(2u, data[0].values.length());
     EXPECT_EQ(id * 10, data[0].values[0]);
     EXPECT_EQ(-1, data[0].values[1]);
+    ASSERT_EQ(2u, data[0].tags.length());
+    EXPECT_STREQ("t1", data[0].tags[0]);
+    EXPECT_STREQ("second", data[0].tags[1]);
     EXPECT_EQ(DDS_RETCODE_OK, r->return_loan(data, infos));
     fini(&s);
 }
@@ -314,8 +362,8 @@ TEST_F(CppGeneratedTypes, SamplesCrossBetweenTwoParticipants)
     exchangeBetween<Demo::ReadingTypeSupport, Demo::Reading, Demo::ReadingSeq, Demo::ReadingDataWriter,
                     Demo::ReadingDataReader>(a, b, "cppgen_exchange_namespace", Demo::ReadingInitialize,
                                              Demo::ReadingFinalize);
-    exchangeBetween<GaugeTypeSupport, Gauge, GaugeSeq, GaugeDataWriter, GaugeDataReader>(
-        a, b, "cppgen_exchange_prefix", GaugeInitialize, GaugeFinalize);
+    exchangeBetween<Demo_GaugeTypeSupport, Demo_Gauge, Demo_GaugeSeq, Demo_GaugeDataWriter, Demo_GaugeDataReader>(
+        a, b, "cppgen_exchange_prefix", Demo_GaugeInitialize, Demo_GaugeFinalize);
     for (DDS::DomainParticipant* p : {a, b}) {
         EXPECT_EQ(DDS_RETCODE_OK, p->delete_contained_entities());
         EXPECT_EQ(DDS_RETCODE_OK, f->delete_participant(p));
@@ -358,6 +406,118 @@ TEST_F(CppGeneratedTypes, SequenceClassHoldsGeneratedSamples)
     EXPECT_TRUE(seq.length(1));
     EXPECT_EQ(1u, seq.length());
     Demo::ReadingFinalize(&r);
+}
+
+// The tags of a sample from outside are checked against their bounds and the
+// bytes there before anything is stored; a sample that ends before its tags
+// leaves them empty, as for every member after the key.
+TEST_F(CppGeneratedTypes, TagsFromTheWireAreCheckedBeforeUse)
+{
+    // id 1, an empty name, no values: the tags start at offset 16.
+    const std::vector<QN_INT8> head = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    struct Case {
+        const char* name;
+        std::vector<QN_INT8> tags;
+        DDS_Long result;
+        DDS_ULong length;  // of the tags after a successful read
+    } cases[] = {
+        {"no tags", {}, 0, 0},
+        {"one text and a null", {2, 0, 0, 0, 2, 0, 0, 0, 'q', 0, 0, 0, 0, 0, 0, 0}, 0, 2},
+        {"more than the bound", {5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, -3, 0},
+        {"more than the bytes left", {3, 0, 0, 0, 0, 0, 0, 0}, -3, 0},
+        {"text above its bound", {1, 0, 0, 0, 10, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 0}, -3, 0},
+        {"text without its NUL", {1, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 'c'}, -3, 0},
+        {"text past the end", {1, 0, 0, 0, 9, 0, 0, 0, 'a'}, -3, 0},
+    };
+    for (const Mode& m : modes()) {
+        QNDDSTypePlugin* p = m.plugin();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(m.name) + ": " + c.name);
+            std::vector<QN_INT8> bytes = head;
+            bytes.insert(bytes.end(), c.tags.begin(), c.tags.end());
+            // A sample that held tags before: a good read replaces them.
+            void* sample = makeSample(p, 9, "old", {}, {"x", "y", "z"});
+            ASSERT_NE(nullptr, sample);
+            CDRDeserializer* in = CDRDeserializerInitialWBuf(bytes.data(), static_cast<QN_UINT32>(bytes.size()), true);
+            EXPECT_EQ(c.result, p->m_deserializeFunc(sample, in, nullptr, nullptr));
+            CDRDeserializerDestoryBuffer(in);
+            const Demo::Reading* r = static_cast<const Demo::Reading*>(sample);
+            EXPECT_EQ(1, r->id);
+            if (c.result == 0) {
+                ASSERT_EQ(c.length, r->tags.length());
+                if (c.length == 2) {
+                    EXPECT_STREQ("q", r->tags[0]);
+                    EXPECT_EQ(nullptr, r->tags[1]);
+                }
+            }
+            p->m_destroySampleFunc(nullptr, sample, nullptr);
+        }
+    }
+}
+
+// The sequence class of a typedef of a sequence of strings, in both modes:
+// its element is a text pointer, constant where the sequence is.
+template <class Names>
+void namesHoldTexts(DDS_Boolean (*setC)(Names*, DDS_ULong, const DDS_Char**))
+{
+    Names names(2);
+    char one[] = "one";
+    char two[] = "two";
+    ASSERT_TRUE(names.append(one));
+    ASSERT_TRUE(names.append_autosize(two));
+    ASSERT_TRUE(names.append_autosize(nullptr));
+    ASSERT_EQ(3u, names.length());
+    one[0] = 'O';  // the sequence holds its own copies
+    const Names& view = names;
+    EXPECT_STREQ("one", view[0]);
+    EXPECT_STREQ("two", view.get_at(1));
+    EXPECT_EQ(nullptr, view[2]);
+    EXPECT_EQ(nullptr, view[7]);  // no element there
+
+    // The C operation in the form generated code calls it.
+    DDS_Char three[] = "three";
+    DDS_Char* text = three;
+    ASSERT_TRUE(setC(&names, 2, (const DDS_Char**)&text));
+    EXPECT_STREQ("three", view[2]);
+    EXPECT_NE(three, view[2]);
+    ASSERT_TRUE(names.set_at(0, two));
+    EXPECT_STREQ("two", view[0]);
+
+    Names copy(names);
+    EXPECT_EQ(0, copy.compare(names));
+    EXPECT_NE(names[1], copy[1]);
+    DDS_Char* out[3] = {};
+    ASSERT_TRUE(copy.to_array(out, 3));
+    EXPECT_STREQ("three", out[2]);
+    for (DDS_Char*& t : out) {
+        EXPECT_NE(copy[2], t);
+        DDS_StringFinalizeEx(&t, nullptr, true);  // the array got copies
+    }
+    Names fromArray;
+    DDS_Char* in[2] = {one, two};
+    ASSERT_TRUE(fromArray.from_array(in, 2));
+    EXPECT_STREQ("One", fromArray[0]);
+    fromArray = copy;
+    EXPECT_EQ(0, fromArray.compare(names));
+}
+
+TEST_F(CppGeneratedTypes, StringSequenceTypedefHoldsTexts)
+{
+    {
+        SCOPED_TRACE("namespace");
+        namesHoldTexts<Demo::Names>(Demo::Names_set);
+    }
+    {
+        SCOPED_TRACE("prefix");
+        namesHoldTexts<Demo_Names>(Demo_Names_set);
+    }
+    // A string-sequence member's texts are stored in the same form.
+    DDS_StringSeq words(1);
+    ASSERT_TRUE(words.length(1));
+    DDS_Char word[] = "word";
+    DDS_Char* text = word;
+    ASSERT_TRUE(DDS_StringSeq_set(&words, 0, (const DDS_Char**)&text));
+    EXPECT_STREQ("word", words[0]);
 }
 
 }  // namespace
