@@ -1,7 +1,8 @@
-// The C++ example programs over the test IDL's type, each publisher and
-// subscriber pair as two processes on loopback, one pair at a time, in a
-// folder holding the example profile file: the subscriber prints "received
-// data" within a bounded wait, then both are ended and reaped.
+// The C++ example programs over the test IDL's type in both module modes,
+// each publisher and subscriber pair as two processes on loopback, one pair
+// at a time, in a folder holding the example profile file: the subscriber
+// prints "received data" within a bounded wait, then both are ended and
+// reaped.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -29,7 +30,7 @@ struct Child {
     int out = -1;
 };
 
-Child spawnExample(const std::string& dir, const char* style, const char* role)
+Child spawnExample(const std::string& dir, const char* mode, const char* style, const char* role)
 {
     Child c;
     int fds[2];
@@ -48,7 +49,7 @@ Child spawnExample(const std::string& dir, const char* style, const char* role)
         if (chdir(dir.c_str()) != 0) {
             _exit(127);
         }
-        execl(CPP_EXAMPLES_EXE, CPP_EXAMPLES_EXE, style, role, static_cast<char*>(nullptr));
+        execl(CPP_EXAMPLES_EXE, CPP_EXAMPLES_EXE, mode, style, role, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -110,22 +111,30 @@ struct CppExamples : ::testing::Test {
     std::string dir;
 };
 
+// Namespace mode names the example type Demo::Reading, prefix mode Demo_Gauge.
 TEST_F(CppExamples, EachPublisherReachesItsSubscriber)
 {
-    for (const char* style : {"Standard", "Extension", "Simplify"}) {
-        SCOPED_TRACE(style);
-        Child sub = spawnExample(dir, style, "subscription");
-        Child pub = spawnExample(dir, style, "publication");
-        ASSERT_TRUE(sub.pid > 0 && pub.pid > 0);
-        std::string seen;
-        const bool received = outputShows(sub, "received data", std::chrono::seconds(20), seen);
-        // The listener took the sample through the typed reader and printed it.
-        const bool printed = received && outputShows(sub, "sample->id: 0", std::chrono::seconds(5), seen);
-        std::string published;
-        outputShows(pub, "send a data", std::chrono::milliseconds(100), published);
-        stop(pub);
-        stop(sub);
-        EXPECT_TRUE(received && printed) << "subscriber printed:\n" << seen << "\npublisher printed:\n" << published;
+    for (const char* mode : {"namespace", "prefix"}) {
+        for (const char* style : {"Standard", "Extension", "Simplify"}) {
+            SCOPED_TRACE(std::string(mode) + " " + style);
+            Child sub = spawnExample(dir, mode, style, "subscription");
+            Child pub = spawnExample(dir, mode, style, "publication");
+            const bool started = sub.pid > 0 && pub.pid > 0;
+            std::string seen;
+            const bool received = started && outputShows(sub, "received data", std::chrono::seconds(20), seen);
+            // The listener took the sample through the typed reader and printed it.
+            const bool printed = received && outputShows(sub, "sample->tags: 0", std::chrono::seconds(5), seen) &&
+                                 seen.find("sample->id: 0") != std::string::npos;
+            std::string published;
+            if (started) {
+                outputShows(pub, "send a data", std::chrono::milliseconds(100), published);
+            }
+            stop(pub);
+            stop(sub);
+            ASSERT_TRUE(started);
+            EXPECT_TRUE(received && printed)
+                << "subscriber printed:\n" << seen << "\npublisher printed:\n" << published;
+        }
     }
 }
 

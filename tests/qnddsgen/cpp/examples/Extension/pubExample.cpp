@@ -3,9 +3,9 @@
 #include "DefaultQos.h"
 #include "Publisher.h"
 #include "DataWriter.h"
-#include "shapesTypeSupport.h"
-#include "shapesDataWriter.h"
-#include "shapes.h"
+#include "$fileName$TypeSupport.h"
+#include "$fileName$DataWriter.h"
+#include "$fileName$.h"
 #include "QNSleep.h"
 #include <stdio.h>
 #include <string.h>
@@ -15,7 +15,8 @@ int main()
     // 设置域号
     DDS::DomainId_t domainId = 1;
     // 获取参与者工厂实例
-    DDS::DomainParticipantFactory* factory = DDS::DomainParticipantFactory::get_instance();
+    DDS::DomainParticipantFactory* factory = DDS::DomainParticipantFactory::get_instance_w_profile(
+        NULL,"default_lib","default_profile","ExampleApp");
     if (factory == NULL)
     {
         getchar();
@@ -26,9 +27,11 @@ int main()
     factory->get_default_participant_qos(dpQos);
     // TODO 在这里修改DomainParticipantQos
     // 创建域参与者
-    DDS::DomainParticipant *participant = factory->create_participant(
+    DDS::DomainParticipant *participant = factory->create_participant_with_qos_profile(
         domainId,
-        dpQos,
+        "default_lib",
+        "default_profile",
+        "udp_dp", 
         NULL,
         DDS::STATUS_MASK_NONE);
     if (participant == NULL)
@@ -37,53 +40,17 @@ int main()
         getchar();
         return -1;
     }
-    // 注册数据类型
-    const DDS_Char* typeName = Demo::ReadingTypeSupport::get_instance()->get_type_name();
-    DDS::ReturnCode_t rtn = Demo::ReadingTypeSupport::get_instance()->register_type(
-        participant,
-        typeName);
-    if (rtn != DDS::RETCODE_OK)
-    {
-        printf("register type failed.\n");
-        getchar();
-        return -1;
-    }
-    // 创建主题
-    DDS::Topic *topic = participant->create_topic(
-        "example",
-        typeName,
-        DDS::TOPIC_QOS_DEFAULT,
-        NULL,
-        DDS::STATUS_MASK_NONE);
-    if (topic == NULL)
-    {
-        printf("create topic failed.\n");
-        getchar();
-        return -1;
-    }
-    // 创建发布者
-    DDS::Publisher *publisher = participant->create_publisher(
-        DDS::PUBLISHER_QOS_DEFAULT,
-        NULL,
-        DDS::STATUS_MASK_NONE);
-    if (publisher == NULL)
-    {
-        printf("create publisher failed.\n");
-        getchar();
-        return -1;
-    }
     // 创建数据写者 
-    DDS::DataWriterQos writerQos;
-    publisher->get_default_datawriter_qos(writerQos);
-    //TODO 在这里修改数据写者Qos
-    writerQos.history.depth = 5;
-    DDS::DataWriter *writer = publisher->create_datawriter(
-        topic,
-        writerQos,
+    DDS::DataWriter *writer = participant->create_datawriter_with_topic_and_qos_profile(
+        "example",
+        $exampleName$TypeSupport::get_instance(),
+        "default_lib",
+        "default_profile",
+        "DataWriterReliability",
         NULL,
         DDS::STATUS_MASK_NONE);
     // 转化为类型相关的数据写者
-    Demo::ReadingDataWriter *exampleWriter = dynamic_cast<Demo::ReadingDataWriter*> (writer);
+    $exampleName$DataWriter *exampleWriter = dynamic_cast<$exampleName$DataWriter*> (writer);
     if (exampleWriter == NULL)
     {
         printf("create datawriter failed.\n");
@@ -91,15 +58,15 @@ int main()
         return -1;
     }
     // 创建数据样本
-    Demo::Reading data;
-    Demo::ReadingInitialize(&data);
+    $exampleName$ data;
+    $exampleName$Initialize(&data);
     //仅对有key的数据调用以下函数
     DDS::InstanceHandle_t handle = exampleWriter->register_instance(data);
     //发送数据
     while (true)
     {
         //TODO 在此处修改样本值 
-        rtn = exampleWriter->write(data, handle);
+        DDS::ReturnCode_t rtn = exampleWriter->write(data, handle);
         if (rtn != DDS::RETCODE_OK)
         {
             printf("write data failed.");
@@ -108,7 +75,7 @@ int main()
         printf("send a data\n");
         QNSleep(1000);
     }
-    Demo::ReadingFinalize(&data);
+    $exampleName$Finalize(&data);
     //回收DDS资源
     if(participant->delete_contained_entities() != DDS::RETCODE_OK)
     {

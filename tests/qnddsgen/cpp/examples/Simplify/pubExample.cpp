@@ -3,9 +3,9 @@
 #include "DefaultQos.h"
 #include "Publisher.h"
 #include "DataWriter.h"
-#include "shapesTypeSupport.h"
-#include "shapesDataWriter.h"
-#include "shapes.h"
+#include "$fileName$TypeSupport.h"
+#include "$fileName$DataWriter.h"
+#include "$fileName$.h"
 #include "QNSleep.h"
 #include "QNDDSCppSimpleInterface.h"
 
@@ -38,11 +38,11 @@ int main()
     DDS::DataWriter *writer = DDS::DDSIF::PubTopic(
         participant,
         "example",
-        Demo::ReadingTypeSupport::get_instance(),
+        $exampleName$TypeSupport::get_instance(),
         "DataWriterReliability",
         NULL);
     // 转化为类型相关的数据写者
-    Demo::ReadingDataWriter *exampleWriter = dynamic_cast<Demo::ReadingDataWriter*> (writer);
+    $exampleName$DataWriter *exampleWriter = dynamic_cast<$exampleName$DataWriter*> (writer);
     if (exampleWriter == NULL)
     {
         printf("create datawriter failed.\n");
@@ -50,8 +50,8 @@ int main()
         return -1;
     }
     // 创建数据样本
-    Demo::Reading data;
-    Demo::ReadingInitialize(&data);
+    $exampleName$ data;
+    $exampleName$Initialize(&data);
     //仅对有key的数据调用以下函数
     DDS::InstanceHandle_t handle = exampleWriter->register_instance(data);
     //发送数据
@@ -67,7 +67,7 @@ int main()
         printf("send a data\n");
         QNSleep(1000);
     }
-    Demo::ReadingFinalize(&data);
+    $exampleName$Finalize(&data);
     //回收DDS资源
     DDS::DDSIF::Finalize();
     return 0;

@@ -5,9 +5,9 @@
 #include "DataReader.h"
 #include "Topic.h"
 #include "DataReaderListener.h"
-#include "shapes.h"
-#include "shapesDataReader.h"
-#include "shapesTypeSupport.h"
+#include "$fileName$.h"
+#include "$fileName$DataReader.h"
+#include "$fileName$TypeSupport.h"
 #include <stdio.h>
 #include <string.h>
 
@@ -19,8 +19,8 @@ class  Mylistener : public DDS::DataReaderListener
     {
         printf("received data : \n");
         // 转化为类型安全的数据读者接口
-        Demo::ReadingDataReader *exampleReader = dynamic_cast<Demo::ReadingDataReader*> (the_reader);
-        Demo::ReadingSeq dataValues;
+        $exampleName$DataReader *exampleReader = dynamic_cast<$exampleName$DataReader*> (the_reader);
+        $exampleName$Seq dataValues;
         DDS::SampleInfoSeq sampleInfos;
         DDS::ReturnCode_t rtn;
         if (exampleReader == NULL)
@@ -48,52 +48,47 @@ class  Mylistener : public DDS::DataReaderListener
                 continue;
             }
             // TODO 在此处添加对数据的处理逻辑
-            Demo::ReadingPrintData(&dataValues[i]);
+            $exampleName$PrintData(&dataValues[i]);
         }
         exampleReader->return_loan(dataValues, sampleInfos);
         return;
     }
 };
+#include "QNDDSCppSimpleInterface.h"
 int main()
 {
     // 设置域号
     DDS::DomainId_t domainId = 1;
     // 获取参与者工厂实例
-    DDS::DomainParticipantFactory* factory = DDS::DomainParticipantFactory::get_instance_w_profile(
-        NULL,"default_lib","default_profile","ExampleApp");
+    DDS::DomainParticipantFactory* factory = DDS::DDSIF::Init(
+        NULL,"ExampleApp");
     if (factory == NULL)
     {
+        printf("DDSIF::Initialize failed.\n");
         getchar();
         return -1;
     }
     // 创建域参与者
-    DDS::DomainParticipant *participant = factory->create_participant_with_qos_profile(
-        domainId,
-        "default_lib",
-        "default_profile",
-        "udp_dp",
-        NULL,
-        DDS::STATUS_MASK_NONE);
+    DDS::DomainParticipant *participant = DDS::DDSIF::CreateDP(    domainId,
+    "udp_dp");
     if (participant == NULL)
     {
-        printf("create participant failed.\n");
+        printf("DDSIF::CreateDP failed.\n");
         getchar();
         return -1;
     }
     // 监听器
-    Mylistener *listener = new Mylistener;
-    // 创建数据读者
-    DDS::DataReader *exampleReader = participant->create_datareader_with_topic_and_qos_profile(
+     Mylistener *listener = new Mylistener;
+    // 创建数据读者 
+    DDS::DataReader *exampleReader = DDS::DDSIF::SubTopic(
+        participant,
         "example",
-        Demo::ReadingTypeSupport::get_instance(),
-        "default_lib",
-        "default_profile",
+        $exampleName$TypeSupport::get_instance(),
         "DataReaderReliability",
-        listener,
-        DDS::STATUS_MASK_ALL);
-    if(exampleReader == NULL)
+        listener);
+    if (exampleReader == NULL)
     {
-        printf("create datareader failed.\n");
+        printf("DDSIF::SubscribeTopic failed.\n");
         getchar();
         return -1;
     }
@@ -102,26 +97,6 @@ int main()
         QNSleep(1000);
     }
     //回收DDS资源
-    exampleReader->set_listener(NULL,  DDS::STATUS_MASK_NONE);
-    delete listener;
-    listener = NULL;
-    if(participant->delete_contained_entities() != DDS::RETCODE_OK)
-    {
-        printf("DomainParticipant delete contained entities failed");
-        getchar();
-        return -1;
-    }
-    if(DDS::DomainParticipantFactory::get_instance()->delete_participant(participant) != DDS::RETCODE_OK)
-    {
-        printf("DomainParticipantFactory delete DomainParticipant failed");
-        getchar();
-        return -1;
-    }
-    if(DDS::DomainParticipantFactory::get_instance()->finalize_instance() != DDS::RETCODE_OK)
-    {
-        printf("DomainParticipantFactory finalize instance failed");
-        getchar();
-        return -1;
-    }
+    DDS::DDSIF::Finalize();
     return 0;
 }

@@ -5,9 +5,9 @@
 #include "DataReader.h"
 #include "Topic.h"
 #include "DataReaderListener.h"
-#include "shapes.h"
-#include "shapesDataReader.h"
-#include "shapesTypeSupport.h"
+#include "$fileName$.h"
+#include "$fileName$DataReader.h"
+#include "$fileName$TypeSupport.h"
 #include <stdio.h>
 #include <string.h>
 
@@ -19,8 +19,8 @@ class  Mylistener : public DDS::DataReaderListener
     {
         printf("received data : \n");
         // 转化为类型安全的数据读者接口
-        Demo::ReadingDataReader *exampleReader = dynamic_cast<Demo::ReadingDataReader*> (the_reader);
-        Demo::ReadingSeq dataValues;
+        $exampleName$DataReader *exampleReader = dynamic_cast<$exampleName$DataReader*> (the_reader);
+        $exampleName$Seq dataValues;
         DDS::SampleInfoSeq sampleInfos;
         DDS::ReturnCode_t rtn;
         if (exampleReader == NULL)
@@ -48,7 +48,7 @@ class  Mylistener : public DDS::DataReaderListener
                 continue;
             }
             // TODO 在此处添加对数据的处理逻辑
-            Demo::ReadingPrintData(&dataValues[i]);
+            $exampleName$PrintData(&dataValues[i]);
         }
         exampleReader->return_loan(dataValues, sampleInfos);
         return;
@@ -83,8 +83,8 @@ int main()
         return -1;
     }
     // 注册数据类型
-    const DDS_Char* typeName = Demo::ReadingTypeSupport::get_instance()->get_type_name();
-    DDS::ReturnCode_t rtn = Demo::ReadingTypeSupport::get_instance()->register_type(
+    const DDS_Char* typeName = $exampleName$TypeSupport::get_instance()->get_type_name();
+    DDS::ReturnCode_t rtn = $exampleName$TypeSupport::get_instance()->register_type(
         participant,
         typeName);
     if (rtn != DDS::RETCODE_OK)
@@ -129,7 +129,7 @@ int main()
         readerQos,
         listener,
         DDS::STATUS_MASK_ALL);
-    Demo::ReadingDataReader *exampleReader = dynamic_cast<Demo::ReadingDataReader*> (reader);
+    $exampleName$DataReader *exampleReader = dynamic_cast<$exampleName$DataReader*> (reader);
     if(exampleReader == NULL)
     {
         printf("create datareader failed.\n");
