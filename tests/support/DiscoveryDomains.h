@@ -28,6 +28,15 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainSilentProbe = 213,
     kDomainProbeStop = 214,
     kDomainEndToEndProcesses = 231,
+    // The C++ interface's entity classes made the application's way.
+    kDomainCppWriterClasses = 182,
+    kDomainCppReaderClasses = 183,
+    kDomainCppTopicClasses = 184,
+    kDomainCppSimpleListenerDispose = 185,
+    kDomainCppListenerAdapters = 186,
+    kDomainCppLentEntityLists = 187,
+    kDomainCppUndoneCreation = 188,
+    kDomainCppManyParticipants = 189,
 };
 
 }  // namespace omktest
