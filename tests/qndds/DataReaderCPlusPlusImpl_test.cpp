@@ -65,7 +65,7 @@ struct CppReaderFixture : omktest::CppParticipantFixture {
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(startFactory("cppreader"));
-        dp = f->create_participant(omktest::kDomainCppReaderClasses, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        dp = f->create_participant(omktest::kDomainCppEntityClasses, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
         ASSERT_NO_FATAL_FAILURE(addTopic("cppreader"));
         sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
         ASSERT_NE(nullptr, sub);

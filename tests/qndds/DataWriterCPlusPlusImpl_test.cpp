@@ -43,7 +43,7 @@ struct CppWriterFixture : omktest::CppParticipantFixture {
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(startFactory("cppwriter"));
-        dp = f->create_participant(omktest::kDomainCppWriterClasses, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        dp = f->create_participant(omktest::kDomainCppEntityClasses, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
         ASSERT_NO_FATAL_FAILURE(addTopic("cppwriter"));
         pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
         DDS_PublisherQos q;

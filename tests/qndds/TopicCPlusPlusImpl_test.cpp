@@ -35,7 +35,7 @@ struct CppTopicTest : omktest::CppParticipantFixture {
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(startFactory("cpptopic"));
-        dp = f->create_participant(omktest::kDomainCppTopicClasses, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        dp = f->create_participant(omktest::kDomainCppEntityClasses, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
         ASSERT_NO_FATAL_FAILURE(addTopic("cpptopic"));
         wrapper = dynamic_cast<DDS::TopicCPlusPlusImpl*>(topic);
         ASSERT_NE(nullptr, wrapper);
