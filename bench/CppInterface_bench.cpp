@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -252,8 +253,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("typed classes over core calls, write + loaned take + return of 64 B (1.0 = as fast): %.3f\n",
            reporter.ratio("TypedClasses/real_time", "CoreCalls/real_time"));
-    printf("heap allocations per iteration: core calls %.2f, typed classes %.2f\n",
-           reporter.mallocs["CoreCalls/real_time"], reporter.mallocs["TypedClasses/real_time"]);
+    const double coreMallocs = reporter.mallocs["CoreCalls/real_time"];
+    const double typedMallocs = reporter.mallocs["TypedClasses/real_time"];
+    // Equal as printed: the counts are averages over runs of different lengths.
+    printf("heap allocations per iteration: core calls %.2f, typed classes %.2f: %s\n", coreMallocs, typedMallocs,
+           std::fabs(coreMallocs - typedMallocs) < 0.005 ? "equal" : "differ");
     tearDown();
     return 0;
 }

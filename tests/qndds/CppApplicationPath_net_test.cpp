@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <functional>
 #include <future>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 // A cancelled thread unwinds without its frames unpoisoning their stack, and
@@ -17,8 +21,10 @@ extern "C" const char* __asan_default_options()
 }
 #endif
 
+#include "CppTestSupport.h"
 #include "DataReaderCPlusPlusImpl.h"
 #include "DataWriterCPlusPlusImpl.h"
+#include "DiscoveryDomains.h"
 #include "DomainParticipantCPlusPlusImpl.h"
 #include "DomainParticipantFactory.h"
 #include "DomainParticipantFactoryCPlusPlusImpl.h"
@@ -30,8 +36,12 @@ extern "C" const char* __asan_default_options()
 #include "QNDDSDataReader.h"
 #include "QNDDSDataWriter.h"
 #include "PublisherCPlusPlusImpl.h"
+#include "PublisherImpl.h"
+#include "QNDDSCEntity.h"
 #include "SubscriberCPlusPlusImpl.h"
+#include "SubscriberImpl.h"
 #include "TestSupport.h"
+#include "TestTypePlugin.h"
 
 namespace {
 
@@ -522,6 +532,181 @@ TEST_F(AppPath, CancellationRequestedBeforeSustainedCreateActsAfterIt)
     ASSERT_NE(nullptr, made);
     EXPECT_EQ(DDS_RETCODE_OK, f->delete_participant(made));
     EXPECT_EQ(DDS_RETCODE_OK, f->remove_qos_library("default_lib"));
+}
+
+}  // namespace
+
+namespace {
+
+// A getter of an entity list given a lent sequence: one too short is
+// refused and left empty; one long enough is filled in place through
+// element access (set_at refuses a loan) and keeps its loan.
+template <class Seq, class Ptr>
+void expectLentListFilledInPlace(const std::function<DDS_ReturnCode_t(Seq&)>& get, const std::set<Ptr>& expected)
+{
+    const DDS_ULong n = static_cast<DDS_ULong>(expected.size());
+    ASSERT_GE(n, 1u);
+    std::vector<Ptr> buffer(n + 1, nullptr);
+    Seq lent;
+    ASSERT_TRUE(lent.loan_contiguous(buffer.data(), 0, n - 1));
+    EXPECT_EQ(DDS_RETCODE_OUT_OF_RESOURCES, get(lent));
+    EXPECT_EQ(0u, lent.length());
+    EXPECT_TRUE(lent.unloan());
+    ASSERT_TRUE(lent.loan_contiguous(buffer.data(), 0, n + 1));
+    ASSERT_EQ(DDS_RETCODE_OK, get(lent));
+    EXPECT_FALSE(lent.has_ownership());
+    EXPECT_EQ(buffer.data(), lent.get_contiguous_buffer());
+    ASSERT_EQ(n, lent.length());
+    EXPECT_EQ(expected, std::set<Ptr>(buffer.begin(), buffer.begin() + n));
+    EXPECT_EQ(nullptr, buffer[n]);
+    EXPECT_TRUE(lent.unloan());
+    // An owning sequence grows to the list.
+    Seq owning;
+    ASSERT_EQ(DDS_RETCODE_OK, get(owning));
+    ASSERT_EQ(n, owning.length());
+    EXPECT_EQ(expected, std::set<Ptr>(owning.get_contiguous_buffer(), owning.get_contiguous_buffer() + n));
+}
+
+// The local lists these getters take from the core are finalised on every
+// path: the leak check sees any left.
+TEST_F(AppPath, EntityListsFillALentSequenceThroughElementAccess)
+{
+    DDS::DomainParticipant* writing =
+        f->create_participant(omktest::kDomainCppLentEntityLists, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    DDS::DomainParticipant* reading =
+        f->create_participant(omktest::kDomainCppLentEntityLists, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    ASSERT_TRUE(writing && reading);
+    auto finish = [&] {
+        for (DDS::DomainParticipant* p : {writing, reading}) {
+            EXPECT_EQ(DDS_RETCODE_OK, p->delete_contained_entities());
+            EXPECT_EQ(DDS_RETCODE_OK, f->delete_participant(p));
+        }
+    };
+    DDS::Publisher* pubs[2] = {reading->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0),
+                               reading->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0)};
+    DDS::Subscriber* subs[2] = {reading->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0),
+                                reading->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0)};
+    ASSERT_TRUE(pubs[0] && pubs[1] && subs[0] && subs[1]);
+    expectLentListFilledInPlace<DDS::PublisherSeq, DDS::PublisherPtr>(
+        [&](DDS::PublisherSeq& s) { return reading->get_publishers(s); }, {pubs[0], pubs[1]});
+    expectLentListFilledInPlace<DDS::SubscriberSeq, DDS::SubscriberPtr>(
+        [&](DDS::SubscriberSeq& s) { return reading->get_subscribers(s); }, {subs[0], subs[1]});
+
+    // The subscriber lists its readers that hold data: two, once a sample reached both.
+    DDS::Topic* readTopic = reading->create_topic_w_type_support(
+        "cppapp-lists", DDS::KeyedStringTypeSupport::get_instance(), DDS::TOPIC_QOS_DEFAULT, nullptr, 0);
+    DDS::Topic* writeTopic = writing->create_topic_w_type_support(
+        "cppapp-lists", DDS::KeyedStringTypeSupport::get_instance(), DDS::TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_TRUE(readTopic && writeTopic);
+    DDS::DataReader* readers[2] = {subs[0]->create_datareader(readTopic, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0),
+                                   subs[0]->create_datareader(readTopic, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0)};
+    DDS::Publisher* pub = writing->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, pub);
+    KSWriter* w = dynamic_cast<KSWriter*>(pub->create_datawriter(writeTopic, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0));
+    ASSERT_TRUE(readers[0] && readers[1] && w);
+    char key[] = "k", value[] = "v";
+    DDS_KeyedString s = {key, value};
+    DDS::DataReaderSeq holding;
+    auto getReaders = [&](DDS::DataReaderSeq& seq) {
+        return subs[0]->get_datareaders(seq, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE);
+    };
+    // Samples written before discovery matched the endpoints are not kept: write until both hold one.
+    const bool bothHoldData = omktest::waitUntil([&] {
+        if (getReaders(holding) == DDS_RETCODE_OK && holding.length() == 2) {
+            return true;
+        }
+        EXPECT_EQ(DDS_RETCODE_OK, w->write(s, DDS::HANDLE_NIL_NATIVE));
+        return false;
+    });
+    if (!bothHoldData) {
+        finish();
+        FAIL() << "the readers got no sample: the endpoints did not match";
+    }
+    expectLentListFilledInPlace<DDS::DataReaderSeq, DDS::DataReaderPtr>(getReaders, {readers[0], readers[1]});
+    finish();
+}
+
+// A type registered through the C interface has no typed-object factories;
+// a plugin's factory may also make nothing (as a createI out of memory
+// does). Either way the creation is undone: null, a log line, no core
+// endpoint left behind (the parent goes at once), no object leaked.
+TEST_F(AppPath, CreationWithoutATypedObjectIsUndone)
+{
+    DomainParticipantImpl* core = static_cast<DDS::DomainParticipantCPlusPlusImpl*>(dp)->m_cParticipant;
+    ASSERT_EQ(DDS_RETCODE_OK, DDS_DomainParticipant_register_type(core, "CRegistered", omktest::KeyedStringTypePlugin()));
+    ASSERT_EQ(DDS_RETCODE_OK,
+              dp->register_type("NoWriter", omktest::CppKeyedStringPlugin<omktest::CppEndpoints::NoWriter>()));
+    ASSERT_EQ(DDS_RETCODE_OK,
+              dp->register_type("NoReader", omktest::CppKeyedStringPlugin<omktest::CppEndpoints::NoReader>()));
+    struct Case {
+        const char* type;
+        bool writer;
+    } cases[] = {{"CRegistered", true}, {"CRegistered", false}, {"NoWriter", true}, {"NoReader", false}};
+    DDS::DataReaderListener readerListener;
+    DDS::DataWriterListener writerListener;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.writer ? " writer" : " reader"));
+        const std::string name = std::string("cppapp-undo-") + c.type;
+        DDS::TopicDescription* found = dp->lookup_topicdescription(name.c_str());
+        DDS::Topic* t = found != nullptr ? dynamic_cast<DDS::Topic*>(found)
+                                         : dp->create_topic(name.c_str(), c.type, DDS::TOPIC_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, t);
+        if (c.writer) {
+            DDS::Publisher* pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+            ASSERT_NE(nullptr, pub);
+            omktest::LogLineCounter logged("create typed DataWriter failed.");
+            EXPECT_EQ(nullptr,
+                      pub->create_datawriter(t, DDS::DATAWRITER_QOS_DEFAULT, &writerListener, DDS::STATUS_MASK_ALL));
+            EXPECT_EQ(1, logged.count());
+            EXPECT_EQ(nullptr, pub->lookup_datawriter(name.c_str()));
+            EXPECT_EQ(0u, static_cast<DDS::PublisherCPlusPlusImpl*>(pub)->m_impl->dataWriterList.size());
+            EXPECT_EQ(DDS_RETCODE_OK, dp->delete_publisher(pub));
+        } else {
+            DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+            ASSERT_NE(nullptr, sub);
+            omktest::LogLineCounter logged("create typed DataReader failed.");
+            EXPECT_EQ(nullptr,
+                      sub->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, &readerListener, DDS::STATUS_MASK_ALL));
+            EXPECT_EQ(1, logged.count());
+            EXPECT_EQ(nullptr, sub->lookup_datareader(name.c_str()));
+            EXPECT_TRUE(static_cast<DDS::SubscriberCPlusPlusImpl*>(sub)->m_cSubscriber->m_datareaders->empty());
+            EXPECT_EQ(DDS_RETCODE_OK, dp->delete_subscriber(sub));
+        }
+    }
+}
+
+TEST_F(AppPath, FactoryDeletesThreeHundredParticipants)
+{
+    // Participants not enabled announce nothing and start no timer, which
+    // keeps three hundred quick.
+    DDS_DomainParticipantFactoryQos q;
+    DDS_DefaultDomainParticipantFactoryQosInitial(&q);
+    ASSERT_EQ(DDS_RETCODE_OK, f->get_qos(q));
+    q.entity_factory.autoenable_created_entities = DDS_BOOLEAN_FALSE;
+    ASSERT_EQ(DDS_RETCODE_OK, f->set_qos(q));
+    DDS_DomainParticipantFactoryQosDestroy(&q);
+    const int kParticipants = 300;
+    for (int i = 0; i < kParticipants; ++i) {
+        const DDS_DomainId_t domain = omktest::kDomainCppManyParticipants + i % 3;
+        ASSERT_NE(nullptr, f->create_participant(domain, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0)) << i;
+    }
+    DomainParticipantFactoryImpl* core = static_cast<DDS::DomainParticipantFactoryCPlusPlusImpl*>(f)->m_cdpFactory;
+    auto participants = [&] {
+        size_t n = 0;
+        for (auto& domain : *core->m_participantMap) {
+            for (DomainParticipantImpl* p : *domain.second) {
+                n += p != g_distLogDP ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    ASSERT_EQ(static_cast<size_t>(kParticipants + 1), participants());  // and the fixture's own
+    EXPECT_EQ(DDS_RETCODE_OK, f->delete_contained_entities());
+    EXPECT_EQ(0u, participants());
+    for (DDS_DomainId_t d : {omktest::kDomainCppManyParticipants + 0u, omktest::kDomainCppManyParticipants + 2u, 157u}) {
+        EXPECT_EQ(nullptr, f->lookup_participant(d)) << d;
+    }
+    dp = nullptr;
 }
 
 }  // namespace

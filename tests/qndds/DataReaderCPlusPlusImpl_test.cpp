@@ -1,6 +1,6 @@
-// The data reader classes over a real core reader, paired in the
-// subscriber's calling order: the reader's fixed answers, read conditions,
-// the listener adapters with set_listener's wait, and the clean-up hooks.
+// The data reader classes as the subscriber makes them: the reader's fixed
+// answers, read conditions, the listener adapters with set_listener's wait,
+// and the clean-up hooks.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,8 +8,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "CppEntityPairing.h"
-#include "FactorySupport.h"
+#include "CppTestSupport.h"
+#include "DataReaderImpl.h"
+#include "DiscoveryDomains.h"
+#include "Subscriber.h"
 #include "TestSupport.h"
 
 namespace {
@@ -58,12 +60,14 @@ struct RecordingReaderListener : DDS::DataReaderListener {
     void on_sample_lost(DDS::DataReader* r, const DDS_SampleLostStatus&) override { hit(7, r); }
 };
 
-struct CppReaderFixture : omktest::CppTopicFixture {
-    SubscriberImpl* sub = nullptr;
+struct CppReaderFixture : omktest::CppParticipantFixture {
+    DDS::Subscriber* sub = nullptr;
     void SetUp() override
     {
-        start("cppreader", 152);
-        sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NO_FATAL_FAILURE(startFactory("cppreader"));
+        dp = f->create_participant(omktest::kDomainCppEntityClasses, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NO_FATAL_FAILURE(addTopic("cppreader"));
+        sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
         ASSERT_NE(nullptr, sub);
     }
     omktest::KeyedStringReader* reader(DDS::DataReaderListener* l = nullptr, bool breakpoint = false)
@@ -71,9 +75,9 @@ struct CppReaderFixture : omktest::CppTopicFixture {
         DDS_DataReaderQos q;
         DDS_DefaultDataReaderQosInitial(&q);
         q.breakpoint_resume = breakpoint;
-        omktest::KeyedStringReader* r = omktest::CreateCppReader(sub, topic, q, l, DDS::STATUS_MASK_ALL);
+        DDS::DataReader* r = sub->create_datareader(topic, q, l, DDS::STATUS_MASK_ALL);
         DDS_DataReaderQosDestroy(&q);
-        return r;
+        return dynamic_cast<omktest::KeyedStringReader*>(r);
     }
 };
 
@@ -108,10 +112,13 @@ TEST_F(CppReaderFixture, ReaderOperationsTable)
     EXPECT_EQ(DDS_RETCODE_OK, r->loan_recv_buffer(info));
     EXPECT_EQ(DDS_RETCODE_OK, r->return_recv_buffer(info));
 
-    EXPECT_CORE(DDS_RETCODE_PRECONDITION_NOT_MET, r->record_data(infos, false));
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, r->record_data(infos, false));
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, r->record_data(infos, true));
     omktest::KeyedStringReader* resumed = reader(nullptr, true);
     ASSERT_NE(nullptr, resumed);
-    EXPECT_CORE(DDS_RETCODE_OK, resumed->record_data(infos, false));
+    ASSERT_EQ(0u, infos.length());
+    EXPECT_EQ(DDS_RETCODE_OK, resumed->record_data(infos, false));
+    EXPECT_EQ(DDS_RETCODE_OK, resumed->record_data(infos, true));
 
     DDS::ReadCondition* rc = r->create_readcondition(DDS::NOT_READ_SAMPLE_STATE, DDS::ANY_VIEW_STATE,
                                                      DDS::ANY_INSTANCE_STATE);
@@ -234,17 +241,20 @@ TEST_F(CppReaderFixture, CleanUpHooksFreeBothObjects)
     EXPECT_EQ(-1, DDS::DataReaderCPlusPlusImpl::CppDataReaderCleanUpFunc(static_cast<DDS::DataReader*>(orphan)));
     EXPECT_EQ(DDS_RETCODE_OK, omktest::KeyedStringReader::destroyI(orphan, nullptr));
 
-    int before = omktest::CppDestroyedReaders();
+    const int before = omktest::CppReadersDestroyed();
     omktest::KeyedStringReader* a = reader();
     ASSERT_NE(nullptr, a);
-    EXPECT_EQ(DDS_RETCODE_OK, omktest::DeleteCppReader(sub, a));
-    EXPECT_EQ(before + 1, omktest::CppDestroyedReaders());
+    EXPECT_EQ(DDS_RETCODE_OK, sub->delete_datareader(a));
+    EXPECT_EQ(before + 1, omktest::CppReadersDestroyed());
 
+    // Deleted by the core among the subscriber's contained entities: the
+    // hooks free both objects (the leak check sees any left).
     RecordingReaderListener l;
     ASSERT_NE(nullptr, reader(&l));
     ASSERT_NE(nullptr, reader());
-    EXPECT_EQ(DDS_RETCODE_OK, SubscriberDeleteContainedEntities(sub));
-    EXPECT_EQ(before + 3, omktest::CppDestroyedReaders());
+    EXPECT_EQ(DDS_RETCODE_OK, sub->delete_contained_entities());
+    EXPECT_EQ(before + 3, omktest::CppReadersDestroyed());
+    EXPECT_EQ(nullptr, sub->lookup_datareader("cppreader"));
 }
 
 }  // namespace

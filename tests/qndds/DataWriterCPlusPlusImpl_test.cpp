@@ -1,13 +1,18 @@
-// The data writer classes over a real core writer, paired in the
-// publisher's calling order: what the held object answers itself and what
-// reaches the core, the status condition, the listener adapters and the
-// clean-up hooks.
+// The data writer classes as the publisher makes them: what the held object
+// answers itself and what reaches the core, the status condition, the
+// listener adapters and the clean-up hooks.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "CppEntityPairing.h"
-#include "FactorySupport.h"
+#include "CppTestSupport.h"
+#include "DataWriterImpl.h"
+#include "DiscoveryDomains.h"
+#include "Publisher.h"
+#include "PublisherCPlusPlusImpl.h"
+#include "PublisherImpl.h"
+#include "ConditionImpl.h"
+#include "Topic.h"
 
 namespace {
 
@@ -32,13 +37,27 @@ struct RecordingWriterListener : DDS::DataWriterListener {
     void on_publication_matched(DDS::DataWriter* w, const DDS_PublicationMatchedStatus&) override { hit(3, w); }
 };
 
-struct CppWriterFixture : omktest::CppTopicFixture {
-    PublisherImpl* pub = nullptr;
+struct CppWriterFixture : omktest::CppParticipantFixture {
+    DDS::Publisher* pub = nullptr;
+    DDS::Publisher* holding = nullptr;  // does not enable what it creates
     void SetUp() override
     {
-        start("cppwriter", 150);
-        pub = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
-        ASSERT_NE(nullptr, pub);
+        ASSERT_NO_FATAL_FAILURE(startFactory("cppwriter"));
+        dp = f->create_participant(omktest::kDomainCppEntityClasses, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NO_FATAL_FAILURE(addTopic("cppwriter"));
+        pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+        DDS_PublisherQos q;
+        DDS_DefaultPublisherQosInitial(&q);
+        q.entity_factory.autoenable_created_entities = DDS_BOOLEAN_FALSE;
+        holding = dp->create_publisher(q, nullptr, DDS::STATUS_MASK_NONE);
+        DDS_PublisherQosDestroy(&q);
+        ASSERT_TRUE(pub && holding);
+    }
+    omktest::KeyedStringWriter* writer(DDS::DataWriterListener* listener, DDS_StatusKindMask mask, bool enabled)
+    {
+        DDS::Publisher* p = enabled ? pub : holding;
+        return dynamic_cast<omktest::KeyedStringWriter*>(
+            p->create_datawriter(topic, DDS::DATAWRITER_QOS_DEFAULT, listener, mask));
     }
     static void raiseAll(DataWriterImpl* core)
     {
@@ -57,9 +76,10 @@ struct CppWriterFixture : omktest::CppTopicFixture {
 
 TEST_F(CppWriterFixture, HeldObjectAnswersUntypedCallsItselfAndItsImplementationReachesTheCore)
 {
-    omktest::KeyedStringWriter* w = omktest::CreateCppWriter(pub, topic, nullptr, 0, false);
+    omktest::KeyedStringWriter* w = writer(nullptr, 0, false);
     ASSERT_NE(nullptr, w);
     DataWriterImpl* core = omktest::CoreOf(w);
+    ASSERT_NE(ENABLED, core->entity.m_enabled);
     char key[] = "k", value[] = "v";
     DDS_KeyedString s = {key, value};
     DDS::DataWriter* held = w;
@@ -71,17 +91,19 @@ TEST_F(CppWriterFixture, HeldObjectAnswersUntypedCallsItselfAndItsImplementation
     DDS::DataWriter* impl = w->get_impl();
     ASSERT_NE(nullptr, impl);
     DDS_ReturnCode_t direct = DataWriterWriteWDst(core, &s, &DDS::HANDLE_NIL_NATIVE, nullptr, nullptr);
+    EXPECT_EQ(DDS_RETCODE_NOT_ENABLED, direct);
     EXPECT_EQ(direct, impl->write_untype_w_dst(&s, DDS::HANDLE_NIL_NATIVE, nullptr, nullptr));
-    EXPECT_CORE(DDS_RETCODE_NOT_ENABLED, w->write(s, DDS::HANDLE_NIL_NATIVE));
+    EXPECT_EQ(DDS_RETCODE_NOT_ENABLED, w->write(s, DDS::HANDLE_NIL_NATIVE));
     EXPECT_EQ(DataWriterFlush(core), w->flush());
     EXPECT_TRUE(EntityGetInstanceHandle(&core->entity) == w->get_instance_handle());
     EXPECT_EQ(DataWriterGetStatusChanges(core), w->get_status_changes());
     EXPECT_EQ(DDS_RETCODE_OK, w->enable());
+    EXPECT_EQ(DDS_RETCODE_OK, w->write(s, DDS::HANDLE_NIL_NATIVE));
 }
 
 TEST_F(CppWriterFixture, WriterWithoutListenerRegistersItsRecordAndStatusesCallNothing)
 {
-    omktest::KeyedStringWriter* w = omktest::CreateCppWriter(pub, topic, nullptr, 0, true);
+    omktest::KeyedStringWriter* w = writer(nullptr, 0, true);
     ASSERT_NE(nullptr, w);
     DataWriterImpl* core = omktest::CoreOf(w);
     DDS::DataWriterCPlusPlusImpl* impl = static_cast<DDS::DataWriterCPlusPlusImpl*>(w->get_impl());
@@ -110,7 +132,7 @@ TEST_F(CppWriterFixture, WriterWithoutListenerRegistersItsRecordAndStatusesCallN
 
 TEST_F(CppWriterFixture, StatusConditionIsTheImplementationsAndTriggersWithTheCoreWriter)
 {
-    omktest::KeyedStringWriter* w = omktest::CreateCppWriter(pub, topic, nullptr, 0, true);
+    omktest::KeyedStringWriter* w = writer(nullptr, 0, true);
     ASSERT_NE(nullptr, w);
     DataWriterImpl* core = omktest::CoreOf(w);
     DDS::StatusCondition* sc = w->get_statuscondition();
@@ -140,25 +162,31 @@ TEST_F(CppWriterFixture, CleanUpHooksAndFailedInit)
     EXPECT_EQ(-1, DDS::DataWriterCPlusPlusImpl::CppDataWriterCleanUpFunc(static_cast<DDS::DataWriter*>(orphan)));
     EXPECT_EQ(DDS_RETCODE_OK, omktest::KeyedStringWriter::destroyI(orphan, nullptr));
 
-    DDS::DataWriterCPlusPlusImpl* failed = new DDS::DataWriterCPlusPlusImpl(pub);
+    PublisherImpl* corePub = static_cast<DDS::PublisherCPlusPlusImpl*>(pub)->m_impl;
+    DDS::DataWriterCPlusPlusImpl* failed = new DDS::DataWriterCPlusPlusImpl(corePub);
     EXPECT_EQ(-1, failed->init(nullptr, DDS_DATAWRITER_QOS_DEFAULT, nullptr, 0));
     EXPECT_EQ(nullptr, failed->m_listener);
     EXPECT_EQ(nullptr, failed->m_cDwImpl);
     delete failed;
 
     // Deleted through the publisher: core writer first, then both objects.
-    omktest::KeyedStringWriter* a = omktest::CreateCppWriter(pub, topic, nullptr, 0, true);
+    omktest::KeyedStringWriter* a = writer(nullptr, 0, true);
     ASSERT_NE(nullptr, a);
-    int before = omktest::CppDestroyedWriters();
-    EXPECT_EQ(DDS_RETCODE_OK, omktest::DeleteCppWriter(pub, a));
-    EXPECT_EQ(before + 1, omktest::CppDestroyedWriters());
+    const int before = omktest::CppWritersDestroyed();
+    EXPECT_EQ(DDS_RETCODE_OK, pub->delete_datawriter(a));
+    EXPECT_EQ(before + 1, omktest::CppWritersDestroyed());
 
-    // Deleted by the core among the publisher's contained entities: the hooks free them.
+    // Deleted by the core among a publisher's contained entities, enabled or
+    // not: the hooks free both objects (the leak check sees any left).
     RecordingWriterListener l;
-    ASSERT_NE(nullptr, omktest::CreateCppWriter(pub, topic, &l, DDS::STATUS_MASK_ALL, true));
-    ASSERT_NE(nullptr, omktest::CreateCppWriter(pub, topic, nullptr, 0, false));
-    EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteContainedEntities(pub));
-    EXPECT_EQ(before + 3, omktest::CppDestroyedWriters());
+    ASSERT_NE(nullptr, writer(&l, DDS::STATUS_MASK_ALL, true));
+    ASSERT_NE(nullptr, writer(nullptr, 0, true));
+    ASSERT_NE(nullptr, writer(&l, DDS::STATUS_MASK_ALL, false));
+    EXPECT_EQ(DDS_RETCODE_OK, pub->delete_contained_entities());
+    EXPECT_EQ(before + 3, omktest::CppWritersDestroyed());
+    EXPECT_EQ(DDS_RETCODE_OK, holding->delete_contained_entities());
+    EXPECT_EQ(before + 4, omktest::CppWritersDestroyed());
+    EXPECT_EQ(nullptr, pub->lookup_datawriter("cppwriter"));
 }
 
 }  // namespace

@@ -28,6 +28,14 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainSilentProbe = 213,
     kDomainProbeStop = 214,
     kDomainEndToEndProcesses = 231,
+    // The C++ interface's tests. The entity-class tests have one participant
+    // each and match nothing, so they share one domain.
+    kDomainCppEntityClasses = 182,
+    kDomainCppSimpleListenerDispose = 183,
+    kDomainCppListenerAdapters = 184,
+    kDomainCppLentEntityLists = 185,
+    // Three in a row: a domain takes some 120 participants of one process.
+    kDomainCppManyParticipants = 186,
 };
 
 }  // namespace omktest
