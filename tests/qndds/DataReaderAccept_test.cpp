@@ -268,13 +268,14 @@ TEST_F(AcceptFixture, LifeCyclePurgesNotAliveInstancesOnceTheirDelayHasPassed)
         bool loaned;        // a sample of it is out on loan
         bool purged;
     } cases[] = {
-        {STATUSINFO_UNREGESTERED, 20, false, false, false, true},
-        {STATUSINFO_UNREGESTERED, 20, true, false, false, false},
+        {STATUSINFO_UNREGESTERED, 20, false, false, false, false}, // unread notification kept
+        {STATUSINFO_UNREGESTERED, 20, true, false, false, true},
         {STATUSINFO_UNREGESTERED, 20, true, true, false, true},
-        {STATUSINFO_UNREGESTERED, 5, false, false, false, false}, // delay not over
-        {STATUSINFO_UNREGESTERED, 20, false, false, true, false},
-        {STATUSINFO_DISPOSED, 20, false, false, false, false}, // its delay is infinite here
-        {STATUSINFO_DATA, 20, false, false, false, false},     // alive: never
+        {STATUSINFO_UNREGESTERED, 20, false, true, false, true},   // the flag lets unread ones go too
+        {STATUSINFO_UNREGESTERED, 5, true, false, false, false},   // delay not over
+        {STATUSINFO_UNREGESTERED, 20, true, false, true, false},   // loaned
+        {STATUSINFO_DISPOSED, 20, true, false, false, false},      // its delay is infinite here
+        {STATUSINFO_DATA, 20, true, true, false, false},           // alive: never
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "end " << c.end << " ago " << c.agoSec << " read " << c.notAliveRead
