@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ChildProcessSupport.h"
 #include "DomainParticipantFactoryImpl.h"
@@ -303,11 +305,63 @@ TEST(DebugCommands, RemoteCommandStringSplits)
         char name[32] = {0};
         int cmds[8] = {0};
         int count = -1;
-        EXPECT_EQ(0, QNDDSRemoteDbgParserCmd(c.text, name, cmds, &count));
+        EXPECT_EQ(0, QNDDSRemoteDbgParserCmd(c.text, name, sizeof(name), cmds, 8, &count));
         EXPECT_EQ(c.name, name) << c.text;
         ASSERT_EQ((int)c.cmds.size(), count) << c.text;
         EXPECT_EQ(c.cmds, std::vector<int>(cmds, cmds + count)) << c.text;
     }
+}
+
+// A remote tool's string longer than the caller's buffers: what fits is
+// kept, the name stays terminated, nothing past either buffer is touched.
+TEST(DebugCommands, RemoteCommandStringStaysWithinTheCallersBuffers)
+{
+    struct Case {
+        const char* text;
+        size_t nameSize;
+        int maxCmds;
+        int result;
+        std::string name;
+        std::vector<int> cmds;
+    };
+    const Case cases[] = {
+        {"datawriter:3*", 5, 4, -1, "data", {3}},
+        {"dw:3*", 3, 4, 0, "dw", {3}},   // exactly fits with its terminator
+        {"dw:3*", 2, 4, -1, "d", {3}},
+        {"dw:3*", 0, 4, -1, "", {3}},    // no room at all: the name is left alone
+        {"dw:1*2*3*4*5*6*", 8, 3, -1, "dw", {1, 2, 3}},
+        {"dw:1*2*3*", 8, 3, 0, "dw", {1, 2, 3}},
+        {"dw:1*2*", 8, 0, -1, "dw", {}},
+        {"a:b:c:1*", 4, 4, -1, "a:b", {1}},  // every ':' copies from the start
+    };
+    const char guard = 0x5A;
+    const int fence = 0x7E7E7E7E;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.text << " name " << c.nameSize << " cmds " << c.maxCmds);
+        char name[40];
+        memset(name, guard, sizeof(name));
+        int cmds[12];
+        for (int& v : cmds) v = fence;
+        int count = -1;
+        EXPECT_EQ(c.result, QNDDSRemoteDbgParserCmd(c.text, name, c.nameSize, cmds, c.maxCmds, &count));
+        if (c.nameSize != 0) {
+            EXPECT_EQ(c.name, std::string(name));
+        }
+        for (size_t i = c.nameSize; i < sizeof(name); ++i) {
+            ASSERT_EQ(guard, name[i]) << "name byte " << i;
+        }
+        ASSERT_EQ((int)c.cmds.size(), count);
+        EXPECT_EQ(c.cmds, std::vector<int>(cmds, cmds + count));
+        for (int i = c.maxCmds; i < 12; ++i) {
+            ASSERT_EQ(fence, cmds[i]) << "entry " << i;
+        }
+    }
+    // Without a numbers buffer every field is still counted.
+    int count = 0;
+    char name[4];
+    EXPECT_EQ(0, QNDDSRemoteDbgParserCmd("x:1*2*3*4*5*", name, sizeof(name), nullptr, 0, &count));
+    EXPECT_EQ(5, count);
+    EXPECT_STREQ("x", name);
 }
 
 TEST(DebugCommands, RequestsForAnotherProcessAreIgnored)
