@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChildProcessSupport.h"
@@ -284,6 +286,100 @@ TEST(DebugCommands, FilesOthersCouldPlantAreNotUsed)
             return std::string("no response");
         }
         return (st.st_mode & 077) == 0 ? std::string() : std::string("response readable by others");
+    });
+    EXPECT_EQ("", err);
+}
+
+// What the logger hears of each processing of the command file: its first
+// line and its last line. Two processings at once would show as two firsts
+// before a last.
+struct ProcessingWatch {
+    std::atomic<int> inside{0}, widest{0}, byDirect{0}, byTick{0};
+    std::thread::id direct;
+    QNLogCallback cb = {};
+};
+ProcessingWatch* g_watch = nullptr;
+
+int watchLog(DDS_LogType, const char*, unsigned, const char*, const char*, const char*, unsigned, const char* content,
+             void*)
+{
+    ProcessingWatch& w = *g_watch;
+    if (strstr(content, "ignore unknown cmd kind(7).") != NULL) {
+        const int now = ++w.inside;
+        int seen = w.widest.load();
+        while (now > seen && !w.widest.compare_exchange_weak(seen, now)) {
+        }
+        ++(std::this_thread::get_id() == w.direct ? w.byDirect : w.byTick);
+    } else if (strstr(content, "ignore unknown cmd kind(12).") != NULL) {
+        --w.inside;
+    }
+    return 0;
+}
+
+TEST(DebugCommands, DirectCallAndTickNeverProcessTheFileAtOnce)
+{
+    std::string err = inChild([](const std::string&) {
+        // A long file, so that two processings at once would overlap.
+        std::string file = "debug_cmd 7\n";
+        for (int i = 0; i < 200; ++i) {
+            file += "debug_cmd 0 100 200\n";
+        }
+        file += "debug_cmd 12\n";
+        writeFile(kCmd, file);
+        DomainParticipantFactoryImpl* f = startFactory();
+        if (f == NULL) {
+            return std::string("no factory");
+        }
+        ProcessingWatch watch;
+        g_watch = &watch;
+        watch.cb.log_output_callback = watchLog;
+        if (QNLogSetListener(&watch.cb) < 0) {
+            return std::string("no listener");
+        }
+        const int rounds = 40;
+        std::atomic<bool> go{false};
+        struct timespec base;
+        clock_gettime(CLOCK_REALTIME, &base);
+        // As the factory's QoS application calls it.
+        std::thread direct([&] {
+            while (!go.load()) std::this_thread::yield();
+            for (int i = 0; i < rounds; ++i) {
+                QNDDSInteractiveEvent(NORMAL, NULL);
+            }
+        });
+        watch.direct = direct.get_id();
+        // As the factory's timer calls it, the file touched before every tick.
+        std::thread tick([&] {
+            QNTimerUserEvent ev;
+            memset(&ev, 0, sizeof(ev));
+            ev.param = f;
+            while (!go.load()) std::this_thread::yield();
+            for (int i = 0; i < rounds; ++i) {
+                struct timespec t[2];
+                t[0] = base;
+                t[0].tv_sec += 10 + i;
+                t[1] = t[0];
+                utimensat(AT_FDCWD, kCmd, t, 0);
+                QNDDSInteractiveEvent(NORMAL, &ev);
+            }
+        });
+        go = true;
+        direct.join();
+        tick.join();
+        QNLogRemoveListener(&watch.cb);
+        g_watch = nullptr;
+        std::ostringstream out;
+        if (watch.widest.load() != 1) {
+            out << "processed " << watch.widest.load() << " at once; ";
+        }
+        if (watch.inside.load() != 0) {
+            out << "unfinished " << watch.inside.load() << "; ";
+        }
+        // Every direct call processes; the ticks did too, or nothing was shown.
+        if (watch.byDirect.load() != rounds || watch.byTick.load() == 0) {
+            out << "direct " << watch.byDirect.load() << " ticks " << watch.byTick.load();
+        }
+        return out.str();
     });
     EXPECT_EQ("", err);
 }
