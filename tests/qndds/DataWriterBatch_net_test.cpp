@@ -7,13 +7,11 @@
 
 #include <chrono>
 
-#include <mutex>
 #include <regex>
 #include <string>
 
 #include "MallocFaultHook.h"
 #include "PeerProcess.h"
-#include "QNLog.h"
 
 namespace {
 
@@ -70,6 +68,15 @@ struct BatchFixture : dwtest::Fixture {
     }
 };
 
+// A datagram of one DATA_BATCH holding one 1-byte sample: its batch number and first sample.
+void ExpectSingleSampleBatch(const Bytes& got, QN_UINT32 batch, QN_UINT32 first)
+{
+    ASSERT_EQ(20u + 12 + 44 + 8 + 4 + 8, got.size());
+    EXPECT_EQ(batch, U32(got, 32 + 20));
+    EXPECT_EQ(first, U32(got, 32 + 28));
+    EXPECT_EQ(1u, U32(got, 32 + 36));
+}
+
 // Writes one sample stamped with the given time.
 DDS_ReturnCode_t WriteAt(DataWriterImpl* dw, const DDS_Bytes* b, DDS_Long sec, DDS_ULong ns)
 {
@@ -119,11 +126,7 @@ TEST_F(BatchFixture, ThirdSampleSendsOneExactBatchAndTheFourthOpensTheNext)
     ASSERT_EQ(DDS_RETCODE_OK, WriteAt(dw, &s.b, 6, 0));
     EXPECT_TRUE(rx.next(50).empty());
     ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
-    const Bytes next = rx.next();
-    ASSERT_EQ(20u + 12 + 44 + 8 + 4 + 8, next.size());
-    EXPECT_EQ(2u, U32(next, 32 + 20));  // batch 2
-    EXPECT_EQ(4u, U32(next, 32 + 28));  // its first sample
-    EXPECT_EQ(1u, U32(next, 32 + 36));
+    ExpectSingleSampleBatch(rx.next(), 2, 4);
     // Nothing open: a flush sends nothing more.
     ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
     EXPECT_TRUE(rx.next(50).empty());
@@ -258,11 +261,7 @@ TEST_F(BatchFixture, FreshBatchWithoutAnInformationBlockIsGivenBack)
     // The next sample opens batch 1 with sample 1, as if nothing had happened.
     ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
     ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
-    const Bytes got = rx.next();
-    ASSERT_EQ(20u + 12 + 44 + 8 + 4 + 8, got.size());
-    EXPECT_EQ(1u, U32(got, 32 + 20));  // batch 1
-    EXPECT_EQ(1u, U32(got, 32 + 28));  // its first sample
-    EXPECT_EQ(1u, U32(got, 32 + 36));
+    ExpectSingleSampleBatch(rx.next(), 1, 1);
     EXPECT_TRUE(rx.next(50).empty());
 }
 
@@ -312,9 +311,6 @@ TEST_F(BatchFixture, FailedSendOfAWriteIsItsResult)
     }
 }
 
-std::mutex g_logMutex;
-std::string g_logText;
-
 // A flush whose batch cannot be sent fails and says why.
 TEST_F(BatchFixture, FailedFlushReturnsAnErrorAndLogsIt)
 {
@@ -324,22 +320,11 @@ TEST_F(BatchFixture, FailedFlushReturnsAnErrorAndLogsIt)
     ASSERT_NE(nullptr, dw);
     BytesSample s(1);
     ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
-    QNLogCallback cb = {};
-    cb.log_output_callback = [](DDS_LogType, const char*, unsigned, const char*, const char*, const char*, unsigned,
-                                const char* content, void*) {
-        std::lock_guard<std::mutex> lock(g_logMutex);
-        g_logText += content;
-        return 0;
-    };
-    ASSERT_GE(QNLogSetListener(&cb), 0);
-    const DDS_ReturnCode_t r = DataWriterFlush(dw);
-    QNLogRemoveListener(&cb);
-    EXPECT_EQ(DDS_RETCODE_ERROR, r);
-    std::string text;
-    {
-        std::lock_guard<std::mutex> lock(g_logMutex);
-        text.swap(g_logText);
-    }
+    dwtest::LogCapture log;
+    ASSERT_TRUE(log.listening);
+    EXPECT_EQ(DDS_RETCODE_ERROR, DataWriterFlush(dw));
+    log.stop();
+    const std::string text = log.said();
     std::smatch m;
     ASSERT_TRUE(std::regex_search(text, m, std::regex("Batch flush failed\\((-?[0-9]+)\\)\\.\n"))) << text;
     EXPECT_NE("0", m[1].str());

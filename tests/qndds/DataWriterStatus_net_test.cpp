@@ -468,9 +468,6 @@ TEST_F(StatusFixture, MatchedSubscriptionsListBestEffortThenReliable)
     DDS_SubscriptionBuiltinTopicDataDestroy(&data);
 }
 
-std::mutex g_logMutex;
-std::string g_logText;
-
 TEST_F(StatusFixture, SendStatusPairsLocatorsWithSendRecordsAndPrints)
 {
     UdpReceiver rx;
@@ -524,21 +521,11 @@ TEST_F(StatusFixture, SendStatusPairsLocatorsWithSendRecordsAndPrints)
     PublicationSendStatusFinalize(&one, nullptr, false);
 
     ASSERT_EQ(DDS_RETCODE_OK, DataWriterGetSendStatus(dw, &ss));
-    QNLogCallback cb = {};
-    cb.log_output_callback = [](DDS_LogType, const char*, unsigned, const char*, const char*, const char*, unsigned,
-                                const char* content, void*) {
-        std::lock_guard<std::mutex> lock(g_logMutex);
-        g_logText += content;
-        return 0;
-    };
-    ASSERT_EQ(0, QNLogSetListener(&cb));
+    dwtest::LogCapture log;
+    ASSERT_TRUE(log.listening);
     EXPECT_EQ(0, DataWriterPrintSendStatus(dw, &ss));
-    QNLogRemoveListener(&cb);
-    std::string text;
-    {
-        std::lock_guard<std::mutex> lock(g_logMutex);
-        text = g_logText;
-    }
+    log.stop();
+    const std::string text = log.said();
     char port[64];
     snprintf(port, sizeof(port), "\t\t port: %u\n", (unsigned)rx.port);
     const std::string lines[] = {"matched DataReader num(2)\n", "\t sendInfo index(0)\n",
