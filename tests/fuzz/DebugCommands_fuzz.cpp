@@ -26,14 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (strnlen(response, sizeof(response)) == sizeof(response)) {
         __builtin_trap();
     }
-    // The remote command splitter over the same bytes, with room for every '*'.
+    // The remote command splitter over the same bytes, into buffers smaller
+    // than most inputs: it must stay within them and keep the name terminated.
     char text[256];
     size_t n = size < sizeof(text) - 1 ? size : sizeof(text) - 1;
     memcpy(text, data, n);
     text[n] = '\0';
-    char name[256] = {0};
-    int cmds[256];
+    char name[8];
+    int cmds[4];
     int count = 0;
-    QNDDSRemoteDbgParserCmd(text, name, cmds, &count);
+    QNDDSRemoteDbgParserCmd(text, name, sizeof(name), cmds, 4, &count);
+    if (count < 0 || count > 4 || (strchr(text, ':') != NULL && strnlen(name, sizeof(name)) == sizeof(name))) {
+        __builtin_trap();
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -268,13 +269,14 @@ TEST_F(AcceptFixture, LifeCyclePurgesNotAliveInstancesOnceTheirDelayHasPassed)
         bool loaned;        // a sample of it is out on loan
         bool purged;
     } cases[] = {
-        {STATUSINFO_UNREGESTERED, 20, false, false, false, true},
-        {STATUSINFO_UNREGESTERED, 20, true, false, false, false},
+        {STATUSINFO_UNREGESTERED, 20, false, false, false, false}, // unread notification kept
+        {STATUSINFO_UNREGESTERED, 20, true, false, false, true},
         {STATUSINFO_UNREGESTERED, 20, true, true, false, true},
-        {STATUSINFO_UNREGESTERED, 5, false, false, false, false}, // delay not over
-        {STATUSINFO_UNREGESTERED, 20, false, false, true, false},
-        {STATUSINFO_DISPOSED, 20, false, false, false, false}, // its delay is infinite here
-        {STATUSINFO_DATA, 20, false, false, false, false},     // alive: never
+        {STATUSINFO_UNREGESTERED, 20, false, true, false, true},   // the flag lets unread ones go too
+        {STATUSINFO_UNREGESTERED, 5, true, false, false, false},   // delay not over
+        {STATUSINFO_UNREGESTERED, 20, true, false, true, false},   // loaned
+        {STATUSINFO_DISPOSED, 20, true, false, false, false},      // its delay is infinite here
+        {STATUSINFO_DATA, 20, true, true, false, false},           // alive: never
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "end " << c.end << " ago " << c.agoSec << " read " << c.notAliveRead
@@ -434,6 +436,90 @@ TEST_F(AcceptFixture, ShortLifespanExpiresOnTheParticipantTimer)
     }
     EXPECT_EQ(0u, left);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(99));
+}
+
+// The participant's timer thread checks a 100 ms deadline while the instance
+// is written every 50 ms: no miss. Once writing stops it misses once a period,
+// never sooner; how late a loaded run may be is bounded generously.
+TEST_F(AcceptFixture, LiveDeadlineHoldsWhileWrittenThenMissesOncePerPeriod)
+{
+    using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    const milliseconds period(100), pace(50);
+    const int writes = 20, misses = 6;
+    bool paced = false;
+    for (int attempt = 0; attempt < 5 && !paced; ++attempt) {
+        if (attempt != 0) {
+            TearDown();
+            r = nullptr;
+            writers.clear();
+            SetUp();
+        }
+        make([](DDS_DataReaderQos* q) {
+            q->deadline.period.sec = 0;
+            q->deadline.period.nanosec = 100000000;
+        });
+        WriterSampleList* w = writer(1, 0);
+        // As the receive path stores, under the locks the timer callback takes.
+        auto write = [&](QN_INT32 src) {
+            QNThreadMutexAcquire(&dp->m_dpRscLock);
+            QNThreadMutexAcquire(&sub->m_subRscLock);
+            const QN_INT32 got = deliver(w, 1, STATUSINFO_DATA, src);
+            QNThreadMutexRelease(&sub->m_subRscLock);
+            QNThreadMutexRelease(&dp->m_dpRscLock);
+            return got;
+        };
+        auto missed = [&] {
+            QNThreadMutexAcquire(&sub->m_subRscLock);
+            const DDS_Long n = r->m_deadlineMissedStatus.total_count;
+            QNThreadMutexRelease(&sub->m_subRscLock);
+            return n;
+        };
+        Clock::duration widest(0);
+        Clock::time_point prevStart = Clock::now(), lastStart = prevStart, lastEnd = prevStart;
+        Clock::time_point next = prevStart;
+        for (int i = 0; i < writes; ++i) {
+            if (i != 0) {
+                next += pace;
+                std::this_thread::sleep_until(next); // the writer's pace, not a synchronisation
+            }
+            lastStart = Clock::now();
+            ASSERT_EQ(0, write(i + 1));
+            lastEnd = Clock::now();
+            if (i != 0) {
+                widest = std::max(widest, lastEnd - prevStart);
+            }
+            prevStart = lastStart;
+        }
+        const DDS_Long whileWritten = missed();
+        if (widest >= milliseconds(95)) {
+            continue; // the machine stalled the writer itself: not a run of this case
+        }
+        paced = true;
+        EXPECT_EQ(0, whileWritten);
+
+        // Silent now: watch the count grow, noting when each miss is first seen.
+        std::vector<Clock::time_point> seen;
+        const Clock::time_point limit = lastEnd + milliseconds(5000);
+        DDS_Long n = whileWritten;
+        while ((int)seen.size() < misses && Clock::now() < limit) {
+            std::this_thread::sleep_for(milliseconds(2));
+            const DDS_Long now = missed();
+            const Clock::time_point at = Clock::now();
+            for (; n < now; ++n) {
+                seen.push_back(at);
+            }
+        }
+        ASSERT_GE((int)seen.size(), misses) << "misses seen within 5 s of the last write";
+        for (int k = 1; k <= misses; ++k) {
+            // Never more than one per period (timer rounding allowed for)...
+            EXPECT_GE(seen[k - 1] - lastStart, k * milliseconds(98)) << "miss " << k;
+        }
+        // ...and about one per period: all six within 600 ms plus a loaded run's margin.
+        EXPECT_LE(seen[misses - 1] - lastEnd, misses * period + milliseconds(1500));
+        EXPECT_EQ(1, r->m_deadlineMissedStatus.last_instance_handle.value[0]);
+    }
+    EXPECT_TRUE(paced) << "the writer never kept a 50 ms pace";
 }
 
 } // namespace

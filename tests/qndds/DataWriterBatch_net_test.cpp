@@ -7,6 +7,10 @@
 
 #include <chrono>
 
+#include <regex>
+#include <string>
+
+#include "MallocFaultHook.h"
 #include "PeerProcess.h"
 
 namespace {
@@ -40,6 +44,11 @@ struct BatchFixture : dwtest::Fixture {
     }
     DataWriterImpl* batching(const std::function<void(DDS_DataWriterQos&)>& tune = nullptr, PublisherImpl* on = nullptr)
     {
+        return batchingTo(reader, tune, on);
+    }
+    DataWriterImpl* batchingTo(Reader& to, const std::function<void(DDS_DataWriterQos&)>& tune = nullptr,
+                               PublisherImpl* on = nullptr)
+    {
         DataWriterImpl* dw = make(bytesTopic,
                                   [&](DDS_DataWriterQos& q) {
                                       q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
@@ -52,10 +61,21 @@ struct BatchFixture : dwtest::Fixture {
                                   },
                                   on);
         EXPECT_NE(nullptr, dw);
-        EXPECT_EQ(0, DataWriterMatchReader(dw, &reader.guid, reader.rd));
+        if (dw != nullptr) {
+            EXPECT_EQ(0, DataWriterMatchReader(dw, &to.guid, to.rd));
+        }
         return dw;
     }
 };
+
+// A datagram of one DATA_BATCH holding one 1-byte sample: its batch number and first sample.
+void ExpectSingleSampleBatch(const Bytes& got, QN_UINT32 batch, QN_UINT32 first)
+{
+    ASSERT_EQ(20u + 12 + 44 + 8 + 4 + 8, got.size());
+    EXPECT_EQ(batch, U32(got, 32 + 20));
+    EXPECT_EQ(first, U32(got, 32 + 28));
+    EXPECT_EQ(1u, U32(got, 32 + 36));
+}
 
 // Writes one sample stamped with the given time.
 DDS_ReturnCode_t WriteAt(DataWriterImpl* dw, const DDS_Bytes* b, DDS_Long sec, DDS_ULong ns)
@@ -106,11 +126,7 @@ TEST_F(BatchFixture, ThirdSampleSendsOneExactBatchAndTheFourthOpensTheNext)
     ASSERT_EQ(DDS_RETCODE_OK, WriteAt(dw, &s.b, 6, 0));
     EXPECT_TRUE(rx.next(50).empty());
     ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
-    const Bytes next = rx.next();
-    ASSERT_EQ(20u + 12 + 44 + 8 + 4 + 8, next.size());
-    EXPECT_EQ(2u, U32(next, 32 + 20));  // batch 2
-    EXPECT_EQ(4u, U32(next, 32 + 28));  // its first sample
-    EXPECT_EQ(1u, U32(next, 32 + 36));
+    ExpectSingleSampleBatch(rx.next(), 2, 4);
     // Nothing open: a flush sends nothing more.
     ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
     EXPECT_TRUE(rx.next(50).empty());
@@ -210,6 +226,110 @@ TEST_F(BatchFixture, WriteWithoutABatchRecordFailsAndGivesItsNumberBack)
     dw->sampleManager->getCurMaxSn(sn);
     EXPECT_EQ(0, sn.qpart);
     EXPECT_TRUE(rx.next(50).empty());
+}
+
+// The first sample of a batch whose information block cannot be had: the
+// record opened for it goes back with its batch number, so neither a flush
+// nor the timer's tick finds a batch pointing at the sample given back.
+TEST_F(BatchFixture, FreshBatchWithoutAnInformationBlockIsGivenBack)
+{
+    DataWriterImpl* dw = batching([](DDS_DataWriterQos& q) { q.batch.max_flush_delay = {0, 10000000}; });
+    ASSERT_NE(nullptr, dw);
+    BytesSample s(1);
+    mallocfault::armSize(WriterSubmsgDataBatch::SampleInfoBlockSize);
+    const DDS_ReturnCode_t r = DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE);
+    const long failed = mallocfault::calls();
+    mallocfault::disarm();
+    ASSERT_EQ(1, failed);  // the block was asked for, and refused
+    EXPECT_EQ(DDS_RETCODE_OUT_OF_RESOURCES, r);
+    {
+        QNThreadMutexAcquire(dw->pubRscLock);
+        SampleManager* sm = dw->sampleManager;
+        QNSequenceNumber sn, batchSn;
+        sm->getCurMaxSn(sn);
+        sm->getMaxBatchSn(batchSn);
+        EXPECT_EQ(0, sn.qpart);
+        EXPECT_EQ(0, batchSn.qpart);
+        EXPECT_EQ(0u, sm->m_batchSamples.num);
+        EXPECT_EQ(nullptr, sm->getFirstUnsentBatchSample());
+        QNThreadMutexRelease(dw->pubRscLock);
+    }
+    // Several ticks of the flush timer, then a flush: nothing to send.
+    EXPECT_TRUE(rx.next(100).empty());
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
+    EXPECT_TRUE(rx.next(50).empty());
+    // The next sample opens batch 1 with sample 1, as if nothing had happened.
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
+    ExpectSingleSampleBatch(rx.next(), 1, 1);
+    EXPECT_TRUE(rx.next(50).empty());
+}
+
+// A reader whose only locator is 127.0.0.1 port 0: every send to it fails
+// at once (the kernel refuses the port) and nothing leaves the machine.
+void MakeUnreachableReader(Reader& r, QN_UINT32 host)
+{
+    MakeReader(r, host, 1, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS);
+    const QN_UINT8 addr[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
+    LocatorListInsert(&r.rd->m_rtpsReaderInfo.m_unicastLocatorList, 1, 0, addr);
+    r.rd->m_rtpsReaderInfo.m_readerSpecificLocators = true;
+}
+
+// The send a write sets off fails: the write says so, batched or not, and
+// whether the failing batch closes after the sample, before it or ahead of a
+// fragmented one.
+TEST_F(BatchFixture, FailedSendOfAWriteIsItsResult)
+{
+    struct Case {
+        const char* what;
+        bool batch;
+        std::vector<size_t> before;  // written first, sent nowhere yet
+        size_t last;                 // the write whose send fails; 0: a fragment's worth more
+    } cases[] = {
+        {"unbatched", false, {}, 1},
+        {"third sample closes the batch", true, {1, 1}, 1},
+        {"larger sample closes the open batch first", true, {1, 2}, 2},
+        {"fragmented sample closes the open batch first", true, {1}, 0},
+    };
+    QN_UINT32 host = 0x0B000001;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reader bad;
+        MakeUnreachableReader(bad, host++);
+        const bool batch = c.batch;
+        DataWriterImpl* dw = batchingTo(bad, [batch](DDS_DataWriterQos& q) { q.batch.enable = batch; });
+        ASSERT_NE(nullptr, dw);
+        const QN_UINT32 frag = dw->statistic.fragmentLength;
+        auto size = [frag](size_t n) { return n == 0 ? frag + 100 : n == 2 ? frag / 2 : n; };
+        for (size_t n : c.before) {
+            BytesSample s(size(n));
+            ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE)) << n;
+        }
+        BytesSample s(size(c.last));
+        EXPECT_EQ(DDS_RETCODE_ERROR, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+        EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(pub, dw));
+    }
+}
+
+// A flush whose batch cannot be sent fails and says why.
+TEST_F(BatchFixture, FailedFlushReturnsAnErrorAndLogsIt)
+{
+    Reader bad;
+    MakeUnreachableReader(bad, 0x0B000100);
+    DataWriterImpl* dw = batchingTo(bad);
+    ASSERT_NE(nullptr, dw);
+    BytesSample s(1);
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+    dwtest::LogCapture log;
+    ASSERT_TRUE(log.listening);
+    EXPECT_EQ(DDS_RETCODE_ERROR, DataWriterFlush(dw));
+    log.stop();
+    const std::string text = log.said();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("Batch flush failed\\((-?[0-9]+)\\)\\.\n"))) << text;
+    EXPECT_NE("0", m[1].str());
+    // Nothing open any more: the next flush has nothing to fail on.
+    EXPECT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
 }
 
 // Batches closed and opened while publication is suspended leave, in order, on resume.

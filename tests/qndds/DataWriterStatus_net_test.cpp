@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -467,9 +468,6 @@ TEST_F(StatusFixture, MatchedSubscriptionsListBestEffortThenReliable)
     DDS_SubscriptionBuiltinTopicDataDestroy(&data);
 }
 
-std::mutex g_logMutex;
-std::string g_logText;
-
 TEST_F(StatusFixture, SendStatusPairsLocatorsWithSendRecordsAndPrints)
 {
     UdpReceiver rx;
@@ -523,21 +521,11 @@ TEST_F(StatusFixture, SendStatusPairsLocatorsWithSendRecordsAndPrints)
     PublicationSendStatusFinalize(&one, nullptr, false);
 
     ASSERT_EQ(DDS_RETCODE_OK, DataWriterGetSendStatus(dw, &ss));
-    QNLogCallback cb = {};
-    cb.log_output_callback = [](DDS_LogType, const char*, unsigned, const char*, const char*, const char*, unsigned,
-                                const char* content, void*) {
-        std::lock_guard<std::mutex> lock(g_logMutex);
-        g_logText += content;
-        return 0;
-    };
-    ASSERT_EQ(0, QNLogSetListener(&cb));
+    dwtest::LogCapture log;
+    ASSERT_TRUE(log.listening);
     EXPECT_EQ(0, DataWriterPrintSendStatus(dw, &ss));
-    QNLogRemoveListener(&cb);
-    std::string text;
-    {
-        std::lock_guard<std::mutex> lock(g_logMutex);
-        text = g_logText;
-    }
+    log.stop();
+    const std::string text = log.said();
     char port[64];
     snprintf(port, sizeof(port), "\t\t port: %u\n", (unsigned)rx.port);
     const std::string lines[] = {"matched DataReader num(2)\n", "\t sendInfo index(0)\n",
@@ -546,6 +534,98 @@ TEST_F(StatusFixture, SendStatusPairsLocatorsWithSendRecordsAndPrints)
     for (const std::string& line : lines) EXPECT_NE(std::string::npos, text.find(line)) << line << text;
     EXPECT_NE(std::string::npos, text.find("without send\n")) << text;
     DDS_PublicationSendStatusSeq_finalize(&ss);
+}
+
+// Endpoints whose locators and send records differ in number, as they do
+// while a reader's locators change: entries pair position by position only
+// as far as both lists go, and nothing past either is read.
+TEST_F(StatusFixture, SendStatusPairsOnlyWhereLocatorsAndSendRecordsBothExist)
+{
+    DataWriterImpl* dw = make(bytesTopic, [](DDS_DataWriterQos& q) {
+        q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
+    });
+    ASSERT_NE(nullptr, dw);
+    struct Case {
+        QN_UINT32 locators;
+        QN_UINT32 records;
+        QN_UINT32 valid;  // the endpoint's valid send record
+    } cases[] = {
+        {0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {3, 1, 0}, {1, 3, 0}, {2, 2, 1}, {2, 4, 3}, {4, 2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.locators << " locators, " << c.records << " records, valid "
+                                          << c.valid);
+        std::vector<QNNetSocksAddr> addrs(c.records);
+        RemoteDREndpoint ep;
+        ep.guid.m_prefix.m_hostId = 0x700;
+        ep.guid.m_entityId.entityKey[2] = 9;
+        ep.guid.m_entityId.entityKind = 0x07;
+        for (QN_UINT32 i = 0; i < c.locators; ++i) {
+            Locator_t l;
+            memset(&l, 0, sizeof(l));
+            l.kind = DDS_TRANSPORT_KIND_UDPv4;
+            l.port = 7410 + i;
+            l.address[12] = 127;
+            l.address[15] = 1;
+            ep.rtpsLocators.insert(l);
+        }
+        for (QN_UINT32 i = 0; i < c.records; ++i) {
+            memset(&addrs[i], 0, sizeof(addrs[i]));
+            const QN_UINT8 ip[4] = {127, 0, 0, (QN_UINT8)(10 + i)};
+            memcpy(&addrs[i].sysAddr.sin_addr, ip, 4);
+            PublisherImpl::PublisherSendInfo si;
+            memset(static_cast<void*>(&si), 0, sizeof(si));
+            LocatorListInitial(&si.reconnLocList);
+            si.type = 1;
+            si.addr = &addrs[i];
+            si.err = (QNNetECode)(100 + i);
+            si.hasSendSucc = true;
+            ep.sendInfos.push_back(si);
+        }
+        ep.validSendInfoIdx = c.valid;
+        QNThreadMutexAcquire(dw->pubRscLock);
+        dw->remoteReaders->endpointsList.push_back(ep);
+        QNThreadMutexRelease(dw->pubRscLock);
+
+        DDS_PublicationSendStatusSeq ss;
+        DDS_PublicationSendStatusSeq_initialize(&ss);
+        DDS_PublicationSendStatus one;
+        PublicationSendStatusInitialize(&one, nullptr, false);
+        DDS_InstanceHandle_t h = DDS_HANDLE_NIL_NATIVE;
+        memcpy(h.value, &ep.guid, 16);
+        h.valid = QN_TRUE;
+        EXPECT_EQ(DDS_RETCODE_OK, DataWriterGetSendStatus(dw, &ss));
+        EXPECT_EQ(DDS_RETCODE_OK, DataWriterGetSendStatusWithHandle(dw, &one, &h));
+        const QN_UINT32 n = std::min(c.locators, c.records);
+        ASSERT_EQ(1u, DDS_PublicationSendStatusSeq_get_length(&ss));
+        const DDS_PublicationSendStatus* listed = DDS_PublicationSendStatusSeq_get_reference(&ss, 0);
+        for (const DDS_PublicationSendStatus* e : {listed, (const DDS_PublicationSendStatus*)&one}) {
+            EXPECT_EQ(0, memcmp(&ep.guid, e->subscription_handle.value, 16));
+            ASSERT_EQ(n, DDS_PublicationSendLocatorSeq_get_length(&e->send_locators));
+            for (QN_UINT32 i = 0; i < n; ++i) {
+                const DDS_PublicationSendLocator* l = DDS_PublicationSendLocatorSeq_get_reference(&e->send_locators, i);
+                EXPECT_EQ(DDS_TRANSPORT_KIND_UDPv4, l->locator_type) << i;
+                EXPECT_EQ(7410 + i, l->locator_port) << i;
+                const DDS_Octet ip[4] = {127, 0, 0, (DDS_Octet)(10 + i)};
+                EXPECT_EQ(0, memcmp(ip, l->locator_addr, 4)) << i;
+                EXPECT_EQ((DDS_Long)(100 + i), l->locator_return_code) << i;
+                EXPECT_EQ(i == c.valid ? DDS_LOCATOR_STATUS_SENDED : DDS_LOCATOR_STATUS_NOT_VALID, l->locator_status)
+                    << i;
+            }
+        }
+        PublicationSendStatusFinalize(&one, nullptr, false);
+        DDS_PublicationSendStatusSeq_finalize(&ss);
+
+        QNThreadMutexAcquire(dw->pubRscLock);
+        RemoteReaderList::EndpointList& eps = dw->remoteReaders->endpointsList;
+        for (RemoteReaderList::EndpointList::iterator it = eps.begin(); it != eps.end(); ++it) {
+            if (memcmp(&it->guid, &ep.guid, sizeof(GUID_t)) == 0) {
+                eps.erase(it);
+                break;
+            }
+        }
+        QNThreadMutexRelease(dw->pubRscLock);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "FactorySupport.h"
 #include "PublisherImpl.h"
 #include "QNDDSEntitySeams.h"
+#include "QNLog.h"
 #include "RemoteReaderList.h"
 #include "SampleManager.h"
 #include "TestTypePlugin.h"
@@ -96,6 +98,39 @@ inline QN_UINT32 U32(const std::vector<QN_UINT8>& b, size_t at)
 {
     return U16(b, at) | (U16(b, at + 2) << 16);
 }
+
+// Collects what the logger says while it is alive.
+struct LogCapture {
+    QNLogCallback cb = {};
+    std::mutex m;
+    std::string text;
+    bool listening = false;
+    LogCapture()
+    {
+        cb.log_callback_param = this;
+        cb.log_output_callback = [](DDS_LogType, const char*, unsigned, const char*, const char*, const char*, unsigned,
+                                    const char* content, void* self) {
+            LogCapture* c = static_cast<LogCapture*>(self);
+            std::lock_guard<std::mutex> lock(c->m);
+            c->text += content;
+            return 0;
+        };
+        listening = QNLogSetListener(&cb) >= 0;
+    }
+    ~LogCapture() { stop(); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    void stop()
+    {
+        if (listening) QNLogRemoveListener(&cb);
+        listening = false;
+    }
+    std::string said()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return text;
+    }
+};
 
 // A publisher whose writers change coherently per topic.
 inline PublisherImpl* CoherentPublisher(DomainParticipantImpl* dp)

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ChildProcessSupport.h"
 #include "DomainParticipantFactoryImpl.h"
@@ -286,6 +290,100 @@ TEST(DebugCommands, FilesOthersCouldPlantAreNotUsed)
     EXPECT_EQ("", err);
 }
 
+// What the logger hears of each processing of the command file: its first
+// line and its last line. Two processings at once would show as two firsts
+// before a last.
+struct ProcessingWatch {
+    std::atomic<int> inside{0}, widest{0}, byDirect{0}, byTick{0};
+    std::thread::id direct;
+    QNLogCallback cb = {};
+};
+ProcessingWatch* g_watch = nullptr;
+
+int watchLog(DDS_LogType, const char*, unsigned, const char*, const char*, const char*, unsigned, const char* content,
+             void*)
+{
+    ProcessingWatch& w = *g_watch;
+    if (strstr(content, "ignore unknown cmd kind(7).") != NULL) {
+        const int now = ++w.inside;
+        int seen = w.widest.load();
+        while (now > seen && !w.widest.compare_exchange_weak(seen, now)) {
+        }
+        ++(std::this_thread::get_id() == w.direct ? w.byDirect : w.byTick);
+    } else if (strstr(content, "ignore unknown cmd kind(12).") != NULL) {
+        --w.inside;
+    }
+    return 0;
+}
+
+TEST(DebugCommands, DirectCallAndTickNeverProcessTheFileAtOnce)
+{
+    std::string err = inChild([](const std::string&) {
+        // A long file, so that two processings at once would overlap.
+        std::string file = "debug_cmd 7\n";
+        for (int i = 0; i < 200; ++i) {
+            file += "debug_cmd 0 100 200\n";
+        }
+        file += "debug_cmd 12\n";
+        writeFile(kCmd, file);
+        DomainParticipantFactoryImpl* f = startFactory();
+        if (f == NULL) {
+            return std::string("no factory");
+        }
+        ProcessingWatch watch;
+        g_watch = &watch;
+        watch.cb.log_output_callback = watchLog;
+        if (QNLogSetListener(&watch.cb) < 0) {
+            return std::string("no listener");
+        }
+        const int rounds = 40;
+        std::atomic<bool> go{false};
+        struct timespec base;
+        clock_gettime(CLOCK_REALTIME, &base);
+        // As the factory's QoS application calls it.
+        std::thread direct([&] {
+            while (!go.load()) std::this_thread::yield();
+            for (int i = 0; i < rounds; ++i) {
+                QNDDSInteractiveEvent(NORMAL, NULL);
+            }
+        });
+        watch.direct = direct.get_id();
+        // As the factory's timer calls it, the file touched before every tick.
+        std::thread tick([&] {
+            QNTimerUserEvent ev;
+            memset(&ev, 0, sizeof(ev));
+            ev.param = f;
+            while (!go.load()) std::this_thread::yield();
+            for (int i = 0; i < rounds; ++i) {
+                struct timespec t[2];
+                t[0] = base;
+                t[0].tv_sec += 10 + i;
+                t[1] = t[0];
+                utimensat(AT_FDCWD, kCmd, t, 0);
+                QNDDSInteractiveEvent(NORMAL, &ev);
+            }
+        });
+        go = true;
+        direct.join();
+        tick.join();
+        QNLogRemoveListener(&watch.cb);
+        g_watch = nullptr;
+        std::ostringstream out;
+        if (watch.widest.load() != 1) {
+            out << "processed " << watch.widest.load() << " at once; ";
+        }
+        if (watch.inside.load() != 0) {
+            out << "unfinished " << watch.inside.load() << "; ";
+        }
+        // Every direct call processes; the ticks did too, or nothing was shown.
+        if (watch.byDirect.load() != rounds || watch.byTick.load() == 0) {
+            out << "direct " << watch.byDirect.load() << " ticks " << watch.byTick.load();
+        }
+        return out.str();
+    });
+    EXPECT_EQ("", err);
+}
+
 TEST(DebugCommands, RemoteCommandStringSplits)
 {
     struct Case {
@@ -303,11 +401,63 @@ TEST(DebugCommands, RemoteCommandStringSplits)
         char name[32] = {0};
         int cmds[8] = {0};
         int count = -1;
-        EXPECT_EQ(0, QNDDSRemoteDbgParserCmd(c.text, name, cmds, &count));
+        EXPECT_EQ(0, QNDDSRemoteDbgParserCmd(c.text, name, sizeof(name), cmds, 8, &count));
         EXPECT_EQ(c.name, name) << c.text;
         ASSERT_EQ((int)c.cmds.size(), count) << c.text;
         EXPECT_EQ(c.cmds, std::vector<int>(cmds, cmds + count)) << c.text;
     }
+}
+
+// A remote tool's string longer than the caller's buffers: what fits is
+// kept, the name stays terminated, nothing past either buffer is touched.
+TEST(DebugCommands, RemoteCommandStringStaysWithinTheCallersBuffers)
+{
+    struct Case {
+        const char* text;
+        size_t nameSize;
+        int maxCmds;
+        int result;
+        std::string name;
+        std::vector<int> cmds;
+    };
+    const Case cases[] = {
+        {"datawriter:3*", 5, 4, -1, "data", {3}},
+        {"dw:3*", 3, 4, 0, "dw", {3}},   // exactly fits with its terminator
+        {"dw:3*", 2, 4, -1, "d", {3}},
+        {"dw:3*", 0, 4, -1, "", {3}},    // no room at all: the name is left alone
+        {"dw:1*2*3*4*5*6*", 8, 3, -1, "dw", {1, 2, 3}},
+        {"dw:1*2*3*", 8, 3, 0, "dw", {1, 2, 3}},
+        {"dw:1*2*", 8, 0, -1, "dw", {}},
+        {"a:b:c:1*", 4, 4, -1, "a:b", {1}},  // every ':' copies from the start
+    };
+    const char guard = 0x5A;
+    const int fence = 0x7E7E7E7E;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.text << " name " << c.nameSize << " cmds " << c.maxCmds);
+        char name[40];
+        memset(name, guard, sizeof(name));
+        int cmds[12];
+        for (int& v : cmds) v = fence;
+        int count = -1;
+        EXPECT_EQ(c.result, QNDDSRemoteDbgParserCmd(c.text, name, c.nameSize, cmds, c.maxCmds, &count));
+        if (c.nameSize != 0) {
+            EXPECT_EQ(c.name, std::string(name));
+        }
+        for (size_t i = c.nameSize; i < sizeof(name); ++i) {
+            ASSERT_EQ(guard, name[i]) << "name byte " << i;
+        }
+        ASSERT_EQ((int)c.cmds.size(), count);
+        EXPECT_EQ(c.cmds, std::vector<int>(cmds, cmds + count));
+        for (int i = c.maxCmds; i < 12; ++i) {
+            ASSERT_EQ(fence, cmds[i]) << "entry " << i;
+        }
+    }
+    // Without a numbers buffer every field is still counted.
+    int count = 0;
+    char name[4];
+    EXPECT_EQ(0, QNDDSRemoteDbgParserCmd("x:1*2*3*4*5*", name, sizeof(name), nullptr, 0, &count));
+    EXPECT_EQ(5, count);
+    EXPECT_STREQ("x", name);
 }
 
 TEST(DebugCommands, RequestsForAnotherProcessAreIgnored)

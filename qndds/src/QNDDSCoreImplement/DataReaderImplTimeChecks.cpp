@@ -54,12 +54,14 @@ QN_UINT64 msFromNow(const DDS_Time_t& now, const DDS_Time_t& when)
     return DurationGetMillisec(&rest);
 }
 
+// An unread not-alive sample is a notification the application has not seen:
+// it goes only when the QoS says so.
 bool purgeCandidate(const DataReaderImpl* dr, const SubscriptionInstance* inst)
 {
     return inst->m_instanceState != DDS_ALIVE_INSTANCE_STATE && inst->m_notStoredSample == 0 &&
            inst->m_loanedSampleNum == 0 &&
            (dr->m_qos.reader_data_lifecycle.purge_instance_with_not_read_samples ||
-            inst->m_notAliveNode == NULL || inst->m_notAliveNode->m_info.sample_state != DDS_READ_SAMPLE_STATE);
+            (inst->m_notAliveNode != NULL && inst->m_notAliveNode->m_info.sample_state == DDS_READ_SAMPLE_STATE));
 }
 
 bool purgeDue(const DataReaderImpl* dr, const SubscriptionInstance* inst, const DDS_Time_t& now)

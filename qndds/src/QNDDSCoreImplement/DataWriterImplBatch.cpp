@@ -101,6 +101,7 @@ WriterSubmsgDataBatch* SampleManager::addBatchElement(WriterSubmsgData& sample)
     const bool swap = st.switchEndian;
     DW_DEBUG(m_dw, 690, "Add sample %lld with size %u to batch sample.", (long long)sample.sn.qpart, sample.sampleLength);
     WriterSubmsgDataBatch* b = getFirstUnsentBatchSample();
+    const bool fresh = b == NULL;
     if (b == NULL) {
         if (m_batchSpareSamples.size() != 0) {
             b = m_batchSpareSamples.front();
@@ -200,6 +201,13 @@ WriterSubmsgDataBatch* SampleManager::addBatchElement(WriterSubmsgData& sample)
         if (block == NULL) {
             DW_LOG(QNLOG_WARNING, "Alloc sample info space failed in DataWriter %s of topic %s.",
                    GuidToString(&dw->guid), DataWriterTopicName(dw));
+            if (fresh) {
+                // The record opened for this sample alone goes back with its batch
+                // number, pointing at nothing: the caller gives the sample back next.
+                b->firstSample = b->lastSample = NULL;
+                sample.batchSample = NULL;
+                returnSample(b);
+            }
             return NULL;
         }
         QNNetBuf nb = {block, 0};

@@ -500,7 +500,8 @@ int QNDDSInteractiveEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 
 /* ---- remote debug command strings ---- */
 
-int QNDDSRemoteDbgParserCmd(const char* cmdStr, char* entranceObjName, int* cmds, int* cmdCount)
+int QNDDSRemoteDbgParserCmd(const char* cmdStr, char* entranceObjName, size_t nameSize, int* cmds, int maxCmds,
+                            int* cmdCount)
 {
     if (cmdCount != NULL) {
         *cmdCount = 0;
@@ -508,14 +509,30 @@ int QNDDSRemoteDbgParserCmd(const char* cmdStr, char* entranceObjName, int* cmds
     if (cmdStr == NULL || cmdCount == NULL) {
         return 0;
     }
+    // The string comes from a remote tool: nothing past the caller's buffers is written.
+    bool cut = false;
     const char* tokenStart = cmdStr;
     for (const char* p = cmdStr; *p != '\0'; ++p) {
         if (*p == ':') {
             if (entranceObjName != NULL) {
-                memcpy(entranceObjName, cmdStr, (size_t)(p - cmdStr));
+                size_t n = (size_t)(p - cmdStr);
+                const size_t room = nameSize != 0 ? nameSize - 1 : 0;
+                if (n > room) {
+                    n = room;
+                    cut = true;
+                }
+                if (nameSize != 0) {
+                    memcpy(entranceObjName, cmdStr, n);
+                    entranceObjName[n] = '\0';
+                }
             }
             tokenStart = p + 1;
         } else if (*p == '*') {
+            if (cmds != NULL && *cmdCount >= maxCmds) {
+                cut = true;
+                tokenStart = p + 1;
+                continue;
+            }
             char token[16];
             size_t n = (size_t)(p - tokenStart);
             if (n > sizeof(token) - 1) {
@@ -532,5 +549,5 @@ int QNDDSRemoteDbgParserCmd(const char* cmdStr, char* entranceObjName, int* cmds
             tokenStart = p + 1;
         }
     }
-    return 0;
+    return cut ? -1 : 0;
 }

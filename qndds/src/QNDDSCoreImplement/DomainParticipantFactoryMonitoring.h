@@ -58,8 +58,12 @@ void QNDDSInteractiveLockRelease(void);
 int QNDDSFileModifiedTime(const char* path, DDS_Duration_t* time);
 /* 0, or the logger operation's negative result (then written into the response). */
 int QNDDSProcessInteractiveCmdRequest(const QNDDSInteractiveCMD* cmd, QNDDSInteractiveResponse* response);
-/* Splits "name:number*number*...*"; 0. */
-QNDDS_API int QNDDSRemoteDbgParserCmd(const char* cmdStr, char* entranceObjName, int* cmds, int* cmdCount);
+/* Splits "name:number*number*...*" into the caller's buffers: the name, cut
+ * to nameSize - 1 characters and always terminated, and at most maxCmds
+ * numbers (all are counted when cmds is null). 0, or -1 when the name or the
+ * numbers did not all fit (what fitted is kept). */
+QNDDS_API int QNDDSRemoteDbgParserCmd(const char* cmdStr, char* entranceObjName, size_t nameSize, int* cmds,
+                                      int maxCmds, int* cmdCount);
 /* Obeys every line of an open command file; the response text (the last
  * failure or ignore notice, empty when none) goes to response. */
 void QNDDSProcessInteractiveCmdLines(FILE* in, char* response, size_t responseSize);
