@@ -739,8 +739,6 @@ TEST(SpdpDiscovery, AProbeEndingWhileItsTimerStopsUnderTheLockLetsTheStopEnd)
     dropParticipant(dp);
 }
 
-// Off until a participant's announcement, screened and matched here, reaches
-// the builtin participant reader's delivery end to end.
 TEST(SpdpDiscovery, TwoParticipantsOfOneProcessListEachOtherAndThemselves)
 {
     DomainParticipantImpl* a = makeParticipant(omktest::kDomainTwoInOneProcess);
