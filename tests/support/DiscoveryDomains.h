@@ -28,6 +28,12 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainSilentProbe = 213,
     kDomainProbeStop = 214,
     kDomainEndToEndProcesses = 231,
+    kDomainForeignAnnouncement = 150,
+    kDomainMessageSender = 151,
+    kDomainDisposalSender = 152,
+    kDomainWriterLivelinessProcesses = 153,
+    kDomainLiveCapture = 154,
+    kDomainAppointedAddresses = 155,
 };
 
 }  // namespace omktest
