@@ -14,6 +14,8 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 #include <future>
 #include <thread>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "DomainParticipantFactoryImpl.h"
 #include "DomainParticipantOperations.h"
 #include "FactorySupport.h"
+#include "LoopbackTcpListener.h"
 #include "NetTestSupport.h"
 #include "ParticipantMessageData.h"
 #include "QNSedpRemote.h"
@@ -130,6 +133,14 @@ struct Announcement {
             const QN_UINT8 ip[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, a.first};
             LocatorListInsert(l, LOCATOR_KIND_UDPv4, a.second, ip);
         }
+        MessageBlockInit(&payload, buffer, sizeof buffer, NULL, false);
+        EXPECT_EQ(0, SPDPParticipantDataSerialize(sample, &payload, true, NULL));
+    }
+
+    // Announces a property as well.
+    void property(const char* name, const char* value)
+    {
+        DDS_PropertyListInsert(&sample->m_dcpsData.property_list, name, value, NULL);
         MessageBlockInit(&payload, buffer, sizeof buffer, NULL, false);
         EXPECT_EQ(0, SPDPParticipantDataSerialize(sample, &payload, true, NULL));
     }
@@ -956,6 +967,93 @@ TEST(SpdpReception, ADisposalRemovesOnlyItsSender)
         EXPECT_EQ(c.removed ? 0u : 1u, dropped() - before) << c.what;
         EXPECT_EQ(c.removed ? 0 : 1, log.count(QNLOG_WARNING, "drop disposal of participant")) << c.what;
     }
+    dropParticipant(dp);
+}
+
+
+TEST(SpdpReception, AppointedReceiveAddressesAreTakenOnlyAsUnicastWithAPort)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainAppointedAddresses);
+    ASSERT_NE(nullptr, dp);
+    nettest::LogCapture log;
+    struct Case {
+        const char* value;
+        bool taken;
+    } cases[] = {
+        {"udpv4://239.255.0.9//7500", false},      // multicast
+        {"udpv4://255.255.255.255//7500", false},  // broadcast
+        {"udpv4://0.0.0.0//7500", false},          // unspecified
+        {"udpv4://127.0.0.9//0", false},           // no port
+        {"udpv4://127.0.0.9", false},              // not an address
+        {"udpv4://127.0.0.9//7500", true},
+        {"tcpv4://127.0.0.9//7501", true},
+    };
+    const char* const names[] = {"dds.appointed_dp_recv_address", "dds.appointed_meta_recv_address",
+                                 "dds.appointed_user_recv_address"};
+    QN_UINT32 n = 130;
+    for (const Case& c : cases) {
+        log.clear();
+        const GuidPrefix_t p = prefixOf(n++);
+        Announcement an(p, 1, 1, "a");
+        for (const char* name : names) an.property(name, c.value);
+        ASSERT_EQ(1, an.arrive(dp)) << c.value;
+        Locator_t want;
+        memset(&want, 0, sizeof want);
+        const bool parsed = LocatorFromString(&want, c.value) == 0;
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p);
+        ASSERT_NE(nullptr, info) << c.value;
+        const DPLocatorInfo& li = info->m_pData.m_rtpsData.m_locaInfo;
+        const LocatorList_t* lists[] = {&li.m_dpRecvUnicastAddrs, &li.m_metaUnicastAddrs, &li.m_userUnicastAddrs};
+        const QN_UINT32 announced[] = {0, 1, 1};
+        for (int k = 0; k < 3; k++) {
+            EXPECT_EQ(announced[k] + (c.taken ? 1 : 0), lists[k]->m_size) << c.value << " " << names[k];
+            const Locator_t* front = LocatorListConstAt(lists[k], 0);
+            const bool inFront = parsed && front && memcmp(front, &want, sizeof want) == 0;
+            EXPECT_EQ(c.taken, inFront) << c.value << " " << names[k];
+        }
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        EXPECT_EQ(c.taken ? 0 : 3, log.count(QNLOG_WARNING, "parse address from property(dds.appointed_"))
+            << c.value;
+    }
+    dropParticipant(dp);
+}
+
+// The probe of a new participant, off the receive path, takes only the
+// first eight of its announced addresses; one announcing a single address
+// is not probed at all.
+TEST(SpdpDiscovery, AParticipantsProbeTakesAtMostEightAddressesAndNoneOfASingleOne)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainProbeCandidates);
+    ASSERT_NE(nullptr, dp);
+    // 127.0.0.1 refuses; 2 to 10 answer at one port
+    std::vector<std::unique_ptr<omktest::LoopbackTcpListener>> ls;
+    QN_UINT16 port = 0;
+    for (int x = 2; x <= 10; x++) {
+        ls.emplace_back(new omktest::LoopbackTcpListener(("127.0.0." + std::to_string(x)).c_str(), port));
+        ASSERT_NE(0, ls.back()->port) << x;
+        port = ls.back()->port;
+    }
+    omktest::LoopbackTcpListener lone("127.0.0.11", port);
+    ASSERT_NE(0, lone.port);
+    // first: a probe of it would have ended before the later one's
+    const GuidPrefix_t single = prefixOf(151);
+    Announcement one(single, 1, 1, "s");
+    one.metaUnicast({{11, port}});
+    ASSERT_EQ(1, one.arrive(dp));
+    const GuidPrefix_t p = prefixOf(150);
+    Announcement an(p, 1, 1, "p");
+    std::vector<std::pair<QN_UINT8, QN_UINT16>> meta;
+    for (QN_UINT8 x = 1; x <= 10; x++) meta.push_back({x, port});
+    an.metaUnicast(meta);
+    ASSERT_EQ(1, an.arrive(dp));
+    // Unprobed, 9 and 10 would have moved in front of 1 as well.
+    EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(3000),
+                        [&] { return metaOrder(dp, p) == "2 3 4 5 6 7 8 1 9 10 "; }))
+        << metaOrder(dp, p);
+    for (size_t i = 0; i < ls.size(); i++)
+        EXPECT_EQ(i + 2 <= 8 ? 1 : 0, ls[i]->connections()) << "127.0.0." << i + 2;
+    EXPECT_EQ(0, lone.connections()) << "a single address is not probed";
     dropParticipant(dp);
 }
 

@@ -34,6 +34,7 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainWriterLivelinessProcesses = 153,
     kDomainLiveCapture = 154,
     kDomainAppointedAddresses = 155,
+    kDomainProbeCandidates = 156,
 };
 
 }  // namespace omktest
