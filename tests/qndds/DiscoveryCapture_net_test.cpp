@@ -17,7 +17,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DDSMsgStatisticsInfo.h"
@@ -137,12 +136,7 @@ std::string tshark(const std::string& file, const std::string& args)
 
 bool waitUntil(milliseconds limit, const std::function<bool()>& cond)
 {
-    const Clock::time_point end = Clock::now() + limit;
-    while (!cond()) {
-        if (Clock::now() >= end) return false;
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    return true;
+    return omktest::waitUntil(cond, limit);
 }
 
 DomainParticipantImpl* makeParticipant()

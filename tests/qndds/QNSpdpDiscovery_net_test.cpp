@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -378,15 +379,21 @@ TEST(SpdpReception, ASilentParticipantIsDisposedOneLeaseAfterAssociation)
 }
 
 
-// A participant that has associated the remote participant p.
-DomainParticipantImpl* participantKnowing(const GuidPrefix_t& p)
+// A participant that has associated the remote participants named.
+DomainParticipantImpl* participantKnowing(std::initializer_list<GuidPrefix_t> remotes,
+                                          QN_UINT32 domain = omktest::kDomainScreening)
 {
-    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainScreening);
-    if (dp) {
+    DomainParticipantImpl* dp = makeParticipant(domain);
+    for (const GuidPrefix_t& p : remotes) {
         Announcement an(p, 1, 1, "k");
-        an.arrive(dp);
+        if (dp && an.arrive(dp) != 1) ADD_FAILURE() << "not associated";
     }
     return dp;
+}
+
+DomainParticipantImpl* participantKnowing(const GuidPrefix_t& p)
+{
+    return participantKnowing({p});
 }
 
 TEST(SedpRemote, LoansLendMatchedReadersAndCarryTheWritersLiveliness)
@@ -887,12 +894,9 @@ struct MetaSender {
 
 TEST(SedpRemote, AParticipantMessageRevivesOnlyTheWritersOfItsSender)
 {
-    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainMessageSender);
-    ASSERT_NE(nullptr, dp);
     const GuidPrefix_t p = prefixOf(110), q = prefixOf(111);
-    Announcement ap(p, 1, 1, "p"), aq(q, 1, 1, "q");
-    ASSERT_EQ(1, ap.arrive(dp));
-    ASSERT_EQ(1, aq.arrive(dp));
+    DomainParticipantImpl* dp = participantKnowing({p, q}, omktest::kDomainMessageSender);
+    ASSERT_NE(nullptr, dp);
     const GUID_t wp = guidOf(p, 1, 0x02), wq = guidOf(q, 1, 0x02);
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     for (const GUID_t& w : {wp, wq}) {
@@ -935,13 +939,10 @@ TEST(SedpRemote, AParticipantMessageRevivesOnlyTheWritersOfItsSender)
 
 TEST(SpdpReception, ADisposalRemovesOnlyItsSender)
 {
-    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainDisposalSender);
+    const GuidPrefix_t a = prefixOf(120), b = prefixOf(121);
+    DomainParticipantImpl* dp = participantKnowing({a, b}, omktest::kDomainDisposalSender);
     ASSERT_NE(nullptr, dp);
     nettest::LogCapture log;
-    const GuidPrefix_t a = prefixOf(120), b = prefixOf(121);
-    Announcement aa(a, 1, 1, "a"), ab(b, 1, 1, "b");
-    ASSERT_EQ(1, aa.arrive(dp));
-    ASSERT_EQ(1, ab.arrive(dp));
     MetaSender net(dp);
     auto dropped = [&] { return QNMsgStatisticsInfoRead(&dp->m_msgStatisticsInfo.recvCount[RTPS_MSG_INVALID]); };
     struct Case {
