@@ -13,6 +13,10 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
 #include <future>
 #include <thread>
 #include <vector>
@@ -24,10 +28,14 @@
 #include "DomainParticipantFactoryImpl.h"
 #include "DomainParticipantOperations.h"
 #include "FactorySupport.h"
+#include "LoopbackTcpListener.h"
+#include "NetTestSupport.h"
+#include "ParticipantMessageData.h"
 #include "QNSedpRemote.h"
 #include "QNSpdpReception.h"
 #include "QNTimer.h"
 #include "QNTypeToString.h"
+#include "RtpsMessageBuilder.h"
 #include "SubscriberImpl.h"
 #include "SystemConfiguration.h"
 #include "TestTypePlugin.h"
@@ -130,10 +138,20 @@ struct Announcement {
         EXPECT_EQ(0, SPDPParticipantDataSerialize(sample, &payload, true, NULL));
     }
 
-    // Screening, then delivery as the reader would make it; the screening's answer.
-    QN_INT32 arrive(DomainParticipantImpl* dp)
+    // Announces a property as well.
+    void property(const char* name, const char* value)
     {
-        GUID_t src = {sample->m_rtpsData.m_header.m_guidPrefix, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER};
+        DDS_PropertyListInsert(&sample->m_dcpsData.property_list, name, value, NULL);
+        MessageBlockInit(&payload, buffer, sizeof buffer, NULL, false);
+        EXPECT_EQ(0, SPDPParticipantDataSerialize(sample, &payload, true, NULL));
+    }
+
+    // Screening, then delivery as the reader would make it; the screening's
+    // answer. Sent by the participant it names unless another sender is given.
+    QN_INT32 arrive(DomainParticipantImpl* dp, const GuidPrefix_t* sender = nullptr)
+    {
+        GUID_t src = {sender ? *sender : sample->m_rtpsData.m_header.m_guidPrefix,
+                      ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER};
         GUID_t dst = {dp->m_prefix, ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER};
         QNThreadMutexAcquire(&dp->m_dpRscLock);
         payload.m_rdPtr = 0;
@@ -361,15 +379,21 @@ TEST(SpdpReception, ASilentParticipantIsDisposedOneLeaseAfterAssociation)
 }
 
 
-// A participant that has associated the remote participant p.
-DomainParticipantImpl* participantKnowing(const GuidPrefix_t& p)
+// A participant that has associated the remote participants named.
+DomainParticipantImpl* participantKnowing(std::initializer_list<GuidPrefix_t> remotes,
+                                          QN_UINT32 domain = omktest::kDomainScreening)
 {
-    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainScreening);
-    if (dp) {
+    DomainParticipantImpl* dp = makeParticipant(domain);
+    for (const GuidPrefix_t& p : remotes) {
         Announcement an(p, 1, 1, "k");
-        an.arrive(dp);
+        if (dp && an.arrive(dp) != 1) ADD_FAILURE() << "not associated";
     }
     return dp;
+}
+
+DomainParticipantImpl* participantKnowing(const GuidPrefix_t& p)
+{
+    return participantKnowing({p});
 }
 
 TEST(SedpRemote, LoansLendMatchedReadersAndCarryTheWritersLiveliness)
@@ -739,8 +763,6 @@ TEST(SpdpDiscovery, AProbeEndingWhileItsTimerStopsUnderTheLockLetsTheStopEnd)
     dropParticipant(dp);
 }
 
-// Off until a participant's announcement, screened and matched here, reaches
-// the builtin participant reader's delivery end to end.
 TEST(SpdpDiscovery, TwoParticipantsOfOneProcessListEachOtherAndThemselves)
 {
     DomainParticipantImpl* a = makeParticipant(omktest::kDomainTwoInOneProcess);
@@ -763,6 +785,277 @@ TEST(SpdpDiscovery, TwoParticipantsOfOneProcessListEachOtherAndThemselves)
     dropParticipant(b);
     EXPECT_TRUE(waitFor(a, std::chrono::milliseconds(2000), [&] { return !known(a, bp); }));
     dropParticipant(a);
+}
+
+
+TEST(SpdpReception, AnAnnouncementAboutAnotherParticipantRemovesNothing)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainForeignAnnouncement);
+    ASSERT_NE(nullptr, dp);
+    nettest::LogCapture log;
+    const GuidPrefix_t sender = prefixOf(100), named = prefixOf(101);
+    Announcement own(sender, 1, 100, "s");
+    ASSERT_EQ(1, own.arrive(dp));
+    struct Case {
+        const char* what;
+        QN_UINT32 seq;
+        QN_INT32 created;
+    } cases[] = {
+        {"the sender's creation time, a newer sequence number", 2, 100},
+        {"a new creation time: no restart of the sender", 3, 200},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        Announcement foreign(named, c.seq, c.created, "n");
+        EXPECT_EQ(0, foreign.arrive(dp, &sender)) << c.what;
+        EXPECT_EQ(1, log.count(QNLOG_WARNING, "drop data(p) for participant")) << c.what;
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        DiscoveryDPInfo* kept = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &sender);
+        EXPECT_NE(nullptr, kept) << c.what;
+        EXPECT_EQ(100, kept ? kept->m_createTime.sec : 0) << c.what << ": the sender's own record";
+        EXPECT_TRUE(hasRemoteWriter(dp, sender, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER)) << c.what;
+        EXPECT_FALSE(known(dp, named)) << c.what;
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+    }
+    dropParticipant(dp);
+}
+
+// An RTPS message from prefix `from` with one builtin DATA per entry: a
+// sample (its serialized payload) or, without payload, the disposal of the
+// instance whose key hash is `disposed`.
+struct BuiltinDatum {
+    QN_UINT32 seq;
+    rtpsmsg::Bytes payload;
+    GuidPrefix_t disposed;
+};
+
+rtpsmsg::Bytes builtinMessage(const GuidPrefix_t& from, const EntityId_t& writer, const EntityId_t& reader,
+                              const std::vector<BuiltinDatum>& data)
+{
+    rtpsmsg::Msg m("RTPS", VENDORID_QN, from);
+    for (const BuiltinDatum& x : data) {
+        Data d;
+        memset(&d, 0, sizeof d);
+        ParameterListInit(&d.m_inlineQos);
+        const bool disposal = x.payload.empty();
+        d.m_header = {DATA, (QN_UINT8)(0x01 | (disposal ? DATA_FLAG_INLINEQOS : DATA_FLAG_DATA)), 0};
+        d.m_readerId = reader;
+        d.m_writerId = writer;
+        d.m_writerSN = {0, x.seq};
+        if (disposal) {
+            const QN_UINT32 status = STATUSINFO_UNREGESTERED_DISPOSED;
+            QN_UINT8 key[16];
+            memcpy(key, &x.disposed, 12);
+            memcpy(key + 12, &ENTITYID_PARTICIPANT, 4);
+            ParameterListInsert(&d.m_inlineQos, 0x0071, 4, &status);
+            ParameterListInsert(&d.m_inlineQos, 0x0070, 16, key);
+            ParameterListInsert(&d.m_inlineQos, 0x0001, 0, nullptr);
+        }
+        DataSetPayloadSize(&d, (QN_UINT32)x.payload.size());
+        m.put([&](MessageBlock* mb) { DataSerialize(&d, mb); });
+        m.raw(x.payload);
+        ParameterListClearList(&d.m_inlineQos);
+    }
+    return m.b;
+}
+
+// An AUTOMATIC participant message naming `named`, little endian.
+rtpsmsg::Bytes automaticMessage(const GuidPrefix_t& named)
+{
+    ParticipantMessageData* msg = ParticipantMessageDataCreateSample(nullptr, false, nullptr);
+    msg->m_participantGuidPrefix = named;
+    memcpy(msg->m_kind, PARTICIPANT_MESSAGE_DATA_KIND_AUTOMATIC_LIVELINESS_UPDATE, 4);
+    QN_INT8 buf[256];
+    MessageBlock mb;
+    MessageBlockInit(&mb, buf, sizeof buf, nullptr, false);
+    EXPECT_EQ(0, ParticipantMessageDataSerialize(msg, &mb, true, nullptr));
+    ParticipantMessageDataDestroySample(nullptr, msg, nullptr);
+    rtpsmsg::Bytes b = {0x00, 0x01, 0x00, 0x00};
+    b.insert(b.end(), (const QN_UINT8*)buf, (const QN_UINT8*)buf + mb.m_wrPtr);
+    return b;
+}
+
+// Sends datagrams to the participant's first metatraffic unicast port on 127.0.0.1.
+struct MetaSender {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    explicit MetaSender(DomainParticipantImpl* dp)
+    {
+        const Locator_t* l = LocatorListConstAt(&dp->m_spdp->m_selfPartData.m_rtpsData.m_locaInfo.m_metaUnicastAddrs, 0);
+        to = nettest::loopback(l ? (uint16_t)l->port : 0);
+    }
+    ~MetaSender() { close(fd); }
+    bool send(const rtpsmsg::Bytes& b) const
+    {
+        return to.sin_port != 0 &&
+               sendto(fd, b.data(), b.size(), 0, (const sockaddr*)&to, sizeof to) == (ssize_t)b.size();
+    }
+};
+
+TEST(SedpRemote, AParticipantMessageRevivesOnlyTheWritersOfItsSender)
+{
+    const GuidPrefix_t p = prefixOf(110), q = prefixOf(111);
+    DomainParticipantImpl* dp = participantKnowing({p, q}, omktest::kDomainMessageSender);
+    ASSERT_NE(nullptr, dp);
+    const GUID_t wp = guidOf(p, 1, 0x02), wq = guidOf(q, 1, 0x02);
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    for (const GUID_t& w : {wp, wq}) {
+        DiscoveredWriterData* wd = userWriterData(w, DDS_AUTOMATIC_LIVELINESS_QOS, 100000);
+        EXPECT_EQ(0, QNSedpAddDiscoveredDataWriter(dp->m_sedp, &w, wd));
+        DiscoveredWriterDataDestroySample(NULL, wd, NULL);
+    }
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    auto notLive = [&](const GUID_t& w) { return dp->m_sedp->m_remoteWriter->find(w)->second->m_notLive; };
+    MetaSender net(dp);
+    std::map<QN_UINT32, QN_UINT32> seqOf;  // per sender's process id
+    struct Case {
+        const char* what;
+        GuidPrefix_t from;
+        std::vector<GuidPrefix_t> named;  // one DATA(m) each, in this order
+        bool pAlive, qAlive;
+    } cases[] = {
+        {"a message naming another participant leaves its writers; its own revives the sender's", q, {p, q}, false, true},
+        {"the named participant's own message revives them", p, {p}, true, false},
+    };
+    for (const Case& c : cases) {
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        dp->m_sedp->m_remoteWriter->find(wp)->second->m_notLive = true;
+        dp->m_sedp->m_remoteWriter->find(wq)->second->m_notLive = true;
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        std::vector<BuiltinDatum> data;
+        for (const GuidPrefix_t& n : c.named) data.push_back({++seqOf[c.from.m_processId], automaticMessage(n), {}});
+        ASSERT_TRUE(net.send(builtinMessage(c.from, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER,
+                                            ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_READER, data)));
+        // the last DATA(m) of the message revives its sender's writer; the earlier ones were handled by then
+        const GUID_t& last = GuidPrefixCompare(&c.named.back(), &p) == 0 ? wp : wq;
+        EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(2000), [&] { return !notLive(last); })) << c.what;
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        EXPECT_EQ(c.pAlive, !notLive(wp)) << c.what;
+        EXPECT_EQ(c.qAlive, !notLive(wq)) << c.what;
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+    }
+    dropParticipant(dp);
+}
+
+TEST(SpdpReception, ADisposalRemovesOnlyItsSender)
+{
+    const GuidPrefix_t a = prefixOf(120), b = prefixOf(121);
+    DomainParticipantImpl* dp = participantKnowing({a, b}, omktest::kDomainDisposalSender);
+    ASSERT_NE(nullptr, dp);
+    nettest::LogCapture log;
+    MetaSender net(dp);
+    auto dropped = [&] { return QNMsgStatisticsInfoRead(&dp->m_msgStatisticsInfo.recvCount[RTPS_MSG_INVALID]); };
+    struct Case {
+        const char* what;
+        GuidPrefix_t from, about;
+        QN_UINT32 seq;
+        bool removed;
+    } cases[] = {
+        {"a known participant's disposal of another is dropped and counted", a, b, 2, false},
+        {"a participant's disposal of itself removes it", b, b, 2, true},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        const QN_UINT64 before = dropped();
+        ASSERT_TRUE(net.send(builtinMessage(c.from, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER,
+                                            ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER, {{c.seq, {}, c.about}})));
+        EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(2000), [&] { return dropped() > before || !known(dp, c.about); }))
+            << c.what;
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        EXPECT_EQ(c.removed, !known(dp, c.about)) << c.what;
+        EXPECT_TRUE(known(dp, a)) << c.what;
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        EXPECT_EQ(c.removed ? 0u : 1u, dropped() - before) << c.what;
+        EXPECT_EQ(c.removed ? 0 : 1, log.count(QNLOG_WARNING, "drop disposal of participant")) << c.what;
+    }
+    dropParticipant(dp);
+}
+
+
+TEST(SpdpReception, AppointedReceiveAddressesAreTakenOnlyAsUnicastWithAPort)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainAppointedAddresses);
+    ASSERT_NE(nullptr, dp);
+    nettest::LogCapture log;
+    struct Case {
+        const char* value;
+        bool taken;
+    } cases[] = {
+        {"udpv4://239.255.0.9//7500", false},      // multicast
+        {"udpv4://255.255.255.255//7500", false},  // broadcast
+        {"udpv4://0.0.0.0//7500", false},          // unspecified
+        {"udpv4://127.0.0.9//0", false},           // no port
+        {"udpv4://127.0.0.9", false},              // not an address
+        {"udpv4://127.0.0.9//7500", true},
+        {"tcpv4://127.0.0.9//7501", true},
+    };
+    const char* const names[] = {"dds.appointed_dp_recv_address", "dds.appointed_meta_recv_address",
+                                 "dds.appointed_user_recv_address"};
+    QN_UINT32 n = 130;
+    for (const Case& c : cases) {
+        log.clear();
+        const GuidPrefix_t p = prefixOf(n++);
+        Announcement an(p, 1, 1, "a");
+        for (const char* name : names) an.property(name, c.value);
+        ASSERT_EQ(1, an.arrive(dp)) << c.value;
+        Locator_t want;
+        memset(&want, 0, sizeof want);
+        const bool parsed = LocatorFromString(&want, c.value) == 0;
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p);
+        ASSERT_NE(nullptr, info) << c.value;
+        const DPLocatorInfo& li = info->m_pData.m_rtpsData.m_locaInfo;
+        const LocatorList_t* lists[] = {&li.m_dpRecvUnicastAddrs, &li.m_metaUnicastAddrs, &li.m_userUnicastAddrs};
+        const QN_UINT32 announced[] = {0, 1, 1};
+        for (int k = 0; k < 3; k++) {
+            EXPECT_EQ(announced[k] + (c.taken ? 1 : 0), lists[k]->m_size) << c.value << " " << names[k];
+            const Locator_t* front = LocatorListConstAt(lists[k], 0);
+            const bool inFront = parsed && front && memcmp(front, &want, sizeof want) == 0;
+            EXPECT_EQ(c.taken, inFront) << c.value << " " << names[k];
+        }
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        EXPECT_EQ(c.taken ? 0 : 3, log.count(QNLOG_WARNING, "parse address from property(dds.appointed_"))
+            << c.value;
+    }
+    dropParticipant(dp);
+}
+
+// The probe of a new participant, off the receive path, takes only the
+// first eight of its announced addresses; one announcing a single address
+// is not probed at all.
+TEST(SpdpDiscovery, AParticipantsProbeTakesAtMostEightAddressesAndNoneOfASingleOne)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainProbeCandidates);
+    ASSERT_NE(nullptr, dp);
+    // 127.0.0.1 refuses; 2 to 10 answer at one port
+    std::vector<std::unique_ptr<omktest::LoopbackTcpListener>> ls;
+    QN_UINT16 port = 0;
+    for (int x = 2; x <= 10; x++) {
+        ls.emplace_back(new omktest::LoopbackTcpListener(("127.0.0." + std::to_string(x)).c_str(), port));
+        ASSERT_NE(0, ls.back()->port) << x;
+        port = ls.back()->port;
+    }
+    omktest::LoopbackTcpListener lone("127.0.0.11", port);
+    ASSERT_NE(0, lone.port);
+    // first: a probe of it would have ended before the later one's
+    const GuidPrefix_t single = prefixOf(151);
+    Announcement one(single, 1, 1, "s");
+    one.metaUnicast({{11, port}});
+    ASSERT_EQ(1, one.arrive(dp));
+    const GuidPrefix_t p = prefixOf(150);
+    Announcement an(p, 1, 1, "p");
+    std::vector<std::pair<QN_UINT8, QN_UINT16>> meta;
+    for (QN_UINT8 x = 1; x <= 10; x++) meta.push_back({x, port});
+    an.metaUnicast(meta);
+    ASSERT_EQ(1, an.arrive(dp));
+    // Unprobed, 9 and 10 would have moved in front of 1 as well.
+    EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(3000),
+                        [&] { return metaOrder(dp, p) == "2 3 4 5 6 7 8 1 9 10 "; }))
+        << metaOrder(dp, p);
+    for (size_t i = 0; i < ls.size(); i++)
+        EXPECT_EQ(i + 2 <= 8 ? 1 : 0, ls[i]->connections()) << "127.0.0." << i + 2;
+    EXPECT_EQ(0, lone.connections()) << "a single address is not probed";
+    dropParticipant(dp);
 }
 
 }  // namespace

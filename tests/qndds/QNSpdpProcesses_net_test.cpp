@@ -1,6 +1,7 @@
 // Participants in separate processes on loopback: they list each other and
 // themselves, a killed one is dropped within its lease plus a second, a
-// restart under the same prefix re-associates, an ignored one stays out, and
+// restart under the same prefix re-associates, an ignored one stays out, a
+// stopped writer's process is reported not alive and alive again, and
 // with pre-matching two participants stay apart until they share a topic.
 // Gateway kinds are shown with several participants of one process.
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -396,6 +399,132 @@ TEST_F(SpdpProcesses, PrematchingKeepsParticipantsApartUntilTheyShareATopic)
     EXPECT_EQ('L', peer.channel().receive(milliseconds(3000))) << "B lists A once it reads T";
     EXPECT_TRUE(waitListing(dp, {b}, milliseconds(2000)));
     EXPECT_FALSE(holdsBack(dp, b));
+    stopPeer(peer);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
+    dropPeer(dp);
+}
+
+
+// The reader's liveliness-changed callbacks as they come, from the timer
+// thread (not alive) and a receive thread (alive again).
+struct LivelinessLog {
+    struct Change {
+        QN_UINT32 alive, notAlive;
+        Clock::time_point at;
+    };
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Change> changes;
+
+    static LivelinessLog& of()
+    {
+        static LivelinessLog log;
+        return log;
+    }
+    static void onChanged(DataReaderImpl*, DDS_LivelinessChangedStatus* s)
+    {
+        LivelinessLog& l = of();
+        std::lock_guard<std::mutex> g(l.lock);
+        l.changes.push_back({s->alive_count, s->not_alive_count, Clock::now()});
+        l.changed.notify_all();
+    }
+    // The first change from index `from` on with that alive count, or -1 when none came in time.
+    int waitFor(size_t from, QN_UINT32 alive, milliseconds limit)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        int found = -1;
+        changed.wait_for(g, limit, [&] {
+            for (size_t i = from; i < changes.size() && found < 0; i++)
+                if (changes[i].alive == alive) found = (int)i;
+            return found >= 0;
+        });
+        return found;
+    }
+    std::vector<Change> copy()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return changes;
+    }
+};
+
+// A stopped child is continued before it is reaped, whatever ends the test.
+struct Continued {
+    const omktest::PeerProcess& peer;
+    ~Continued() { peer.kill(SIGCONT); }
+};
+
+TEST_F(SpdpProcesses, AStoppedWritersProcessIsReportedNotAliveAndAliveAgainWhenContinued)
+{
+    const milliseconds lease(1000);
+    PeerQos q;
+    q.domain = omktest::kDomainWriterLivelinessProcesses;
+    q.leaseMs = 30000;  // the participant outlives the stop: only the writer's lease runs out
+    omktest::PeerProcess peer;
+    ASSERT_TRUE(peer.start([&](const omktest::PeerProcess::Channel& c) {
+        DomainParticipantImpl* dp = makePeer(q);
+        TopicImpl* t = dp ? testTopic(dp, "LivelinessT") : nullptr;
+        PublisherImpl* pub = t ? DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0) : nullptr;
+        DDS_DataWriterQos wq;
+        DDS_DefaultDataWriterQosInitial(&wq);
+        wq.liveliness.kind = DDS_AUTOMATIC_LIVELINESS_QOS;
+        wq.liveliness.lease_duration = DurationFromMillis((QN_UINT32)lease.count());
+        DataWriterImpl* w = pub ? PublisherCreateDataWriter(pub, t, &wq, nullptr, 0) : nullptr;
+        DDS_DataWriterQosDestroy(&wq);
+        c.send(w ? 'W' : 'F');
+        c.expect('q', milliseconds(20000));
+        if (dp) DomainParticipantDeleteContainedEntities(dp);
+        dropPeer(dp);
+        return w ? 0 : 1;
+    }));
+    Continued continued{peer};
+    ASSERT_EQ('W', peer.channel().receive(milliseconds(5000)));
+    DomainParticipantImpl* dp = makePeer(q);
+    ASSERT_NE(nullptr, dp);
+    TopicImpl* t = testTopic(dp, "LivelinessT");
+    ASSERT_NE(nullptr, t);
+    SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, sub);
+    DataReaderListenerImpl listener;
+    memset(&listener, 0, sizeof listener);
+    listener.on_liveliness_changed = LivelinessLog::onChanged;
+    DDS_DataReaderQos rq;
+    DDS_DefaultDataReaderQosInitial(&rq);
+    rq.liveliness.kind = DDS_AUTOMATIC_LIVELINESS_QOS;
+    rq.liveliness.lease_duration = DurationFromMillis((QN_UINT32)lease.count());  // also its check period
+    DataReaderImpl* r = SubscriberCreateDataReader(sub, &t->m_description, &rq, &listener, DDS_LIVELINESS_CHANGED_STATUS);
+    DDS_DataReaderQosDestroy(&rq);
+    ASSERT_NE(nullptr, r);
+    LivelinessLog& log = LivelinessLog::of();
+    const int matched = log.waitFor(0, 1, milliseconds(5000));
+    ASSERT_GE(matched, 0) << "the writer matched and alive";
+    // Its participant messages keep the silent writer alive past several leases.
+    EXPECT_EQ(-1, log.waitFor(matched + 1, 0, 3 * lease));
+
+    // Not alive once its lease is out (its last message came at most a
+    // third of a lease before the stop), reported at the reader's next check,
+    // which runs once a lease: up to two leases after the stop.
+    const size_t before = log.copy().size();
+    ASSERT_EQ(0, ::kill(peer.pid(), SIGSTOP));
+    const Clock::time_point stopped = Clock::now();
+    const int lost = log.waitFor(before, 0, 3 * lease);
+    ASSERT_GE(lost, 0) << "reported not alive";
+    const milliseconds toLost = std::chrono::duration_cast<milliseconds>(log.copy()[lost].at - stopped);
+    EXPECT_GE(toLost, lease / 2);
+    EXPECT_LE(toLost, lease + lease + milliseconds(300)) << "the lease, one reader check and a margin";
+    EXPECT_EQ(1u, log.copy()[lost].notAlive);
+
+    const Clock::time_point continuedAt = Clock::now();
+    ASSERT_EQ(0, ::kill(peer.pid(), SIGCONT));
+    const int back = log.waitFor(lost + 1, 1, 3 * lease);
+    ASSERT_GE(back, 0) << "alive again";
+    EXPECT_LE(log.copy()[back].at - continuedAt, lease) << "its next participant message revives it";
+    EXPECT_EQ(0u, log.copy()[back].notAlive);
+    // once each: nothing more while it runs on
+    EXPECT_EQ(-1, log.waitFor(back + 1, 0, 2 * lease));
+    const std::vector<LivelinessLog::Change> all = log.copy();
+    EXPECT_EQ((size_t)back + 1, all.size());
+    EXPECT_EQ((size_t)lost, before) << "nothing between the stop and the report";
+    EXPECT_EQ(lost + 1, back);
     stopPeer(peer);
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
     dropPeer(dp);

@@ -1,6 +1,7 @@
 // The reachability probe over loopback addresses: reachable locators move to
-// the front, a single locator is never probed, and address sets of lists
-// with nothing usable.
+// the front, a single locator, a remote without version bytes or a switched
+// off sort makes no connection, at most eight candidates are probed, and
+// address sets of lists with nothing usable.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -8,31 +9,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LoopbackTcpListener.h"
 #include "QNNetwork.h"
 #include "QNSpdpRemoteAddr.h"
+#include "SystemConfiguration.h"
 
 namespace {
 
-// A TCP listener on 127.0.0.x at an ephemeral port.
-struct Listener {
-    int fd = -1;
-    QN_UINT16 port = 0;
-    explicit Listener(const char* ip, QN_UINT16 wanted = 0)
-    {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(wanted);
-        inet_aton(ip, &a.sin_addr);
-        if (bind(fd, (sockaddr*)&a, sizeof a) != 0 || listen(fd, 8) != 0) return;
-        socklen_t len = sizeof a;
-        getsockname(fd, (sockaddr*)&a, &len);
-        port = ntohs(a.sin_port);
-    }
-    ~Listener() { close(fd); }
-};
+using Listener = omktest::LoopbackTcpListener;
 
 void add(LocatorList_t* l, QN_UINT8 last, QN_UINT32 kind = LOCATOR_KIND_UDPv4, QN_UINT32 port = 7411)
 {
@@ -54,44 +43,52 @@ protected:
     void SetUp() override { ASSERT_EQ(0, QNNetInit()); }
 };
 
-TEST_F(RemoteAddr, ReachableLocatorsMoveToTheFront)
+TEST_F(RemoteAddr, ReachableLocatorsMoveToTheFrontAndOnlyTheFirstEightAreProbed)
 {
-    Listener c("127.0.0.4");
-    ASSERT_NE(0, c.port);
-    const QN_UINT8 version[2] = {0x02, 0x44};
+    const QN_UINT8 version[2] = {0x02, 0x44}, none[2] = {0, 0};
     GUID_t remote;
     memset(&remote, 0, sizeof remote);
+    const bool autosort = g_qnddsSysConfig.m_enable_autosort;
+    // The probe connects to 127.0.0.x at one port; listeners on the answering addresses count the connections.
     struct Case {
+        const char* what;
         std::vector<QN_UINT8> list;
-        std::vector<const char*> answering;
+        std::vector<QN_UINT8> answering;
         const char* expected;
+        std::vector<QN_UINT8> probed;  // answering addresses that see one connection; the others see none
+        const QN_UINT8* version;
+        bool sort;
     } cases[] = {
-        {{2, 3, 4}, {"127.0.0.4"}, "4 3 2 "},
-        {{2, 3, 4}, {"127.0.0.2", "127.0.0.4"}, "2 4 3 "},
-        {{3}, {}, "3 "},
+        {"only C answers", {2, 3, 4}, {4}, "4 3 2 ", {4}, version, true},
+        {"A and C answer", {2, 3, 4}, {2, 4}, "2 4 3 ", {2, 4}, version, true},
+        {"a single locator is never probed", {3}, {3}, "3 ", {}, version, true},
+        {"a remote without version bytes is never probed", {2, 4, 3}, {4}, "2 4 3 ", {}, none, true},
+        {"nothing is probed with sorting switched off", {2, 4, 3}, {4}, "2 4 3 ", {}, version, false},
+        {"of ten locators only the first eight are probed", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         {2, 3, 4, 5, 6, 7, 8, 9, 10}, "2 3 4 5 6 7 8 1 9 10 ", {2, 3, 4, 5, 6, 7, 8}, version, true},
     };
     for (const Case& k : cases) {
-        std::vector<Listener*> ls;
-        for (const char* ip : k.answering)
-            if (strcmp(ip, "127.0.0.4") != 0) ls.push_back(new Listener(ip, c.port));
+        std::vector<std::unique_ptr<Listener>> ls;
+        QN_UINT16 port = 0;
+        for (QN_UINT8 x : k.answering) {
+            ls.emplace_back(new Listener(("127.0.0." + std::to_string(x)).c_str(), port));
+            ASSERT_NE(0, ls.back()->port) << k.what;
+            port = ls.back()->port;
+        }
         LocatorList_t l;
         LocatorListInitial(&l);
         for (QN_UINT8 x : k.list) add(&l, x);
-        EXPECT_EQ(0, QNSpdpSortLocatorList(nullptr, version, &remote, &l, c.port));
-        EXPECT_EQ(k.expected, order(l));
+        g_qnddsSysConfig.m_enable_autosort = k.sort;
+        EXPECT_EQ(0, QNSpdpSortLocatorList(nullptr, k.version, &remote, &l, port)) << k.what;
+        g_qnddsSysConfig.m_enable_autosort = autosort;
+        EXPECT_EQ(k.expected, order(l)) << k.what;
+        // the probe has closed its connections when it returns; each sits in its listener's queue
+        for (size_t i = 0; i < k.answering.size(); i++) {
+            const bool probed = std::find(k.probed.begin(), k.probed.end(), k.answering[i]) != k.probed.end();
+            EXPECT_EQ(probed ? 1 : 0, ls[i]->connections()) << k.what << ": 127.0.0." << (int)k.answering[i];
+        }
         LocatorListClear(&l);
-        for (Listener* x : ls) delete x;
     }
-    // a remote without version bytes is never probed
-    const QN_UINT8 none[2] = {0, 0};
-    LocatorList_t l;
-    LocatorListInitial(&l);
-    add(&l, 2);
-    add(&l, 4);
-    add(&l, 3);
-    EXPECT_EQ(0, QNSpdpSortLocatorList(nullptr, none, &remote, &l, c.port));
-    EXPECT_EQ("2 4 3 ", order(l));
-    LocatorListClear(&l);
 }
 
 TEST_F(RemoteAddr, AddressSetsOfUsableAndUnusableLists)

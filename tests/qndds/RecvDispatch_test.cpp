@@ -445,6 +445,12 @@ TEST_F(Fixture, BuiltinDataGoesToDiscoveryByWriter)
         EXPECT_EQ(DomainParticipantOnBuiltinDataReceived(&p->dp, &sn, nullptr, &handle, &src), 1);
         ASSERT_EQ(rec().names(), (Names{c.call}));
         EXPECT_EQ(rec().calls[0].dst.m_prefix.m_hostId, kRemote.m_hostId);
+        // a participant message is judged by the writer that sent it, endpoints by their instance
+        const bool bySender = recvfakes::sameEntityId(c.writer, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER);
+        if (!recvfakes::sameEntityId(c.writer, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER)) {
+            EXPECT_TRUE(recvfakes::sameEntityId(rec().calls[0].dst.m_entityId, bySender ? c.writer : announced.m_entityId))
+                << c.call;
+        }
     }
     rec().preprocessResult = -4;
     GUID_t src = {kRemote, ENTITYID_SEDP_BUILTIN_TOPIC_WRITER};

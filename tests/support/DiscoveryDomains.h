@@ -36,6 +36,13 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainCppLentEntityLists = 185,
     // Three in a row: a domain takes some 120 participants of one process.
     kDomainCppManyParticipants = 186,
+    kDomainForeignAnnouncement = 150,
+    kDomainMessageSender = 151,
+    kDomainDisposalSender = 152,
+    kDomainWriterLivelinessProcesses = 153,
+    kDomainLiveCapture = 154,
+    kDomainAppointedAddresses = 155,
+    kDomainProbeCandidates = 156,
 };
 
 }  // namespace omktest

@@ -1046,6 +1046,13 @@ QN_INT32 DomainParticipantOnBuiltinDataReceived(DomainParticipantImpl* self, con
     const EntityId_t& writer = srcId->m_entityId;
     if (sameEntity(writer, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER)) {
         kind = 'p';
+        // A participant disposes only of itself.
+        if (builtinData == NULL && GuidPrefixCompare(&entity.m_prefix, &srcId->m_prefix) != 0) {
+            countRecv(self, RTPS_MSG_INVALID);
+            DP_LOG(QNLOG_WARNING, "self(%s) drop disposal of participant(%s) sent by(%s).",
+                   GuidPrefixToString(&self->m_prefix), GuidPrefixToString2(&entity.m_prefix), GuidToString(srcId));
+            return 0;
+        }
         rc = QNSpdpOnParticipantDataReceived(self->m_spdp, seqNum, static_cast<SPDPParticipantData*>(builtinData),
                                              &entity.m_prefix);
     } else if (sameEntity(writer, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER)) {
@@ -1059,7 +1066,8 @@ QN_INT32 DomainParticipantOnBuiltinDataReceived(DomainParticipantImpl* self, con
         rc = QNSedpOnTopicDataReceived(self->m_sedp, static_cast<DDS_TopicBuiltinTopicData*>(builtinData), &entity);
     } else if (sameEntity(writer, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER)) {
         kind = 'm';
-        rc = QNSedpOnMessageDataReceived(self->m_sedp, static_cast<ParticipantMessageData*>(builtinData), &entity);
+        // the sending writer, not the instance: only its own participant may speak for its writers
+        rc = QNSedpOnMessageDataReceived(self->m_sedp, static_cast<ParticipantMessageData*>(builtinData), srcId);
     } else {
         DP_LOG(QNLOG_ERROR, "self(%s) unrecongized builtin data from srcId(%s).", GuidPrefixToString(&self->m_prefix),
                GuidToString(srcId));

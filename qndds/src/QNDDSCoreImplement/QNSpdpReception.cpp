@@ -229,16 +229,8 @@ __attribute__((weak)) QN_INT32 QNSpdpPreprocessDatap(QNSpdp* spdp, const Data* d
     }
     DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(spdp, &sender);
     const DDS_Duration_t& created = d->m_inlineQos.m_paraInfo.m_createTime;
-    if (info && !sameTime(info->m_createTime, created)) {
-        QN_INT32 r = QNSpdpRemoveParticipant(spdp, &sender);
-        if (r < 0)
-            RX_LOG(QNLOG_ERROR,
-                   "local(%s) recv and found data(p) from(%s) dp_created_time changed, then try to remove dp failed(%d).",
-                   localOf(spdp), GuidPrefixToString2(&sender), (int)r);
-        info = NULL;
-    } else if (info) {
-        if (SequenceNumCompare(&info->m_lastSeq, &d->m_writerSN) >= 0) return 0;
-    }
+    const bool restarted = info && !sameTime(info->m_createTime, created);
+    if (info && !restarted && SequenceNumCompare(&info->m_lastSeq, &d->m_writerSN) >= 0) return 0;
     SPDPParticipantData* scratch = NULL;
     QN_INT32 rc = readScratch(d, payload, &scratch);
     if (rc != 0) {
@@ -253,6 +245,15 @@ __attribute__((weak)) QN_INT32 QNSpdpPreprocessDatap(QNSpdp* spdp, const Data* d
                GuidPrefixToString2(&scratch->m_rtpsData.m_header.m_guidPrefix), GuidToString(src));
         SPDPParticipantDataDestroySample(NULL, scratch, NULL);
         return 0;
+    }
+    // Only now: a DATA(p) dropped above must not remove the participant it names.
+    if (restarted) {
+        QN_INT32 r = QNSpdpRemoveParticipant(spdp, &sender);
+        if (r < 0)
+            RX_LOG(QNLOG_ERROR,
+                   "local(%s) recv and found data(p) from(%s) dp_created_time changed, then try to remove dp failed(%d).",
+                   localOf(spdp), GuidPrefixToString2(&sender), (int)r);
+        info = NULL;
     }
     if (info) {
         const bool same = SPDPParticipantDataCompare(scratch, &info->m_pData);
