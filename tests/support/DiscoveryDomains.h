@@ -28,6 +28,15 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainSilentProbe = 213,
     kDomainProbeStop = 214,
     kDomainEndToEndProcesses = 231,
+    // Endpoint discovery across processes.
+    kDomainSedpBestEffortFlow = 160,
+    kDomainSedpReliableFlow = 161,
+    kDomainSedpTypeNames = 162,
+    kDomainSedpPartitions = 163,
+    kDomainSedpOfferedDeadline = 164,
+    kDomainSedpRequestedDeadline = 165,
+    kDomainSedpLateJoiner = 166,
+    kDomainGatewayKindsAcrossProcesses = 167,
 };
 
 }  // namespace omktest
