@@ -65,7 +65,7 @@ DDS_PublicationMatchedStatus publicationMatched(DataWriterImpl* w)
 {
     DDS_PublicationMatchedStatus s;
     memset(&s, 0, sizeof s);
-    s.current_count = -1;
+    s.current_count = 0xFFFFFFFFu;  // no count: the status could not be read
     if (w != nullptr) DataWriterGetPublicationMatchedStatus(w, &s);
     return s;
 }
@@ -74,7 +74,7 @@ DDS_SubscriptionMatchedStatus subscriptionMatched(DataReaderImpl* r)
 {
     DDS_SubscriptionMatchedStatus s;
     memset(&s, 0, sizeof s);
-    s.current_count = -1;
+    s.current_count = 0xFFFFFFFFu;  // no count: the status could not be read
     if (r != nullptr) DataReaderImplGetSubscriptionMatchedStatus(r, &s);
     return s;
 }
@@ -490,7 +490,7 @@ DDS_InconsistentTopicStatus inconsistency(TopicImpl* t)
 {
     DDS_InconsistentTopicStatus s;
     memset(&s, 0, sizeof s);
-    s.total_count = -1;
+    s.total_count = 0xFFFFFFFFu;  // no count: the status could not be read
     if (t != nullptr) TopicGetInconsistentTopicStatus(t, &s);
     return s;
 }
@@ -545,21 +545,49 @@ TEST(SedpProcesses, OnlyEndpointsThatShareAPartitionMatch)
         {"sedp-part-3", "DDS_KeyedString", {"r*"}, {"red"}, true},
         {"sedp-part-4", "DDS_KeyedString", {"red"}, {"red"}, true},
     };
+    // Then the peer moves the first and the last writer's publisher to "blue":
+    // the first pair meets, the last parts.
+    auto afterMove = [&](size_t i) { return i == 0 || (i != rows.size() - 1 && rows[i].matches); };
+    auto settled = [&](const std::vector<PairingEnd>& ends) {
+        return waitUntil([&] {
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (ends[i].matched() != afterMove(i)) return false;
+            }
+            return true;
+        });
+    };
     acrossProcesses(
         omktest::kDomainSedpPartitions,
         [&](Peer& p, const Channel& c) {
-            const int r = settle(rows, makePairings(p, rows, true));
-            return r != 0 ? r : c.send(kDone) ? 0 : 5;
+            const std::vector<PairingEnd> ends = makePairings(p, rows, true);
+            const int r = settle(rows, ends);
+            if (r != 0) return r;
+            if (!c.send(kDone) || !c.expect(kGo, kStep)) return 5;
+            for (size_t i : {(size_t)0, rows.size() - 1}) {
+                DDS_PublisherQos q;
+                DDS_DefaultPublisherQosInitial(&q);
+                Peer::setPartitions(&q.partition.name, {"blue"});
+                const DDS_ReturnCode_t rc = PublisherSetQos(DataWriterGetPublisher(ends[i].w), &q);
+                DDS_PublisherQosDestroy(&q);
+                if (rc != DDS_RETCODE_OK) return 6;
+            }
+            return settled(ends) && c.send(kDone) ? 0 : 7;
         },
         [&](Peer& p, const Channel& c) {
             const std::vector<PairingEnd> ends = makePairings(p, rows, false);
             EXPECT_EQ(0, settle(rows, ends));
             for (size_t i = 0; i < rows.size(); ++i) {
                 EXPECT_EQ(rows[i].matches, ends[i].matched()) << rows[i].topic;
+            }
+            ASSERT_TRUE(c.expect(kDone, kStep)) << "the peer did not see the same";
+            ASSERT_TRUE(c.send(kGo));
+            EXPECT_TRUE(settled(ends)) << "a partition change re-decides the matches";
+            for (size_t i = 0; i < rows.size(); ++i) {
+                EXPECT_EQ(afterMove(i), ends[i].matched()) << rows[i].topic;
                 // Partitions that differ are no incompatible QoS.
                 EXPECT_EQ(0, requestedIncompatible(ends[i].r).total_count) << rows[i].topic;
             }
-            EXPECT_TRUE(c.expect(kDone, kStep)) << "the peer saw the same";
+            EXPECT_TRUE(c.expect(kDone, kStep)) << "the peer's writers did not follow";
         });
 }
 
@@ -578,6 +606,30 @@ bool refusedForDeadline(const Incompatible& s)
     return s.total_count >= 1 && s.last_policy_id == DDS_DEADLINE_QOS_POLICY_ID;
 }
 
+DDS_ReturnCode_t setDeadline(DataWriterImpl* w, QN_UINT32 ms)
+{
+    DDS_DataWriterQos q;
+    DDS_DefaultDataWriterQosInitial(&q);
+    DDS_ReturnCode_t r = DataWriterGetQos(w, &q);
+    q.deadline.period = DurationFromMillis(ms);
+    if (r == DDS_RETCODE_OK) r = DataWriterSetQos(w, &q);
+    DDS_DataWriterQosDestroy(&q);
+    return r;
+}
+
+DDS_ReturnCode_t setDeadline(DataReaderImpl* rd, QN_UINT32 ms)
+{
+    DDS_DataReaderQos q;
+    DDS_DefaultDataReaderQosInitial(&q);
+    DDS_ReturnCode_t r = DataReaderImplGetQos(rd, &q);
+    q.deadline.period = DurationFromMillis(ms);
+    if (r == DDS_RETCODE_OK) r = DataReaderImplSetQos(rd, &q);
+    DDS_DataReaderQosDestroy(&q);
+    return r;
+}
+
+// The changing side refuses, then takes its first deadline back: the pair
+// matches again.
 TEST(SedpProcesses, ADeadlineChangeTheReaderRefusesUnmatchesBothSides)
 {
     const DeadlineChange changes[] = {
@@ -596,18 +648,14 @@ TEST(SedpProcesses, ADeadlineChangeTheReaderRefusesUnmatchesBothSides)
                 if (!waitUntil([&] { return publicationMatched(w).current_count == 1; })) return 2;
                 if (offeredIncompatible(w).total_count != 0) return 3;
                 if (!c.send(kMatched) || !c.expect(kGo, kStep)) return 4;
-                if (d.writerChanges) {
-                    DDS_DataWriterQos q;
-                    DDS_DefaultDataWriterQosInitial(&q);
-                    DataWriterGetQos(w, &q);
-                    q.deadline.period = DurationFromMillis(1000);
-                    const DDS_ReturnCode_t r = DataWriterSetQos(w, &q);
-                    DDS_DataWriterQosDestroy(&q);
-                    if (r != DDS_RETCODE_OK) return 5;
-                }
+                if (d.writerChanges && setDeadline(w, 1000) != DDS_RETCODE_OK) return 5;
                 if (!waitUntil([&] { return publicationMatched(w).current_count == 0; })) return 6;
                 if (!refusedForDeadline(offeredIncompatible(w))) return 7;
-                return c.send(kDone) ? 0 : 8;
+                if (!c.send(kDone) || !c.expect(kGo, kStep)) return 8;
+                if (d.writerChanges && setDeadline(w, kOfferedMs) != DDS_RETCODE_OK) return 9;
+                if (!waitUntil([&] { return publicationMatched(w).current_count == 1; })) return 10;
+                if (publicationMatched(w).total_count != 2) return 11;
+                return c.send(kDone) ? 0 : 12;
             },
             [&](Peer& p, const Channel& c) {
                 DataReaderImpl* r = p.reader(p.topic("sedp-deadline"), [](DDS_DataReaderQos& q) {
@@ -618,18 +666,20 @@ TEST(SedpProcesses, ADeadlineChangeTheReaderRefusesUnmatchesBothSides)
                 ASSERT_TRUE(waitUntil([&] { return subscriptionMatched(r).current_count == 1; }));
                 EXPECT_EQ(0, requestedIncompatible(r).total_count);
                 if (!d.writerChanges) {
-                    DDS_DataReaderQos q;
-                    DDS_DefaultDataReaderQosInitial(&q);
-                    DataReaderImplGetQos(r, &q);
-                    q.deadline.period = DurationFromMillis(50);
-                    EXPECT_EQ(DDS_RETCODE_OK, DataReaderImplSetQos(r, &q));
-                    DDS_DataReaderQosDestroy(&q);
+                    EXPECT_EQ(DDS_RETCODE_OK, setDeadline(r, 50));
                 }
                 ASSERT_TRUE(c.send(kGo));
                 EXPECT_TRUE(waitUntil([&] { return subscriptionMatched(r).current_count == 0; }));
                 EXPECT_TRUE(refusedForDeadline(requestedIncompatible(r)));
                 EXPECT_EQ(1, subscriptionMatched(r).total_count);
-                EXPECT_TRUE(c.expect(kDone, kStep)) << "the writer's count did not fall to 0";
+                ASSERT_TRUE(c.expect(kDone, kStep)) << "the writer's count did not fall to 0";
+                if (!d.writerChanges) {
+                    EXPECT_EQ(DDS_RETCODE_OK, setDeadline(r, kRequestedMs));
+                }
+                ASSERT_TRUE(c.send(kGo));
+                EXPECT_TRUE(waitUntil([&] { return subscriptionMatched(r).current_count == 1; }));
+                EXPECT_EQ(2, subscriptionMatched(r).total_count);
+                EXPECT_TRUE(c.expect(kDone, kStep)) << "the writer did not match again";
             });
     }
 }
@@ -638,56 +688,85 @@ TEST(SedpProcesses, ADeadlineChangeTheReaderRefusesUnmatchesBothSides)
 
 const int kHistoryWritten = 10, kHistoryDepth = 3;
 
+std::vector<long> takeValues(DataReaderImpl* r)
+{
+    std::vector<long> v;
+    takeOnLoan(r, [&](const DDS_KeyedString& s) { v.push_back(strtol(s.value, nullptr, 10)); });
+    return v;
+}
+
+struct LateJoin {
+    const char* what;
+    QN_UINT32 domain;
+    bool earlyReader;  // a reader took and acknowledged every sample as it was written
+};
+
 TEST(SedpProcesses, ALateTransientLocalReaderGetsTheKeptHistory)
 {
-    acrossProcesses(
-        omktest::kDomainSedpLateJoiner,
-        [&](Peer& p, const Channel& c) {
-            DataWriterImpl* w = p.writer(p.topic("sedp-history"), [](DDS_DataWriterQos& q) {
-                q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
-                q.durability.kind = DDS_TRANSIENT_LOCAL_DURABILITY_QOS;
-                q.history.kind = DDS_KEEP_LAST_HISTORY_QOS;
-                q.history.depth = kHistoryDepth;
-                q.protocol.rtps_reliable_writer.heartbeat_period = DurationFromMillis(50);
-            });
-            if (w == nullptr) return 1;
-            DDS_KeyedString s;
-            std::string value;
-            for (long i = 0; i < kHistoryWritten; ++i) {
-                keyedSample(s, value, i);
-                if (DataWriterWrite(w, &s, &DDS_HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 2;
-            }
-            if (!c.send('w')) return 3;
-            // Both readers, then everything they were given acknowledged.
-            if (!waitUntil([&] { return publicationMatched(w).current_count == 2; })) return 4;
-            const DDS_Duration_t ackWait = DurationFromMillis(10000);
-            if (DataWriterWaitForAcknowledgments(w, &ackWait) != DDS_RETCODE_OK) return 5;
-            return c.send(kDone) ? 0 : 6;
-        },
-        [&](Peer& p, const Channel& c) {
-            TopicImpl* t = p.topic("sedp-history");
-            ASSERT_TRUE(c.expect('w', kStep)) << "the writer did not write";
-            auto qos = [](DDS_DurabilityQosPolicyKind durability) {
-                return [durability](DDS_DataReaderQos& q) {
+    const LateJoin cases[] = {
+        {"written before any reader", omktest::kDomainSedpLateJoiner, false},
+        {"written to a reader that acknowledged it all", omktest::kDomainSedpLateJoinerAfterAcks, true},
+    };
+    auto readerQos = [](DDS_DurabilityQosPolicyKind durability) {
+        return [durability](DDS_DataReaderQos& q) {
+            q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+            q.durability.kind = durability;
+            q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+        };
+    };
+    for (const LateJoin& lj : cases) {
+        SCOPED_TRACE(lj.what);
+        const QN_UINT32 early = lj.earlyReader ? 1 : 0;
+        acrossProcesses(
+            lj.domain,
+            [&](Peer& p, const Channel& c) {
+                DataWriterImpl* w = p.writer(p.topic("sedp-history"), [](DDS_DataWriterQos& q) {
                     q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
-                    q.durability.kind = durability;
-                    q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
-                };
-            };
-            DataReaderImpl* late = p.reader(t, qos(DDS_TRANSIENT_LOCAL_DURABILITY_QOS));
-            DataReaderImpl* volatileOne = p.reader(t, qos(DDS_VOLATILE_DURABILITY_QOS));
-            ASSERT_TRUE(late && volatileOne);
-            ASSERT_TRUE(c.expect(kDone, kStep)) << "the history was not acknowledged";
-            std::vector<long> got, none;
-            EXPECT_TRUE(waitUntil([&] {
-                takeOnLoan(late, [&](const DDS_KeyedString& s) { got.push_back(strtol(s.value, nullptr, 10)); });
-                return got.size() >= (size_t)kHistoryDepth;
-            }));
-            takeOnLoan(late, [&](const DDS_KeyedString& s) { got.push_back(strtol(s.value, nullptr, 10)); });
-            takeOnLoan(volatileOne, [&](const DDS_KeyedString& s) { none.push_back(strtol(s.value, nullptr, 10)); });
-            EXPECT_EQ(std::vector<long>({7, 8, 9}), got) << "exactly the last samples the writer keeps";
-            EXPECT_TRUE(none.empty()) << "a volatile reader gets no history: " << ::testing::PrintToString(none);
-        });
+                    q.durability.kind = DDS_TRANSIENT_LOCAL_DURABILITY_QOS;
+                    q.history.kind = DDS_KEEP_LAST_HISTORY_QOS;
+                    q.history.depth = kHistoryDepth;
+                    q.protocol.rtps_reliable_writer.heartbeat_period = DurationFromMillis(50);
+                });
+                if (w == nullptr) return 1;
+                if (!waitUntil([&] { return publicationMatched(w).current_count == early; })) return 2;
+                DDS_KeyedString s;
+                std::string value;
+                for (long i = 0; i < kHistoryWritten; ++i) {
+                    keyedSample(s, value, i);
+                    if (DataWriterWrite(w, &s, &DDS_HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 3;
+                }
+                const DDS_Duration_t ackWait = DurationFromMillis(10000);
+                if (DataWriterWaitForAcknowledgments(w, &ackWait) != DDS_RETCODE_OK) return 4;
+                if (!c.send('w')) return 5;
+                // The late readers too, then everything they were given acknowledged.
+                if (!waitUntil([&] { return publicationMatched(w).current_count == early + 2; })) return 6;
+                if (DataWriterWaitForAcknowledgments(w, &ackWait) != DDS_RETCODE_OK) return 7;
+                return c.send(kDone) ? 0 : 8;
+            },
+            [&](Peer& p, const Channel& c) {
+                TopicImpl* t = p.topic("sedp-history");
+                DataReaderImpl* first = lj.earlyReader ? p.reader(t, readerQos(DDS_VOLATILE_DURABILITY_QOS)) : nullptr;
+                ASSERT_EQ(lj.earlyReader, first != nullptr);
+                ASSERT_TRUE(c.expect('w', kStep)) << "the writer did not write";
+                DataReaderImpl* late = p.reader(t, readerQos(DDS_TRANSIENT_LOCAL_DURABILITY_QOS));
+                DataReaderImpl* volatileOne = p.reader(t, readerQos(DDS_VOLATILE_DURABILITY_QOS));
+                ASSERT_TRUE(late && volatileOne);
+                ASSERT_TRUE(c.expect(kDone, kStep)) << "the history was not acknowledged";
+                std::vector<long> got;
+                EXPECT_TRUE(waitUntil([&] {
+                    const std::vector<long> more = takeValues(late);
+                    got.insert(got.end(), more.begin(), more.end());
+                    return got.size() >= (size_t)kHistoryDepth;
+                }));
+                const std::vector<long> more = takeValues(late), none = takeValues(volatileOne);
+                got.insert(got.end(), more.begin(), more.end());
+                EXPECT_EQ(std::vector<long>({7, 8, 9}), got) << "exactly the last samples the writer keeps";
+                EXPECT_TRUE(none.empty()) << "a volatile reader gets no history: " << ::testing::PrintToString(none);
+                if (first != nullptr) {
+                    EXPECT_EQ(std::vector<long>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), takeValues(first));
+                }
+            });
+    }
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainSedpOfferedDeadline = 164,
     kDomainSedpRequestedDeadline = 165,
     kDomainSedpLateJoiner = 166,
+    kDomainSedpLateJoinerAfterAcks = 168,
     kDomainGatewayKindsAcrossProcesses = 167,
 };
 
