@@ -8,6 +8,7 @@
 // peer is always reaped; every wait is bounded.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -117,13 +118,13 @@ Incompatible offeredIncompatible(DataWriterImpl* w)
 struct Peer {
     DomainParticipantImpl* dp = nullptr;
 
-    bool open(QN_UINT32 domain)
+    bool open(QN_UINT32 domain, QN_UINT32 leaseMs = 3000)
     {
         DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("sedp-processes");
         DDS_DomainParticipantQos q;
         if (f == nullptr || DDS_DefaultDomainParticipantQosInitial(&q) != 0) return false;
         q.discovery_config.participant_liveliness_assert_period = DurationFromMillis(1000);
-        q.discovery_config.participant_liveliness_lease_duration = DurationFromMillis(3000);
+        q.discovery_config.participant_liveliness_lease_duration = DurationFromMillis(leaseMs);
         dp = DomainParticipantFactoryCreateParticipant(f, domain, &q, nullptr, 0);
         DDS_DomainParticipantQosDestroy(&q);
         return dp != nullptr && omktest::RegisterTestTypes(dp) == DDS_RETCODE_OK;
@@ -196,9 +197,11 @@ struct Peer {
 };
 
 // Forks the peer before this process makes any DDS entity, runs this side,
-// then lets the peer go and expects it to end well.
+// then lets the peer go and expects it to end well. Both participants take
+// the given lease; peerPid, when given, learns the peer's process id.
 void acrossProcesses(QN_UINT32 domain, const std::function<int(Peer&, const Channel&)>& peerSide,
-                     const std::function<void(Peer&, const Channel&)>& here)
+                     const std::function<void(Peer&, const Channel&)>& here, QN_UINT32 leaseMs = 3000,
+                     pid_t* peerPid = nullptr)
 {
     ASSERT_LE(nettest::taskCount(), kOwnThreads) << "a DDS thread is left from before: the fork would copy a torn state";
     omktest::PeerProcess child;
@@ -207,15 +210,16 @@ void acrossProcesses(QN_UINT32 domain, const std::function<int(Peer&, const Chan
         int r = 0;
         {
             Peer p;
-            r = p.open(domain) ? peerSide(p, c) : 90;
+            r = p.open(domain, leaseMs) ? peerSide(p, c) : 90;
             // Alive until let go, so that this side sees what it checks.
             if (r == 0 && !c.expect(kQuit, milliseconds(30000))) r = 91;
         }
         return r;
     }));
+    if (peerPid != nullptr) *peerPid = child.pid();
     {
         Peer p;
-        if (p.open(domain)) {
+        if (p.open(domain, leaseMs)) {
             here(p, child.channel());
         } else {
             ADD_FAILURE() << "participant";
@@ -767,6 +771,91 @@ TEST(SedpProcesses, ALateTransientLocalReaderGetsTheKeptHistory)
                 }
             });
     }
+}
+
+// ---- a writer whose process stops ----
+
+const QN_UINT32 kWriterLeaseMs = 1000;
+
+// What the reader's liveliness listener saw, one entry per call.
+struct LivelinessLog {
+    std::mutex m;
+    std::vector<std::pair<QN_UINT32, QN_UINT32>> calls;  // alive and not-alive counts
+    std::pair<QN_UINT32, QN_UINT32> last()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return calls.empty() ? std::make_pair(0u, 0u) : calls.back();
+    }
+    std::vector<std::pair<QN_UINT32, QN_UINT32>> all()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return calls;
+    }
+};
+
+void logLiveliness(DataReaderImpl* r, DDS_LivelinessChangedStatus* s)
+{
+    DataReaderListenerImpl* l = DataReaderImplGetListener(r);
+    if (l == nullptr || l->m_base.m_userObject == nullptr) return;
+    LivelinessLog* log = static_cast<LivelinessLog*>(l->m_base.m_userObject);
+    std::lock_guard<std::mutex> g(log->m);
+    log->calls.emplace_back(s->alive_count, s->not_alive_count);
+}
+
+// A participant lease of 30 s keeps the participant listed while its process
+// stands still: only the writer's own lease of 1 s runs out.
+TEST(SedpProcesses, AStoppedWriterProcessIsNotAliveUntilItContinues)
+{
+    LivelinessLog log;
+    DataReaderListenerImpl l;
+    memset(&l, 0, sizeof l);
+    l.m_base.m_userObject = &log;
+    l.on_liveliness_changed = logLiveliness;
+    pid_t peer = -1;
+    acrossProcesses(
+        omktest::kDomainSedpWriterLiveliness,
+        [&](Peer& p, const Channel& c) {
+            DataWriterImpl* w = p.writer(p.topic("sedp-liveliness"), [](DDS_DataWriterQos& q) {
+                q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+                q.liveliness.kind = DDS_AUTOMATIC_LIVELINESS_QOS;
+                q.liveliness.lease_duration = DurationFromMillis(kWriterLeaseMs);
+            });
+            if (w == nullptr) return 1;
+            if (!waitUntil([&] { return publicationMatched(w).current_count == 1; })) return 2;
+            return c.send(kMatched) ? 0 : 3;
+        },
+        [&](Peer& p, const Channel& c) {
+            // Checked once per lease of its own, which must be at least the writer's.
+            DataReaderImpl* r = p.reader(
+                p.topic("sedp-liveliness"),
+                [](DDS_DataReaderQos& q) {
+                    q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+                    q.liveliness.lease_duration = DurationFromMillis(kWriterLeaseMs);
+                },
+                nullptr, &l, DDS_LIVELINESS_CHANGED_STATUS);
+            ASSERT_NE(nullptr, r);
+            ASSERT_TRUE(c.expect(kMatched, kStep)) << "the writer did not match";
+            ASSERT_TRUE(waitUntil([&] { return log.last() == std::make_pair(1u, 0u); }));
+            // Alive for a whole lease and more while the process runs.
+            EXPECT_FALSE(waitUntil([&] { return log.last().second != 0; }, milliseconds(kWriterLeaseMs + 200)));
+            ASSERT_EQ(0, kill(peer, SIGSTOP));
+            const Clock::time_point stopped = Clock::now();
+            const bool lost = waitUntil([&] { return log.last() == std::make_pair(0u, 1u); }, milliseconds(5000));
+            const milliseconds took = std::chrono::duration_cast<milliseconds>(Clock::now() - stopped);
+            kill(peer, SIGCONT);
+            printf("[ liveness ] not alive %lld ms after the stop\n", (long long)took.count());
+            ASSERT_TRUE(lost) << "the stopped writer stayed alive";
+            // The lease, plus up to one period of the reader's check, plus a margin.
+            EXPECT_LE(took.count(), (long)(2 * kWriterLeaseMs + 500));
+            EXPECT_GE(took.count(), (long)(kWriterLeaseMs / 2));
+            EXPECT_TRUE(waitUntil([&] { return log.last() == std::make_pair(1u, 0u); }, milliseconds(5000)))
+                << "the writer did not come back";
+            // Once back, it stays so for another lease and more.
+            EXPECT_FALSE(waitUntil([&] { return log.last().second != 0; }, milliseconds(kWriterLeaseMs + 200)));
+            const std::vector<std::pair<QN_UINT32, QN_UINT32>> want = {{1, 0}, {0, 1}, {1, 0}};
+            EXPECT_EQ(want, log.all()) << "alive, not alive, alive again: each once";
+        },
+        30000, &peer);
 }
 
 }  // namespace
