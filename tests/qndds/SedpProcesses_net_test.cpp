@@ -31,6 +31,7 @@
 #include "PeerProcess.h"
 #include "PublisherImpl.h"
 #include "QNDDSEntitySeams.h"
+#include "ReaderTestSupport.h"
 #include "SubscriberImpl.h"
 #include "TestTypePlugin.h"
 #include "TopicImpl.h"
@@ -62,54 +63,54 @@ bool waitUntil(const std::function<bool()>& cond, milliseconds limit = kStep)
     return true;
 }
 
+// A status as its getter gives it; all zero when there is no entity.
+template <class Status, class Entity, class Getter>
+Status statusOf(Entity* e, Getter get)
+{
+    Status s;
+    memset((void*)&s, 0, sizeof s);
+    if (e != nullptr) get(e, &s);
+    return s;
+}
+
 DDS_PublicationMatchedStatus publicationMatched(DataWriterImpl* w)
 {
-    DDS_PublicationMatchedStatus s;
-    memset(&s, 0, sizeof s);
-    s.current_count = 0xFFFFFFFFu;  // no count: the status could not be read
-    if (w != nullptr) DataWriterGetPublicationMatchedStatus(w, &s);
-    return s;
+    return statusOf<DDS_PublicationMatchedStatus>(w, DataWriterGetPublicationMatchedStatus);
 }
 
 DDS_SubscriptionMatchedStatus subscriptionMatched(DataReaderImpl* r)
 {
-    DDS_SubscriptionMatchedStatus s;
-    memset(&s, 0, sizeof s);
-    s.current_count = 0xFFFFFFFFu;  // no count: the status could not be read
-    if (r != nullptr) DataReaderImplGetSubscriptionMatchedStatus(r, &s);
-    return s;
+    return statusOf<DDS_SubscriptionMatchedStatus>(r, DataReaderImplGetSubscriptionMatchedStatus);
 }
 
-// The counts of the incompatible-QoS statuses (their policy lists released).
+// The counts of an incompatible-QoS status, its policy list released.
 struct Incompatible {
     DDS_Long total_count = -1;
     QN_INT32 last_policy_id = 0;
 };
 
-Incompatible requestedIncompatible(DataReaderImpl* r)
+template <class Status, class Entity, class Getter>
+Incompatible incompatibleOf(Entity* e, Getter get)
 {
-    DDS_RequestedIncompatibleQosStatus s;
+    Status s;
     DDS_QosPolicyCountSeq_initialize(&s.policies);
     Incompatible got;
-    if (r != nullptr && DataReaderImplGetRequestedIncompatibleQosStatus(r, &s) == 0) {
-        got.total_count = s.total_count;
+    if (e != nullptr && get(e, &s) == 0) {
+        got.total_count = (DDS_Long)s.total_count;
         got.last_policy_id = s.last_policy_id;
     }
     DDS_QosPolicyCountSeq_finalize(&s.policies);
     return got;
 }
 
+Incompatible requestedIncompatible(DataReaderImpl* r)
+{
+    return incompatibleOf<DDS_RequestedIncompatibleQosStatus>(r, DataReaderImplGetRequestedIncompatibleQosStatus);
+}
+
 Incompatible offeredIncompatible(DataWriterImpl* w)
 {
-    DDS_OfferedIncompatibleQosStatus s;
-    DDS_QosPolicyCountSeq_initialize(&s.policies);
-    Incompatible got;
-    if (w != nullptr && DataWriterGetOfferedIncompatibleQosStatus(w, &s) == DDS_RETCODE_OK) {
-        got.total_count = s.total_count;
-        got.last_policy_id = s.last_policy_id;
-    }
-    DDS_QosPolicyCountSeq_finalize(&s.policies);
-    return got;
+    return incompatibleOf<DDS_OfferedIncompatibleQosStatus>(w, DataWriterGetOfferedIncompatibleQosStatus);
 }
 
 // One process's participant (announcement period 1 s, lease 3 s) with the
@@ -241,30 +242,17 @@ void keyedSample(DDS_KeyedString& s, std::string& value, long i)
 // samples with data, -1 on an error.
 int takeOnLoan(DataReaderImpl* r, const std::function<void(const DDS_KeyedString&)>& each)
 {
-    DDS_SampleInfoSeq infos;
-    DDS_SampleInfoSeq_initialize(&infos);
-    DataReaderReadOrTakeParams p;
-    memset(&p, 0, sizeof(p));
-    p.sampleInfos = &infos;
-    p.dataSeq_has_ownership = 1;
-    p.maxSamples = -1;
-    p.sampleMask = p.viewMask = p.instanceMask = 0xFFFF;
-    p.isTake = 1;
-    const DDS_ReturnCode_t rc = DataReaderImplReadOrTake(r, &p);
-    int n = rc == DDS_RETCODE_NO_DATA ? 0 : -1;
-    if (rc == DDS_RETCODE_OK) {
-        n = 0;
-        for (QN_UINT32 i = 0; i < p.dataCount; ++i) {
-            const DDS_SampleInfo* info = DDS_SampleInfoSeq_get_reference(&infos, i);
-            if (!info->valid_data) continue;
-            ++n;
-            each(*(const DDS_KeyedString*)p.dataPtrArray[i]);
-        }
-        if (!p.isLoan || DataReaderImplReturnLoan(r, p.dataPtrArray, 0, &infos) != DDS_RETCODE_OK) n = -1;
-        DDS_SampleInfoSeq_unloan(&infos);
+    omktest::KeyedTake t(r, 0);  // no buffers of its own: the reader lends
+    const DDS_ReturnCode_t rc = t.run(true);
+    if (rc == DDS_RETCODE_NO_DATA) return 0;
+    if (rc != DDS_RETCODE_OK || !t.p.isLoan) return -1;
+    int n = 0;
+    for (QN_UINT32 i = 0; i < t.p.dataCount; ++i) {
+        if (!t.info(i).valid_data) continue;
+        ++n;
+        each(t.at(i));
     }
-    DDS_SampleInfoSeq_finalize(&infos);
-    return n;
+    return t.giveBack() == DDS_RETCODE_OK ? n : -1;
 }
 
 // What a reader got: the values in the order they were taken, checked as
@@ -492,11 +480,7 @@ int settle(const std::vector<Pairing>& rows, const std::vector<PairingEnd>& ends
 
 DDS_InconsistentTopicStatus inconsistency(TopicImpl* t)
 {
-    DDS_InconsistentTopicStatus s;
-    memset(&s, 0, sizeof s);
-    s.total_count = 0xFFFFFFFFu;  // no count: the status could not be read
-    if (t != nullptr) TopicGetInconsistentTopicStatus(t, &s);
-    return s;
+    return statusOf<DDS_InconsistentTopicStatus>(t, TopicGetInconsistentTopicStatus);
 }
 
 std::atomic<int> g_inconsistentCalls{0};
