@@ -1,11 +1,13 @@
 // Endpoints in two processes on loopback, over the core C interface: a
 // writer and a reader match one to one and samples flow, best-effort (taken
 // on loans inside on_data_available) and reliable; another type name for
-// the topic raises INCONSISTENT_TOPIC and matches nothing; partitions decide;
-// a deadline change one side refuses unmatches both; deleting the writer
-// leaves the reader without a match; a late transient-local reader gets the
-// writer's kept history. Each test forks its peer before any DDS entity; the
-// peer is always reaped; every wait is bounded.
+// the topic raises INCONSISTENT_TOPIC and matches nothing; partitions decide,
+// also when a publisher's partition changes; a deadline change one side
+// refuses unmatches both until it is taken back; deleting the writer leaves
+// the reader without a match; a late transient-local reader gets the
+// writer's kept history; a writer whose process stops loses its liveliness
+// and regains it. Each test forks its peer before any DDS entity; the peer is
+// always reaped; every wait is bounded.
 #include <gtest/gtest.h>
 
 #include <signal.h>
