@@ -116,11 +116,13 @@ struct ReliableFixture : dwtest::Fixture {
         for (Bytes b = rx.next(50); !b.empty(); b = rx.next(50)) out.push_back(b);
         return out;
     }
-    QN_INT32 ackNack(QN_UINT32 base, QN_UINT32 numBits, QN_UINT32 bits, bool final, QN_UINT32 count = 0)
+    QN_INT32 ackNack(QN_UINT32 base, QN_UINT32 numBits, QN_UINT32 bits, bool final, QN_UINT32 count = 0,
+                     const Reader* from = nullptr)
     {
+        if (from == nullptr) from = &reader;
         AckNack a;
         AckNackInitial(&a, final ? 1 : 0, 1);
-        a.m_readerId = reader.guid.m_entityId;
+        a.m_readerId = from->guid.m_entityId;
         a.m_writerId = dw->guid.m_entityId;
         a.m_readerSNState.m_base = {0, base};
         a.m_readerSNState.m_numBits = numBits;
@@ -128,7 +130,7 @@ struct ReliableFixture : dwtest::Fixture {
         a.m_readerSNState.m_bitMap[0] = bits;
         a.m_count = count != 0 ? count : ++ackCount;
         QNThreadMutexAcquire(dw->pubRscLock);
-        const QN_INT32 r = DataWriterInfoAckNack(dw, &reader.guid.m_prefix, nullptr, &a);
+        const QN_INT32 r = DataWriterInfoAckNack(dw, &from->guid.m_prefix, nullptr, &a);
         QNThreadMutexRelease(dw->pubRscLock);
         return r;
     }
@@ -282,6 +284,39 @@ TEST_F(ReliableFixture, AckNackCountsFinalFlagAndBounds)
     EXPECT_EQ(1, DataWriterInfoAckNack(dw, &other, nullptr, &a));
     QNThreadMutexRelease(dw->pubRscLock);
     EXPECT_EQ(-1, DataWriterInfoAckNack(dw, &other, nullptr, nullptr));
+}
+
+// A reader that starts counting its ACKNACKs again takes the history of a
+// writer that keeps it for late joiners, but only when it keeps history too:
+// a volatile one stays after what was written before it matched.
+TEST_F(ReliableFixture, ARestartMovesTheMarkBackOnlyForAReaderThatKeepsHistory)
+{
+    start([](DDS_DataWriterQos& q) { q.durability.kind = DDS_TRANSIENT_LOCAL_DURABILITY_QOS; });
+    write(3);
+    drain();
+    Reader late;
+    MakeReader(late, 0x0A0B0C0E, 2, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
+    Reader durable;
+    MakeReader(durable, 0x0A0B0C0F, 3, DDS_RELIABLE_RELIABILITY_QOS, DDS_TRANSIENT_LOCAL_DURABILITY_QOS, rx.port);
+    struct Case {
+        const char* what;
+        const Reader* r;
+        QN_INT64 matchedAt, afterRestart;
+    } cases[] = {
+        {"volatile", &late, 4, 4},
+        {"transient local", &durable, 1, 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, DataWriterMatchReader(dw, &c.r->guid, c.r->rd)) << c.what;
+        drain();
+        ReaderInfo* info = dw->remoteReaders->reliableReaders.find(c.r->guid)->second;
+        EXPECT_EQ(c.matchedAt, info->ackedSN.qpart) << c.what;
+        ASSERT_EQ(0, ackNack(4, 0, 0, true, 5, c.r)) << c.what;
+        ASSERT_EQ(0, ackNack(1, 0, 0, true, 1, c.r)) << c.what;
+        EXPECT_EQ(c.afterRestart, info->ackedSN.qpart) << c.what;
+        // Its record goes before it does.
+        EXPECT_EQ(0, DataWriterDismatchReader(dw, &c.r->guid)) << c.what;
+    }
 }
 
 TEST_F(ReliableFixture, TimeProbeIsAnsweredWithTheThreeTimesFirst)

@@ -3,9 +3,11 @@
 // restart under the same prefix re-associates, an ignored one stays out, a
 // stopped writer's process is reported not alive and alive again, and
 // with pre-matching two participants stay apart until they share a topic.
-// Gateway kinds are shown with several participants of one process.
+// Gateway kinds are shown with several participants of one process and
+// split between two.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -319,47 +321,94 @@ TEST_F(SpdpProcesses, AnIgnoredParticipantStaysOut)
     dropPeer(dp);
 }
 
-// Participants of one process meet over loopback exactly as those of two do.
-TEST_F(SpdpProcesses, GatewayKindsDecideWhoListsWhom)
+// The gateway cases: one participant of each kind (two of the kind that
+// needs relays), and whether a receiver of one kind lists a sender of another.
+const DDS_GatewayQosPolicyKind kGatewayKinds[] = {DDS_NO_FORWARD_GATEWAY_QOS,   DDS_SPDP_FORWARD_GATEWAY_QOS,
+                                                  DDS_SEDP_FORWARD_GATEWAY_QOS, DDS_SEDP_FORWARD_GATEWAY_QOS,
+                                                  DDS_USER_FORWARD_GATEWAY_QOS, DDS_USER_FORWARD_ONLY_GATEWAY_QOS};
+const size_t kGatewayPeers = sizeof kGatewayKinds / sizeof kGatewayKinds[0];
+
+// The kind a receiver reads from an announcement; the last kind's name maps to none.
+bool gatewayAccepts(size_t local, size_t remote)
 {
-    const DDS_GatewayQosPolicyKind kinds[] = {DDS_NO_FORWARD_GATEWAY_QOS,   DDS_SPDP_FORWARD_GATEWAY_QOS,
-                                              DDS_SEDP_FORWARD_GATEWAY_QOS, DDS_SEDP_FORWARD_GATEWAY_QOS,
-                                              DDS_USER_FORWARD_GATEWAY_QOS, DDS_USER_FORWARD_ONLY_GATEWAY_QOS};
-    const size_t n = sizeof kinds / sizeof kinds[0];
-    const QN_UINT32 domain = omktest::kDomainGatewayKinds;
+    const int announced = kGatewayKinds[remote] <= DDS_USER_FORWARD_GATEWAY_QOS ? (int)kGatewayKinds[remote] : -1;
+    return announced >= 0 ? announced == (int)kGatewayKinds[local] : kGatewayKinds[local] == DDS_NO_FORWARD_GATEWAY_QOS;
+}
+
+// Makes the participants of the given indices of the gateway table (the others
+// live in another process, or nowhere) and waits until each has judged every
+// announcement; what each then lists against what its kind accepts, one line
+// per wrong pair (empty when all are right). The caller drops the participants.
+std::string judgeGatewayKinds(QN_UINT32 domain, const std::vector<size_t>& mine, std::vector<DomainParticipantImpl*>& dps)
+{
     // Gateways of the first three kinds hear announcements on unicast only:
     // everyone also announces to the unicast ports of the first n indices.
     std::vector<std::string> to = {"udpv4://239.255.0.1//" + std::to_string(7400 + 250 * domain)};
-    for (size_t i = 0; i < n; i++) to.push_back("udpv4://127.0.0.1//" + std::to_string(7410 + 250 * domain + 2 * i));
+    for (size_t i = 0; i < kGatewayPeers; i++)
+        to.push_back("udpv4://127.0.0.1//" + std::to_string(7410 + 250 * domain + 2 * i));
     std::vector<GuidPrefix_t> prefixes;
-    std::vector<DomainParticipantImpl*> dps;
-    for (size_t i = 0; i < n; i++) {
-        prefixes.push_back(prefixOf(4, (QN_UINT32)i + 1));
+    for (size_t i = 0; i < kGatewayPeers; i++) prefixes.push_back(prefixOf(4, (QN_UINT32)i + 1));
+    std::string wrong;
+    for (size_t i : mine) {
         PeerQos q;
         q.domain = domain;
-        q.gateway = kinds[i];
+        q.gateway = kGatewayKinds[i];
         q.pdpDestinations = to;
-        dps.push_back(makePeer(q, &prefixes.back()));
-        ASSERT_NE(nullptr, dps.back()) << i;
+        dps.push_back(makePeer(q, &prefixes[i]));
+        if (dps.back() == nullptr) wrong += "participant " + std::to_string(i) + " not made\n";
     }
-    // The kind a receiver reads from an announcement; the last kind's name maps to none.
-    auto accepts = [&](size_t local, size_t remote) {
-        const int announced = kinds[remote] <= DDS_USER_FORWARD_GATEWAY_QOS ? (int)kinds[remote] : -1;
-        return announced >= 0 ? announced == (int)kinds[local] : kinds[local] == DDS_NO_FORWARD_GATEWAY_QOS;
-    };
     // Screening registers every sender's announcing writer before the gateway
     // decides: once all are there, every announcement has been judged.
-    EXPECT_TRUE(waitUntil(milliseconds(3000), [&] {
-        for (size_t a = 0; a < n; a++)
-            for (size_t b = 0; b < n; b++) {
+    const bool judged = wrong.empty() && waitUntil(milliseconds(3000), [&] {
+        for (size_t a = 0; a < mine.size(); a++)
+            for (size_t b = 0; b < kGatewayPeers; b++) {
                 if (!hasRemoteWriter(dps[a], prefixes[b], ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER)) return false;
-                if (accepts(a, b) && !lists(dps[a], prefixes[b])) return false;
+                if (gatewayAccepts(mine[a], b) && !lists(dps[a], prefixes[b])) return false;
             }
         return true;
+    });
+    if (!judged) wrong += "not every announcement was judged in time\n";
+    for (size_t a = 0; wrong.empty() && a < mine.size(); a++)
+        for (size_t b = 0; b < kGatewayPeers; b++)
+            if (gatewayAccepts(mine[a], b) != lists(dps[a], prefixes[b]))
+                wrong += "kind " + std::to_string(kGatewayKinds[mine[a]]) + " hearing kind " +
+                         std::to_string(kGatewayKinds[b]) + (gatewayAccepts(mine[a], b) ? " misses it\n" : " lists it\n");
+    return wrong;
+}
+
+// Participants of one process meet over loopback exactly as those of two do.
+TEST_F(SpdpProcesses, GatewayKindsDecideWhoListsWhom)
+{
+    std::vector<size_t> all;
+    for (size_t i = 0; i < kGatewayPeers; i++) all.push_back(i);
+    std::vector<DomainParticipantImpl*> dps;
+    EXPECT_EQ("", judgeGatewayKinds(omktest::kDomainGatewayKinds, all, dps));
+    for (DomainParticipantImpl* dp : dps) dropPeer(dp);
+}
+
+// Half of the kinds in a forked process: every one of them judges the others
+// across the process boundary as it does within one.
+TEST_F(SpdpProcesses, GatewayKindsDecideWhoListsWhomAcrossProcesses)
+{
+    const QN_UINT32 domain = omktest::kDomainGatewayKindsAcrossProcesses;
+    std::vector<size_t> ours, theirs;
+    for (size_t i = 0; i < kGatewayPeers; i++) (i % 2 == 0 ? ours : theirs).push_back(i);
+    omktest::PeerProcess peer;
+    ASSERT_TRUE(peer.start([&](const omktest::PeerProcess::Channel& c) {
+        std::vector<DomainParticipantImpl*> dps;
+        const std::string wrong = judgeGatewayKinds(domain, theirs, dps);
+        if (!wrong.empty()) fprintf(stderr, "peer: %s", wrong.c_str());
+        c.send(wrong.empty() ? 'J' : 'F');
+        // Announcing until the other side is done judging.
+        c.expect('q', milliseconds(8000));
+        for (DomainParticipantImpl* dp : dps) dropPeer(dp);
+        DomainParticipantFactoryFinalizeInstance();
+        return wrong.empty() ? 0 : 1;
     }));
-    for (size_t a = 0; a < n; a++)
-        for (size_t b = 0; b < n; b++)
-            EXPECT_EQ(accepts(a, b), lists(dps[a], prefixes[b])) << "kind " << kinds[a] << " hearing kind " << kinds[b];
+    std::vector<DomainParticipantImpl*> dps;
+    EXPECT_EQ("", judgeGatewayKinds(domain, ours, dps));
+    EXPECT_EQ('J', peer.channel().receive(milliseconds(5000))) << "the peer's participants judged as well";
+    stopPeer(peer);
     for (DomainParticipantImpl* dp : dps) dropPeer(dp);
 }
 

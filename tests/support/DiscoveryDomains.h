@@ -43,6 +43,17 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainLiveCapture = 154,
     kDomainAppointedAddresses = 155,
     kDomainProbeCandidates = 156,
+    // Endpoint discovery across processes.
+    kDomainSedpBestEffortFlow = 160,
+    kDomainSedpReliableFlow = 161,
+    kDomainSedpTypeNames = 162,
+    kDomainSedpPartitions = 163,
+    kDomainSedpOfferedDeadline = 164,
+    kDomainSedpRequestedDeadline = 165,
+    kDomainSedpLateJoiner = 166,
+    kDomainSedpLateJoinerAfterAcks = 168,
+    kDomainSedpWriterLiveliness = 169,
+    kDomainGatewayKindsAcrossProcesses = 167,
 };
 
 }  // namespace omktest

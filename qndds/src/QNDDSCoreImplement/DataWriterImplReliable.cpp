@@ -552,7 +552,10 @@ __attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const G
              (long long)rd->ackedSN.qpart, (long long)rd->maxNackSeq.qpart);
     QNMsgStatisticsInfoCountRecv(&mi, RTPS_MSG_ACKNACK);
 
+    // A restarted reader may take the history again only when it keeps
+    // history itself: a volatile one never gets what predates its match.
     const bool durable = dw->qos.durability.kind > DDS_VOLATILE_DURABILITY_QOS;
+    auto restartTakesHistory = [&] { return durable && count == 1 && !IsVolatile(rd); };
     QNSequenceNumber curMax;
     sm->getCurMaxSn(curMax);
     const QNSequenceNumber top = Plus(curMax, 1);
@@ -566,7 +569,7 @@ __attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const G
         batchCursor = b;
         if (b != NULL && b->sn == a) {
             const QNSequenceNumber last = static_cast<WriterSubmsgDataBatch*>(b)->lastSn;
-            if (rd->ackedSN < last || (durable && count == 1)) {
+            if (rd->ackedSN < last || restartTakesHistory()) {
                 QNSequenceNumber mark = Plus(last, 1);
                 if (top < mark) {
                     mark = top;
@@ -596,7 +599,7 @@ __attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const G
         if (top < a) {
             a = top;
         }
-        if (rd->ackedSN < a || (durable && count == 1)) {
+        if (rd->ackedSN < a || restartTakesHistory()) {
             MoveMark(rl, entry, rd, a);
         }
     }
