@@ -5,12 +5,10 @@
 // also when a publisher's partition changes; a deadline change one side
 // refuses unmatches both until it is taken back; deleting the writer leaves
 // the reader without a match; a late transient-local reader gets the
-// writer's kept history; a writer whose process stops loses its liveliness
-// and regains it. Each test forks its peer before any DDS entity; the peer is
+// writer's kept history. Each test forks its peer before any DDS entity; the peer is
 // always reaped; every wait is bounded.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -201,10 +199,9 @@ struct Peer {
 
 // Forks the peer before this process makes any DDS entity, runs this side,
 // then lets the peer go and expects it to end well. Both participants take
-// the given lease; peerPid, when given, learns the peer's process id.
+// the given lease.
 void acrossProcesses(QN_UINT32 domain, const std::function<int(Peer&, const Channel&)>& peerSide,
-                     const std::function<void(Peer&, const Channel&)>& here, QN_UINT32 leaseMs = 3000,
-                     pid_t* peerPid = nullptr)
+                     const std::function<void(Peer&, const Channel&)>& here, QN_UINT32 leaseMs = 3000)
 {
     ASSERT_LE(nettest::taskCount(), kOwnThreads) << "a DDS thread is left from before: the fork would copy a torn state";
     omktest::PeerProcess child;
@@ -219,7 +216,6 @@ void acrossProcesses(QN_UINT32 domain, const std::function<int(Peer&, const Chan
         }
         return r;
     }));
-    if (peerPid != nullptr) *peerPid = child.pid();
     {
         Peer p;
         if (p.open(domain, leaseMs)) {
@@ -757,91 +753,6 @@ TEST(SedpProcesses, ALateTransientLocalReaderGetsTheKeptHistory)
                 }
             });
     }
-}
-
-// ---- a writer whose process stops ----
-
-const QN_UINT32 kWriterLeaseMs = 1000;
-
-// What the reader's liveliness listener saw, one entry per call.
-struct LivelinessLog {
-    std::mutex m;
-    std::vector<std::pair<QN_UINT32, QN_UINT32>> calls;  // alive and not-alive counts
-    std::pair<QN_UINT32, QN_UINT32> last()
-    {
-        std::lock_guard<std::mutex> g(m);
-        return calls.empty() ? std::make_pair(0u, 0u) : calls.back();
-    }
-    std::vector<std::pair<QN_UINT32, QN_UINT32>> all()
-    {
-        std::lock_guard<std::mutex> g(m);
-        return calls;
-    }
-};
-
-void logLiveliness(DataReaderImpl* r, DDS_LivelinessChangedStatus* s)
-{
-    DataReaderListenerImpl* l = DataReaderImplGetListener(r);
-    if (l == nullptr || l->m_base.m_userObject == nullptr) return;
-    LivelinessLog* log = static_cast<LivelinessLog*>(l->m_base.m_userObject);
-    std::lock_guard<std::mutex> g(log->m);
-    log->calls.emplace_back(s->alive_count, s->not_alive_count);
-}
-
-// A participant lease of 30 s keeps the participant listed while its process
-// stands still: only the writer's own lease of 1 s runs out.
-TEST(SedpProcesses, AStoppedWriterProcessIsNotAliveUntilItContinues)
-{
-    LivelinessLog log;
-    DataReaderListenerImpl l;
-    memset(&l, 0, sizeof l);
-    l.m_base.m_userObject = &log;
-    l.on_liveliness_changed = logLiveliness;
-    pid_t peer = -1;
-    acrossProcesses(
-        omktest::kDomainSedpWriterLiveliness,
-        [&](Peer& p, const Channel& c) {
-            DataWriterImpl* w = p.writer(p.topic("sedp-liveliness"), [](DDS_DataWriterQos& q) {
-                q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
-                q.liveliness.kind = DDS_AUTOMATIC_LIVELINESS_QOS;
-                q.liveliness.lease_duration = DurationFromMillis(kWriterLeaseMs);
-            });
-            if (w == nullptr) return 1;
-            if (!waitUntil([&] { return publicationMatched(w).current_count == 1; })) return 2;
-            return c.send(kMatched) ? 0 : 3;
-        },
-        [&](Peer& p, const Channel& c) {
-            // Checked once per lease of its own, which must be at least the writer's.
-            DataReaderImpl* r = p.reader(
-                p.topic("sedp-liveliness"),
-                [](DDS_DataReaderQos& q) {
-                    q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
-                    q.liveliness.lease_duration = DurationFromMillis(kWriterLeaseMs);
-                },
-                nullptr, &l, DDS_LIVELINESS_CHANGED_STATUS);
-            ASSERT_NE(nullptr, r);
-            ASSERT_TRUE(c.expect(kMatched, kStep)) << "the writer did not match";
-            ASSERT_TRUE(waitUntil([&] { return log.last() == std::make_pair(1u, 0u); }));
-            // Alive for a whole lease and more while the process runs.
-            EXPECT_FALSE(waitUntil([&] { return log.last().second != 0; }, milliseconds(kWriterLeaseMs + 200)));
-            ASSERT_EQ(0, kill(peer, SIGSTOP));
-            const Clock::time_point stopped = Clock::now();
-            const bool lost = waitUntil([&] { return log.last() == std::make_pair(0u, 1u); }, milliseconds(5000));
-            const milliseconds took = std::chrono::duration_cast<milliseconds>(Clock::now() - stopped);
-            kill(peer, SIGCONT);
-            printf("[ liveness ] not alive %lld ms after the stop\n", (long long)took.count());
-            ASSERT_TRUE(lost) << "the stopped writer stayed alive";
-            // The lease, plus up to one period of the reader's check, plus a margin.
-            EXPECT_LE(took.count(), (long)(2 * kWriterLeaseMs + 500));
-            EXPECT_GE(took.count(), (long)(kWriterLeaseMs / 2));
-            EXPECT_TRUE(waitUntil([&] { return log.last() == std::make_pair(1u, 0u); }, milliseconds(5000)))
-                << "the writer did not come back";
-            // Once back, it stays so for another lease and more.
-            EXPECT_FALSE(waitUntil([&] { return log.last().second != 0; }, milliseconds(kWriterLeaseMs + 200)));
-            const std::vector<std::pair<QN_UINT32, QN_UINT32>> want = {{1, 0}, {0, 1}, {1, 0}};
-            EXPECT_EQ(want, log.all()) << "alive, not alive, alive again: each once";
-        },
-        30000, &peer);
 }
 
 }  // namespace

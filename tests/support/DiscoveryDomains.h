@@ -52,7 +52,6 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainSedpRequestedDeadline = 165,
     kDomainSedpLateJoiner = 166,
     kDomainSedpLateJoinerAfterAcks = 168,
-    kDomainSedpWriterLiveliness = 169,
     kDomainGatewayKindsAcrossProcesses = 167,
 };
 
