@@ -162,19 +162,36 @@ struct Announcement {
     }
 };
 
+// The participant's receive thread changes these tables meanwhile (it hears
+// its own announcements), so every look goes under the participant's lock.
+struct HeldLock {
+    explicit HeldLock(DomainParticipantImpl* dp) : dp_(dp) { QNThreadMutexAcquire(&dp_->m_dpRscLock); }
+    ~HeldLock() { QNThreadMutexRelease(&dp_->m_dpRscLock); }
+    DomainParticipantImpl* dp_;
+};
+
 bool known(DomainParticipantImpl* dp, const GuidPrefix_t& p)
 {
+    HeldLock held(dp);
     return QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p) != nullptr;
 }
 
 bool hasRemoteWriter(DomainParticipantImpl* dp, const GuidPrefix_t& p, const EntityId_t& id)
 {
+    HeldLock held(dp);
     GUID_t g = {p, id};
     return dp->m_sedp->m_remoteWriter->find(g) != dp->m_sedp->m_remoteWriter->end();
 }
 
+bool hasRemoteReader(DomainParticipantImpl* dp, const GUID_t& g)
+{
+    HeldLock held(dp);
+    return QNSedpLookupDiscoveredReaderData(dp->m_sedp, &g) != nullptr;
+}
+
 std::string userDataOf(DomainParticipantImpl* dp, const GuidPrefix_t& p)
 {
+    HeldLock held(dp);
     DiscoveryDPInfo* i = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p);
     if (!i) return "<none>";
     const DDS_CharSeq& s = i->m_pData.m_dcpsData.user_data.value;
@@ -263,7 +280,7 @@ TEST(SpdpReception, ScreeningAssociationAndRemovalFollowTheAnnouncements)
     EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
     EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER));
     GUID_t pubReader = {a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER};
-    EXPECT_NE(nullptr, QNSedpLookupDiscoveredReaderData(dp->m_sedp, &pubReader));
+    EXPECT_TRUE(hasRemoteReader(dp, pubReader));
 
     struct Case {
         const char* what;
@@ -298,7 +315,7 @@ TEST(SpdpReception, ScreeningAssociationAndRemovalFollowTheAnnouncements)
     EXPECT_EQ(0, QNSpdpOnParticipantDataReceived(dp->m_spdp, &first.data.m_writerSN, nullptr, &a));
     EXPECT_FALSE(known(dp, a));
     EXPECT_FALSE(hasRemoteWriter(dp, a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
-    EXPECT_EQ(nullptr, QNSedpLookupDiscoveredReaderData(dp->m_sedp, &pubReader));
+    EXPECT_FALSE(hasRemoteReader(dp, pubReader));
     const GuidPrefix_t stranger = prefixOf(9);
     EXPECT_EQ(0, QNSpdpOnParticipantDataReceived(dp->m_spdp, &first.data.m_writerSN, nullptr, &stranger))
         << "a disposal of an unknown participant changes nothing";

@@ -64,16 +64,17 @@ int elapsedMs(const struct timespec& since)
     return (int)((now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000);
 }
 
-// The fault settings of the UDP receive path (tests only).
+// The fault settings of the UDP receive path (tests only). A test may change
+// them while receive threads read them, so every field is atomic.
 struct UdpFaults {
     std::atomic<bool> on;
     std::atomic<QN_UINT32> generation;
-    double drop;
-    double dup;
-    double swap;
-    QN_UINT64 seed;
+    std::atomic<double> drop;
+    std::atomic<double> dup;
+    std::atomic<double> swap;
+    std::atomic<QN_UINT64> seed;
 };
-UdpFaults s_udpFaults = {{false}, {0}, 0.0, 0.0, 0.0, 0};
+UdpFaults s_udpFaults = {{false}, {0}, {0.0}, {0.0}, {0.0}, {0}};
 
 QN_UINT64 splitmix(QN_UINT64* state)
 {
@@ -93,10 +94,10 @@ double unitDraw(QN_UINT64* state)
 void QNNetUDPRecvSetFaults(double drop, double dup, double swap, QN_UINT64 seed)
 {
     s_udpFaults.on.store(false, std::memory_order_release);
-    s_udpFaults.drop = drop;
-    s_udpFaults.dup = dup;
-    s_udpFaults.swap = swap;
-    s_udpFaults.seed = seed;
+    s_udpFaults.drop.store(drop, std::memory_order_relaxed);
+    s_udpFaults.dup.store(dup, std::memory_order_relaxed);
+    s_udpFaults.swap.store(swap, std::memory_order_relaxed);
+    s_udpFaults.seed.store(seed, std::memory_order_relaxed);
     s_udpFaults.generation.fetch_add(1, std::memory_order_acq_rel);
     s_udpFaults.on.store(drop > 0.0 || dup > 0.0 || swap > 0.0, std::memory_order_release);
 }
@@ -444,16 +445,19 @@ void QNNetUDPRecvThread::serve(QNNetLocator* loc, QNNetBuf* bufs, char* large, Q
         if (faults != NULL) {
             if (faults->generation != s_udpFaults.generation.load(std::memory_order_acquire)) {
                 faults->generation = s_udpFaults.generation.load(std::memory_order_acquire);
-                faults->rng = s_udpFaults.seed;
+                faults->rng = s_udpFaults.seed.load(std::memory_order_relaxed);
             }
+            const double drop = s_udpFaults.drop.load(std::memory_order_relaxed);
+            const double dup = s_udpFaults.dup.load(std::memory_order_relaxed);
+            const double swap = s_udpFaults.swap.load(std::memory_order_relaxed);
             // Duplicates and swaps need the side buffer and one receive buffer.
             const bool side = faults->held != NULL && !twoBuffers;
             double d = unitDraw(&faults->rng);
-            if (d < s_udpFaults.drop) {
+            if (d < drop) {
                 deliver = false;
-            } else if (side && d < s_udpFaults.drop + s_udpFaults.dup) {
+            } else if (side && d < drop + dup) {
                 twice = true;
-            } else if (side && !faults->holding && d < s_udpFaults.drop + s_udpFaults.dup + s_udpFaults.swap) {
+            } else if (side && !faults->holding && d < drop + dup + swap) {
                 memcpy(faults->held, bufs[0].content, size);
                 faults->heldSize = size;
                 faults->heldSrc = src;
