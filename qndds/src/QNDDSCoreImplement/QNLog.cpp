@@ -1089,6 +1089,7 @@ int QNLogFilterInfoInitial(QNLogFilterInfo* info)
     memset(info->m_debugNoMask, 0, sizeof(info->m_debugNoMask));
     info->m_allowAnyEntity = false;
     info->m_allowAnyTopicName = false;
+    __atomic_store_n(&info->m_entityFilterOpen, 0u, __ATOMIC_RELAXED);
     info->m_debugNoMask[7000 / 32] |= 1u << (7000 % 32);
     return 0;
 }
@@ -1236,6 +1237,8 @@ static int QNLogDebugMaskChangeEntity(const DDS_InstanceHandle_t* handle, bool e
     if (any) {
         info->m_filterInfo->m_allowAnyEntity = enable;
     }
+    const bool open = info->m_filterInfo->m_allowAnyEntity || !info->m_filterInfo->m_enabledEntitys.empty();
+    __atomic_store_n(&info->m_filterInfo->m_entityFilterOpen, open ? 1u : 0u, __ATOMIC_RELAXED);
     QNThreadMutexRelease(&info->m_bufferLock);
     return 0;
 }

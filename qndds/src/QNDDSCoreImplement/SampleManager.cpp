@@ -23,7 +23,7 @@
 
 #define SM_DEBUG(no, ...)                                                                            \
     do {                                                                                             \
-        if (QNLogDebugWanted() && QNLogVerifyDebugCondition((no), DataWriterTopicName(m_dw), &m_dw->guid)) { \
+        if (QNLogEntityDebugWanted() && QNLogVerifyDebugCondition((no), DataWriterTopicName(m_dw), &m_dw->guid)) { \
             QNLogAquireLock();                                                                       \
             QNLogToConsole(QNLOG_ADMIN_INFO, &m_dw->guid, DataWriterTopicName(m_dw), (no), "SampleManager.cpp", \
                            __FUNCTION__, __LINE__, __VA_ARGS__);                                     \
