@@ -121,9 +121,6 @@ struct QNLogFilterInfo {
     QN_UINT32 m_debugNoMask[2048];    /* number n is bit n % 32 of word n / 32 */
     bool m_allowAnyEntity;
     bool m_allowAnyTopicName;
-    /* Nonzero while some entity may pass (any entity, or one enabled): read
-     * without the lock by the hot paths' debug checks. */
-    QN_UINT32 m_entityFilterOpen;
 };
 
 /* The process-wide logger, allocated from the process-wide pool. */
@@ -177,16 +174,10 @@ inline bool QNLogDebugWanted()
 
 /* As QNLogDebugWanted, and false too while the entity filter lets no entity
  * pass: the test of the debug records that name their entity's GUID. */
+extern QN_UINT32 g_logEntityDebugGate; /* kept by every change of the masks and filters */
 inline bool QNLogEntityDebugWanted()
 {
-    if (!QNLogDebugWanted()) {
-        return false;
-    }
-    const QNLOGINFO* info = g_logInfo;
-    if (info == NULL || !info->m_init || info->m_filterInfo == NULL) {
-        return true;
-    }
-    return __atomic_load_n(&info->m_filterInfo->m_entityFilterOpen, __ATOMIC_RELAXED) != 0;
+    return __atomic_load_n(&g_logEntityDebugGate, __ATOMIC_RELAXED) != 0;
 }
 #endif
 
