@@ -1359,7 +1359,7 @@ QN_INT32 SampleManager::removeNotaliveInstance(QNTIMER_TRIG_TYPE trigType, QNTim
         if (!inst->deleted) {
             continue;
         }
-        if (QNLogVerifyDebugCondition(950, DataWriterTopicName(dw), &dw->guid)) {
+        if (QNLogEntityDebugWanted() && QNLogVerifyDebugCondition(950, DataWriterTopicName(dw), &dw->guid)) {
             QNLogAquireLock();
             QNLogToConsole(QNLOG_ADMIN_INFO, &dw->guid, DataWriterTopicName(dw), 950, "SampleManager.cpp",
                            __FUNCTION__, __LINE__, "Deleting instance %s.", InstanceHandleToString(&inst->instHandle));
