@@ -1,9 +1,11 @@
 // Reliable 1 KiB samples with batching from a writer in one process to a
 // reader in another on 127.0.0.1, counted once the reader has taken them
 // all, samples/s and bytes/s; against plain UDP blasting of the same payload
-// bytes (one 1 KiB datagram per sample, counted as received), in alternating
-// rounds of the same run; and the heap allocations per sample of each side
-// after warm-up.
+// bytes, counted as received, in alternating rounds of the same run: once
+// with as many samples' bytes per datagram as a batch carries (the ratio's
+// baseline: the same bytes in as many datagrams as QNDDS sends) and once
+// with one 1 KiB datagram per sample; and the heap allocations per sample
+// of each side after warm-up.
 #include "ProcessBench.h"
 
 #include "ListenerImpl.h"
@@ -15,6 +17,10 @@ const int kRounds = 5;
 const unsigned long long kSamples = 200000;
 const unsigned long long kWarmUp = 50000;
 const size_t kSample = 1024;
+// Samples per DATA_BATCH, so one datagram carries close to the most one message can.
+const int kBatch = 56;
+// The writer's window, within the reader's socket buffer: a larger one overflows it and waits for repairs.
+const int kWindow = 4096;
 using procbench::kEnd;
 using procbench::kMeasure;
 using procbench::kQuit;
@@ -22,7 +28,7 @@ const char kReady = 'R';
 
 struct Shared {
     std::atomic<unsigned long long> taken{0};
-    std::atomic<unsigned long long> datagrams{0};
+    std::atomic<unsigned long long> udpBytes{0};
     std::atomic<unsigned long long> readerAllocations{0};
 };
 Shared* g_shared = nullptr;
@@ -35,13 +41,11 @@ DDS_DataWriterQos writerQos(DDS::Publisher* pub)
     DDS_DataWriterQos q =
         procbench::defaultQos<DDS_DataWriterQos>(pub, DDS_RELIABLE_RELIABILITY_QOS, DDS_KEEP_ALL_HISTORY_QOS);
     q.reliability.max_blocking_time = DDS_Duration_t{10, 0};
-    // A window that fits the reader's socket buffer: a larger one overflows it and waits for repairs.
-    const int window = 4096;
-    q.resource_limits.max_samples = window;
-    q.resource_limits.max_samples_per_instance = window;
-    q.resource_limits.initial_samples = window;
+    q.resource_limits.max_samples = kWindow;
+    q.resource_limits.max_samples_per_instance = kWindow;
+    q.resource_limits.initial_samples = kWindow;
     q.batch.enable = true;
-    q.batch.max_samples = 56;
+    q.batch.max_samples = kBatch;
     q.batch.max_data_bytes = 60 << 10;
     q.batch.max_flush_delay = DDS_Duration_t{0, 1000000};
     q.writer_resource_limits.max_batches = 256;
@@ -51,7 +55,12 @@ DDS_DataWriterQos writerQos(DDS::Publisher* pub)
 }
 DDS_DataReaderQos readerQos(DDS::Subscriber* sub)
 {
-    return procbench::defaultQos<DDS_DataReaderQos>(sub, DDS_RELIABLE_RELIABILITY_QOS, DDS_KEEP_ALL_HISTORY_QOS);
+    DDS_DataReaderQos q =
+        procbench::defaultQos<DDS_DataReaderQos>(sub, DDS_RELIABLE_RELIABILITY_QOS, DDS_KEEP_ALL_HISTORY_QOS);
+    // Spare sample records for as many samples as the writer has in flight:
+    // beyond initial_samples a returned record and its sample object are freed.
+    q.resource_limits.initial_samples = kWindow;
+    return q;
 }
 
 // Takes what arrives in the receive thread and counts the valid samples.
@@ -80,10 +89,11 @@ int child(const omktest::PeerProcess::Channel& c, int udp)
 {
     std::atomic<bool> stop{false};
     std::thread udpSink([&] {
-        char buf[2048];
+        std::vector<char> buf(kBatch * kSample + 1);
         while (!stop.load()) {
-            if (recv(udp, buf, sizeof(buf), 0) == (ssize_t)kSample) {
-                g_shared->datagrams.fetch_add(1, std::memory_order_relaxed);
+            const ssize_t n = recv(udp, buf.data(), buf.size(), 0);
+            if (n > 0 && n % (ssize_t)kSample == 0) {
+                g_shared->udpBytes.fetch_add((unsigned long long)n, std::memory_order_relaxed);
             }
         }
     });
@@ -107,29 +117,31 @@ int child(const omktest::PeerProcess::Channel& c, int udp)
     return rc;
 }
 
-// Delivered samples/s of plain 1 KiB datagrams; the wait ends when all came or none for 200 ms.
-double udpRound(int s, const sockaddr_in& to)
+// Delivered 1 KiB samples/s of plain datagrams of perDatagram samples' bytes
+// each; the wait ends when all came or none for 200 ms.
+double udpRound(int s, const sockaddr_in& to, int perDatagram)
 {
-    std::vector<char> msg(kSample, 0x5a);
-    const unsigned long long base = g_shared->datagrams.load();
+    std::vector<char> msg(perDatagram * kSample, 0x5a);
+    const unsigned long long base = g_shared->udpBytes.load();
+    const unsigned long long want = kSamples * kSample;
     const long long t0 = procbench::nowNs();
-    for (unsigned long long i = 0; i < kSamples; ++i) {
+    for (unsigned long long i = 0; i < kSamples; i += (unsigned long long)perDatagram) {
         while (sendto(s, msg.data(), msg.size(), 0, (const sockaddr*)&to, sizeof(to)) < 0) {
         }
     }
     unsigned long long seen = base;
     long long last = procbench::nowNs();
     for (;;) {
-        const unsigned long long n = g_shared->datagrams.load();
+        const unsigned long long n = g_shared->udpBytes.load();
         const long long now = procbench::nowNs();
         if (n != seen) {
             seen = n;
             last = now;
         }
-        if (n - base >= kSamples || now - last > 200000000LL) break;
+        if (n - base >= want || now - last > 200000000LL) break;
         std::this_thread::yield();
     }
-    return (double)(seen - base) / ((double)(last - t0) / 1e9);
+    return (double)((seen - base) / kSample) / ((double)(last - t0) / 1e9);
 }
 
 // Samples/s of count reliable writes, timed until the reader has taken them all.
@@ -190,10 +202,11 @@ int main()
         } else {
             rc = 0;
             std::vector<double> ratios, rates;
-            printf("%-6s %14s %14s %14s %8s %11s %11s\n", "round", "udp smp/s", "dds smp/s", "dds MB/s", "x udp",
-                   "alloc/smp W", "alloc/smp R");
+            printf("%-6s %14s %14s %14s %14s %8s %11s %11s\n", "round", "udp 1K smp/s", "udp 56K smp/s", "dds smp/s",
+                   "dds MB/s", "x udp56K", "alloc/smp W", "alloc/smp R");
             for (int round = 0; round < kRounds && rc == 0; ++round) {
-                const double u = udpRound(parentUdp, childAddr);
+                const double single = udpRound(parentUdp, childAddr, 1);
+                const double u = udpRound(parentUdp, childAddr, kBatch);
                 if (ddsRound(w, sample, kWarmUp) < 0) {
                     fprintf(stderr, "warm-up did not finish\n");
                     rc = 1;
@@ -213,14 +226,15 @@ int main()
                 }
                 ratios.push_back(d / u);
                 rates.push_back(d);
-                printf("%-6d %14.0f %14.0f %14.1f %8.3f %11.3f %11.3f\n", round, u, d, d * kSample / 1e6, d / u,
-                       (double)(a1 - a0) / kSamples, (double)g_shared->readerAllocations.load() / kSamples);
+                printf("%-6d %14.0f %14.0f %14.0f %14.1f %8.3f %11.3f %11.3f\n", round, single, u, d, d * kSample / 1e6,
+                       d / u, (double)(a1 - a0) / kSamples, (double)g_shared->readerAllocations.load() / kSamples);
             }
             if (rc == 0) {
                 std::sort(ratios.begin(), ratios.end());
                 std::sort(rates.begin(), rates.end());
-                printf("reliable batched 1 KiB samples over plain UDP 1 KiB datagrams (median of %d rounds): %.3f\n",
-                       kRounds, ratios[ratios.size() / 2]);
+                printf("reliable batched 1 KiB samples over plain UDP datagrams of %d KiB, the bytes of one batch"
+                       " (median of %d rounds): %.3f\n",
+                       kBatch, kRounds, ratios[ratios.size() / 2]);
                 printf("reliable 1 KiB samples per second (median): %.0f, %.1f MB/s (goal: at least 1000000)\n",
                        rates[rates.size() / 2], rates[rates.size() / 2] * kSample / 1e6);
             }

@@ -605,8 +605,12 @@ TEST_F(QNLogTest, EntityFilterAndNilHandle)
     memset(&b, 0x22, sizeof(b));
     DDS_InstanceHandle_t ha;
     GUIDToDDS_InstanceHandle(&a, &ha);
+    // No entity can pass yet: the hot paths' records that name one are not worked out.
+    EXPECT_TRUE(QNLogDebugWanted());
+    EXPECT_FALSE(QNLogEntityDebugWanted());
     EXPECT_EQ(QNLogDebugMaskEnableEntityId(nullptr), -1);
     EXPECT_EQ(QNLogDebugMaskEnableEntityId(&ha), 0);
+    EXPECT_TRUE(QNLogEntityDebugWanted());
     EXPECT_TRUE(QNLogVerifyDebugCondition(7000, nullptr, &a));
     EXPECT_FALSE(QNLogVerifyDebugCondition(7000, nullptr, &b));
     EXPECT_FALSE(QNLogVerifyDebugCondition(7000, "tp", &a));
@@ -615,8 +619,15 @@ TEST_F(QNLogTest, EntityFilterAndNilHandle)
     EXPECT_EQ(QNLogDebugMaskDisableEntityId(&DDS_HANDLE_NIL_NATIVE), 0);
     EXPECT_FALSE(QNLogVerifyDebugCondition(7000, nullptr, &b));
     EXPECT_TRUE(QNLogVerifyDebugCondition(7000, nullptr, &a));
+    EXPECT_TRUE(QNLogEntityDebugWanted());
     EXPECT_EQ(QNLogDebugMaskDisableEntityId(&ha), 0);
     EXPECT_FALSE(QNLogVerifyDebugCondition(7000, nullptr, &a));
+    EXPECT_FALSE(QNLogEntityDebugWanted());
+    // Any entity opens it alone; no sink of debug records closes it whatever the filter.
+    EXPECT_EQ(QNLogDebugMaskEnableEntityId(&DDS_HANDLE_NIL_NATIVE), 0);
+    EXPECT_TRUE(QNLogEntityDebugWanted());
+    QNLogSetMask(QNLOG_ERROR, QNLOG_ERROR, QNLOG_ERROR);
+    EXPECT_FALSE(QNLogEntityDebugWanted());
 }
 
 TEST_F(QNLogTest, BackupModeExistingFileIsMovedAside)

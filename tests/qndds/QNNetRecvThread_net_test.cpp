@@ -232,6 +232,40 @@ TEST_F(QNNetRecvThreads, TwoBuffersPlaceEachTailWhereTheCallbackSays)
     QNNetDeleteLocator(rx);
 }
 
+// Lone datagrams make the waiting thread stop reading on after each one; a
+// burst that follows still arrives whole and in order, and so does a lone
+// datagram after it.
+TEST_F(QNNetRecvThreads, BurstAfterLoneDatagramsArrivesWholeAndInOrder)
+{
+    for (bool useSelect : {false, true}) {
+        rec.msgs.clear();
+        QNNetLocator* rx = boundUdp();
+        ASSERT_NE(rx, nullptr);
+        uint16_t port = ntohs((uint16_t)rx->addr.port);
+        auto* t = new QNNetUDPRecvThread(QNNET_RECVTHREAD_MULTI_LOCS, useSelect, Recorder::callback, nullptr, &record);
+        ASSERT_EQ(t->addLocator(rx), 0);
+        ASSERT_TRUE(t->start(false, 0xFFFFFFFFu));
+        size_t want = 0;
+        for (int i = 0; i < 12; ++i) {
+            sendDatagrams(port, 1, 100, false);
+            ASSERT_TRUE(rec.waitCount(++want)) << useSelect;
+        }
+        sendDatagrams(port, 200, 300, true);
+        want += 200;
+        ASSERT_TRUE(rec.waitCount(want)) << useSelect;
+        for (int i = 0; i < 200; ++i) {
+            int n = -1;
+            memcpy(&n, rec.msgs[12 + i].bytes.data(), 4);
+            EXPECT_EQ(n, i);
+        }
+        sendDatagrams(port, 1, 100, false);
+        ASSERT_TRUE(rec.waitCount(want + 1, 1000)) << useSelect;
+        EXPECT_EQ(rec.count(), want + 1);
+        stopAndDelete(t);
+        QNNetDeleteLocator(rx);
+    }
+}
+
 TEST_F(QNNetRecvThreads, HeavyTrafficSwitchesToPollingAndBack)
 {
     QNDDSSystemConfig saved = g_qnddsSysConfig;

@@ -112,6 +112,34 @@ TEST_F(WaitSetFixture, ZeroTimeoutAndPresetTriggers)
     EXPECT_EQ(&g2->m_base, all.at(0));
 }
 
+// A set of a condition already true changes nothing and takes no lock; a wait
+// still sees it at once, and a set after a reset wakes a blocked waiter.
+TEST_F(WaitSetFixture, RepeatedSetKeepsTheTriggerAndAResetOneWakesAgain)
+{
+    GuardConditionSetTriggerVal(g1, true);
+    ASSERT_EQ(DDS_RETCODE_OK, WaitSetAttachCondition(ws, &g1->m_base));
+    GuardConditionSetTriggerVal(g1, true);
+    EXPECT_TRUE(ConditionImplGetTriggerVal(&g1->m_base));
+    Seq active;
+    const DDS_Duration_t tenSeconds = {10, 0};
+    EXPECT_EQ(DDS_RETCODE_OK, WaitSetWait(ws, &active.s, &tenSeconds));
+    ASSERT_EQ(1u, active.len());
+    GuardConditionSetTriggerVal(g1, false);
+    GuardConditionSetTriggerVal(g1, false);
+    EXPECT_FALSE(ConditionImplGetTriggerVal(&g1->m_base));
+    EXPECT_EQ(DDS_RETCODE_TIMEOUT, WaitSetWait(ws, &active.s, &ZERO_DURATION));
+    std::thread setter([&] {
+        const auto limit = Clock::now() + std::chrono::seconds(5);
+        while (!blocked(ws) && Clock::now() < limit) std::this_thread::yield();
+        GuardConditionSetTriggerVal(g1, true);
+    });
+    const auto start = Clock::now();
+    const DDS_ReturnCode_t r = WaitSetWait(ws, &active.s, &tenSeconds);
+    setter.join();
+    EXPECT_EQ(DDS_RETCODE_OK, r);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(9));
+}
+
 TEST_F(WaitSetFixture, AttachTwiceOnceDetachTwiceRefused)
 {
     EXPECT_EQ(DDS_RETCODE_OK, WaitSetAttachCondition(ws, &g1->m_base));

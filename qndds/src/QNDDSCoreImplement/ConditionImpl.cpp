@@ -39,10 +39,18 @@ static void wakeOwners(ConditionImpl* self)
     }
 }
 
+// The value changes only under the list lock, but is read without it: a
+// sample's status update and a take each look at it, and the one process-wide
+// lock was taken three times per received sample for a single flag.
 void ConditionImplSetTrigger(ConditionImpl* self, bool value)
 {
+    // Unchanged, nothing to do: a wait set attached while the value was true
+    // was woken then, and one attached before was woken when it became true.
+    if (__atomic_load_n(&self->m_trigerValue, __ATOMIC_ACQUIRE) == value) {
+        return;
+    }
     ConditionListLock();
-    self->m_trigerValue = value;
+    __atomic_store_n(&self->m_trigerValue, value, __ATOMIC_RELEASE);
     if (value) {
         wakeOwners(self);
     }
@@ -54,10 +62,7 @@ DDS_Boolean ConditionImplGetTriggerVal(ConditionImpl* self)
     if (self == NULL) {
         return false;
     }
-    ConditionListLock();
-    bool v = self->m_trigerValue;
-    ConditionListUnlock();
-    return v;
+    return __atomic_load_n(&self->m_trigerValue, __ATOMIC_ACQUIRE);
 }
 
 StatusConditionImpl* StatusConditionImplInit(StatusConditionImpl* self)
@@ -112,7 +117,7 @@ DDS_Boolean StatusConditionImplSetStatus(StatusConditionImpl* self, QN_UINT32 bi
 void StatusConditionImplResetTrigger(StatusConditionImpl* self)
 {
     ConditionListLock();
-    self->m_base.m_trigerValue = false;
+    __atomic_store_n(&self->m_base.m_trigerValue, false, __ATOMIC_RELEASE);
     ConditionListUnlock();
 }
 

@@ -211,7 +211,7 @@ void DataReaderImplSetReadConditonTriggerValue(DataReaderImpl* reader);
 /* An ADMIN_INFO trace of the reader, written when its debug number is admitted. */
 #define DR_DEBUG(dr, no, ...)                                                                          \
     do {                                                                                               \
-        if (QNLogDebugWanted() &&                                                                  \
+        if (QNLogEntityDebugWanted() &&                                                            \
             QNLogVerifyDebugCondition((no), (dr)->m_relatedTopic->m_description.m_topicName,          \
                                       &(dr)->m_guid)) {                                                \
             QNLogAquireLock();                                                                         \

@@ -110,7 +110,7 @@ void traceFrag(DataReaderImpl* dr, QN_UINT32 no, const char* what, const DDS_Seq
                QN_UINT32 b)
 {
     const char* topic = dr->m_relatedTopic != NULL ? dr->m_relatedTopic->m_description.m_topicName : NULL;
-    if (QNLogVerifyDebugCondition(no, topic, &dr->m_guid)) {
+    if (QNLogEntityDebugWanted() && QNLogVerifyDebugCondition(no, topic, &dr->m_guid)) {
         QNLogAquireLock();
         QNLogToConsole(QNLOG_ADMIN_INFO, &dr->m_guid, topic, no, "qndds/src/QNDDSCoreImplement/DataReaderImpl",
                        __FUNCTION__, __LINE__, "reader(%s) %s seqNum(%d %u) (%u %u)", GuidToString(&dr->m_guid), what,

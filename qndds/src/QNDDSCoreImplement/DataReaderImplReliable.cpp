@@ -59,7 +59,7 @@ void countKinds(DataReaderImpl* dr, WriterSampleList* w, DDS_RTPS_MESSAGE_KIND l
 void trace(DataReaderImpl* dr, QN_UINT32 no, const char* what, const WriterSampleList* w)
 {
     const char* topic = dr->m_relatedTopic != NULL ? dr->m_relatedTopic->m_description.m_topicName : NULL;
-    if (QNLogVerifyDebugCondition(no, topic, &dr->m_guid)) {
+    if (QNLogEntityDebugWanted() && QNLogVerifyDebugCondition(no, topic, &dr->m_guid)) {
         QNLogAquireLock();
         QNLogToConsole(QNLOG_ADMIN_INFO, &dr->m_guid, topic, no, "qndds/src/QNDDSCoreImplement/DataReaderImpl",
                        __FUNCTION__, __LINE__,

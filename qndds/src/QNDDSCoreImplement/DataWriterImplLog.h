@@ -15,7 +15,7 @@
 
 #define DW_DEBUG(dw, no, ...)                                                                            \
     do {                                                                                                 \
-        if (QNLogDebugWanted() && QNLogVerifyDebugCondition((no), DataWriterTopicName(dw), &(dw)->guid)) { \
+        if (QNLogEntityDebugWanted() && QNLogVerifyDebugCondition((no), DataWriterTopicName(dw), &(dw)->guid)) { \
             QNLogAquireLock();                                                                           \
             QNLogToConsole(QNLOG_ADMIN_INFO, &(dw)->guid, DataWriterTopicName(dw), (no), __FILE__,       \
                            __FUNCTION__, __LINE__, __VA_ARGS__);                                         \

@@ -36,7 +36,7 @@ const QN_UINT64 kNonRtpsLogPeriodMs = 60000;
 // formed under the log lock, as the text forms require.
 #define DP_TRACE(dp, no, ...)                                                                                    \
     do {                                                                                                         \
-        if (QNLogVerifyDebugCondition((no), kTopic, &(dp)->m_debugGuid)) {                                      \
+        if (QNLogEntityDebugWanted() && QNLogVerifyDebugCondition((no), kTopic, &(dp)->m_debugGuid)) {          \
             QNLogAquireLock();                                                                                   \
             QNLogToConsole(QNLOG_ADMIN_INFO, &(dp)->m_debugGuid, kTopic, (no), __FILE__, __FUNCTION__, __LINE__, \
                            __VA_ARGS__);                                                                         \
@@ -69,7 +69,7 @@ struct RecvMessage {
 
 void dumpPacket(const RecvMessage& m, unsigned traceNo)
 {
-    if (QNLogVerifyDebugCondition(traceNo, kTopic, &m.dp->m_debugGuid)) {
+    if (QNLogEntityDebugWanted() && QNLogVerifyDebugCondition(traceNo, kTopic, &m.dp->m_debugGuid)) {
         QNLogAquireLock();
         QNLogToConsole(QNLOG_ADMIN_INFO, &m.dp->m_debugGuid, kTopic, traceNo, __FILE__, __FUNCTION__, __LINE__,
                        "detail packet:\n");
@@ -397,7 +397,7 @@ QN_INT32 leaveWalk(RecvMessage& m, QN_INT32 result)
 
 void dumpInfo(RecvMessage& m, unsigned traceNo, const char* what, void (*dump)(const void*), const void* record)
 {
-    if (QNLogVerifyDebugCondition(traceNo, kTopic, &m.dp->m_debugGuid)) {
+    if (QNLogEntityDebugWanted() && QNLogVerifyDebugCondition(traceNo, kTopic, &m.dp->m_debugGuid)) {
         QNLogAquireLock();
         QNLogToConsole(QNLOG_ADMIN_INFO, &m.dp->m_debugGuid, kTopic, traceNo, __FILE__, __FUNCTION__, __LINE__,
                        "domainId(%u) participant(%s) %s\n", m.dp->m_domainId, GuidPrefixToString(&m.dp->m_prefix),
@@ -702,7 +702,7 @@ QN_INT32 QNNetRecvCallBack(QNNetLocator* recvLoc, QN_UINT32 recvBufOrder, bool i
     m.livelinessAsserted = false;
     DomainParticipantImpl* dp = m.dp;
 
-    if (QNLogVerifyDebugCondition(275, kTopic, &dp->m_debugGuid)) {
+    if (QNLogEntityDebugWanted() && QNLogVerifyDebugCondition(275, kTopic, &dp->m_debugGuid)) {
         QNLogAquireLock();
         QNLogToConsole(QNLOG_ADMIN_INFO, &dp->m_debugGuid, kTopic, 275, __FILE__, __FUNCTION__, __LINE__,
                        "domainId(%d) dp(%s) received data(%s) bufCount(%u) recvSize(%u) on locator(%s) from(%s)",
@@ -711,7 +711,7 @@ QN_INT32 QNNetRecvCallBack(QNNetLocator* recvLoc, QN_UINT32 recvBufOrder, bool i
                        QNNetLocatorToString(recvLoc), QNNetSocksAddrToString(srcAddr));
         QNLogReleaseLock();
     }
-    if (QNLogVerifyDebugCondition(276, kTopic, &dp->m_debugGuid)) {
+    if (QNLogEntityDebugWanted() && QNLogVerifyDebugCondition(276, kTopic, &dp->m_debugGuid)) {
         QNLogAquireLock();
         QNLogToConsole(QNLOG_ADMIN_INFO, &dp->m_debugGuid, kTopic, 276, __FILE__, __FUNCTION__, __LINE__,
                        "recvSize(%u) detail packet:\n", recvSize);
@@ -803,7 +803,7 @@ struct PayloadState {
 
 void traceEndpoints(DomainParticipantImpl* dp, unsigned traceNo, const LocalEndpointNode* list)
 {
-    if (QNLogVerifyDebugCondition(traceNo, kTopic, &dp->m_debugGuid)) {
+    if (QNLogEntityDebugWanted() && QNLogVerifyDebugCondition(traceNo, kTopic, &dp->m_debugGuid)) {
         QNLogAquireLock();
         LocalEndpointNodePrintData(list);
         QNLogReleaseLock();
@@ -1030,7 +1030,8 @@ QN_INT32 DomainParticipantOnBuiltinDataReceived(DomainParticipantImpl* self, con
                                                 void* builtinData, const DDS_InstanceHandle_t* instanceId,
                                                 const GUID_t* srcId)
 {
-    if (QNLogVerifyDebugCondition(256, BUILTIN_PARTICIPANT_TOPIC_NAME, &self->m_debugGuid)) {
+    if (QNLogEntityDebugWanted() &&
+        QNLogVerifyDebugCondition(256, BUILTIN_PARTICIPANT_TOPIC_NAME, &self->m_debugGuid)) {
         QNLogAquireLock();
         QNLogToConsole(QNLOG_ADMIN_INFO, &self->m_debugGuid, BUILTIN_PARTICIPANT_TOPIC_NAME, 256, __FILE__,
                        __FUNCTION__, __LINE__,

@@ -31,7 +31,7 @@ static const char* debugTopic(const DataWriterImpl* dw)
 
 #define SEND_DEBUG(pub, dw, number, ...)                                                                      \
     do {                                                                                                      \
-        if (QNLogDebugWanted() && QNLogVerifyDebugCondition((number), debugTopic(dw), &(pub)->guid)) {        \
+        if (QNLogEntityDebugWanted() && QNLogVerifyDebugCondition((number), debugTopic(dw), &(pub)->guid)) {  \
             const char* topic_ = debugTopic(dw);                                                              \
             QNLogAquireLock();                                                                                \
             QNLogToConsole(QNLOG_ADMIN_INFO, &(pub)->guid, topic_, (number), "PublisherImpl.cpp", __FUNCTION__, \

@@ -46,6 +46,7 @@ DataWriterImpl* g_distLogDw = NULL;
 QNLogDistWriteFunc g_distLogWrite = NULL;
 
 QNLOGINFO* g_logInfo = NULL;
+QN_UINT32 g_logEntityDebugGate = 1;
 
 namespace {
 
@@ -447,10 +448,27 @@ void QNLogParamInitial(QNLogParam* param)
     param->backupParam.param = 0;
 }
 
+// Open while the logger is not running (records then go to the console) or
+// while a sink takes debug records and the entity filter lets some entity pass.
+static void refreshEntityDebugGate()
+{
+    const QNLOGINFO* info = g_logInfo;
+    bool open = true;
+    if (info != NULL && info->m_init && info->m_filterInfo != NULL) {
+        const QN_UINT32 masks = __atomic_load_n(&info->m_logParam.consoleMask, __ATOMIC_RELAXED) |
+                                __atomic_load_n(&info->m_logParam.fileMask, __ATOMIC_RELAXED) |
+                                __atomic_load_n(&info->m_distLogMask, __ATOMIC_RELAXED);
+        const QNLogFilterInfo* f = info->m_filterInfo;
+        open = (masks & QNLOG_ADMIN_INFO) != 0 && (f->m_allowAnyEntity || !f->m_enabledEntitys.empty());
+    }
+    __atomic_store_n(&g_logEntityDebugGate, open ? 1u : 0u, __ATOMIC_RELAXED);
+}
+
 // The masks are read without the lock on every debug check, so they change atomically.
 static void storeMask(QN_UINT32* mask, QN_UINT32 value)
 {
     __atomic_store_n(mask, value, __ATOMIC_RELAXED);
+    refreshEntityDebugGate();
 }
 
 static int QNLogReconfigure(QNLOGINFO* info, const QNLogParam* param)
@@ -549,6 +567,7 @@ int QNLogInitial(const QNLogParam* param)
     info->m_recursionCount = 0;
     info->m_callingListeners = false;
     info->m_init = true;
+    refreshEntityDebugGate();
     QNLogPrintDDSVersion();
     return 0;
 }
@@ -580,6 +599,7 @@ int QNLogDestroy(void)
     info->m_filterInfo = NULL;
     bool hadLock = info->m_init;
     info->m_init = false;
+    refreshEntityDebugGate();
     if (hadLock) {
         QNThreadMutexDestroy(&info->m_bufferLock);
     }
@@ -1236,6 +1256,7 @@ static int QNLogDebugMaskChangeEntity(const DDS_InstanceHandle_t* handle, bool e
     if (any) {
         info->m_filterInfo->m_allowAnyEntity = enable;
     }
+    refreshEntityDebugGate();
     QNThreadMutexRelease(&info->m_bufferLock);
     return 0;
 }

@@ -171,6 +171,14 @@ inline bool QNLogDebugWanted()
                             __atomic_load_n(&info->m_distLogMask, __ATOMIC_RELAXED);
     return (masks & QNLOG_ADMIN_INFO) != 0;
 }
+
+/* As QNLogDebugWanted, and false too while the entity filter lets no entity
+ * pass: the test of the debug records that name their entity's GUID. */
+extern QN_UINT32 g_logEntityDebugGate; /* kept by every change of the masks and filters */
+inline bool QNLogEntityDebugWanted()
+{
+    return __atomic_load_n(&g_logEntityDebugGate, __ATOMIC_RELAXED) != 0;
+}
 #endif
 
 QNDDS_BEGIN_C

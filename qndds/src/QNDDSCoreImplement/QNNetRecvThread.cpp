@@ -34,6 +34,14 @@ namespace {
 // a datagram arriving later wakes the level-triggered wait anyway.
 const QN_UINT32 kWaitingModeRetries = 1;
 
+// Even the one empty read is a system call spent before the thread sleeps
+// on every message of a request and reply exchange, when the peer often
+// waits for this CPU. Empty reads after the first datagram of a turn, this
+// many in a row, stop the reading on; a turn out of every kTurnsPerTry
+// reads on anyway, and a second datagram found turns the reading on again.
+const QN_UINT32 kEmptyReadsToStop = 4;
+const QN_UINT32 kTurnsPerTry = 8;
+
 void logDeleteFailure(QNNetECode r)
 {
     QNDDS_LOG(QNLOG_ERROR, "QNNetDeleteLocator failed(%d)", (int)r);
@@ -381,7 +389,10 @@ QNNetUDPRecvThread::QNNetUDPRecvThread(QNNetRecvThreadType type, bool useSelectF
       m_localPortSwitchFlag(false),
       m_portSwitchFlag(portSwitchFlag != NULL ? portSwitchFlag : &m_localPortSwitchFlag),
       m_switchCount(0),
-      m_pollingMode(false)
+      m_pollingMode(false),
+      m_drainAfterRead(true),
+      m_emptyReads(0),
+      m_turnsWithoutRead(0)
 {
 }
 
@@ -424,6 +435,9 @@ void QNNetUDPRecvThread::serve(QNNetLocator* loc, QNNetBuf* bufs, char* large, Q
         QN_UINT32 size = 0;
         QNNetECode r = QNNetRecv(loc, bufs, bufCount, &size, &src, 0);
         if (r == QNNET_EWOULDBLOCK) {
+            if (batchNum == 1 && ++m_emptyReads >= kEmptyReadsToStop) {
+                m_drainAfterRead = false;
+            }
             if (++empty >= m_maxNoDataRetry) {
                 break;
             }
@@ -507,6 +521,17 @@ void QNNetUDPRecvThread::serve(QNNetLocator* loc, QNNetBuf* bufs, char* large, Q
         batchLen += size;
         if (batchNum >= maxNum || batchLen >= maxLen) {
             break;
+        }
+        if (batchNum == 2) {
+            m_drainAfterRead = true;
+            m_emptyReads = 0;
+        }
+        // Held and doubled datagrams need the reads to go on.
+        if (batchNum == 1 && !m_drainAfterRead && faults == NULL && !m_pollingMode) {
+            if (++m_turnsWithoutRead < kTurnsPerTry) {
+                break;
+            }
+            m_turnsWithoutRead = 0;
         }
     }
     // A datagram held back for reordering is not lost when no other follows.

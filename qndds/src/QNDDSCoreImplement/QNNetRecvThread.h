@@ -156,6 +156,12 @@ public:
 
 private:
     struct FaultState;
+    /* Whether a waiting thread reads on after a datagram until the socket
+     * is dry: on while a second datagram is often waiting, off after empty
+     * reads in a row, and then tried again every few turns. */
+    bool m_drainAfterRead;
+    QN_UINT32 m_emptyReads;
+    QN_UINT32 m_turnsWithoutRead;
     void serve(QNNetLocator* loc, QNNetBuf* bufs, char* large, QN_UINT32* nextOffset, QN_UINT32* recvCount,
                FaultState* faults);
 };

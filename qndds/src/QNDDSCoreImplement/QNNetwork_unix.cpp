@@ -34,7 +34,8 @@ void (*s_shmemFinalize)(void) = NULL;
 // the send time-out given to accepted connections.
 const int s_tcpSendStallMs = 2000;
 
-const QN_UINT32 s_maxStackIov = 16;
+// A batch of 64 samples gathers some 200 pieces: such a send takes its list from the stack.
+const QN_UINT32 s_maxStackIov = 256;
 const QN_UINT32 s_maxStackPoll = 64;
 
 QNNetECode lastMapped()

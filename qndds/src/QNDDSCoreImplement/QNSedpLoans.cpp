@@ -18,7 +18,8 @@ static bool undirected(const GUID_t& reader)
 
 #define LOAN_DEBUG(self, no, ...)                                                                               \
     do {                                                                                                        \
-        if (QNLogVerifyDebugCondition((no), "QNDDS_DOMAINPARTICIPANT_TOPIC", &(self)->m_debugGuid)) {            \
+        if (QNLogEntityDebugWanted() &&                                                                         \
+            QNLogVerifyDebugCondition((no), "QNDDS_DOMAINPARTICIPANT_TOPIC", &(self)->m_debugGuid)) {            \
             QNLogAquireLock();                                                                                  \
             QNLogToConsole(QNLOG_ADMIN_INFO, &(self)->m_debugGuid, "QNDDS_DOMAINPARTICIPANT_TOPIC", (no), __FILE__, \
                            __FUNCTION__, __LINE__, __VA_ARGS__);                                                \

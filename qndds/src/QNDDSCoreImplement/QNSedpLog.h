@@ -15,7 +15,7 @@
 
 #define SEDP_DEBUG(self, no, topic, ...)                                                                          \
     do {                                                                                                          \
-        if (QNLogVerifyDebugCondition((no), (topic), &(self)->m_debugGuid)) {                                     \
+        if (QNLogEntityDebugWanted() && QNLogVerifyDebugCondition((no), (topic), &(self)->m_debugGuid)) {         \
             QNLogAquireLock();                                                                                    \
             QNLogToConsole(QNLOG_ADMIN_INFO, &(self)->m_debugGuid, (topic), (no), __FILE__, __FUNCTION__,     \
                            __LINE__, __VA_ARGS__);                                                                \

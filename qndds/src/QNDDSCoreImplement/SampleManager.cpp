@@ -23,7 +23,7 @@
 
 #define SM_DEBUG(no, ...)                                                                            \
     do {                                                                                             \
-        if (QNLogDebugWanted() && QNLogVerifyDebugCondition((no), DataWriterTopicName(m_dw), &m_dw->guid)) { \
+        if (QNLogEntityDebugWanted() && QNLogVerifyDebugCondition((no), DataWriterTopicName(m_dw), &m_dw->guid)) { \
             QNLogAquireLock();                                                                       \
             QNLogToConsole(QNLOG_ADMIN_INFO, &m_dw->guid, DataWriterTopicName(m_dw), (no), "SampleManager.cpp", \
                            __FUNCTION__, __LINE__, __VA_ARGS__);                                     \
@@ -229,8 +229,8 @@ SampleManager::~SampleManager()
         SM_FATAL("History of DataWriter %s still holds %u samples.", GuidToString(&m_dw->guid), m_historyCache.num);
     }
     while (m_dataSamples.size() != 0) {
-        WriterSubmsgData* s = m_dataSamples.front();
-        m_dataSamples.pop_front();
+        WriterSubmsgData* s = m_dataSamples.back();
+        m_dataSamples.pop_back();
         destroyDataSubmsg(s);
     }
     SM_DEBUG(652, "Trying to delete %u frag samples.", (unsigned)m_dataFragSamples.size());
@@ -336,7 +336,17 @@ WriterSampleDataContainer* SampleManager::freeCandidate(InstanceInfo* inst, bool
 
 void SampleManager::dropPlaceholder(WriterSampleDataContainer* placeholder)
 {
-    m_dataSamples.push_back(static_cast<WriterSubmsgData*>(placeholder));
+    keepSpare(static_cast<WriterSubmsgData*>(placeholder));
+}
+
+// A record the spare list cannot take (its growth found no memory) is destroyed.
+void SampleManager::keepSpare(WriterSubmsgData* record)
+{
+    const QN_UINT32 before = m_dataSamples.size();
+    m_dataSamples.push_back(record);
+    if (m_dataSamples.size() == before) {
+        destroyDataSubmsg(record);
+    }
 }
 
 DDS_ReturnCode_t SampleManager::waitFor(WriterSampleEx* sample, bool forSending)
@@ -780,8 +790,8 @@ WriterSampleDataContainer* SampleManager::newSample(QN_UINT32 size, bool addToHi
     QNMemPool* pool = PoolOf(m_dw);
     WriterSubmsgData* s = NULL;
     if (m_dataSamples.size() != 0) {
-        s = m_dataSamples.front();
-        m_dataSamples.pop_front();
+        s = m_dataSamples.back();
+        m_dataSamples.pop_back();
     } else {
         void* mem = QNMalloc(pool, sizeof(WriterSubmsgData));
         if (mem == NULL) {
@@ -807,7 +817,7 @@ WriterSampleDataContainer* SampleManager::newSample(QN_UINT32 size, bool addToHi
     if (size != 0 && !m_onSiteSerializing) {
         WriterSampleEx::SampleBuf* buf = loanSampleSpace(size, true);
         if (buf == NULL) {
-            m_dataSamples.push_back(s);
+            keepSpare(s);
             return NULL;
         }
         s->sampleBuf = buf;
@@ -895,7 +905,7 @@ bool SampleManager::replaceSample(WriterSampleDataContainer*& sample, QN_UINT32 
     } else if (T < size) {
         if (isData && size > F) {
             freeSpaceOf(sample);
-            m_dataSamples.push_back(static_cast<WriterSubmsgData*>(sample));
+            keepSpare(static_cast<WriterSubmsgData*>(sample));
             sample = newSample(size, true);
             if (sample == NULL) {
                 return false;
@@ -908,7 +918,7 @@ bool SampleManager::replaceSample(WriterSampleDataContainer*& sample, QN_UINT32 
             freeSpaceOf(sample);
             WriterSampleEx::SampleBuf* buf = loanSampleSpace(size, true);
             if (buf == NULL) {
-                m_dataSamples.push_back(static_cast<WriterSubmsgData*>(sample));
+                keepSpare(static_cast<WriterSubmsgData*>(sample));
                 return false;
             }
             sample->sampleBuf = buf;
@@ -955,7 +965,7 @@ bool SampleManager::replaceSample(WriterSampleDataContainer*& sample, QN_UINT32 
         if (size != 0) {
             WriterSampleEx::SampleBuf* buf = loanSampleSpace(size, true);
             if (buf == NULL) {
-                m_dataSamples.push_back(static_cast<WriterSubmsgData*>(sample));
+                keepSpare(static_cast<WriterSubmsgData*>(sample));
                 SM_DEBUG(998, "Replacing writer sample %lld failed because failed to obtain space for new sample.",
                          oldSn);
                 return false;
@@ -1076,11 +1086,10 @@ void SampleManager::returnSample(WriterSampleEx* sample)
         }
         leaveHistory(d);
         freeSpaceOf(d);
-        m_dataSamples.push_back(d);
-        while (m_dataSamples.size() > SpareLimit(m_dw->m_dwConfig.m_maxSpareSamples, HistoryBound(m_dw))) {
-            WriterSubmsgData* oldest = m_dataSamples.front();
-            m_dataSamples.pop_front();
-            destroyDataSubmsg(oldest);
+        if (m_dataSamples.size() < SpareLimit(m_dw->m_dwConfig.m_maxSpareSamples, HistoryBound(m_dw))) {
+            keepSpare(d);
+        } else {
+            destroyDataSubmsg(d);
         }
         break;
     }
@@ -1350,7 +1359,7 @@ QN_INT32 SampleManager::removeNotaliveInstance(QNTIMER_TRIG_TYPE trigType, QNTim
         if (!inst->deleted) {
             continue;
         }
-        if (QNLogVerifyDebugCondition(950, DataWriterTopicName(dw), &dw->guid)) {
+        if (QNLogEntityDebugWanted() && QNLogVerifyDebugCondition(950, DataWriterTopicName(dw), &dw->guid)) {
             QNLogAquireLock();
             QNLogToConsole(QNLOG_ADMIN_INFO, &dw->guid, DataWriterTopicName(dw), 950, "SampleManager.cpp",
                            __FUNCTION__, __LINE__, "Deleting instance %s.", InstanceHandleToString(&inst->instHandle));

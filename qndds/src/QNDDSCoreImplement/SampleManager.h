@@ -20,7 +20,9 @@ public:
         QNSemaphore sem;
     };
 
-    typedef QNList<WriterSubmsgData*, QNMemPoolAllocator<WriterSubmsgData*> > DataSampleList;
+    /* Spare DATA records, reused last in first out: the record given back
+     * last is the one still in cache, and a push in place allocates nothing. */
+    typedef QNVector<WriterSubmsgData*, QNMemPoolAllocator<WriterSubmsgData*> > DataSampleList;
     typedef QNList<WriterSubmsgDataFrag*, QNMemPoolAllocator<WriterSubmsgDataFrag*> > SubmsgDataFragList;
     typedef QNList<WriterSubmsgHb*, QNMemPoolAllocator<WriterSubmsgHb*> > HbSampleList;
     typedef QNList<WriterSubmsgGap*, QNMemPoolAllocator<WriterSubmsgGap*> > GapSampleList;
@@ -164,6 +166,7 @@ private:
                  WriterSampleDataContainer*& sample);
     DDS_ReturnCode_t waitFor(WriterSampleEx* sample, bool forSending);
     void dropPlaceholder(WriterSampleDataContainer* placeholder);
+    void keepSpare(WriterSubmsgData* record);
     void leaveHistory(WriterSampleEx* sample);
     void giveBackUnion(WriterSampleEx* sample);
     void linkFragBody(WriterSampleEx* head, WriterSampleEx* body);
