@@ -198,7 +198,7 @@ TEST_F(MatchFixture, UnmatchingTheOnlyWriterLeavesTheInstanceWithoutWriters)
     ASSERT_EQ(0, match(r, 1));
     ASSERT_EQ(0, feed(r, 1, 1, keyedBody("k", "v")));
     GUID_t g = writerGuid(1);
-    EXPECT_EQ(0, DataReaderImplDisAssociateWriter(r, &g));
+    EXPECT_EQ(0, underParticipantLock([&] { return DataReaderImplDisAssociateWriter(r, &g); }));
     EXPECT_EQ(0u, r->m_matchedStatus.current_count);
     EXPECT_EQ(1u, r->m_matchedStatus.total_count);
     EXPECT_EQ(0u, r->m_livelinessStatus.alive_count);
@@ -221,7 +221,7 @@ TEST_F(MatchFixture, UnmatchingTheOnlyWriterLeavesTheInstanceWithoutWriters)
     ASSERT_EQ(DDS_RETCODE_OK, t.run(true));
     EXPECT_EQ(0u, r->m_recvQueue.m_instances->size());
     // Unmatching an unknown writer changes nothing.
-    EXPECT_EQ(0, DataReaderImplDisAssociateWriter(r, &g));
+    EXPECT_EQ(0, underParticipantLock([&] { return DataReaderImplDisAssociateWriter(r, &g); }));
     EXPECT_EQ(0u, r->m_matchedStatus.current_count);
 }
 
@@ -242,7 +242,7 @@ TEST_F(MatchFixture, QosUpdateRekeysOnlyTheSetsHoldingTheWriterOrUnmatches)
     ASSERT_EQ(0, feed(r, 2, 1, keyedBody("b", "2")));
     GUID_t g1 = writerGuid(1);
     DiscoveredWriterData* changed = writerData(1, exclusive(8));
-    EXPECT_EQ(0, DataReaderImplUpdateWriterQos(r, &g1, changed));
+    EXPECT_EQ(0, underParticipantLock([&] { return DataReaderImplUpdateWriterQos(r, &g1, changed); }));
     for (auto& e : *r->m_recvQueue.m_instances) {
         OwnerStrengthSet* s = e.second->m_relatedWriters;
         ASSERT_EQ(1u, s->size());
@@ -255,10 +255,10 @@ TEST_F(MatchFixture, QosUpdateRekeysOnlyTheSetsHoldingTheWriterOrUnmatches)
     }
     // Now incompatible: dropped, and 1 tells discovery so.
     DiscoveredWriterData* shared = writerData(1);
-    EXPECT_EQ(1, DataReaderImplUpdateWriterQos(r, &g1, shared));
+    EXPECT_EQ(1, underParticipantLock([&] { return DataReaderImplUpdateWriterQos(r, &g1, shared); }));
     EXPECT_EQ(1u, r->m_recvQueue.m_writerSampleList->size());
     // An unmatched writer's update is an association.
-    EXPECT_EQ(0, DataReaderImplUpdateWriterQos(r, &g1, changed));
+    EXPECT_EQ(0, underParticipantLock([&] { return DataReaderImplUpdateWriterQos(r, &g1, changed); }));
     EXPECT_EQ(2u, r->m_recvQueue.m_writerSampleList->size());
 }
 

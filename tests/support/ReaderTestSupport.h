@@ -110,10 +110,22 @@ struct ReaderFixture : ::testing::Test {
         return w;
     }
 
+    // Discovery changes a reader's writers under the participant's lock, and
+    // the participant's receive thread may be doing so for its own endpoints.
+    template <class F>
+    QN_INT32 underParticipantLock(F f)
+    {
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        QN_INT32 rc = f();
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        return rc;
+    }
+
     QN_INT32 match(DataReaderImpl* r, QN_UINT8 key, const std::function<void(DDS_PublicationBuiltinTopicData&)>& adj = {})
     {
         DiscoveredWriterData* w = writerData(key, adj);
-        return DataReaderImplAssociationWriter(r, &w->m_rtpsWriterInfo.m_remoteGUID, w);
+        return underParticipantLock(
+            [&] { return DataReaderImplAssociationWriter(r, &w->m_rtpsWriterInfo.m_remoteGUID, w); });
     }
 
     static void putU32(std::vector<QN_INT8>& out, QN_UINT32 v)
