@@ -4,16 +4,21 @@
 // formed. Every wait is bounded; the child and the capture are always reaped.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -54,24 +59,30 @@ class Capture {
 public:
     ~Capture() { stop(milliseconds(0)); }
 
-    // True once dumpcap says it captures.
-    bool start(const std::string& filter, const std::string& path)
+    // True once dumpcap captures: it says so before its capture is live, so
+    // markers go to a filtered port until one reaches the file. The file is
+    // dumpcap's standard output, which it writes out as it goes.
+    bool start(const std::string& filter, const std::string& path, QN_UINT16 markerPort)
     {
         int err[2];
         if (::pipe(err) != 0) return false;
+        const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0) return false;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(err[1], 2);
-            const int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) ::dup2(null, 1);
+            ::dup2(out, 1);
             ::close(err[0]);
             ::close(err[1]);
-            ::execlp("dumpcap", "dumpcap", "-q", "-i", "lo", "-f", filter.c_str(), "-w", path.c_str(), (char*)nullptr);
+            ::close(out);
+            ::execlp("dumpcap", "dumpcap", "-q", "-i", "lo", "-f", filter.c_str(), "-w", "-", (char*)nullptr);
             ::_exit(127);
         }
+        ::close(out);
         ::close(err[1]);
         err_ = err[0];
-        return pid_ > 0 && readUntil("Capturing on", milliseconds(10000));
+        if (pid_ <= 0 || !readUntil("Capturing on", milliseconds(10000))) return false;
+        return markerArrives(path, markerPort, milliseconds(10000));
     }
 
     // Stops it (it writes out what it holds) and reaps it; false when it had to be killed.
@@ -100,6 +111,28 @@ public:
     const std::string& said() const { return said_; }
 
 private:
+    bool markerArrives(const std::string& path, QN_UINT16 port, milliseconds limit)
+    {
+        static const char kMarker[] = "omk-capture-live";
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        if (fd < 0) return false;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const Clock::time_point end = Clock::now() + limit;
+        bool seen = false;
+        while (!seen && Clock::now() < end) {
+            ::sendto(fd, kMarker, sizeof kMarker - 1, 0, (const sockaddr*)&to, sizeof to);
+            readUntil("", milliseconds(20));
+            std::ifstream in(path, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            seen = bytes.find(kMarker) != std::string::npos;
+        }
+        ::close(fd);
+        return seen;
+    }
+
     // Reads dumpcap's words until the needle shows, the time is up or it closes.
     bool readUntil(const char* needle, milliseconds limit)
     {
@@ -235,7 +268,8 @@ TEST(DiscoveryCapture, TwoProcessesDiscoveringAndExchangingSendNoMalformedRtps)
     const std::string file = dir + "/discovery.pcapng";
     Capture capture;
     // Before any participant: a fork copies no DDS thread.
-    ASSERT_TRUE(capture.start(domainPortFilter(kDomain), file)) << capture.said();
+    ASSERT_TRUE(capture.start(domainPortFilter(kDomain), file, (QN_UINT16)(7400 + 250 * kDomain + 249)))
+        << capture.said();
     omktest::PeerProcess peer;
     ASSERT_TRUE(peer.start(writeSamples));
     DomainParticipantImpl* dp = makeParticipant();

@@ -23,6 +23,7 @@
 #include "NetLocatorInfo.h"
 #include "PublisherImpl.h"
 #include "QNSedp.h"
+#include "QNSedpRemote.h"
 #include "QNSpdp.h"
 #include "RtpsTestSupport.h"
 #include "SubscriberImpl.h"
@@ -329,6 +330,69 @@ TEST_F(LocatorFixture, ReaderWithoutAUdpPathIsServedBestEffort)
         EXPECT_EQ(DDS_RETCODE_OK, SubscriberDeleteDataReader(sub, r)) << c.name;
         EXPECT_TRUE(sedp->m_localReader->find(r->m_guid) == sedp->m_localReader->end()) << c.name;
     }
+}
+
+// The send addresses a local writer announces: its own receive addresses when
+// it has any, otherwise the participant's lists of the writer's kind; and the
+// locator-kind question asked of a local writer, the participant and others.
+TEST_F(LocatorFixture, WriterLocatorsFallBackToTheParticipantsListsOfItsKind)
+{
+    const QN_UINT8 group1[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 239, 255, 0, 1};
+    LocatorListInsert(&dpLists->m_userUnicastAddrs, LOCATOR_KIND_UDPv4, 47331, kLoopback);
+    LocatorListInsert(&dpLists->m_userMulticastAddrs, LOCATOR_KIND_UDPv4, 47333, group1);
+    LocatorListClear(&dpLists->m_metaUnicastAddrs);
+    LocatorListInsert(&dpLists->m_metaUnicastAddrs, LOCATOR_KIND_UDPv4, 47332, kLoopback);
+    LocatorListClear(&dpLists->m_metaMulticastAddrs);
+    DataWriterImpl* plain = userWriter("plain", {});
+    DataWriterImpl* own = userWriter("own", {"udpv4://127.0.0.1//27317"});
+    ASSERT_NE(nullptr, plain);
+    ASSERT_NE(nullptr, own);
+    auto ports = [](const LocatorList_t& l) {
+        std::vector<QN_UINT32> v;
+        for (QN_UINT32 i = 0; i < l.m_size; ++i) v.push_back(LocatorListConstAt(&l, i)->port);
+        return v;
+    };
+    struct Case {
+        DataWriterImpl* writer;
+        QN_UINT8 kind;
+        std::vector<QN_UINT32> unicast, multicast;
+    } cases[] = {
+        {plain, 0x02, {47331}, {47333}},  // user writer: the default lists
+        {plain, 0xC2, {47332}, {}},       // builtin writer: the metatraffic lists
+        {own, 0x02, {27317}, {}},         // its own addresses and nothing else
+    };
+    for (const Case& c : cases) {
+        const QN_UINT8 kept = c.writer->guid.m_entityId.entityKind;
+        c.writer->guid.m_entityId.entityKind = c.kind;
+        LocatorList_t uni, multi;
+        LocatorListInitial(&uni);
+        LocatorListInitial(&multi);
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        EXPECT_EQ(0, QNSedpGetLocalWriterLocators(sedp, c.writer, &uni, &multi));
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        c.writer->guid.m_entityId.entityKind = kept;
+        EXPECT_EQ(c.unicast, ports(uni)) << (int)c.kind;
+        EXPECT_EQ(c.multicast, ports(multi)) << (int)c.kind;
+        LocatorListClear(&uni);
+        LocatorListClear(&multi);
+    }
+
+    // Once recorded, the writer answers for the kinds its announcement holds.
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    ASSERT_EQ(0, QNSedpAddLocalDataWriter(sedp, own, &own->guid));
+    GUID_t self = {dp->m_prefix, ENTITYID_PARTICIPANT};
+    GUID_t stranger = own->guid;
+    stranger.m_entityId.entityKey[0] ^= 0x5A;
+    EXPECT_EQ(1, QNSedpContainsLocatorKind(sedp, &own->guid, LOCATOR_KIND_UDPv4));
+    EXPECT_EQ(0, QNSedpContainsLocatorKind(sedp, &own->guid, LOCATOR_KIND_SHMEM));
+    EXPECT_EQ(1, QNSedpContainsLocatorKind(sedp, &self, LOCATOR_KIND_UDPv4));
+    EXPECT_EQ(0, QNSedpContainsLocatorKind(sedp, &self, LOCATOR_KIND_TCPv4));
+    EXPECT_EQ(-1, QNSedpContainsLocatorKind(sedp, &stranger, LOCATOR_KIND_UDPv4));
+    sedp->m_localWriter->find(own->guid)->second->m_isDeleting = true;
+    EXPECT_EQ(-1, QNSedpContainsLocatorKind(sedp, &own->guid, LOCATOR_KIND_UDPv4)) << "a writer being removed";
+    sedp->m_localWriter->find(own->guid)->second->m_isDeleting = false;
+    EXPECT_EQ(0, QNSedpRemoveLocalDataWriter(sedp, &own->guid));
+    QNThreadMutexRelease(&dp->m_dpRscLock);
 }
 
 }  // namespace

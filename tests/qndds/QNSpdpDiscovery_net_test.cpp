@@ -441,10 +441,14 @@ TEST(SedpRemote, LoansLendMatchedReadersAndCarryTheWritersLiveliness)
     unsigned n = 0;
     const GUID_t unknownWriter = guidOf(p, 9, 0x02);
     const GUID_t all = guidOf(dp->m_prefix, 0, 0);
-    EXPECT_EQ(nullptr, QNSedpLoanMatchedReadersForData(sedp, &rx, unknownWriter, all, n));
-    EXPECT_EQ(0u, n);
     info->m_notLive = true;
     g_livelinessCalls.clear();
+    const DDS_Time_t claimed = info->m_lastClaimLiveTime;
+    rx.m_receivedTimeStamp.sec = claimed.sec + 7;
+    EXPECT_EQ(nullptr, QNSedpLoanMatchedReadersForData(sedp, &rx, unknownWriter, all, n));
+    EXPECT_EQ(0u, n);
+    EXPECT_TRUE(info->m_notLive && g_livelinessCalls.empty()) << "an unknown writer changes no liveliness";
+    EXPECT_EQ(claimed.sec, info->m_lastClaimLiveTime.sec);
     LocalEndpointNode* chain = QNSedpLoanMatchedReadersForData(sedp, &rx, w, all, n);
     EXPECT_EQ(2u, n) << "the reader being deleted is passed over";
     ASSERT_NE(nullptr, chain);
@@ -481,6 +485,15 @@ TEST(SedpRemote, LoansLendMatchedReadersAndCarryTheWritersLiveliness)
     chain = QNSedpLoanMatchedReaders(sedp, &rx, &w, &all, nullptr, nullptr, nullptr, nullptr, true);
     EXPECT_FALSE(info->m_notLive) << "an undirected gap does";
     for (; chain; chain = chain->m_nextNode) chain->m_loaned = false;
+    // a writer on this node reached over shared memory has no socket addresses
+    QNSpdpRemoteAddrInfo& user = info->m_discoveredDpInfo->m_remoteUserAddrs;
+    user.m_useShmem = true;
+    addrNum = connNum = 99;
+    EXPECT_EQ(0, QNSedpGetWriterAddrs(sedp, &w, info, &addrs, &addrNum, &conns, &connNum));
+    EXPECT_EQ(0u, addrNum);
+    EXPECT_EQ(user.m_connectionLocators, conns);
+    EXPECT_EQ(user.m_connectionLocatorNum, connNum);
+    user.m_useShmem = false;
     const GUID_t spdpWriter = {p, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER};
     EXPECT_EQ(-1, QNSedpGetWriterAddrs(sedp, &spdpWriter, nullptr, &addrs, &addrNum, &conns, &connNum));
     EXPECT_EQ(0u, addrNum);
