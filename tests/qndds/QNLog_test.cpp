@@ -606,7 +606,6 @@ TEST_F(QNLogTest, EntityFilterAndNilHandle)
     DDS_InstanceHandle_t ha;
     GUIDToDDS_InstanceHandle(&a, &ha);
     // No entity can pass yet: the hot paths' records that name one are not worked out.
-    EXPECT_TRUE(QNLogDebugWanted());
     EXPECT_FALSE(QNLogEntityDebugWanted());
     EXPECT_EQ(QNLogDebugMaskEnableEntityId(nullptr), -1);
     EXPECT_EQ(QNLogDebugMaskEnableEntityId(&ha), 0);

@@ -1053,6 +1053,62 @@ TEST(SpdpReception, AppointedReceiveAddressesAreTakenOnlyAsUnicastWithAPort)
 // The probe of a new participant, off the receive path, takes only the
 // first eight of its announced addresses; one announcing a single address
 // is not probed at all.
+// The probe a participant's association starts: the announced metatraffic
+// addresses that answer at the first one's port move to the front, in their
+// order; a single address, a remote without version bytes or a switched off
+// sort is not probed.
+TEST(SpdpDiscovery, AParticipantsReachableAddressesMoveToTheFront)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainProbeOrders);
+    ASSERT_NE(nullptr, dp);
+    const bool autosort = g_qnddsSysConfig.m_enable_autosort;
+    struct Case {
+        const char* what;
+        std::vector<QN_UINT8> list;       // 127.0.0.x, all at one port
+        std::vector<QN_UINT8> answering;  // listening there
+        const char* expected;
+        bool probed;  // whether the answering addresses see a connection
+        bool version;
+        bool sort;
+    } cases[] = {
+        {"a single address", {13}, {13}, "13 ", false, true, true},
+        {"a remote without version bytes", {22, 24, 23}, {24}, "22 24 23 ", false, false, true},
+        {"sorting switched off", {32, 34, 33}, {34}, "32 34 33 ", false, true, false},
+        {"only C answers", {42, 43, 44}, {44}, "44 43 42 ", true, true, true},
+        {"A and C answer", {52, 53, 54}, {52, 54}, "52 54 53 ", true, true, true},
+    };
+    std::vector<std::vector<std::unique_ptr<omktest::LoopbackTcpListener>>> listeners;
+    QN_UINT32 n = 0;
+    for (const Case& c : cases) {
+        listeners.emplace_back();
+        QN_UINT16 port = 0;
+        for (QN_UINT8 x : c.answering) {
+            listeners.back().emplace_back(new omktest::LoopbackTcpListener(("127.0.0." + std::to_string(x)).c_str(), port));
+            ASSERT_NE(0, listeners.back().back()->port) << c.what;
+            port = listeners.back().back()->port;
+        }
+        Announcement an(prefixOf(160 + n++), 1, 1, "o");
+        if (!c.version) an.sample->m_rtpsData.m_ddsversion[0] = an.sample->m_rtpsData.m_ddsversion[1] = 0;
+        std::vector<std::pair<QN_UINT8, QN_UINT16>> meta;
+        for (QN_UINT8 x : c.list) meta.push_back({x, port});
+        an.metaUnicast(meta);
+        g_qnddsSysConfig.m_enable_autosort = c.sort;
+        EXPECT_EQ(1, an.arrive(dp)) << c.what;
+        g_qnddsSysConfig.m_enable_autosort = autosort;
+    }
+    // The probes run in the order of their associations: the last ones' ends
+    // come after any connection an earlier one could have made.
+    n = 0;
+    for (const Case& c : cases) {
+        const GuidPrefix_t p = prefixOf(160 + n++);
+        EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(3000), [&] { return metaOrder(dp, p) == c.expected; }))
+            << c.what << ": " << omktest::UnderParticipantLock(dp, [&] { return metaOrder(dp, p); });
+    }
+    for (size_t k = 0; k < listeners.size(); k++)
+        for (auto& l : listeners[k]) EXPECT_EQ(cases[k].probed ? 1 : 0, l->connections()) << cases[k].what;
+    dropParticipant(dp);
+}
+
 TEST(SpdpDiscovery, AParticipantsProbeTakesAtMostEightAddressesAndNoneOfASingleOne)
 {
     DomainParticipantImpl* dp = makeParticipant(omktest::kDomainProbeCandidates);

@@ -43,6 +43,7 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainLiveCapture = 154,
     kDomainAppointedAddresses = 155,
     kDomainProbeCandidates = 156,
+    kDomainProbeOrders = 157,
     // Endpoint discovery across processes.
     kDomainSedpBestEffortFlow = 160,
     kDomainSedpReliableFlow = 161,

@@ -158,22 +158,9 @@ struct QNLOGINFO {
 
 extern QNLOGINFO* g_logInfo;
 
-/* False only when the logger runs and no sink takes debug records: the cheap
- * test a hot path makes before it works out the filters' arguments. */
-inline bool QNLogDebugWanted()
-{
-    const QNLOGINFO* info = g_logInfo;
-    if (info == NULL || !info->m_init) {
-        return true;
-    }
-    const QN_UINT32 masks = __atomic_load_n(&info->m_logParam.consoleMask, __ATOMIC_RELAXED) |
-                            __atomic_load_n(&info->m_logParam.fileMask, __ATOMIC_RELAXED) |
-                            __atomic_load_n(&info->m_distLogMask, __ATOMIC_RELAXED);
-    return (masks & QNLOG_ADMIN_INFO) != 0;
-}
-
-/* As QNLogDebugWanted, and false too while the entity filter lets no entity
- * pass: the test of the debug records that name their entity's GUID. */
+/* False only when the logger runs and either no sink takes debug records or
+ * the entity filter lets no entity pass: the cheap test a hot path makes
+ * before it works out the arguments of a debug record naming its entity. */
 extern QN_UINT32 g_logEntityDebugGate; /* kept by every change of the masks and filters */
 inline bool QNLogEntityDebugWanted()
 {

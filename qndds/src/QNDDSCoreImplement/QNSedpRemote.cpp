@@ -239,7 +239,7 @@ QN_INT32 QNSedpAddDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, Discove
         const LocatorList_t* multi = &wp.m_multicastLocatorList;
         if (wp.m_writerSpecificLocators) {
             // connections to its TCP locators come from a probe off the receive thread
-            if (QNSpdpRemoteAddrInfoInitialUnprobed(&info->m_remoteAddr, dp, self->m_spdp, guid, uni, multi) != 0)
+            if (QNSpdpRemoteAddrInfoInitial(&info->m_remoteAddr, dp, self->m_spdp, guid, uni, multi) != 0)
                 SEDP_LOG(QNLOG_ERROR, "self(%s) QNSpdpRemoteAddrInfoInitial for writer(%s) failed.", localText(self),
                          GuidToString(guid));
             else if (QNSpdpProbeWriterLater(self->m_spdp, guid, uni) != 0)

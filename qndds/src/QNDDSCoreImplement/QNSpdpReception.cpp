@@ -396,8 +396,8 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
     GUID_t remote = {prefix, ENTITYID_PARTICIPANT};
     // Association goes on with the announced order; the probes run later
     // on the timer thread and their result is applied when they end.
-    QN_INT32 rc = QNSpdpRemoteAddrInfoInitialUnprobed(&info->m_remoteUserAddrs, info, spdp, &remote,
-                                                      &li.m_userUnicastAddrs, &li.m_userMulticastAddrs);
+    QN_INT32 rc = QNSpdpRemoteAddrInfoInitial(&info->m_remoteUserAddrs, info, spdp, &remote, &li.m_userUnicastAddrs,
+                                              &li.m_userMulticastAddrs);
     if (rc != 0) {
         char* t = LocatorListToString(&li.m_userUnicastAddrs);
         RX_LOG(QNLOG_ERROR, "local(%s) initial remote(%s) user addr from unicast(%s) multicast() failed(%d).",
@@ -406,8 +406,8 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
         freeRecord(info);
         return -2;
     }
-    rc = QNSpdpRemoteAddrInfoInitialUnprobed(&info->m_remoteMetaAddrs, info, spdp, &remote, &li.m_metaUnicastAddrs,
-                                             &li.m_metaMulticastAddrs);
+    rc = QNSpdpRemoteAddrInfoInitial(&info->m_remoteMetaAddrs, info, spdp, &remote, &li.m_metaUnicastAddrs,
+                                     &li.m_metaMulticastAddrs);
     if (rc != 0) {
         char* t = LocatorListToString(&li.m_metaUnicastAddrs);
         RX_LOG(QNLOG_ERROR, "local(%s) initial remote(%s) meta addr from unicast(%s) multicast() failed(%d).",

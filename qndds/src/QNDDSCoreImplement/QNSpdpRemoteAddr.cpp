@@ -74,11 +74,11 @@ static void startConnects(const GuidPrefix_t* self, QNNetLocator** cand, QN_UINT
     }
 }
 
-// One pass of the probe: waits up to waitMs for candidates to become
-// writable (*count of them, in slot order in active) and sends an empty
-// buffer on each; one that fails the send is closed and nulled in both
-// arrays. Returns how many passed the send, or -1 when the wait failed.
-static QN_INT32 probePass(QNNetLocator** cand, QN_UINT32 n, QNNetLocator** active, QN_UINT32* count, QN_INT64 waitMs,
+// One look of the probe, without waiting: finds the candidates that have
+// become writable (*count of them, in slot order in active) and sends an
+// empty buffer on each; one that fails the send is closed and nulled in both
+// arrays. Returns how many passed the send, or -1 when the look failed.
+static QN_INT32 probePass(QNNetLocator** cand, QN_UINT32 n, QNNetLocator** active, QN_UINT32* count,
                           QNNetECode* netRc)
 {
     *count = 0;
@@ -87,9 +87,7 @@ static QN_INT32 probePass(QNNetLocator** cand, QN_UINT32 n, QNNetLocator** activ
     bool any = false;
     for (QN_UINT32 i = 0; i < n; i++) any = any || cand[i] != NULL;
     if (!any) return 0;
-    QNNetTimeVal wait;
-    wait.sec = (QN_INT32)(waitMs / 1000);
-    wait.nanosec = (QN_INT32)((waitMs % 1000) * 1000000);
+    QNNetTimeVal wait = {0, 0};
     *netRc = QNNetSelect(cand, n, active, count, &wait, QNNET_NOPT_SELWRLOCATOR, 0);
     if (*netRc != QNNET_SUCCEED) {
         *count = 0;
@@ -117,32 +115,6 @@ static void logNoneAvailable(const GuidPrefix_t* self, const GUID_t* remote, QN_
     ADDR_LOG(QNLOG_WARNING, "local(%s) can not find available tcp/ip locators for remote(%s) in (%d %u) netRet(%d)",
              localText(self), GuidToString(remote), (int)(timeoutMs / 1000), (unsigned)((timeoutMs % 1000) * 1000000),
              (int)rc);
-}
-
-QN_INT32 QNSpdpSortConnections(QNSpdp* spdp, QNNetLocator** cand, QN_UINT32 n, QNNetLocator** active,
-                               QN_UINT32* activeNum, const GUID_t* remote)
-{
-    if (n == 0) return 0;
-    *activeNum = 0;
-    startConnects(selfOf(spdp), cand, n, remote);
-    QN_INT64 remaining = (QN_INT64)g_qnddsSysConfig.m_auto_sort_timeout;
-    for (;;) {
-        const QN_INT64 waited = remaining;
-        const QN_INT64 start = monotonicMs();
-        QN_UINT32 count = 0;
-        QNNetECode rc;
-        const QN_INT32 ok = probePass(cand, n, active, &count, remaining, &rc);
-        const QN_INT64 took = monotonicMs() - start;
-        remaining = remaining > took ? remaining - took : 0;
-        if (ok < 0 || count == 0) {
-            logNoneAvailable(selfOf(spdp), remote, waited, rc);
-            return -1;
-        }
-        if (ok > 0) {
-            *activeNum = count;
-            return 0;
-        }
-    }
 }
 
 // Moves the entries the probe found reachable (active, in slot order, slot =
@@ -225,37 +197,6 @@ static QN_UINT32 keepPassed(QNSpdp* spdp, QNNetLocator** cand, QN_UINT32 n, QNNe
     return kept;
 }
 
-static void logSortFailed(QNSpdp* spdp, const GUID_t* remote, const LocatorList_t* list, QN_INT32 rc)
-{
-    char* text = LocatorListToString(list);
-    ADDR_LOG(QNLOG_WARNING, "local (%s) sort connection for remote(%s) locators(%s) failed(%d)", localOf(spdp),
-             GuidToString(remote), text ? text : "", (int)rc);
-    QNDealloc(NULL, text);
-}
-
-QN_INT32 QNSpdpSortLocatorList(QNSpdp* spdp, const QN_UINT8 version[2], const GUID_t* remote, LocatorList_t* list,
-                               QN_UINT32 port)
-{
-    if (!g_qnddsSysConfig.m_enable_autosort || !list || (version[0] == 0 && version[1] == 0) || list->m_size <= 1)
-        return 0;
-    // bounded: a peer announcing many addresses cannot make us open many sockets
-    const QN_UINT32 n = list->m_size < QNSPDP_MAX_PROBE_CANDIDATES ? list->m_size : QNSPDP_MAX_PROBE_CANDIDATES;
-    Locator_t locs[QNSPDP_MAX_PROBE_CANDIDATES];
-    for (QN_UINT32 i = 0; i < n; i++) locs[i] = *LocatorListConstAt(list, i);
-    QNNetLocator* cand[QNSPDP_MAX_PROBE_CANDIDATES] = {NULL};
-    QNNetLocator* active[QNSPDP_MAX_PROBE_CANDIDATES] = {NULL};
-    if (reorderCandidates(selfOf(spdp), locs, n, port, cand, remote) == 0) return 0;
-    QN_UINT32 activeNum = 0;
-    QN_INT32 rc = QNSpdpSortConnections(spdp, cand, n, active, &activeNum, remote);
-    if (rc < 0) {
-        logSortFailed(spdp, remote, list, rc);
-    } else {
-        moveReachableToFront(list, 0, active, activeNum);
-    }
-    for (QN_UINT32 i = 0; i < n; i++) closeSlot(&cand[i]);
-    return 0;
-}
-
 QN_INT32 QNSpdpRemoteAddrInfoFinilize(QNSpdpRemoteAddrInfo* info)
 {
     if (!info) return 0;
@@ -276,11 +217,11 @@ static QN_UINT32 sizeOf(const LocatorList_t* l)
     return l ? l->m_size : 0;
 }
 
-// The address set; with probe, TCPv4 locators are connected and probed here,
-// otherwise they only get their socket addresses.
-static QN_INT32 initialAddrs(QNSpdpRemoteAddrInfo* info, const DiscoveryDPInfo* dpInfo, QNSpdp* spdp,
-                             const GUID_t* remote, const LocatorList_t* unicast, const LocatorList_t* multicast,
-                             bool probe)
+// The address set. TCPv4 locators get their socket addresses only: their
+// connections come from the probe that follows on the timer thread.
+QN_INT32 QNSpdpRemoteAddrInfoInitial(QNSpdpRemoteAddrInfo* info, const DiscoveryDPInfo* dpInfo, QNSpdp* spdp,
+                                     const GUID_t* remote, const LocatorList_t* unicast,
+                                     const LocatorList_t* multicast)
 {
     memset(info, 0, sizeof(*info));
     const QN_UINT32 n = sizeOf(unicast) + sizeOf(multicast);
@@ -292,23 +233,11 @@ static QN_INT32 initialAddrs(QNSpdpRemoteAddrInfo* info, const DiscoveryDPInfo* 
         return -1;
     }
     memset(addrs, 0, slots * sizeof(QNNetSocksAddr));
-    QNNetLocator** cand = (QNNetLocator**)QNMalloc(NULL, slots * (QN_UINT32)sizeof(QNNetLocator*));
-    QNNetLocator** active = (QNNetLocator**)QNMalloc(NULL, slots * (QN_UINT32)sizeof(QNNetLocator*));
-    if (!cand || !active) {
-        ADDR_LOG(QNLOG_ERROR, "local(%s) process remote(%s) alloc memory for connectionsLocators(%u) failed.",
-                 localOf(spdp), GuidToString(remote), (unsigned)n);
-        QNDealloc(NULL, addrs);
-        QNDealloc(NULL, cand);
-        QNDealloc(NULL, active);
-        return -2;
-    }
-    memset(cand, 0, slots * sizeof(QNNetLocator*));
-    memset(active, 0, slots * sizeof(QNNetLocator*));
     if (spdp && dpInfo &&
         QNPropertyListIsSameNode(&spdp->m_selfPartData.m_dcpsData.property_list,
                                  &dpInfo->m_pData.m_dcpsData.property_list))
         info->m_useShmem = unicast && LocatorListContainsKind(unicast, LOCATOR_KIND_SHMEM);
-    QN_UINT32 skipped = 0, candNum = 0;
+    QN_UINT32 skipped = 0;
     for (QN_UINT32 i = 0; i < sizeOf(unicast); i++) {
         const Locator_t* l = LocatorListConstAt(unicast, i);
         if (!l) continue;
@@ -323,21 +252,7 @@ static QN_INT32 initialAddrs(QNSpdpRemoteAddrInfo* info, const DiscoveryDPInfo* 
             continue;
         }
         info->m_locatorNum++;
-        if (!probe || l->kind != LOCATOR_KIND_TCPv4 || candNum >= QNSPDP_MAX_PROBE_CANDIDATES) continue;
-        QNNetLocator* loc = connectCandidate(selfOf(spdp), l, remote);
-        if (loc) cand[candNum++] = loc;
     }
-    if (candNum > 0) {
-        QN_UINT32 activeNum = 0;
-        QN_INT32 rc = QNSpdpSortConnections(spdp, cand, candNum, active, &activeNum, remote);
-        if (rc < 0) {
-            logSortFailed(spdp, remote, unicast, rc);
-            for (QN_UINT32 i = 0; i < candNum; i++) closeSlot(&cand[i]);
-        } else {
-            info->m_connectionLocatorNum = keepPassed(spdp, cand, candNum, active, activeNum, remote);
-        }
-    }
-    QNDealloc(NULL, active);
     for (QN_UINT32 i = 0; i < sizeOf(multicast); i++) {
         const Locator_t* l = LocatorListConstAt(multicast, i);
         if (!l) continue;
@@ -348,37 +263,17 @@ static QN_INT32 initialAddrs(QNSpdpRemoteAddrInfo* info, const DiscoveryDPInfo* 
         }
         info->m_locatorNum++;
     }
-    if (info->m_locatorNum == 0 && info->m_connectionLocatorNum == 0) {
+    if (info->m_locatorNum == 0) {
         ADDR_LOG(skipped > 0 ? QNLOG_WARNING : QNLOG_ERROR, "local(%s) get remote(%s) locators info failed.",
                  localOf(spdp), GuidToString(remote));
         if (skipped == 0) {
             QNDealloc(NULL, addrs);
-            QNDealloc(NULL, cand);
             memset(info, 0, sizeof(*info));
             return -5;
         }
     }
     info->m_locators = addrs;
-    if (info->m_connectionLocatorNum > 0) {
-        info->m_connectionLocators = cand;
-    } else {
-        QNDealloc(NULL, cand);
-    }
     return 0;
-}
-
-QN_INT32 QNSpdpRemoteAddrInfoInitial(QNSpdpRemoteAddrInfo* info, const DiscoveryDPInfo* dpInfo, QNSpdp* spdp,
-                                     const GUID_t* remote, const LocatorList_t* unicast,
-                                     const LocatorList_t* multicast)
-{
-    return initialAddrs(info, dpInfo, spdp, remote, unicast, multicast, true);
-}
-
-QN_INT32 QNSpdpRemoteAddrInfoInitialUnprobed(QNSpdpRemoteAddrInfo* info, const DiscoveryDPInfo* dpInfo, QNSpdp* spdp,
-                                             const GUID_t* remote, const LocatorList_t* unicast,
-                                             const LocatorList_t* multicast)
-{
-    return initialAddrs(info, dpInfo, spdp, remote, unicast, multicast, false);
 }
 
 /* ---- probes off the receive thread ----
@@ -462,7 +357,7 @@ static bool lookAtSets(QNSpdpProbeJob* job, bool last)
         if (set->state != 0) continue;
         QN_UINT32 count = 0;
         QNNetECode rc;
-        const QN_INT32 ok = probePass(set->cand, set->n, set->active, &count, 0, &rc);
+        const QN_INT32 ok = probePass(set->cand, set->n, set->active, &count, &rc);
         if (ok > 0) {
             set->state = 1;
             set->activeNum = count;
@@ -520,7 +415,7 @@ static void followList(DiscoveryDPInfo* info, QNSpdp* spdp, const GUID_t* remote
                        const LocatorList_t* unicast, const LocatorList_t* multicast)
 {
     QNSpdpRemoteAddrInfo fresh;
-    if (initialAddrs(&fresh, info, spdp, remote, unicast, multicast, false) != 0) return;
+    if (QNSpdpRemoteAddrInfoInitial(&fresh, info, spdp, remote, unicast, multicast) != 0) return;
     QNDealloc(NULL, addr->m_locators);
     addr->m_locators = fresh.m_locators;
     addr->m_locatorNum = fresh.m_locatorNum;

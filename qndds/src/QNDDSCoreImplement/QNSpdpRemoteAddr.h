@@ -23,23 +23,13 @@ typedef struct QNSpdpRemoteAddrInfo {
 } QNSpdpRemoteAddrInfo;
 
 QNDDS_BEGIN_C
-/* 0, -1 no memory for the addresses, -2 for the connection arrays, -5
- * nothing usable. The record is zeroed first. */
+/* 0, -1 no memory for the addresses, -5 nothing usable. The record is
+ * zeroed first. TCPv4 locators get their socket addresses only: their
+ * connections come from a later probe. */
 QN_INT32 QNSpdpRemoteAddrInfoInitial(QNSpdpRemoteAddrInfo* info, const struct DiscoveryDPInfo* dpInfo,
                                      struct QNSpdp* spdp, const GUID_t* remote, const LocatorList_t* unicast,
                                      const LocatorList_t* multicast);
 QN_INT32 QNSpdpRemoteAddrInfoFinilize(QNSpdpRemoteAddrInfo* info);
-/* 0, or -1 when no candidate became usable within auto_sort_timeout. */
-QN_INT32 QNSpdpSortConnections(struct QNSpdp* spdp, QNNetLocator** candidates, QN_UINT32 n, QNNetLocator** active,
-                               QN_UINT32* activeNum, const GUID_t* remote);
-/* 0 always; reachable locators move to the front. */
-QN_INT32 QNSpdpSortLocatorList(struct QNSpdp* spdp, const QN_UINT8 version[2], const GUID_t* remote,
-                               LocatorList_t* list, QN_UINT32 port);
-/* As QNSpdpRemoteAddrInfoInitial, without connecting: TCP locators get
- * their socket addresses only, their connections come from a later probe. */
-QN_INT32 QNSpdpRemoteAddrInfoInitialUnprobed(QNSpdpRemoteAddrInfo* info, const struct DiscoveryDPInfo* dpInfo,
-                                             struct QNSpdp* spdp, const GUID_t* remote, const LocatorList_t* unicast,
-                                             const LocatorList_t* multicast);
 /* Probes a just associated participant's announced addresses (the
  * reordering of its metatraffic and usertraffic unicast lists when reorder,
  * and connections to its TCPv4 locators) on the timer thread, all within one
