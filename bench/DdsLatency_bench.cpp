@@ -19,13 +19,11 @@ const int kTrips = 20000;
 // Header, INFO_TS, DATA, encapsulation, octet count and the 12 bytes.
 const size_t kDatagram = 20 + 12 + 24 + 4 + 4 + 12;
 using procbench::kEnd;
-using procbench::kMeasure;
 using procbench::kQuit;
 const char kReady = 'R';
 
 struct Shared {
     std::atomic<unsigned long long> echoAllocations{0};
-    std::atomic<unsigned long long> echoed{0};
 };
 Shared* g_shared = nullptr;
 
@@ -75,7 +73,6 @@ struct Echo : DDS::DataReaderListener {
             if (infos[i].valid_data) out->write(data[i], DDS_HANDLE_NIL_NATIVE);
         }
         reader->return_loan(data, infos);
-        g_shared->echoed.fetch_add(1, std::memory_order_relaxed);
     }
 };
 
@@ -291,9 +288,11 @@ int main()
                     rc = 1;
                     break;
                 }
-                c.send(kMeasure);
-                // The child's mark must land before the first measured trip.
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (!procbench::startMeasure(c)) {
+                    fprintf(stderr, "the echo process did not take its mark\n");
+                    rc = 1;
+                    break;
+                }
                 const unsigned long long a0 = procbench::heapAllocations();
                 timer.rtt.assign(kTrips, 0);
                 const bool ok = timer.run((unsigned)kTrips, true);

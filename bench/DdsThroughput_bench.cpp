@@ -22,7 +22,6 @@ const int kBatch = 56;
 // The writer's window, within the reader's socket buffer: a larger one overflows it and waits for repairs.
 const int kWindow = 4096;
 using procbench::kEnd;
-using procbench::kMeasure;
 using procbench::kQuit;
 const char kReady = 'R';
 
@@ -212,9 +211,11 @@ int main()
                     rc = 1;
                     break;
                 }
-                c.send(kMeasure);
-                // The child's mark must land before the first measured write.
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (!procbench::startMeasure(c)) {
+                    fprintf(stderr, "the reader process did not take its mark\n");
+                    rc = 1;
+                    break;
+                }
                 const unsigned long long a0 = procbench::heapAllocations();
                 const double d = ddsRound(w, sample, kSamples);
                 const unsigned long long a1 = procbench::heapAllocations();

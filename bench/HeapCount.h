@@ -28,6 +28,23 @@ extern "C" void* realloc(void* p, size_t n)
     omkbench::g_mallocs.fetch_add(1, std::memory_order_relaxed);
     return __libc_realloc(p, n);
 }
+extern "C" void* __libc_memalign(size_t, size_t);
+extern "C" void* memalign(size_t a, size_t n)
+{
+    omkbench::g_mallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(a, n);
+}
+extern "C" void* aligned_alloc(size_t a, size_t n)
+{
+    return memalign(a, n);
+}
+extern "C" int posix_memalign(void** out, size_t a, size_t n)
+{
+    void* p = memalign(a, n);
+    if (p == nullptr) return 12;  // ENOMEM
+    *out = p;
+    return 0;
+}
 static long Mallocs()
 {
     return omkbench::g_mallocs.load();

@@ -34,54 +34,15 @@
 #include "QNBuiltinTypesTypeSupport.h"
 #include "QNDDSDataReader.h"
 #include "QNDDSDataWriter.h"
+#include "HeapCount.h"
 #include "QNLog.h"
 #include "Subscriber.h"
 #include "Topic.h"
 
-// Heap allocations of this process, whatever thread made them.
-static std::atomic<unsigned long long> g_heapAllocations{0};
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-
-void* malloc(size_t n)
-{
-    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-void* calloc(size_t n, size_t s)
-{
-    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(n, s);
-}
-void* realloc(void* p, size_t n)
-{
-    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, n);
-}
-void* memalign(size_t a, size_t n)
-{
-    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_memalign(a, n);
-}
-void* aligned_alloc(size_t a, size_t n) { return memalign(a, n); }
-int posix_memalign(void** out, size_t a, size_t n)
-{
-    void* p = memalign(a, n);
-    if (p == nullptr) return 12;  // ENOMEM
-    *out = p;
-    return 0;
-}
-void free(void* p) { __libc_free(p); }
-}
-
 namespace procbench {
 
-inline unsigned long long heapAllocations() { return g_heapAllocations.load(std::memory_order_relaxed); }
+// Heap allocations of this process, whatever thread made them.
+inline unsigned long long heapAllocations() { return (unsigned long long)Mallocs(); }
 
 inline long long nowNs()
 {
@@ -160,7 +121,9 @@ inline int skipOutsideLoopback()
     return 0;
 }
 
-// The factory with errors only on the console.
+// The factory with errors only on the console. Not the core set-up of
+// BenchSupport.h: its Google Benchmark header would grow the bare process
+// the memory benchmark measures against.
 inline DDS::DomainParticipantFactory* quietFactory()
 {
     DDS_DomainParticipantFactoryQos q;
@@ -251,20 +214,31 @@ inline bool matched(DDS::DataWriter* w, DDS::DataReader* r, std::chrono::millise
 }
 
 // The child's side of a measured run: kMeasure starts the count of heap
-// allocations, kEnd stores it and answers kEnd, kQuit (or a silent parent) ends.
+// allocations and answers kMeasure, kEnd stores it and answers kEnd, kQuit
+// (or a silent parent) ends.
 const char kMeasure = 'M', kEnd = 'E', kQuit = 'Q';
 inline void countBetweenMarks(const omktest::PeerProcess::Channel& c, std::atomic<unsigned long long>& out)
 {
     unsigned long long from = 0;
     for (;;) {
         const char t = c.receive(std::chrono::seconds(120));
-        if (t == kMeasure) from = heapAllocations();
+        if (t == kMeasure) {
+            from = heapAllocations();
+            c.send(kMeasure);
+        }
         if (t == kEnd) {
             out.store(heapAllocations() - from);
             c.send(kEnd);
         }
         if (t == kQuit || t == 0) return;
     }
+}
+
+// The parent's side: true once the child has taken its mark.
+inline bool startMeasure(const omktest::PeerProcess::Channel& c)
+{
+    c.send(kMeasure);
+    return c.expect(kMeasure, std::chrono::seconds(10));
 }
 
 inline double percentile(std::vector<long long>& v, double p)

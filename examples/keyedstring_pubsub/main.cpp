@@ -91,14 +91,6 @@ bool parse(int argc, char** argv, Options* o)
     return true;
 }
 
-DDS_Duration_t millis(long ms)
-{
-    DDS_Duration_t d;
-    d.sec = (DDS_Long)(ms / 1000);
-    d.nanosec = (DDS_ULong)((ms % 1000) * 1000000);
-    return d;
-}
-
 double secondsSince(Clock::time_point t)
 {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -158,13 +150,13 @@ int publish(const Options& o)
     DDS_DataWriterQos q;
     DDS_DefaultDataWriterQosInitial(&q);
     q.reliability.kind = o.bestEffort ? DDS_BEST_EFFORT_RELIABILITY_QOS : DDS_RELIABLE_RELIABILITY_QOS;
-    q.reliability.max_blocking_time = millis(10000);
+    q.reliability.max_blocking_time = DurationFromMillis(10000);
     // Keep every sample until the subscriber has it; a full history makes
     // the next write wait for acknowledgements.
     q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
     q.resource_limits.max_samples = 1024;
     q.resource_limits.max_samples_per_instance = 1024;
-    q.protocol.rtps_reliable_writer.heartbeat_period = millis(100);
+    q.protocol.rtps_reliable_writer.heartbeat_period = DurationFromMillis(100);
     KeyedStringWriter* w =
         pub ? dynamic_cast<KeyedStringWriter*>(pub->create_datawriter(p.topic, q, nullptr, DDS::STATUS_MASK_NONE))
             : nullptr;
@@ -203,7 +195,7 @@ int publish(const Options& o)
             return 1;
         }
     }
-    if (!o.bestEffort && w->wait_for_acknowledgments(millis(30000)) != DDS_RETCODE_OK) {
+    if (!o.bestEffort && w->wait_for_acknowledgments(DurationFromMillis(30000)) != DDS_RETCODE_OK) {
         fprintf(stderr, "publisher: not every sample was acknowledged within 30 s\n");
         return 1;
     }

@@ -163,18 +163,10 @@ struct Stream {
     QN_INT32 batch;             // samples per DATA_BATCH; 0 sends each alone
 };
 
-DDS_Duration_t millis(long ms)
-{
-    DDS_Duration_t d;
-    d.sec = (DDS_Long)(ms / 1000);
-    d.nanosec = (DDS_ULong)((ms % 1000) * 1000000);
-    return d;
-}
-
 void applyReliability(DDS_ReliabilityQosPolicy& r, DDS_HistoryQosPolicy& h, bool reliable)
 {
     r.kind = reliable ? DDS_RELIABLE_RELIABILITY_QOS : DDS_BEST_EFFORT_RELIABILITY_QOS;
-    r.max_blocking_time = millis(10000);
+    r.max_blocking_time = DurationFromMillis(10000);
     h.kind = DDS_KEEP_ALL_HISTORY_QOS;
 }
 
@@ -214,12 +206,12 @@ struct TypedStreamWriter : StreamWriter {
         // A bounded history: writes wait for acknowledgements once it is full.
         q.resource_limits.max_samples = 1024;
         q.resource_limits.max_samples_per_instance = 1024;
-        q.protocol.rtps_reliable_writer.heartbeat_period = millis(50);
+        q.protocol.rtps_reliable_writer.heartbeat_period = DurationFromMillis(50);
         if (s.batch > 0) {
             q.batch.enable = DDS_BOOLEAN_TRUE;
             q.batch.max_samples = s.batch;
             q.batch.max_data_bytes = 64 * 1024;
-            q.batch.max_flush_delay = millis(10);
+            q.batch.max_flush_delay = DurationFromMillis(10);
         }
         if (t != nullptr) {
             w = dynamic_cast<DDS::QNDDSDataWriter<typename Ty::T>*>(
@@ -246,7 +238,7 @@ struct TypedStreamWriter : StreamWriter {
             }
         }
         Ty::release(s);
-        return st.reliable && w->wait_for_acknowledgments(millis(30000)) != DDS_RETCODE_OK ? 21 : 0;
+        return st.reliable && w->wait_for_acknowledgments(DurationFromMillis(30000)) != DDS_RETCODE_OK ? 21 : 0;
     }
 };
 
@@ -530,7 +522,7 @@ int disposeAndUnregister(const omktest::PeerProcess::Channel& ch, QN_UINT32 doma
     }
     if (w->dispose(a, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 14;
     if (w->unregister_instance(b, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 15;
-    if (w->wait_for_acknowledgments(millis(10000)) != DDS_RETCODE_OK) return 16;
+    if (w->wait_for_acknowledgments(DurationFromMillis(10000)) != DDS_RETCODE_OK) return 16;
     ch.send(kDone);
     return ch.expect(kQuit, milliseconds(30000)) ? 0 : 17;
 }

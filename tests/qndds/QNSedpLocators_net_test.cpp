@@ -379,7 +379,10 @@ TEST_F(LocatorFixture, WriterLocatorsFallBackToTheParticipantsListsOfItsKind)
 
     // Once recorded, the writer answers for the kinds its announcement holds.
     QNThreadMutexAcquire(&dp->m_dpRscLock);
-    ASSERT_EQ(0, QNSedpAddLocalDataWriter(sedp, own, &own->guid));
+    if (QNSedpAddLocalDataWriter(sedp, own, &own->guid) != 0) {
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        FAIL() << "the writer was not recorded";
+    }
     GUID_t self = {dp->m_prefix, ENTITYID_PARTICIPANT};
     GUID_t stranger = own->guid;
     stranger.m_entityId.entityKey[0] ^= 0x5A;

@@ -751,12 +751,12 @@ TEST(SpdpDiscovery, AProbeEndingWhileItsTimerStopsUnderTheLockLetsTheStopEnd)
     ASSERT_NE(nullptr, dp);
     QNTimer timer;
     ASSERT_EQ(0, timer.startTimer(0xFFFFFFFFu));
+    TcpPort silent(true);
+    ASSERT_NE(0, silent.port);
     QNTimer* own = dp->m_spdp->m_timer;
     dp->m_spdp->m_timer = &timer;
     const QN_UINT32 timeout = g_qnddsSysConfig.m_auto_sort_timeout;
     g_qnddsSysConfig.m_auto_sort_timeout = 30;
-    TcpPort silent(true);
-    ASSERT_NE(0, silent.port);
     DiscoveryDPInfo info;
     memset((void*)&info, 0, sizeof info);
     info.m_pData.m_rtpsData.m_header.m_guidPrefix = prefixOf(90);
@@ -767,7 +767,8 @@ TEST(SpdpDiscovery, AProbeEndingWhileItsTimerStopsUnderTheLockLetsTheStopEnd)
         LocatorListInsert(&info.m_pData.m_rtpsData.m_locaInfo.m_metaUnicastAddrs, LOCATOR_KIND_UDPv4, silent.port, lo);
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     const Clock::time_point start = Clock::now();
-    ASSERT_EQ(0, QNSpdpProbeParticipantLater(dp->m_spdp, &info, true));
+    // not an ASSERT: the lock and the borrowed timer are given back below either way
+    EXPECT_EQ(0, QNSpdpProbeParticipantLater(dp->m_spdp, &info, true));
     // Past its time-out the probe's last call tries for the lock; its event
     // stays out of the timer's map while the call runs.
     const bool waiting = [&] {
@@ -1031,19 +1032,20 @@ TEST(SpdpReception, AppointedReceiveAddressesAreTakenOnlyAsUnicastWithAPort)
         Locator_t want;
         memset(&want, 0, sizeof want);
         const bool parsed = LocatorFromString(&want, c.value) == 0;
-        QNThreadMutexAcquire(&dp->m_dpRscLock);
-        DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p);
-        ASSERT_NE(nullptr, info) << c.value;
-        const DPLocatorInfo& li = info->m_pData.m_rtpsData.m_locaInfo;
-        const LocatorList_t* lists[] = {&li.m_dpRecvUnicastAddrs, &li.m_metaUnicastAddrs, &li.m_userUnicastAddrs};
-        const QN_UINT32 announced[] = {0, 1, 1};
-        for (int k = 0; k < 3; k++) {
-            EXPECT_EQ(announced[k] + (c.taken ? 1 : 0), lists[k]->m_size) << c.value << " " << names[k];
-            const Locator_t* front = LocatorListConstAt(lists[k], 0);
-            const bool inFront = parsed && front && memcmp(front, &want, sizeof want) == 0;
-            EXPECT_EQ(c.taken, inFront) << c.value << " " << names[k];
+        {
+            HeldLock held(dp);
+            DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p);
+            ASSERT_NE(nullptr, info) << c.value;
+            const DPLocatorInfo& li = info->m_pData.m_rtpsData.m_locaInfo;
+            const LocatorList_t* lists[] = {&li.m_dpRecvUnicastAddrs, &li.m_metaUnicastAddrs, &li.m_userUnicastAddrs};
+            const QN_UINT32 announced[] = {0, 1, 1};
+            for (int k = 0; k < 3; k++) {
+                EXPECT_EQ(announced[k] + (c.taken ? 1 : 0), lists[k]->m_size) << c.value << " " << names[k];
+                const Locator_t* front = LocatorListConstAt(lists[k], 0);
+                const bool inFront = parsed && front && memcmp(front, &want, sizeof want) == 0;
+                EXPECT_EQ(c.taken, inFront) << c.value << " " << names[k];
+            }
         }
-        QNThreadMutexRelease(&dp->m_dpRscLock);
         EXPECT_EQ(c.taken ? 0 : 3, log.count(QNLOG_WARNING, "parse address from property(dds.appointed_"))
             << c.value;
     }

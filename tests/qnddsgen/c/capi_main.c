@@ -27,6 +27,7 @@
 #define TEST_DOMAIN 206
 
 static atomic_int g_available;
+static atomic_int g_peerAvailable;
 /* Set: the next core publisher creation or write throws (ThrowingCore.cpp). */
 extern int g_coreThrowsOnce;
 
@@ -34,6 +35,12 @@ static void onDataAvailable(DDS_DataReader* reader)
 {
     (void)reader;
     atomic_fetch_add(&g_available, 1);
+}
+
+static void onPeerDataAvailable(DDS_DataReader* reader)
+{
+    (void)reader;
+    atomic_fetch_add(&g_peerAvailable, 1);
 }
 
 static double nowSeconds(void)
@@ -167,7 +174,11 @@ int main(int argc, char** argv)
     sample.l = 42;
     if (exchange) {
         DDS_DomainParticipant* peer = NULL;
-        DDS_DataReader* remote = peerReader(factory, &peer, &listener);
+        /* its own listener: the local reader hears every write too */
+        DDS_DataReaderListener peerListener;
+        DDS_DataReaderListener_initial(&peerListener);
+        peerListener.on_data_available = onPeerDataAvailable;
+        DDS_DataReader* remote = peerReader(factory, &peer, &peerListener);
         CHECK(remote != NULL);
         deadline = nowSeconds() + 20.0;
         while (remote != NULL && nowSeconds() < deadline) {
@@ -191,6 +202,12 @@ int main(int argc, char** argv)
             CHECK(PrimitivesSeq_has_ownership(&data) && PrimitivesSeq_get_length(&data) == 0);
         }
         CHECK(atomic_load(&g_available) >= 1);
+        /* the peer's notification may follow the take that saw the sample */
+        deadline = nowSeconds() + 5.0;
+        while (atomic_load(&g_peerAvailable) < 1 && nowSeconds() < deadline) {
+            QNSleep(10);
+        }
+        CHECK(atomic_load(&g_peerAvailable) >= 1);
         CHECK(peer != NULL && DDS_DomainParticipant_delete_contained_entities(peer) == DDS_RETCODE_OK);
         CHECK(DDS_DomainParticipantFactory_delete_participant(factory, peer) == DDS_RETCODE_OK);
     }
