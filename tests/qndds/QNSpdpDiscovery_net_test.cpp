@@ -1094,6 +1094,8 @@ TEST(SpdpDiscovery, AParticipantsReachableAddressesMoveToTheFront)
         std::vector<std::pair<QN_UINT8, QN_UINT16>> meta;
         for (QN_UINT8 x : c.list) meta.push_back({x, port});
         an.metaUnicast(meta);
+        // under the lock the receive thread reads it under, hearing its own participant
+        HeldLock held(dp);
         g_qnddsSysConfig.m_enable_autosort = c.sort;
         EXPECT_EQ(1, an.arrive(dp)) << c.what;
         g_qnddsSysConfig.m_enable_autosort = autosort;
