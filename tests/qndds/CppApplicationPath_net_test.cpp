@@ -442,6 +442,13 @@ TEST_F(AppPath, EdgeCasesOfTheParticipantAndItsFactory)
                            builtin->lookup_datareader("BUILTIN_SUBSCRIPTION_TOPIC_NAME")));
     ASSERT_NE(nullptr, pubReader);
     EXPECT_EQ(builtin, pubReader->get_subscriber());
+    // ... and their topics have their wrappers, which the participant's lookup finds too
+    DDS::TopicDescription* pubTopic = pubReader->get_topicdescription();
+    ASSERT_NE(nullptr, pubTopic);
+    EXPECT_STREQ("BUILTIN_PUBLICATION_TOPIC_NAME", pubTopic->get_name());
+    EXPECT_EQ(pubTopic, dp->lookup_topicdescription("BUILTIN_PUBLICATION_TOPIC_NAME"));
+    ASSERT_NE(nullptr, builtin->get_statuscondition());
+    EXPECT_EQ(builtin, builtin->get_statuscondition()->get_entity());
 
     // A QoS name the profile does not hold creates nothing.
     DDS::PublisherSeq before;

@@ -93,10 +93,7 @@ int DomainParticipantCPlusPlusImpl::createBuiltinUserObject()
         return 1;
     }
     // No clean-up hook: these wrappers go with the participant wrapper, not with the core.
-    sub->m_cSubscriber = coreSub;
-    coreSub->m_base.m_userObject = static_cast<Subscriber*>(sub);
-    static_cast<StatusConditionCPlusPlusImpl*>(sub->get_statuscondition())->m_cStatusCondition =
-        &coreSub->m_base.m_statusCondition;
+    sub->bind(coreSub, false);
     m_builtinSubscriber = sub;
 
     struct BuiltinTopic {
@@ -119,10 +116,7 @@ int DomainParticipantCPlusPlusImpl::createBuiltinUserObject()
             destoryBuiltinUserObject(true);
             return 1;
         }
-        t->m_cTopic = core;
-        core->m_base.m_userObject = static_cast<Topic*>(t);
-        static_cast<StatusConditionCPlusPlusImpl*>(t->get_statuscondition())->m_cStatusCondition =
-            &core->m_base.m_statusCondition;
+        t->bind(core, false);
         *b.slot = t;
         // The find took a reference; the topic stays the core's.
         if (DomainParticipantDeleteTopic(m_cParticipant, core) != DDS_RETCODE_OK) {
@@ -142,14 +136,20 @@ int DomainParticipantCPlusPlusImpl::createBuiltinUserObject()
 
 namespace {
 
+// Deletes a builtin wrapper; with disconnect the core entity, which stays,
+// forgets it and its condition's wrapper too.
 template <class Wrapper>
-void releaseBuiltin(Wrapper*& slot, void** coreUserObject, bool disconnect)
+void releaseBuiltin(Wrapper*& slot, EntityImpl* core, void** descriptionUserObject, bool disconnect)
 {
     if (slot == nullptr) {
         return;
     }
-    if (disconnect && coreUserObject != nullptr) {
-        *coreUserObject = nullptr;
+    if (disconnect && core != nullptr) {
+        core->m_userObject = nullptr;
+        core->m_statusCondition.m_base.m_userObject = nullptr;
+        if (descriptionUserObject != nullptr) {
+            *descriptionUserObject = nullptr;
+        }
     }
     delete slot;
     slot = nullptr;
@@ -174,15 +174,13 @@ void releaseBuiltinReader(DataReader*& slot, bool disconnect)
 
 void DomainParticipantCPlusPlusImpl::destoryBuiltinUserObject(bool disconnectFromCObj)
 {
-    releaseBuiltin(m_builtinSubscriber,
-                   m_builtinSubscriber == nullptr || m_builtinSubscriber->m_cSubscriber == nullptr
-                       ? nullptr
-                       : &m_builtinSubscriber->m_cSubscriber->m_base.m_userObject,
-                   disconnectFromCObj);
+    SubscriberImpl* sub = m_builtinSubscriber == nullptr ? nullptr : m_builtinSubscriber->m_cSubscriber;
+    releaseBuiltin(m_builtinSubscriber, sub == nullptr ? nullptr : &sub->m_base, nullptr, disconnectFromCObj);
     TopicCPlusPlusImpl** topics[] = {&m_builtinPartTopic, &m_builtinPubTopic, &m_builtinSubTopic};
     for (TopicCPlusPlusImpl** t : topics) {
-        releaseBuiltin(*t, *t == nullptr || (*t)->m_cTopic == nullptr ? nullptr : &(*t)->m_cTopic->m_base.m_userObject,
-                       disconnectFromCObj);
+        TopicImpl* core = *t == nullptr ? nullptr : (*t)->m_cTopic;
+        releaseBuiltin(*t, core == nullptr ? nullptr : &core->m_base,
+                       core == nullptr ? nullptr : &core->m_description.m_userObject, disconnectFromCObj);
     }
     releaseBuiltinReader<ParticipantBuiltinTopicDataDataReader>(m_builtinPartDataReader, disconnectFromCObj);
     releaseBuiltinReader<PublicationBuiltinTopicDataDataReader>(m_builtinPubDataReader, disconnectFromCObj);

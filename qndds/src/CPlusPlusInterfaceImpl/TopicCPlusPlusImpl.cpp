@@ -25,11 +25,13 @@ TopicCPlusPlusImpl::TopicCPlusPlusImpl() : m_cTopic(nullptr), m_cListener()
     m_cListener.m_on_inconsistent_topic = TopicListenerInconsistentTopicCallbackImpl;
 }
 
-void TopicCPlusPlusImpl::bind(TopicImpl* core)
+void TopicCPlusPlusImpl::bind(TopicImpl* core, bool withCleanUp)
 {
     m_cTopic = core;
     core->m_base.m_userObject = static_cast<Topic*>(this);
-    core->m_base.m_cleanUpFunc = CppTopicCleanUpFunc;
+    if (withCleanUp) {
+        core->m_base.m_cleanUpFunc = CppTopicCleanUpFunc;
+    }
     core->m_description.m_userObject = static_cast<TopicDescription*>(this);
     if (m_statusCondition != nullptr) {
         static_cast<StatusConditionCPlusPlusImpl*>(m_statusCondition)->bind(&core->m_base.m_statusCondition);

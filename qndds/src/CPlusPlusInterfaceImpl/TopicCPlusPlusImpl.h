@@ -18,8 +18,9 @@ public:
     TopicCPlusPlusImpl();
     virtual ~TopicCPlusPlusImpl() {}
 
-    // Binds the wrapper to its core topic: user objects, clean-up hook, status condition.
-    void bind(TopicImpl* core);
+    // Binds the wrapper to its core topic: user objects, clean-up hook
+    // (not for a topic whose wrapper another object owns), status condition.
+    void bind(TopicImpl* core, bool withCleanUp = true);
     // The core's clean-up hook: deletes a TopicCPlusPlusImpl; -1 for anything else.
     static QN_INT32 CppTopicCleanUpFunc(void* userObject);
 
