@@ -99,29 +99,25 @@ int DomainParticipantCPlusPlusImpl::createBuiltinUserObject()
     struct BuiltinTopic {
         const char* name;
         TopicCPlusPlusImpl** slot;
-        const char* refFailure;
     };
     const BuiltinTopic topics[] = {
-        {BUILTIN_PARTICIPANT_TOPIC_NAME, &m_builtinPartTopic, "delete builtin dp topic ref fail"},
-        {BUILTIN_SUBSCRIPTION_TOPIC_NAME, &m_builtinSubTopic, "delete builtin sub topic ref fail"},
-        {BUILTIN_PUBLICATION_TOPIC_NAME, &m_builtinPubTopic, "delete builtin pub topic ref fail"},
+        {BUILTIN_PARTICIPANT_TOPIC_NAME, &m_builtinPartTopic},
+        {BUILTIN_SUBSCRIPTION_TOPIC_NAME, &m_builtinSubTopic},
+        {BUILTIN_PUBLICATION_TOPIC_NAME, &m_builtinPubTopic},
     };
-    const DDS_Duration_t wait = {5, 0};
     for (const BuiltinTopic& b : topics) {
-        TopicCPlusPlusImpl* t = new (std::nothrow) TopicCPlusPlusImpl();
-        TopicImpl* core = t == nullptr ? nullptr : DomainParticipantFindTopic(m_cParticipant, b.name, &wait);
-        if (core == nullptr) {
+        // The participant made them before this wrapper: a lookup, no reference taken.
+        TopicDescriptionImpl* d = DomainParticipantLookupTopicDescription(m_cParticipant, b.name);
+        TopicCPlusPlusImpl* t =
+            d == nullptr || d->m_kind != TOPIC_KIND ? nullptr : new (std::nothrow) TopicCPlusPlusImpl();
+        if (t == nullptr) {
             QNDDS_LOG(QNLOG_ERROR, "new TopicCPlusPlusImpl(builtinTopic) failed.");
-            delete t;
             destoryBuiltinUserObject(true);
             return 1;
         }
-        t->bind(core, false);
+        // the description is the topic record's first member
+        t->bind(reinterpret_cast<TopicImpl*>(d), false);
         *b.slot = t;
-        // The find took a reference; the topic stays the core's.
-        if (DomainParticipantDeleteTopic(m_cParticipant, core) != DDS_RETCODE_OK) {
-            QNDDS_LOG(QNLOG_ERROR, "%s", b.refFailure);
-        }
     }
 
     m_builtinPartDataReader = createBuiltinDataReader(coreSub, BUILTIN_PARTICIPANT_TOPIC_NAME);
