@@ -225,18 +225,9 @@ DomainParticipant* DomainParticipantFactoryCPlusPlusImpl::create_participant(con
         return nullptr;
     }
     w->associateWithCObj(core);
-    if (w->createBuiltinUserObject() != 0) {
-        if (DomainParticipantFactoryDeleteParticipant(m_cdpFactory, core) == DDS_RETCODE_OK) {
-            w->m_cParticipant = nullptr;
-        } else {
-            core->m_base.m_userObject = nullptr;
-            core->m_base.m_cleanUpFunc = nullptr;
-        }
-        delete w;
-        return nullptr;
-    }
-    if (DomainParticipantFactoryAutoEnable(m_cdpFactory, core) != DDS_RETCODE_OK) {
-        QNDDS_LOG(QNLOG_ERROR, "auto enable domainparticipant failed.");
+    // Undoes the creation: the core participant goes, or, when it cannot,
+    // forgets the wrapper that goes.
+    auto rollBack = [&]() -> DomainParticipant* {
         w->destoryBuiltinUserObject(true);
         if (DomainParticipantFactoryDeleteParticipant(m_cdpFactory, core) == DDS_RETCODE_OK) {
             w->m_cParticipant = nullptr;
@@ -247,6 +238,13 @@ DomainParticipant* DomainParticipantFactoryCPlusPlusImpl::create_participant(con
         }
         delete w;
         return nullptr;
+    };
+    if (w->createBuiltinUserObject() != 0) {
+        return rollBack();
+    }
+    if (DomainParticipantFactoryAutoEnable(m_cdpFactory, core) != DDS_RETCODE_OK) {
+        QNDDS_LOG(QNLOG_ERROR, "auto enable domainparticipant failed.");
+        return rollBack();
     }
     return w;
 }
