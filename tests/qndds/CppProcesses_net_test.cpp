@@ -42,15 +42,10 @@ typedef DDS::QNDDSDataReader<DDS_ZeroCopyBytes, DDS_ZeroCopyBytesSeq> ZeroCopyBy
 const milliseconds kStep(10000);
 const int kSamples = 1000;
 
-// Polls cond on the monotonic clock until it holds or the limit passes.
+// Polled every 5 ms: the conditions read statuses across the entities' locks.
 bool waitUntil(const std::function<bool()>& cond, milliseconds limit = kStep)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-    return true;
+    return omktest::waitUntil(cond, limit, milliseconds(5));
 }
 
 int publicationCount(DDS::DataWriter* w)

@@ -28,6 +28,7 @@
 #include "QNDDSDataReader.h"
 #include "QNDDSDataWriter.h"
 #include "QosTestSupport.h"
+#include "TestSupport.h"
 #include "Subscriber.h"
 #include "Topic.h"
 #include "UdpFaultHook.h"
@@ -172,12 +173,7 @@ void applyReliability(DDS_ReliabilityQosPolicy& r, DDS_HistoryQosPolicy& h, bool
 
 bool waitFor(milliseconds limit, const std::function<bool()>& cond)
 {
-    const Clock::time_point end = Clock::now() + limit;
-    while (!cond()) {
-        if (Clock::now() >= end) return false;
-        std::this_thread::sleep_for(milliseconds(2));
-    }
-    return true;
+    return omktest::waitUntil(cond, limit, milliseconds(2));
 }
 
 std::string topicOf(const Stream& st, size_t row)

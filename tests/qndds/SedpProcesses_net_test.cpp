@@ -32,6 +32,7 @@
 #include "PublisherImpl.h"
 #include "QNDDSEntitySeams.h"
 #include "ReaderTestSupport.h"
+#include "TestSupport.h"
 #include "SubscriberImpl.h"
 #include "TestTypePlugin.h"
 #include "TopicImpl.h"
@@ -53,14 +54,10 @@ constexpr int kOwnThreads = 1;
 const milliseconds kStep(10000);
 constexpr char kMatched = 'm', kGo = 'g', kDone = 'd', kQuit = 'q';
 
+// Polled every 5 ms: the conditions read statuses across the entities' locks.
 bool waitUntil(const std::function<bool()>& cond, milliseconds limit = kStep)
 {
-    const Clock::time_point end = Clock::now() + limit;
-    while (!cond()) {
-        if (Clock::now() >= end) return false;
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-    return true;
+    return omktest::waitUntil(cond, limit, milliseconds(5));
 }
 
 // A status as its getter gives it; all zero when there is no entity.

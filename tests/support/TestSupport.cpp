@@ -7,12 +7,12 @@
 
 namespace omktest {
 
-bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout, std::chrono::microseconds poll) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!pred()) {
         if (std::chrono::steady_clock::now() >= deadline) return pred();
         std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));  // polling interval, not synchronisation
+        std::this_thread::sleep_for(poll);  // polling interval, not synchronisation
     }
     return true;
 }

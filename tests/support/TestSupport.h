@@ -11,7 +11,8 @@ namespace omktest {
 // Polls pred on the monotonic clock until it holds or the deadline passes.
 // Returns the final value of pred. Bounded by construction.
 bool waitUntil(const std::function<bool()>& pred,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000),
+               std::chrono::microseconds poll = std::chrono::microseconds(200));
 
 // A fresh empty directory under the system temp folder, removed by the caller.
 std::string makeTempDir(const std::string& tag);
