@@ -642,38 +642,6 @@ TEST(SedpRemote, RemoteWritersMatchLocalReadersOfTheirTopicAndType)
     dropParticipant(dp);
 }
 
-// A TCP listener on 127.0.0.1; with a full accept queue, connects to it
-// never complete (nothing answers their SYN).
-struct TcpPort {
-    int fd = -1;
-    int filler = -1;
-    QN_UINT16 port = 0;
-    explicit TcpPort(bool silent)
-    {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        inet_aton("127.0.0.1", &a.sin_addr);
-        socklen_t len = sizeof a;
-        if (bind(fd, (sockaddr*)&a, sizeof a) != 0 || listen(fd, silent ? 0 : 8) != 0 ||
-            getsockname(fd, (sockaddr*)&a, &len) != 0)
-            return;
-        port = ntohs(a.sin_port);
-        if (silent) {
-            // the one connection the queue takes; bounded, though loopback completes it at once
-            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            pollfd p{filler, POLLOUT, 0};
-            if (connect(filler, (sockaddr*)&a, sizeof a) != 0 && (errno != EINPROGRESS || poll(&p, 1, 2000) != 1))
-                port = 0;
-        }
-    }
-    ~TcpPort()
-    {
-        if (filler >= 0) close(filler);
-        close(fd);
-    }
-};
-
 std::string metaOrder(DomainParticipantImpl* dp, const GuidPrefix_t& p)
 {
     DiscoveryDPInfo* i = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p);
@@ -691,7 +659,7 @@ TEST(SpdpDiscovery, AProbeThatNeverHearsBackStallsNoOtherAnnouncement)
     ASSERT_NE(nullptr, dp);
     const QN_UINT32 timeout = g_qnddsSysConfig.m_auto_sort_timeout;
     g_qnddsSysConfig.m_auto_sort_timeout = 3000;  // a probe that waits it out would show
-    TcpPort silent(true), open(false);
+    omktest::LoopbackTcpListener silent("127.0.0.1", 0, true), open("127.0.0.1");
     ASSERT_NE(0, silent.port);
     ASSERT_NE(0, open.port);
     const GuidPrefix_t mute = prefixOf(80), later = prefixOf(81);
@@ -751,7 +719,7 @@ TEST(SpdpDiscovery, AProbeEndingWhileItsTimerStopsUnderTheLockLetsTheStopEnd)
     ASSERT_NE(nullptr, dp);
     QNTimer timer;
     ASSERT_EQ(0, timer.startTimer(0xFFFFFFFFu));
-    TcpPort silent(true);
+    omktest::LoopbackTcpListener silent("127.0.0.1", 0, true);
     ASSERT_NE(0, silent.port);
     QNTimer* own = dp->m_spdp->m_timer;
     dp->m_spdp->m_timer = &timer;
