@@ -154,17 +154,9 @@ private:
     std::string said_;
 };
 
-// tshark's standard output over the capture, bounded in time.
 std::string tshark(const std::string& file, const std::string& args)
 {
-    const std::string cmd = "timeout 60 tshark -n -r " + file + " --enable-heuristic rtps_udp " + args + " 2>/dev/null";
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-    return out;
+    return omktest::tsharkRun(file, args + " 2>/dev/null");
 }
 
 bool waitUntil(milliseconds limit, const std::function<bool()>& cond)

@@ -89,6 +89,25 @@ bool haveTshark()
     return system("command -v tshark >/dev/null 2>&1") == 0;
 }
 
+std::string tsharkRun(const std::string& file, const std::string& args, int* rc)
+{
+    const std::string cmd = "timeout 60 tshark -n -r " + file + " --enable-heuristic rtps_udp " + args;
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == NULL) {
+        return out;
+    }
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof(buf), p)) > 0;) {
+        out.append(buf, n);
+    }
+    const int status = pclose(p);
+    if (rc != NULL) {
+        *rc = status;
+    }
+    return out;
+}
+
 std::string tsharkDecode(const std::vector<PcapBytes>& payloads, int* rc)
 {
     *rc = -1;
@@ -105,15 +124,7 @@ std::string tsharkDecode(const std::vector<PcapBytes>& payloads, int* rc)
     if (!writePcap(pcap, frames)) {
         out = "cannot write " + pcap;
     } else {
-        std::string cmd = "timeout 60 tshark -n -r " + pcap + " -V --enable-heuristic rtps_udp 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        if (p != NULL) {
-            char buf[4096];
-            for (size_t n; (n = fread(buf, 1, sizeof(buf), p)) > 0;) {
-                out.append(buf, n);
-            }
-            *rc = pclose(p);
-        }
+        out = tsharkRun(pcap, "-V 2>&1", rc);
     }
     std::filesystem::remove_all(dir);
     return out;

@@ -18,6 +18,10 @@ bool writePcap(const std::string& path, const std::vector<PcapBytes>& frames);
 // True when tshark can be run here.
 bool haveTshark();
 
+// tshark's standard output over a capture file with the RTPS heuristic on,
+// within 60 s; args follow the options (a redirection may end them). rc,
+// when given, is tshark's exit status.
+std::string tsharkRun(const std::string& file, const std::string& args, int* rc = nullptr);
 // The verbose tshark decoding of the payloads (one datagram each) with the
 // RTPS heuristic on; rc is tshark's exit status.
 std::string tsharkDecode(const std::vector<PcapBytes>& payloads, int* rc);
