@@ -115,10 +115,7 @@ struct ReaderFixture : ::testing::Test {
     template <class F>
     QN_INT32 underParticipantLock(F f)
     {
-        QNThreadMutexAcquire(&dp->m_dpRscLock);
-        QN_INT32 rc = f();
-        QNThreadMutexRelease(&dp->m_dpRscLock);
-        return rc;
+        return omktest::UnderParticipantLock(dp, f);
     }
 
     QN_INT32 match(DataReaderImpl* r, QN_UINT8 key, const std::function<void(DDS_PublicationBuiltinTopicData&)>& adj = {})
