@@ -38,13 +38,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Threads the process may hold before a fork: the main one, and under
-// ThreadSanitizer the sanitizer's own background thread.
-#if defined(__SANITIZE_THREAD__)
-constexpr int kOwnThreads = 2;
-#else
-constexpr int kOwnThreads = 1;
-#endif
 
 // Tokens between the two processes.
 constexpr char kMatched = 'm', kGo = 'g', kDone = 'd', kQuit = 'q';
@@ -360,7 +353,10 @@ std::vector<Received> exchange(const std::vector<Stream>& streams, double drop)
 {
     std::vector<Received> got(streams.size());
     const QN_UINT32 domain = omktest::kDomainEndToEndProcesses;
-    EXPECT_LE(nettest::taskCount(), kOwnThreads) << "a DDS thread is left from before: the fork would copy a torn state";
+    if (nettest::taskCount() > nettest::kOwnThreads) {
+        ADD_FAILURE() << "a DDS thread is left from before: the fork would copy a torn state";
+        return got;
+    }
     omktest::PeerProcess child;
     fflush(nullptr);  // the child must not inherit and repeat unwritten output
     if (!child.start([&](const omktest::PeerProcess::Channel& ch) { return writeStreams(ch, domain, streams); })) {
@@ -526,7 +522,7 @@ int disposeAndUnregister(const omktest::PeerProcess::Channel& ch, QN_UINT32 doma
 TEST(EndToEndProcesses, DisposeAndUnregisterReachTheReaderAsInstanceStates)
 {
     const QN_UINT32 domain = omktest::kDomainEndToEndProcesses;
-    ASSERT_LE(nettest::taskCount(), kOwnThreads) << "a DDS thread is left from before: the fork would copy a torn state";
+    ASSERT_LE(nettest::taskCount(), nettest::kOwnThreads) << "a DDS thread is left from before: the fork would copy a torn state";
     omktest::PeerProcess child;
     fflush(nullptr);
     ASSERT_TRUE(child.start([&](const omktest::PeerProcess::Channel& ch) { return disposeAndUnregister(ch, domain); }));

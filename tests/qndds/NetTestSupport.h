@@ -117,6 +117,15 @@ inline int taskCount()
     return procEntries("/proc/self/task");
 }
 
+// Threads the process may hold before a fork: the main one, and under
+// ThreadSanitizer the sanitizer's own background thread. More, and a DDS
+// thread is left from before: the fork would copy a torn state.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kOwnThreads = 2;
+#else
+constexpr int kOwnThreads = 1;
+#endif
+
 // A locator of the given kind, dotted IPv4 address and port.
 inline Locator_t locator(QN_UINT32 kind, const char* ip, QN_UINT32 port)
 {

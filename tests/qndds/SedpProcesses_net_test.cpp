@@ -43,14 +43,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using Channel = omktest::PeerProcess::Channel;
 
-// Threads the process may hold before a fork: the main one, and under
-// ThreadSanitizer the sanitizer's own background thread.
-#if defined(__SANITIZE_THREAD__)
-constexpr int kOwnThreads = 2;
-#else
-constexpr int kOwnThreads = 1;
-#endif
-
 const milliseconds kStep(10000);
 constexpr char kMatched = 'm', kGo = 'g', kDone = 'd', kQuit = 'q';
 
@@ -200,7 +192,7 @@ struct Peer {
 void acrossProcesses(QN_UINT32 domain, const std::function<int(Peer&, const Channel&)>& peerSide,
                      const std::function<void(Peer&, const Channel&)>& here, QN_UINT32 leaseMs = 3000)
 {
-    ASSERT_LE(nettest::taskCount(), kOwnThreads) << "a DDS thread is left from before: the fork would copy a torn state";
+    ASSERT_LE(nettest::taskCount(), nettest::kOwnThreads) << "a DDS thread is left from before: the fork would copy a torn state";
     omktest::PeerProcess child;
     fflush(nullptr);  // the child must not inherit and repeat unwritten output
     ASSERT_TRUE(child.start([&](const Channel& c) {
