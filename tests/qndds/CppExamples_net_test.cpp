@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -106,7 +107,7 @@ struct CppExamples : ::testing::Test {
         dir = root + "/out";
         ASSERT_TRUE(std::ifstream(dir + "/QNDDS_QOS_PROFILES.xml").good());
     }
-    void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
+    void TearDown() override { std::filesystem::remove_all(root); }
     std::string root;
     std::string dir;
 };

@@ -12,8 +12,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "ChildProcessSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -63,21 +65,11 @@ bool readUntil(int fd, std::string& text, Clock::time_point deadline, Pred until
     return true;
 }
 
-// Exit status, or -1000 when it had to be killed at the deadline.
-int reap(pid_t pid, Clock::time_point deadline)
+// Exit status, or -1000 when it did not end in time (then killed and reaped).
+int reap(pid_t pid, std::chrono::milliseconds limit)
 {
     int st = 0;
-    while (Clock::now() < deadline) {
-        pid_t r = waitpid(pid, &st, WNOHANG);
-        if (r == pid) {
-            return WIFEXITED(st) ? WEXITSTATUS(st) : -1000;
-        }
-        pollfd none{-1, 0, 0};
-        poll(&none, 0, 10);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &st, 0);
-    return -1000;
+    return childtest::reapWithin(pid, &st, limit) == pid && WIFEXITED(st) ? WEXITSTATUS(st) : -1000;
 }
 
 TEST(CExamples, EachPairExchangesASampleAndTheSubscriberCleansUpAtEndOfInput)
@@ -101,7 +93,8 @@ TEST(CExamples, EachPairExchangesASampleAndTheSubscriberCleansUpAtEndOfInput)
         // The XML kinds read the profile file qnddsgen wrote beside them.
         std::string profile = std::string(EXAMPLE_OUT_DIR) + "/example_" + c.kind + "/QNDDS_QOS_PROFILES.xml";
         if (std::string(c.kind) != "normal") {
-            ASSERT_EQ(std::system(("cp '" + profile + "' '" + dir + "/'").c_str()), 0);
+            std::error_code e;
+            ASSERT_TRUE(std::filesystem::copy_file(profile, dir + "/QNDDS_QOS_PROFILES.xml", e)) << e.message();
         }
         // Close-on-exec everywhere: a child holding the input's write end
         // would keep the subscriber from ever seeing its end.
@@ -124,13 +117,13 @@ TEST(CExamples, EachPairExchangesASampleAndTheSubscriberCleansUpAtEndOfInput)
                                   [&] { return out.find("received data") != std::string::npos; });
         EXPECT_TRUE(received) << out;
         close(input[1]);  // end of input: the subscriber cleans up
-        int subStatus = reap(sub, Clock::now() + std::chrono::seconds(30));
+        int subStatus = reap(sub, std::chrono::seconds(30));
         readUntil(master, out, Clock::now(), [] { return false; });
         close(master);
         kill(pub, SIGKILL);
-        reap(pub, Clock::now() + std::chrono::seconds(10));
+        reap(pub, std::chrono::seconds(10));
         EXPECT_EQ(subStatus, 0) << out;
-        std::system(("rm -rf '" + dir + "'").c_str());
+        std::filesystem::remove_all(dir);
     }
 }
 
