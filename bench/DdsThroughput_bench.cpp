@@ -124,8 +124,11 @@ double udpRound(int s, const sockaddr_in& to, int perDatagram)
     const unsigned long long base = g_shared->udpBytes.load();
     const unsigned long long want = kSamples * kSample;
     const long long t0 = procbench::nowNs();
+    // A full socket buffer is retried; a send that keeps failing (30 s) ends the round.
+    const long long giveUp = t0 + 30000000000LL;
     for (unsigned long long i = 0; i < kSamples; i += (unsigned long long)perDatagram) {
         while (sendto(s, msg.data(), msg.size(), 0, (const sockaddr*)&to, sizeof(to)) < 0) {
+            if (procbench::nowNs() > giveUp) return 0.0;
         }
     }
     unsigned long long seen = base;
@@ -206,6 +209,11 @@ int main()
             for (int round = 0; round < kRounds && rc == 0; ++round) {
                 const double single = udpRound(parentUdp, childAddr, 1);
                 const double u = udpRound(parentUdp, childAddr, kBatch);
+                if (single <= 0.0 || u <= 0.0) {
+                    fprintf(stderr, "plain UDP sends kept failing\n");
+                    rc = 1;
+                    break;
+                }
                 if (ddsRound(w, sample, kWarmUp) < 0) {
                     fprintf(stderr, "warm-up did not finish\n");
                     rc = 1;
