@@ -305,7 +305,14 @@ TEST_F(QNNetTCPListenThreads, SlotsArePinnedAndHandedOnWhenAConnectionEnds)
     QNNetLocator* third = probe.at(2).loc;
     long thirdTid = probe.at(2).tid;
     peer.send1('c');
-    ASSERT_TRUE(waitUntil([&] { return t->m_noCoreLocs.size() == 0; }));
+    // The hand-over takes the waiting locator off the list before it gives
+    // it the slot, both under the thread map's lock.
+    ASSERT_TRUE(waitUntil([&] {
+        QNThreadMutexAcquire(&t->m_recvThreadMapLock);
+        const bool handedOn = t->m_noCoreLocs.size() == 0 && third->m_locThNum >= 0;
+        QNThreadMutexRelease(&t->m_recvThreadMapLock);
+        return handedOn;
+    }));
     EXPECT_EQ(third->m_locThNum, 0);
     EXPECT_EQ(affinityOf(thirdTid), std::set<int>{cpuOfMask(masks[0])});
     EXPECT_EQ(t->m_freeThMask, 3u);
