@@ -151,6 +151,8 @@ struct Node {
         if (factory == nullptr) return false;
         DDS_DomainParticipantQos q;
         DDS_DefaultDomainParticipantQosInitial(&q);
+        // Receive threads wait in epoll: per datagram it costs less in the kernel than select.
+        q.receiver_thread_config.use_select = DDS_BOOLEAN_FALSE;
         dp = factory->create_participant(domain, q, nullptr, DDS::STATUS_MASK_NONE);
         DDS_DomainParticipantQosDestroy(&q);
         if (dp == nullptr) return false;
