@@ -48,6 +48,9 @@ namespace {
 typedef DDS::QNDDSDataWriter<DDS_KeyedString> KSWriter;
 typedef DDS::QNDDSDataReader<DDS_KeyedString, DDS_KeyedStringSeq> KSReader;
 
+const DDS_DomainId_t kDomain = omktest::kDomainCppApplicationPath;
+const DDS_DomainId_t kOther = omktest::kDomainCppApplicationPathOther;
+
 struct AppPath : ::testing::Test {
     DDS::DomainParticipantFactory* f = nullptr;
     DDS::DomainParticipant* dp = nullptr;
@@ -58,7 +61,7 @@ struct AppPath : ::testing::Test {
         f = DDS::DomainParticipantFactory::get_instance();
         ASSERT_NE(nullptr, f);
         EXPECT_EQ(f, DDS::DomainParticipantFactory::get_instance());
-        dp = f->create_participant(157, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+        dp = f->create_participant(kDomain, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
         ASSERT_NE(nullptr, dp);
         topic = dp->create_topic_w_type_support("cppapp", DDS::KeyedStringTypeSupport::get_instance(),
                                                 DDS::TOPIC_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
@@ -77,8 +80,8 @@ struct AppPath : ::testing::Test {
 
 TEST_F(AppPath, CreatesLooksUpAndDeletesEveryWrapper)
 {
-    EXPECT_EQ(dp, f->lookup_participant(157));
-    EXPECT_EQ(157u, dp->get_domain_id());
+    EXPECT_EQ(dp, f->lookup_participant(kDomain));
+    EXPECT_EQ(kDomain, dp->get_domain_id());
     EXPECT_EQ(static_cast<DDS::TopicDescription*>(topic), dp->lookup_topicdescription("cppapp"));
     EXPECT_STREQ("DDS_KeyedString", topic->get_type_name());
     EXPECT_EQ(dp, topic->get_participant());
@@ -167,19 +170,19 @@ TEST_F(AppPath, ContainedEntitiesGoWithTheirWrappers)
 TEST_F(AppPath, FactoryDeleteContainedEntitiesDeletesTheParticipants)
 {
     ASSERT_NE(nullptr, dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0));
-    DDS::DomainParticipant* second = f->create_participant(157, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    DDS::DomainParticipant* second = f->create_participant(kDomain, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, second);
     // One made through the core, carrying an object of another interface: deleted, never dereferenced.
     static int foreignObject = 0;
     DomainParticipantFactoryImpl* core = static_cast<DDS::DomainParticipantFactoryCPlusPlusImpl*>(f)->m_cdpFactory;
     DomainParticipantImpl* bare =
-        DomainParticipantFactoryCreateParticipant(core, 161, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        DomainParticipantFactoryCreateParticipant(core, kOther, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, bare);
     bare->m_base.m_userObject = &foreignObject;
-    EXPECT_EQ(nullptr, f->lookup_participant(161));
+    EXPECT_EQ(nullptr, f->lookup_participant(kOther));
     EXPECT_EQ(DDS_RETCODE_OK, f->delete_contained_entities());
-    EXPECT_EQ(nullptr, f->lookup_participant(157));
-    EXPECT_EQ(nullptr, DomainParticipantFactoryLookupParticipant(core, 161));
+    EXPECT_EQ(nullptr, f->lookup_participant(kDomain));
+    EXPECT_EQ(nullptr, DomainParticipantFactoryLookupParticipant(core, kOther));
     dp = nullptr;
     EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, f->delete_participant(nullptr));
 }
@@ -269,7 +272,7 @@ TEST_F(AppPath, AdaptersHandTheHeldObjectsToTheListenerOfEachLevel)
     EXPECT_EQ(1, subl.onReaders);
     EXPECT_EQ(sub, subl.subscriber);
     DDS::DomainParticipantOnDomainReceivedCallbackImpl(
-        static_cast<DDS::DomainParticipantCPlusPlusImpl*>(dp)->m_cParticipant, 157);
+        static_cast<DDS::DomainParticipantCPlusPlusImpl*>(dp)->m_cParticipant, kDomain);
     EXPECT_EQ(1, pl.domainReceived);
     // Data-arrived never goes to a subscriber or participant listener.
     EXPECT_EQ(nullptr, static_cast<DDS::SubscriberCPlusPlusImpl*>(sub)->m_listener.m_datareaderlistener.on_data_arrived);
@@ -292,7 +295,7 @@ TEST_F(AppPath, AdaptersHandTheHeldObjectsToTheListenerOfEachLevel)
 // the wrappers alone; skipped while the write path or discovery is not linked in.
 TEST_F(AppPath, WriterAndReaderOfTwoParticipantsExchangeAKeyedString)
 {
-    DDS::DomainParticipant* other = f->create_participant(157, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    DDS::DomainParticipant* other = f->create_participant(kDomain, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, other);
     DDS::Subscriber* sub = other->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, sub);
@@ -346,7 +349,7 @@ namespace {
 TEST_F(AppPath, FacadePublishesAndUnpublishesByTopicName)
 {
     char name[] = "cppapp-if";
-    EXPECT_EQ(DDS_RETCODE_OK, DDS::DDSIF::UnPubTopicWTopicName(157, name));  // no writer yet
+    EXPECT_EQ(DDS_RETCODE_OK, DDS::DDSIF::UnPubTopicWTopicName(kDomain, name));  // no writer yet
     DDS::DataWriter* w =
         DDS::DDSIF::PubTopic(dp, name, DDS::BytesTypeSupport::get_instance(), "no-such-qos", nullptr);
     EXPECT_EQ(nullptr, w);  // no fallback to default QoS when the profile holds no such QoS
@@ -358,17 +361,17 @@ TEST_F(AppPath, FacadePublishesAndUnpublishesByTopicName)
     for (int i = 0; i < 2; ++i) {
         ASSERT_NE(nullptr, pub->create_datawriter(t, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0));
     }
-    DDS_ReturnCode_t rc = DDS::DDSIF::BytesWrite(157, name, "abc", 3);
+    DDS_ReturnCode_t rc = DDS::DDSIF::BytesWrite(kDomain, name, "abc", 3);
     EXPECT_EQ(DDS_RETCODE_OK, rc);
     // A writer of another type under the name is refused, not misread.
     DDS_ZeroCopyBytes* z = DDS::DDSIF::ZeroCopyBytesCreate(8);
-    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DDS::DDSIF::ZeroCopyBytesWrite(157, name, z));
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DDS::DDSIF::ZeroCopyBytesWrite(kDomain, name, z));
     DDS::DDSIF::ZeroCopyBytesDestroy(z);
     // Bad samples are refused before anything is looked up or written.
-    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DDS::DDSIF::ZeroCopyBytesWrite(157, name, nullptr));
-    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DDS::DDSIF::BytesWrite(157, name, "abc", -1));
-    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DDS::DDSIF::BytesWrite(157, name, nullptr, 3));
-    EXPECT_EQ(DDS_RETCODE_OK, DDS::DDSIF_SUSTAIN::UnPubTopicWTopicName(157, name));
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DDS::DDSIF::ZeroCopyBytesWrite(kDomain, name, nullptr));
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DDS::DDSIF::BytesWrite(kDomain, name, "abc", -1));
+    EXPECT_EQ(DDS_RETCODE_BAD_PARAMETER, DDS::DDSIF::BytesWrite(kDomain, name, nullptr, 3));
+    EXPECT_EQ(DDS_RETCODE_OK, DDS::DDSIF_SUSTAIN::UnPubTopicWTopicName(kDomain, name));
     EXPECT_EQ(nullptr, pub->lookup_datawriter(name));
     DDS::BytesTypeSupport::finalize_instance();
 }
@@ -453,9 +456,9 @@ TEST_F(AppPath, EdgeCasesOfTheParticipantAndItsFactory)
     // A QoS name the profile does not hold creates nothing.
     DDS::PublisherSeq before;
     ASSERT_EQ(DDS_RETCODE_OK, dp->get_publishers(before));
-    EXPECT_EQ(nullptr, f->create_participant_with_qos_profile(161, "default_lib", "default_profile", "absent",
+    EXPECT_EQ(nullptr, f->create_participant_with_qos_profile(kOther, "default_lib", "default_profile", "absent",
                                                                 nullptr, 0));
-    EXPECT_EQ(nullptr, f->lookup_participant(161));
+    EXPECT_EQ(nullptr, f->lookup_participant(kOther));
     EXPECT_EQ(nullptr, dp->create_publisher_with_qos_profile("default_lib", "default_profile", "absent", nullptr, 0));
     DDS::PublisherSeq after;
     ASSERT_EQ(DDS_RETCODE_OK, dp->get_publishers(after));
@@ -493,7 +496,7 @@ TEST_F(AppPath, EdgeCasesOfTheParticipantAndItsFactory)
 
 TEST_F(AppPath, ConcurrentFirstCallsGetOneAutoCreatedPublisher)
 {
-    DDS::DomainParticipant* fresh = f->create_participant(161, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    DDS::DomainParticipant* fresh = f->create_participant(kOther, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, fresh);
     std::promise<void> go;
     std::shared_future<void> start = go.get_future().share();
@@ -523,7 +526,7 @@ TEST_F(AppPath, ConcurrentFirstCallsGetOneAutoCreatedPublisher)
 void* createWithCancelPending(void*)
 {
     pthread_cancel(pthread_self());
-    DDS::DDSIF_SUSTAIN::CreateDP(161, "d");
+    DDS::DDSIF_SUSTAIN::CreateDP(kOther, "d");
     return nullptr;  // not reached: the pending cancellation acts after the call
 }
 
@@ -535,7 +538,7 @@ TEST_F(AppPath, CancellationRequestedBeforeSustainedCreateActsAfterIt)
     void* result = nullptr;
     ASSERT_EQ(0, pthread_join(t, &result));
     EXPECT_EQ(PTHREAD_CANCELED, result);
-    DDS::DomainParticipant* made = f->lookup_participant(161);
+    DDS::DomainParticipant* made = f->lookup_participant(kOther);
     ASSERT_NE(nullptr, made);
     EXPECT_EQ(DDS_RETCODE_OK, f->delete_participant(made));
     EXPECT_EQ(DDS_RETCODE_OK, f->remove_qos_library("default_lib"));

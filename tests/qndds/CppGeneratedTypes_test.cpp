@@ -81,8 +81,8 @@ TEST_F(CppGeneratedTypes, TypeSupportRegistersAndMakesTypedEndpoints)
 {
     DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
     ASSERT_NE(nullptr, f);
-    DDS::DomainParticipant* dp =
-        f->create_participant(159, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+    DDS::DomainParticipant* dp = f->create_participant(
+        omktest::kDomainCppTypesLocal, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
     ASSERT_NE(nullptr, dp);
     DDS::Publisher* pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
     DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);

@@ -105,7 +105,7 @@ struct CppTypedLoan : ::testing::Test {
 
 TEST_F(CppTypedLoan, TakeLendsCopiesAndReportsNoData)
 {
-    ASSERT_NO_FATAL_FAILURE(start("cpploan", 156));
+    ASSERT_NO_FATAL_FAILURE(start("cpploan", omktest::kDomainCppTypedLoan));
     // A publisher that does not enable what it creates gives a writer not enabled.
     DDS_PublisherQos held;
     DDS_DefaultPublisherQosInitial(&held);

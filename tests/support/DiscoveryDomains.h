@@ -36,6 +36,11 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainCppLentEntityLists = 185,
     // Three in a row: a domain takes some 120 participants of one process.
     kDomainCppManyParticipants = 186,
+    kDomainCppTypedLoan = 170,
+    kDomainCppApplicationPath = 171,
+    // The application path tests' further participants.
+    kDomainCppApplicationPathOther = 172,
+    kDomainCppTypesLocal = 173,
     kDomainForeignAnnouncement = 150,
     kDomainMessageSender = 151,
     kDomainDisposalSender = 152,
