@@ -42,6 +42,10 @@ struct Recorder {
     QN_UINT32 nextOffset = 0;
     bool placement = false;
     DomainParticipantNetRecvThread* rec = nullptr;
+    // Set before the thread starts: its mode as each datagram is delivered.
+    QNNetUDPRecvThread* modeOf = nullptr;
+    std::atomic<bool> readWhilePolling{false};
+    std::atomic<QN_UINT32> retriesWhilePolling{0};
 
     static QN_INT32 callback(QNNetLocator* loc, QN_UINT32, bool, QNNetBuf* bufs, QN_UINT32 count, QN_UINT32 size,
                              QNNetSocksAddr* src, void* param)
@@ -62,6 +66,10 @@ struct Recorder {
         msg.loc = loc;
         if (r->placement && r->rec != nullptr) {
             r->rec->m_receiver.m_recvBufState.m_nextOffset = r->nextOffset;
+        }
+        if (r->modeOf != nullptr && r->modeOf->m_pollingMode.load()) {
+            r->retriesWhilePolling = r->modeOf->m_maxNoDataRetry;
+            r->readWhilePolling = true;
         }
         std::lock_guard<std::mutex> l(r->m);
         r->msgs.push_back(msg);
@@ -275,18 +283,27 @@ TEST_F(QNNetRecvThreads, HeavyTrafficSwitchesToPollingAndBack)
     QNNetLocator* rx = boundUdp();
     uint16_t port = ntohs((uint16_t)rx->addr.port);
     auto* t = new QNNetUDPRecvThread(QNNET_RECVTHREAD_MULTI_LOCS, true, Recorder::callback, nullptr, &record);
+    rec.modeOf = t;
     ASSERT_EQ(t->addLocator(rx), 0);
     ASSERT_TRUE(t->start(false, 0xFFFFFFFFu));
     EXPECT_FALSE(t->m_pollingMode);
     sendDatagrams(port, 40, 100, false);
     ASSERT_TRUE(rec.waitCount(40));
-    ASSERT_TRUE(waitUntil([&] { return t->m_pollingMode.load(); }));
-    EXPECT_EQ(t->m_maxNoDataRetry, 1u);
+    // Idle polling ends within some 20000 empty reads, which a loaded machine
+    // can let pass unseen: a datagram read while polling shows the switch.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (!rec.readWhilePolling) sendDatagrams(port, 1, 100, false);
+            return rec.readWhilePolling.load();
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(1)));
+    EXPECT_EQ(rec.retriesWhilePolling.load(), 1u);
     // Idle polling cycles with (almost) no receives go back to waiting.
-    sendDatagrams(port, 1, 100, false);
     ASSERT_TRUE(waitUntil([&] { return !t->m_pollingMode.load(); }, std::chrono::seconds(20)));
+    t->stopRecvThread();
+    t->join(0);
     EXPECT_EQ(t->m_maxNoDataRetry, 1u);  // one empty read ends a waiting turn too
-    stopAndDelete(t);
+    delete t;
     QNNetDeleteLocator(rx);
     g_qnddsSysConfig = saved;
 }
