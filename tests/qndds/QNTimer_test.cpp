@@ -75,6 +75,7 @@ struct BlockingEvent {
     bool entered = false;
     bool released = false;
     bool blockDeleting = false;
+    QN_UINT64 periodAfter = 0;  // a NORMAL call sets this period once released, unless 0
     std::atomic<int> normal{0};
     std::atomic<int> deleting{0};
 
@@ -96,6 +97,9 @@ struct BlockingEvent {
         b->entered = true;
         b->cv.notify_all();
         b->cv.wait_for(g, std::chrono::seconds(5), [b] { return b->released; });
+        if (type == NORMAL && b->periodAfter != 0) {
+            ev->duration = b->periodAfter;
+        }
         return 0;
     }
     bool waitEntered()
@@ -361,6 +365,23 @@ TEST(QNTimer, RemovalDuringRunningCallbackGivesOneDeleting)
     ASSERT_TRUE(omktest::waitUntil([&] { return idsInUse(t) == 0; }));
     waitRounds(t, 5);
     EXPECT_EQ(s.deleting, 1);
+    EXPECT_EQ(s.normal, 1);
+}
+
+// The call that was running sets a period of a minute: the removal still
+// comes at once, not a minute later.
+TEST(QNTimer, RemovalDuringACallbackThatSetsALongPeriodStillDeletesAtOnce)
+{
+    BlockingEvent s;
+    s.periodAfter = 60000;
+    QNTimer t;
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, BlockingEvent::callback, 0, &s);
+    ASSERT_NE(ev, nullptr);
+    ASSERT_TRUE(s.waitEntered());
+    EXPECT_EQ(t.removeEvent(ev, false), 0);
+    s.release();
+    ASSERT_TRUE(omktest::waitUntil([&] { return s.deleting == 1; }));
     EXPECT_EQ(s.normal, 1);
 }
 

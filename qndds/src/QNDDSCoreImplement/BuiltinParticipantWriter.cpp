@@ -173,7 +173,7 @@ static QN_INT32 sendOnce(BuiltinParticipantWriter* w, bool isReply, const Locato
     QN_UINT32 marks[64];
     QN_UINT32* copy = NULL;
     lockWriter(w);
-    if (event && (event->delFlag || w->m_destroying)) {
+    if (event && (QNTimerEventRemoved(event) || w->m_destroying)) {
         unlockWriter(w);
         return 0;
     }

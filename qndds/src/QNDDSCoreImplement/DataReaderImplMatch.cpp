@@ -427,7 +427,7 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnLivelinessReceived(DataReaderImpl
 
 int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 {
-    if (type == DELETING || event == NULL || event->delFlag || event->param == NULL) {
+    if (type == DELETING || event == NULL || QNTimerEventRemoved(event) || event->param == NULL) {
         return 0;
     }
     DataReaderImpl* dr = (DataReaderImpl*)event->param;
@@ -438,7 +438,7 @@ int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUser
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
     WriterSampleMap* map = dr->m_recvQueue.m_writerSampleList;
-    if (!event->delFlag && map != NULL) {
+    if (!QNTimerEventRemoved(event) && map != NULL) {
         for (WriterSampleMap::iterator it = map->begin(); it != map->end(); ++it) {
             WriterSampleList* w = it->second;
             const bool live = QNSedpAssertWriterLiveliness(dp->m_sedp, &w->m_writerId) != 0;

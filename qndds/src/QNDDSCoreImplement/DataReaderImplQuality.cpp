@@ -155,12 +155,12 @@ int DataReaderImplQualityEvalEventCheck(QNTIMER_TRIG_TYPE type, QNTimerUserEvent
         return 0;
     }
     QNThreadMutexAcquire(&dp->m_dpRscLock);
-    if (event->delFlag) {
+    if (QNTimerEventRemoved(event)) {
         QNThreadMutexRelease(&dp->m_dpRscLock);
         return 0;
     }
     QNThreadMutexAcquire(&sub->m_subRscLock);
-    if (event->delFlag) {
+    if (QNTimerEventRemoved(event)) {
         QNThreadMutexRelease(&sub->m_subRscLock);
         QNThreadMutexRelease(&dp->m_dpRscLock);
         return 0;

@@ -582,10 +582,10 @@ int DataReaderImplSendAckNackPeriod(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* ev
         return 0;
     }
     QNThreadMutexAcquire(&dp->m_dpRscLock);
-    if (!event->delFlag) {
+    if (!QNTimerEventRemoved(event)) {
         QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
         WriterSampleMap* map = dr->m_recvQueue.m_writerSampleList;
-        if (!event->delFlag && map != NULL) {
+        if (!QNTimerEventRemoved(event) && map != NULL) {
             const bool publications =
                 memcmp(&dr->m_guid.m_entityId, &ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER, sizeof(EntityId_t)) == 0;
             for (WriterSampleMap::iterator it = map->begin(); it != map->end(); ++it) {

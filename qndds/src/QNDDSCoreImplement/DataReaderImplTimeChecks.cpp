@@ -98,7 +98,7 @@ void releaseInstanceSamples(DataReaderImpl* dr, SubscriptionInstance* inst)
 
 int DataReaderImplReaderLifeCycleEventCheck(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 {
-    if (type == DELETING || event == NULL || event->delFlag) {
+    if (type == DELETING || event == NULL || QNTimerEventRemoved(event)) {
         return 0;
     }
     DataReaderImpl* dr = (DataReaderImpl*)event->param;

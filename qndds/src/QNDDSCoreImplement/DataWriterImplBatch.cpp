@@ -362,7 +362,7 @@ int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
     // waited for the lock is already freed, so only the event is looked at.
     QNThreadMutex* lock = dw->pubRscLock;
     QNThreadMutexAcquire(lock);
-    if (!event->delFlag) {
+    if (!QNTimerEventRemoved(event)) {
         DataWriterBatchFlushImpl(dw, NULL);
     }
     QNThreadMutexRelease(lock);

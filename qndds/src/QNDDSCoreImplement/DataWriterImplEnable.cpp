@@ -559,7 +559,7 @@ QN_INT32 DataWriterImplCleanup(DataWriterImpl* dw)
 int DataWriterInfoDeleteDataWriter(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 {
     // A removed event's writer may be gone already: nothing of it is read.
-    if (type == DELETING || (event != NULL && __atomic_load_n(&event->delFlag, __ATOMIC_ACQUIRE))) {
+    if (type == DELETING || (event != NULL && QNTimerEventRemoved(event))) {
         return 0;
     }
     DataWriterImpl* dw = event != NULL ? (DataWriterImpl*)event->param : NULL;
@@ -569,7 +569,7 @@ int DataWriterInfoDeleteDataWriter(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* eve
     QNThreadMutex* lock = dw->pubRscLock;
     QNTimer* timer = dw->generalTimer;
     QNThreadMutexAcquire(lock);
-    if (event->delFlag || !PendingRemove(dw)) {
+    if (QNTimerEventRemoved(event) || !PendingRemove(dw)) {
         QNThreadMutexRelease(lock);
         return 0;
     }

@@ -458,7 +458,7 @@ int DataWriterInfoHeartbeat(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
     QNThreadMutexAcquire(dw->pubRscLock);
     int result = 0;
     RemoteReaderList* rl = dw->remoteReaders;
-    if (event->delFlag) {
+    if (QNTimerEventRemoved(event)) {
         // being removed: nothing to do
     } else if (dw->entity.m_enabled != ENABLED || dw->sampleManager == NULL) {
         result = 1;

@@ -570,7 +570,7 @@ int DataWriterTcpReconnEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
     }
     // The swap happens under the publisher's lock, so no send uses a half-replaced locator.
     QNThreadMutexAcquire(&pub->pubRscLock);
-    if (event->delFlag) {
+    if (QNTimerEventRemoved(event)) {
         QNThreadMutexRelease(&pub->pubRscLock);
         return 0;
     }

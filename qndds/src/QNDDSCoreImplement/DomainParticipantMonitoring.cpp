@@ -138,7 +138,7 @@ int DomainParticipantImplSendStatisticsInfo(QNTIMER_TRIG_TYPE type, QNTimerUserE
     DDSMsgStatisticsInfoInitializeEx(&sample, NULL, DDS_BOOLEAN_TRUE);
     int result = 0;
     QNThreadMutexAcquire(&dp->m_dpRscLock);
-    if (!event->delFlag) {
+    if (!QNTimerEventRemoved(event)) {
         bool ok = true;
         for (PublisherImplSet::iterator p = dp->m_publishers->begin(); ok && p != dp->m_publishers->end(); ++p) {
             DataWriterMap& writers = (*p)->dataWriterList;

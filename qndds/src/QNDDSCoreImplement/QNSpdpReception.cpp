@@ -551,7 +551,7 @@ int QNSpdpExpireTimeCallback(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
     QNSpdp* spdp = info->m_owner;
     DomainParticipantImpl* dp = spdp->m_relatedDp;
     QNThreadMutexAcquire(&dp->m_dpRscLock);
-    if (event->delFlag) {
+    if (QNTimerEventRemoved(event)) {
         QNThreadMutexRelease(&dp->m_dpRscLock);
         return 0;
     }

@@ -207,7 +207,11 @@ int QNTimer::removeEvent(QNTimerUserEvent* userEvent, bool syncDeletion)
     ev->delFlag = true;
     // Some callbacks look at it before they can take their entity's lock.
     __atomic_store_n(&ev->userEvent.delFlag, true, __ATOMIC_RELEASE);
-    ev->userEvent.duration = 0;
+    // A running callback may be setting its next period: the timer thread
+    // makes an event removed meanwhile due at once when the call returns.
+    if (!ev->triggeringFlag) {
+        ev->userEvent.duration = 0;
+    }
     // On the timer thread itself the running callback is the caller: waiting would never end.
     const bool onTimerThread = t_runningTimer == this;
     if (syncDeletion && !onTimerThread && ev->triggeringFlag) {
@@ -415,6 +419,9 @@ void QNTimer::run()
                     ev->callback(NORMAL, &ev->userEvent);
                     QNThreadMutexAcquire(&m_lock);
                     ev->triggeringFlag = false;
+                    if (ev->delFlag) {
+                        ev->userEvent.duration = 0;
+                    }
                     if (ev->trigCounter >= ev->totalTrigNum) {
                         ev->activeFlag = false;
                     }

@@ -32,6 +32,12 @@ typedef struct QNTimerUserEvent {
 
 typedef int (*QNTimerCallback)(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* userEvent);
 
+/* Whether the event was removed: set by a removal on another thread while a callback may run. */
+inline bool QNTimerEventRemoved(const QNTimerUserEvent* userEvent)
+{
+    return __atomic_load_n(&userEvent->delFlag, __ATOMIC_ACQUIRE);
+}
+
 class QNTimer;
 
 /* Begins with the user event: both share one address. */

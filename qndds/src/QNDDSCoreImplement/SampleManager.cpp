@@ -1348,7 +1348,7 @@ QN_INT32 SampleManager::removeNotaliveInstance(QNTIMER_TRIG_TYPE trigType, QNTim
     }
     QNThreadMutexAcquire(dw->pubRscLock);
     SampleManager* self = dw->sampleManager;
-    if (event->delFlag || self == NULL) {
+    if (QNTimerEventRemoved(event) || self == NULL) {
         QNThreadMutexRelease(dw->pubRscLock);
         return 0;
     }
