@@ -291,7 +291,8 @@ TEST_F(CppGeneratedTypes, PluginSlotsReachTheSampleFunctions)
 }
 
 // Writes samples of id until one arrives at r, then checks it field by field;
-// a sequence with room is filled by copies, an empty one by a loan.
+// a sequence with room is filled by copies, an empty one by a loan. Samples
+// of an earlier call, written while it waited, are taken and passed over.
 template <class T, class TSeq, class W, class R>
 void exchange(W* w, R* r, DDS_Long id, TSeq& data, DDS_Boolean (*init)(T*), void (*fini)(T*))
 {
@@ -307,8 +308,11 @@ void exchange(W* w, R* r, DDS_Long id, TSeq& data, DDS_Boolean (*init)(T*), void
     const bool arrived = omktest::waitUntil(
         [&] {
             took = r->take(data, infos, 1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE);
-            if (took == DDS_RETCODE_OK) {
+            if (took == DDS_RETCODE_OK && data.length() == 1 && data[0].id == id) {
                 return true;
+            }
+            if (took == DDS_RETCODE_OK) {
+                EXPECT_EQ(DDS_RETCODE_OK, r->return_loan(data, infos));
             }
             EXPECT_EQ(DDS_RETCODE_OK, w->write(s, DDS::HANDLE_NIL_NATIVE));
             return false;
