@@ -383,6 +383,31 @@ TEST(QNThreadMutex, GuardsACounterAcrossEightThreads)
     QNThreadMutexDestroy(&m);
 }
 
+// A waiter spins a little, then sleeps: a hold far longer than the spin
+// still hands the lock over, and only once it is released.
+TEST(QNThreadMutex, AWaiterOutlastingItsSpinGetsTheLockWhenReleased)
+{
+    QNThreadMutex m;
+    ASSERT_EQ(QNThreadMutexInit(&m), 0);
+    ASSERT_EQ(QNThreadMutexAcquire(&m), 0);
+    std::atomic<bool> released{false};
+    std::atomic<bool> waiting{false};
+    bool sawRelease = false;
+    std::thread waiter([&] {
+        waiting = true;
+        QNThreadMutexAcquire(&m);
+        sawRelease = released.load();
+        QNThreadMutexRelease(&m);
+    });
+    while (!waiting.load()) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the hold, far beyond the spin
+    released = true;
+    EXPECT_EQ(QNThreadMutexRelease(&m), 0);
+    waiter.join();
+    EXPECT_TRUE(sawRelease);
+    QNThreadMutexDestroy(&m);
+}
+
 TEST(QNSemaphore, EmptyTimedTakeTimesOutInEveryFlavour)
 {
     std::string name = "/qndds_sem_empty_" + std::to_string(getpid());

@@ -5,6 +5,7 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 #include <errno.h>
+#include <sched.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
@@ -54,8 +55,60 @@ void QNThreadMutexDestroy(QNThreadMutex* mutex)
     pthread_mutex_destroy(&mutex->m_lock);
 }
 
+namespace {
+
+// A taken lock is mostly held for a short section, while a waiter that
+// sleeps pays a wake-up that on a virtual machine with sleeping idle CPUs
+// costs tens of microseconds: a contended acquire spins this long first,
+// unless the process may run on one CPU only, where the holder cannot run
+// while the waiter spins.
+const long long kSpinNs = 40000;
+
+bool spinning()
+{
+    static const bool on = [] {
+        cpu_set_t set;
+        return sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 1;
+    }();
+    return on;
+}
+
+long long monotonicNs()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    __asm__ __volatile__("yield");
+#endif
+}
+
+}  // namespace
+
 int QNThreadMutexAcquire(QNThreadMutex* mutex)
 {
+    if (pthread_mutex_trylock(&mutex->m_lock) == 0) {
+        return 0;
+    }
+    if (!spinning()) {
+        pthread_mutex_lock(&mutex->m_lock);
+        return 0;
+    }
+    const long long until = monotonicNs() + kSpinNs;
+    do {
+        for (int i = 0; i < 16; ++i) {
+            cpuRelax();
+        }
+        if (pthread_mutex_trylock(&mutex->m_lock) == 0) {
+            return 0;
+        }
+    } while (monotonicNs() < until);
     pthread_mutex_lock(&mutex->m_lock);
     return 0;
 }
