@@ -455,12 +455,17 @@ int DataWriterInfoHeartbeat(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
         return 0;
     }
     DataWriterImpl* dw = (DataWriterImpl*)event->param;
-    QNThreadMutexAcquire(dw->pubRscLock);
+    // Once removed, the writer may be freed by the time the lock is had:
+    // nothing of it is read before the removal is looked at.
+    QNThreadMutex* lock = dw->pubRscLock;
+    QNThreadMutexAcquire(lock);
+    if (QNTimerEventRemoved(event)) {
+        QNThreadMutexRelease(lock);
+        return 0;
+    }
     int result = 0;
     RemoteReaderList* rl = dw->remoteReaders;
-    if (QNTimerEventRemoved(event)) {
-        // being removed: nothing to do
-    } else if (dw->entity.m_enabled != ENABLED || dw->sampleManager == NULL) {
+    if (dw->entity.m_enabled != ENABLED || dw->sampleManager == NULL) {
         result = 1;
     } else if (rl != NULL && rl->ackedSeqNums.size() != 0) {
         QNSequenceNumber m;
@@ -479,7 +484,7 @@ int DataWriterInfoHeartbeat(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
             }
         }
     }
-    QNThreadMutexRelease(dw->pubRscLock);
+    QNThreadMutexRelease(lock);
     return result;
 }
 

@@ -1346,10 +1346,17 @@ QN_INT32 SampleManager::removeNotaliveInstance(QNTIMER_TRIG_TYPE trigType, QNTim
     if (dw == NULL) {
         return -1;
     }
-    QNThreadMutexAcquire(dw->pubRscLock);
+    // Once removed, the writer may be freed by the time the lock is had:
+    // nothing of it is read before the removal is looked at.
+    QNThreadMutex* lock = dw->pubRscLock;
+    QNThreadMutexAcquire(lock);
+    if (QNTimerEventRemoved(event)) {
+        QNThreadMutexRelease(lock);
+        return 0;
+    }
     SampleManager* self = dw->sampleManager;
-    if (QNTimerEventRemoved(event) || self == NULL) {
-        QNThreadMutexRelease(dw->pubRscLock);
+    if (self == NULL) {
+        QNThreadMutexRelease(lock);
         return 0;
     }
     DeletingInstanceList done;
