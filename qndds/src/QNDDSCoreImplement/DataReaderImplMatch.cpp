@@ -436,6 +436,11 @@ int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUser
         return 0;
     }
     QNThreadMutexAcquire(&dp->m_dpRscLock);
+    // Once removed, the reader may be freed by the time the lock is had.
+    if (QNTimerEventRemoved(event)) {
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        return 0;
+    }
     QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
     WriterSampleMap* map = dr->m_recvQueue.m_writerSampleList;
     if (!QNTimerEventRemoved(event) && map != NULL) {
