@@ -704,6 +704,8 @@ TEST(SedpProcesses, ALateTransientLocalReaderGetsTheKeptHistory)
                 });
                 if (w == nullptr) return 1;
                 if (!waitUntil([&] { return publicationMatched(w).current_count == early; })) return 2;
+                // The early reader must know the writer too, or it drops what the history no longer keeps.
+                if (early != 0 && !c.expect('r', kStep)) return 9;
                 DDS_KeyedString s;
                 std::string value;
                 for (long i = 0; i < kHistoryWritten; ++i) {
@@ -722,6 +724,10 @@ TEST(SedpProcesses, ALateTransientLocalReaderGetsTheKeptHistory)
                 TopicImpl* t = p.topic("sedp-history");
                 DataReaderImpl* first = lj.earlyReader ? p.reader(t, readerQos(DDS_VOLATILE_DURABILITY_QOS)) : nullptr;
                 ASSERT_EQ(lj.earlyReader, first != nullptr);
+                if (first != nullptr) {
+                    ASSERT_TRUE(waitUntil([&] { return subscriptionMatched(first).current_count == 1; }));
+                    ASSERT_TRUE(c.send('r'));
+                }
                 ASSERT_TRUE(c.expect('w', kStep)) << "the writer did not write";
                 DataReaderImpl* late = p.reader(t, readerQos(DDS_TRANSIENT_LOCAL_DURABILITY_QOS));
                 DataReaderImpl* volatileOne = p.reader(t, readerQos(DDS_VOLATILE_DURABILITY_QOS));
