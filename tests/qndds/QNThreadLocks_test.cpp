@@ -391,15 +391,12 @@ TEST(QNThreadMutex, AWaiterOutlastingItsSpinGetsTheLockWhenReleased)
     ASSERT_EQ(QNThreadMutexInit(&m), 0);
     ASSERT_EQ(QNThreadMutexAcquire(&m), 0);
     std::atomic<bool> released{false};
-    std::atomic<bool> waiting{false};
     bool sawRelease = false;
     std::thread waiter([&] {
-        waiting = true;
         QNThreadMutexAcquire(&m);
         sawRelease = released.load();
         QNThreadMutexRelease(&m);
     });
-    while (!waiting.load()) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the hold, far beyond the spin
     released = true;
     EXPECT_EQ(QNThreadMutexRelease(&m), 0);

@@ -351,38 +351,27 @@ TEST(QNTimer, ResetDurationPostponesNextCall)
     EXPECT_EQ(t.removeEvent(ev, true), 0);
 }
 
+// Also when the call that was running sets a period of a minute: the
+// removal still comes at once, not a minute later.
 TEST(QNTimer, RemovalDuringRunningCallbackGivesOneDeleting)
 {
-    BlockingEvent s;  // outlives the timer, whose last call may still use it
-    QNTimer t;
-    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
-    QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, BlockingEvent::callback, 0, &s);
-    ASSERT_NE(ev, nullptr);
-    ASSERT_TRUE(s.waitEntered());
-    EXPECT_EQ(t.removeEvent(ev, false), 0);
-    s.release();
-    ASSERT_TRUE(omktest::waitUntil([&] { return s.deleting == 1; }));
-    ASSERT_TRUE(omktest::waitUntil([&] { return idsInUse(t) == 0; }));
-    waitRounds(t, 5);
-    EXPECT_EQ(s.deleting, 1);
-    EXPECT_EQ(s.normal, 1);
-}
-
-// The call that was running sets a period of a minute: the removal still
-// comes at once, not a minute later.
-TEST(QNTimer, RemovalDuringACallbackThatSetsALongPeriodStillDeletesAtOnce)
-{
-    BlockingEvent s;
-    s.periodAfter = 60000;
-    QNTimer t;
-    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
-    QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, BlockingEvent::callback, 0, &s);
-    ASSERT_NE(ev, nullptr);
-    ASSERT_TRUE(s.waitEntered());
-    EXPECT_EQ(t.removeEvent(ev, false), 0);
-    s.release();
-    ASSERT_TRUE(omktest::waitUntil([&] { return s.deleting == 1; }));
-    EXPECT_EQ(s.normal, 1);
+    for (QN_UINT64 periodAfter : {QN_UINT64(0), QN_UINT64(60000)}) {
+        SCOPED_TRACE(periodAfter);
+        BlockingEvent s;  // outlives the timer, whose last call may still use it
+        s.periodAfter = periodAfter;
+        QNTimer t;
+        ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+        QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, BlockingEvent::callback, 0, &s);
+        ASSERT_NE(ev, nullptr);
+        ASSERT_TRUE(s.waitEntered());
+        EXPECT_EQ(t.removeEvent(ev, false), 0);
+        s.release();
+        ASSERT_TRUE(omktest::waitUntil([&] { return s.deleting == 1; }));
+        ASSERT_TRUE(omktest::waitUntil([&] { return idsInUse(t) == 0; }));
+        waitRounds(t, 5);
+        EXPECT_EQ(s.deleting, 1);
+        EXPECT_EQ(s.normal, 1);
+    }
 }
 
 TEST(QNTimer, SyncRemovalDuringRunningCallbackOutlivesNoEvent)

@@ -1350,11 +1350,7 @@ QN_INT32 SampleManager::removeNotaliveInstance(QNTIMER_TRIG_TYPE trigType, QNTim
     // nothing of it is read before the removal is looked at.
     QNThreadMutex* lock = dw->pubRscLock;
     QNThreadMutexAcquire(lock);
-    if (QNTimerEventRemoved(event)) {
-        QNThreadMutexRelease(lock);
-        return 0;
-    }
-    SampleManager* self = dw->sampleManager;
+    SampleManager* self = QNTimerEventRemoved(event) ? NULL : dw->sampleManager;
     if (self == NULL) {
         QNThreadMutexRelease(lock);
         return 0;
