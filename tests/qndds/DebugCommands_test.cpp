@@ -130,6 +130,7 @@ TEST(DebugCommands, CommandFileLinesAndTheirResponses)
         {"debug_cmd 1 200 100\n", "QNLogDebugMaskDisableRange 200 100 failed(-1).", nullptr},
         {"debug_cmd 7\n", "ignore unknown cmd kind(7).", nullptr},
         {"debug_cmd 12 x\n", "ignore unknown cmd kind(12).", nullptr},
+        {"debug_cmd 99999999999\n", "ignore unknown cmd kind(4294967295).", nullptr},
         {"hello\n", "ignore line(hello\n)", nullptr},
         {"hello\ndebug_cmd 1 5 4\n", "QNLogDebugMaskDisableRange 5 4 failed(-1).", nullptr},
         {"debug_cmd 1 5 4\nhello\n", "ignore line(hello\n)", nullptr},

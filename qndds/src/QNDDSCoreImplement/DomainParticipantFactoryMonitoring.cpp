@@ -219,6 +219,14 @@ static QNLogDisplayStyle styleOf(unsigned n)
     }
 }
 
+static void ignoreUnknownKind(QNDDSInteractiveResponse* response, unsigned kind)
+{
+    char text[sizeof(response->response)];
+    snprintf(text, sizeof(text), "ignore unknown cmd kind(%u).", kind);
+    DPF_MON_LOG(QNLOG_WARNING, "%s", text);
+    setResponse(response, 0, text);
+}
+
 int QNDDSProcessInteractiveCmdRequest(const QNDDSInteractiveCMD* cmd, QNDDSInteractiveResponse* response)
 {
     if (cmd == NULL) {
@@ -234,7 +242,10 @@ int QNDDSProcessInteractiveCmdRequest(const QNDDSInteractiveCMD* cmd, QNDDSInter
     char param[sizeof(cmd->cmdParameter)];
     memcpy(param, cmd->cmdParameter, sizeof(param));
     param[sizeof(param) - 1] = '\0';
-    const unsigned kind = (unsigned)cmd->cmdKind;
+    // Read as a number: a kind outside the enumeration is no value of its type.
+    static_assert(sizeof(cmd->cmdKind) == sizeof(QN_UINT32), "the kind is a 32-bit field");
+    QN_UINT32 kind = 0;
+    memcpy(&kind, &cmd->cmdKind, sizeof(kind));
     if (QNLogVerifyDebugCondition(250, "QNDDS_INTERACTIVECMD_TOPIC", NULL)) {
         QNLogAquireLock();
         QNLogToConsole(QNLOG_ADMIN_INFO, NULL, "QNDDS_INTERACTIVECMD_TOPIC", 250,
@@ -305,9 +316,7 @@ int QNDDSProcessInteractiveCmdRequest(const QNDDSInteractiveCMD* cmd, QNDDSInter
         break;
     }
     default:
-        snprintf(text, sizeof(text), "ignore unknown cmd kind(%u).", kind);
-        DPF_MON_LOG(QNLOG_WARNING, "%s", text);
-        setResponse(response, 0, text);
+        ignoreUnknownKind(response, kind);
         return 0;
     }
     if (r < 0) {
@@ -335,7 +344,11 @@ static void processLine(const char* line, QNDDSInteractiveResponse* response)
     cmd.cmdId = response->cmdId;
     char* end = NULL;
     unsigned long kind = strtoul(line + 10, &end, 10);
-    cmd.cmdKind = (QNDDSInteractiveCmdKind)(kind > 0xFFFFFFFFul ? 0xFFFFFFFFu : (unsigned)kind);
+    if (kind > (unsigned long)QNDDS_SET_LOG_STYLE) {
+        ignoreUnknownKind(response, kind > 0xFFFFFFFFul ? 0xFFFFFFFFu : (unsigned)kind);
+        return;
+    }
+    cmd.cmdKind = (QNDDSInteractiveCmdKind)kind;
     const char* p = end;
     while (isBlank(*p)) {
         ++p;
