@@ -284,7 +284,8 @@ TEST(CppProcesses, KeyedStringsStatusesBubblingAndWaitSetAcrossTwoProcesses)
     };
 
     ASSERT_TRUE(c.expect('M', kStep)) << "the writers did not match";
-    EXPECT_EQ(1, subscriptionCount(r1));
+    // The writer's side matched first: the reader learns of the writer from its own discovery.
+    EXPECT_TRUE(waitUntil([&] { return subscriptionCount(r1) == 1; }));
     EXPECT_TRUE(waitUntil([&] { return rl.next.load() >= kSamples; })) << rl.next.load();
     EXPECT_EQ(kSamples, rl.next.load());
     EXPECT_FALSE(rl.outOfOrder.load());
