@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fclose(in);
     // A mask command must not turn the console on for the inputs that follow.
     QNLogSetMask(0, 0, 0);
+    fuzzsupport::emptyDdsLogFile();
     if (strnlen(response, sizeof(response)) == sizeof(response)) {
         __builtin_trap();
     }

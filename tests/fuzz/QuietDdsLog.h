@@ -3,6 +3,8 @@
 // console and out of the working folder so that a run measures the decoders.
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "QNLog.h"
 
 namespace fuzzsupport {
@@ -22,6 +24,15 @@ inline bool quietDdsLog() {
         return true;
     }();
     return done;
+}
+
+// A harness whose commands turn the log file on empties it after each input:
+// millions of inputs would otherwise fill the disk.
+inline void emptyDdsLogFile()
+{
+    if (truncate(P_tmpdir "/qndds-fuzz.ddslog", 0) != 0) {
+        // Not there yet: nothing was written.
+    }
 }
 
 }  // namespace fuzzsupport
