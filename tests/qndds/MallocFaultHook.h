@@ -28,28 +28,26 @@ inline State& state()
     return s;
 }
 
-// Starts counting from zero; the failAt-th allocation from now fails.
-inline void arm(long failAt)
+// Arms in one step: armed with no size yet set would count, and fail, any
+// thread's allocation.
+inline void armWith(long failAt, unsigned size)
 {
     State& s = state();
     std::lock_guard<std::mutex> g(s.lock);
     s.armed = true;
     s.failAt = failAt;
     s.calls = 0;
-    s.size = 0;
+    s.size = size;
+    s.thread = std::this_thread::get_id();
     s.live.clear();
 }
 
+// Starts counting from zero; the failAt-th allocation from now fails.
+inline void arm(long failAt) { armWith(failAt, 0); }
+
 // As arm, counting only this thread's allocations of `size` bytes: the
 // failAt-th of them fails, whatever the library's other threads allocate.
-inline void armSize(unsigned size, long failAt = 1)
-{
-    arm(failAt);
-    State& s = state();
-    std::lock_guard<std::mutex> g(s.lock);
-    s.size = size;
-    s.thread = std::this_thread::get_id();
-}
+inline void armSize(unsigned size, long failAt = 1) { armWith(failAt, size); }
 
 inline void disarm()
 {
