@@ -1,8 +1,11 @@
 #pragma once
 // The participant factory of a test: built quietly in the test's own folder
 // (the logger writes its file there).
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "DomainParticipantFactoryImpl.h"
@@ -13,6 +16,18 @@ namespace omktest {
 inline DomainParticipantFactoryImpl* StartQuietFactory(const std::string& tag)
 {
     static std::string dir = makeTempDir(tag);
+    // The folder goes when the process that made it ends with every test
+    // passed; a failed run keeps its log.
+    static const pid_t owner = getpid();
+    static const bool cleanup = [] {
+        return std::atexit([] {
+            if (getpid() == owner && ::testing::UnitTest::GetInstance()->Passed()) {
+                std::error_code ec;
+                std::filesystem::remove_all(dir, ec);
+            }
+        }) == 0;
+    }();
+    (void)cleanup;
     if (chdir(dir.c_str()) != 0) {
         return nullptr;
     }
