@@ -76,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             DataReaderImplOnDataBatchReceived(r, &rs.writer, &b, &block, &rcv);
         }
         DataBatchReleaseSampleInfos(&b, &pool);
+        ParameterListClearList(&b.batchInlineQos);
     } else {
         Data d;
         memset((void*)&d, 0, sizeof(d));
