@@ -201,12 +201,13 @@ int main(int argc, char** argv)
             CHECK(PrimitivesDataReader_return_loan((PrimitivesDataReader*)remote, &data, &infos) == DDS_RETCODE_OK);
             CHECK(PrimitivesSeq_has_ownership(&data) && PrimitivesSeq_get_length(&data) == 0);
         }
-        CHECK(atomic_load(&g_available) >= 1);
-        /* the peer's notification may follow the take that saw the sample */
+        /* both notifications may follow the take that saw the sample: the
+           local reader's comes from its receive thread too */
         deadline = nowSeconds() + 5.0;
-        while (atomic_load(&g_peerAvailable) < 1 && nowSeconds() < deadline) {
+        while ((atomic_load(&g_available) < 1 || atomic_load(&g_peerAvailable) < 1) && nowSeconds() < deadline) {
             QNSleep(10);
         }
+        CHECK(atomic_load(&g_available) >= 1);
         CHECK(atomic_load(&g_peerAvailable) >= 1);
         CHECK(peer != NULL && DDS_DomainParticipant_delete_contained_entities(peer) == DDS_RETCODE_OK);
         CHECK(DDS_DomainParticipantFactory_delete_participant(factory, peer) == DDS_RETCODE_OK);
