@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "QNLog.h"
+#include "QNSleep.h"
 
 int QNInitializeRecusiveLock(QNThreadMutex* mutex)
 {
@@ -62,7 +63,7 @@ namespace {
 // costs tens of microseconds: a contended acquire spins this long first,
 // unless the process may run on one CPU only, where the holder cannot run
 // while the waiter spins.
-const long long kSpinNs = 40000;
+const QN_UINT64 kSpinUs = 40;
 
 bool spinning()
 {
@@ -71,13 +72,6 @@ bool spinning()
         return sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 1;
     }();
     return on;
-}
-
-long long monotonicNs()
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
 inline void cpuRelax()
@@ -100,7 +94,7 @@ int QNThreadMutexAcquire(QNThreadMutex* mutex)
         pthread_mutex_lock(&mutex->m_lock);
         return 0;
     }
-    const long long until = monotonicNs() + kSpinNs;
+    const QN_UINT64 until = QNSleepGettimestamp(CLOCK_MONOTONIC) + kSpinUs;
     do {
         for (int i = 0; i < 16; ++i) {
             cpuRelax();
@@ -108,7 +102,7 @@ int QNThreadMutexAcquire(QNThreadMutex* mutex)
         if (pthread_mutex_trylock(&mutex->m_lock) == 0) {
             return 0;
         }
-    } while (monotonicNs() < until);
+    } while (QNSleepGettimestamp(CLOCK_MONOTONIC) < until);
     pthread_mutex_lock(&mutex->m_lock);
     return 0;
 }
