@@ -7,6 +7,8 @@
 
 #include "QNLog.h"
 
+#define QUIET_DDS_LOG_NAME "qndds-fuzz"
+
 namespace fuzzsupport {
 
 inline bool quietDdsLog() {
@@ -17,7 +19,7 @@ inline bool quietDdsLog() {
         p.fileMask = 0;
         p.distMask = 0;
         static char dir[] = P_tmpdir;
-        static char name[] = "qndds-fuzz";
+        static char name[] = QUIET_DDS_LOG_NAME;
         p.logFileDir = dir;  // copied by the logger
         p.logFileName = name;
         QNLogInitial(&p);
@@ -30,7 +32,7 @@ inline bool quietDdsLog() {
 // millions of inputs would otherwise fill the disk.
 inline void emptyDdsLogFile()
 {
-    if (truncate(P_tmpdir "/qndds-fuzz.ddslog", 0) != 0) {
+    if (truncate(P_tmpdir "/" QUIET_DDS_LOG_NAME ".ddslog", 0) != 0) {
         // Not there yet: nothing was written.
     }
 }
