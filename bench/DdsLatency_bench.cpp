@@ -2,7 +2,9 @@
 // 127.0.0.1 (ping-pong, one way = round trip / 2), median and p99, against a
 // plain UDP ping-pong of datagrams as long as the sample's message, in
 // alternating rounds of the same run; and the heap allocations per sample
-// of each side after warm-up.
+// of each side after warm-up. Two receive configurations are measured, each
+// with participants of its own: the default, whose receive threads wait for
+// datagrams, and busy polling with a receive thread per port.
 #include "ProcessBench.h"
 
 #include <condition_variable>
@@ -21,6 +23,9 @@ const size_t kDatagram = 20 + 12 + 24 + 4 + 4 + 12;
 using procbench::kEnd;
 using procbench::kQuit;
 const char kReady = 'R';
+// Both echo processes are forked before the first participant exists, since
+// a fork copies only the calling thread; each waits for this to begin.
+const char kBegin = 'B';
 
 struct Shared {
     std::atomic<unsigned long long> echoAllocations{0};
@@ -178,7 +183,7 @@ bool pingPong(procbench::Node& node, const char* out, const char* in, DDS::DataR
     return *w != nullptr && r != nullptr && procbench::matched(*w, r, std::chrono::seconds(20));
 }
 
-int child(const omktest::PeerProcess::Channel& c, int udp, sockaddr_in parentUdp)
+int child(const omktest::PeerProcess::Channel& c, int udp, sockaddr_in parentUdp, bool busyPolling)
 {
     std::atomic<bool> stop{false};
     std::thread udpEcho([&] {
@@ -191,7 +196,7 @@ int child(const omktest::PeerProcess::Channel& c, int udp, sockaddr_in parentUdp
     procbench::Node node;
     Echo echo;
     int rc = 1;
-    if (node.start(kDomain) && pingPong(node, "latency-pong", "latency-ping", &echo, &echo.out)) {
+    if (c.expect(kBegin, std::chrono::seconds(300)) && node.start(kDomain, busyPolling) && pingPong(node, "latency-pong", "latency-ping", &echo, &echo.out)) {
         rc = 0;
         c.send(kReady);
         procbench::countBetweenMarks(c, g_shared->echoAllocations);
@@ -235,38 +240,54 @@ bool udpRound(int s, const sockaddr_in& to, std::vector<long long>& rtt)
     return true;
 }
 
-}  // namespace
+// One receive configuration's echo process and the plain UDP sockets of its rounds.
+struct Peer {
+    bool busyPolling = false;
+    int udp = -1;
+    sockaddr_in peerAddr{};
+    omktest::PeerProcess process;
 
-int main()
-{
-    if (!procbench::loopbackOnly()) return procbench::skipOutsideLoopback();
-    g_shared = procbench::sharedPage<Shared>();
-    sockaddr_in parentAddr, childAddr;
-    int parentUdp = procbench::loopbackSocket(&parentAddr, 0);
-    int childUdp = procbench::loopbackSocket(&childAddr, 0);
-    if (g_shared == nullptr || parentUdp < 0 || childUdp < 0) {
-        fprintf(stderr, "set-up failed\n");
-        return 1;
-    }
-    timeval tv = {0, 200000};
-    setsockopt(parentUdp, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-    setsockopt(childUdp, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-
-    omktest::PeerProcess peer;
-    if (!peer.start([&](const omktest::PeerProcess::Channel& c) {
+    bool start(bool polling)
+    {
+        busyPolling = polling;
+        sockaddr_in own;
+        udp = procbench::loopbackSocket(&own, 0);
+        int childUdp = procbench::loopbackSocket(&peerAddr, 0);
+        if (udp < 0 || childUdp < 0) {
+            if (childUdp >= 0) close(childUdp);
+            fprintf(stderr, "set-up failed\n");
+            return false;
+        }
+        timeval tv = {0, 200000};
+        setsockopt(udp, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+        setsockopt(childUdp, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+        const int parentUdp = udp;
+        const bool ok = process.start([&](const omktest::PeerProcess::Channel& c) {
             close(parentUdp);
-            return child(c, childUdp, parentAddr);
-        })) {
-        fprintf(stderr, "fork failed\n");
-        return 1;
+            return child(c, childUdp, own, polling);
+        });
+        close(childUdp);
+        if (!ok) fprintf(stderr, "fork failed\n");
+        return ok;
     }
-    close(childUdp);
+    ~Peer()
+    {
+        if (udp >= 0) close(udp);
+    }
+};
 
+// The median ratios of one configuration's rounds, or false when it failed.
+bool measure(Peer& peer, double* medianRatio, double* p99Ratio)
+{
+    const bool busyPolling = peer.busyPolling;
+    const int parentUdp = peer.udp;
+    const sockaddr_in childAddr = peer.peerAddr;
+    peer.process.channel().send(kBegin);
     procbench::Node node;
     Timer timer;
     int rc = 1;
-    if (node.start(kDomain)) {
-        const auto& c = peer.channel();
+    if (node.start(kDomain, busyPolling)) {
+        const auto& c = peer.process.channel();
         if (!pingPong(node, "latency-ping", "latency-pong", &timer, &timer.out) ||
             !c.expect(kReady, std::chrono::seconds(20))) {
             fprintf(stderr, "the two participants did not match\n");
@@ -274,6 +295,8 @@ int main()
             std::vector<long long> udpRtt(kTrips);
             std::vector<double> ratios, p99Ratios;
             rc = 0;
+            printf("%s\n", busyPolling ? "busy-polling receive threads, one per port:"
+                                       : "default receive threads, waiting for datagrams:");
             printf("%-6s %12s %12s %12s %12s %8s %8s %11s %11s\n", "round", "udp med us", "udp p99 us", "dds med us",
                    "dds p99 us", "med x", "p99 x", "alloc/smp A", "alloc/smp B");
             for (int round = 0; round < kRounds && rc == 0; ++round) {
@@ -314,19 +337,38 @@ int main()
             if (rc == 0) {
                 std::sort(ratios.begin(), ratios.end());
                 std::sort(p99Ratios.begin(), p99Ratios.end());
-                printf("one-way latency of a 12-byte sample over plain UDP (median of %d rounds): median %.3f, p99 %.3f"
-                       " (goal: median at most 1.15)\n",
-                       kRounds, ratios[ratios.size() / 2], p99Ratios[p99Ratios.size() / 2]);
-                printf("heap allocations per sample after warm-up: alloc/smp (A = timing side, B = echo side;"
-                       " goal 0; %llu in this process in all)\n",
-                       procbench::heapAllocations());
+                *medianRatio = ratios[ratios.size() / 2];
+                *p99Ratio = p99Ratios[p99Ratios.size() / 2];
             }
         }
         c.send(kQuit);
     }
-    const int childRc = peer.reap(std::chrono::seconds(10));
+    const int childRc = peer.process.reap(std::chrono::seconds(10));
     node.stop();
-    close(parentUdp);
     if (childRc != 0) fprintf(stderr, "echo process failed (%d)\n", childRc);
-    return rc != 0 || childRc != 0 ? 1 : 0;
+    return rc == 0 && childRc == 0;
+}
+
+}  // namespace
+
+int main()
+{
+    if (!procbench::loopbackOnly()) return procbench::skipOutsideLoopback();
+    g_shared = procbench::sharedPage<Shared>();
+    if (g_shared == nullptr) {
+        fprintf(stderr, "set-up failed\n");
+        return 1;
+    }
+    Peer waiting, polling;
+    if (!waiting.start(false) || !polling.start(true)) return 1;
+    double waitMedian = 0, waitP99 = 0, pollMedian = 0, pollP99 = 0;
+    if (!measure(waiting, &waitMedian, &waitP99) || !measure(polling, &pollMedian, &pollP99)) return 1;
+    printf("one-way latency of a 12-byte sample over plain UDP (median of %d rounds; goal: median at most 1.15):\n",
+           kRounds);
+    printf("  default receive threads: median %.3f, p99 %.3f\n", waitMedian, waitP99);
+    printf("  busy-polling receive threads, one per port: median %.3f, p99 %.3f\n", pollMedian, pollP99);
+    printf("heap allocations per sample after warm-up: alloc/smp (A = timing side, B = echo side; goal 0; %llu in this"
+           " process in all)\n",
+           procbench::heapAllocations());
+    return 0;
 }

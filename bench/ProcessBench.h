@@ -124,10 +124,21 @@ inline int skipOutsideLoopback()
 // The factory with errors only on the console. Not the core set-up of
 // BenchSupport.h: its Google Benchmark header would grow the bare process
 // the memory benchmark measures against.
-inline DDS::DomainParticipantFactory* quietFactory()
+// busyPolling: receive threads that have seen heavy traffic poll their
+// sockets instead of waiting (the system setting below), trading a busy core
+// for the wake-up a wait costs.
+inline DDS::DomainParticipantFactory* quietFactory(bool busyPolling = false)
 {
     DDS_DomainParticipantFactoryQos q;
     DDS_DefaultDomainParticipantFactoryQosInitial(&q);
+    if (busyPolling) {
+        DDS_Property_t p;
+        p.name = const_cast<char*>("sysctl.global.net.auto_switch_recv_mode");
+        p.value = const_cast<char*>("true");
+        p.propagate = 0;
+        p.owned = 0;
+        DDS_PropertySeq_append_autosize(&q.property.value, &p);
+    }
     q.dds_log.console_mask = QNLOG_ERROR;
     q.dds_log.file_mask = 0;
     // The logger still opens its file: keep it out of the working folder.
@@ -145,14 +156,17 @@ struct Node {
     DDS::Publisher* pub = nullptr;
     DDS::Subscriber* sub = nullptr;
 
-    bool start(DDS::DomainId_t domain)
+    // busyPolling also gives each port a receive thread of its own, so that
+    // the user-data thread polls only the socket its samples come to.
+    bool start(DDS::DomainId_t domain, bool busyPolling = false)
     {
-        factory = quietFactory();
+        factory = quietFactory(busyPolling);
         if (factory == nullptr) return false;
         DDS_DomainParticipantQos q;
         DDS_DefaultDomainParticipantQosInitial(&q);
         // Receive threads wait in epoll: per datagram it costs less in the kernel than select.
         q.receiver_thread_config.use_select = DDS_BOOLEAN_FALSE;
+        if (busyPolling) q.receiver_thread_config.kind = DDS_THREAD_PER_PORT;
         dp = factory->create_participant(domain, q, nullptr, DDS::STATUS_MASK_NONE);
         DDS_DomainParticipantQosDestroy(&q);
         if (dp == nullptr) return false;

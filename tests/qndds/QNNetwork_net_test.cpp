@@ -129,13 +129,30 @@ TEST_F(QNNetSockets, OversizeDatagramIsRefusedNotCut)
     ASSERT_NE(rx, nullptr);
     QNNetLocator* tx = QNNetCreateLocator(QNNET_IPv4_UDP_LOCATOR, nullptr, 0, 0);
     std::string msg(300, 'm');
+    for (int i = 0; i < 300; ++i) msg[i] = (char)('a' + i % 26);
     QNNetBuf out{&msg[0], 300};
-    ASSERT_EQ(QNNetSend(tx, &out, 1, &rx->addr, 0), 0);
-    char small[100];
-    QNNetBuf in{small, sizeof(small)};
-    QN_UINT32 size = 0;
-    EXPECT_EQ(QNNetRecv(rx, &in, 1, &size, nullptr, 0), QNNET_EMSGSIZE);
-    EXPECT_EQ(size, 0u);
+    // One buffer and a header buffer followed by the body read differently.
+    for (QN_UINT32 count : {1u, 2u}) {
+        SCOPED_TRACE(count);
+        ASSERT_EQ(QNNetSend(tx, &out, 1, &rx->addr, 0), 0);
+        char small[2][50];
+        QNNetBuf in[2] = {{small[0], count == 1 ? 100u : 50u}, {small[1], 50}};
+        char onlyOne[100];
+        if (count == 1) in[0].content = onlyOne;
+        QN_UINT32 size = 0;
+        EXPECT_EQ(QNNetRecv(rx, in, count, &size, nullptr, 0), QNNET_EMSGSIZE);
+        EXPECT_EQ(size, 0u);
+        // A datagram that fits exactly is read whole, split across the buffers.
+        QNNetBuf fits{&msg[0], 100};
+        ASSERT_EQ(QNNetSend(tx, &fits, 1, &rx->addr, 0), 0);
+        QNNetSocksAddr src;
+        ASSERT_EQ(QNNetRecv(rx, in, count, &size, &src, 0), 0);
+        EXPECT_EQ(size, 100u);
+        EXPECT_EQ(ntohs((uint16_t)src.port), boundPort(tx->socket));
+        const std::string got = count == 1 ? std::string(onlyOne, 100)
+                                           : std::string(small[0], 50) + std::string(small[1], 50);
+        EXPECT_EQ(got, msg.substr(0, 100));
+    }
     QNNetDeleteLocator(tx);
     QNNetDeleteLocator(rx);
 }

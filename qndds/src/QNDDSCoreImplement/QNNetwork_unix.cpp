@@ -783,6 +783,35 @@ QNNetECode QNNetRecv(QNNetLocator* loc, QNNetBuf* buffers, QN_UINT32 count, QN_U
     if (n == 0) {
         return QNNET_EBADPARAM;
     }
+    const bool udp = loc->type == QNNET_IPv4_UDP_LOCATOR;
+    if (udp && n == 1) {
+        // One buffer: recvfrom costs the kernel less than recvmsg, which
+        // shows in a thread that polls; MSG_TRUNC gives the true length.
+        struct sockaddr_in* from = NULL;
+        socklen_t fromLen = 0;
+        if (source != NULL) {
+            memset(source, 0, sizeof(*source));
+            from = &source->sysAddr;
+            fromLen = sizeof(source->sysAddr);
+        }
+        ssize_t r = recvfrom(loc->socket, buffers[0].content, buffers[0].length, MSG_TRUNC,
+                             reinterpret_cast<struct sockaddr*>(from), from != NULL ? &fromLen : NULL);
+        if (r < 0) {
+            return lastMapped();
+        }
+        if ((size_t)r > buffers[0].length) {
+            return QNNET_EMSGSIZE;
+        }
+        if (source != NULL) {
+            source->type = QNNET_ADDR_IPv4_UNICAST;
+            source->addr.ulAddr[0] = source->sysAddr.sin_addr.s_addr;
+            source->port = source->sysAddr.sin_port;
+        }
+        if (size != NULL) {
+            *size = (QN_UINT32)r;
+        }
+        return QNNET_SUCCEED;
+    }
     struct msghdr* mh = &loc->rdSysBufs;
     for (QN_UINT32 i = 0; i < n; ++i) {
         mh->msg_iov[i].iov_base = buffers[i].content;
@@ -792,7 +821,6 @@ QNNetECode QNNetRecv(QNNetLocator* loc, QNNetBuf* buffers, QN_UINT32 count, QN_U
     mh->msg_control = NULL;
     mh->msg_controllen = 0;
     mh->msg_flags = 0;
-    const bool udp = loc->type == QNNET_IPv4_UDP_LOCATOR;
     if (udp && source != NULL) {
         memset(source, 0, sizeof(*source));
         mh->msg_name = &source->sysAddr;
