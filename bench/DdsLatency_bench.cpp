@@ -82,10 +82,19 @@ struct Echo : DDS::DataReaderListener {
 };
 
 // The measuring side: each pong of the awaited trip is timed and the next ping sent.
+// The receive thread sends through out, the main thread (first ping of a run and
+// the retry of a lost one) through starter: a writer is not written from two
+// threads at once unless its batch policy asks for thread-safe writes.
 struct Timer : DDS::DataReaderListener {
+    struct Ping {
+        DDS_Bytes sample;
+        unsigned char bytes[12];
+        Ping() { DDS_OctetSeq_loan_contiguous(&sample.value, bytes, 12, 12); }
+        ~Ping() { DDS_OctetSeq_unloan(&sample.value); }
+    };
     BytesWriter* out = nullptr;
-    DDS_Bytes ping;
-    unsigned char bytes[12];
+    BytesWriter* starter = nullptr;
+    Ping ping, startPing;
     std::vector<long long> rtt;
     std::atomic<unsigned int> awaited{0};
     unsigned int first = 0, last = 0;
@@ -94,13 +103,12 @@ struct Timer : DDS::DataReaderListener {
     std::mutex lock;
     std::condition_variable finished;
 
-    Timer() : rtt(kTrips) { DDS_OctetSeq_loan_contiguous(&ping.value, bytes, 12, 12); }
-    ~Timer() { DDS_OctetSeq_unloan(&ping.value); }
+    Timer() : rtt(kTrips) {}
 
-    void send(unsigned int trip)
+    static void send(BytesWriter* w, Ping& p, unsigned int trip)
     {
-        packStamp(bytes, trip, procbench::nowNs());
-        out->write(ping, DDS_HANDLE_NIL_NATIVE);
+        packStamp(p.bytes, trip, procbench::nowNs());
+        w->write(p.sample, DDS_HANDLE_NIL_NATIVE);
     }
     void on_data_available(DDS::DataReader* r) override
     {
@@ -126,7 +134,7 @@ struct Timer : DDS::DataReaderListener {
         if (!next) return;
         awaited.store(trip);
         if (trip < last) {
-            send(trip);
+            send(out, ping, trip);
         } else {
             std::lock_guard<std::mutex> g(lock);
             done.store(true);
@@ -143,7 +151,7 @@ struct Timer : DDS::DataReaderListener {
         record = timed;
         last = from + count;
         awaited.store(from);
-        send(from);
+        send(starter, startPing, from);
         unsigned int seen = from;
         auto stalled = std::chrono::steady_clock::now();
         const auto limit = stalled + std::chrono::seconds(60);
@@ -159,7 +167,7 @@ struct Timer : DDS::DataReaderListener {
                 seen = a;
                 stalled = now;
             } else if (now - stalled > std::chrono::milliseconds(100)) {
-                send(a);
+                send(starter, startPing, a);
                 stalled = now;
             }
             if (now > limit) return false;
@@ -168,8 +176,10 @@ struct Timer : DDS::DataReaderListener {
     }
 };
 
-// A best-effort writer on one topic and a reader with the listener on the other, both matched.
-bool pingPong(procbench::Node& node, const char* out, const char* in, DDS::DataReaderListener* l, BytesWriter** w)
+// A best-effort writer on one topic (two with second) and a reader with the
+// listener on the other, matched.
+bool pingPong(procbench::Node& node, const char* out, const char* in, DDS::DataReaderListener* l, BytesWriter** w,
+              BytesWriter** second = nullptr)
 {
     DDS::Topic* to = node.topic(out);
     DDS::Topic* from = node.topic(in);
@@ -177,10 +187,15 @@ bool pingPong(procbench::Node& node, const char* out, const char* in, DDS::DataR
     DDS_DataWriterQos wq = writerQos(node.pub);
     DDS_DataReaderQos rq = readerQos(node.sub);
     *w = static_cast<BytesWriter*>(node.pub->create_datawriter(to, wq, nullptr, DDS::STATUS_MASK_NONE));
+    if (second != nullptr) {
+        *second = static_cast<BytesWriter*>(node.pub->create_datawriter(to, wq, nullptr, DDS::STATUS_MASK_NONE));
+    }
     DDS::DataReader* r = node.sub->create_datareader(from, rq, l, DDS_DATA_AVAILABLE_STATUS);
     DDS_DataWriterQosDestroy(&wq);
     DDS_DataReaderQosDestroy(&rq);
-    return *w != nullptr && r != nullptr && procbench::matched(*w, r, std::chrono::seconds(20));
+    return *w != nullptr && r != nullptr && procbench::matched(*w, r, std::chrono::seconds(20)) &&
+           (second == nullptr ||
+            (*second != nullptr && procbench::matched(*second, nullptr, std::chrono::seconds(20))));
 }
 
 int child(const omktest::PeerProcess::Channel& c, int udp, sockaddr_in parentUdp, bool busyPolling)
@@ -288,7 +303,7 @@ bool measure(Peer& peer, double* medianRatio, double* p99Ratio)
     int rc = 1;
     if (node.start(kDomain, busyPolling)) {
         const auto& c = peer.process.channel();
-        if (!pingPong(node, "latency-ping", "latency-pong", &timer, &timer.out) ||
+        if (!pingPong(node, "latency-ping", "latency-pong", &timer, &timer.out, &timer.starter) ||
             !c.expect(kReady, std::chrono::seconds(20))) {
             fprintf(stderr, "the two participants did not match\n");
         } else {
