@@ -831,9 +831,13 @@ TEST_F(SedpFixture, ReaderIsAnnouncedWithItsFilterAndWithdrawn)
     DiscoveredReaderDataDestroySample(NULL, d, NULL);
     EXPECT_EQ(-1, QNSedpFillLocalDiscoveredSubscriptionData(nullptr, r));
 
+    // Under the participant's lock, as a reader's deletion runs: the receive
+    // threads lend readers under it and would otherwise refill the cache.
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
     sedp->m_lastLoanId = r->m_guid;
     EXPECT_EQ(0, QNSedpRemoveLocalDataReader(sedp, &r->m_guid));
     EXPECT_EQ(0, GUIDCompare(&GUID_UNKNOWN, &sedp->m_lastLoanId)) << "the loan cache forgets the reader";
+    QNThreadMutexRelease(&dp->m_dpRscLock);
     EXPECT_TRUE(sedp->m_localReader->find(r->m_guid) == sedp->m_localReader->end());
     ASSERT_EQ(2u, readerAnnounced().size());
     EXPECT_TRUE(readerAnnounced()[1].dispose);
