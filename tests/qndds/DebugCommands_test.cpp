@@ -192,7 +192,8 @@ TEST(DebugCommands, TouchingTheFileRunsItAgain)
         if (utimensat(AT_FDCWD, kCmd, later, 0) != 0) {
             return std::string("touch failed");
         }
-        if (!omktest::waitUntil([] { return exists(kResp); })) {
+        // The timer thread creates the file before it writes the answer.
+        if (!omktest::waitUntil([] { return exists(kResp) && !readFile(kResp).empty(); })) {
             return std::string("not run after touching");
         }
         return expectEq("response", "ignore unknown cmd kind(7).", readFile(kResp));

@@ -159,10 +159,15 @@ QN_INT32 DataWriterImplUpdateReaderQos(DataWriterImpl*, const GUID_t* reader, co
     return updateAnswer[reader->m_entityId.entityKey[2]];
 }
 
+// The host of the remote endpoints the tests make up.
+constexpr QN_UINT32 kRemoteHost = 0x0A0B0C0D;
+
+// Only the test's own remote writers are counted: the participant also
+// discovers itself, and its receive thread then associates the builtin readers.
 int associations = 0;
-QN_INT32 DataReaderImplAssociationWriter(DataReaderImpl*, const GUID_t*, const DiscoveredWriterData*)
+QN_INT32 DataReaderImplAssociationWriter(DataReaderImpl*, const GUID_t* writer, const DiscoveredWriterData*)
 {
-    ++associations;
+    if (writer->m_prefix.m_hostId == kRemoteHost) ++associations;
     return 0;
 }
 
@@ -202,7 +207,7 @@ void onInconsistent(TopicImpl*, DDS_InconsistentTopicStatus*)
 GUID_t remoteGuid(QN_UINT8 key, QN_UINT8 kind = 0x02)
 {
     GUID_t g{};
-    g.m_prefix.m_hostId = 0x0A0B0C0D;
+    g.m_prefix.m_hostId = kRemoteHost;
     g.m_entityId.entityKey[2] = key;
     g.m_entityId.entityKind = kind;
     return g;
@@ -310,7 +315,15 @@ TEST_F(SedpFixture, RecordHoldsEnabledBuiltinPublisherAndSubscriberAndIdleLiveli
     // Idle: the builtin writers' leases are infinite.
     EXPECT_GE(sedp->m_autoSendTimer->duration, 0xFFFFFFFFULL);
     EXPECT_EQ(0, memcmp(&sedp->m_msgData.m_participantGuidPrefix, &dp->m_prefix, sizeof(GuidPrefix_t)));
-    EXPECT_EQ(0, GUIDCompare(&GUID_UNKNOWN, &sedp->m_lastLoanId));
+    // Starts empty; the participant's discovery of itself may already have
+    // lent one of its builtin readers.
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    const GUID_t lastLoan = sedp->m_lastLoanId;
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    if (GUIDCompare(&GUID_UNKNOWN, &lastLoan) != 0) {
+        EXPECT_EQ(0, memcmp(&lastLoan.m_prefix, &dp->m_prefix, sizeof(GuidPrefix_t)));
+        EXPECT_EQ(0xC0, lastLoan.m_entityId.entityKind & 0xC0) << "a builtin reader";
+    }
     EXPECT_EQ(0, memcmp(&sedp->m_debugGuid.m_prefix, &dp->m_prefix, sizeof(GuidPrefix_t)));
     // Only the enabled builtin writers are registered.
     for (LocalWriterMap::iterator it = sedp->m_localWriter->begin(); it != sedp->m_localWriter->end(); ++it) {
