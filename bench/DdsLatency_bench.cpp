@@ -211,7 +211,8 @@ int child(const omktest::PeerProcess::Channel& c, int udp, sockaddr_in parentUdp
     procbench::Node node;
     Echo echo;
     int rc = 1;
-    if (c.expect(kBegin, std::chrono::seconds(300)) && node.start(kDomain, busyPolling) && pingPong(node, "latency-pong", "latency-ping", &echo, &echo.out)) {
+    if (c.expect(kBegin, std::chrono::seconds(300)) && node.start(kDomain, busyPolling) &&
+        pingPong(node, "latency-pong", "latency-ping", &echo, &echo.out)) {
         rc = 0;
         c.send(kReady);
         procbench::countBetweenMarks(c, g_shared->echoAllocations);

@@ -135,10 +135,8 @@ TEST_F(QNNetSockets, OversizeDatagramIsRefusedNotCut)
     for (QN_UINT32 count : {1u, 2u}) {
         SCOPED_TRACE(count);
         ASSERT_EQ(QNNetSend(tx, &out, 1, &rx->addr, 0), 0);
-        char small[2][50];
-        QNNetBuf in[2] = {{small[0], count == 1 ? 100u : 50u}, {small[1], 50}};
-        char onlyOne[100];
-        if (count == 1) in[0].content = onlyOne;
+        char small[100];
+        QNNetBuf in[2] = {{small, count == 1 ? 100u : 50u}, {small + 50, 50}};
         QN_UINT32 size = 0;
         EXPECT_EQ(QNNetRecv(rx, in, count, &size, nullptr, 0), QNNET_EMSGSIZE);
         EXPECT_EQ(size, 0u);
@@ -149,9 +147,7 @@ TEST_F(QNNetSockets, OversizeDatagramIsRefusedNotCut)
         ASSERT_EQ(QNNetRecv(rx, in, count, &size, &src, 0), 0);
         EXPECT_EQ(size, 100u);
         EXPECT_EQ(ntohs((uint16_t)src.port), boundPort(tx->socket));
-        const std::string got = count == 1 ? std::string(onlyOne, 100)
-                                           : std::string(small[0], 50) + std::string(small[1], 50);
-        EXPECT_EQ(got, msg.substr(0, 100));
+        EXPECT_EQ(std::string(small, 100), msg.substr(0, 100));
     }
     QNNetDeleteLocator(tx);
     QNNetDeleteLocator(rx);

@@ -116,6 +116,14 @@ QNNetSocksAddr* fillAddr(QN_UINT32 type, QN_UINT32 netAddr, QN_UINT32 port, QNNe
     return rec;
 }
 
+// The unicast address record of a socket address the system filled in.
+static void unicastFromSys(QNNetSocksAddr* a)
+{
+    a->type = QNNET_ADDR_IPv4_UNICAST;
+    a->addr.ulAddr[0] = a->sysAddr.sin_addr.s_addr;
+    a->port = a->sysAddr.sin_port;
+}
+
 // A dotted IPv4 text of at most 15 characters; the empty text is the
 // wildcard. A text that does not convert is refused, never taken as
 // 255.255.255.255.
@@ -711,9 +719,7 @@ QNNetECode QNNetAccept(QNNetLocator* listenLoc, QNNetLocator** newLoc, QN_UINT32
         setNoDelay(fd);
     }
     loc->type = type;
-    loc->addr.type = QNNET_ADDR_IPv4_UNICAST;
-    loc->addr.addr.ulAddr[0] = loc->addr.sysAddr.sin_addr.s_addr;
-    loc->addr.port = loc->addr.sysAddr.sin_port;
+    unicastFromSys(&loc->addr);
     loc->port = ntohs(loc->addr.sysAddr.sin_port);
     addrText(loc->addr.addr.ulAddr[0], loc->rawAddr);
     loc->m_locThNum = -1;
@@ -803,9 +809,7 @@ QNNetECode QNNetRecv(QNNetLocator* loc, QNNetBuf* buffers, QN_UINT32 count, QN_U
             return QNNET_EMSGSIZE;
         }
         if (source != NULL) {
-            source->type = QNNET_ADDR_IPv4_UNICAST;
-            source->addr.ulAddr[0] = source->sysAddr.sin_addr.s_addr;
-            source->port = source->sysAddr.sin_port;
+            unicastFromSys(source);
         }
         if (size != NULL) {
             *size = (QN_UINT32)r;
@@ -839,9 +843,7 @@ QNNetECode QNNetRecv(QNNetLocator* loc, QNNetBuf* buffers, QN_UINT32 count, QN_U
             return QNNET_EMSGSIZE;
         }
         if (source != NULL) {
-            source->type = QNNET_ADDR_IPv4_UNICAST;
-            source->addr.ulAddr[0] = source->sysAddr.sin_addr.s_addr;
-            source->port = source->sysAddr.sin_port;
+            unicastFromSys(source);
         }
     } else if (source != NULL) {
         *source = loc->addr;
