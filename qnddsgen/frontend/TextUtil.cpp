@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <iconv.h>
+
 #include <cerrno>
 
 std::string capitalize(const std::string& text)
@@ -36,6 +38,26 @@ void replaceAll(std::string& text, const std::string& pattern, const std::string
         text.replace(pos, pattern.size(), replacement);
         pos += replacement.size();
     }
+}
+
+bool gb2312FromUtf8(const std::string& utf8, std::string& out)
+{
+    iconv_t cd = iconv_open("GB2312", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    // Two bytes per character at most, never more than the UTF-8 form.
+    std::string buffer(utf8.size(), '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* to = &buffer[0];
+    std::size_t toLeft = buffer.size();
+    bool ok = utf8.empty() || iconv(cd, &in, &inLeft, &to, &toLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    if (!ok || inLeft != 0)
+        return false;
+    buffer.resize(buffer.size() - toLeft);
+    out = buffer;
+    return true;
 }
 
 static std::string::size_type lastSeparator(const std::string& path)

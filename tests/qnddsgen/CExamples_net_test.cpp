@@ -1,6 +1,7 @@
-// The C example pairs of shapes.idl run as two processes each, one pair at a
-// time, in domain 1: the subscriber reports a sample, and the end of its
-// standard input runs its clean-up to exit status 0.
+// The generated C example pairs (shapes.idl per example kind, and the OMG
+// ShapeType) run as two processes each, one pair at a time, in the examples'
+// domain 1: the subscriber prints a sample with the fields the publisher
+// wrote, and the end of its standard input runs its clean-up to exit status 0.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -81,18 +82,22 @@ TEST(CExamples, EachPairExchangesASampleAndTheSubscriberCleansUpAtEndOfInput)
         const char* kind;
         const char* pub;
         const char* sub;
+        const char* printed;  // the sample as the subscriber prints it
     };
+    const char* const shape = "sample->color(4): BLUE\r\n\r\nsample->x: 7\r\n\r\nsample->y: 11\r\n";
     const Case cases[] = {
-        {"normal", EXAMPLE_PUB_NORMAL, EXAMPLE_SUB_NORMAL},
-        {"xml-ex", EXAMPLE_PUB_XML_EX, EXAMPLE_SUB_XML_EX},
-        {"xml-sim", EXAMPLE_PUB_XML_SIM, EXAMPLE_SUB_XML_SIM},
+        {"normal", EXAMPLE_PUB_NORMAL, EXAMPLE_SUB_NORMAL, shape},
+        {"xml-ex", EXAMPLE_PUB_XML_EX, EXAMPLE_SUB_XML_EX, shape},
+        {"xml-sim", EXAMPLE_PUB_XML_SIM, EXAMPLE_SUB_XML_SIM, shape},
+        {"shapetype", EXAMPLE_PUB_SHAPETYPE, EXAMPLE_SUB_SHAPETYPE,
+         "sample->color(7): MAGENTA\r\n\r\nsample->x: 120\r\n\r\nsample->y: 45\r\n\r\nsample->shapesize: 30\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         std::string dir = omktest::makeTempDir("c_example");
         // The XML kinds read the profile file qnddsgen wrote beside them.
         std::string profile = std::string(EXAMPLE_OUT_DIR) + "/example_" + c.kind + "/QNDDS_QOS_PROFILES.xml";
-        if (std::string(c.kind) != "normal") {
+        if (std::string(c.kind).rfind("xml", 0) == 0) {
             std::error_code e;
             ASSERT_TRUE(std::filesystem::copy_file(profile, dir + "/QNDDS_QOS_PROFILES.xml", e)) << e.message();
         }
@@ -113,9 +118,11 @@ TEST(CExamples, EachPairExchangesASampleAndTheSubscriberCleansUpAtEndOfInput)
         close(devnull);
 
         std::string out;
+        // The terminal turns each line end into "\r\n".
         bool received = readUntil(master, out, Clock::now() + std::chrono::seconds(30),
-                                  [&] { return out.find("received data") != std::string::npos; });
+                                  [&] { return out.find(c.printed) != std::string::npos; });
         EXPECT_TRUE(received) << out;
+        EXPECT_NE(out.find("received data"), std::string::npos) << out;
         close(input[1]);  // end of input: the subscriber cleans up
         int subStatus = reap(sub, std::chrono::seconds(30));
         readUntil(master, out, Clock::now(), [] { return false; });

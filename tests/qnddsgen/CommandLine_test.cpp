@@ -67,7 +67,7 @@ protected:
 
 TEST_F(CommandLineRun, ArgumentListsGiveTheirOutputAndStatus)
 {
-    const std::string ok = "[Warning] 以下生成器尚未提供，其文件未生成：CTypeSupportGenerator\n\n[Info] 生成成功\n\n";
+    const std::string ok = "[Info] 生成成功\n\n";
     const int okStatus = 0;
     struct Case
     {

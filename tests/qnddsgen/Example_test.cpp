@@ -12,13 +12,7 @@
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using gentest::readFile;
 
 const char* const kShapes = "module M { struct Shape { string<16> color; @Key long x; long y; }; };\n";
 
@@ -36,21 +30,18 @@ protected:
         return gentest::runGen({"-i", idl, "-d", "out", "-l", "C", "-e", kind}, dir);
     }
     // Syntax check of the example against the public headers and the
-    // type-support files of shapes.idl.
+    // files qnddsgen wrote beside it.
     gentest::RunResult syntax()
     {
         return gentest::runProgram("/usr/bin/gcc",
-                                   {"-std=c11", "-fsyntax-only", "-Wall", "-Werror", "-I" QNDDSGEN_TEST_DIR "/c/examples",
-                                    "-I" QNDDS_INCLUDE_DIR, "-I" QNDDS_CPP_INCLUDE_DIR, "-I" + dir + "/out",
-                                    dir + "/out/shapes_publication.c"});
+                                   {"-std=c11", "-fsyntax-only", "-Wall", "-Werror", "-I" QNDDS_INCLUDE_DIR,
+                                    "-I" QNDDS_CPP_INCLUDE_DIR, "-I" + dir + "/out", dir + "/out/shapes_publication.c"});
     }
     std::string dir;
 };
 
 TEST_F(Example, PublisherOfEachKindWithAndWithoutTemplates)
 {
-    const std::string warnMissing =
-        "[Warning] 以下生成器尚未提供，其文件未生成：CTypeSupportGenerator, CSubscriptionMainGenerator\n\n";
     struct Case
     {
         std::string kind, templ, marker;
@@ -66,7 +57,7 @@ TEST_F(Example, PublisherOfEachKindWithAndWithoutTemplates)
         // No template folder: the built-in text, nothing saved.
         auto r = gen(c.kind);
         EXPECT_EQ(r.status, 0) << r.out;
-        EXPECT_EQ(r.out, warnMissing + "[Info] 生成成功\n\n");
+        EXPECT_EQ(r.out, "[Info] 生成成功\n\n");
         std::string text = readFile(dir + "/out/shapes_publication.c");
         EXPECT_NE(text.find("#include \"shapesTypeSupport.h\"\n#include \"shapesDataWriter.h\"\n#include \"shapes.h\"\n"),
                   std::string::npos);
@@ -90,7 +81,10 @@ TEST_F(Example, PublisherOfEachKindWithAndWithoutTemplates)
         std::ofstream(dir + "/" + c.templ) << "/* mine */ $exampleName$ $fileName$ $EXAMPLENAME$\n";
         r = gen(c.kind);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, warnMissing + "[Warning] 使用工作目录中的示例模板 \"" + c.templ + "\"\n\n" +
+        std::string subTempl = c.templ;
+        replaceAll(subTempl, "pubExample", "subExample");
+        EXPECT_EQ(r.out, "[Warning] 使用工作目录中的示例模板 \"" + c.templ + "\"\n\n[Warning] 使用工作目录中的示例模板 \"" +
+                             subTempl + "\"\n\n" +
                              (c.kind == "normal" ? "" : "[Warning] 使用工作目录中的QoS配置模板 \"template/QNDDS_QOS_PROFILES.xml\"\n\n") +
                              "[Info] 生成成功\n\n");
         EXPECT_EQ(readFile(dir + "/out/shapes_publication.c"), "/* mine */ M_Shape shapes $EXAMPLENAME$\n");

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,15 @@ inline RunResult runProgram(const std::string& exe, const std::vector<std::strin
     if (!killed && WIFEXITED(st))
         r.status = WEXITSTATUS(st);
     return r;
+}
+
+// The whole file, byte for byte; empty when it cannot be read.
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 inline RunResult runGen(const std::vector<std::string>& args, const std::string& cwd = std::string())

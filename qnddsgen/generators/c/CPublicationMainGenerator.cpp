@@ -1,8 +1,7 @@
 #include "CPublicationMainGenerator.h"
 
+#include "CExampleFile.h"
 #include "GeneratorConfig.h"
-#include "Logger.h"
-#include "TextUtil.h"
 
 namespace {
 
@@ -13,13 +12,6 @@ const char* templatePath(const std::string& kind)
     if (kind == "XML-SIM")
         return "template/Simplify/c/pubExample.c";
     return "template/Standard/c/pubExample.c";
-}
-
-// Text of the built-in bodies: one entry per line, indented four spaces per level.
-void lines(CodeWriter& w, std::initializer_list<const char*> text)
-{
-    for (const char* l : text)
-        w << l << "\n";
 }
 
 const std::initializer_list<const char*> kFactoryCheck = {
@@ -103,7 +95,7 @@ const std::initializer_list<const char*> kCleanUp = {
 
 void CPublicationMainGenerator::writePrologue()
 {
-    lines(m_writer, {"#include \"DomainParticipantFactory.h\"", "#include \"DomainParticipant.h\"",
+    exampleLines(m_writer, {"#include \"DomainParticipantFactory.h\"", "#include \"DomainParticipant.h\"",
                      "#include \"DefaultQos.h\"", "#include \"Publisher.h\"", "#include \"DataWriter.h\"",
                      "#include \"$fileName$TypeSupport.h\"", "#include \"$fileName$DataWriter.h\"",
                      "#include \"$fileName$.h\"", "#include \"QNSleep.h\"", "", "#include <stdio.h>",
@@ -113,7 +105,7 @@ void CPublicationMainGenerator::writePrologue()
 void CPublicationMainGenerator::writeStandardTemplate()
 {
     CodeWriter& w = m_writer;
-    lines(w, {"int main()",
+    exampleLines(w, {"int main()",
               "{",
               "    DDS_ReturnCode_t ret;",
               "    DDS_DomainParticipantFactory* factory;",
@@ -134,8 +126,8 @@ void CPublicationMainGenerator::writeStandardTemplate()
               "    /* 获取域参与者工厂实例 */",
               "    factory = DDS_DomainParticipantFactory_get_instance();",
               });
-    lines(w, kFactoryCheck);
-    lines(w, {
+    exampleLines(w, kFactoryCheck);
+    exampleLines(w, {
               "    /* 域参与者 */",
               "    DDS_DefaultDomainParticipantQosInitial(&dp_qos);",
               "    DDS_DomainParticipantFactory_get_default_participant_qos(factory, &dp_qos);",
@@ -147,8 +139,8 @@ void CPublicationMainGenerator::writeStandardTemplate()
               "        NULL,",
               "        DDS_STATUS_MASK_NONE);",
               });
-    lines(w, kParticipantCheck);
-    lines(w, {
+    exampleLines(w, kParticipantCheck);
+    exampleLines(w, {
               "    /* 注册数据类型 */",
               "    type_name = $exampleName$TypeSupport_get_type_name(); ",
               "    ret = $exampleName$TypeSupport_register_type(",
@@ -201,18 +193,18 @@ void CPublicationMainGenerator::writeStandardTemplate()
               "        NULL,",
               "        DDS_STATUS_MASK_NONE);",
               });
-    lines(w, kWriterCheck);
-    lines(w, {
+    exampleLines(w, kWriterCheck);
+    exampleLines(w, {
               ""});
-    lines(w, kSampleAndLoop);
-    lines(w, kCleanUp);
+    exampleLines(w, kSampleAndLoop);
+    exampleLines(w, kCleanUp);
     w << "}";
 }
 
 void CPublicationMainGenerator::writeExtensionTemplate()
 {
     CodeWriter& w = m_writer;
-    lines(w, {"int main()",
+    exampleLines(w, {"int main()",
               "{",
               "    DDS_ReturnCode_t ret;",
               "    DDS_DomainParticipantFactory* factory;",
@@ -230,8 +222,8 @@ void CPublicationMainGenerator::writeExtensionTemplate()
               "    factory = DDS_DomainParticipantFactory_get_instance_w_profile(",
               "        NULL,\"default_lib\",\"default_profile\",\"ExampleApp\");",
               });
-    lines(w, kFactoryCheck);
-    lines(w, {
+    exampleLines(w, kFactoryCheck);
+    exampleLines(w, {
               "    /* 域参与者 */",
               "    DDS_DefaultDomainParticipantQosInitial(&dp_qos);",
               "    DDS_DomainParticipantFactory_get_default_participant_qos(factory, &dp_qos);",
@@ -244,8 +236,8 @@ void CPublicationMainGenerator::writeExtensionTemplate()
               "        NULL,",
               "        DDS_STATUS_MASK_NONE);",
               });
-    lines(w, kParticipantCheck);
-    lines(w, {
+    exampleLines(w, kParticipantCheck);
+    exampleLines(w, {
               "    /* 创建数据写者 */",
               "    writer = DDS_DomainParticipant_create_datawriter_with_topic_and_qos_profile(",
               "        participant,",
@@ -257,18 +249,18 @@ void CPublicationMainGenerator::writeExtensionTemplate()
               "        NULL,",
               "        DDS_STATUS_MASK_NONE);",
               });
-    lines(w, kWriterCheck);
-    lines(w, {
+    exampleLines(w, kWriterCheck);
+    exampleLines(w, {
               ""});
-    lines(w, kSampleAndLoop);
-    lines(w, kCleanUp);
+    exampleLines(w, kSampleAndLoop);
+    exampleLines(w, kCleanUp);
     w << "}";
 }
 
 void CPublicationMainGenerator::writeSimplifyTemplate()
 {
     CodeWriter& w = m_writer;
-    lines(w, {"#include \"QNDDSCSimpleInterface.h\"",
+    exampleLines(w, {"#include \"QNDDSCSimpleInterface.h\"",
               "",
               "int main()",
               "{",
@@ -287,15 +279,15 @@ void CPublicationMainGenerator::writeSimplifyTemplate()
               "    factory = DDS_Init(",
               "        NULL,\"ExampleApp\");",
               });
-    lines(w, kFactoryCheck);
-    lines(w, {
+    exampleLines(w, kFactoryCheck);
+    exampleLines(w, {
               "    /* 域参与者 */",
               "    participant = DDS_CreateDP(",
               "        domainId,",
               "        \"udp_dp\");",
               });
-    lines(w, kParticipantCheck);
-    lines(w, {
+    exampleLines(w, kParticipantCheck);
+    exampleLines(w, {
               "    /* 创建数据写者 */",
               "    writer = DDS_PubTopic(",
               "        participant,",
@@ -304,8 +296,8 @@ void CPublicationMainGenerator::writeSimplifyTemplate()
               "        \"DataWriterReliability\",",
               "        NULL);",
               });
-    lines(w, kWriterCheck);
-    lines(w, {
+    exampleLines(w, kWriterCheck);
+    exampleLines(w, {
               "",
               "    /* 创建数据样本 */",
               "    $exampleName$Initialize(&data);",
@@ -322,37 +314,25 @@ void CPublicationMainGenerator::writeSimplifyTemplate()
         skipping = false;
         w << l << "\n";
     }
-    lines(w, {"    DDS_Finalize();", "    return 0;"});
+    exampleLines(w, {"    DDS_Finalize();", "    return 0;"});
     w << "}";
 }
 
 bool CPublicationMainGenerator::generate()
 {
-    GeneratorConfig& cfg = GeneratorConfig::instance();
-    const std::string kind = cfg.exampleKind();
-    const std::string path = templatePath(kind);
-    m_writer.clear();
-    if (m_writer.loadFile(path)) {
-        // Text from the working folder enters generated code: say so.
-        Logger::warning() << "使用工作目录中的示例模板 \"" << path << "\"\n";
-    } else {
-        writePrologue();
-        if (kind == "XML-EX")
-            writeExtensionTemplate();
-        else if (kind == "XML-SIM")
-            writeSimplifyTemplate();
-        else
-            writeStandardTemplate();
-        m_writer.writeToFile(path);  // no template folder: this run only
-    }
-    std::string type = cfg.exampleTypeName();
-    if (type.empty())
-        throw "No valid type found to generate example.";
-    replaceAll(type, "::", "_");
-    std::string text = m_writer.text();
-    replaceAll(text, "$exampleName$", type);
-    replaceAll(text, "$fileName$", m_context.idlBaseName());
-    m_writer.setText(text);
-    writeOutputFile(m_writer, cfg.outputDir() + "/" + m_context.idlBaseName() + "_publication.c", 1);
+    const std::string kind = GeneratorConfig::instance().exampleKind();
+    writeCExample(
+        m_writer, m_context, templatePath(kind),
+        [&] {
+            writePrologue();
+            if (kind == "XML-EX")
+                writeExtensionTemplate();
+            else if (kind == "XML-SIM")
+                writeSimplifyTemplate();
+            else
+                writeStandardTemplate();
+            return true;
+        },
+        "_publication.c", 1);
     return true;
 }

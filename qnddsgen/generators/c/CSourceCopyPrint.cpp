@@ -213,7 +213,7 @@ void printValue(CodeWriter& w, Names& n, const TypeRef& t, const std::string& ac
     }
     switch (t.kind) {
     case KindBaseType: {
-        const std::string fmt = baseTypePrintfFormat(recordAs<BaseTypeInfo>(t)->name);
+        const std::string fmt = cPrintFormat(recordAs<BaseTypeInfo>(t)->name);
         w.line("printf(\"" + disp + ": " + fmt + "\\n\"" + args(idx) + ", " + castFor(fmt) + acc + ");");
         return;
     }

@@ -27,22 +27,23 @@ static std::string rawName(const TypeRef& t, bool elementForm)
         static const char* const names[] = {"",          "DDS_Octet",     "DDS_Char",      "DDS_Short",
                                             "DDS_UShort", "DDS_Long",      "DDS_ULong",     "DDS_LongLong",
                                             "DDS_ULongLong", "DDS_Float",  "DDS_Double",    "DDS_Double",
-                                            "DDS_Boolean"};
+                                            "DDS_Boolean",   "void"};
         int code = recordAs<BaseTypeInfo>(t)->code;
-        return code >= 1 && code <= 12 ? names[code] : std::string();
+        return code >= 1 && code <= 13 ? names[code] : std::string();
     }
     default: return std::string();
     }
 }
 
-std::string cTypeName(const TypeRef& type)
+std::string flattenCName(std::string name)
 {
-    std::string name = rawName(type, false);
     if (startsWith(name, "::"))
         name.erase(0, 2);
     replaceAll(name, "::", "_");
     return name;
 }
+
+std::string cTypeName(const TypeRef& type) { return flattenCName(rawName(type, false)); }
 
 std::string memberVariableStem(const std::string& expression)
 {
@@ -56,7 +57,7 @@ std::string memberVariableStem(const std::string& expression)
     return "self";
 }
 
-std::string baseTypePrintfFormat(const std::string& idlName)
+std::string cPrintFormat(const std::string& idlName)
 {
     static const std::map<std::string, std::string> table = {
         {"octet", "0x%02x"}, {"char", "0x%02x"}, {"short", "%d"}, {"long", "%d"},

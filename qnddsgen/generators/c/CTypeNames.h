@@ -5,5 +5,8 @@
 #include "TypeInfo.h"
 
 std::string cTypeName(const TypeRef& type);
+// A qualified IDL name as C spells it: a leading "::" dropped, every other "::" as "_".
+std::string flattenCName(std::string name);
 std::string memberVariableStem(const std::string& expression);
-std::string baseTypePrintfFormat(const std::string& idlName);
+// The printf conversion of a value of that IDL base type; "%x" for any other name.
+std::string cPrintFormat(const std::string& idlName);

@@ -1,0 +1,35 @@
+#include "CExampleFile.h"
+
+#include "CTypeNames.h"
+#include "GeneratorConfig.h"
+#include "Logger.h"
+#include "TextUtil.h"
+
+void writeCExample(CodeWriter& w, GenerationContext& context, const std::string& templatePath,
+                   const std::function<bool()>& buildBuiltIn, const std::string& suffix, int role)
+{
+    GeneratorConfig& cfg = GeneratorConfig::instance();
+    w.clear();
+    if (!templatePath.empty() && w.loadFile(templatePath)) {
+        Logger::warning() << "使用工作目录中的示例模板 \"" << templatePath << "\"\n";
+    } else {
+        if (!buildBuiltIn())
+            return;
+        if (!templatePath.empty())
+            w.writeToFile(templatePath);  // no template folder: this run only
+    }
+    std::string type = cfg.exampleTypeName();
+    if (type.empty())
+        throw "No valid type found to generate example.";
+    std::string text = w.text();
+    replaceAll(text, "$exampleName$", flattenCName(type));
+    replaceAll(text, "$fileName$", context.idlBaseName());
+    w.setText(text);
+    CodeGenerator::writeOutputFile(w, cfg.outputDir() + "/" + context.idlBaseName() + suffix, role);
+}
+
+void exampleLines(CodeWriter& w, std::initializer_list<const char*> text)
+{
+    for (const char* l : text)
+        w << l << "\n";
+}
