@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ChildProcessSupport.h"
 #include "TestSupport.h"
@@ -23,9 +24,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A child in `dir` with stdin from `in` and stdout/stderr to `out`.
-pid_t spawn(const std::string& exe, const std::string& dir, int in, int out)
+// A child running argv in `dir` with stdin from `in` and stdout/stderr to `out`.
+pid_t spawn(const std::vector<std::string>& argv, const std::string& dir, int in, int out)
 {
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         dup2(in, 0);
@@ -36,7 +42,7 @@ pid_t spawn(const std::string& exe, const std::string& dir, int in, int out)
         }
         // The examples never free their QoS records; that is theirs to leak.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        execv(args[0], args.data());
         _exit(127);
     }
     return pid;
@@ -79,25 +85,33 @@ TEST(CExamples, EachPairExchangesASampleAndTheSubscriberCleansUpAtEndOfInput)
         GTEST_SKIP() << "needs the loopback-only namespace";
     }
     struct Case {
-        const char* kind;
-        const char* pub;
-        const char* sub;
-        const char* printed;  // the sample as the subscriber prints it
+        const char* name;
+        std::vector<std::string> pub, sub;
+        const char* printed;      // the sample as the subscriber prints it
+        const char* profileFrom;  // the example folder whose profile file the pair reads, if any
+        bool cCleanUp;            // a C subscriber: end of input ends it with status 0
     };
     const char* const shape = "sample->color(4): BLUE\r\n\r\nsample->x: 7\r\n\r\nsample->y: 11\r\n";
+    // The C++ examples of the same IDL type register the same name: C and C++
+    // peers match both ways.
     const Case cases[] = {
-        {"normal", EXAMPLE_PUB_NORMAL, EXAMPLE_SUB_NORMAL, shape},
-        {"xml-ex", EXAMPLE_PUB_XML_EX, EXAMPLE_SUB_XML_EX, shape},
-        {"xml-sim", EXAMPLE_PUB_XML_SIM, EXAMPLE_SUB_XML_SIM, shape},
-        {"shapetype", EXAMPLE_PUB_SHAPETYPE, EXAMPLE_SUB_SHAPETYPE,
-         "sample->color(7): MAGENTA\r\n\r\nsample->x: 120\r\n\r\nsample->y: 45\r\n\r\nsample->shapesize: 30\r\n"},
+        {"normal", {EXAMPLE_PUB_NORMAL}, {EXAMPLE_SUB_NORMAL}, shape, nullptr, true},
+        {"xml-ex", {EXAMPLE_PUB_XML_EX}, {EXAMPLE_SUB_XML_EX}, shape, "xml-ex", true},
+        {"xml-sim", {EXAMPLE_PUB_XML_SIM}, {EXAMPLE_SUB_XML_SIM}, shape, "xml-sim", true},
+        {"shapetype", {EXAMPLE_PUB_SHAPETYPE}, {EXAMPLE_SUB_SHAPETYPE},
+         "sample->color(7): MAGENTA\r\n\r\nsample->x: 120\r\n\r\nsample->y: 45\r\n\r\nsample->shapesize: 30\r\n",
+         nullptr, true},
+        {"C publisher, C++ subscriber", {EXAMPLE_PUB_READINGS}, {CPP_EXAMPLES_EXE, "namespace", "Standard", "subscription"},
+         "sample->id: 42\r\n\r\nsample->name(5): gauge\r\n", nullptr, false},
+        {"C++ publisher, C subscriber", {CPP_EXAMPLES_EXE, "namespace", "Standard", "publication"},
+         {EXAMPLE_SUB_READINGS}, "sample->id: 0\r\n\r\nsample->name(0): \r\n", nullptr, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.name);
         std::string dir = omktest::makeTempDir("c_example");
         // The XML kinds read the profile file qnddsgen wrote beside them.
-        std::string profile = std::string(EXAMPLE_OUT_DIR) + "/example_" + c.kind + "/QNDDS_QOS_PROFILES.xml";
-        if (std::string(c.kind).rfind("xml", 0) == 0) {
+        if (c.profileFrom) {
+            std::string profile = std::string(EXAMPLE_OUT_DIR) + "/example_" + c.profileFrom + "/QNDDS_QOS_PROFILES.xml";
             std::error_code e;
             ASSERT_TRUE(std::filesystem::copy_file(profile, dir + "/QNDDS_QOS_PROFILES.xml", e)) << e.message();
         }
@@ -123,13 +137,18 @@ TEST(CExamples, EachPairExchangesASampleAndTheSubscriberCleansUpAtEndOfInput)
                                   [&] { return out.find(c.printed) != std::string::npos; });
         EXPECT_TRUE(received) << out;
         EXPECT_NE(out.find("received data"), std::string::npos) << out;
-        close(input[1]);  // end of input: the subscriber cleans up
-        int subStatus = reap(sub, std::chrono::seconds(30));
+        close(input[1]);  // end of input: a C subscriber cleans up
+        if (c.cCleanUp) {
+            int subStatus = reap(sub, std::chrono::seconds(30));
+            EXPECT_EQ(subStatus, 0) << out;
+        } else {
+            kill(sub, SIGKILL);
+            reap(sub, std::chrono::seconds(10));
+        }
         readUntil(master, out, Clock::now(), [] { return false; });
         close(master);
         kill(pub, SIGKILL);
         reap(pub, std::chrono::seconds(10));
-        EXPECT_EQ(subStatus, 0) << out;
         std::filesystem::remove_all(dir);
     }
 }
