@@ -265,4 +265,6 @@ typedef ::OMKTriggerWhen TriggerWhen;
 }  // namespace omk
 #endif
 
+#undef OMK_DDS_CLASS
+
 #endif /* OMKKERNEL_OMKKERNEL_H */
