@@ -1,6 +1,7 @@
 #pragma once
 // Captures the kernel log records of a test through the log sink.
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
