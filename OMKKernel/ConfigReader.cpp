@@ -1,0 +1,312 @@
+#include "ConfigReader.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "OMKLog.h"
+#include "QNBase/QNByteArray.h"
+#include "QNBase/QNConfigFile.h"
+#include "QNBase/QNFileSystem.h"
+#include "QNBase/QNUtility.h"
+
+namespace {
+
+const char* const kDefaultConfigFile = "ModelConfig.xml";
+
+// The first element that opens deeper than maxDepth, or null. Follows the
+// parser's own reading of comments, CDATA, processing instructions,
+// declarations and quoted attribute values, so that it never counts fewer
+// levels than the parser would recurse; wherever the two could differ the
+// parser fails before it descends further.
+const char* firstTooDeep(const char* p, int maxDepth)
+{
+    int depth = 0;
+    auto skipPast = [](const char* from, const char* end) -> const char* {
+        const char* found = std::strstr(from, end);
+        return found != nullptr ? found + std::strlen(end) : nullptr;
+    };
+    while (p != nullptr && *p != '\0') {
+        if (*p != '<') {
+            ++p;
+            continue;
+        }
+        if (p[1] == '?') {
+            p = skipPast(p + 2, "?>");
+        } else if (std::strncmp(p, "<!--", 4) == 0) {
+            p = skipPast(p + 4, "-->");
+        } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
+            p = skipPast(p + 9, "]]>");
+        } else if (std::strncmp(p, "<!DOCTYPE", 9) == 0 && p[9] != '\0' && std::strchr(" \t\r\n", p[9])) {
+            p += 9;
+            while (*p != '\0' && *p != '>') {
+                if (*p == '[') {
+                    int brackets = 1;
+                    ++p;
+                    while (brackets > 0 && *p != '\0') {
+                        brackets += (*p == '[') - (*p == ']');
+                        ++p;
+                    }
+                } else {
+                    ++p;
+                }
+            }
+            p = *p == '>' ? p + 1 : nullptr;
+        } else if (p[1] == '!') {
+            p = std::strchr(p + 2, '>');
+            p = p != nullptr ? p + 1 : nullptr;
+        } else if (p[1] == '/') {
+            if (depth > 0)
+                --depth;
+            p = std::strchr(p + 2, '>');
+            p = p != nullptr ? p + 1 : nullptr;
+        } else {
+            const char* start = p++;
+            char quote = 0;
+            while (*p != '\0' && (quote != 0 || *p != '>')) {
+                if (quote != 0) {
+                    if (*p == quote)
+                        quote = 0;
+                } else if (*p == '"' || *p == '\'') {
+                    quote = *p;
+                }
+                ++p;
+            }
+            if (*p == '\0')
+                return nullptr;
+            if (p[-1] != '/' && ++depth > maxDepth)
+                return start;
+            ++p;
+        }
+    }
+    return nullptr;
+}
+
+// One configuration file, read whole, zero-terminated and parsed in place
+// with the parser's default flags; the buffer outlives the nodes.
+class ConfigDocument {
+public:
+    // readName is the path the reading records show; parse records show path.
+    rapidxml::xml_node<>* load(const std::string& path, const std::string& readName,
+                               omklog::Severity readSeverity)
+    {
+        const base::CByteArray data = base::CFileSystem::readAll(path);
+        if (data.isEmpty()) {
+            OMK_LOG(omklog::WARN) << "读取模型配置文件" << readName << "失败";
+            return nullptr;
+        }
+        OMK_LOG_CAT(readSeverity, "Framework") << "读取模型配置文件" << readName;
+
+        m_text.assign(data.constData(), data.constData() + data.size());
+        m_text.push_back('\0');
+        if (const char* where = firstTooDeep(m_text.data(), kMaxConfigDepth)) {
+            parseFailed(path, where, "element nesting deeper than 1000 levels");
+            return nullptr;
+        }
+        // The document holds a 64 KiB node pool: off the caller's stack.
+        m_doc.reset(new rapidxml::xml_document<>());
+        try {
+            m_doc->parse<rapidxml::parse_default>(m_text.data());
+        } catch (const rapidxml::parse_error& e) {
+            parseFailed(path, e.where<char>(), e.what());
+            return nullptr;
+        }
+        rapidxml::xml_node<>* root = m_doc->first_node();
+        if (root == nullptr)
+            OMK_LOG(omklog::FATAL) << "解析模型配置文件" << path << "错误，未找到XML根节点";
+        return root;
+    }
+
+private:
+    static void parseFailed(const std::string& path, const char* where, const char* reason)
+    {
+        OMK_LOG(omklog::WARN) << "解析模型配置文件" << path << "错误，位置：" << where << "，原因："
+                              << reason;
+    }
+
+    std::vector<char> m_text;
+    std::unique_ptr<rapidxml::xml_document<>> m_doc;
+};
+
+rapidxml::xml_node<>* instanceOf(rapidxml::xml_node<>* root, const std::string& path)
+{
+    rapidxml::xml_node<>* instance = root->first_node("instance");
+    if (instance == nullptr)
+        OMK_LOG(omklog::FATAL) << "模型配置文件" << path << "无instance节点";
+    return instance;
+}
+
+// An element's text as the parser leaves it (no trimming).
+std::string textOf(rapidxml::xml_node<>* node)
+{
+    return std::string(node->value(), node->value_size());
+}
+
+bool isFile(const std::string& path)
+{
+    return !path.empty() && base::CFileSystem::isFile(path);
+}
+
+// The decimal conversion of the port: a leading number within 32 bits, or false.
+bool portNumber(const std::string& text, long* value)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(begin, &end, 10);
+    if (end == begin || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
+        return false;
+    *value = parsed;
+    return true;
+}
+
+}  // namespace
+
+std::string attribute(rapidxml::xml_node<>* node, const char* name, const std::string& defaultValue)
+{
+    if (node == nullptr)
+        return defaultValue;
+    rapidxml::xml_attribute<>* attr = node->first_attribute(name);
+    if (attr == nullptr || attr->value_size() == 0)
+        return defaultValue;
+    return std::string(attr->value(), attr->value_size());
+}
+
+std::string readModelInstanceName(const char* configFile, const std::string& defaultName,
+                                  std::string* resolvedPath)
+{
+    std::string path;
+    if (configFile != nullptr) {
+        const std::string given(configFile);
+        if (isFile(given)) {
+            path = given;
+        } else if (given.find_first_of("/\\") == std::string::npos) {
+            const std::string found = base::qnGetConfigFile(given, "", true);
+            if (isFile(found))
+                path = found;
+        }
+    }
+    if (path.empty())
+        path = base::qnGetConfigFile(kDefaultConfigFile, "", true);
+    if (!isFile(path)) {
+        OMK_LOG(omklog::WARN) << "模型配置文件" << path << "不存在";
+        return defaultName;
+    }
+
+    ConfigDocument doc;
+    rapidxml::xml_node<>* root = doc.load(path, base::CFileSystem::absolute(path), omklog::INFO);
+    if (root == nullptr)
+        return defaultName;
+    rapidxml::xml_node<>* instance = instanceOf(root, path);
+    if (instance == nullptr)
+        return defaultName;
+    if (resolvedPath != nullptr)
+        *resolvedPath = path;
+    return attribute(instance, "name", defaultName);
+}
+
+void readTaskInfo(const std::string& path, TaskInfo* info)
+{
+    if (info == nullptr)
+        return;
+    ConfigDocument doc;
+    rapidxml::xml_node<>* root = doc.load(path, base::CFileSystem::absolute(path), omklog::INFO);
+    if (root == nullptr)
+        return;
+    rapidxml::xml_node<>* task = root->first_node("task");
+    if (task == nullptr) {
+        OMK_LOG(omklog::FATAL) << "模型配置文件" << path << "无task节点";
+        return;
+    }
+    info->uuid = attribute(task, "uuid", "");
+    info->name = attribute(task, "name", "");
+    info->timeStep = base::qnString2LongLong(attribute(task, "time_step", "1000"), 0);
+    info->waitMs = base::qnString2LongLong(attribute(task, "join_wait_time", "-1"), 0);
+    info->passive = base::qnString2LongLong(attribute(task, "passive", "1"), 0) != 0;
+}
+
+bool readIO(aub::ModelIO& io, rapidxml::xml_node<>* node)
+{
+    io.interfaceName = attribute(node, "name", "");
+    io.topicName = attribute(node, "topic", "");
+    if (io.interfaceName.empty() || io.topicName.empty())
+        return false;
+
+    if (rapidxml::xml_node<>* reliable = node->first_node("reliable"))
+        io.transmissionType = base::to_upper(textOf(reliable)) == "TRUE" ? aub::ModelIO::Reliable
+                                                                          : aub::ModelIO::BestEffort;
+    if (rapidxml::xml_node<>* interval = node->first_node("minimum_trans_interval")) {
+        io.transmissionInterval.type = base::to_upper(attribute(node, "status", "")) == "LATEST"
+                                           ? aub::ModelIO::TransmissionInterval::Latest
+                                           : aub::ModelIO::TransmissionInterval::All;
+        io.transmissionInterval.interval = std::atoi(textOf(interval).c_str());
+    }
+    if (rapidxml::xml_node<>* warning = node->first_node("timeout_unsent_warning"))
+        io.transmissionTimeoutWarning = std::atoi(textOf(warning).c_str());
+    if (rapidxml::xml_node<>* multicast = node->first_node("multicast")) {
+        io.multicast.address = attribute(multicast, "address", "");
+        const std::string portText = attribute(multicast, "port", "");
+        long port = 0;
+        if (portNumber(portText, &port)) {
+            io.multicast.port = static_cast<unsigned short>(port & 0xFFFF);
+        } else {
+            // Kept with port 0: one bad attribute must not end the model.
+            io.multicast.port = 0;
+            OMK_LOG(omklog::WARN) << "接口" << io.interfaceName << "的组播端口\"" << portText
+                                  << "\"无效，使用端口0";
+        }
+    }
+    return true;
+}
+
+bool readDesignConfig(const std::string& path, aub::ModelInitDesign* design)
+{
+    if (design == nullptr)
+        return false;
+    ConfigDocument doc;
+    rapidxml::xml_node<>* root = doc.load(path, path, omklog::WARN);
+    if (root == nullptr)
+        return false;
+    rapidxml::xml_node<>* instance = instanceOf(root, path);
+    if (instance == nullptr)
+        return false;
+    if (base::qnString2Int(attribute(instance, "local", "0"), 0) == 0)
+        return false;
+
+    const int domainId = base::qnString2Int(attribute(instance->first_node("domain"), "id", "0"), 0);
+    design->domainId = (domainId == 0 || static_cast<unsigned int>(domainId) > 232) ? 100u
+                                                                                  : static_cast<unsigned int>(domainId);
+
+    if (rapidxml::xml_node<>* timers = instance->first_node("timers")) {
+        for (rapidxml::xml_node<>* t = timers->first_node("timer"); t != nullptr; t = t->next_sibling("timer")) {
+            aub::ThreadConfig thread;
+            thread.name = attribute(t, "name", "");
+            thread.syncType = aub::ThreadConfig::SyncNo;
+            thread.interval = base::qnString2Int(attribute(t, "interval", "0"), 0);
+            if (!thread.name.empty() && thread.interval >= 1)
+                design->threads.push_back(thread);
+        }
+    }
+    auto readList = [](rapidxml::xml_node<>* list, const char* item, std::vector<aub::ModelIO>& out) {
+        if (list == nullptr)
+            return;
+        for (rapidxml::xml_node<>* n = list->first_node(item); n != nullptr; n = n->next_sibling(item)) {
+            // A zeroed record: interval type All (0), every number 0.
+            aub::ModelIO io;
+            io.transmissionInterval.type = aub::ModelIO::TransmissionInterval::All;
+            if (readIO(io, n))
+                out.push_back(io);
+        }
+    };
+    readList(instance->first_node("inputs"), "input", design->inputs);
+    readList(instance->first_node("outputs"), "output", design->outputs);
+    return true;
+}
+
+bool readPropertyConfig(const std::string&, aub::ModelInitParam*)
+{
+    return false;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Text helpers of the model runtime.
+#include <cstdint>
+#include <string>
+
+namespace utils {
+
+// The text, or the fallback for a null text.
+inline const char* safeConvert(const char* text, const char* fallback)
+{
+    return text != nullptr ? text : fallback;
+}
+
+// A length of 0xFFFFFFFF takes the whole zero-terminated text; any other
+// takes exactly that many bytes. A null fallback counts as empty.
+std::string safeConvert(const char* text, uint32_t length, const char* fallback);
+
+}  // namespace utils

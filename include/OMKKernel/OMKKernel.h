@@ -1,0 +1,270 @@
+/*
+ * C interface of the OMKKernel runtime library.
+ *
+ * Self-contained: model programs written in C11 or C++ include this header
+ * alone. Every record is a plain structure owned by the caller; compiled
+ * models depend on the field order, widths and signedness, so none of them
+ * may change.
+ */
+#ifndef OMKKERNEL_OMKKERNEL_H
+#define OMKKERNEL_OMKKERNEL_H
+
+#include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
+#if defined(_WIN32)
+#if defined(OMKKERNEL_EXPORTS)
+#define OMK_API __declspec(dllexport)
+#else
+#define OMK_API __declspec(dllimport)
+#endif
+#else
+#define OMK_API __attribute__((visibility("default")))
+#endif
+
+/* The DDS classes of a type binding; C sees untyped pointers of the same size. */
+#ifdef __cplusplus
+namespace DDS {
+class TypeSupport;
+class DataWriter;
+class DataReader;
+}  // namespace DDS
+#define OMK_DDS_CLASS(name) DDS::name
+#else
+#define OMK_DDS_CLASS(name) void
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A library-owned object (model, input, output, timer) or a user timer. */
+typedef void* OMKHandle;
+
+/* All bits set; the null pointer is the second invalid handle. */
+OMK_API extern const OMKHandle OMK_INVALID_HANDLE;
+
+/* The first fourteen values are the DDS return codes of the same suffix. */
+typedef enum _OMKReturnCode {
+    OMK_RETCODE_OK = 0,
+    OMK_RETCODE_ERROR = 1,
+    OMK_RETCODE_UNSUPPORTED = 2,
+    OMK_RETCODE_BAD_PARAMETER = 3,
+    OMK_RETCODE_PRECONDITION_NOT_MET = 4,
+    OMK_RETCODE_OUT_OF_RESOURCES = 5,
+    OMK_RETCODE_NOT_ENABLED = 6,
+    OMK_RETCODE_IMMUTABLE_POLICY = 7,
+    OMK_RETCODE_INCONSISTENT = 8,
+    OMK_RETCODE_ALREADY_DELETED = 9,
+    OMK_RETCODE_TIMEOUT = 10,
+    OMK_RETCODE_NO_DATA = 11,
+    OMK_RETCODE_ILLEGAL_OPERATION = 12,
+    OMK_RETCODE_NOT_ALLOWED_BY_SEC = 13,
+    OMK_RETCODE_EXISTS = 14,
+    OMK_RETCODE_NOT_EXISTS = 15,
+    OMK_RETCODE_ALREADY_READ = 16,
+    OMK_RETCODE_ALREADY_CALLBACK = 17
+} OMKReturnCode;
+
+/* All zero is the invalid UUID. */
+typedef struct _OMKUuid {
+    unsigned char Data[16];
+} OMKUuid;
+
+typedef struct _OMKTimeval {
+    int64_t sec;
+    uint64_t nanosec; /* within the second */
+} OMKTimeval;
+
+/* Any text may be null. */
+typedef struct _OMKTypeInfo {
+    const char* uuid; /* 8-4-4-4-12 hexadecimal digits */
+    const char* name;
+    const char* note;
+    const char* version; /* design version */
+} OMKTypeInfo;
+
+typedef struct _OMKSerializer OMKSerializer;
+typedef struct _OMKDeserializer OMKDeserializer;
+
+typedef void* (*OMKTypeObjectCreate)(void);
+typedef void (*OMKTypeObjectDestroy)(void* object);
+typedef int (*OMKTypeObjectInitialize)(void* object);
+typedef int (*OMKTypeObjectFinalize)(void* object);
+typedef int (*OMKTypeObjectCopy)(void* destination, const void* source);
+typedef int (*OMKTypeObjectSerialize)(OMKSerializer* serializer, const void* object);
+typedef int (*OMKTypeObjectDeserialize)(OMKDeserializer* deserializer, void* object);
+
+typedef struct _OMKTypeSupport {
+    OMKTypeInfo info;
+    uint32_t size; /* bytes of one sample object; every write and read is checked against it */
+    const char* alias;   /* used in topic names */
+    const char* unicode; /* 32 hexadecimal digits */
+    OMKTypeObjectCreate fnCreate;
+    OMKTypeObjectDestroy fnDestroy;
+    OMKTypeObjectInitialize fnInitialize;
+    OMKTypeObjectFinalize fnFinalize;
+    OMKTypeObjectCopy fnCopy;
+    OMKTypeObjectSerialize fnSerialize;
+    OMKTypeObjectDeserialize fnDeserialize;
+} OMKTypeSupport;
+
+/* Results are DDS return codes. */
+typedef int (*DDSDataWrite)(OMK_DDS_CLASS(DataWriter) * writer, const void* sample, uint32_t size,
+                            const OMKUuid* destination, const OMKTimeval* timestamp);
+typedef int (*DDSDataAvailable)(OMK_DDS_CLASS(DataReader) * reader, OMKHandle input);
+
+typedef struct _OMKDDSTypeSupport {
+    OMK_DDS_CLASS(TypeSupport) * typeSupport;
+    DDSDataWrite ddsDataWrite;
+    DDSDataAvailable ddsDataAvailable;
+} OMKDDSTypeSupport;
+
+typedef enum _OMKCommandType {
+    OMK_COMMAND_INVALID = 0,
+    OMK_COMMAND_INIT = 1,
+    OMK_COMMAND_START = 2,
+    OMK_COMMAND_STOP = 3,
+    OMK_COMMAND_PAUSE = 4,
+    OMK_COMMAND_RESUME = 5,
+    OMK_COMMAND_RESET = 6,
+    OMK_COMMAND_STEP = 7,
+    OMK_COMMAND_RELEASE = 8
+} OMKCommandType;
+
+typedef struct _OMKCommandData {
+    int32_t sequenceNo; /* echoed when the result is reported */
+    int32_t command;    /* an OMKCommandType */
+    int32_t runState;
+    int32_t reserve1;
+    int32_t reserve2;
+    int32_t reserve3;
+    int32_t reserve4;
+    const void* data; /* owned by the library */
+    uint32_t dataLength;
+} OMKCommandData;
+
+typedef struct _OMKStepPara {
+    int64_t currentRound;
+    int64_t timestep;  /* milliseconds */
+    int64_t timestamp; /* simulation time in milliseconds */
+} OMKStepPara;
+
+/* Not filled by the library: reads leave it untouched, callbacks get null. */
+typedef struct _OMKMessageHead {
+    int64_t sourceId;
+    int64_t sourceProjectId;
+    uint64_t sourceRound;
+    int64_t timestamp;
+} OMKMessageHead;
+
+typedef enum _OMKModeType {
+    OMK_MODE_INVALID = 0,
+    OMK_MODE_PASSIVE = 1, /* the library calls the model's callbacks */
+    OMK_MODE_ACTIVE = 2   /* the model polls */
+} OMKModeType;
+
+typedef enum _OMKModelStatus {
+    OMK_MODEL_STATUS_INVALID = 0,
+    OMK_MODEL_STATUS_READY = 1,
+    OMK_MODEL_STATUS_JOINED = 2,
+    OMK_MODEL_STATUS_EXITED = 3
+} OMKModelStatus;
+
+/* INPUT and OUTPUT share the numbers of UNKNOWN and PROPERTY. */
+typedef enum _OMKTriggerType {
+    OMK_TRIGGER_TYPE_UNKNOWN = 0,
+    OMK_TRIGGER_TYPE_PROPERTY = 1,
+    OMK_TRIGGER_TYPE_INPUT = 0,
+    OMK_TRIGGER_TYPE_OUTPUT = 1,
+    OMK_TRIGGER_TYPE_STEP = 2,
+    OMK_TRIGGER_TYPE_COMMAND = 3,
+    OMK_TRIGGER_TYPE_EVENT = 4
+} OMKTriggerType;
+
+typedef enum _OMKTriggerWhen { OMK_TRIGGER_WHEN_BEFORE = 0, OMK_TRIGGER_WHEN_AFTER = 1 } OMKTriggerWhen;
+
+/* Severities: 0 NONE, 1 FATAL, 2 ERRR, 3 WARN, 4 INFO, 5 DBUG, 6 VERB. */
+typedef struct _OMKLogParam {
+    const char* dirname;
+    const char* filename;
+    bool toConsole;
+    bool toRemote;
+    bool toFile;
+    int32_t consoleMaxSeverity;
+    int32_t remoteMaxSeverity;
+    int32_t fileMaxSeverity;
+    uint32_t fileMaxSize; /* bytes */
+} OMKLogParam;
+
+typedef int (*OMKCommandCallback)(const OMKCommandData* command);
+typedef int (*OMKEventCallback)(const char* name, const void* data, uint32_t length);
+typedef void (*OMKStepCallback)(const OMKStepPara* step);
+typedef void (*OMKReceiveCallback)(const OMKMessageHead* head, const void* data);
+/* Kept with a timer registered on the model; the library does not call it. */
+typedef void (*OMKTimerCallback)(int64_t a, int64_t b, int64_t c);
+typedef void (*OMKUserTimerCallback)(int64_t count, int64_t intervalMs, int64_t totalMs, void* userData);
+typedef void (*OMKFunctionCallback)(void* data, uint32_t length);
+typedef void (*OMKTriggerCallback)(const void* data, uint32_t length, int type, int when,
+                                   const char* condition, void* userData);
+
+/* Builtin kernel types: "00000000-0000-0000-0000-" + n in 12 decimal digits,
+ * and n in 32 decimal digits. */
+OMK_API extern const char* OMK_UUID_VOID;
+OMK_API extern const char* OMK_UUID_BOOL;
+OMK_API extern const char* OMK_UUID_INT8;
+OMK_API extern const char* OMK_UUID_UINT8;
+OMK_API extern const char* OMK_UUID_INT16;
+OMK_API extern const char* OMK_UUID_UINT16;
+OMK_API extern const char* OMK_UUID_INT32;
+OMK_API extern const char* OMK_UUID_UINT32;
+OMK_API extern const char* OMK_UUID_INT64;
+OMK_API extern const char* OMK_UUID_UINT64;
+OMK_API extern const char* OMK_UUID_REAL32;
+OMK_API extern const char* OMK_UUID_REAL64;
+OMK_API extern const char* OMK_UUID_STRING;
+OMK_API extern const char* OMK_UUID_ENUM;
+
+OMK_API extern const char* OMK_UNICODE_VOID;
+OMK_API extern const char* OMK_UNICODE_BOOL;
+OMK_API extern const char* OMK_UNICODE_INT8;
+OMK_API extern const char* OMK_UNICODE_UINT8;
+OMK_API extern const char* OMK_UNICODE_INT16;
+OMK_API extern const char* OMK_UNICODE_UINT16;
+OMK_API extern const char* OMK_UNICODE_INT32;
+OMK_API extern const char* OMK_UNICODE_UINT32;
+OMK_API extern const char* OMK_UNICODE_INT64;
+OMK_API extern const char* OMK_UNICODE_UINT64;
+OMK_API extern const char* OMK_UNICODE_REAL32;
+OMK_API extern const char* OMK_UNICODE_REAL64;
+OMK_API extern const char* OMK_UNICODE_STRING;
+OMK_API extern const char* OMK_UNICODE_ENUM;
+
+/* Destroys the object and, first, every object created beneath it.
+ * 0, or 3 (OMK_RETCODE_BAD_PARAMETER) for a value that is no handle. */
+OMK_API int omkCloseHandle(OMKHandle handle);
+/* Valid until the handle is closed; null for a value that is no handle. */
+OMK_API const char* omkGetName(OMKHandle handle);
+/* Null without a parent or for a value that is no handle. */
+OMK_API OMKHandle omkGetParent(OMKHandle handle);
+OMK_API int omkGetLastError(void);
+
+#ifdef __cplusplus
+}  // extern "C"
+
+namespace omk {
+typedef ::OMKReturnCode ReturnCode;
+typedef ::OMKTimeval Timeval;
+typedef ::OMKTypeInfo TypeInfo;
+typedef ::OMKTypeSupport TypeSupport;
+typedef ::OMKDDSTypeSupport DDSTypeSupport;
+typedef ::OMKTriggerType TriggerType;
+typedef ::OMKTriggerWhen TriggerWhen;
+}  // namespace omk
+#endif
+
+#undef OMK_DDS_CLASS
+
+#endif /* OMKKERNEL_OMKKERNEL_H */
