@@ -12,7 +12,6 @@
 #include "QNBuiltinTypes.h"
 #include "QNUserSequence.h"
 
-typedef struct QNMemPool QNMemPool;
 
 #ifdef __cplusplus
 extern "C"
