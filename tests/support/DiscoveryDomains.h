@@ -59,6 +59,9 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainSedpLateJoiner = 166,
     kDomainSedpLateJoinerAfterAcks = 168,
     kDomainGatewayKindsAcrossProcesses = 167,
+    // The telecom layer: its domain object and its sample types across processes.
+    kDomainTelecomObject = 121,
+    kDomainTelecomTypes = 122,
 };
 
 }  // namespace omktest

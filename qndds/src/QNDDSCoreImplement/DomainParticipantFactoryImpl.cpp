@@ -481,6 +481,26 @@ DDS_ReturnCode_t DomainParticipantFactoryFinalizeInstance(void)
     return DDS_RETCODE_OK;
 }
 
+QN_UINT32 DomainParticipantFactoryParticipantCount(DomainParticipantFactoryImpl* self)
+{
+    if (self == NULL) {
+        return 0;
+    }
+    QN_UINT32 n = 0;
+    QNThreadMutexAcquire(&self->m_factoryLock);
+    if (self->m_participantMap != NULL) {
+        for (DPMap::iterator it = self->m_participantMap->begin(); it != self->m_participantMap->end(); ++it) {
+            for (DPSet::iterator p = it->second->begin(); p != it->second->end(); ++p) {
+                if (*p != g_distLogDP) {
+                    ++n;
+                }
+            }
+        }
+    }
+    QNThreadMutexRelease(&self->m_factoryLock);
+    return n;
+}
+
 DDS_ReturnCode_t DomainParticipantFactorySetDefaultParticipantQos(DomainParticipantFactoryImpl* self,
                                                                   const DDS_DomainParticipantQos* qos)
 {

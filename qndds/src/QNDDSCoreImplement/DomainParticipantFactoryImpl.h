@@ -59,6 +59,9 @@ QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryDeleteParticipant(DomainParti
 QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryDeleteContainedEntities(DomainParticipantFactoryImpl* self);
 QNDDS_API DomainParticipantImpl* DomainParticipantFactoryLookupParticipant(DomainParticipantFactoryImpl* self,
                                                                            QN_UINT32 domainId);
+/* The participants of every domain except the distributed log's own; 0 for no factory.
+ * Lets a caller finalise the factory only when nothing of anyone else's remains. */
+QNDDS_API QN_UINT32 DomainParticipantFactoryParticipantCount(DomainParticipantFactoryImpl* self);
 QNDDS_API DDS_ReturnCode_t DomainParticipantFactorySetQos(DomainParticipantFactoryImpl* self,
                                                           const DDS_DomainParticipantFactoryQos* qos);
 QNDDS_API DDS_ReturnCode_t DomainParticipantFactoryGetQos(DomainParticipantFactoryImpl* self,
