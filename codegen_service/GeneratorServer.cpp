@@ -110,6 +110,7 @@ bool GeneratorServer::start(int port)
         if (!m_server.bind_to_port(m_settings.address, port)) return false;
         m_port = port;
     }
+    if (!m_server.widenBacklog()) return false;
     std::cout << "HTTP server started on port " << m_port << std::endl;
     m_thread = std::thread([this] { listenLoop(); });
     return true;

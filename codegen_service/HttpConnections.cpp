@@ -475,6 +475,12 @@ int ServiceHttpServer::connectionFault()
     return 0;
 }
 
+bool ServiceHttpServer::widenBacklog()
+{
+    const int backlog = int(std::min<std::size_t>(m_limits.maxConnections, 4096));
+    return svr_sock_ != INVALID_SOCKET && ::listen(svr_sock_, backlog) == 0;
+}
+
 std::size_t ServiceHttpServer::refusals() const { return m_refuser->count(); }
 
 void ServiceHttpServer::stopConnections()
