@@ -477,7 +477,9 @@ int ServiceHttpServer::connectionFault()
 
 bool ServiceHttpServer::widenBacklog()
 {
-    const int backlog = int(std::min<std::size_t>(m_limits.maxConnections, 4096));
+    // Deeper than the cap, so that connections over it are refused with an
+    // answer rather than dropped in the handshake (the kernel bounds it too).
+    const int backlog = int(std::min<std::size_t>(std::max<std::size_t>(m_limits.maxConnections, 1024), 65535));
     return svr_sock_ != INVALID_SOCKET && ::listen(svr_sock_, backlog) == 0;
 }
 

@@ -46,9 +46,9 @@ public:
     // byte budget; 0 when nothing went wrong.
     static int connectionFault();
 
-    // Lets the kernel queue as many connections as the cap admits (the
-    // library listens with a backlog of 5, so a burst of clients meets
-    // dropped handshakes and one-second retries). Call after binding.
+    // Lets the kernel queue a burst of connections (the library listens
+    // with a backlog of 5, so a burst meets dropped handshakes and retries a
+    // second later). Call after binding.
     bool widenBacklog();
 
     // Refusals sent so far (the connection count was at the cap).

@@ -763,21 +763,27 @@ TEST(GeneratorServer, ConnectionsOverTheCapAreAnswered503)
 {
     TempDir root;
     Service svc({"--port=0", "--workspace-root=" + root.path(), "--workers=2", "--max-connections=3",
-                 "--read-timeout=1"});
+                 "--read-timeout=3"});
     ASSERT_GT(svc.port(), 0) << svc.err();
     // Two served and one waiting for a worker, all silent.
     std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < 3; ++i) idle.emplace_back(new RawConnection(svc.port()));
-    RawConnection over(svc.port());
-    ASSERT_TRUE(over.connected());
-    over.send("GET /api/health HTTP/1.1\r\nHost: x\r\n\r\n");
-    const RawAnswer a = parseAnswer(over.readToEnd(10000));
-    expectJsonError(a, 503, "over the cap");
-    EXPECT_EQ(a.body, "{\"error\": \"too many connections\"}");
-    EXPECT_TRUE(over.closed());
+    // A burst well past the cap: each one is answered, none left in the handshake.
+    std::vector<std::unique_ptr<RawConnection>> over;
+    for (int i = 0; i < 30; ++i) {
+        over.emplace_back(new RawConnection(svc.port()));
+        ASSERT_TRUE(over.back()->connected());
+        over.back()->send("GET /api/health HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    for (auto& c : over) {
+        const RawAnswer a = parseAnswer(c->readToEnd(10000));
+        expectJsonError(a, 503, "over the cap");
+        EXPECT_EQ(a.body, "{\"error\": \"too many connections\"}");
+        EXPECT_TRUE(c->closed());
+    }
     // Once the silent ones time out, there is room again.
     auto c = svc.client();
-    const auto deadline = Clock::now() + milliseconds(20000);
+    const auto deadline = Clock::now() + milliseconds(30000);
     int status = 0;
     while (Clock::now() < deadline) {
         auto r = c.Get("/api/health");
@@ -788,8 +794,8 @@ TEST(GeneratorServer, ConnectionsOverTheCapAreAnswered503)
     }
     EXPECT_EQ(status, 200);
     for (auto& s : idle) {
-        s->readToEnd(10000);
+        s->readToEnd(20000);
         EXPECT_TRUE(s->closed());
     }
-    EXPECT_EQ(countOf(svc.err(), ": the request did not arrive within 1 s\n"), 3u) << svc.err();
+    EXPECT_EQ(countOf(svc.err(), ": the request did not arrive within 3 s\n"), 3u) << svc.err();
 }
