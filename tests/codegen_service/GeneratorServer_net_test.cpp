@@ -799,3 +799,24 @@ TEST(GeneratorServer, ConnectionsOverTheCapAreAnswered503)
     }
     EXPECT_EQ(countOf(svc.err(), ": the request did not arrive within 3 s\n"), 3u) << svc.err();
 }
+
+TEST(GeneratorServer, BadConnectionSettingsStopTheProgram)
+{
+    TempDir root;
+    struct Case {
+        const char* setting;
+        const char* problem;
+    } cases[] = {
+        {"--workers=0", "bad worker count 0"},
+        {"--workers=many", "bad worker count many"},
+        {"--max-connections=0", "bad connection cap 0"},
+        {"--read-timeout=0", "bad read time-out 0"},
+        {"--write-timeout=3601", "bad write time-out 3601"},
+    };
+    for (const auto& k : cases) {
+        Service svc({"--port=0", "--workspace-root=" + root.path(), k.setting});
+        EXPECT_EQ(svc.exitCode(), 2) << k.setting;
+        EXPECT_NE(svc.err().find(std::string("codegen_service: ") + k.problem + "\n"), std::string::npos)
+            << svc.err();
+    }
+}
