@@ -221,15 +221,16 @@ bool GeneratorServer::generate(const GenerateRequest& request, const std::string
         return false;
     }
     if (created) std::cout << "目录创建成功: " << folder << std::endl;
+    // A write in the model folder that failed: a link met there, or `failure`.
+    const auto writeFailed = [&](const char* failure) {
+        error = problem.kind == WriteProblem::SymbolicLink
+                    ? linkRefused("modelName", relative.string() + "/" + problem.entry)
+                    : RequestError{500, failure};
+        return false;
+    };
 
     const std::string modelFile = folder + "/Model.xml";
-    if (!writeFileAt(model.get(), "Model.xml", request.xmlContent, problem)) {
-        if (problem.kind == WriteProblem::SymbolicLink)
-            error = linkRefused("modelName", relative.string() + "/" + problem.entry);
-        else
-            error = RequestError{500, "cannot write Model.xml"};
-        return false;
-    }
+    if (!writeFileAt(model.get(), "Model.xml", request.xmlContent, problem)) return writeFailed("cannot write Model.xml");
 
     const bool matlab = request.language == "matlab";
     const bool python = request.language == "python";
@@ -259,13 +260,7 @@ bool GeneratorServer::generate(const GenerateRequest& request, const std::string
         if (!toolRan("FacadeMaker", r, error)) return false;
     }
 
-    if (!copyDirectoryAt(tools + "/sdk", model.get(), problem)) {
-        if (problem.kind == WriteProblem::SymbolicLink)
-            error = linkRefused("modelName", relative.string() + "/" + problem.entry);
-        else
-            error = RequestError{500, "cannot copy the sdk"};
-        return false;
-    }
+    if (!copyDirectoryAt(tools + "/sdk", model.get(), problem)) return writeFailed("cannot copy the sdk");
     return true;
 }
 
