@@ -70,16 +70,14 @@ bool resolveModelFolder(const GenerateRequest& request, const ServiceSettings& s
     if (!validModelName(request.modelName)) return fail(error, 400, "invalid modelName");
     // The system calls would see only the text before a NUL, the checks all of it.
     if (request.workspacePath.find('\0') != std::string::npos) return fail(error, 400, "invalid workspacePath");
-    std::error_code ec;
-    const fs::path root = fs::weakly_canonical(settings.workspaceRoot, ec);
-    if (ec) return fail(error, 500, "the workspace root cannot be resolved");
+    // Lexical only: the folder is then opened component by component with
+    // symbolic links refused, so what the text names is what gets written.
+    const fs::path root = fs::path(settings.workspaceRoot).lexically_normal();
     fs::path workspace(request.workspacePath);
     if (workspace.is_relative()) workspace = root / workspace;
-    const fs::path folder = fs::weakly_canonical(workspace / request.modelName, ec);
-    if (ec) return fail(error, 400, "workspacePath cannot be resolved");
+    const fs::path folder = (workspace / request.modelName).lexically_normal();
     if (folder == root || !within(folder, root)) return fail(error, 403, "workspacePath lies outside the workspace root");
-    const fs::path tools = fs::weakly_canonical(settings.toolsDir, ec);
-    if (ec) return fail(error, 500, "the tools folder cannot be resolved");
+    const fs::path tools = fs::path(settings.toolsDir).lexically_normal();
     if (within(folder, tools) || within(tools, folder))
         return fail(error, 403, "the model folder overlaps the tools folder");
     modelFolder = folder.string();

@@ -15,6 +15,14 @@ struct ServiceSettings {
     std::size_t bodyLimit = 16u << 20;
     std::chrono::milliseconds toolTimeout{300 * 1000};
     std::string allowedOrigin = "*";
+    // Connections served at once, each on a worker thread of its own (started
+    // when needed); one accepted beyond `maxConnections` (served and waiting
+    // for a worker together) is answered 503.
+    std::size_t workers = 256;
+    std::size_t maxConnections = 512;
+    // For the head and body of each request together, and for each answer.
+    std::chrono::milliseconds readTimeout{10 * 1000};
+    std::chrono::milliseconds writeTimeout{10 * 1000};
 };
 
 struct GenerateRequest {
@@ -34,8 +42,10 @@ struct RequestError {
 // when the body is not an object holding the four members as strings.
 bool parseGenerateRequest(const std::string& body, GenerateRequest& request, RequestError& error);
 
-// Checks language and model name and forms the canonical model folder, which
-// must lie inside the workspace root and apart from the tools folder.
+// Checks language and model name and forms the model folder, which must lie
+// inside the workspace root and apart from the tools folder by its text (the
+// root and the tools folder are canonical paths); symbolic links on the way
+// are refused when the folder is opened.
 bool resolveModelFolder(const GenerateRequest& request, const ServiceSettings& settings, std::string& modelFolder,
                         RequestError& error);
 

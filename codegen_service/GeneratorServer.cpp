@@ -1,12 +1,17 @@
 #include "GeneratorServer.h"
 
-#include <boost/filesystem.hpp>
+#include <fcntl.h>
 
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
 #include "ProcessRunner.h"
+#include "UniqueFd.h"
 #include "WorkspaceFiles.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -36,9 +41,55 @@ bool toolRan(const char* name, const RunOutcome& r, RequestError& error)
     return false;
 }
 
+const char* const kCorsNames[] = {"Access-Control-Allow-Origin", "Access-Control-Allow-Methods",
+                                  "Access-Control-Allow-Headers"};
+
+std::vector<std::string> corsValues(const ServiceSettings& settings)
+{
+    return {settings.allowedOrigin, "GET, POST, PUT, DELETE, OPTIONS", "Content-Type, Authorization, X-Project-Id"};
+}
+
+ConnectionLimits connectionLimits(const ServiceSettings& settings)
+{
+    ConnectionLimits limits;
+    limits.workers = settings.workers;
+    limits.maxConnections = settings.maxConnections;
+    limits.readTimeout = settings.readTimeout;
+    limits.writeTimeout = settings.writeTimeout;
+    limits.bodyLimit = settings.bodyLimit;
+    const std::vector<std::string> values = corsValues(settings);
+    for (int i = 0; i < 3; ++i) limits.refusalHeaders += std::string(kCorsNames[i]) + ": " + values[i] + "\r\n";
+    limits.refusalBody = errorBody("too many connections");
+    return limits;
+}
+
+// The text of an error answer that carries no body of its own.
+std::string statusMessage(const httplib::Request& req, int status)
+{
+    switch (status) {
+    case 400: return "bad request";
+    case 404: return "no route for " + req.method + " " + req.path;
+    case 408: return "the request did not arrive in time";
+    case 413: return "the body is too large";
+    case 414: return "the request line is too long";
+    case 431: return "the request head is too large";
+    case 503: return "the service is stopping";
+    default: return "HTTP status " + std::to_string(status);
+    }
+}
+
+// A symbolic link met on the way; the request member that led there is named.
+RequestError linkRefused(const std::string& member, const std::string& entry)
+{
+    return RequestError{403, member + ": \"" + entry + "\" is a symbolic link"};
+}
+
 }  // namespace
 
-GeneratorServer::GeneratorServer(const ServiceSettings& settings) : m_settings(settings) {}
+GeneratorServer::GeneratorServer(const ServiceSettings& settings)
+    : m_settings(settings), m_server(connectionLimits(settings))
+{
+}
 
 GeneratorServer::~GeneratorServer() { stop(); }
 
@@ -46,15 +97,11 @@ bool GeneratorServer::start(int port)
 {
     m_server.set_pre_routing_handler(
         [this](const httplib::Request& req, httplib::Response& res) { return applyCors(req, res); });
-    // Debian's library has no body limit of its own.
-    m_server.set_payload_max_length(m_settings.bodyLimit);
     // The library's own handler would copy the exception text into a header.
     m_server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         answerError(res, RequestError{500, "internal error"});
     });
-    m_server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.status == 413 && res.body.empty()) answerError(res, RequestError{413, "the body is too large"});
-    });
+    m_server.set_error_handler([this](const httplib::Request& req, httplib::Response& res) { handleError(req, res); });
     registerRoutes();
     if (port == 0) {
         m_port = m_server.bind_to_any_port(m_settings.address);
@@ -63,6 +110,7 @@ bool GeneratorServer::start(int port)
         if (!m_server.bind_to_port(m_settings.address, port)) return false;
         m_port = port;
     }
+    if (!m_server.widenBacklog()) return false;
     std::cout << "HTTP server started on port " << m_port << std::endl;
     m_thread = std::thread([this] { listenLoop(); });
     return true;
@@ -83,16 +131,34 @@ void GeneratorServer::registerRoutes()
 
 void GeneratorServer::listenLoop() { m_server.listen_after_bind(); }
 
+void GeneratorServer::setCors(httplib::Response& res) const
+{
+    const std::vector<std::string> values = corsValues(m_settings);
+    for (int i = 0; i < 3; ++i) {
+        if (res.has_header(kCorsNames[i])) res.headers.erase(kCorsNames[i]);
+        res.set_header(kCorsNames[i], values[i]);
+    }
+}
+
 httplib::Server::HandlerResponse GeneratorServer::applyCors(const httplib::Request& req, httplib::Response& res)
 {
-    res.set_header("Access-Control-Allow-Origin", m_settings.allowedOrigin);
-    res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE, OPTIONS");
-    res.set_header("Access-Control-Allow-Headers", "Content-Type, Authorization, X-Project-Id");
+    setCors(res);
     if (req.method == "OPTIONS") {
         res.status = 200;
         return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
+}
+
+// Every error answer is JSON and carries the CORS headers, also those the
+// library makes before any handler runs (a bad head, a missing route).
+void GeneratorServer::handleError(const httplib::Request& req, httplib::Response& res)
+{
+    if (res.body.empty()) {
+        res.headers.erase("Content-Type");
+        answerError(res, RequestError{res.status, statusMessage(req, res.status)});
+    }
+    setCors(res);
 }
 
 void GeneratorServer::handleHealth(const httplib::Request&, httplib::Response& res) { res.status = 200; }
@@ -102,6 +168,11 @@ void GeneratorServer::handleGenerate(const httplib::Request& req, httplib::Respo
     GenerateRequest request;
     RequestError error;
     std::string folder;
+    // A chunked body is read in full before its size is known.
+    if (req.body.size() > m_settings.bodyLimit) {
+        answerError(res, RequestError{413, "the body is too large"});
+        return;
+    }
     if (!parseGenerateRequest(req.body, request, error) || !resolveModelFolder(request, m_settings, folder, error)) {
         answerError(res, error);
         return;
@@ -123,20 +194,43 @@ void GeneratorServer::handleGenerate(const httplib::Request& req, httplib::Respo
 
 bool GeneratorServer::generate(const GenerateRequest& request, const std::string& folder, RequestError& error)
 {
-    boost::system::error_code ec;
-    const bool created = boost::filesystem::create_directories(folder, ec);
-    if (ec) {
-        std::cerr << "创建目录时发生错误: " << ec.message() << std::endl;
-        error = RequestError{500, "cannot create the model folder: " + ec.message()};
+    // Opened from the root one component at a time, never through a link:
+    // every write below lands inside the root, whatever is swapped in later.
+    const fs::path relative = fs::path(folder).lexically_relative(m_settings.workspaceRoot);
+    std::vector<std::string> components;
+    for (const auto& c : relative) components.push_back(c.string());
+    UniqueFd root(::open(m_settings.workspaceRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd model;
+    bool created = false;
+    WriteProblem problem;
+    if (!root.valid()) {
+        problem.kind = WriteProblem::Failed;
+        problem.err = errno;
+    } else if (!openFolderBelow(root.get(), components, model, created, problem)) {
+        if (problem.kind == WriteProblem::SymbolicLink) {
+            // The last component is the model name.
+            const bool inModel = problem.entry == relative.string();
+            error = linkRefused(inModel ? "modelName" : "workspacePath", problem.entry);
+            return false;
+        }
+    }
+    if (problem.kind == WriteProblem::Failed) {
+        const std::string text = std::strerror(problem.err);
+        std::cerr << "创建目录时发生错误: " << text << std::endl;
+        error = RequestError{500, "cannot create the model folder: " + text};
         return false;
     }
     if (created) std::cout << "目录创建成功: " << folder << std::endl;
+    // A write in the model folder that failed: a link met there, or `failure`.
+    const auto writeFailed = [&](const char* failure) {
+        error = problem.kind == WriteProblem::SymbolicLink
+                    ? linkRefused("modelName", relative.string() + "/" + problem.entry)
+                    : RequestError{500, failure};
+        return false;
+    };
 
     const std::string modelFile = folder + "/Model.xml";
-    if (writeFile(modelFile, request.xmlContent) != 0) {
-        error = RequestError{500, "cannot write Model.xml"};
-        return false;
-    }
+    if (!writeFileAt(model.get(), "Model.xml", request.xmlContent, problem)) return writeFailed("cannot write Model.xml");
 
     const bool matlab = request.language == "matlab";
     const bool python = request.language == "python";
@@ -166,10 +260,7 @@ bool GeneratorServer::generate(const GenerateRequest& request, const std::string
         if (!toolRan("FacadeMaker", r, error)) return false;
     }
 
-    if (copyDirectory(tools + "/sdk", folder) != 0) {
-        error = RequestError{500, "cannot copy the sdk"};
-        return false;
-    }
+    if (!copyDirectoryAt(tools + "/sdk", model.get(), problem)) return writeFailed("cannot copy the sdk");
     return true;
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 // The HTTP face of the service: health and generation requests, CORS
 // headers on every answer, bound to one address of the host.
-#include <httplib.h>
-
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,6 +8,7 @@
 #include <thread>
 
 #include "GenerateRequest.h"
+#include "HttpConnections.h"
 
 class GeneratorServer {
 public:
@@ -24,6 +23,8 @@ public:
     // Stops serving and joins the listening thread.
     void stop();
     int port() const { return m_port; }
+    // Connections answered 503 because the cap was reached.
+    std::size_t refusals() const { return m_server.refusals(); }
 
 private:
     void registerRoutes();
@@ -31,12 +32,14 @@ private:
     httplib::Server::HandlerResponse applyCors(const httplib::Request& req, httplib::Response& res);
     void handleHealth(const httplib::Request& req, httplib::Response& res);
     void handleGenerate(const httplib::Request& req, httplib::Response& res);
+    void handleError(const httplib::Request& req, httplib::Response& res);
+    void setCors(httplib::Response& res) const;
     bool generate(const GenerateRequest& request, const std::string& modelFolder, RequestError& error);
     std::shared_ptr<std::mutex> folderLock(const std::string& folder);
     void releaseFolderLock(const std::string& folder, std::shared_ptr<std::mutex>& lock);
 
     ServiceSettings m_settings;
-    httplib::Server m_server;
+    ServiceHttpServer m_server;
     std::thread m_thread;
     int m_port = -1;
     // One lock per canonical model folder, dropped when no request holds it.

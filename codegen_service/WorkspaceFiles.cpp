@@ -1,10 +1,12 @@
 #include "WorkspaceFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <filesystem>
@@ -12,56 +14,206 @@
 
 namespace fs = std::filesystem;
 
-int writeFile(const std::string& path, const std::string& content)
+namespace {
+
+bool fail(WriteProblem& problem, WriteProblem::Kind kind, const std::string& entry, int err = 0)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    const char* p = content.data();
-    std::size_t left = content.size();
-    bool ok = true;
+    problem.kind = kind;
+    problem.entry = entry;
+    problem.err = err;
+    return false;
+}
+
+std::string joined(const std::string& prefix, const std::string& name)
+{
+    return prefix.empty() ? name : prefix + "/" + name;
+}
+
+// Opens the folder `name` in `at`, making it when missing. O_NOFOLLOW makes
+// a symbolic link fail with ELOOP whatever it points to; without O_DIRECTORY
+// (which turns that into ENOTDIR) the answer needs no second look that a
+// swap could race.
+bool openChildFolder(int at, const std::string& name, const std::string& entry, UniqueFd& out, bool& created,
+                     WriteProblem& problem)
+{
+    if (::mkdirat(at, name.c_str(), 0755) == 0)
+        created = true;
+    else if (errno != EEXIST)
+        return fail(problem, WriteProblem::Failed, entry, errno);
+    UniqueFd fd(::openat(at, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
+        return fail(problem, errno == ELOOP ? WriteProblem::SymbolicLink : WriteProblem::Failed, entry, errno);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) return fail(problem, WriteProblem::Failed, entry, errno);
+    if (!S_ISDIR(st.st_mode)) return fail(problem, WriteProblem::Failed, entry, ENOTDIR);
+    out = std::move(fd);
+    return true;
+}
+
+bool writeAll(int fd, const char* p, std::size_t left)
+{
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
+        if (n <= 0) return false;
         p += n;
         left -= std::size_t(n);
     }
-    if (::close(fd) != 0) ok = false;
-    return ok ? 0 : -1;
+    return true;
+}
+
+// A fresh file in the folder under a name of its own.
+UniqueFd createTemporary(int folder, mode_t mode, std::string& name)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        name = ".codegen-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return UniqueFd(fd);
+    }
+    return UniqueFd();
+}
+
+// Writes a temporary file with `fill` and renames it over `name`.
+template <typename Fill>
+bool replaceFile(int folder, const std::string& name, const std::string& entry, mode_t mode, Fill fill,
+                 WriteProblem& problem)
+{
+    struct stat st;
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        return fail(problem, WriteProblem::SymbolicLink, entry);
+    std::string temporary;
+    UniqueFd fd = createTemporary(folder, mode, temporary);
+    if (!fd.valid()) return fail(problem, WriteProblem::Failed, entry, errno);
+    bool ok = fill(fd.get());
+    int err = errno;
+    if (::close(fd.release()) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlinkat(folder, temporary.c_str(), 0);
+        return fail(problem, WriteProblem::Failed, entry, err);
+    }
+    return true;
+}
+
+bool copyFileAt(const std::string& source, int folder, const std::string& name, const std::string& entry,
+                WriteProblem& problem)
+{
+    UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (!in.valid() || ::fstat(in.get(), &st) != 0) return fail(problem, WriteProblem::Failed, entry, errno);
+    return replaceFile(
+        folder, name, entry, st.st_mode & 0777,
+        [&](int out) {
+            char block[65536];
+            for (;;) {
+                const ssize_t n = ::read(in.get(), block, sizeof block);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) return false;
+                if (n == 0) return true;
+                if (!writeAll(out, block, std::size_t(n))) return false;
+            }
+        },
+        problem);
+}
+
+// Deep enough for any sdk; a link loop in the source ends here.
+const int kMaxCopyDepth = 64;
+
+bool copyTree(const fs::path& source, int folder, const std::string& prefix, int depth, WriteProblem& problem)
+{
+    if (depth > kMaxCopyDepth) return fail(problem, WriteProblem::Failed, prefix, ELOOP);
+    std::error_code ec;
+    fs::directory_iterator it(source, ec), end;
+    if (ec) return fail(problem, WriteProblem::Failed, prefix, ec.value());
+    for (; it != end; it.increment(ec)) {
+        if (ec) return fail(problem, WriteProblem::Failed, prefix, ec.value());
+        const std::string name = it->path().filename().string();
+        const std::string entry = joined(prefix, name);
+        const fs::file_status st = fs::status(it->path(), ec);
+        if (ec) return fail(problem, WriteProblem::Failed, entry, ec.value());
+        if (fs::is_directory(st)) {
+            UniqueFd sub;
+            bool created = false;
+            if (!openChildFolder(folder, name, entry, sub, created, problem)) return false;
+            if (!copyTree(it->path(), sub.get(), entry, depth + 1, problem)) return false;
+        } else if (fs::is_regular_file(st)) {
+            if (!copyFileAt(it->path().string(), folder, name, entry, problem)) return false;
+        } else {
+            return fail(problem, WriteProblem::Failed, entry, EINVAL);
+        }
+    }
+    if (ec) return fail(problem, WriteProblem::Failed, prefix, ec.value());
+    return true;
+}
+
+}  // namespace
+
+bool openFolderBelow(int base, const std::vector<std::string>& components, UniqueFd& folder, bool& created,
+                     WriteProblem& problem)
+{
+    created = false;
+    UniqueFd current;
+    int at = base;
+    std::string entry;
+    for (const std::string& name : components) {
+        entry = joined(entry, name);
+        UniqueFd next;
+        if (!openChildFolder(at, name, entry, next, created, problem)) return false;
+        current = std::move(next);
+        at = current.get();
+    }
+    if (!current.valid()) {
+        // No component: the base itself.
+        current.reset(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+        if (!current.valid()) return fail(problem, WriteProblem::Failed, entry, errno);
+    }
+    folder = std::move(current);
+    return true;
+}
+
+bool writeFileAt(int folder, const std::string& name, const std::string& content, WriteProblem& problem)
+{
+    return replaceFile(
+        folder, name, name, 0644, [&](int fd) { return writeAll(fd, content.data(), content.size()); }, problem);
+}
+
+bool copyDirectoryAt(const std::string& source, int folder, WriteProblem& problem)
+{
+    std::error_code ec;
+    if (!fs::is_directory(source, ec)) return fail(problem, WriteProblem::Failed, std::string(), ENOENT);
+    return copyTree(source, folder, std::string(), 0, problem);
+}
+
+int writeFile(const std::string& path, const std::string& content)
+{
+    const fs::path p(path);
+    const fs::path parent = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    UniqueFd folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    WriteProblem problem;
+    return folder.valid() && writeFileAt(folder.get(), p.filename().string(), content, problem) ? 0 : -1;
 }
 
 int copyDirectory(const std::string& source, const std::string& destination)
 {
     std::error_code ec;
-    const fs::path src(source), dst(destination);
-    if (!fs::is_directory(src, ec)) return -1;
+    const fs::path dst(destination);
+    if (!fs::is_directory(source, ec)) return -1;
     const fs::file_status dstStatus = fs::status(dst, ec);
     if (fs::exists(dstStatus)) {
         if (!fs::is_directory(dstStatus)) return -1;
     } else if (!fs::create_directories(dst, ec) || ec) {
         return -1;
     }
-    fs::directory_iterator it(src, ec), end;
-    if (ec) return -1;
-    for (; it != end; it.increment(ec)) {
-        if (ec) return -1;
-        const fs::path target = dst / it->path().filename();
-        const fs::file_status st = fs::status(it->path(), ec);
-        if (ec) return -1;
-        if (fs::is_directory(st)) {
-            const int r = copyDirectory(it->path().string(), target.string());
-            if (r != 0) return r;
-        } else if (fs::is_regular_file(st)) {
-            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
-            if (ec) return -1;
-        } else {
-            return -1;
-        }
-    }
-    return ec ? -1 : 0;
+    UniqueFd folder(::open(dst.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    WriteProblem problem;
+    return folder.valid() && copyDirectoryAt(source, folder.get(), problem) ? 0 : -1;
 }
 
 namespace {

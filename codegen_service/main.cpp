@@ -18,7 +18,8 @@ namespace {
 const char kUsage[] =
     "usage: codegen_service --workspace-root=<folder> [--address=127.0.0.1] [--port=8080]\n"
     "       [--tools-dir=<folder>] [--languages=cpp,c,python,matlab] [--body-limit=<bytes>]\n"
-    "       [--tool-timeout=<seconds>] [--allowed-origin=*]\n";
+    "       [--tool-timeout=<seconds>] [--allowed-origin=*] [--workers=256] [--max-connections=512]\n"
+    "       [--read-timeout=<seconds>] [--write-timeout=<seconds>]\n";
 
 std::string programFolder()
 {
@@ -77,6 +78,18 @@ bool parseSettings(int argc, char** argv, ServiceSettings& s, std::string& probl
         } else if (key == "--tool-timeout") {
             if (!number(value, 1, 86400, n)) return problem = "bad tool time-out " + value, false;
             s.toolTimeout = std::chrono::seconds(n);
+        } else if (key == "--workers") {
+            if (!number(value, 1, 4096, n)) return problem = "bad worker count " + value, false;
+            s.workers = std::size_t(n);
+        } else if (key == "--max-connections") {
+            if (!number(value, 1, 65536, n)) return problem = "bad connection cap " + value, false;
+            s.maxConnections = std::size_t(n);
+        } else if (key == "--read-timeout") {
+            if (!number(value, 1, 3600, n)) return problem = "bad read time-out " + value, false;
+            s.readTimeout = std::chrono::seconds(n);
+        } else if (key == "--write-timeout") {
+            if (!number(value, 1, 3600, n)) return problem = "bad write time-out " + value, false;
+            s.writeTimeout = std::chrono::seconds(n);
         } else if (key == "--allowed-origin") {
             s.allowedOrigin = value;
         } else {

@@ -1,9 +1,11 @@
 // The real service program on 127.0.0.1: routes and CORS headers, the tools'
 // arguments per language, refused requests, tool failures, per-model
-// ordering and a taken port.
+// ordering, a taken port, symbolic links in the workspace (planted and
+// raced), JSON error answers, and connections that trickle or overflow.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -12,8 +14,15 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <future>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "CodegenTestSupport.h"
@@ -412,4 +421,402 @@ TEST(GeneratorServer, TakenPortEndsTheProgram)
     EXPECT_EQ(svc.exitCode(), 1);
     EXPECT_NE(svc.err().find("cannot listen on 127.0.0.1:"), std::string::npos);
     EXPECT_EQ(svc.out().find("HTTP server started"), std::string::npos);
+}
+
+namespace {
+
+// A raw connection to the service, for what an HTTP client would not send.
+class RawConnection {
+public:
+    explicit RawConnection(int port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(uint16_t(port));
+        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~RawConnection()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    bool closed() const { return m_closed; }
+    const std::string& received() const { return m_received; }
+
+    bool send(const std::string& bytes)
+    {
+        std::size_t off = 0;
+        while (off < bytes.size()) {
+            const ssize_t n = ::send(m_fd, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            off += std::size_t(n);
+        }
+        return true;
+    }
+    void halfClose() { ::shutdown(m_fd, SHUT_WR); }
+
+    // Takes what has arrived, waiting at most `ms`; notes the end.
+    void take(int ms)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (m_closed || ::poll(&p, 1, ms) <= 0) return;
+        char buf[65536];
+        const ssize_t n = ::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0)
+            m_received.append(buf, std::size_t(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+            m_closed = true;
+    }
+    // Reads until the service closes the connection or `ms` pass.
+    const std::string& readToEnd(long ms)
+    {
+        const auto deadline = Clock::now() + milliseconds(ms);
+        while (!m_closed && Clock::now() < deadline) take(100);
+        return m_received;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_closed = false;
+    std::string m_received;
+};
+
+struct RawAnswer {
+    int status = 0;
+    std::string head, body;
+};
+
+RawAnswer parseAnswer(const std::string& text)
+{
+    RawAnswer a;
+    const auto end = text.find("\r\n\r\n");
+    if (text.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos) return a;
+    a.status = std::atoi(text.c_str() + 9);
+    a.head = text.substr(0, end + 2);
+    a.body = text.substr(end + 4);
+    return a;
+}
+
+void expectJsonError(const RawAnswer& a, int status, const std::string& what)
+{
+    EXPECT_EQ(a.status, status) << what;
+    EXPECT_NE(a.head.find("\r\nContent-Type: application/json\r\n"), std::string::npos) << what << "\n" << a.head;
+    EXPECT_NE(a.head.find("\r\nAccess-Control-Allow-Origin: *\r\n"), std::string::npos) << what << "\n" << a.head;
+    EXPECT_EQ(a.body.rfind("{\"error\": \"", 0), 0u) << what << ": " << a.body;
+    EXPECT_EQ(a.body.size() > 2 ? a.body.substr(a.body.size() - 2) : a.body, "\"}") << what;
+}
+
+// Stand-ins that write nothing: what lands in the workspace is the service's.
+void stageQuietTools(const std::string& dir)
+{
+    fs::create_directories(dir);
+    for (const char* name : {"SolutionMaker", "FacadeMaker"}) {
+        putFile(dir + "/" + name, "#!/bin/sh\nexit 0\n");
+        fs::permissions(dir + "/" + name, fs::perms::owner_all);
+    }
+    fs::copy(tool("sdk"), dir + "/sdk", fs::copy_options::recursive);
+}
+
+std::vector<std::string> entriesBelow(const std::string& dir)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) out.push_back(e.path().string());
+    return out;
+}
+
+std::size_t countOf(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(GeneratorServer, EveryErrorAnswerIsJson)
+{
+    TempDir root;
+    Service svc({"--port=0", "--workspace-root=" + root.path(), "--body-limit=1000"});
+    ASSERT_GT(svc.port(), 0) << svc.err();
+    auto chunked = [](std::size_t size) {
+        std::string s;
+        for (std::size_t left = size; left > 0;) {
+            const std::size_t n = std::min<std::size_t>(left, 100);
+            char len[16];
+            std::snprintf(len, sizeof len, "%zx\r\n", n);
+            s += len + std::string(n, 'x') + "\r\n";
+            left -= n;
+        }
+        return s + "0\r\n\r\n";
+    };
+    std::string manyHeaders;
+    for (int i = 0; i < 10000; ++i) manyHeaders += "X-" + std::to_string(i) + ": v\r\n";
+    const std::string post = "POST /api/generate HTTP/1.1\r\nHost: x\r\nConnection: close\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+        bool halfClose;  // false: the answer must come without the end of the request stream
+    } cases[] = {
+        {"empty body without a length", post + "\r\n", 400, false},
+        {"empty body of length 0", post + "Content-Length: 0\r\n\r\n", 400, false},
+        {"unknown path", "GET /nothing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404, false},
+        {"unknown method on a route", "DELETE /api/generate HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404,
+         false},
+        {"post to an unknown path", "POST /api/other HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404, false},
+        {"bad request line", "BREW /pot HTTP/1.1\r\n\r\n", 400, true},
+        {"long header line", "GET /api/health HTTP/1.1\r\nX: " + std::string(70000, 'a') + "\r\n\r\n", 431, true},
+        {"many headers", "GET /api/health HTTP/1.1\r\n" + manyHeaders + "\r\n", 431, true},
+        {"declared body over the limit", post + "Content-Length: 5000\r\n\r\n" + std::string(5000, 'x'), 413, true},
+        {"chunked body over the limit", post + "Transfer-Encoding: chunked\r\n\r\n" + chunked(1500), 413, true},
+        {"chunked body far over the limit", post + "Transfer-Encoding: chunked\r\n\r\n" + chunked(50000), 413, true},
+    };
+    for (const auto& k : cases) {
+        RawConnection c(svc.port());
+        ASSERT_TRUE(c.connected());
+        c.send(k.request);
+        if (k.halfClose) c.halfClose();
+        const auto start = Clock::now();
+        expectJsonError(parseAnswer(c.readToEnd(8000)), k.status, k.what);
+        // Well before the read time-out of 10 s.
+        EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - start).count(), 8000) << k.what;
+    }
+    EXPECT_TRUE(emptyFolder(root.path()));
+}
+
+TEST(GeneratorServer, SymbolicLinksInTheWorkspaceAreRefused)
+{
+    TempDir outside;
+    putFile(outside / "victim.txt", "keep me");
+    fs::create_directories(outside / "folder");
+    TempDir root;
+    fs::create_directories(root / "planted/Demo");
+    fs::create_symlink(outside / "victim.txt", root / "planted/Demo/Model.xml");
+    fs::create_directories(root / "planted2/Demo");
+    fs::create_symlink(outside / "folder", root / "planted2/Demo/include");
+    fs::create_directories(root / "ws");
+    fs::create_symlink(outside / "folder", root / "ws/link");
+    fs::create_directories(root / "ws/real");
+    fs::create_symlink(root / "ws/real", root / "ws/inner");
+    fs::create_symlink(outside / "folder", root / "ws/Demo");
+    Service svc({"--port=0", "--workspace-root=" + root.path()});
+    ASSERT_GT(svc.port(), 0) << svc.err();
+    auto c = svc.client();
+    struct Case {
+        std::string workspace;
+        std::string message;
+    } cases[] = {
+        {"planted", "modelName: \\\"planted/Demo/Model.xml\\\" is a symbolic link"},
+        {"planted2", "modelName: \\\"planted2/Demo/include\\\" is a symbolic link"},
+        {"ws/link", "workspacePath: \\\"ws/link\\\" is a symbolic link"},
+        {"ws/link/deeper", "workspacePath: \\\"ws/link\\\" is a symbolic link"},
+        {root / "ws/link", "workspacePath: \\\"ws/link\\\" is a symbolic link"},
+        {"ws/inner", "workspacePath: \\\"ws/inner\\\" is a symbolic link"},
+        {"ws", "modelName: \\\"ws/Demo\\\" is a symbolic link"},
+    };
+    for (const auto& k : cases) {
+        auto r = c.Post("/api/generate", body("cpp", "Demo", "<hostile/>", k.workspace), "application/json");
+        expectCors(r, k.workspace);
+        EXPECT_EQ(r->status, 403) << k.workspace;
+        EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
+        EXPECT_EQ(r->body, "{\"error\": \"" + k.message + "\"}") << k.workspace;
+    }
+    EXPECT_EQ(readFile(outside / "victim.txt"), "keep me");
+    EXPECT_EQ(entriesBelow(outside.path()).size(), 2u);
+    EXPECT_TRUE(emptyFolder(root / "ws/real"));
+    // The same names work once the links are gone.
+    fs::remove(root / "planted/Demo/Model.xml");
+    auto r = c.Post("/api/generate", body("cpp", "Demo", "<ok/>", "planted"), "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200) << r->body;
+    EXPECT_EQ(readFile(root / "planted/Demo/Model.xml"), "<ok/>");
+}
+
+TEST(GeneratorServer, RacedSymbolicLinkNeverLeadsOutside)
+{
+    TempDir outside;
+    TempDir root;
+    TempDir tools;
+    stageQuietTools(tools / "t");
+    // Each folder of the path in turn is exchanged with a link to outside.
+    const std::vector<std::string> swapped = {root / "race", root / "race/Demo", root / "race/Demo/include"};
+    fs::create_directories(root / "race/Demo/include");
+    for (const auto& f : swapped) fs::create_symlink(outside.path(), f + ".link");
+    {
+        // The exchange must work on this file system.
+        const std::string probe = swapped[0];
+        ASSERT_EQ(::renameat2(AT_FDCWD, probe.c_str(), AT_FDCWD, (probe + ".link").c_str(), RENAME_EXCHANGE), 0)
+            << std::strerror(errno);
+        ASSERT_EQ(::renameat2(AT_FDCWD, probe.c_str(), AT_FDCWD, (probe + ".link").c_str(), RENAME_EXCHANGE), 0);
+    }
+    Service svc({"--port=0", "--workspace-root=" + root.path(), "--tools-dir=" + tools / "t"});
+    ASSERT_GT(svc.port(), 0) << svc.err();
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+        const auto until = Clock::now() + milliseconds(2000);
+        while (Clock::now() < until) {
+            for (const auto& f : swapped) {
+                const std::string link = f + ".link";
+                if (::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) != 0) continue;
+                ::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+                ++swaps;
+            }
+        }
+        stop = true;
+    });
+    std::map<int, int> statuses;
+    std::mutex statusMutex;
+    auto client = [&] {
+        auto c = svc.client();
+        while (!stop) {
+            auto r = c.Post("/api/generate", body("cpp", "Demo", "<raced/>", "race"), "application/json");
+            std::lock_guard<std::mutex> lock(statusMutex);
+            ++statuses[r ? r->status : -1];
+            if (r && r->status != 200) {
+                EXPECT_EQ(r->body.rfind("{\"error\": \"", 0), 0u) << r->body;
+            }
+        }
+    };
+    std::thread a(client), b(client);
+    a.join();
+    b.join();
+    swapper.join();
+    EXPECT_GT(swaps.load(), 0);
+    int answered = 0;
+    for (const auto& s : statuses) {
+        EXPECT_TRUE(s.first == 200 || s.first == 403) << s.first << " x" << s.second;
+        answered += s.second;
+    }
+    EXPECT_GT(answered, 0);
+    EXPECT_TRUE(entriesBelow(outside.path()).empty());
+    EXPECT_EQ(readFile(root / "race/Demo/Model.xml").substr(0, 8), statuses[200] ? "<raced/>" : "");
+}
+
+TEST(GeneratorServer, TricklingConnectionsLeaveHealthAnswering)
+{
+    TempDir root;
+    Service svc({"--port=0", "--workspace-root=" + root.path()});
+    ASSERT_GT(svc.port(), 0) << svc.err();
+    const int kTricklers = 200;
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < kTricklers; ++i) {
+        slow.emplace_back(new RawConnection(svc.port()));
+        ASSERT_TRUE(slow.back()->connected()) << i;
+        slow.back()->send("GET /api/health HTTP/1.1\r\nX-Slow: ");
+    }
+    // A byte per connection each second, until the service ends them all.
+    auto c = svc.client();
+    int checks = 0;
+    long worstMs = 0;
+    const auto deadline = Clock::now() + milliseconds(40000);
+    auto nextByte = Clock::now();
+    for (;;) {
+        int open = 0;
+        for (auto& s : slow) {
+            s->take(0);
+            if (!s->closed()) ++open;
+        }
+        if (open == 0 || Clock::now() > deadline) break;
+        if (Clock::now() >= nextByte) {
+            for (auto& s : slow)
+                if (!s->closed()) s->send("a");
+            nextByte += milliseconds(1000);
+        }
+        const auto start = Clock::now();
+        auto r = c.Get("/api/health");
+        const long ms = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+        worstMs = std::max(worstMs, ms);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        ++checks;
+        // Paced by the tricklers: the next answer or a fifth of a second.
+        std::vector<pollfd> fds;
+        for (auto& s : slow)
+            if (!s->closed()) fds.push_back(pollfd{s->fd(), POLLIN, 0});
+        ::poll(fds.data(), fds.size(), 200);
+    }
+    EXPECT_LT(worstMs, 1000);
+    EXPECT_GE(checks, 5);
+    for (auto& s : slow) {
+        ASSERT_TRUE(s->closed());
+        expectJsonError(parseAnswer(s->received()), 408, "trickler");
+    }
+    EXPECT_EQ(countOf(svc.err(), ": the request did not arrive within 10 s\n"), std::size_t(kTricklers)) << svc.err();
+    auto r = c.Post("/api/generate", body("cpp", "After", "<x/>", "p"), "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200) << r->body;
+    EXPECT_EQ(r->body, kSuccess);
+}
+
+TEST(GeneratorServer, ConnectionsOverTheCapAreAnswered503)
+{
+    TempDir root;
+    Service svc({"--port=0", "--workspace-root=" + root.path(), "--workers=2", "--max-connections=3",
+                 "--read-timeout=3"});
+    ASSERT_GT(svc.port(), 0) << svc.err();
+    // Two served and one waiting for a worker, all silent.
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 3; ++i) idle.emplace_back(new RawConnection(svc.port()));
+    // A burst well past the cap: each one is answered, none left in the handshake.
+    std::vector<std::unique_ptr<RawConnection>> over;
+    for (int i = 0; i < 30; ++i) {
+        over.emplace_back(new RawConnection(svc.port()));
+        ASSERT_TRUE(over.back()->connected());
+        over.back()->send("GET /api/health HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    for (auto& c : over) {
+        const RawAnswer a = parseAnswer(c->readToEnd(10000));
+        expectJsonError(a, 503, "over the cap");
+        EXPECT_EQ(a.body, "{\"error\": \"too many connections\"}");
+        EXPECT_TRUE(c->closed());
+    }
+    // Once the silent ones time out, there is room again.
+    auto c = svc.client();
+    const auto deadline = Clock::now() + milliseconds(30000);
+    int status = 0;
+    while (Clock::now() < deadline) {
+        auto r = c.Get("/api/health");
+        status = r ? r->status : -1;
+        if (status == 200) break;
+        pollfd p{idle.front()->fd(), POLLIN, 0};
+        ::poll(&p, 1, 100);
+    }
+    EXPECT_EQ(status, 200);
+    for (auto& s : idle) {
+        s->readToEnd(20000);
+        EXPECT_TRUE(s->closed());
+    }
+    EXPECT_EQ(countOf(svc.err(), ": the request did not arrive within 3 s\n"), 3u) << svc.err();
+}
+
+TEST(GeneratorServer, BadConnectionSettingsStopTheProgram)
+{
+    TempDir root;
+    struct Case {
+        const char* setting;
+        const char* problem;
+    } cases[] = {
+        {"--workers=0", "bad worker count 0"},
+        {"--workers=many", "bad worker count many"},
+        {"--max-connections=0", "bad connection cap 0"},
+        {"--read-timeout=0", "bad read time-out 0"},
+        {"--write-timeout=3601", "bad write time-out 3601"},
+    };
+    for (const auto& k : cases) {
+        Service svc({"--port=0", "--workspace-root=" + root.path(), k.setting});
+        EXPECT_EQ(svc.exitCode(), 2) << k.setting;
+        EXPECT_NE(svc.err().find(std::string("codegen_service: ") + k.problem + "\n"), std::string::npos)
+            << svc.err();
+    }
 }
