@@ -18,6 +18,7 @@
 #include "BenchSupport.h"
 #include "QNNetwork.h"
 #include "QNSharedMemory.h"
+#include "../tests/support/SharedMemoryHost.h"
 
 namespace {
 
@@ -97,17 +98,6 @@ const size_t kSample = 1024;
 const char kBegin = 'B', kReady = 'R';
 using procbench::kQuit;
 
-// Participants count as on one host when they share an address of an
-// interface other than loopback; a loopback-only namespace gets one from a
-// veth pair inside it (nothing sent there leaves the namespace).
-bool hostAddressInTheNamespace()
-{
-    return getuid() == 0 && system("ip link show omkshm0 >/dev/null 2>&1 || "
-                                   "(ip link add omkshm0 type veth peer name omkshm1 && "
-                                   "ip addr add 10.233.0.1/24 dev omkshm0 && "
-                                   "ip link set omkshm1 up && ip link set omkshm0 up)") == 0;
-}
-
 struct Peer {
     DDS::DomainParticipantFactory* f = nullptr;
     DDS::DomainParticipant* dp = nullptr;
@@ -121,8 +111,7 @@ struct Peer {
         DDS_DomainParticipantQos q;
         DDS_DefaultDomainParticipantQosInitial(&q);
         q.receiver_thread_config.use_select = DDS_BOOLEAN_FALSE;
-        DDS_String shm = const_cast<DDS_String>("shmem://default//4194304");
-        if (shmem) DDS_StringSeq_append_autosize(&q.usertraffic_receive_addresses.addresses, &shm);
+        if (shmem) omktest::offerSharedMemory(&q);
         dp = f->create_participant(kDomain, q, nullptr, DDS::STATUS_MASK_NONE);
         DDS_DomainParticipantQosDestroy(&q);
         pub = dp ? dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE) : nullptr;
@@ -268,7 +257,7 @@ bool measure(bool shmem, Row* row)
 int main(int argc, char** argv)
 {
     // The processes first: a fork copies only the calling thread.
-    if (!procbench::loopbackOnly() || !hostAddressInTheNamespace()) {
+    if (!procbench::loopbackOnly() || !omktest::giveTheNamespaceAHostAddress()) {
         procbench::skipOutsideLoopback();
     } else {
         Row shm, udp;

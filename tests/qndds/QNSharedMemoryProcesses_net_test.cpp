@@ -32,6 +32,7 @@
 #include "QNDDSDataWriter.h"
 #include "QNSharedMemory.h"
 #include "QosTestSupport.h"
+#include "SharedMemoryHost.h"
 #include "Subscriber.h"
 #include "TestSupport.h"
 #include "Topic.h"
@@ -42,8 +43,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr char kMatched = 'm', kGo = 'g', kDone = 'd', kQuit = 'q';
-// The window of the links to a reader: the port of its shared-memory locator.
-const char* const kShmemAddress = "shmem://default//4194304";
 
 struct Stream {
     const char* topic;
@@ -74,20 +73,6 @@ long long udpDatagrams()
     return total;
 }
 
-// Participants count as on one host when they announce a common address
-// of an interface other than loopback, which the test namespace lacks: a
-// veth pair inside it gives it one (nothing it sends leaves the namespace).
-// Only inside the namespace of scripts/run-tests, never on the host itself.
-bool giveTheNamespaceAHostAddress()
-{
-    const char* isolated = getenv("OMK_ISOLATED_NET");
-    if (isolated == nullptr || strcmp(isolated, "1") != 0 || getuid() != 0) return false;
-    return system("ip link show omkshm0 >/dev/null 2>&1 || "
-                  "(ip link add omkshm0 type veth peer name omkshm1 && "
-                  "ip addr add 10.233.0.1/24 dev omkshm0 && "
-                  "ip link set omkshm1 up && ip link set omkshm0 up)") == 0;
-}
-
 // One participant that receives user traffic over UDP and shared memory.
 struct Side {
     DDS::DomainParticipantFactory* f = nullptr;
@@ -102,8 +87,7 @@ struct Side {
         DDS_DomainParticipantQos q;
         DDS_DefaultDomainParticipantQosInitial(&q);
         if (f->get_default_participant_qos(q) != DDS_RETCODE_OK) return false;
-        DDS_String shm = const_cast<DDS_String>(kShmemAddress);
-        if (!DDS_StringSeq_append_autosize(&q.usertraffic_receive_addresses.addresses, &shm)) return false;
+        if (!omktest::offerSharedMemory(&q)) return false;
         dp = f->create_participant(domain, q, nullptr, DDS::STATUS_MASK_NONE);
         DDS_DomainParticipantQosDestroy(&q);
         pub = dp ? dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE) : nullptr;
@@ -256,7 +240,7 @@ std::vector<Received> exchange(const std::vector<Stream>& streams, const std::ve
 {
     std::vector<Received> results(rows.size());
     *udpDuringStreams = -1;
-    if (!giveTheNamespaceAHostAddress()) {
+    if (!omktest::giveTheNamespaceAHostAddress()) {
         ADD_FAILURE() << "no host address for the namespace";
         return results;
     }
@@ -365,7 +349,9 @@ const long long kDiscoveryDatagrams = 500;
 
 // Outside the test namespace there is no interface of our own to add.
 #define SKIP_OUTSIDE_THE_NAMESPACE()                                                          \
-    if (getenv("OMK_ISOLATED_NET") == nullptr || getuid() != 0) GTEST_SKIP() << "needs the test namespace"
+    if (getenv("OMK_ISOLATED_NET") == nullptr || strcmp(getenv("OMK_ISOLATED_NET"), "1") != 0 ||    \
+        getuid() != 0)                                                                          \
+    GTEST_SKIP() << "needs the test namespace"
 
 TEST(QNSharedMemoryProcesses, ReliableStreamsGoOverSharedMemoryOnly)
 {
