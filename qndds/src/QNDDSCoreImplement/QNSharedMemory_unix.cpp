@@ -482,13 +482,15 @@ QNSharedMemory::~QNSharedMemory()
 
 QN_INT32 QNShmemInitial(void)
 {
+    // The receive thread's locator comes from the socket layer's pool. Made
+    // before the state lock: the layer's finalisation holds its own lock
+    // while it finalises this transport.
+    QNNetInit();
     pthread_mutex_lock(&s_stateLock);
     if (state() != NULL) {
         pthread_mutex_unlock(&s_stateLock);
         return 0;
     }
-    // The receive thread's locator comes from the socket layer's pool.
-    QNNetInit();
     QNSharedMemory* s = new (std::nothrow) QNSharedMemory();
     if (s == NULL) {
         pthread_mutex_unlock(&s_stateLock);
