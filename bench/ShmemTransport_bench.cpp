@@ -91,7 +91,7 @@ BENCHMARK(ShmemLink)->Arg(1024)->UseRealTime();
 
 // ---- two processes, shared memory against UDP ----
 
-const DDS::DomainId_t kDomain = 229;
+const DDS::DomainId_t kDomain = 227;
 const QN_UINT32 kSamples = 50000;
 const int kTrips = 5000;
 const size_t kSample = 1024;
