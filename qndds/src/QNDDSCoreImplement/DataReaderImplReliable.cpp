@@ -231,15 +231,26 @@ bool serializeClockRequest(DataReaderImpl* dr, WriterSampleList* w, AckNack* ack
 
 // A writer over shared memory gets the reader's answers through the link
 // back to it: it has no network address to answer to. 0 when written.
+// An answer that finds the ring full is dropped, not waited for: the writer's
+// process may be blocked writing to this reader, and the next heartbeat asks
+// again.
 QN_INT32 writeToLink(WriterSampleList* w, MessageBlock* chain, QN_UINT32 blocks)
 {
+    QNShmemSendLocator* link = (QNShmemSendLocator*)w->m_sendLocator;
     QNNetBuf bufs[3];
     QN_UINT32 count = 0;
+    QN_UINT32 bytes = 4;
     for (MessageBlock* b = chain; b != NULL && count < blocks && count < 3; b = b->m_cont, ++count) {
         bufs[count].content = b->m_base + b->m_rdPtr;
         bufs[count].length = b->m_wrPtr - b->m_rdPtr;
+        bytes += bufs[count].length;
     }
-    return QNShmemWrite((QNShmemSendLocator*)w->m_sendLocator, bufs, count) == 0 ? 0 : -1;
+    const QN_UINT32 rd = __atomic_load_n(&link->m_buffer->m_rdPtr, __ATOMIC_ACQUIRE);
+    const QN_UINT32 wr = __atomic_load_n(&link->m_buffer->m_wrPtr, __ATOMIC_ACQUIRE);
+    if (QNShmemRingFree(rd, wr, link->m_wndSize) < bytes) {
+        return -1;
+    }
+    return QNShmemWrite(link, bufs, count) == 0 ? 0 : -1;
 }
 
 }  // namespace
