@@ -1,8 +1,9 @@
 // A writer's send records for readers on this host: a reader that offers
 // shared memory gets one shared-memory link per shared-memory locator (its
 // window the locator's port) and nothing over UDP; a link that cannot be made
-// is skipped with a warning; a reader that does not use shared memory gets
-// no link. Unmatching removes the links again.
+// is skipped with a warning; a reader that does not use shared memory, or
+// lives in the writer's own process, gets no link. Unmatching removes the
+// links again.
 #include <gtest/gtest.h>
 
 #include "DataWriterTestSupport.h"
@@ -80,6 +81,21 @@ TEST_F(Fixture, ReadersOfferingSharedMemoryGetLinksInsteadOfSockets)
     offer(remote, 65536, false, true);
     ASSERT_EQ(0, DataWriterMatchReader(dw, &remote.guid, remote.rd));
     ep = endpointOf(dw, remote.guid);
+    ASSERT_NE(nullptr, ep);
+    ASSERT_EQ(1u, ep->sendInfos.size());
+    EXPECT_EQ(1u, ep->sendInfos[0].type);
+    EXPECT_EQ(before + 2, sendLinks());
+
+    // A reader of this very process: its receive thread could be held up on
+    // this writer's lock while the writer waits for ring space, so UDP.
+    Reader local;
+    MakeReader(local, 0x25, 5, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS);
+    local.guid.m_prefix = dw->guid.m_prefix;
+    local.guid.m_prefix.m_participantId += 1;
+    local.rd->m_rtpsReaderInfo.m_remoteGUID = local.guid;
+    offer(local, 65536, true, true);
+    ASSERT_EQ(0, DataWriterMatchReader(dw, &local.guid, local.rd));
+    ep = endpointOf(dw, local.guid);
     ASSERT_NE(nullptr, ep);
     ASSERT_EQ(1u, ep->sendInfos.size());
     EXPECT_EQ(1u, ep->sendInfos[0].type);

@@ -205,6 +205,11 @@ bool IsRawLocator(DataWriterImpl* dw, const DiscoveredReaderData* rd, const Loca
     return true;
 }
 
+bool SameProcess(const GUID_t& a, const GUID_t& b)
+{
+    return a.m_prefix.m_hostId == b.m_prefix.m_hostId && a.m_prefix.m_processId == b.m_prefix.m_processId;
+}
+
 /* A shared-memory send record: the link to the endpoint (the reader, or its
  * participant), its window the locator's port. */
 bool ShmemRecord(DataWriterImpl* dw, RemoteDREndpoint* ep, const Locator_t* l, PublisherSendInfo* r)
@@ -486,7 +491,10 @@ QN_INT32 DataWriterInsertNewReader(DataWriterImpl* dw, ReaderInfo* rd)
             takeBack();
             return -1;
         }
-        ep->enableShmem = data->m_rtpsReaderInfo.m_useShmem;
+        // Not to a reader of this process: its one shared-memory receive
+        // thread, held up taking this writer's lock for an ACKNACK, could
+        // never drain a ring this writer waits on under that lock.
+        ep->enableShmem = data->m_rtpsReaderInfo.m_useShmem && !SameProcess(dw->guid, rd->guid);
         AddUnicastRecords(dw, ep, data);
         AddMulticastGroups(dw, ep, data);
     }
