@@ -129,7 +129,8 @@ TEST(ParticipantMessageDataSeq, AppendAssignsWhileCopyAndAssignmentShare)
     ASSERT_EQ(&copied, ParticipantMessageDataSeq_copy(&copied, &src));
     testing::internal::CaptureStdout();
     assigned = src;
-    assigned = assigned;  // nothing happens, nothing is said
+    ParticipantMessageDataSeq& same = assigned;
+    assigned = same;  // nothing happens, nothing is said
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
     for (ParticipantMessageDataSeq* s : {&copied, &assigned}) {
         ASSERT_EQ(2u, ParticipantMessageDataSeq_get_length(s));
