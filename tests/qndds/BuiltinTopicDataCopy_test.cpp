@@ -117,3 +117,25 @@ TEST(BuiltinTopicDataCopy, EmptySourceSequencesLeaveTheDestinationsAlone)
     EXPECT_EQ(dst.topic_name, nullptr);
     DDS_PublicationBuiltinTopicDataDestroy(nullptr);
 }
+
+// The record sequences copy bytes except where they assign: copy_no_alloc
+// leaves the copy's elements sharing the source's topic data, while an
+// appended element holds topic data of its own.
+TEST(BuiltinTopicDataCopy, SequenceCopiesShareWhatAppendAssigns)
+{
+    DDS_TopicBuiltinTopicData t;
+    DDS_TopicBuiltinTopicDataInitial(&t);
+    setOctets(&t.topic_data.value, "td");
+    DDS_TopicBuiltinTopicDataSeq src, dst;
+    ASSERT_TRUE(src.append_autosize(t));
+    const DDS_CharSeq& own = src[0].topic_data.value;
+    EXPECT_NE(DDS_CharSeq_get_contiguous_buffer(&own), DDS_CharSeq_get_contiguous_buffer(&t.topic_data.value));
+    ASSERT_TRUE(dst.maximum(1));
+    ASSERT_TRUE(dst.copy_no_alloc(src));
+    EXPECT_EQ(DDS_CharSeq_get_contiguous_buffer(&own), DDS_CharSeq_get_contiguous_buffer(&dst[0].topic_data.value));
+    EXPECT_EQ(0, dst.compare(src));
+    // The element's own topic data is released once, by its owner.
+    ASSERT_TRUE(dst.length(0));
+    DDS_CharSeq_finalize(&src[0].topic_data.value);
+    DDS_TopicBuiltinTopicDataDestroy(&t);
+}

@@ -294,6 +294,32 @@ TEST_F(ReliableFixture, PublicationsReaderAsksForTheClockOffsetWithItsAckNack)
     EXPECT_EQ(0x03, lastSubmessages()[17]);
 }
 
+// The largest answer: a clock-offset request and a set of all 256 numbers,
+// both from a receive thread and from the reader's own block.
+TEST_F(ReliableFixture, AFullSetWithAClockOffsetRequestFitsEitherBuffer)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 400);
+    r->m_drConfig.m_maxNackNum = 256;
+    const EntityId_t own = r->m_guid.m_entityId;
+    r->m_guid.m_entityId = ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER; // no offset known yet
+    EXPECT_EQ(0, heartbeat(1, 300, 1));
+    ASSERT_EQ(1u, g_sent.size());
+    Bytes all = lastSubmessages();
+    ASSERT_EQ(12u + 16u + 60u, all.size());
+    EXPECT_EQ(0x09, all[0]);                                       // INFO_TS
+    EXPECT_EQ(infoDst(), Bytes(all.begin() + 12, all.begin() + 28));
+    EXPECT_EQ((Bytes{0x06, 0x09, 56, 0x00}), Bytes(all.begin() + 28, all.begin() + 32)); // E, request; not final
+    EXPECT_EQ((Bytes{0x00, 0x01, 0x00, 0x00}), Bytes(all.begin() + 48, all.begin() + 52)); // 256 bits
+    EXPECT_EQ(Bytes(32, 0xff), Bytes(all.begin() + 52, all.begin() + 84));
+    w->m_maxSeqNum.low = 300;
+    w->m_lastNackMaxSeqNum = SEQUENCENUMBER_ZERO; // the next NACK is not suppressed
+    g_sent.clear();
+    EXPECT_EQ(0, DataReaderImplSendAckNack(r, w));
+    ASSERT_EQ(1u, g_sent.size());
+    EXPECT_EQ(20u + 12u + 16u + 60u, g_sent[0].size());
+    r->m_guid.m_entityId = own;
+}
+
 TEST_F(ReliableFixture, PeriodicAckNackAnnouncesTheReaderUntilAHeartbeatIsTaken)
 {
     makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <vector>
+
 #include "RtpsTestSupport.h"
 
 namespace {
@@ -81,4 +83,122 @@ TEST(ParticipantMessageData, BothKindsOfOneParticipantShareTheKeyHash)
     EXPECT_EQ(nil.valid, 0);
     DDS_CharSeq_finalize(&a.m_extraData);
     DDS_CharSeq_finalize(&b.m_extraData);
+}
+
+namespace {
+
+// A message of the participant with the given last prefix word, holding extra.
+ParticipantMessageData withExtra(QN_UINT32 word, const std::vector<char>& extra)
+{
+    ParticipantMessageData m = message(PARTICIPANT_MESSAGE_DATA_KIND_MANUAL_LIVELINESS_UPDATE);
+    m.m_participantGuidPrefix.m_participantId = word;
+    DDS_CharSeq_from_array(&m.m_extraData, extra.data(), (DDS_ULong)extra.size());
+    return m;
+}
+
+std::vector<char> extraOf(const ParticipantMessageData& m)
+{
+    std::vector<char> v(DDS_CharSeq_get_length(&m.m_extraData));
+    for (size_t i = 0; i < v.size(); ++i) v[i] = *DDS_CharSeq_get_reference(&m.m_extraData, (DDS_ULong)i);
+    return v;
+}
+
+}  // namespace
+
+// Appending assigns: the element holds its own extra data. Copy and
+// assignment copy bytes, so the copies' elements share the source's extra
+// data (its owner releases it once).
+TEST(ParticipantMessageDataSeq, AppendAssignsWhileCopyAndAssignmentShare)
+{
+    ParticipantMessageData a = withExtra(1, {1, 2, 3});
+    ParticipantMessageData b = withExtra(2, {});
+    ParticipantMessageDataSeq src;
+    ParticipantMessageDataSeq_initialize(&src);
+    ASSERT_TRUE(ParticipantMessageDataSeq_set_maximum(&src, 2));
+    ASSERT_TRUE(ParticipantMessageDataSeq_append(&src, &a));
+    ASSERT_TRUE(ParticipantMessageDataSeq_append(&src, &b));
+    const ParticipantMessageData* e0 = ParticipantMessageDataSeq_get_reference(&src, 0);
+    EXPECT_NE(DDS_CharSeq_get_contiguous_buffer(&a.m_extraData), DDS_CharSeq_get_contiguous_buffer(&e0->m_extraData));
+    DDS_CharSeq_finalize(&a.m_extraData);  // the element lives on with its own
+    DDS_CharSeq_finalize(&b.m_extraData);
+    EXPECT_EQ((std::vector<char>{1, 2, 3}), extraOf(*e0));
+
+    ParticipantMessageDataSeq copied, assigned;
+    ParticipantMessageDataSeq_initialize(&copied);
+    ParticipantMessageDataSeq_initialize(&assigned);
+    ASSERT_EQ(&copied, ParticipantMessageDataSeq_copy(&copied, &src));
+    testing::internal::CaptureStdout();
+    assigned = src;
+    ParticipantMessageDataSeq& same = assigned;
+    assigned = same;  // nothing happens, nothing is said
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    for (ParticipantMessageDataSeq* s : {&copied, &assigned}) {
+        ASSERT_EQ(2u, ParticipantMessageDataSeq_get_length(s));
+        EXPECT_EQ(0, ParticipantMessageDataSeq_compare(s, &src));
+        const ParticipantMessageData* c0 = ParticipantMessageDataSeq_get_reference(s, 0);
+        const ParticipantMessageData* c1 = ParticipantMessageDataSeq_get_reference(s, 1);
+        EXPECT_NE(e0, c0);
+        EXPECT_EQ(1u, c0->m_participantGuidPrefix.m_participantId);
+        EXPECT_EQ(0, memcmp(c0->m_kind, PARTICIPANT_MESSAGE_DATA_KIND_MANUAL_LIVELINESS_UPDATE, 4));
+        EXPECT_EQ(DDS_CharSeq_get_contiguous_buffer(&e0->m_extraData),
+                  DDS_CharSeq_get_contiguous_buffer(&c0->m_extraData));
+        EXPECT_EQ(2u, c1->m_participantGuidPrefix.m_participantId);
+        EXPECT_TRUE(extraOf(*c1).empty());
+    }
+    // Finalising releases element buffers only; the extra data goes once.
+    for (DDS_ULong i = 0; i < 2; ++i) {
+        DDS_CharSeq_finalize(&ParticipantMessageDataSeq_get_reference(&src, i)->m_extraData);
+    }
+    EXPECT_TRUE(ParticipantMessageDataSeq_finalize(&src));
+    EXPECT_TRUE(ParticipantMessageDataSeq_finalize(&copied));
+    EXPECT_TRUE(ParticipantMessageDataSeq_finalize(&assigned));
+}
+
+// copy_no_alloc copies bytes: its elements share the source's extra data.
+TEST(ParticipantMessageDataSeq, CopyNoAllocSharesTheExtraData)
+{
+    ParticipantMessageData a = withExtra(7, {4, 5});
+    ParticipantMessageDataSeq src, dst;
+    ParticipantMessageDataSeq_initialize(&src);
+    ParticipantMessageDataSeq_initialize(&dst);
+    ASSERT_TRUE(ParticipantMessageDataSeq_set_maximum(&src, 1));
+    ASSERT_TRUE(ParticipantMessageDataSeq_append(&src, &a));
+    ASSERT_TRUE(ParticipantMessageDataSeq_set_maximum(&dst, 1));
+    ASSERT_TRUE(ParticipantMessageDataSeq_copy_no_alloc(&dst, &src));
+    EXPECT_EQ(DDS_CharSeq_get_contiguous_buffer(&ParticipantMessageDataSeq_get_reference(&src, 0)->m_extraData),
+              DDS_CharSeq_get_contiguous_buffer(&ParticipantMessageDataSeq_get_reference(&dst, 0)->m_extraData));
+    EXPECT_EQ(0, ParticipantMessageDataSeq_compare(&dst, &src));
+    DDS_CharSeq_finalize(&ParticipantMessageDataSeq_get_reference(&src, 0)->m_extraData);
+    DDS_CharSeq_finalize(&a.m_extraData);
+    ParticipantMessageDataSeq_finalize(&src);
+    ParticipantMessageDataSeq_finalize(&dst);
+}
+
+// A copy into a sequence on loan too small for the source fails: the
+// assignment says so on standard output and leaves the loan as it was.
+TEST(ParticipantMessageDataSeq, AssignmentReportsAFailedCopy)
+{
+    ParticipantMessageData a = withExtra(1, {9});
+    ParticipantMessageData lent[1] = {withExtra(3, {})};
+    ParticipantMessageDataSeq src, dst;
+    ParticipantMessageDataSeq_initialize(&src);
+    ParticipantMessageDataSeq_initialize(&dst);
+    ASSERT_TRUE(ParticipantMessageDataSeq_set_maximum(&src, 2));
+    ASSERT_TRUE(ParticipantMessageDataSeq_append(&src, &a));
+    ASSERT_TRUE(ParticipantMessageDataSeq_append(&src, &a));
+    ASSERT_TRUE(ParticipantMessageDataSeq_loan_contiguous(&dst, lent, 1, 1));
+    testing::internal::CaptureStdout();
+    dst = src;
+    EXPECT_EQ("Seq_copy failed.\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(lent, ParticipantMessageDataSeq_get_contiguous_buffer(&dst));
+    EXPECT_EQ(1u, ParticipantMessageDataSeq_get_length(&dst));
+    EXPECT_EQ(3u, lent[0].m_participantGuidPrefix.m_participantId);
+    EXPECT_TRUE(ParticipantMessageDataSeq_unloan(&dst));
+    for (DDS_ULong i = 0; i < 2; ++i) {
+        DDS_CharSeq_finalize(&ParticipantMessageDataSeq_get_reference(&src, i)->m_extraData);
+    }
+    DDS_CharSeq_finalize(&a.m_extraData);
+    DDS_CharSeq_finalize(&lent[0].m_extraData);
+    ParticipantMessageDataSeq_finalize(&src);
+    ParticipantMessageDataSeq_finalize(&dst);
 }

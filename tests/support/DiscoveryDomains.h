@@ -28,6 +28,7 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainSilentProbe = 213,
     kDomainProbeStop = 214,
     kDomainEndToEndProcesses = 231,
+    kDomainSharedMemoryProcesses = 230,
     // The C++ interface's tests. The entity-class tests have one participant
     // each and match nothing, so they share one domain.
     kDomainCppEntityClasses = 182,

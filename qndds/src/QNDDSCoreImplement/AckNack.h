@@ -2,12 +2,18 @@
 #define QNDDS_ACKNACK_H
 /* ACKNACK: what a reader has and misses of one writer. F (0x02) final. */
 #include "Guid_t.h"
+#include "InfoDestination.h"
 #include "MessageBlock.h"
 #include "SequenceNumberSet.h"
 #include "SubmessageHeader.h"
 
 #define ACKNACK_HEADER_MINSIZE 28
 #define ACKNACK_FLAG_FINAL 0x02
+/* The whole submessage with a full 256-bit set. */
+#define ACKNACK_MAXSIZE (4 + ACKNACK_HEADER_MINSIZE + 4 * (SEQUENCENUMBERSET_MAX_BITS / 32 - 1))
+/* A reader's largest answer after the RTPS header: the INFO_TS of a
+ * clock-offset request, INFO_DST and the ACKNACK. */
+#define ACKNACK_REPLY_MAXSIZE (INFOTS_MSG_SIZE + INFODST_MSG_SIZE + ACKNACK_MAXSIZE)
 
 typedef struct AckNack {
     SubmessageHeader m_header;

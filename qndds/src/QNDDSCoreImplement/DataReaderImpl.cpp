@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "AckNack.h"
 #include "ContentFilteredTopicImpl.h"
 #include "DomainParticipantFactoryImpl.h"
 #include "DomainParticipantImpl.h"
@@ -189,7 +190,7 @@ DataReaderImpl* DataReaderImplNew(SubscriberImpl* sub, TopicDescriptionImpl* td,
     }
     DataReaderImpl* dr = (DataReaderImpl*)QNMalloc(NULL, sizeof(DataReaderImpl));
     MessageBlock* ack = (MessageBlock*)QNMalloc(NULL, sizeof(MessageBlock));
-    const QN_UINT32 ackSize = RTPS_MSG_HEADER_SIZE + 16 + 60;
+    const QN_UINT32 ackSize = RTPS_MSG_HEADER_SIZE + ACKNACK_REPLY_MAXSIZE;
     QN_INT8* ackBuf = (QN_INT8*)QNMalloc(NULL, ackSize);
     QNDDSTypePlugin* plugin = (QNDDSTypePlugin*)QNMalloc(NULL, sizeof(QNDDSTypePlugin));
     ConditionSet* conds = new (std::nothrow) ConditionSet();

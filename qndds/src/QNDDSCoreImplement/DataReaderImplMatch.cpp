@@ -93,7 +93,11 @@ void resumeFromStore(DataReaderImpl* dr, WriterSampleList* w)
 
 void attachShmem(DataReaderImpl* dr, WriterSampleList* w, const DiscoveredWriterData* wd)
 {
-    if (!wd->m_rtpsWriterInfo.m_useShmem) {
+    // A writer of this process gets no shared memory from its readers
+    // either (it sends them none): answers go over the network.
+    const GuidPrefix_t& a = dr->m_guid.m_prefix;
+    const GuidPrefix_t& b = w->m_writerId.m_prefix;
+    if (!wd->m_rtpsWriterInfo.m_useShmem || (a.m_hostId == b.m_hostId && a.m_processId == b.m_processId)) {
         return;
     }
     GUID_t dst = w->m_writerId;

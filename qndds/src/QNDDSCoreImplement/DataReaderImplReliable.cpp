@@ -10,6 +10,7 @@
 #include "NackFrag.h"
 #include "QNNetwork.h"
 #include "QNSedp.h"
+#include "QNSharedMemory.h"
 #include "QNSpdp.h"
 #include "QNTypeToString.h"
 #include "RTPSMsgHeader.h"
@@ -228,6 +229,30 @@ bool serializeClockRequest(DataReaderImpl* dr, WriterSampleList* w, AckNack* ack
     return InfoTsSerialize(&ts, msg) == 1;
 }
 
+// A writer over shared memory gets the reader's answers through the link
+// back to it: it has no network address to answer to. 0 when written.
+// An answer that finds the ring full is dropped, not waited for: the writer's
+// process may be blocked writing to this reader, and the next heartbeat asks
+// again.
+QN_INT32 writeToLink(WriterSampleList* w, MessageBlock* chain, QN_UINT32 blocks)
+{
+    QNShmemSendLocator* link = (QNShmemSendLocator*)w->m_sendLocator;
+    QNNetBuf bufs[3];
+    QN_UINT32 count = 0;
+    QN_UINT32 bytes = 4;
+    for (MessageBlock* b = chain; b != NULL && count < blocks && count < 3; b = b->m_cont, ++count) {
+        bufs[count].content = b->m_base + b->m_rdPtr;
+        bufs[count].length = b->m_wrPtr - b->m_rdPtr;
+        bytes += bufs[count].length;
+    }
+    const QN_UINT32 rd = __atomic_load_n(&link->m_buffer->m_rdPtr, __ATOMIC_ACQUIRE);
+    const QN_UINT32 wr = __atomic_load_n(&link->m_buffer->m_wrPtr, __ATOMIC_ACQUIRE);
+    if (QNShmemRingFree(rd, wr, link->m_wndSize) < bytes) {
+        return -1;
+    }
+    return QNShmemWrite(link, bufs, count) == 0 ? 0 : -1;
+}
+
 }  // namespace
 
 QN_INT32 DataReaderImplGetWriterSeqNumSet(DataReaderImpl* dr, WriterSampleList* w, const DDS_SequenceNumber_t* lastSeq,
@@ -379,8 +404,10 @@ QN_INT32 DataReaderImplSendHBReply(DataReaderImpl* dr, WriterSampleList* w, cons
     t->m_headerMsg.m_rdPtr = 0;
     t->m_headerMsg.m_cont = am;
     QNMsgStatisticsInfoCountSend(&dr->m_msgInfo, RTPS_MSG_ACKNACK);
-    const QN_INT32 r = NetRecvSendMessage(t, dr, replyLocators, replyLocatorNum, netLocators, netLocatorNum,
-                                          &t->m_headerMsg, blocks);
+    const QN_INT32 r = w->m_sendLocator != NULL
+                           ? writeToLink(w, &t->m_headerMsg, blocks)
+                           : NetRecvSendMessage(t, dr, replyLocators, replyLocatorNum, netLocators, netLocatorNum,
+                                                &t->m_headerMsg, blocks);
     t->m_headerMsg.m_cont = NULL;
     if (r < 0) {
         DR_LOG(QNLOG_ERROR, "send HB response failed.");
@@ -540,6 +567,13 @@ __attribute__((weak)) QN_INT32 DataReaderImplSendAckNack(DataReaderImpl* dr, Wri
         return -4;
     }
     QNMsgStatisticsInfoCountSend(&dr->m_msgInfo, RTPS_MSG_ACKNACK);
+    if (w->m_sendLocator != NULL) {
+        if (writeToLink(w, blk, 1) != 0) {
+            logError(dr, "send HB response failed.");
+            return -1;
+        }
+        return 0;
+    }
     const bool userReader = (dr->m_guid.m_entityId.entityKind & 0xC0) == 0;
     if (userReader && dp->m_qos.gateway.kind == 2) {
         // Through a gateway: straight to each unicast address of the writer.

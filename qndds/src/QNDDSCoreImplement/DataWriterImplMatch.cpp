@@ -10,6 +10,7 @@
 #include "PartitionMatch.h"
 #include "PublisherImpl.h"
 #include "QNDDSEntitySeams.h"
+#include "QNSharedMemory.h"
 #include "QoSHelper.h"
 #include "RemoteReaderList.h"
 #include "SampleManager.h"
@@ -72,7 +73,7 @@ void FreeAddrCopies(RemoteAddr& a)
 {
     for (QN_UINT32 i = 0; i < (QN_UINT32)a.addrs.size(); ++i) {
         PublisherSendInfo& r = a.addrs[i];
-        if (r.locator != NULL) {
+        if (r.locator != NULL && r.type != 64) {  // a shared-memory link stays the endpoint's
             QNNetDeleteLocator(r.locator);
         }
         if (r.addr != NULL) {
@@ -204,6 +205,32 @@ bool IsRawLocator(DataWriterImpl* dw, const DiscoveredReaderData* rd, const Loca
     return true;
 }
 
+bool SameProcess(const GUID_t& a, const GUID_t& b)
+{
+    return a.m_prefix.m_hostId == b.m_prefix.m_hostId && a.m_prefix.m_processId == b.m_prefix.m_processId;
+}
+
+/* A shared-memory send record: the link to the endpoint (the reader, or its
+ * participant), its window the locator's port. */
+bool ShmemRecord(DataWriterImpl* dw, RemoteDREndpoint* ep, const Locator_t* l, PublisherSendInfo* r)
+{
+    memset(static_cast<void*>(r), 0, sizeof(*r));
+    r->pub = dw->factory;
+    LocatorListInitial(&r->reconnLocList);
+    QNNetSocksAddr where;
+    memset(&where, 0, sizeof(where));
+    QNNetSocksAddrFromLocator(l, &where, true);
+    memcpy(where.addr.ucAddr, l->address, 8);
+    QNShmemSendLocator* link = QNShmemAddSend(dw->guid, ep->guid, l->port, &where);
+    if (link == NULL) {
+        return false;
+    }
+    r->type = 64;
+    r->locator = (QNNetLocator*)link;
+    r->err = QNNET_SUCCEED;
+    return true;
+}
+
 /* One send record per usable locator of the reader's unicast list. */
 void AddUnicastRecords(DataWriterImpl* dw, RemoteDREndpoint* ep, const DiscoveredReaderData* rd)
 {
@@ -225,9 +252,15 @@ void AddUnicastRecords(DataWriterImpl* dw, RemoteDREndpoint* ep, const Discovere
             continue;
         }
         if (shmem) {
-            // The shared-memory sender is not wired to the send records yet.
-            DW_LOG(QNLOG_WARNING, "Match Reader failed: failed to add Send to SHMEM for new Reader %s in DataWriter %s of Topic %s.",
-                   GuidToString(&rd->m_rtpsReaderInfo.m_remoteGUID), GuidToString2(&dw->guid), DataWriterTopicName(dw));
+            PublisherSendInfo r;
+            if (!ShmemRecord(dw, ep, l, &r)) {
+                DW_LOG(QNLOG_WARNING,
+                       "Match Reader failed: failed to add Send to SHMEM for new Reader %s in DataWriter %s of Topic %s.",
+                       GuidToString(&rd->m_rtpsReaderInfo.m_remoteGUID), GuidToString2(&dw->guid),
+                       DataWriterTopicName(dw));
+                continue;
+            }
+            ep->sendInfos.push_back(r);
             continue;
         }
         PublisherSendInfo r = PublisherCreateSendInfo(pub, l, dw->qos.protocol.push_on_write, NULL,
@@ -315,7 +348,9 @@ bool JoinAddrGroup(DataWriterImpl* dw, ReaderInfo* rd)
             c.errCount = s.errCount;
             c.pub = s.pub;
             LocatorListInitial(&c.reconnLocList);
-            if (s.locator != NULL) {
+            if (s.type == 64) {
+                c.locator = s.locator;  // the endpoint's link, shared
+            } else if (s.locator != NULL) {
                 c.locator = QNNetCreateLocator(s.locator->type, NULL, 0, 0);
             }
             if (s.addr != NULL) {
@@ -456,7 +491,10 @@ QN_INT32 DataWriterInsertNewReader(DataWriterImpl* dw, ReaderInfo* rd)
             takeBack();
             return -1;
         }
-        ep->enableShmem = data->m_rtpsReaderInfo.m_useShmem;
+        // Not to a reader of this process: its one shared-memory receive
+        // thread, held up taking this writer's lock for an ACKNACK, could
+        // never drain a ring this writer waits on under that lock.
+        ep->enableShmem = data->m_rtpsReaderInfo.m_useShmem && !SameProcess(dw->guid, rd->guid);
         AddUnicastRecords(dw, ep, data);
         AddMulticastGroups(dw, ep, data);
     }

@@ -83,7 +83,10 @@ bool DataWriterSendInfoListIsSame(const PublisherSendInfoList& a, const Publishe
             if (x.type != y.type || (x.locator == NULL) != (y.locator == NULL) || (x.addr == NULL) != (y.addr == NULL)) {
                 continue;
             }
-            if (x.locator != NULL && (x.locator->socket != y.locator->socket || x.locator->port != y.locator->port)) {
+            if (x.type == 64) {  // a shared-memory link is no socket: the same link or none
+                if (x.locator != y.locator) continue;
+            } else if (x.locator != NULL &&
+                       (x.locator->socket != y.locator->socket || x.locator->port != y.locator->port)) {
                 continue;
             }
             if (x.addr != NULL && (x.addr->type != y.addr->type || x.addr->port != y.addr->port ||
@@ -504,7 +507,7 @@ QN_INT32 DataWriterProcSendFailed(DataWriterImpl* dw, RemoteDREndpoint* ep, int,
         bool drop = false;
         if (r.err == QNNET_SUCCEED) {
             // kept
-        } else if (r.locator != NULL && r.locator->type == 8) {
+        } else if (r.type != 64 && r.locator != NULL && r.locator->type == 8) {
             // A reset connection is broken like any other and reconnects too.
             if (r.errCount == 0) {
                 // left alone

@@ -173,7 +173,7 @@ void* DomainParticipantCreateNetRecvThread(QNNetRecvThread* thread, void* param)
         const char* text;
     } blocks[3] = {
         {&rec->m_headerMsg, RTPS_MSG_HEADER_SIZE, "MessageBlockInit m_headerMsg size(%u) failed."},
-        {&rec->m_ackNackMsg, 76, "MessageBlockInit m_ackNackMsg size(%u) failed."},
+        {&rec->m_ackNackMsg, ACKNACK_REPLY_MAXSIZE, "MessageBlockInit m_ackNackMsg size(%u) failed."},
         {&rec->m_nackFragMsg, DomainParticipantNetRecvThread::MAX_FEEDBACK_SIZE, "MessageInit m_nackFragMsg size(%d) failed."},
     };
     for (const Block& b : blocks) {

@@ -3,6 +3,10 @@
 #include <string.h>
 
 #include "QNSeqTypeDefine.h"
+#include "QNSequenceImpl.h"
+
+QNDDS_SEQUENCE_DEFINE_ASSIGNED(ParticipantMessageDataSeq, ParticipantMessageData)
+QNDDS_SEQUENCE_ASSIGN_DEFINE(ParticipantMessageDataSeq)
 
 const QN_UINT8 PARTICIPANT_MESSAGE_DATA_KIND_UNKNOWN[4] = {0, 0, 0, 0};
 const QN_UINT8 PARTICIPANT_MESSAGE_DATA_KIND_AUTOMATIC_LIVELINESS_UPDATE[4] = {0, 0, 0, 1};

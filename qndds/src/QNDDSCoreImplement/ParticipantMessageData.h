@@ -16,6 +16,11 @@ typedef struct ParticipantMessageData {
     DDS_CharSeq m_extraData;
 } ParticipantMessageData;
 
+/* Assigned elements: set and append assign, so the copy's extra data is its
+ * own; the other operations copy bytes. Ordinary C++ linkage. */
+QNDDS_SEQUENCE_PLAIN_RECORD(ParticipantMessageDataSeq, ParticipantMessageData)
+QNDDS_SEQUENCE_OPS(ParticipantMessageDataSeq, ParticipantMessageData)
+
 QNDDS_BEGIN_C
 
 QNDDS_API extern const QN_UINT8 PARTICIPANT_MESSAGE_DATA_KIND_UNKNOWN[4];

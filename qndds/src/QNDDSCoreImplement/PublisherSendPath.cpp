@@ -105,6 +105,12 @@ static QNNetECode waitWritable(QNNetLocator* loc, DataWriterImpl* dw)
     return r;
 }
 
+// A shared-memory record's locator is its link, not a socket.
+static const char* recordLocatorText(const PublisherSendInfo& r)
+{
+    return r.type == 64 ? "shmem" : QNNetLocatorToString(r.locator);
+}
+
 static QNNetECode attempt(PublisherImpl* pub, const PublisherSendInfo& r, QNNetLocator* sock, QNNetBuf* msg,
                           QN_UINT32 count)
 {
@@ -159,7 +165,7 @@ QN_INT32 PublisherSend(PublisherImpl* pub, DataWriterImpl* dw, SendDataType data
         const QN_UINT32 pos = (b + i) % n;
         PublisherSendInfo& r = (*sendInfos)[pos];
         SEND_DEBUG(pub, dw, 1822, "Publisher sending data to address %s with locator %s.",
-                   QNNetSocksAddrToString(r.addr), QNNetLocatorToString(r.locator));
+                   QNNetSocksAddrToString(r.addr), recordLocatorText(r));
         QNNetECode code = attempt(pub, r, r.locator, netMsg, netMsgCount);
         if (code == QNNET_SUCCEED) {
             r.err = QNNET_SUCCEED;
@@ -167,7 +173,7 @@ QN_INT32 PublisherSend(PublisherImpl* pub, DataWriterImpl* dw, SendDataType data
             r.hasSendSucc = true;
             if (i != 0) {
                 SEND_LOG(QNLOG_WARNING, "Reordering send info, moving [%d] send info (locator: %s, address: %s) to first.",
-                         (int)pos, QNNetLocatorToString(r.locator), QNNetSocksAddrToString(r.addr));
+                         (int)pos, recordLocatorText(r), QNNetSocksAddrToString(r.addr));
                 validSendInfoIdx = pos;
             }
             break;

@@ -248,6 +248,12 @@ QN_INT32 QNSedpAddDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, Discove
         } else {
             dpLists(dp, *guid, &uni, &multi);
         }
+        // As for readers: a writer on this host that offers shared memory is
+        // answered over it (a reader's link back), not over the network.
+        if (self->m_spdp &&
+            QNPropertyListIsSameNode(&self->m_spdp->m_selfPartData.m_dcpsData.property_list,
+                                     &dp->m_pData.m_dcpsData.property_list))
+            wp.m_useShmem = LocatorListContainsKind(uni, LOCATOR_KIND_SHMEM);
         ListStr u(uni), m(multi);
         SEDP_DEBUG(self, 175, BUILTIN_PUBLICATION_TOPIC_NAME,
                    "local(%s) get writer(%s) unicast(%s) multicast(%s) writerSpecificLocators(%d)", localText(self),

@@ -130,6 +130,10 @@ QN_INT32 QNShmemRemoveRecv(QNShmDstId srcId, QNShmDstId dstId);
 /* 0 written, 1 receiver not alive, -1 a message that can never fit. */
 QN_INT32 QNShmemWrite(QNShmemSendLocator* link, const QNNetBuf* buffers, QN_UINT32 count);
 
+/* Test hook: the receive thread drops this share of the messages it takes,
+ * drawn from the seed (0 turns it off; nothing is dropped by default). */
+QNDDS_API void QNShmemRecvSetFaults(double drop, QN_UINT64 seed);
+
 void* QNSharedMemoryCallBack(void* arg);
 void* QNSharedMemoryAcceptCallBack(void* arg);
 

@@ -31,6 +31,34 @@ const char* const s_topic = "QNDDS_SHMEM_TOPIC";
 pthread_mutex_t s_stateLock = PTHREAD_MUTEX_INITIALIZER;
 thread_local bool t_onRecvThread = false;
 
+// The receive thread's test loss: the share, its seed and a generation that
+// makes the thread restart its draws when a test changes them.
+std::atomic<double> s_dropShare(0.0);
+std::atomic<QN_UINT64> s_dropSeed(0);
+std::atomic<QN_UINT32> s_dropGeneration(0);
+
+struct DropDraws {
+    QN_UINT32 generation = 0;
+    QN_UINT64 state = 0;
+    bool drop()
+    {
+        const double share = s_dropShare.load(std::memory_order_relaxed);
+        if (share <= 0.0) {
+            return false;
+        }
+        const QN_UINT32 g = s_dropGeneration.load(std::memory_order_acquire);
+        if (g != generation) {
+            generation = g;
+            state = s_dropSeed.load(std::memory_order_relaxed);
+        }
+        QN_UINT64 z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return (double)(z >> 11) * (1.0 / 9007199254740992.0) < share;
+    }
+};
+
 QN_UINT32 shmLoad(const QN_UINT32* p)
 {
     return __atomic_fetch_add(const_cast<QN_UINT32*>(p), 0, __ATOMIC_SEQ_CST);
@@ -454,13 +482,15 @@ QNSharedMemory::~QNSharedMemory()
 
 QN_INT32 QNShmemInitial(void)
 {
+    // The receive thread's locator comes from the socket layer's pool. Made
+    // before the state lock: the layer's finalisation holds its own lock
+    // while it finalises this transport.
+    QNNetInit();
     pthread_mutex_lock(&s_stateLock);
     if (state() != NULL) {
         pthread_mutex_unlock(&s_stateLock);
         return 0;
     }
-    // The receive thread's locator comes from the socket layer's pool.
-    QNNetInit();
     QNSharedMemory* s = new (std::nothrow) QNSharedMemory();
     if (s == NULL) {
         pthread_mutex_unlock(&s_stateLock);
@@ -763,8 +793,17 @@ QN_INT32 QNShmemWrite(QNShmemSendLocator* link, const QNNetBuf* buffers, QN_UINT
     return 0;
 }
 
+void QNShmemRecvSetFaults(double drop, QN_UINT64 seed)
+{
+    s_dropShare.store(0.0, std::memory_order_relaxed);
+    s_dropSeed.store(seed, std::memory_order_relaxed);
+    s_dropGeneration.fetch_add(1, std::memory_order_acq_rel);
+    s_dropShare.store(drop, std::memory_order_release);
+}
+
 void* QNSharedMemoryCallBack(void* arg)
 {
+    DropDraws faults;
     QNSharedMemory* s = static_cast<QNSharedMemory*>(arg);
     t_onRecvThread = true;
     const QN_UINT32 cap = g_qnddsSysConfig.m_shmemMaxPacketLength + 1024;
@@ -810,7 +849,7 @@ void* QNSharedMemoryCallBack(void* arg)
             }
             shmStore(&seg->m_rdPtr, newRd);
             QN_SHARED_MEMORY_CALLBACK cb = __atomic_load_n(&r.m_callback, __ATOMIC_ACQUIRE);
-            if (cb == NULL) {
+            if (cb == NULL || faults.drop()) {
                 continue;
             }
             QNNetBuf one = {buf, len};
