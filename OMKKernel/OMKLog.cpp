@@ -271,7 +271,7 @@ void LoggerRegistry::init(const _OMKLogParam& param)
     std::string dir;
     if (param.dirname != nullptr) {
         dir = param.dirname;
-        if (!base::CFileSystem::makePath(dir))
+        if (!omklog::makeLogFolder(dir))
             dir = chooseLogFolder();
     }
     std::string fileName = param.filename != nullptr ? param.filename : "";

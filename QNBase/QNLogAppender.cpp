@@ -166,6 +166,15 @@ void removeOldLogFiles(const std::string& dir, const std::string& fileName, uint
     }
 }
 
+bool dayChanged(const tm& fileDay, tm* today)
+{
+    const time_t now = logClockNow();
+    if (base::qn_localtime_s(today, &now) != 0)
+        return false;
+    return today->tm_mday != fileDay.tm_mday || today->tm_mon != fileDay.tm_mon ||
+           today->tm_year != fileDay.tm_year;
+}
+
 void fileModifiedTime(const std::string& file, tm* t)
 {
     struct stat st;
@@ -289,12 +298,8 @@ void RollingFileAppender<Formatter>::setFilePath(const std::string& fileDir,
 template <class Formatter>
 void RollingFileAppender<Formatter>::dateRollover()
 {
-    const time_t now = Util::logClockNow();
     tm today;
-    if (base::qn_localtime_s(&today, &now) != 0)
-        return;
-    if (today.tm_mday == m_fileModifiedTime.tm_mday && today.tm_mon == m_fileModifiedTime.tm_mon &&
-        today.tm_year == m_fileModifiedTime.tm_year)
+    if (!Util::dayChanged(m_fileModifiedTime, &today))
         return;
     // The backups still carry the day the file belongs to. A roll whose
     // reopen failed still ends the old day: rolling it again at every record

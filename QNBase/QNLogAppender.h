@@ -53,6 +53,9 @@ void rollBackups(const std::string& filePath, const tm& date, int32_t width, uin
 void removeOldLogFiles(const std::string& dir, const std::string& fileName, uint64_t maxDaysToKeep);
 // The local date and time of the file's last change, or of now when it is missing.
 void fileModifiedTime(const std::string& file, tm* t);
+// True, with today's local time, when the log clock's day is not fileDay's;
+// false too when local time cannot be told.
+bool dayChanged(const tm& fileDay, tm* today);
 
 }  // namespace Util
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <utility>
 
@@ -18,6 +19,18 @@ const uint64_t kUnknownSize = ~uint64_t(0);
 }  // namespace
 
 OMKIAppender::~OMKIAppender() {}
+
+bool omklog::makeLogFolder(const std::string& path, int* error)
+{
+    std::error_code ec;
+    std::error_code statError;
+    if (!path.empty())
+        std::filesystem::create_directories(path, ec);
+    const bool made = !path.empty() && std::filesystem::is_directory(path, statError);
+    if (error != nullptr)
+        *error = made ? 0 : (ec ? ec.value() : ENOTDIR);
+    return made;
+}
 
 const char* omklog::TxtFormatter::severityToString(Severity severity)
 {
@@ -87,9 +100,8 @@ void OMKRollingFileAppender<Formatter>::setFilePath(const std::string& fileDir, 
 {
     m_fileDir = fileDir.empty() ? base::CFileSystem::currentDirectory() : base::CFileSystem::absolute(fileDir);
     m_fileName = fileName;
-    errno = 0;
-    if (m_fileDir.empty() || !base::CFileSystem::makePath(m_fileDir)) {
-        const int error = errno;
+    int error = 0;
+    if (!omklog::makeLogFolder(m_fileDir, &error)) {
         m_filePath.clear();
         throw omklog::LogFileError("failed to create log file's directory!", m_fileDir, error);
     }
@@ -111,12 +123,8 @@ void OMKRollingFileAppender<Formatter>::fileModifiedTime()
 template <class Formatter>
 void OMKRollingFileAppender<Formatter>::dateRollover()
 {
-    const time_t now = Util::logClockNow();
     tm today;
-    if (base::qn_localtime_s(&today, &now) != 0)
-        return;
-    if (today.tm_mday == m_fileModifiedTime.tm_mday && today.tm_mon == m_fileModifiedTime.tm_mon &&
-        today.tm_year == m_fileModifiedTime.tm_year)
+    if (!Util::dayChanged(m_fileModifiedTime, &today))
         return;
     rollover();
     m_fileModifiedTime = today;

@@ -57,6 +57,10 @@ private:
     int m_error;
 };
 
+// Creates the folder with every missing parent; true when it is a folder
+// afterwards. Quiet: the kernel log reports its own failures, once.
+bool makeLogFolder(const std::string& path, int* error = nullptr);
+
 }  // namespace omklog
 
 template <class Formatter>
