@@ -339,7 +339,7 @@ void LoggerRegistry::write(omklog::CRecord& record)
             continue;
         try {
             appender->write(record);
-        } catch (const std::exception& e) {
+        } catch (const omklog::LogFileError& e) {
             // The file cannot be opened: drop it, say so once, and let the
             // other appenders go on. A later omkLogSet may name a usable folder.
             if (appender == m_fileAppender) {
@@ -347,6 +347,7 @@ void LoggerRegistry::write(omklog::CRecord& record)
                 dropped.reset(appender);
             }
         } catch (...) {
+            // Any other failure costs this record only.
         }
     }
     if (dropped) {

@@ -197,6 +197,41 @@ TEST(KernelLog, NamesAreRememberedForTheNextFile)
     EXPECT_EQ(rc, 0);
 }
 
+TEST(KernelLog, FileThatCannotBeOpenedIsDroppedOnce)
+{
+    TempDir dir("klog_dropped");
+    const int rc = inChild([&] {
+        startIn(dir, "[Log]\nToRemote=true\n");
+        const int err = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        CHILD_CHECK(err >= 0 && dup2(err, 2) == 2);
+        // A folder where the file should be: it cannot be opened for writing.
+        std::filesystem::create_directories(dir / "out/blocked.log");
+        OMKLogParam param = {};
+        param.dirname = "out";
+        param.filename = "blocked.log";
+        param.toFile = true;
+        param.toRemote = true;
+        param.fileMaxSeverity = 4;
+        param.remoteMaxSeverity = 4;
+        omkLogSet(&param);
+        CHILD_CHECK(kinds(LoggerRegistry::getInstance().appenders()) == "RF");
+        for (int i = 0; i < 10; ++i)
+            omkLog("f.c", 1, "fn", 4, "lost %d", i);
+        CHILD_CHECK(kinds(LoggerRegistry::getInstance().appenders()) == "R");
+        const std::vector<std::string> reported = {
+            "kernel log: no log file in " + dir / "out" + ": cannot open log file (Is a directory)"};
+        CHILD_CHECK(readFile(dir / "stderr.txt") == reported[0] + "\n");
+
+        param.filename = "usable.log";
+        omkLogSet(&param);
+        omkLog("f.c", 1, "fn", 4, "kept %d", 1);
+        CHILD_CHECK(readFile(dir / "out/usable.log").find("\nkept 1\n\n") != std::string::npos);
+        CHILD_CHECK(readFile(dir / "stderr.txt") == reported[0] + "\n");
+        return 0;
+    });
+    EXPECT_EQ(rc, 0) << readFile(dir / "stderr.txt");
+}
+
 // Runs the C program in folder cwd, optionally as the unprivileged user;
 // its standard error goes to errPath. Gives the exit code or -1.
 int runLogProgram(const std::vector<std::string>& args, const std::string& cwd, bool unprivileged,
