@@ -140,7 +140,7 @@ TEST(KernelLog, LogSetReplacesTheAppenders)
     };
     const int rc = inChild([&] {
         startIn(dir, "[Other]\nKey=1\n");
-        omkLogSet(nullptr);  // does nothing, but starts the log from the INI file
+        omkLogSet(nullptr);  // does nothing; the next line starts the log from the INI file
         CHILD_CHECK(kinds(LoggerRegistry::getInstance().appenders()) == "FR");
         for (const Case& c : cases) {
             OMKLogParam param = {};
