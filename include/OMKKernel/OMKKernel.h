@@ -199,6 +199,15 @@ typedef struct _OMKLogParam {
     uint32_t fileMaxSize; /* bytes */
 } OMKLogParam;
 
+/* Reconfigures the kernel log; a null param does nothing. */
+OMK_API void omkLogSet(const OMKLogParam* param);
+/* A record of category "User", the text formatted printf style. */
+OMK_API void omkLog(const char* file, int line, const char* function, int severity, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 5, 6)))
+#endif
+    ;
+
 typedef int (*OMKCommandCallback)(const OMKCommandData* command);
 typedef int (*OMKEventCallback)(const char* name, const void* data, uint32_t length);
 typedef void (*OMKStepCallback)(const OMKStepPara* step);
