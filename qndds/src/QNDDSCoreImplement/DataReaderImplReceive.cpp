@@ -193,8 +193,7 @@ static void markNotAlive(DataReaderImpl* dr, DataSampleNode* node)
 {
     QNDDSTypePlugin* tp = dr->m_relatedTypePlugin;
     const STATUSINFO st = node->m_statusInfo;
-    node->m_info.instance_state = st == STATUSINFO_DISPOSED || st == STATUSINFO_UNREGESTERED_DISPOSED
-                                      ? DDS_NOT_ALIVE_DISPOSED_INSTANCE_STATE
+    node->m_info.instance_state = StatusInfoIsDisposed(st) ? DDS_NOT_ALIVE_DISPOSED_INSTANCE_STATE
                                       : DDS_NOT_ALIVE_NO_WRITERS_INSTANCE_STATE;
     if (node->m_payloadData != NULL) {
         tp->m_destroySampleFunc(dr->m_memPool, node->m_payloadData, tp->m_typeSupport);
