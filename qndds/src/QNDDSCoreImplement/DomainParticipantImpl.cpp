@@ -349,6 +349,9 @@ FastResult takeShape(RecvMessage& m, Shape shape, QN_UINT32 recvBufOrder, bool i
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNSpdpAssertRemoteParticipantLiveliness(dp->m_spdp, &r);
     m.livelinessAsserted = true;
+    if (withTs) {
+        countRecv(dp, RTPS_MSG_INFO_TS);
+    }
     countRecv(dp, isFrag ? RTPS_MSG_DATA_FRAG : RTPS_MSG_DATA);
     const EntityId_t& writerId = isFrag ? frag->m_writerId : data->m_writerId;
     const GUID_t srcId = guidOf(r.m_header.m_guidPrefix, writerId);
