@@ -15,6 +15,7 @@
 #include "QNTypeToString.h"
 #include "SPDPParticipantData.h"
 #include "SubscriberImpl.h"
+#include "VendorTimeForm.h"
 
 
 // Sequence numbers as signed 64-bit values, so distances never wrap.
@@ -297,6 +298,9 @@ QN_INT32 DataReaderImplFillDataSampleNode(DataReaderImpl* dr, WriterSampleList* 
             if (!ensureSampleObject(dr, node)) {
                 return -1;
             }
+            // Discovery samples of other vendors hold their durations as a fraction.
+            VendorTimeFormScope timeForm((dr->m_guid.m_entityId.entityKind & 0xC0) == 0xC0 &&
+                                         RTPSVendorWritesFraction(&receiver->m_header.m_vendorId));
             QN_INT32 r = payload != NULL ? deserializeInto(dr, srcId, node, payload, len) : -1;
             if (r < 0) {
                 DR_LOG(QNLOG_ERROR, "reader(%s %s %s) deserialize sample failed(%d).", GuidToString(&dr->m_guid),
@@ -709,8 +713,10 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl*
         if (dr->m_callBackHandle == 0) {
             dr->m_callBackHandle = pthread_self();
         }
-        dr->m_currentVersion[0] = data.m_extraFlags[0];
-        dr->m_currentVersion[1] = data.m_extraFlags[1];
+        // Only our own extraFlags mean anything: the sender's version.
+        const bool ownFlags = RTPSVendorOwnsExtraFlags(&receiver.m_header.m_vendorId);
+        dr->m_currentVersion[0] = ownFlags ? data.m_extraFlags[0] : 0;
+        dr->m_currentVersion[1] = ownFlags ? data.m_extraFlags[1] : 0;
         dr->m_createTime = data.m_inlineQos.m_paraInfo.m_createTime;
         if (dr->m_qos.reliability.kind == DDS_RELIABLE_RELIABILITY_QOS ||
             dr->m_builtinListener.m_builtinDataReceived != NULL) {

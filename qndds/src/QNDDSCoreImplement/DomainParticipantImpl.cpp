@@ -13,6 +13,7 @@
 #include "QNTypeToString.h"
 #include "SerializedDataHeader.h"
 #include "SubmessageHeader.h"
+#include "VendorTimeForm.h"
 
 // Each pattern is one copy of the message's first bytes, from its header on.
 static_assert(offsetof(RTPSMsgDATAPattern, dataMsg) - offsetof(RTPSMsgDATAPattern, header) == RTPS_MSG_HEADER_SIZE,
@@ -172,9 +173,13 @@ bool sameEntity(const EntityId_t& a, const EntityId_t& b)
     return memcmp(&a, &b, sizeof(EntityId_t)) == 0;
 }
 
-// Full length of a DATA: the extra-flags bytes carry bits 24-31 and 16-23.
-QN_UINT32 dataFullLength(const Data& d)
+// Full length of a DATA: our own extra-flags bytes carry bits 24-31 and
+// 16-23; other vendors' are reserved and ignored.
+QN_UINT32 dataFullLength(const Data& d, const VendorId_t& vendor)
 {
+    if (!RTPSVendorOwnsExtraFlags(&vendor)) {
+        return d.m_header.m_submessageLength;
+    }
     return (QN_UINT32)d.m_extraFlags[0] << 24 | (QN_UINT32)d.m_extraFlags[1] << 16 | d.m_header.m_submessageLength;
 }
 
@@ -315,7 +320,7 @@ FastResult takeShape(RecvMessage& m, Shape shape, QN_UINT32 recvBufOrder, bool i
     } else {
         data = shape == SHAPE_DATA ? &t->m_msgDataPattern.dataMsg : &t->m_msgTSDataPattern.dataMsg;
         ParameterListInit(&data->m_inlineQos);
-        fullLength = dataFullLength(*data);
+        fullLength = dataFullLength(*data, header->m_vendorId);
     }
     if (!isKnownProtocol(header->m_protocol)) {
         noteNonRtps(m, header->m_protocol, false);
@@ -338,9 +343,8 @@ FastResult takeShape(RecvMessage& m, Shape shape, QN_UINT32 recvBufOrder, bool i
     r.m_destGuidPrefix = r.m_localPrefix;
     r.m_isLastSubMsg = false;
     r.m_haveTimestamp = false;
-    if (ts != NULL && (ts->m_header.m_subMsgFlags & INFOTS_INVALID_FLAG) == 0) {
-        r.m_haveTimestamp = true;
-        r.m_timestamp = ts->m_value;
+    if (ts != NULL) {
+        RTPSReceiverRecvInfoTimeStampMsg(&r, ts);
     }
     r.m_receivedTimeStamp = now;
     r.m_headerBlock = m.first();
@@ -553,7 +557,7 @@ QN_INT32 walk(RecvMessage& m, QN_INT32 result)
                 break;
             }
             countRecv(dp, RTPS_MSG_DATA);
-            const QN_UINT32 fullLength = dataFullLength(t->m_dataMsg);
+            const QN_UINT32 fullLength = dataFullLength(t->m_dataMsg, r.m_header.m_vendorId);
             next = subStart + SUBMSG_HEADER_LEN + fullLength;
             QN_UINT32 end = 0;
             if (!dataEnd(subStart, fullLength, MessageBlockGetRdPtr(first), m.recvSize, &end)) {
