@@ -59,6 +59,11 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainSedpLateJoiner = 166,
     kDomainSedpLateJoinerAfterAcks = 168,
     kDomainGatewayKindsAcrossProcesses = 167,
+    // With an outside RTPS peer (Cyclone DDS).
+    kDomainInteropFromPeer = 140,
+    kDomainInteropToPeer = 141,
+    kDomainInteropBytesFromPeer = 142,
+    kDomainInteropBytesToPeer = 143,
 };
 
 }  // namespace omktest
