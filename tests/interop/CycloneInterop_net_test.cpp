@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -19,8 +20,10 @@
 #include <vector>
 
 #include "DiscoveryDomains.h"
+#include "DumpcapCapture.h"
 #include "DomainParticipant.h"
 #include "DomainParticipantFactory.h"
+#include "PcapWriter.h"
 #include "PeerProcess.h"
 #include "Publisher.h"
 #include "QNBuiltinTypesTypeSupport.h"
@@ -216,6 +219,37 @@ bool expectToken(omktest::PeerProcess& peer, char token, milliseconds limit)
     return got == token;
 }
 
+// The run's datagrams captured for tshark, where this host can capture:
+// every RTPS message of both stacks must decode without a malformed packet.
+struct Recording {
+    omktest::Capture capture;
+    std::string dir, file;
+    bool on = false;
+
+    // Before the peer starts: a fork copies no DDS thread.
+    void begin(DDS_DomainId_t domain)
+    {
+        if (geteuid() != 0 || !omktest::haveTshark() || system("command -v dumpcap >/dev/null 2>&1") != 0) return;
+        dir = omktest::makeTempDir("interop-capture");
+        file = dir + "/interop.pcapng";
+        on = !dir.empty() && capture.start(omktest::domainPortFilter(domain), file, (QN_UINT16)(7400 + 250 * domain + 249));
+        EXPECT_TRUE(on) << capture.said();
+    }
+    void check(const std::vector<const char*>& kinds)
+    {
+        if (!on) return;
+        EXPECT_TRUE(capture.stop(seconds(10))) << capture.said();
+        std::string all;
+        for (const std::string& k : omktest::linesOf(tshark("-Y rtps -T fields -e _ws.col.Info"))) all += k + "\n";
+        for (const char* want : kinds) EXPECT_NE(all.find(want), std::string::npos) << want << " was not captured";
+        const std::vector<std::string> bad = omktest::linesOf(
+            tshark("-Y '_ws.malformed || _ws.expert.severity == error' -T fields -e frame.number -e _ws.col.Info"));
+        EXPECT_TRUE(bad.empty()) << bad.size() << " malformed, first: " << (bad.empty() ? "" : bad.front());
+        if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+    }
+    std::string tshark(const std::string& args) { return omktest::tsharkRun(file, args + " 2>/dev/null"); }
+};
+
 // One test's two sides: the peer first (a fork must come before any DDS
 // thread of this process), then the QNDDS participant.
 struct Pair {
@@ -264,6 +298,8 @@ struct Pair {
 
 TEST(CycloneInterop, KeyedStreamFromThePeerWithDisposeUnregisterAndGoodbye)
 {
+    Recording recording;
+    recording.begin(omktest::kDomainInteropFromPeer);
     Pair pair;
     ASSERT_TRUE(pair.start("pub-keyed", omktest::kDomainInteropFromPeer, kKeyedCount)) << "run in scripts/run-tests";
     omktest::PeerProcess& peer = pair.peer;
@@ -319,10 +355,14 @@ TEST(CycloneInterop, KeyedStreamFromThePeerWithDisposeUnregisterAndGoodbye)
     EXPECT_TRUE(omktest::waitUntil([&] { return publicationCount(r) == 0; }, seconds(10)));
     EXPECT_LT(std::chrono::steady_clock::now() - left, milliseconds(1000));
     pair.reaped();
+    pair.side.reset();
+    recording.check({"DATA(p)", "DATA(w)", "DATA(r)", "HEARTBEAT", "ACKNACK", "INFO_TS"});
 }
 
 TEST(CycloneInterop, KeyedStreamToThePeerAndTheReadersGoodbye)
 {
+    Recording recording;
+    recording.begin(omktest::kDomainInteropToPeer);
     Pair pair;
     ASSERT_TRUE(pair.start("sub-keyed", omktest::kDomainInteropToPeer, kKeyedCount)) << "run in scripts/run-tests";
     omktest::PeerProcess& peer = pair.peer;
@@ -346,6 +386,8 @@ TEST(CycloneInterop, KeyedStreamToThePeerAndTheReadersGoodbye)
     EXPECT_EQ(DDS_RETCODE_OK, w->wait_for_acknowledgments(DurationFromMillis(5000)));
     EXPECT_TRUE(pair.leave());
     pair.reaped();
+    pair.side.reset();
+    recording.check({"DATA(p)", "DATA(w)", "DATA(r)", "HEARTBEAT", "ACKNACK"});
 }
 
 // Fragmented samples from the peer: 300 of 100,000 bytes, complete and in order.
