@@ -350,9 +350,16 @@ TEST(CycloneInterop, KeyedStreamFromThePeerWithDisposeUnregisterAndGoodbye)
     }
 
     // The peer's participant leaves cleanly: gone at once, not after its lease.
+    auto discovered = [&] {
+        DDS_InstanceHandleSeq h;
+        return pair.side->dp->get_discovered_participants(h) == DDS_RETCODE_OK ? (int)h.length() : -1;
+    };
+    const int before = discovered();
+    ASSERT_GE(before, 1);
     ASSERT_TRUE(pair.leave());
     const auto left = std::chrono::steady_clock::now();
-    EXPECT_TRUE(omktest::waitUntil([&] { return publicationCount(r) == 0; }, seconds(10)));
+    EXPECT_TRUE(omktest::waitUntil([&] { return discovered() == before - 1 && publicationCount(r) == 0; },
+                                   seconds(15)));
     EXPECT_LT(std::chrono::steady_clock::now() - left, milliseconds(1000));
     pair.reaped();
     pair.side.reset();

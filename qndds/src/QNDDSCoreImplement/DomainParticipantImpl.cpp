@@ -899,7 +899,8 @@ QN_INT32 DomainParticipantOnDataReceived(DomainParticipantImpl* self, const Data
     const GUID_t srcId = guidOf(receiver.m_header.m_guidPrefix, dataMsg.m_writerId);
     GUID_t dstId = guidOf(receiver.m_destGuidPrefix, dataMsg.m_readerId);
     if (sameEntity(dataMsg.m_writerId, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER)) {
-        const bool isData = (dataMsg.m_header.m_subMsgFlags & (DATA_FLAG_DATA | DATA_FLAG_KEY)) != 0;
+        // A key-only DATA(p) is a goodbye, not an announcement: straight to the reader.
+        const bool isData = (dataMsg.m_header.m_subMsgFlags & DATA_FLAG_DATA) != 0;
         DP_TRACE(self, 264, "domainId(%u) participant(%s) received data(p) with dataFlag(%d) from srcId(%s)",
                  self->m_domainId, GuidPrefixToString(&self->m_prefix), (int)isData, GuidToString(&srcId));
         if (isData) {
