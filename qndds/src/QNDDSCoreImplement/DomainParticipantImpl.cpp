@@ -908,6 +908,8 @@ QN_INT32 DomainParticipantOnDataReceived(DomainParticipantImpl* self, const Data
                 return rtpxAnnouncement(self, dataMsg, payload, srcId);
             }
             dstId.m_entityId = ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER;
+            // Screened as the reader will read it: another vendor's lease as a fraction.
+            VendorTimeFormScope timeForm(RTPSVendorWritesFraction(&receiver.m_header.m_vendorId));
             const QN_INT32 rc = QNSpdpPreprocessDatap(self->m_spdp, &dataMsg, payload, &srcId, &dstId);
             DP_TRACE(self, 266, "domainId(%u) participant(%s) process data(p) from srcId(%s) finish with ret(%d)",
                      self->m_domainId, GuidPrefixToString(&self->m_prefix), GuidToString(&srcId), rc);
