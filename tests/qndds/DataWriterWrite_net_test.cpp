@@ -442,7 +442,19 @@ TEST_F(WriteFixture, DirectedSendReachesTheEndpointAndItsGroups)
         const QN_UINT8 addr[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 239, 255, 0, g};
         LocatorListInsert(&grouped.rd->m_rtpsReaderInfo.m_multicastLocatorList, 1, 7500 + g, addr);
     }
-    ASSERT_EQ(0, DataWriterMatchReader(dw, &grouped.guid, grouped.rd));
+    // The writer is told to use multicast: its own addresses name a group.
+    // (Swapped in for the match only: the writer's announcement is made.)
+    char group[] = "udpv4://239.255.0.9//7600";
+    DDS_StringSeq told;
+    DDS_StringSeq_initialize(&told);
+    ASSERT_TRUE(DDS_StringSeq_ensure_length(&told, 1, 1));
+    *DDS_StringSeq_get_reference(&told, 0) = group;
+    std::swap(told, dw->qos.receive_addresses.addresses);
+    const QN_INT32 matched = DataWriterMatchReader(dw, &grouped.guid, grouped.rd);
+    std::swap(told, dw->qos.receive_addresses.addresses);
+    *DDS_StringSeq_get_reference(&told, 0) = NULL;
+    DDS_StringSeq_finalize(&told);
+    ASSERT_EQ(0, matched);
     RemoteReaderList* rl = dw->remoteReaders;
     ASSERT_EQ(3u, rl->endpointsList.size());
     RemoteDREndpoint* ep = rl->findEndpoint(grouped.guid);
@@ -469,6 +481,42 @@ TEST_F(WriteFixture, DirectedSendReachesTheEndpointAndItsGroups)
     EXPECT_EQ(0u, w->sentInfoCount);  // one completion, on the last send
     EXPECT_EQ(SAMPLESTATE_ACKED, w->sampleState);
     EXPECT_EQ(0, DataWriterDismatchReader(dw, &grouped.guid));
+    EXPECT_EQ(0u, rl->endpointsList.size());
+}
+
+// A reader that has unicast locators is sent to by unicast only: each
+// sample reaches it once. Only a reader without unicast gets its groups.
+TEST_F(WriteFixture, ReaderWithUnicastIsNotAlsoSentToItsGroups)
+{
+    DataWriterImpl* dw = make(bytesTopic, [](DDS_DataWriterQos& q) { q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS; });
+    ASSERT_NE(nullptr, dw);
+    const QN_UINT8 addr[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 239, 255, 0, 1};
+    Reader both, groupOnly;
+    MakeReader(both, 0x0A0B0C0F, 3, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
+    LocatorListInsert(&both.rd->m_rtpsReaderInfo.m_multicastLocatorList, 1, 7501, addr);
+    MakeReader(groupOnly, 0x0A0B0C10, 4, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS);
+    groupOnly.rd->m_rtpsReaderInfo.m_readerSpecificLocators = true;
+    LocatorListInsert(&groupOnly.rd->m_rtpsReaderInfo.m_multicastLocatorList, 1, 7501, addr);
+    ASSERT_EQ(0, DataWriterMatchReader(dw, &both.guid, both.rd));
+    RemoteReaderList* rl = dw->remoteReaders;
+    ASSERT_EQ(1u, rl->endpointsList.size());
+    RemoteDREndpoint* ep = rl->findEndpoint(both.guid);
+    ASSERT_NE(nullptr, ep);
+    EXPECT_EQ(1u, ep->sendInfos.size());
+    EXPECT_TRUE(ep->refEndpoints.empty());
+    ASSERT_EQ(0, DataWriterMatchReader(dw, &groupOnly.guid, groupOnly.rd));
+    RemoteDREndpoint* g = rl->findEndpoint(groupOnly.guid);
+    ASSERT_NE(nullptr, g);
+    EXPECT_TRUE(g->sendInfos.empty());
+    EXPECT_EQ(1u, g->refEndpoints.size());
+    EXPECT_EQ(3u, rl->endpointsList.size());
+    // One sample, one datagram to the unicast reader.
+    BytesSample s(3);
+    const DDS_Time_t ts = {1, 2};
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWriteWDst(dw, &s.b, &DDS_HANDLE_NIL_NATIVE, &ts, &DDS_HANDLE_NIL_NATIVE));
+    EXPECT_FALSE(rx.next().empty());
+    EXPECT_EQ(0, DataWriterDismatchReader(dw, &both.guid));
+    EXPECT_EQ(0, DataWriterDismatchReader(dw, &groupOnly.guid));
     EXPECT_EQ(0u, rl->endpointsList.size());
 }
 

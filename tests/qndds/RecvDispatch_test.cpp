@@ -338,6 +338,8 @@ TEST_F(Fixture, ParticipantAnnouncements)
         {"known announcement", "RTPS", 0x07, 0, 0, {"liveliness", "preprocess"}},
         {"unreadable announcement", "RTPS", 0x07, -3, -1, {"liveliness", "preprocess"}},
         {"announcement without data", "RTPS", 0x03, 1, 0, {"liveliness", "readers for data", "reader data"}},
+        // A key-only DATA(p) of another stack is a goodbye: no screening.
+        {"goodbye, key only", "RTPS", 0x0b, 1, 0, {"liveliness", "readers for data", "reader data"}},
         {"RTPX announcement", "RTPX", 0x07, 1, 0, {"liveliness", "announcement read"}},
     };
     static QN_UINT32 announced = 0;

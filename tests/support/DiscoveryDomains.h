@@ -63,6 +63,11 @@ enum DiscoveryDomain : QN_UINT32 {
     // The telecom layer: its domain object and its sample types across processes.
     kDomainTelecomObject = 121,
     kDomainTelecomTypes = 122,
+    // With an outside RTPS peer (Cyclone DDS).
+    kDomainInteropFromPeer = 140,
+    kDomainInteropToPeer = 141,
+    kDomainInteropBytesFromPeer = 142,
+    kDomainInteropBytesToPeer = 143,
 };
 
 }  // namespace omktest

@@ -284,6 +284,22 @@ void AddUnicastRecords(DataWriterImpl* dw, RemoteDREndpoint* ep, const Discovere
     }
 }
 
+/* The writer's own addresses name a multicast group: it is meant to send by multicast. */
+bool WriterAsksForMulticast(const DataWriterImpl* dw)
+{
+    if (DDS_StringSeq_get_length(&dw->qos.receive_addresses.addresses) == 0) {
+        return false;
+    }
+    LocatorList_t multicast, unicast;
+    LocatorListInitial(&multicast);
+    LocatorListInitial(&unicast);
+    const bool asks = LocatorListFromStringSeq(&multicast, &unicast, &dw->qos.receive_addresses.addresses, NULL, false) &&
+                      multicast.m_size > 0;
+    LocatorListClear(&multicast);
+    LocatorListClear(&unicast);
+    return asks;
+}
+
 /* Each multicast locator of the reader: its group endpoint, shared by the group's readers. */
 void AddMulticastGroups(DataWriterImpl* dw, RemoteDREndpoint* ep, const DiscoveredReaderData* rd)
 {
@@ -496,7 +512,12 @@ QN_INT32 DataWriterInsertNewReader(DataWriterImpl* dw, ReaderInfo* rd)
         // never drain a ring this writer waits on under that lock.
         ep->enableShmem = data->m_rtpsReaderInfo.m_useShmem && !SameProcess(dw->guid, rd->guid);
         AddUnicastRecords(dw, ep, data);
-        AddMulticastGroups(dw, ep, data);
+        // A reader reached by unicast gets each sample once: its multicast
+        // groups only serve a reader without unicast, or a writer told to
+        // use multicast.
+        if (ep->sendInfos.empty() || WriterAsksForMulticast(dw)) {
+            AddMulticastGroups(dw, ep, data);
+        }
     }
     rd->epRef = ep;
     ++ep->refCount;

@@ -293,6 +293,23 @@ void DiscoveryProxyListsClear(LocatorList_t* unicast, LocatorList_t* multicast)
     LocatorListClear(multicast);
 }
 
+QN_INT32 DiscoveryReadKeyHandle(MessageBlock* src, bool littleEndian, QN_UINT16 guidId, DDS_InstanceHandle_t* handle)
+{
+    const QN_UINT16 keyHashId = 0x0070;
+    bool found = false;
+    QN_INT32 rc = DiscoveryReadParameterList(
+        src, littleEndian, [&](QN_UINT32 id) { return !found && (id == guidId || id == keyHashId); },
+        [&](QN_UINT32, DiscoveryParamView& v) {
+            QN_UINT8 g[16];
+            if (v.m_length < 16 || MessageBlockReadData(&v.m_block, g, 16) != 0) {
+                return false;
+            }
+            found = DiscoveryKeyHashFromGuid(g, handle) == 0;
+            return found;
+        });
+    return rc == 0 && found ? 0 : -1;
+}
+
 QN_INT32 DiscoveryProxyListsCopy(LocatorList_t* dUnicast, LocatorList_t* dMulticast, const LocatorList_t* sUnicast,
                                  const LocatorList_t* sMulticast, const char* unit)
 {

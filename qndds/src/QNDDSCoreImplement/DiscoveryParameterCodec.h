@@ -127,6 +127,12 @@ void DiscoveryEndpointKeys(const GUID_t* guid, DDS_BuiltinTopicKey_t* key, DDS_B
  * handle and -1. */
 QN_INT32 DiscoveryKeyHashFromGuid(const void* guid16, DDS_InstanceHandle_t* handle);
 
+/* The key of a discovery sample sent key-only (a goodbye): the GUID value of
+ * guidId (the participant's or the endpoint's GUID parameter), or a key-hash
+ * parameter, up to the sentinel. 0 and the handle set; -1 unreadable or no
+ * such parameter. */
+QN_INT32 DiscoveryReadKeyHandle(MessageBlock* src, bool littleEndian, QN_UINT16 guidId, DDS_InstanceHandle_t* handle);
+
 /* The locator lists of a writer's or reader's proxy: copy gives 0, -2 the
  * multicast list failed, -3 the unicast list (logged). */
 void DiscoveryProxyListsInitial(LocatorList_t* unicast, LocatorList_t* multicast);
