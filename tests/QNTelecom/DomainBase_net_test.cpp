@@ -339,11 +339,11 @@ TEST(DomainBaseQos, EachPolicyAloneSetsItsFieldsAndBits)
 TEST(DomainBase, ListenerMasksGoToDds)
 {
     runChecks(ini(), [](Report& r) {
+        NoWriterCalls wl;
+        NoReaderCalls rl;
         Domain d;
         r.that(d.initialize("Domain", 0, "MessageQosConfig"), "initialised");
         telecomtest::RecordCollector records("CDomainBase");
-        NoWriterCalls wl;
-        NoReaderCalls rl;
         net::QosPolicy live;
         live.liveliness.enabled = true;
         net::QosPolicy deadline;
@@ -441,10 +441,10 @@ TEST(DomainBase, OperatorFlagsChooseReliabilityHistoryAndDurability)
 TEST(DomainBase, ASharedTopicGoesWithItsLastUser)
 {
     runChecks(ini(), [](Report& r) {
-        Domain d;
-        r.that(d.initialize("Domain", 0, "MessageQosConfig"), "initialised");
         NoWriterCalls wl;
         NoReaderCalls rl;
+        Domain d;
+        r.that(d.initialize("Domain", 0, "MessageQosConfig"), "initialised");
         DDS::DataWriter* w = d.publish("shared", net::QosPolicy(), bytes(), &wl);
         DDS::DataReader* rd = d.subscribe("shared", net::QosPolicy(), bytes(), &rl);
         r.that(w != nullptr && rd != nullptr, "writer and reader");
@@ -490,10 +490,10 @@ TEST(DomainBase, ACachedTopicNameRefusesAnotherType)
 TEST(DomainBase, AnEmptyTopicNameIsRefusedBeforeDds)
 {
     runChecks(ini(), [](Report& r) {
+        NoReaderCalls rl;
         Domain d;
         r.that(d.initialize("Domain", 0, "MessageQosConfig"), "initialised");
         telecomtest::RecordCollector records("CDomainBase");
-        NoReaderCalls rl;
         r.that(d.subscribe("", net::QosPolicy(), bytes(), &rl) == nullptr, "refused");
         r.that(d.types.empty() && d.topics.empty() && d.readers.empty(), "nothing registered or made");
         r.that(records.records.empty(), "no record");
@@ -505,9 +505,9 @@ TEST(DomainBase, AnEmptyTopicNameIsRefusedBeforeDds)
 TEST(DomainBase, AFailedReaderDeletionKeepsTheReader)
 {
     runChecks(ini(), [](Report& r) {
+        NoReaderCalls rl;
         Domain d;
         r.that(d.initialize("Domain", 0, "MessageQosConfig"), "initialised");
-        NoReaderCalls rl;
         DDS::DataReader* rd = d.subscribe("held", net::QosPolicy(), bytes(), &rl);
         r.that(rd != nullptr, "reader");
         if (rd == nullptr) return;

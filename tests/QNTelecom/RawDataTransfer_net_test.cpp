@@ -30,6 +30,7 @@ using telecomtest::Report;
 using telecomtest::runChecks;
 
 const unsigned kRawDomain = omktest::kDomainTelecomRawData;
+constexpr uint32_t kSamples = 10000;
 
 // Domain id 3 runs in the DDS domain of the test, with a lease of its own.
 std::string ini(const std::string& more = "")
@@ -167,10 +168,10 @@ TEST(RawDataTransfer, TheDomainTakesItsIdAndLeaseFromItsSection)
 TEST(RawDataTransfer, InvalidArgumentsAndIdsAreRefused)
 {
     runChecks(ini("[RawDataTransfer:4]\nID = 233\n"), [](Report& r) {
-        net::CRawDataTransfer raw(3);
-        telecomtest::RecordCollector records("CRawDataTransfer");
         NoWriterCalls wl;
         NoReaderCalls rl;
+        net::CRawDataTransfer raw(3);
+        telecomtest::RecordCollector records("CRawDataTransfer");
         r.that(raw.publish("t", net::QosPolicy(), bytes(), nullptr) == nullptr, "publish without a listener");
         r.that(raw.publish("", net::QosPolicy(), bytes(), &wl) == nullptr, "publish without a topic name");
         r.that(raw.publish("t", net::QosPolicy(), nullptr, &wl) == nullptr, "publish without a type");
@@ -197,12 +198,12 @@ TEST(RawDataTransfer, InvalidArgumentsAndIdsAreRefused)
 TEST(RawDataTransfer, OneIdOneParticipantThatOutlivesTheFirstHolder)
 {
     runChecks(ini(), [](Report& r) {
+        NoWriterCalls wl;
+        NoReaderCalls rl;
         auto* first = new net::CRawDataTransfer(3);
         net::CRawDataTransfer second(3);
         net::CDomainObject& domains = net::CDomainObject::getInstance();
         r.equal(2u, domains.users("RawDataTransfer:3"), "two holders of one participant");
-        NoWriterCalls wl;
-        NoReaderCalls rl;
         r.that(first->publish("raw_first", reliable(), bytes(), &wl) != nullptr, "first publishes");
         delete first;
         r.equal(1u, domains.users("RawDataTransfer:3"), "second still holds it");
@@ -252,13 +253,12 @@ TEST(RawDataTransfer, OneIdOneParticipantThatOutlivesTheFirstHolder)
 // 10,000 samples of 16 B to 64 KiB from one process to another, reliable and in order.
 TEST(RawDataTransfer, ModelDataCrossesProcessesWholeAndInOrder)
 {
-    const uint32_t kSamples = 10000;
     const std::string config = ini();
     telecomtest::Folder subDir, pubDir;
-    const telecomtest::StartedChild subscriber = telecomtest::startChild(subDir.path, config.c_str(), [kSamples] {
+    const telecomtest::StartedChild subscriber = telecomtest::startChild(subDir.path, config.c_str(), [] {
         Report r;
+        NoReaderCalls rl;  // outlives the domain, whose end deletes the reader
         net::CRawDataTransfer raw(3);
-        NoReaderCalls rl;
         DDS::DataReader* rd = raw.subscribe("raw_flow", reliable(), bytes(), &rl);
         r.that(rd != nullptr, "reader");
         if (rd == nullptr) return r.text;
@@ -271,10 +271,10 @@ TEST(RawDataTransfer, ModelDataCrossesProcessesWholeAndInOrder)
         r.equal(kSamples, next, "count");
         return r.text;
     });
-    const telecomtest::ChildResult publisher = telecomtest::runInChild(pubDir.path, config.c_str(), [kSamples] {
+    const telecomtest::ChildResult publisher = telecomtest::runInChild(pubDir.path, config.c_str(), [] {
         Report r;
+        NoWriterCalls wl;  // outlives the domain, whose end deletes the writer
         net::CRawDataTransfer raw(3);
-        NoWriterCalls wl;
         net::QosPolicy q = reliable();
         // A bounded history: writes wait for acknowledgements once it is full.
         q.resource_limits.enabled = true;
