@@ -214,6 +214,7 @@ DDS::DomainParticipant* CDomainObject::getDomainParticipant(const std::string& d
         QN_LOG_CAT(base::FATAL, kCategory) << "创建域" << domainName << "(" << domainId << ")失败";
         return nullptr;
     }
+    config.participantSerial = ++m_serial;
     m_domainObjects.emplace(domainName, ParticipantItem(participant, config));
     return participant;
 }
@@ -341,6 +342,13 @@ unsigned CDomainObject::users(const std::string& domainName)
     base::CMutexLocker locker(m_mutex);
     auto found = m_domainObjects.find(domainName);
     return found == m_domainObjects.end() ? 0 : found->second.users;
+}
+
+bool CDomainObject::holds(const std::string& domainName, unsigned long long participantSerial)
+{
+    base::CMutexLocker locker(m_mutex);
+    auto found = m_domainObjects.find(domainName);
+    return found != m_domainObjects.end() && found->second.domainConfig.participantSerial == participantSerial;
 }
 
 void CDomainObject::release()
@@ -589,9 +597,30 @@ void CDomainBase::finalize()
     finalizeLocked();
 }
 
-void CDomainBase::finalizeLocked()
+bool CDomainBase::alive()
 {
     if (participant == nullptr) {
+        return false;
+    }
+    if (CDomainObject::getInstance().holds(domainConfig.domainName, domainConfig.participantSerial)) {
+        return true;
+    }
+    // Deleted with every participant (TelecomFinalize): what we held went with it.
+    QN_LOG_CAT(base::WARN, kBaseCategory) << logName() << "的域参与者对象已被删除";
+    participant = nullptr;
+    publisher = nullptr;
+    subscriber = nullptr;
+    domainConfig = DomainConfig();
+    types.clear();
+    writers.clear();
+    readers.clear();
+    topics.clear();
+    return false;
+}
+
+void CDomainBase::finalizeLocked()
+{
+    if (!alive()) {
         return;
     }
     publisher->delete_contained_entities();
@@ -624,7 +653,7 @@ void CDomainBase::finalizeLocked()
 bool CDomainBase::addTypeSupport(DDS::TypeSupport* typeSupport)
 {
     base::CMutexLocker locker(mtx);
-    return registerType(typeSupport);
+    return alive() && registerType(typeSupport);
 }
 
 bool CDomainBase::registerType(DDS::TypeSupport* typeSupport)
@@ -680,8 +709,7 @@ DDS::DataWriter* CDomainBase::publish(const std::string& topicName, const QosPol
                                       DDS::TypeSupport* typeSupport, DDS::DataWriterListener* listener)
 {
     base::CMutexLocker locker(mtx);
-    DDS::Topic* topic = endpointTopic(topicName, typeSupport, participant != nullptr && publisher != nullptr,
-                                      kPublishing, listener != nullptr);
+    DDS::Topic* topic = endpointTopic(topicName, typeSupport, alive(), kPublishing, listener != nullptr);
     if (topic == nullptr) {
         return nullptr;
     }
@@ -709,8 +737,7 @@ DDS::DataReader* CDomainBase::subscribe(const std::string& topicName, const QosP
         return nullptr;
     }
     base::CMutexLocker locker(mtx);
-    DDS::Topic* topic = endpointTopic(topicName, typeSupport, participant != nullptr && subscriber != nullptr,
-                                      kSubscribing, listener != nullptr);
+    DDS::Topic* topic = endpointTopic(topicName, typeSupport, alive(), kSubscribing, listener != nullptr);
     if (topic == nullptr) {
         return nullptr;
     }
@@ -739,7 +766,7 @@ DDS::DataWriterListener* CDomainBase::unpublish(DDS::DataWriter* writer)
     base::CMutexLocker locker(mtx);
     // Only what this domain made and still holds is touched: a writer
     // forgotten by finalize went with its participant.
-    if (participant == nullptr || !holds(writers, writer)) {
+    if (!alive() || !holds(writers, writer)) {
         QN_LOG_CAT(base::ERRR, kBaseCategory) << logName() << "不能删除数据写对象，它不是本域创建的或域未初始化";
         return nullptr;
     }
@@ -763,7 +790,7 @@ DDS::DataReaderListener* CDomainBase::unsubscribe(DDS::DataReader* reader)
         return nullptr;
     }
     base::CMutexLocker locker(mtx);
-    if (participant == nullptr || !holds(readers, reader)) {
+    if (!alive() || !holds(readers, reader)) {
         QN_LOG_CAT(base::ERRR, kBaseCategory) << logName() << "不能删除数据读对象，它不是本域创建的或域未初始化";
         return nullptr;
     }

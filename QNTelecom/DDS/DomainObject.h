@@ -62,6 +62,8 @@ public:
     void release();
     // Holders of the domain's participant not yet released; 0 for an unknown name.
     unsigned users(const std::string& domainName);
+    // Whether the participant of that serial number is still the one held for the name.
+    bool holds(const std::string& domainName, unsigned long long participantSerial);
 
     struct ParticipantItem {
         ParticipantItem(DDS::DomainParticipant* p, const DomainConfig& c) : participant(p), domainConfig(c) {}
@@ -79,6 +81,7 @@ private:
     base::CMutex m_mutex;
     DDS::DomainParticipantFactory* m_factory;
     std::map<std::string, ParticipantItem> m_domainObjects;
+    unsigned long long m_serial = 0;
     std::string m_profiles;
     base::CINIReader m_iniReader;
 };
@@ -135,6 +138,9 @@ protected:
     std::map<std::string, DDS::Topic*> topics;
 
 private:
+    // Under mtx: whether the participant is still held; one that the domain
+    // object deleted meanwhile is forgotten with everything made in it.
+    bool alive();
     bool registerType(DDS::TypeSupport* typeSupport);
     // Under mtx: the topic a new writer or reader goes on, or null when refused.
     DDS::Topic* endpointTopic(const std::string& topicName, DDS::TypeSupport* typeSupport, bool ready,

@@ -22,6 +22,8 @@ struct DomainConfig {
     std::string subscriberQosName;
     std::string dataWriterQosName;
     std::string dataReaderQosName;
+    // Which participant of the name this is: set by the domain object, never reused in a process.
+    unsigned long long participantSerial = 0;
 
     bool isEnableQosProfile() const { return !qosLibraryName.empty() && !qosProfileName.empty(); }
     bool isEnableParticipantFactoryQos() const { return isEnableQosProfile() && !participantFactoryQosName.empty(); }

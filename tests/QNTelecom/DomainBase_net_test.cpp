@@ -104,6 +104,24 @@ struct PlainEntities {
     }
 };
 
+// The messaging domain with a writer and a reader of one topic; the
+// listeners outlive the domain.
+struct Endpoints {
+    NoWriterCalls wl;
+    NoReaderCalls rl;
+    Domain d;
+    DDS::DataWriter* w = nullptr;
+    DDS::DataReader* rd = nullptr;
+    bool start(Report& r, const char* topic)
+    {
+        r.that(d.initialize("Domain", 0, "MessageQosConfig"), "initialised");
+        w = d.publish(topic, net::QosPolicy(), bytes(), &wl);
+        rd = d.subscribe(topic, net::QosPolicy(), bytes(), &rl);
+        r.that(w != nullptr && rd != nullptr, "writer and reader");
+        return w != nullptr && rd != nullptr;
+    }
+};
+
 TEST(DomainBaseQos, DurationsAndKindsConvert)
 {
     struct Case {
@@ -441,26 +459,20 @@ TEST(DomainBase, OperatorFlagsChooseReliabilityHistoryAndDurability)
 TEST(DomainBase, ASharedTopicGoesWithItsLastUser)
 {
     runChecks(ini(), [](Report& r) {
-        NoWriterCalls wl;
-        NoReaderCalls rl;
-        Domain d;
-        r.that(d.initialize("Domain", 0, "MessageQosConfig"), "initialised");
-        DDS::DataWriter* w = d.publish("shared", net::QosPolicy(), bytes(), &wl);
-        DDS::DataReader* rd = d.subscribe("shared", net::QosPolicy(), bytes(), &rl);
-        r.that(w != nullptr && rd != nullptr, "writer and reader");
-        if (w == nullptr || rd == nullptr) return;
-        r.that(w->get_topic() == dynamic_cast<DDS::Topic*>(rd->get_topicdescription()), "one topic");
-        r.equal(size_t(1), d.types.size(), "type registered once");
+        Endpoints e;
+        if (!e.start(r, "shared")) return;
+        r.that(e.w->get_topic() == dynamic_cast<DDS::Topic*>(e.rd->get_topicdescription()), "one topic");
+        r.equal(size_t(1), e.d.types.size(), "type registered once");
         telecomtest::RecordCollector records("CDomainBase");
-        r.that(d.unpublish(w) == &wl, "writer's listener back");
-        r.that(d.topics.count("shared") == 1 && d.participant->lookup_topicdescription("shared") != nullptr,
+        r.that(e.d.unpublish(e.w) == &e.wl, "writer's listener back");
+        r.that(e.d.topics.count("shared") == 1 && e.d.participant->lookup_topicdescription("shared") != nullptr,
                "topic kept for the reader");
-        r.that(d.unsubscribe(rd) == &rl, "reader's listener back");
-        r.that(d.topics.empty() && d.participant->lookup_topicdescription("shared") == nullptr,
+        r.that(e.d.unsubscribe(e.rd) == &e.rl, "reader's listener back");
+        r.that(e.d.topics.empty() && e.d.participant->lookup_topicdescription("shared") == nullptr,
                "topic deleted with the reader");
         r.equal(std::vector<std::string>{"[VERB] 域Domain删除主题对象shared成功"}, records.records, "records");
-        r.that(d.writers.empty() && d.readers.empty(), "nothing recorded");
-        d.finalize();
+        r.that(e.d.writers.empty() && e.d.readers.empty(), "nothing recorded");
+        e.d.finalize();
         net::CDomainObject::getInstance().release();
     });
 }
@@ -621,6 +633,37 @@ TEST(DomainBase, FinalizeSparesAnotherHolderOfTheParticipant)
         r.that(second.subscribe("other", net::QosPolicy(), bytes(), nullptr) != nullptr, "type still registered");
         second.finalize();
         r.equal(0u, net::CDomainObject::getInstance().users("Domain"), "released by the last");
+        net::CDomainObject::getInstance().release();
+    });
+}
+
+// The end of the telecom layer deletes every participant under the domains
+// still running: they forget what went with it instead of touching it.
+TEST(DomainBase, ParticipantsDeletedUnderTheDomainAreNeverTouched)
+{
+    runChecks(ini(), [](Report& r) {
+        Endpoints e;
+        if (!e.start(r, "gone")) return;
+        net::CDomainObject::getInstance().release();
+        // A new participant of the same name is not the one the domain held.
+        Domain later;
+        r.that(later.initialize("Domain", 0, "MessageQosConfig"), "a later domain of the name");
+        telecomtest::RecordCollector records("CDomainBase");
+        r.that(e.d.unpublish(e.w) == nullptr && e.d.unsubscribe(e.rd) == nullptr, "entities refused");
+        r.that(e.d.publish("gone", net::QosPolicy(), bytes(), &e.wl) == nullptr, "publish refused");
+        r.that(!e.d.addTypeSupport(bytes()), "no type registered");
+        e.d.finalize();
+        r.that(e.d.participant == nullptr && e.d.writers.empty() && e.d.readers.empty() && e.d.topics.empty() &&
+                   e.d.types.empty(),
+               "everything forgotten");
+        r.equal(std::vector<std::string>{"[WARN] 域Domain的域参与者对象已被删除",
+                                         "[ERROR] 域Domain不能删除数据写对象，它不是本域创建的或域未初始化",
+                                         "[ERROR] 域Domain不能删除数据读对象，它不是本域创建的或域未初始化",
+                                         "[ERROR] 域Domain未初始化，不能发布主题gone"},
+                records.records, "records");
+        r.equal(1u, net::CDomainObject::getInstance().users("Domain"), "the later domain's hold is kept");
+        r.that(later.publish("gone", net::QosPolicy(), bytes(), &e.wl) != nullptr, "the later domain publishes");
+        later.finalize();
         net::CDomainObject::getInstance().release();
     });
 }
