@@ -63,6 +63,10 @@ enum DiscoveryDomain : QN_UINT32 {
     // The telecom layer: its domain object and its sample types across processes.
     kDomainTelecomObject = 121,
     kDomainTelecomTypes = 122,
+    kDomainTelecomBase = 123,
+    // Set in the INI files of the raw data transfer and start-up tests.
+    kDomainTelecomRawData = 5,
+    kDomainTelecomStartup = 7,
     // With an outside RTPS peer (Cyclone DDS).
     kDomainInteropFromPeer = 140,
     kDomainInteropToPeer = 141,
