@@ -240,6 +240,28 @@ TEST_F(ReliableFixture, AckNackResendsRequestedSamplesAndGapsWhatIsGone)
     EXPECT_EQ(5, rd()->ackedSN.qpart);
     EXPECT_EQ(4, sm->m_maxAckedSn.qpart);
 
+    // Asked for without F, the answer (a repair or a GAP) is followed by a
+    // heartbeat without F too: the reader's next request follows one round
+    // trip later. Nothing asked for, the reply keeps F.
+    struct Case {
+        QN_UINT32 bitmap;
+        size_t datagrams;
+        QN_UINT8 heartbeatFlags;
+    } cases[] = {
+        {0x20000000u, 3, 0x01},  // 7: GAP [6, 7), 7, heartbeat
+        {0x40000000u, 2, 0x01},  // 6 is gone: GAP [6, 7), heartbeat
+        {0x00000000u, 2, 0x03},  // nothing: GAP [6, 7) all the same, heartbeat
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, ackNack(5, 3, c.bitmap, false));
+        const std::vector<Bytes> again = drain();
+        ASSERT_EQ(c.datagrams, again.size()) << c.bitmap;
+        const std::vector<Submsg> hb = Walk(again.back());
+        ASSERT_EQ(2u, hb.size());  // INFO_DST, HEARTBEAT
+        EXPECT_EQ(0x07, hb[1].id);
+        EXPECT_EQ(c.heartbeatFlags, hb[1].flags) << c.bitmap;
+    }
+
     // Everything acknowledged: the request is satisfied and fast mode ends.
     ASSERT_EQ(0, ackNack(8, 0, 0, true));
     EXPECT_TRUE(drain().empty());
@@ -368,7 +390,9 @@ TEST_F(ReliableFixture, NackFragResendsExactlyTheFragmentsAskedFor)
         const Bytes& first = sent[2 + i];
         EXPECT_EQ(Bytes(first.end() - 64, first.end()), Bytes(got[i].end() - 64, got[i].end()));
     }
-    EXPECT_EQ(heartbeat(0x03, 1, 1, 2), got[2]);
+    // Without F: the reader answers at once, so its next request does not
+    // wait for a periodic heartbeat.
+    EXPECT_EQ(heartbeat(0x01, 1, 1, 2), got[2]);
     EXPECT_EQ(1, rd()->maxNackSeq.qpart);
     EXPECT_TRUE(dw->statistic.fastHbMode);
 
