@@ -205,6 +205,38 @@ TEST_F(ReliableFixture, LastRepairAsksAtOnceForWhatIsStillMissing)
     EXPECT_EQ(join(infoDst(), ackNack(0x01, 4, 2, 0xC0000000u, 10)), lastSubmessages());
 }
 
+// A repair request for fragments puts its NACK_FRAGs before the ACKNACK,
+// whose F is clear: the writer's one heartbeat follows every repair.
+TEST_F(ReliableFixture, RepairRequestPutsItsNackFragsBeforeTheAckNack)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    const std::vector<QN_INT8> s = body(296);  // 304 octets: four fragments of at most 100
+    ASSERT_EQ(0, feedFrag(s, Frag{1, 3, 1, 100, 0, 0, 0}));  // fragment 3 of sample 1
+    ASSERT_EQ(0, feedData(3));
+    EXPECT_EQ(0, heartbeat(1, 3, 10));
+    ASSERT_EQ(1u, g_sent.size());
+    // 2 is the highest asked for: its repair asks at once for 1's fragments.
+    ASSERT_EQ(0, feedData(2));
+    ASSERT_EQ(2u, g_sent.size());
+    const Bytes all = lastSubmessages();
+    const Bytes ack = ackNack(0x01, 1, 0, 0, 13);
+    ASSERT_GT(all.size(), 16u + ack.size());
+    EXPECT_EQ(infoDst(), Bytes(all.begin(), all.begin() + 16));
+    EXPECT_EQ(ack, Bytes(all.end() - (long)ack.size(), all.end()));
+    std::vector<QN_INT8> rest(all.begin() + 16, all.end() - (long)ack.size());
+    MessageBlock mb;
+    MessageBlockInit(&mb, rest.data(), (QN_UINT32)rest.size(), nullptr, false);
+    mb.m_wrPtr = (QN_UINT32)rest.size();
+    NackFrag nf;
+    ASSERT_EQ(0, NackFragDeserialize(&nf, &mb));
+    EXPECT_EQ(mb.m_wrPtr, mb.m_rdPtr);
+    EXPECT_EQ(1u, nf.m_writerSN.low);
+    EXPECT_EQ(1u, nf.m_fragNumState.m_base);
+    EXPECT_EQ(4u, nf.m_fragNumState.m_numBits);
+    EXPECT_EQ(0xD0000000u, nf.m_fragNumState.m_bitMap[0]);  // 1, 2 and 4; nothing past the set
+    EXPECT_EQ(14u, nf.m_count);
+}
+
 // Once a round trip is measured, a request lost costs about one round trip,
 // not the configured suppression time.
 TEST_F(ReliableFixture, SuppressionShrinksToTheMeasuredRoundTrip)

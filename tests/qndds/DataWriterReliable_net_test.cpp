@@ -270,6 +270,34 @@ TEST_F(ReliableFixture, AckNackResendsRequestedSamplesAndGapsWhatIsGone)
     EXPECT_EQ(7, sm->m_maxAckedSn.qpart);
 }
 
+// A sample whose earlier send still waits on the send path is not queued a
+// second time for a request: it reaches the reader all the same. The
+// heartbeat after the answer still asks the reader to answer.
+TEST_F(ReliableFixture, AckNackDoesNotResendWhatIsStillBeingSent)
+{
+    start();
+    write(3);
+    drain();
+    WriterSampleEx* two = dw->sampleManager->m_historyCache.header.next->next;
+    ASSERT_EQ(2, two->sn.qpart);
+    QNThreadMutexAcquire(dw->pubRscLock);
+    two->sentInfoCount = 1;  // as an asynchronous send leaves it until done
+    QNThreadMutexRelease(dw->pubRscLock);
+    ASSERT_EQ(0, ackNack(1, 3, 0xE0000000u, false));  // 1, 2 and 3
+    const std::vector<Bytes> got = drain();
+    QNThreadMutexAcquire(dw->pubRscLock);
+    two->sentInfoCount = 0;
+    QNThreadMutexRelease(dw->pubRscLock);
+    ASSERT_EQ(3u, got.size());
+    EXPECT_EQ(1u, resentSn(got[0]));
+    EXPECT_EQ(3u, resentSn(got[1]));
+    const std::vector<Submsg> hb = Walk(got[2]);
+    ASSERT_EQ(2u, hb.size());
+    EXPECT_EQ(0x07, hb[1].id);
+    EXPECT_EQ(0x01, hb[1].flags);
+    EXPECT_EQ(3, rd()->maxNackSeq.qpart);
+}
+
 TEST_F(ReliableFixture, AckNackCountsFinalFlagAndBounds)
 {
     start();

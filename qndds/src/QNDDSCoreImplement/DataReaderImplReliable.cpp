@@ -184,19 +184,25 @@ void logError(DataReaderImpl* dr, const char* text)
 }
 
 // The NACK_FRAGs of every listed sample into `msg`, after its INFO_DST.
-void serializeNackFrags(DataReaderImpl* dr, WriterSampleList* w, DataFragInfo* list, NackFrag* nf, MessageBlock* msg)
+void serializeNackFrags(DataReaderImpl* dr, WriterSampleList* w, DataFragInfo* list, NackFrag* nf, MessageBlock* msg,
+                        QN_UINT32 reserve = 0)
 {
     NackFragInitial(nf, littleOf(dr) ? 1 : 0);
     nf->m_readerId = dr->m_guid.m_entityId;
     nf->m_writerId = w->m_writerId.m_entityId;
     for (DataFragInfo* rec = list; rec != NULL; rec = rec->m_nextFragInfo) {
         FragmentNumber_t start = 1;
-        while (start <= rec->m_totalFragNum && MessageBlockSpace(msg) >= NACKFRAG_MAXSIZE) {
+        while (start <= rec->m_totalFragNum && MessageBlockSpace(msg) >= NACKFRAG_MAXSIZE + reserve) {
             memset(nf->m_fragNumState.m_bitMap, 0, sizeof(nf->m_fragNumState.m_bitMap));
             DisjointFragmentNumGetSeqSet(&rec->m_recvFrag, rec->m_totalFragNum, FRAGMENTNUMBERSET_MAX_BITS,
                                          &nf->m_fragNumState, &start);
             if (nf->m_fragNumState.m_numBits == 0) {
                 break;
+            }
+            // Bits past the set's end name no fragment: they go out clear.
+            const QN_UINT32 nb = nf->m_fragNumState.m_numBits;
+            if (nb % 32 != 0) {
+                nf->m_fragNumState.m_bitMap[nb / 32] &= ~(0xFFFFFFFFu >> (nb % 32));
             }
             nf->m_writerSN = rec->m_seqNum;
             nf->m_count = ++w->m_ackNackCounter;
@@ -242,10 +248,12 @@ bool serializeClockRequest(DataReaderImpl* dr, WriterSampleList* w, AckNack* ack
     return InfoTsSerialize(&ts, msg) == 1;
 }
 
-// Header, the INFO_TS of a clock-offset request, INFO_DST and ACKNACK into
-// the reader's own message block.
+// Header, the INFO_TS of a clock-offset request, INFO_DST, the NACK_FRAGs
+// of the listed samples and ACKNACK into the reader's own message block.
+// The ACKNACK goes last: the writer's heartbeat after it then follows every
+// repair the message asks for.
 QN_INT32 serializeOwnAckNack(DataReaderImpl* dr, WriterSampleList* w, InfoDestination* dst, AckNack* ack,
-                             MessageBlock* blk)
+                             MessageBlock* blk, DataFragInfo* nackList = NULL)
 {
     RTPSMsgHeader header;
     header.m_protocol = PROTOCOL_RTPS_LITTLE_ENDIAN;
@@ -265,6 +273,10 @@ QN_INT32 serializeOwnAckNack(DataReaderImpl* dr, WriterSampleList* w, InfoDestin
     if (InfoDstSerialize(dst, blk) != 0) {
         logError(dr, "serialize info dst failed.");
         return -3;
+    }
+    if (nackList != NULL) {
+        NackFrag nf;
+        serializeNackFrags(dr, w, nackList, &nf, blk, ACKNACK_HEADER_MINSIZE + 4 * 8);
     }
     if (AckNackSerialize(ack, blk) != 0) {
         logError(dr, "serialize info acknack blk failed.");
@@ -642,13 +654,14 @@ QN_INT32 DataReaderImplSendRepairRequest(DataReaderImpl* dr, WriterSampleList* w
         --w->m_ackNackCounter;  // nothing to ask: the count is not used up
         return 0;
     }
-    QN_INT32 r = serializeOwnAckNack(dr, w, &dst, &ack, blk);
+    // The heartbeat after the ACKNACK is what asks for the next request.
+    if (nackFragNum != 0 && !dr->m_rejectedByInstance) {
+        ack.m_header.m_subMsgFlags &= (QN_UINT8)~ACKNACK_FLAG_FINAL;
+    }
+    const QN_INT32 r = serializeOwnAckNack(dr, w, &dst, &ack, blk, nackList);
     if (r != 0) {
         return r;
     }
-    // The INFO_DST before the ACKNACK addresses the NACK_FRAGs after it too.
-    NackFrag nf;
-    serializeNackFrags(dr, w, nackList, &nf, blk);
     QNMsgStatisticsInfoCountSend(&dr->m_msgInfo, RTPS_MSG_ACKNACK);
     return sendToWriter(dr, dp, w, blk);
 }

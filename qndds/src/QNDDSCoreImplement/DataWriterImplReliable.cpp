@@ -184,6 +184,19 @@ bool InFlight(const WriterSampleEx* s)
     return s->sentInfoCount != 0;
 }
 
+/* Repairs wait while the send queue they would join still holds a whole
+ * request's worth: a burst of NACKs then cannot flood the socket, and what
+ * is left is asked for again after the heartbeat queued behind them. */
+bool Backlogged(const DataWriterImpl* dw, const WriterSampleEx* r)
+{
+    const PublisherImpl* pub = dw->factory;
+    if (r->threadIndex == 0 || pub == NULL || pub->asyncSendThread == NULL || pub->asyncThreadCount == 0) {
+        return false;
+    }
+    AsyncPublishThread* t = pub->asyncSendThread[r->threadIndex % pub->asyncThreadCount];
+    return t != NULL && t->waiting() >= SEQUENCENUMBERSET_MAX_BITS;
+}
+
 void SendPendingGap(DataWriterImpl* dw, ReaderInfo* rd, bool& open, const QNSequenceNumber& from,
                     const QNSequenceNumber& to)
 {
@@ -693,13 +706,16 @@ __attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const G
                     if (rd->maxNackSeq < s) {
                         rd->maxNackSeq = s;
                     }
+                    // Still queued on the send path, it reaches the reader without a
+                    // second copy; behind a backlog, it is asked for again later.
+                    paused = paused || Backlogged(dw, c);
+                    repaired = true;
                     if (InFlight(c)) {
-                        // Still queued on the send path: it reaches the reader without a second copy.
                         DW_DEBUG(dw, 1296, "Resend sample %lld to reader %s skipped: still being sent.",
                                  (long long)s.qpart, GuidToString(&r));
                     } else if (!paused) {
                         DW_DEBUG(dw, 1293, "Resend sample %lld to reader %s.", (long long)s.qpart, GuidToString(&r));
-                        for (WriterSampleEx* rec = c; rec != NULL && !paused;) {
+                        for (WriterSampleEx* rec = c; rec != NULL;) {
                             WriterSampleEx* pn = rec->pktNext;
                             const QN_INT32 res = Resend(dw, rd, rec);
                             if (res != 0) {
@@ -708,7 +724,6 @@ __attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const G
                             }
                             rec = pn;
                         }
-                        repaired = true;
                     }
                 }
                 c = next;
@@ -719,9 +734,10 @@ __attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const G
 
     if ((msg->m_header.m_subMsgFlags & ACKNACK_FLAG_FINAL) == 0) {
         ++st.hbInfo.hbCounter;
-        // After repairs the reader must answer: its next request then follows
-        // one round trip later, not at the next periodic heartbeat.
-        const QN_INT32 res = DataWriterSendHeartbeat(dw, rd, !repaired, false);
+        // After repairs, or while an earlier request (a NACK_FRAG's too) is
+        // still outstanding, the reader must answer: its next request then
+        // follows one round trip later, not at the next periodic heartbeat.
+        const QN_INT32 res = DataWriterSendHeartbeat(dw, rd, !repaired && rd->maxNackSeq.qpart == 0, false);
         if (res != 0) {
             DW_LOG(QNLOG_ERROR, "Info ACKNACK failed: failed to send HEARTBEAT(%d) in DataWriter %s of Topic %s.",
                    (int)res, GuidToString(&dw->guid), DataWriterTopicName(dw));
@@ -795,9 +811,10 @@ __attribute__((weak)) QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* dw, const 
     }
     bool resent = false;
     // Fragments of a sample still queued on the send path reach the reader
-    // without second copies.
-    const bool inFlight = InFlight(s);
-    for (QN_UINT32 i = 0; i < numBits && rec != NULL && !inFlight; ++i) {
+    // without second copies; behind a backlog they are asked for again
+    // after the heartbeat, which then still follows.
+    const bool held = InFlight(s) || Backlogged(dw, rec);
+    for (QN_UINT32 i = 0; i < numBits && rec != NULL && !held; ++i) {
         WriterSampleEx* next = rec->pktNext;
         if (BitSet(msg->m_fragNumState.m_bitMap, i)) {
             DW_DEBUG(dw, 1313, "Resend frag %lld:%u to reader %s.", (long long)sn.qpart, fragBase + i,
@@ -814,7 +831,7 @@ __attribute__((weak)) QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* dw, const 
     if (rd->maxNackSeq.qpart != 0) {
         EnterFastMode(dw, 1314);
     }
-    if (resent && isLast) {
+    if ((resent || held) && isLast) {
         const QN_INT32 res = DataWriterSendHeartbeat(dw, rd, false, false);
         if (res != 0) {
             DW_LOG(QNLOG_ERROR, "Info NACKFRAG failed: failed to send HEARTBEAT(%d) in DataWriter %s of Topic %s.",
