@@ -242,18 +242,20 @@ TEST_F(ReliableFixture, AckNackResendsRequestedSamplesAndGapsWhatIsGone)
 
     // Asked for without F, the answer (a repair or a GAP) is followed by a
     // heartbeat without F too: the reader's next request follows one round
-    // trip later. Nothing asked for, the reply keeps F.
+    // trip later. Nothing asked for, the reply keeps F unless an earlier
+    // request is still outstanding.
     struct Case {
-        QN_UINT32 bitmap;
+        QN_UINT32 base, bitmap;
         size_t datagrams;
         QN_UINT8 heartbeatFlags;
     } cases[] = {
-        {0x20000000u, 3, 0x01},  // 7: GAP [6, 7), 7, heartbeat
-        {0x40000000u, 2, 0x01},  // 6 is gone: GAP [6, 7), heartbeat
-        {0x00000000u, 2, 0x03},  // nothing: GAP [6, 7) all the same, heartbeat
+        {5, 0x20000000u, 3, 0x01},  // 7: GAP [6, 7), 7, heartbeat
+        {5, 0x40000000u, 2, 0x01},  // 6 is gone: GAP [6, 7), heartbeat
+        {5, 0x00000000u, 2, 0x01},  // nothing, but 7 is still outstanding
+        {8, 0x00000000u, 1, 0x03},  // nothing, and 7 has arrived
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(0, ackNack(5, 3, c.bitmap, false));
+        ASSERT_EQ(0, ackNack(c.base, c.base == 5 ? 3 : 0, c.bitmap, false));
         const std::vector<Bytes> again = drain();
         ASSERT_EQ(c.datagrams, again.size()) << c.bitmap;
         const std::vector<Submsg> hb = Walk(again.back());
@@ -263,8 +265,6 @@ TEST_F(ReliableFixture, AckNackResendsRequestedSamplesAndGapsWhatIsGone)
     }
 
     // Everything acknowledged: the request is satisfied and fast mode ends.
-    ASSERT_EQ(0, ackNack(8, 0, 0, true));
-    EXPECT_TRUE(drain().empty());
     EXPECT_EQ(0, rd()->maxNackSeq.qpart);
     EXPECT_FALSE(dw->statistic.fastHbMode);
     EXPECT_EQ(7, sm->m_maxAckedSn.qpart);

@@ -2,7 +2,8 @@
 // the loss benchmark runs them but shorter: every sample arrives once and in
 // order, and repair keeps up with the network rather than with the
 // heartbeat period (a bound at half the benchmark's goal, for a loaded
-// machine and the sanitizers).
+// machine and the sanitizers). The writer writes from a std::thread of its
+// own while this thread takes, beside the participants' receive threads.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
