@@ -10,6 +10,7 @@
 
 #include "../tests/support/LossyReliableRun.h"
 #include "BenchSupport.h"
+#include "LoopbackOnly.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
         if (strncmp(argv[i], "--nack=", 7) == 0) nack = (QN_UINT32)atoi(argv[i] + 7);
     }
     const QN_UINT32 small = quick ? 10000 : 100000, large = quick ? 200 : 2000;
+    if (!procbench::loopbackOnly()) return procbench::skipOutsideLoopback();
     DomainParticipantFactoryImpl* f = omkbench::startQuietFactory();
     if (f == nullptr) {
         fprintf(stderr, "set-up failed\n");

@@ -5,6 +5,7 @@
 #include "DomainParticipantImpl.h"
 #include "NackFrag.h"
 #include "NetLocatorInfo.h"
+#include "PcapWriter.h"
 #include "QNSedp.h"
 #include "ReaderTestFixture.h"
 
@@ -235,6 +236,18 @@ TEST_F(ReliableFixture, RepairRequestPutsItsNackFragsBeforeTheAckNack)
     EXPECT_EQ(4u, nf.m_fragNumState.m_numBits);
     EXPECT_EQ(0xD0000000u, nf.m_fragNumState.m_bitMap[0]);  // 1, 2 and 4; nothing past the set
     EXPECT_EQ(14u, nf.m_count);
+
+    // The whole datagram reads as standard RTPS.
+    if (omktest::haveTshark()) {
+        int rc = 0;
+        const std::string text = omktest::tsharkDecode({omktest::PcapBytes(g_sent.back().begin(), g_sent.back().end())}, &rc);
+        ASSERT_EQ(0, rc) << text;
+        EXPECT_EQ(std::string::npos, text.find("Malformed")) << text;
+        EXPECT_EQ(std::string::npos, text.find("[Expert Info (Error")) << text;
+        for (const char* want : {"INFO_DST", "NACK_FRAG", "ACKNACK", "numBits: 4"}) {
+            EXPECT_NE(std::string::npos, text.find(want)) << want << "\n" << text;
+        }
+    }
 }
 
 // Once a round trip is measured, a request lost costs about one round trip,
