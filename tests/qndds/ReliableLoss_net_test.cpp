@@ -37,15 +37,15 @@ protected:
             ASSERT_TRUE(r.setUp);
             if (c.row.loss == 0) lossless = r.rate();
             const double ratio = lossless > 0 ? r.rate() / lossless : 0.0;
-            printf("[ lossy    ] %s: %u of %u in %.2f s (%.0f samples/s, %.3f of lossless), %llu NACKs\n", c.what,
-                   r.taken, c.row.count, r.seconds, r.rate(), ratio, (unsigned long long)r.nacks);
+            printf("[ lossy    ] %s: %u of %u in %.2f s (%.0f samples/s, %.3f of lossless), %llu NACKs, NACK_FRAG count %u\n",
+                   c.what, r.taken, c.row.count, r.seconds, r.rate(), ratio, (unsigned long long)r.nacks, r.nackFrags);
             EXPECT_TRUE(r.complete);
             EXPECT_EQ(c.row.count, r.taken);
             EXPECT_EQ(0u, r.outOfOrder);
             EXPECT_EQ(0u, r.badContents);
             EXPECT_EQ(0, r.lost);
             if (c.row.loss > 0) {
-                EXPECT_GT(r.nacks + r.dataReceived - r.taken, 0u);  // the hook really dropped
+                EXPECT_GT(r.nacks + r.nackFrags, 0u);  // the hook really dropped
             }
             EXPECT_GE(ratio, c.least);
         }

@@ -23,6 +23,7 @@
 #include "LoopbackTransport.h"
 #include "PublisherImpl.h"
 #include "QNDDSEntitySeams.h"
+#include "RemoteReaderList.h"
 #include "SampleManager.h"
 #include "SubscriberImpl.h"
 #include "TestTypePlugin.h"
@@ -47,6 +48,7 @@ struct Result {
     QN_INT32 lost = 0;  // the reader's SAMPLE_LOST count
     double seconds = 0;
     QN_UINT64 nacks = 0;  // ACKNACKs with a request, as the writer counted them
+    QN_UINT32 nackFrags = 0;  // the count of the last NACK_FRAG the writer took; 0: none
     QN_UINT64 dataReceived = 0;  // DATA and DATA_FRAG the reader got, repairs and duplicates included
     double rate() const { return seconds > 0 ? taken / seconds : 0.0; }
 };
@@ -181,6 +183,8 @@ inline Result run(DomainParticipantFactoryImpl* f, QN_UINT32 d, const Row& row, 
         QNThreadMutexRelease(&sub->m_subRscLock);
         QNThreadMutexAcquire(dw->pubRscLock);
         res.nacks = dw->statistic.msgInfo.recvCount[RTPS_MSG_NACK];
+        ReadersMap& readers = dw->remoteReaders->reliableReaders;
+        res.nackFrags = readers.size() != 0 ? readers.begin()->second->fragNackCount : 0;
         QNThreadMutexRelease(dw->pubRscLock);
     }
     t[0].stop();
