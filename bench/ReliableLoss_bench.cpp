@@ -49,10 +49,10 @@ int main(int argc, char** argv)
         {"200 KB, no loss", {0.0, 200 * 1024, large, 64}, 0},
         {"200 KB, 10 % loss", {0.10, 200 * 1024, large, 64}, 0},
     };
-    // NACKs: ACKNACKs that asked for samples; DATA in: DATA and DATA_FRAG
-    // submessages the reader got, first copies, repairs and duplicates.
-    printf("%-20s %9s %8s %12s %7s %9s %10s %s\n", "row", "samples", "time s", "samples/s", "ratio", "NACKs",
-           "DATA in", "");
+    // NACKs: ACKNACKs that asked for samples; twice: DATA the reader
+    // received again after it had it (repairs sent more often than needed).
+    printf("%-20s %9s %8s %12s %7s %9s %8s %s\n", "row", "samples", "time s", "samples/s", "ratio", "NACKs", "twice",
+           "");
     double lossless = 0;
     bool ok = true;
     QN_UINT64 seed = 83;
@@ -63,8 +63,8 @@ int main(int argc, char** argv)
         const bool exact = r.setUp && r.complete && r.outOfOrder == 0 && r.badContents == 0 && r.lost == 0;
         const bool fast = l.goal == 0 || ratio >= l.goal;
         ok = ok && exact;  // a slow row is reported, a wrong one fails
-        printf("%-20s %9u %8.2f %12.0f %7.3f %9llu %10llu %s%s\n", l.what, r.taken, r.seconds, r.rate(), ratio,
-               (unsigned long long)r.nacks, (unsigned long long)r.dataReceived, exact ? "every sample once, in order" : "INCOMPLETE OR OUT OF ORDER",
+        printf("%-20s %9u %8.2f %12.0f %7.3f %9llu %8llu %s%s\n", l.what, r.taken, r.seconds, r.rate(), ratio,
+               (unsigned long long)r.nacks, (unsigned long long)r.duplicates, exact ? "every sample once, in order" : "INCOMPLETE OR OUT OF ORDER",
                fast ? "" : " (below the goal)");
         fflush(stdout);
     }

@@ -49,7 +49,7 @@ struct Result {
     double seconds = 0;
     QN_UINT64 nacks = 0;  // ACKNACKs with a request, as the writer counted them
     QN_UINT32 nackFrags = 0;  // the count of the last NACK_FRAG the writer took; 0: none
-    QN_UINT64 dataReceived = 0;  // DATA and DATA_FRAG the reader got, repairs and duplicates included
+    QN_UINT64 duplicates = 0;  // DATA the reader got again after it had it: repairs sent twice
     double rate() const { return seconds > 0 ? taken / seconds : 0.0; }
 };
 
@@ -179,7 +179,7 @@ inline Result run(DomainParticipantFactoryImpl* f, QN_UINT32 d, const Row& row, 
         res.complete = acked && res.taken == row.count;
         QNThreadMutexAcquire(&sub->m_subRscLock);
         res.lost = r->m_sampleLostStatus.total_count;
-        res.dataReceived = r->m_msgInfo.recvCount[RTPS_MSG_DATA] + r->m_msgInfo.recvCount[RTPS_MSG_DATA_FRAG];
+        res.duplicates = r->m_msgInfo.recvCount[RTPS_MSG_DUPLICATE_DATA];
         QNThreadMutexRelease(&sub->m_subRscLock);
         QNThreadMutexAcquire(dw->pubRscLock);
         res.nacks = dw->statistic.msgInfo.recvCount[RTPS_MSG_NACK];
