@@ -149,6 +149,7 @@ struct WriterSampleList {
     DataFragInfo* m_lastDataFragInfo;
     DDS_SequenceNumber_t m_lastNackMaxSeqNum;
     DDS_Time_t m_lastNackTime;
+    QN_INT64 m_repairRoundTripNs; /* request to first repair, smoothed; 0 before one is seen */
     QN_UINT32 m_strength;
     DDS_SequenceNumber_t m_curCoherentSeqNum;
     DDS_Duration_t m_lifeSpan;

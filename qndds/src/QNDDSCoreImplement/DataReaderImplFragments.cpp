@@ -389,9 +389,7 @@ QN_INT32 onDataFrag(DataReaderImpl* dr, const GUID_t& srcId, const DataFrag& f, 
     if (rec->m_fragSize != g.fragSize || rec->m_dataSize != g.dataSize) {
         return refuse(dr, w, f, "geometry");
     }
-    if (sameSn(f.m_writerSN, w->m_lastNackMaxSeqNum)) {
-        w->m_lastNackMaxSeqNum = SEQUENCENUMBER_ZERO;
-    }
+    WriterSampleListRepairArrived(w, &f.m_writerSN, false);
     QN_UINT64 pos = from;
     for (QN_UINT32 i = f.m_startFragNum; i <= (QN_UINT32)last; pos += g.length(i), ++i) {
         if (DisjointFragmentNumContains(&rec->m_recvFrag, i)) {

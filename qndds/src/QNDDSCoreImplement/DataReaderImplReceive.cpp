@@ -558,10 +558,9 @@ QN_INT32 DataReaderImplOnDataReceived(DataReaderImpl* dr, const GUID_t& srcId, D
         giveBackUnplaced(dr, w, node, data.m_writerSN);
         return 0;
     }
-    // A sample at or below the last NACK's highest number answers it.
-    if (sn64(data.m_writerSN) <= sn64(w->m_lastNackMaxSeqNum)) {
-        w->m_lastNackMaxSeqNum = SEQUENCENUMBER_ZERO;
-    }
+    // A sample at or below the last NACK's highest number answers it; the
+    // highest itself is the last repair of the request to come.
+    const bool lastRepair = WriterSampleListRepairArrived(w, &data.m_writerSN, true);
     recvInfo(node, &receiver);
     QN_INT32 r = DataReaderImplDataWriterStoreData(dr, w, &data.m_writerSN, node);
     if (r < 0) {
@@ -574,7 +573,12 @@ QN_INT32 DataReaderImplOnDataReceived(DataReaderImpl* dr, const GUID_t& srcId, D
         return -1;
     }
     countRecv(dr, w, RTPS_MSG_DATA);
-    return DataReaderImplDeliverData(dr, w);
+    r = DataReaderImplDeliverData(dr, w);
+    // Repair at round-trip speed: what is still missing is asked for now.
+    if (lastRepair) {
+        DataReaderImplSendRepairRequest(dr, w);
+    }
+    return r;
 }
 
 // Best effort without a builtin listener: no window, strictly increasing

@@ -73,6 +73,15 @@ QN_INT32 DataReaderImplSendHBReply(DataReaderImpl* reader, WriterSampleList* wri
                                    const DDS_SequenceNumber_t* lastSeq, QNNetSocksAddr* replyLocators,
                                    unsigned replyLocatorNum, QNNetLocator** netLocators, unsigned netLocatorNum,
                                    DomainParticipantNetRecvThread* recvThread);
+/* A DATA or DATA_FRAG numbered seqNum arrived: when it answers the
+ * outstanding request, the request is over and its round trip is measured.
+ * True when seqNum is the highest number the request asked for. */
+bool WriterSampleListRepairArrived(WriterSampleList* writer, const DDS_SequenceNumber_t* seqNum, bool orBelow);
+/* A repair that answered the last request arrived: asks at once for what is
+ * still missing up to the highest number seen (ACKNACK and NACK_FRAGs in the
+ * reader's own message block), instead of waiting for the next HEARTBEAT.
+ * Sends nothing when nothing is missing or a request is still outstanding. */
+QN_INT32 DataReaderImplSendRepairRequest(DataReaderImpl* reader, WriterSampleList* writer);
 /* 1 when the ACKNACK now carries the clock-offset request (flag 0x08). */
 QN_INT32 DataReaderNTPRequestWithAckNack(DataReaderImpl* reader, WriterSampleList* writer, AckNack* ackNack);
 

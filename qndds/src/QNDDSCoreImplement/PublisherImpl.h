@@ -172,6 +172,8 @@ public:
     int init();
     /* False when the job was refused (not initialised, or the queue is full). */
     bool insertSample(const PublisherSample& newSample);
+    /* Jobs queued and not yet taken up by the thread. */
+    QN_UINT32 waiting();
     void infoStop();
     virtual void run();
 

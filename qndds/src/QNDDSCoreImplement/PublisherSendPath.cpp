@@ -421,6 +421,17 @@ bool AsyncPublishThread::insertSample(const PublisherSample& newSample)
     return true;
 }
 
+QN_UINT32 AsyncPublishThread::waiting()
+{
+    if (!m_init) {
+        return 0;
+    }
+    QNThreadMutexAcquire(&m_queueSyncMutex);
+    const QN_UINT32 n = (QN_UINT32)m_insertQueue->size();
+    QNThreadMutexRelease(&m_queueSyncMutex);
+    return n;
+}
+
 void AsyncPublishThread::infoStop()
 {
     if (!m_init) {

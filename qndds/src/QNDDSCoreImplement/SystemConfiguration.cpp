@@ -435,7 +435,10 @@ void QNDDSSystemDataReaderConfigInitialize(QNDDSSystemDataReaderConfig* c)
 {
     if (!c) return;
     c->m_defalutHbSuppression = dur(0, 100000000);
-    c->m_maxNackNum = 8;
+    // Samples asked for per ACKNACK (its set spans up to 256 numbers): 8
+    // fell far short of the repair 20 % loss needs, 64 keeps up with it and
+    // bounds a request's burst to a quarter of the set's most.
+    c->m_maxNackNum = 64;
     c->m_maxNackFragNum = 2;
     c->m_maxSampleSize = 0x10000;
     c->m_recvBufferCount = 1;
