@@ -2,6 +2,7 @@
 #include "QNNetRecvThread.h"
 
 #include <errno.h>
+#include <stdint.h>
 #include <poll.h>
 #include <stdio.h>
 #include <string.h>
@@ -390,6 +391,8 @@ QNNetUDPRecvThread::QNNetUDPRecvThread(QNNetRecvThreadType type, bool useSelectF
       m_portSwitchFlag(portSwitchFlag != NULL ? portSwitchFlag : &m_localPortSwitchFlag),
       m_switchCount(0),
       m_pollingMode(false),
+      m_oversizeDrops(0),
+      m_oversizeLoggedMs(INT64_MIN),
       m_drainAfterRead(true),
       m_emptyReads(0),
       m_turnsWithoutRead(0)
@@ -444,8 +447,17 @@ void QNNetUDPRecvThread::serve(QNNetLocator* loc, QNNetBuf* bufs, char* large, Q
             continue;
         }
         if (r == QNNET_EMSGSIZE) {
-            QNDDS_LOG(QNLOG_ERROR, "Error: not enough buffer space (%u) for new packet with length.",
-                      m_recvBufCapacity);
+            // The datagram is consumed and dropped whole, never handed on cut.
+            const QN_UINT64 drops = m_oversizeDrops.fetch_add(1, std::memory_order_relaxed) + 1;
+            struct timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            const QN_INT64 nowMs = (QN_INT64)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+            if (m_oversizeLoggedMs == INT64_MIN || nowMs - m_oversizeLoggedMs >= 1000) {
+                m_oversizeLoggedMs = nowMs;
+                QNDDS_LOG(QNLOG_ERROR,
+                          "Error: not enough buffer space (%u) for new packet with length. %llu dropped so far.",
+                          m_recvBufCapacity, (unsigned long long)drops);
+            }
             break;
         }
         if (r != QNNET_SUCCEED) {

@@ -153,9 +153,14 @@ public:
     QN_UINT32 m_switchCount;
     /* Whether the thread polls without waiting (the mode switch). */
     std::atomic<bool> m_pollingMode;
+    /* Datagrams dropped for not fitting the receive buffer. */
+    std::atomic<QN_UINT64> m_oversizeDrops;
 
 private:
     struct FaultState;
+    /* Monotonic ms of the last oversize-drop log line; it is logged at
+     * most once a second, so a flood cannot flood the log too. */
+    QN_INT64 m_oversizeLoggedMs;
     /* Whether a waiting thread reads on after a datagram until the socket
      * is dry: on while a second datagram is often waiting, off after empty
      * reads in a row, and then tried again every few turns. */
