@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "DataFrag.h"
+#include "DataReaderImplReliable.h"
 #include "NetLocatorInfo.h"
 #include "QNNetRecvThread.h"
 #include "NetTestSupport.h"
@@ -208,6 +210,82 @@ TEST_F(WireFixture, DatagramNearTheUdpMaximumIsTakenWhole)
     EXPECT_EQ(0, g_wrong.load());
     EXPECT_EQ(value.size(), g_lastValueSize.load());
     EXPECT_EQ(0u, udpThread()->m_oversizeDrops.load());
+}
+
+// Resident and virtual bytes of this process.
+std::pair<long, long> memoryInUse()
+{
+    long pages = 0, resident = 0;
+    FILE* f = fopen("/proc/self/statm", "r");
+    if (f != nullptr) {
+        if (fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            pages = resident = 0;
+        }
+        fclose(f);
+    }
+    const long page = sysconf(_SC_PAGESIZE);
+    return {resident * page, pages * page};
+}
+
+// First fragments of ever new samples, each announcing 64 MiB, cost what
+// arrived, not what they announce.
+TEST_F(WireFixture, FirstFragmentsAnnouncingHugeSamplesCostWhatArrived)
+{
+    DataReaderImpl* r = makeReader(keyedTopic, [](DDS_DataReaderQos& q) { q.history.kind = DDS_KEEP_ALL_HISTORY_QOS; });
+    ASSERT_NE(nullptr, r);
+    ASSERT_EQ(0, match(r, 1));
+    g_writer = writerGuid(1);
+    g_reader = r;
+    const QN_UINT32 announced = READER_MAX_FRAG_SAMPLE_SIZE + 4;
+    ASSERT_TRUE(r->m_maxSampleSize == 0 || r->m_maxSampleSize >= announced - 4);
+    const QN_UINT32 port = receive();
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_in to = nettest::loopback((uint16_t)port);
+    auto placed = [&] {
+        QNThreadMutexAcquire(&sub->m_subRscLock);
+        const QN_UINT64 n = r->m_msgInfo.recvCount[RTPS_MSG_DATA_FRAG];
+        QNThreadMutexRelease(&sub->m_subRscLock);
+        return n;
+    };
+    const QN_UINT32 total = 10000;
+    const QN_UINT32 fragSize = 16384;  // 4096 fragments
+    // One message, its sequence number rewritten for each datagram (so the
+    // test itself allocates nothing in the loop).
+    rtpsmsg::Msg m("RTPS", VENDORID_QN, g_writer.m_prefix);
+    DataFrag f;
+    memset((void*)&f, 0, sizeof(f));
+    f.m_header = {DATA_FRAG, 0x01, 0};
+    f.m_readerId = ENTITYID_UNKNOWN;
+    f.m_writerId = g_writer.m_entityId;
+    f.m_writerSN = {0, 1};
+    f.m_startFragNum = 1;
+    f.m_fragInSubMsg = 1;
+    f.m_fragSize = (QN_UINT16)fragSize;
+    f.m_dataSize = announced;
+    DataFragSetPayloadSize(&f, fragSize);
+    m.put([&](MessageBlock* mb) { DataFragSerialize(&f, mb); });
+    m.raw({0, 1, 0, 0});
+    m.b.resize(m.b.size() + fragSize - 4, 'f');
+    const size_t snLow = 20 + 4 + 2 + 2 + 4 + 4 + 4;  // little-endian low word
+    ASSERT_EQ(1, m.b[snLow]);
+    const std::pair<long, long> start = memoryInUse();
+    for (QN_UINT32 seq = 1; seq <= total; ++seq) {
+        memcpy(&m.b[snLow], &seq, 4);
+        ASSERT_EQ((ssize_t)m.b.size(), sendto(s, m.b.data(), m.b.size(), 0, (sockaddr*)&to, sizeof(to)));
+        // Bursts the socket's queue holds, each once the last is placed.
+        if (seq % 8 == 0) {
+            ASSERT_TRUE(omktest::waitUntil([&] { return placed() == seq; }, std::chrono::seconds(20)))
+                << seq << " " << placed();
+        }
+    }
+    close(s);
+    const std::pair<long, long> end = memoryInUse();
+    EXPECT_LT(end.first - start.first, 100L << 20);
+    EXPECT_LT(end.second - start.second, 100L << 20);
+    QNThreadMutexAcquire(&sub->m_subRscLock);
+    EXPECT_LE(r->m_reassemblyBytes, (QN_UINT64)READER_MAX_FRAG_SAMPLES_PER_WRITER * fragSize);
+    QNThreadMutexRelease(&sub->m_subRscLock);
 }
 
 // A configured buffer below the UDP maximum drops what does not fit, counts
