@@ -249,6 +249,10 @@ void AddUnicastRecords(DataWriterImpl* dw, RemoteDREndpoint* ep, const Discovere
             break;
         }
     }
+    // The records stay where they are now: their connections can start.
+    for (QN_UINT32 i = 0; i < (QN_UINT32)ep->sendInfos.size(); ++i) {
+        PublisherStartConnect(&ep->sendInfos[i]);
+    }
 }
 
 /* Each multicast locator of the reader: its group endpoint, shared by the group's readers. */

@@ -289,8 +289,7 @@ __attribute__((weak)) QN_INT32 SPDPParticipantDataDeserialize(SPDPParticipantDat
             for (const LocatorParam& p : kLocatorParams) {
                 if (p.id != id) continue;
                 Locator_t loc;
-                ok = LocatorDeserialize(&loc, b, littleEndian) &&
-                     LocatorListInsertLocotor(&(r.m_locaInfo.*p.list), &loc) == 0;
+                ok = LocatorDeserialize(&loc, b, littleEndian) && DiscoveryKeepLocator(&(r.m_locaInfo.*p.list), &loc);
                 break;
             }
             break;
