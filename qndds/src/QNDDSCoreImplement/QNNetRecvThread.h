@@ -46,6 +46,8 @@ public:
         reset();
     }
     void reset();
+    /* Carries the unread bytes over into another buffer of the same size. */
+    void moveTo(char* buffer);
     /* A message (or a skipped one) is partly read. */
     bool inProgress() const { return m_inProgress || m_discardLeft > 0; }
     bool discarding() const { return m_discardLeft > 0; }
@@ -126,6 +128,8 @@ protected:
      * locators the thread deletes. */
     void applyDeltas();
     virtual bool deleteOnRemove(const QNNetLocator* loc) const;
+    /* Called for each locator taken off the list, before it may be deleted. */
+    virtual void onRemove(QNNetLocator*) {}
     /* One wait over m_locs; the ready count, or -1 when the wait failed. */
     int waitReady();
 };
@@ -200,9 +204,24 @@ public:
 
 protected:
     virtual bool deleteOnRemove(const QNNetLocator* loc) const;
+    virtual void onRemove(QNNetLocator* loc);
 
 private:
-    void serve(QNNetLocator* loc, QNNetTcpReassembly& reasm);
+    /* A connection whose frame is partly read when its turn ends: its own
+     * bytes and reassembly state, so the thread goes back to its poll, and an
+     * absolute deadline for the frame that later bytes do not move. */
+    struct Partial {
+        QNNetLocator* loc;
+        char* buffer;
+        QNNetTcpReassembly reasm;
+        QN_INT64 deadlineMs; /* 0: no frame in progress */
+    };
+    typedef QNVector<Partial*, QNMemPoolAllocator<Partial*> > PartialList;
+    PartialList m_partials;
+    Partial* partialOf(const QNNetLocator* loc);
+    void dropPartial(QN_UINT32 index);
+    void dropLateFrames();
+    void serve(QNNetLocator* loc, QNNetTcpReassembly& shared);
 };
 
 /* Accepts connections on TCP listen locators and gives each to a TCP receive
