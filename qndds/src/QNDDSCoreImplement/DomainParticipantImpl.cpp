@@ -175,7 +175,7 @@ bool sameEntity(const EntityId_t& a, const EntityId_t& b)
 // Full length of a DATA: the extra-flags bytes carry bits 24-31 and 16-23.
 QN_UINT32 dataFullLength(const Data& d)
 {
-    return (QN_UINT32)d.m_extraFlags[0] << 24 | (QN_UINT32)d.m_extraFlags[1] << 16 | d.m_header.m_submessageLength;
+    return DataFullLength(&d);
 }
 
 // Where a data submessage's payload ends: the message end for length 0 or a
@@ -228,8 +228,12 @@ Shape findShape(const QN_UINT8* b, QN_UINT32 firstLength, QN_UINT32 recvSize)
         return SHAPE_NONE;  // the pattern records are read as little-endian fields
     }
     auto dataFlags = [](QN_UINT8 f) { return (f & 0x0F) == 0x05 || (f & 0x0F) == 0x09; };
+    // The patterns hold the encapsulation header right after the fixed fields.
+    auto standardOffset = [&](QN_UINT32 at) {
+        return firstLength > at + 1 && b[at] == DATA_STANDARD_OCTETS_TO_INLINEQOS && b[at + 1] == 0;
+    };
     if (firstLength > 21) {
-        if (recvSize > 44 && b[20] == DATA && dataFlags(b[21])) {
+        if (recvSize > 44 && b[20] == DATA && dataFlags(b[21]) && standardOffset(26)) {
             return SHAPE_DATA;
         }
         if (recvSize > 56 && b[20] == DATA_FRAG && (b[21] & 0x0F) == 0x01) {
@@ -237,7 +241,7 @@ Shape findShape(const QN_UINT8* b, QN_UINT32 firstLength, QN_UINT32 recvSize)
         }
     }
     if (firstLength > 33 && b[20] == INFO_TS) {
-        if (recvSize > 56 && b[32] == DATA && dataFlags(b[33])) {
+        if (recvSize > 56 && b[32] == DATA && dataFlags(b[33]) && standardOffset(38)) {
             return SHAPE_TS_DATA;
         }
         if (recvSize > 68 && b[32] == DATA_FRAG && (b[33] & 0x0F) == 0x01) {
