@@ -682,7 +682,7 @@ void WriterSampleListReleaseFragInfos(DataReaderImpl* dr, WriterSampleList* w)
 
 // Weak, like the other dispatch entries: the dispatch's own tests put
 // recording receivers in its place.
-__attribute__((weak)) QN_INT32 DataReaderImplOnDataFragReceived(DataReaderImpl* dr, const GUID_t* srcId,
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataFragReceived(DataReaderImpl* dr, const GUID_t* srcId,
                                                                 const DataFrag* dataMsg, MessageBlock* payload,
                                                                 RTPSReceiver* receiver)
 {

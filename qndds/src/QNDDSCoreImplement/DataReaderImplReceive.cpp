@@ -627,7 +627,7 @@ static QN_INT32 onDataRapid(DataReaderImpl* dr, const GUID_t& srcId, Data& data,
 
 // The two dispatch entries stay weak: the dispatch's own tests and
 // benchmarks put counting receivers in their place.
-__attribute__((weak)) QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl* dr, const GUID_t& srcId, Data& data,
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl* dr, const GUID_t& srcId, Data& data,
                                                                  MessageBlock* payload, RTPSReceiver& receiver)
 {
     if (dr == NULL || dr->m_parent == NULL) {
@@ -656,7 +656,7 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl*
     return r;
 }
 
-__attribute__((weak)) QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* dr, const GUID_t* srcId,
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* dr, const GUID_t* srcId,
                                                                   const DataBatch* batch, MessageBlock* payload,
                                                                   RTPSReceiver* receiver)
 {

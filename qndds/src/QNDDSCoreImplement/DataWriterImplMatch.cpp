@@ -504,7 +504,7 @@ QN_INT32 DataWriterInsertNewReader(DataWriterImpl* dw, ReaderInfo* rd)
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 DataWriterMatchReader(DataWriterImpl* dw, const GUID_t* readerGuid,
+QNDDS_TEST_SEAM QN_INT32 DataWriterMatchReader(DataWriterImpl* dw, const GUID_t* readerGuid,
                                                      const DiscoveredReaderData* rd)
 {
     // Weak: discovery's own tests record the matches they ask for here.
@@ -568,7 +568,7 @@ __attribute__((weak)) QN_INT32 DataWriterMatchReader(DataWriterImpl* dw, const G
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 DataWriterDismatchReader(DataWriterImpl* dw, const GUID_t* readerGuid)
+QNDDS_TEST_SEAM QN_INT32 DataWriterDismatchReader(DataWriterImpl* dw, const GUID_t* readerGuid)
 {
     if (dw == NULL || dw->entity.m_enabled != ENABLED || dw->sampleManager == NULL || dw->remoteReaders == NULL) {
         return -1;
@@ -641,7 +641,7 @@ __attribute__((weak)) QN_INT32 DataWriterDismatchReader(DataWriterImpl* dw, cons
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 DataWriterImplUpdateReaderQos(DataWriterImpl* dw, const GUID_t* readerGuid,
+QNDDS_TEST_SEAM QN_INT32 DataWriterImplUpdateReaderQos(DataWriterImpl* dw, const GUID_t* readerGuid,
                                                              const DiscoveredReaderData* rd)
 {
     if (dw == NULL || readerGuid == NULL || rd == NULL) {

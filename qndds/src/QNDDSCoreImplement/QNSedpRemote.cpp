@@ -73,7 +73,7 @@ bool QNPropertyListIsSameNode(const DDS_PropertyList* local, const DDS_PropertyL
 }
 
 // Weak: the reader's matching tests give their own writer data.
-__attribute__((weak)) DiscoveredWriterData* QNSedpLookupDiscoveredWriterData(QNSedp* self, const GUID_t* guid)
+QNDDS_TEST_SEAM DiscoveredWriterData* QNSedpLookupDiscoveredWriterData(QNSedp* self, const GUID_t* guid)
 {
     if (!self || !guid || !self->m_remoteWriter) return NULL;
     DiscoveryWriterMap::iterator it = self->m_remoteWriter->find(*guid);
@@ -574,7 +574,7 @@ static void forgetTopic(QNSedp* self, const GUID_t* guid, const char* topicName,
 }
 
 // Weak: the endpoint-discovery tests inject a failed removal in its place.
-__attribute__((weak)) QN_INT32 QNSedpRemoveDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, DiscoveryWriterMap::iterator* nextIter)
+QNDDS_TEST_SEAM QN_INT32 QNSedpRemoveDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, DiscoveryWriterMap::iterator* nextIter)
 {
     setDebugEntity(self, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER);
     self->m_lastRemoteWriterId = GUID_UNKNOWN;

@@ -185,7 +185,7 @@ QN_INT32 QNSpdpGetDiscoveredHandles(QNSpdp* spdp, DDS_InstanceHandleSeq* handles
 }
 
 // Weak: the receive-dispatch tests record the calls in its place.
-__attribute__((weak)) void QNSpdpAssertRemoteParticipantLiveliness(QNSpdp* spdp, const RTPSReceiver* receiver)
+QNDDS_TEST_SEAM void QNSpdpAssertRemoteParticipantLiveliness(QNSpdp* spdp, const RTPSReceiver* receiver)
 {
     if (!spdp || !receiver) return;
     DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(spdp, &receiver->m_header.m_guidPrefix);
@@ -214,7 +214,7 @@ static QN_INT32 readScratch(const Data* d, MessageBlock* payload, SPDPParticipan
 }
 
 // Weak: the receive-dispatch tests record the calls in its place.
-__attribute__((weak)) QN_INT32 QNSpdpPreprocessDatap(QNSpdp* spdp, const Data* d, MessageBlock* payload, const GUID_t* src,
+QNDDS_TEST_SEAM QN_INT32 QNSpdpPreprocessDatap(QNSpdp* spdp, const Data* d, MessageBlock* payload, const GUID_t* src,
                                const GUID_t* dst)
 {
     if (!spdp || !d || !src) return -1;
@@ -480,7 +480,7 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
 }
 
 // Weak: the receive-dispatch tests record the calls in its place.
-__attribute__((weak)) QN_INT32 QNSpdpOnParticipantDataReceived(QNSpdp* spdp, const DDS_SequenceNumber_t* seq,
+QNDDS_TEST_SEAM QN_INT32 QNSpdpOnParticipantDataReceived(QNSpdp* spdp, const DDS_SequenceNumber_t* seq,
                                          const SPDPParticipantData* data, const GuidPrefix_t* prefix)
 {
     if (!spdp || !spdp->m_discParts) return 0;
