@@ -5,9 +5,12 @@
 
 #include <string.h>
 
+#include <atomic>
 #include <thread>
 
+#include "DiscoveryParameterCodec.h"
 #include "PcapWriter.h"
+#include "RemoteReaderList.h"
 
 namespace {
 
@@ -592,6 +595,8 @@ TEST_F(WriteFixture, BrokenTcpRecordReconnectsOnceASecond)
     ASSERT_EQ(QNNET_SUCCEED, made.err);
     ASSERT_NE(nullptr, made.locator);
     ASSERT_EQ(8, (int)made.locator->type);
+    EXPECT_TRUE(made.reconnecting);  // connected later on the timer thread
+    made.reconnecting = false;       // taken as connected, then broken
     GUID_t key = reader.guid;
     key.m_entityId.entityKey[2] = 9;
     RemoteReaderList* rl = dw->remoteReaders;
@@ -696,3 +701,83 @@ TEST_F(WriteFixture, BigEndianParticipantWritesBigEndianMessages)
 
 }  // namespace
 
+
+namespace {
+
+// A subscription announcing a thousand TCP locators to closed ports: it is
+// read with eight, its records connect later on the timer thread, and
+// meanwhile neither a new publisher nor another thread's writes wait on it.
+TEST_F(WriteFixture, ThousandTcpLocatorsGiveEightRecordsAndStallNothing)
+{
+    DataWriterImpl* dw = matched(bytesTopic);
+    ASSERT_NE(nullptr, dw);
+    Reader wide;
+    MakeReader(wide, 0x0A0B0C0E, 2, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS);
+    const QN_UINT8 lo[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
+    for (QN_UINT32 i = 0; i < 1000; ++i) {
+        LocatorListInsert(&wide.rd->m_rtpsReaderInfo.m_unicastLocatorList, LOCATOR_KIND_TCPv4, 1 + i, lo);
+    }
+    wide.rd->m_rtpsReaderInfo.m_readerSpecificLocators = true;
+    // Through the codec, as SEDP reads it.
+    std::vector<QN_INT8> wire(64 * 1024);
+    MessageBlock mb;
+    MessageBlockInit(&mb, wire.data(), (QN_UINT32)wire.size(), nullptr, false);
+    ASSERT_EQ(0, DiscoveredReaderDataSerialize(wide.rd, &mb, true, nullptr));
+    Reader read;
+    read.rd = DiscoveredReaderDataCreateSample(nullptr, false, nullptr);
+    read.guid = wide.guid;
+    mb.m_rdPtr = 0;
+    ASSERT_EQ(0, DiscoveredReaderDataDeserialize(read.rd, &mb, true, nullptr));
+    ASSERT_EQ(DISCOVERY_MAX_LOCATORS_PER_LIST, read.rd->m_rtpsReaderInfo.m_unicastLocatorList.m_size);
+    read.rd->m_rtpsReaderInfo.m_readerSpecificLocators = true;  // as discovery marks a reader's own
+
+    std::atomic<bool> matching{true};
+    std::atomic<long> slowestUs{0};
+    std::atomic<int> writes{0};
+    std::thread other([&] {
+        auto note = [&](std::chrono::steady_clock::time_point from) {
+            const long us = (long)std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now() - from)
+                                .count();
+            if (us > slowestUs.load()) slowestUs = us;
+        };
+        BytesSample s(16);
+        do {
+            auto t0 = std::chrono::steady_clock::now();
+            PublisherImpl* p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+            note(t0);
+            if (p != nullptr) DomainParticipantDeletePublisher(dp, p);
+            t0 = std::chrono::steady_clock::now();
+            EXPECT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+            note(t0);
+            ++writes;
+        } while (matching.load() || writes.load() < 20);
+    });
+    // Under the participant's and the publisher's locks, as discovery matches.
+    const auto t0 = std::chrono::steady_clock::now();
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNThreadMutexAcquire(dw->pubRscLock);
+    EXPECT_EQ(0, DataWriterMatchReader(dw, &read.guid, read.rd));
+    QNThreadMutexRelease(dw->pubRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    const auto matchMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    matching = false;
+    other.join();
+    EXPECT_LT(matchMs, 50);
+    EXPECT_LT(slowestUs.load(), 50000L);
+
+    QNThreadMutexAcquire(dw->pubRscLock);
+    RemoteDREndpoint* ep = dw->remoteReaders->findEndpoint(read.guid);
+    ASSERT_NE(nullptr, ep);
+    // Eight records, each making at most one connection at a time.
+    EXPECT_LE(ep->sendInfos.size(), (size_t)DISCOVERY_MAX_LOCATORS_PER_LIST);
+    for (QN_UINT32 i = 0; i < (QN_UINT32)ep->sendInfos.size(); ++i) {
+        EXPECT_TRUE(ep->sendInfos[i].reconnecting);
+        EXPECT_NE(nullptr, ep->sendInfos[i].reconnEvent);
+    }
+    QNThreadMutexRelease(dw->pubRscLock);
+    EXPECT_EQ(0, DataWriterDismatchReader(dw, &read.guid));
+}
+
+}  // namespace

@@ -532,6 +532,13 @@ TEST_F(Fixture, MalformedMessagesAreCountedAndNeverPassedBeyondTheDatagram)
         {"DATA shorter than its fields", Msg().data(0x07, 4, 8).b},
         {"DATA_FRAG shorter than its fields", Msg().frag(2, 8, 20).b},
         {"truncated HEARTBEAT", [] { Bytes b = Msg().heartbeat().b; b.resize(b.size() - 3); return b; }()},
+        // The sentinel of the inline QoS lies half past the DATA's length.
+        {"inline QoS running past its submessage", Msg().data(0x07, 4, 22).heartbeat().b},
+        {"octetsToInlineQos past its submessage", [] {
+             Bytes b = Msg().data(0x05, 4).b;
+             b[26] = 0x40;  // octetsToInlineQos, after the message header and extra flags
+             return b;
+         }()},
     };
     for (const Case& c : cases) {
         rec().calls.clear();

@@ -96,6 +96,11 @@ struct DataReaderImpl {
     QNNetLocator* m_sendLocator; /* not owned; may be null */
     QN_INT8* m_publicAddr;       /* owned */
     QNTimerUserEvent* m_ackSendTimer;
+    /* Body bytes the reader's reassembly records hold (in use and free),
+     * bounded by m_drConfig.m_maxReassemblyBytes, and the incomplete samples
+     * dropped to stay within that bound or the per-writer count. */
+    QN_UINT64 m_reassemblyBytes;
+    QN_UINT64 m_reassemblyDropped;
     /* While a DATA_BATCH is stored, its data-available notice is held for the batch's end. */
     bool m_holdDataAvailable;
     bool m_dataAvailableHeld;

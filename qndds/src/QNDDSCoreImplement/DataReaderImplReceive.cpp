@@ -702,7 +702,7 @@ static QN_INT32 onDataRapid(DataReaderImpl* dr, const GUID_t& srcId, Data& data,
 
 // The two dispatch entries stay weak: the dispatch's own tests and
 // benchmarks put counting receivers in their place.
-__attribute__((weak)) QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl* dr, const GUID_t& srcId, Data& data,
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl* dr, const GUID_t& srcId, Data& data,
                                                                  MessageBlock* payload, RTPSReceiver& receiver)
 {
     if (dr == NULL || dr->m_parent == NULL) {
@@ -733,7 +733,7 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl*
     return r;
 }
 
-__attribute__((weak)) QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* dr, const GUID_t* srcId,
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* dr, const GUID_t* srcId,
                                                                   const DataBatch* batch, MessageBlock* payload,
                                                                   RTPSReceiver* receiver)
 {
@@ -755,6 +755,14 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl*
             break;
         }
         const bool little = encapsulationLittle(batch->sampleListEncapsulationId);
+        // The samples lie between here and the batch submessage's end, which
+        // the walk gives as the next message offset.
+        const QN_UINT32 batchEnd = receiver->m_nextMsgOffset;
+        if (payload == NULL || batchEnd < payload->m_rdPtr || batchEnd > payload->m_wrPtr) {
+            countRecv(dr, w, RTPS_MSG_INVALID);
+            result = -1;
+            break;
+        }
         bool stopped = false;
         dr->m_holdDataAvailable = true;
         for (QN_UINT32 i = 0; i < batch->batchSampleCount && !stopped; ++i) {
@@ -773,7 +781,7 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl*
                 break;
             }
             // The sample's declared length must fit in what the batch still holds.
-            if (payload == NULL || info->serializedDataLength > payload->m_wrPtr - payload->m_rdPtr) {
+            if (info->serializedDataLength > batchEnd - payload->m_rdPtr) {
                 countRecv(dr, w, RTPS_MSG_INVALID);
                 result = -1;
                 break;
@@ -825,6 +833,7 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl*
         if (result == 0 && !stopped) {
             countRecv(dr, w, RTPS_MSG_DATA_BATCH);
         }
+        receiver->m_nextMsgOffset = batchEnd;  // the next reader of this batch reads it whole again
     } while (0);
     QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
     return result;

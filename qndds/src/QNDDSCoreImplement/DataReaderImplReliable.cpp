@@ -520,7 +520,7 @@ QN_INT32 DataReaderImplSendHBReply(DataReaderImpl* dr, WriterSampleList* w, cons
 
 // The dispatch entries and the announcement stay weak: the dispatch's and
 // the store's own tests put recording receivers in their place.
-__attribute__((weak)) QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl* dr, const GUID_t* srcId,
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl* dr, const GUID_t* srcId,
                                                                  const Heartbeat* hb, const RTPSReceiver*,
                                                                  QNNetSocksAddr* locators, unsigned locatorNum,
                                                                  QNNetLocator** netLocators, unsigned netLocatorNum,
@@ -567,7 +567,7 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl*
     });
 }
 
-__attribute__((weak)) QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* dr, const GUID_t* srcId, const Gap* gap,
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* dr, const GUID_t* srcId, const Gap* gap,
                                                            const RTPSReceiver*)
 {
     if (gap == NULL) {
@@ -619,7 +619,7 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* dr, c
     });
 }
 
-__attribute__((weak)) QN_INT32 DataReaderImplSendAckNack(DataReaderImpl* dr, WriterSampleList* w)
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplSendAckNack(DataReaderImpl* dr, WriterSampleList* w)
 {
     if (dr == NULL) {
         return -1;

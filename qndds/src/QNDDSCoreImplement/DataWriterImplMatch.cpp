@@ -282,6 +282,10 @@ void AddUnicastRecords(DataWriterImpl* dw, RemoteDREndpoint* ep, const Discovere
             break;
         }
     }
+    // The records stay where they are now: their connections can start.
+    for (QN_UINT32 i = 0; i < (QN_UINT32)ep->sendInfos.size(); ++i) {
+        PublisherStartConnect(&ep->sendInfos[i]);
+    }
 }
 
 /* The writer's own addresses name a multicast group: it is meant to send by multicast. */
@@ -559,7 +563,7 @@ QN_INT32 DataWriterInsertNewReader(DataWriterImpl* dw, ReaderInfo* rd)
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 DataWriterMatchReader(DataWriterImpl* dw, const GUID_t* readerGuid,
+QNDDS_TEST_SEAM QN_INT32 DataWriterMatchReader(DataWriterImpl* dw, const GUID_t* readerGuid,
                                                      const DiscoveredReaderData* rd)
 {
     // Weak: discovery's own tests record the matches they ask for here.
@@ -623,7 +627,7 @@ __attribute__((weak)) QN_INT32 DataWriterMatchReader(DataWriterImpl* dw, const G
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 DataWriterDismatchReader(DataWriterImpl* dw, const GUID_t* readerGuid)
+QNDDS_TEST_SEAM QN_INT32 DataWriterDismatchReader(DataWriterImpl* dw, const GUID_t* readerGuid)
 {
     if (dw == NULL || dw->entity.m_enabled != ENABLED || dw->sampleManager == NULL || dw->remoteReaders == NULL) {
         return -1;
@@ -696,7 +700,7 @@ __attribute__((weak)) QN_INT32 DataWriterDismatchReader(DataWriterImpl* dw, cons
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 DataWriterImplUpdateReaderQos(DataWriterImpl* dw, const GUID_t* readerGuid,
+QNDDS_TEST_SEAM QN_INT32 DataWriterImplUpdateReaderQos(DataWriterImpl* dw, const GUID_t* readerGuid,
                                                              const DiscoveredReaderData* rd)
 {
     if (dw == NULL || readerGuid == NULL || rd == NULL) {

@@ -511,7 +511,7 @@ int DataWriterInfoHeartbeat(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 
 // The two feedback entries stay weak: the receive dispatch's own tests
 // record the calls in their place.
-__attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const GuidPrefix_t* readerPrefix,
+QNDDS_TEST_SEAM QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const GuidPrefix_t* readerPrefix,
                                                      const RTPSReceiver* receiver, const AckNack* msg)
 {
     if (dw == NULL || msg == NULL || readerPrefix == NULL) {
@@ -751,7 +751,7 @@ __attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const G
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* dw, const GuidPrefix_t* readerPrefix,
+QNDDS_TEST_SEAM QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* dw, const GuidPrefix_t* readerPrefix,
                                                       const NackFrag* msg, bool isLast)
 {
     if (dw == NULL || msg == NULL || readerPrefix == NULL) {

@@ -256,10 +256,30 @@ bool DiscoveryWritePropertiesParam(MessageBlock* dst, const DDS_PropertyList* li
     return true;
 }
 
+static QN_UINT64 s_ignoredLocators = 0;
+
+bool DiscoveryKeepLocator(LocatorList_t* list, const Locator_t* locator)
+{
+    if (list->m_size < DISCOVERY_MAX_LOCATORS_PER_LIST) {
+        return LocatorListInsertLocotor(list, locator) == 0;
+    }
+    if (__atomic_fetch_add(&s_ignoredLocators, 1, __ATOMIC_RELAXED) == 0) {
+        QOS_LOG("qndds/src/QNDDSCoreImplement/DiscoveryParameterCodec", QNLOG_WARNING,
+                "remote locator list holds more than %u locators: the rest are ignored.",
+                DISCOVERY_MAX_LOCATORS_PER_LIST);
+    }
+    return true;
+}
+
+QN_UINT64 DiscoveryIgnoredLocatorCount(void)
+{
+    return __atomic_load_n(&s_ignoredLocators, __ATOMIC_RELAXED);
+}
+
 bool DiscoveryReadLocator(LocatorList_t* list, DiscoveryParamView& v, bool littleEndian)
 {
     Locator_t loc;
-    return LocatorDeserialize(&loc, &v.m_block, littleEndian) && LocatorListInsertLocotor(list, &loc) == 0;
+    return LocatorDeserialize(&loc, &v.m_block, littleEndian) && DiscoveryKeepLocator(list, &loc);
 }
 
 void DiscoveryEndpointKeys(const GUID_t* guid, DDS_BuiltinTopicKey_t* key, DDS_BuiltinTopicKey_t* participantKey)

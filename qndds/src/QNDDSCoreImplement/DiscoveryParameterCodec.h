@@ -92,7 +92,14 @@ bool DiscoveryWriteLocatorsParam(MessageBlock* dst, QN_UINT16 id, const LocatorL
 QN_UINT32 DiscoveryPropertiesParamLength(const DDS_PropertyList* list);
 bool DiscoveryWritePropertiesParam(MessageBlock* dst, const DDS_PropertyList* list, bool littleEndian,
                                    const char* unit);
+/* A locator appended to a remote list. A list keeps at most
+ * DISCOVERY_MAX_LOCATORS_PER_LIST: a peer cannot make us send to, or connect
+ * to, any number of addresses. Further ones are decoded and ignored,
+ * counted, and logged once per process. */
+#define DISCOVERY_MAX_LOCATORS_PER_LIST 8u
 bool DiscoveryReadLocator(LocatorList_t* list, DiscoveryParamView& v, bool littleEndian);
+bool DiscoveryKeepLocator(LocatorList_t* list, const Locator_t* locator);
+QN_UINT64 DiscoveryIgnoredLocatorCount(void);
 
 /* A name parameter: count with NUL, text, padding; a null name goes as "". */
 QN_UINT32 DiscoveryStringParamLength(const char* text);

@@ -180,7 +180,7 @@ QN_UINT32 dataFullLength(const Data& d, const VendorId_t& vendor)
     if (!RTPSVendorOwnsExtraFlags(&vendor)) {
         return d.m_header.m_submessageLength;
     }
-    return (QN_UINT32)d.m_extraFlags[0] << 24 | (QN_UINT32)d.m_extraFlags[1] << 16 | d.m_header.m_submessageLength;
+    return DataFullLength(&d);
 }
 
 // Where a data submessage's payload ends: the message end for length 0 or a
@@ -233,8 +233,12 @@ Shape findShape(const QN_UINT8* b, QN_UINT32 firstLength, QN_UINT32 recvSize)
         return SHAPE_NONE;  // the pattern records are read as little-endian fields
     }
     auto dataFlags = [](QN_UINT8 f) { return (f & 0x0F) == 0x05 || (f & 0x0F) == 0x09; };
+    // The patterns hold the encapsulation header right after the fixed fields.
+    auto standardOffset = [&](QN_UINT32 at) {
+        return firstLength > at + 1 && b[at] == DATA_STANDARD_OCTETS_TO_INLINEQOS && b[at + 1] == 0;
+    };
     if (firstLength > 21) {
-        if (recvSize > 44 && b[20] == DATA && dataFlags(b[21])) {
+        if (recvSize > 44 && b[20] == DATA && dataFlags(b[21]) && standardOffset(26)) {
             return SHAPE_DATA;
         }
         if (recvSize > 56 && b[20] == DATA_FRAG && (b[21] & 0x0F) == 0x01) {
@@ -242,7 +246,7 @@ Shape findShape(const QN_UINT8* b, QN_UINT32 firstLength, QN_UINT32 recvSize)
         }
     }
     if (firstLength > 33 && b[20] == INFO_TS) {
-        if (recvSize > 56 && b[32] == DATA && dataFlags(b[33])) {
+        if (recvSize > 56 && b[32] == DATA && dataFlags(b[33]) && standardOffset(38)) {
             return SHAPE_TS_DATA;
         }
         if (recvSize > 68 && b[32] == DATA_FRAG && (b[33] & 0x0F) == 0x01) {

@@ -444,6 +444,7 @@ void QNDDSSystemDataReaderConfigInitialize(QNDDSSystemDataReaderConfig* c)
     c->m_recvBufferCount = 1;
     c->m_alignPayloadSize = 0;
     c->m_useDataArrived = false;
+    c->m_maxReassemblyBytes = 64u * 1024u * 1024u;
 }
 
 /* ---- the setters ---------------------------------------------------------- */
@@ -920,6 +921,7 @@ const ReaderKey kReaderInts[] = {
     {"sysctl.dr.max_nackfrag_num", &QNDDSSystemDataReaderConfig::m_maxNackFragNum},
     {"sysctl.dr.max_sample_size", &QNDDSSystemDataReaderConfig::m_maxSampleSize},
     {"sysctl.dr.align_payload", &QNDDSSystemDataReaderConfig::m_alignPayloadSize},
+    {"sysctl.dr.max_reassembly_bytes", &QNDDSSystemDataReaderConfig::m_maxReassemblyBytes},
 };
 
 }  // namespace
