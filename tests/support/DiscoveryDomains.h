@@ -59,6 +59,9 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainSedpLateJoiner = 166,
     kDomainSedpLateJoinerAfterAcks = 168,
     kDomainGatewayKindsAcrossProcesses = 167,
+    // The builtin kernel types over DDS.
+    kDomainKernelTypes = 140,
+    kDomainKernelTypesFlat = 141,
 };
 
 }  // namespace omktest
