@@ -15,6 +15,7 @@
 
 #include "DataReaderListener.h"
 #include "DiscoveryDomains.h"
+#include "DistinctValuesRun.h"
 #include "DomainParticipant.h"
 #include "DomainParticipantFactory.h"
 #include "FactorySupport.h"
@@ -178,11 +179,7 @@ struct BuiltinKernelTypes : ::testing::Test {
         DDS::Topic* t = topic(a, s, name);
         if (t == nullptr)
             return nullptr;
-        DDS_DataWriterQos q;
-        DDS_DefaultDataWriterQosInitial(&q);
-        pub->get_default_datawriter_qos(q);
-        q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
-        q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+        DDS_DataWriterQos q = omktest::reliableKeepAll<DDS_DataWriterQos>(pub);
         DDS::DataWriter* w = pub->create_datawriter(t, q, nullptr, 0);
         DDS_DataWriterQosDestroy(&q);
         return w;
@@ -193,11 +190,7 @@ struct BuiltinKernelTypes : ::testing::Test {
         DDS::Topic* t = topic(b, s, name);
         if (t == nullptr)
             return nullptr;
-        DDS_DataReaderQos q;
-        DDS_DefaultDataReaderQosInitial(&q);
-        sub->get_default_datareader_qos(q);
-        q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
-        q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+        DDS_DataReaderQos q = omktest::reliableKeepAll<DDS_DataReaderQos>(sub);
         Forwarder* l = nullptr;
         if (forward) {
             forwarders.emplace_back(new Forwarder);
