@@ -21,6 +21,13 @@ extern "C" const char* __asan_default_options()
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+// Its shadow memory grows with every page the program touches.
+const bool kMemoryMeasured = false;
+#else
+const bool kMemoryMeasured = true;
+#endif
+
 TEST(BuiltinKernelTypes, DistinctValuesKeepMemoryAndTakeTimeFlat)
 {
     omktest::DistinctValuesParams p;
@@ -39,8 +46,10 @@ TEST(BuiltinKernelTypes, DistinctValuesKeepMemoryAndTakeTimeFlat)
     EXPECT_EQ(0, r->failedWrites.load());
     const long readerGrowth = r->readerAfterKiB - r->readerBeforeKiB;
     const long writerGrowth = r->writerAfterKiB - r->writerBeforeKiB;
-    EXPECT_LT(readerGrowth, 5 * 1024) << "reader resident memory, KiB";
-    EXPECT_LT(writerGrowth, 5 * 1024) << "writer resident memory, KiB";
+    if (kMemoryMeasured) {
+        EXPECT_LT(readerGrowth, 5 * 1024) << "reader resident memory, KiB";
+        EXPECT_LT(writerGrowth, 5 * 1024) << "writer resident memory, KiB";
+    }
     ASSERT_GT(r->firstSamples.load(), 0);
     ASSERT_GT(r->lastSamples.load(), 0);
     printf("reader +%ld KiB, writer +%ld KiB; data-available per sample: first %.0f ns, last %.0f ns\n",
