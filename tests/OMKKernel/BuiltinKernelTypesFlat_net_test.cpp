@@ -4,6 +4,7 @@
 // as at the start.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <stdio.h>
 
 #include "DiscoveryDomains.h"
@@ -38,6 +39,14 @@ TEST(BuiltinKernelTypes, DistinctValuesKeepMemoryAndTakeTimeFlat)
         return omktest::StartQuietFactory("kerneltypesflat") != nullptr ? DDS::DomainParticipantFactory::get_instance()
                                                                          : nullptr;
     };
+    // Two CPUs this process may use, one per side.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) >= 2) {
+        for (int cpu = 0; cpu < CPU_SETSIZE && p.writerCpu < 0; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed))
+                (p.readerCpu < 0 ? p.readerCpu : p.writerCpu) = cpu;
+        }
+    }
     const omktest::DistinctValuesResult* r = omktest::runDistinctValues(p);
     ASSERT_NE(nullptr, r);
     EXPECT_EQ(p.values, r->written.load());
@@ -52,9 +61,14 @@ TEST(BuiltinKernelTypes, DistinctValuesKeepMemoryAndTakeTimeFlat)
     }
     ASSERT_GT(r->firstSamples.load(), 0);
     ASSERT_GT(r->lastSamples.load(), 0);
-    printf("reader +%ld KiB, writer +%ld KiB; data-available per sample: first %.0f ns, last %.0f ns\n",
-           readerGrowth, writerGrowth, r->firstPerSampleNs(), r->lastPerSampleNs());
-    EXPECT_LT(r->lastPerSampleNs(), 1.5 * r->firstPerSampleNs());
+    printf("reader +%ld KiB, writer +%ld KiB; data-available per sample: first %.0f ns, last %.0f ns (CPU %.0f, "
+           "%.0f ns; 10th percentile %lld, %lld ns)\n",
+           readerGrowth, writerGrowth, r->firstPerSampleNs(), r->lastPerSampleNs(), r->firstCpuPerSampleNs(),
+           r->lastCpuPerSampleNs(), r->firstLowCpuNs.load(), r->lastLowCpuNs.load());
+    // Per instance kept, every take would walk one more: the cost of the
+    // last samples would be many times that of the first.
+    ASSERT_GT(r->firstLowCpuNs.load(), 0);
+    EXPECT_LT(double(r->lastLowCpuNs), 1.5 * double(r->firstLowCpuNs));
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 // DDS builtin one): what the test of flat memory and the benchmark of the
 // two bindings both measure. Fork before the calling process makes any DDS
 // entity (see PeerProcess.h).
+#include <sched.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <new>
@@ -40,11 +42,15 @@ inline long residentKiB()
     return n == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
 
-inline long long monotonicNs()
+inline long long clockNs(clockid_t clock)
 {
     timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(clock, &ts);
     return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+inline long long monotonicNs()
+{
+    return clockNs(CLOCK_MONOTONIC);
 }
 
 inline void groupDefaults(DDS::Subscriber* sub, DDS_DataReaderQos& q)
@@ -80,6 +86,10 @@ struct DistinctValuesParams {
     // The quiet factory of each process; heap allocations so far (may be null).
     DDS::DomainParticipantFactory* (*factory)() = nullptr;
     unsigned long long (*allocations)() = nullptr;
+    // CPUs the two processes keep to (-1: any), so that their threads do not
+    // move between cores of different speed in the middle of a run.
+    int readerCpu = -1;
+    int writerCpu = -1;
 };
 
 // Filled by the two processes in memory they share with the caller.
@@ -94,11 +104,20 @@ struct DistinctValuesResult {
     std::atomic<long> writerBeforeKiB{0}, writerAfterKiB{0};
     std::atomic<long long> firstNs{0}, firstSamples{0};
     std::atomic<long long> lastNs{0}, lastSamples{0};
+    // The receive thread's own CPU time in the same calls: the time a busy
+    // machine gives to other processes does not count.
+    std::atomic<long long> firstCpuNs{0}, lastCpuNs{0};
+    // The 10th percentile of that CPU time per sample over the span's calls:
+    // the work itself, which what other processes do to caches and cores only
+    // ever adds to.
+    std::atomic<long long> firstLowCpuNs{0}, lastLowCpuNs{0};
     // After the first span samples.
     std::atomic<unsigned long long> readerAllocations{0}, writerAllocations{0};
 
     double firstPerSampleNs() const { return firstSamples > 0 ? double(firstNs) / double(firstSamples) : 0.0; }
     double lastPerSampleNs() const { return lastSamples > 0 ? double(lastNs) / double(lastSamples) : 0.0; }
+    double firstCpuPerSampleNs() const { return firstSamples > 0 ? double(firstCpuNs) / double(firstSamples) : 0.0; }
+    double lastCpuPerSampleNs() const { return lastSamples > 0 ? double(lastCpuNs) / double(lastSamples) : 0.0; }
     double samplesPerSecond() const
     {
         return endNs > startNs ? double(written) / (double(endNs - startNs) / 1e9) : 0.0;
@@ -137,21 +156,24 @@ struct TimedListener : DDS::DataReaderListener {
         int from;
         int samples;
         long long ns;
+        long long cpuNs;
     };
     explicit TimedListener(const DistinctValuesParams& p) : params(p), calls(size_t(p.values) + 1) {}
     void on_data_available(DDS::DataReader* reader) override
     {
         DistinctValuesResult* r = result();
         const int from = r->received.load(std::memory_order_acquire);
+        const long long c0 = clockNs(CLOCK_THREAD_CPUTIME_ID);
         const long long t0 = monotonicNs();
         int32Entry().ddsSupport.ddsDataAvailable(reader, nullptr);
         const long long t1 = monotonicNs();
+        const long long c1 = clockNs(CLOCK_THREAD_CPUTIME_ID);
         const int to = r->received.load(std::memory_order_acquire);
         if (to == from)
             return;
         const size_t n = count.load(std::memory_order_relaxed);
         if (n < calls.size()) {
-            calls[n] = Call{from, to - from, t1 - t0};
+            calls[n] = Call{from, to - from, t1 - t0, c1 - c0};
             count.store(n + 1, std::memory_order_release);
         }
         if (params.allocations != nullptr) {
@@ -165,16 +187,33 @@ struct TimedListener : DDS::DataReaderListener {
     {
         DistinctValuesResult* r = result();
         const size_t n = count.load(std::memory_order_acquire);
+        std::vector<long long> first, last;
+        first.reserve(n);
+        last.reserve(n);
         for (size_t i = 0; i < n; ++i) {
             const Call& c = calls[i];
             if (c.from < params.span) {
                 r->firstNs += c.ns;
+                r->firstCpuNs += c.cpuNs;
                 r->firstSamples += c.samples;
+                first.push_back(c.cpuNs / c.samples);
             } else if (c.from >= total - params.span) {
                 r->lastNs += c.ns;
+                r->lastCpuNs += c.cpuNs;
                 r->lastSamples += c.samples;
+                last.push_back(c.cpuNs / c.samples);
             }
         }
+        r->firstLowCpuNs = tenthPercentile(first);
+        r->lastLowCpuNs = tenthPercentile(last);
+    }
+    static long long tenthPercentile(std::vector<long long>& v)
+    {
+        if (v.empty())
+            return 0;
+        const auto k = v.begin() + long(v.size() / 10);
+        std::nth_element(v.begin(), k, v.end());
+        return *k;
     }
     const DistinctValuesParams& params;
     // Made (and touched) before the reader's baseline: filling it adds no memory.
@@ -218,8 +257,19 @@ bool waitFor(F&& done, std::chrono::seconds limit)
     return true;
 }
 
+inline void keepToCpu(int cpu)
+{
+    if (cpu < 0)
+        return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(0, sizeof(set), &set);
+}
+
 inline int reader(const PeerProcess::Channel& c, const DistinctValuesParams& p)
 {
+    keepToCpu(p.readerCpu);
     DistinctValuesResult* r = result();
     Side side;
     if (!side.start(p))
@@ -255,6 +305,7 @@ inline int reader(const PeerProcess::Channel& c, const DistinctValuesParams& p)
 
 inline int writer(const PeerProcess::Channel& c, const DistinctValuesParams& p)
 {
+    keepToCpu(p.writerCpu);
     DistinctValuesResult* r = result();
     Side side;
     if (!side.start(p))
