@@ -44,13 +44,12 @@ Figures runOnce(bool kernel)
     const double first = r->firstPerSampleNs(), last = r->lastPerSampleNs();
     const double after = double(f.sent - p.span);
     printf("%s: %d distinct values%s, %.0f samples/s, reader memory +%ld KiB, writer memory +%ld KiB, "
-           "data-available per sample %.0f ns (first %d) -> %.0f ns (last %d), x%.2f (CPU time %.0f -> %.0f ns); "
+           "data-available per sample %.0f ns (first %d) -> %.0f ns (last %d), x%.2f; "
            "heap allocations per sample "
            "after the first %d: reader %.2f, writer %.2f; %d out of order, %d failed writes\n",
            kernel ? "kernel binding (keyless)" : "DDS builtin binding (keyed)", f.sent,
            f.sent < p.values ? " (time budget reached)" : "", f.rate, f.readerKiB,
-           r->writerAfterKiB - r->writerBeforeKiB, first, p.span, last, p.span, first > 0 ? last / first : 0.0, r->firstCpuPerSampleNs(),
-           r->lastCpuPerSampleNs(), p.span,
+           r->writerAfterKiB - r->writerBeforeKiB, first, p.span, last, p.span, first > 0 ? last / first : 0.0, p.span,
            double(r->readerAllocations) / after, double(r->writerAllocations) / after, r->outOfOrder.load(),
            r->failedWrites.load());
     fflush(stdout);

@@ -104,8 +104,9 @@ struct DistinctValuesResult {
     std::atomic<long> writerBeforeKiB{0}, writerAfterKiB{0};
     std::atomic<long long> firstNs{0}, firstSamples{0};
     std::atomic<long long> lastNs{0}, lastSamples{0};
-    // The receive thread's own CPU time in the same calls: the time a busy
-    // machine gives to other processes does not count.
+    // The receive thread's own CPU time in the same calls (with the clock's
+    // own cost, alike in both spans): the time a busy machine gives to other
+    // processes does not count.
     std::atomic<long long> firstCpuNs{0}, lastCpuNs{0};
     // The 10th percentile of that CPU time per sample over the span's calls:
     // the work itself, which what other processes do to caches and cores only
