@@ -72,6 +72,9 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainInteropToPeer = 141,
     kDomainInteropBytesFromPeer = 142,
     kDomainInteropBytesToPeer = 143,
+    // The builtin kernel types over DDS.
+    kDomainKernelTypes = 144,
+    kDomainKernelTypesFlat = 145,
 };
 
 }  // namespace omktest
