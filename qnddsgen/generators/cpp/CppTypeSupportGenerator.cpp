@@ -1,5 +1,6 @@
 #include "CppTypeSupportGenerator.h"
 
+#include "CTypeSupportGenerator.h"
 #include "CppTypeNames.h"
 #include "GeneratorConfig.h"
 
@@ -23,17 +24,7 @@ void CppTypeSupportGenerator::beginFile()
     m_base = m_context.idlBaseName();
     const std::string& b = m_base;
     auto include = [](const std::string& file) { return "#include \"" + file + "\""; };
-    auto openHeader = [&](CodeWriter& w, const std::string& guard) {
-        w.line("#ifndef " + guard + "_h__").line("#define " + guard + "_h__");
-        w << kCppBanner;
-        w.line("");
-    };
-    openHeader(m_readerHeader, b + "DataReader");
-    m_readerHeader.line(include(b + ".h")).line(include("QNDDSDataReader.h")).line("");
-    openHeader(m_writerHeader, b + "DataWriter");
-    m_writerHeader.line(include(b + ".h")).line(include("QNDDSDataWriter.h")).line("");
-    openHeader(m_supportHeader, b + "TypeSupport");
-    m_supportHeader.line(include("QNDDSTypeSupport.h")).line("");
+    writeEntityHeaderPrologues(m_readerHeader, m_writerHeader, m_supportHeader, b, kCppBanner);
 
     m_supportSource << kCppBanner;
     m_supportSource.line("#include <stdlib.h>")
