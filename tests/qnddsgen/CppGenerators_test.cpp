@@ -729,4 +729,27 @@ TEST(CppGenerators, UnwritableFileFailsTheRunAndTheOthersAreWritten)
     }
 }
 
+TEST(CppGenerators, BuiltCompilerWritesSixFilesPerIdlFileInEveryMode)
+{
+    const std::vector<std::vector<std::string>> variants = {{}, {"-u"}, {"-m", "prefix"}, {"-m", "prefix", "-u"}};
+    for (const auto& extra : variants) {
+        std::string dir = omktest::makeTempDir("qnddsgen_cpp_set");
+        std::vector<std::string> args = {"-i", std::string(QNDDSGEN_TEST_DIR) + "/idl/types.idl", "-d", dir, "-l", "C++"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        gentest::RunResult r = gentest::runGen(args, dir);
+        EXPECT_EQ(r.status, 0) << r.out;
+        for (const char* base : {"types", "common"})
+            for (const char* suffix : kSuffixes) {
+                const std::string text = readFile(dir + "/" + base + suffix);
+                EXPECT_NE(text.find("#include"), std::string::npos) << base << suffix;
+            }
+        const std::string header = readFile(dir + "/types.h");
+        const bool prefix = extra.size() >= 2;
+        EXPECT_NE(header.find(prefix ? "typedef struct Outer_Inner_Holder\n"
+                                     : "namespace Outer\n{\nnamespace Inner\n{\ntypedef struct Holder\n"),
+                  std::string::npos);
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+}
+
 }  // namespace
