@@ -713,6 +713,18 @@ TEST(CppSourceGenerator, EnumTypeCodeAndNamespaces)
     EXPECT_EQ(f.out["t.cpp"], gb(expected));
 }
 
+TEST(CppSourceGenerator, RemoteProcedurePlaceholderIsOneLine)
+{
+    Files f = generate("interface Svc { long ping(); };\n");
+    ASSERT_EQ(f.status, 0) << f.log;
+    EXPECT_NE(f.out["t.h"].find("#include \"QNBuiltinTypes.h\"\n#include \"RequestHeader.h\"\n#include \"ReplyHeader.h\"\n"),
+              std::string::npos);
+    EXPECT_NE(f.out["t.h"].find("\nQNDDSRPCDummyType(Svc_ping_In);\n\ntypedef struct Svc_ping_Out\n"), std::string::npos);
+    EXPECT_NE(f.out["t.cpp"].find("#include \"t.h\"\n\n#include \"tRPC.h\"\n\n"), std::string::npos);
+    EXPECT_NE(f.out["t.cpp"].find("\nQNDDSRPCDummyTypeImpl(Svc_ping_In);\n\n#define T Svc_ping_Out\n"), std::string::npos);
+    EXPECT_EQ(f.out["tTypeSupport.cpp"].find("Svc_ping_In"), std::string::npos);
+}
+
 TEST(CppGenerators, UnwritableFileFailsTheRunAndTheOthersAreWritten)
 {
     for (const char* blocked : {"t.h", "t.cpp", "tTypeSupport.cpp"}) {
