@@ -1,8 +1,14 @@
 // User timers as a C program calls them: ticks, stop and start, one-shot,
 // refusals and unknown handles, and a throwing timer function.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
+
+#include "ChildProcessSupport.h"
+#include "KernelLogTestSupport.h"
 
 #include "KernelLogCapture.h"
 #include "OMKKernel/OMKKernel.h"
@@ -122,4 +128,28 @@ TEST(LocalTimer, TimersRunOnThreadsOfTheirOwn)
     EXPECT_GE(fast.count(), 2u);
     omkDestroyTimer(a);
     omkDestroyTimer(b);
+}
+
+TEST(LocalTimer, ACProgramRunsItsTimersThroughTheSharedLibrary)
+{
+    kerneltest::TempDir dir("local_timer_c");
+    const std::string outPath = dir / "out.txt";
+    const std::string errPath = dir / "err.txt";
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(126);
+        execl(LOCAL_TIMER_C_EXE, LOCAL_TIMER_C_EXE, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(childtest::reapWithin(pid, &status), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << kerneltest::readFile(errPath);
+    const std::string out = kerneltest::readFile(outPath);
+    EXPECT_EQ(out.rfind("1 20 20\n2 20 40\n3 20 60\n4 20 80\n5 20 100\n", 0), 0u) << out;
 }
