@@ -4,7 +4,22 @@
 #include <string>
 
 #include "OMKLog.h"
+#include "QNBase/QNRunnable.h"
+#include "QNBase/QNThreadPool.h"
 #include "Utils.h"
+
+namespace {
+
+class DeferredDelete : public base::CRunnable {
+public:
+    explicit DeferredDelete(CLocalTimer* timer) : m_timer(timer) {}
+    void run() override { delete m_timer; }
+
+private:
+    CLocalTimer* m_timer;
+};
+
+}  // namespace
 
 CLocalTimer::CLocalTimer(int interval, int single, OMKUserTimerCallback cb, void* userData)
     : m_userData(userData), m_timestamp(0), m_cb(cb), m_timerQueue("LocalTimer", 0)
@@ -43,6 +58,7 @@ bool CLocalTimer::stop()
 
 void CLocalTimer::call(int64_t round, int64_t interval)
 {
+    m_tickThread = base::CThread::currentThreadId();
     m_timestamp += interval;
     if (m_cb == nullptr)
         return;
@@ -107,7 +123,16 @@ void CLocalTimerManager::destroy(OMKHandle handle)
     // Waits for the timer's thread: not under the lock, which a callback of
     // another timer may be waiting for.
     locker.unlock();
-    delete timer;
+    if (!timer->onOwnThread()) {
+        delete timer;
+        return;
+    }
+    timer->stop();  // no tick after the destroy, whenever the delete runs
+    auto* task = new DeferredDelete(timer);
+    if (!base::CThreadPool::globalInstance()->execute(task)) {
+        // The pool is ending with the process: the timer stays, unreachable.
+        delete task;
+    }
 }
 
 extern "C" {

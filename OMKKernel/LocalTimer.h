@@ -2,19 +2,22 @@
 // User timers of the C interface: each owns a queue "LocalTimer" (its own
 // thread); the process-wide manager keeps them and maps handles (their
 // addresses) to them.
+#include <atomic>
 #include <cstdint>
 #include <list>
 
 #include "OMKKernel/OMKKernel.h"
 #include "QNBase/QNMutex.h"
 #include "QNBase/QNSingleton.h"
+#include "QNBase/QNThread.h"
 #include "TimerQueue.h"
 
 class CLocalTimer {
 public:
     // A non-zero single repeats, 0 fires once (compiled programs rely on it).
     CLocalTimer(int interval, int single, OMKUserTimerCallback cb, void* userData);
-    // Empties and destroys the queue; never from the timer's own callback.
+    // Empties and destroys the queue, waiting for its thread: never on the
+    // timer's own thread.
     ~CLocalTimer();
 
     CLocalTimer(const CLocalTimer&) = delete;
@@ -26,6 +29,8 @@ public:
     bool stop();
     // The tick, on the queue's thread.
     void call(int64_t round, int64_t interval);
+    // Whether the caller is the thread that delivered the last tick.
+    bool onOwnThread() const { return m_tickThread.load() == base::CThread::currentThreadId(); }
 
 private:
     void* m_userData;
@@ -35,6 +40,7 @@ private:
     // Changed by start and stop only, which the manager serialises.
     bool m_started = false;
     bool m_stopped = false;
+    std::atomic<base::CThread::ID> m_tickThread{0};
 };
 
 class CLocalTimerManager : public base::CSingleton<CLocalTimerManager> {
@@ -46,6 +52,8 @@ public:
     // A handle not in the list does nothing.
     void start(OMKHandle handle);
     void stop(OMKHandle handle);
+    // From the timer's own callback the timer is deleted on a pooled thread
+    // once that callback has returned: its thread cannot wait for itself.
     void destroy(OMKHandle handle);
 
 private:

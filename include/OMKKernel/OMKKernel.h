@@ -226,8 +226,8 @@ typedef void (*OMKTriggerCallback)(const void* data, uint32_t length, int type, 
  * for an interval of 0 or below or a null cb. Ticks come once started (an
  * expiry before that comes at once, counted once); stop pauses the timer
  * and start resumes it, the count and total going on. A
- * handle not created here, or destroyed, is ignored. Never destroy a timer
- * from its own callback. */
+ * handle not created here, or destroyed, is ignored. A timer may destroy
+ * itself from its callback. */
 OMK_API OMKHandle omkCreateTimer(int interval, int single, OMKUserTimerCallback cb, void* userData);
 OMK_API void omkStartTimer(OMKHandle timer);
 OMK_API void omkStopTimer(OMKHandle timer);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <stdexcept>
 
@@ -128,6 +129,29 @@ TEST(LocalTimer, TimersRunOnThreadsOfTheirOwn)
     EXPECT_GE(fast.count(), 2u);
     omkDestroyTimer(a);
     omkDestroyTimer(b);
+}
+
+TEST(LocalTimer, ATimerMayDestroyItselfFromItsCallback)
+{
+    struct Self {
+        TickRecorder rec;
+        std::atomic<OMKHandle> handle{nullptr};
+    } self;
+    auto destroyOnFirst = [](int64_t count, int64_t interval, int64_t total, void* user) {
+        auto* s = static_cast<Self*>(user);
+        s->rec.record(count, interval, total, user);
+        omkDestroyTimer(s->handle.load());
+    };
+    testing::internal::CaptureStderr();
+    OMKHandle timer = omkCreateTimer(10, 1, destroyOnFirst, &self);
+    self.handle = timer;
+    omkStartTimer(timer);
+    ASSERT_TRUE(self.rec.waitCount(1));
+    EXPECT_FALSE(self.rec.waitCount(2, 200));
+    omkStartTimer(timer);  // gone from the list
+    EXPECT_FALSE(self.rec.waitCount(2, 100));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("线程自己不能等待自己"), std::string::npos) << err;
 }
 
 TEST(LocalTimer, ACProgramRunsItsTimersThroughTheSharedLibrary)
