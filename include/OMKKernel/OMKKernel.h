@@ -230,6 +230,20 @@ typedef void (*OMKFunctionCallback)(void* data, uint32_t length);
 typedef void (*OMKTriggerCallback)(const void* data, uint32_t length, int type, int when,
                                    const char* condition, void* userData);
 
+/* User timers, independent of any model; each runs on a thread of its own.
+ * cb gets (expiry count from 1, interval, running total of the intervals,
+ * userData). A single of 0 fires once; any other value repeats (the name
+ * notwithstanding: compiled programs rely on this). -1 (OMK_INVALID_HANDLE)
+ * for an interval of 0 or below or a null cb. Ticks come once started (an
+ * expiry before that comes at once, counted once); stop pauses the timer
+ * and start resumes it, the count and total going on. A
+ * handle not created here, or destroyed, is ignored. A timer may destroy
+ * itself from its callback. */
+OMK_API OMKHandle omkCreateTimer(int interval, int single, OMKUserTimerCallback cb, void* userData);
+OMK_API void omkStartTimer(OMKHandle timer);
+OMK_API void omkStopTimer(OMKHandle timer);
+OMK_API void omkDestroyTimer(OMKHandle timer);
+
 /* Builtin kernel types: "00000000-0000-0000-0000-" + n in 12 decimal digits,
  * and n in 32 decimal digits. */
 OMK_API extern const char* OMK_UUID_VOID;
