@@ -4,10 +4,12 @@
 
 #include "CGenerators.h"
 #include "Driver.h"
+#include "XRCEGenerators.h"
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     installCGenerators();
+    installXrceGenerators();
     return qnddsgenMain(arguments);
 }
