@@ -362,6 +362,11 @@ TEST(XRCETypeNames, MappingTable)
     for (StringInfo* s : {&bounded, &unbounded, &wide})
         EXPECT_EQ(xrceTypeName(TypeRef{KindString, s}), "char*");
     EXPECT_EQ(xrceTypeName(TypeRef{KindSequence, &strings}), "DDS_XRCE_StringSeq");
+    // The type-name style changes C names, not these.
+    GeneratorConfig::instance().typeNameStyle = 1;
+    EXPECT_EQ(xrceTypeName(TypeRef{KindString, &bounded}), "char*");
+    EXPECT_EQ(xrceTypeName(base("long")), "int32_t");
+    GeneratorConfig::instance().reset();
     EXPECT_EQ(xrceTypeName(TypeRef{KindModule, nullptr}), "");
     InterfaceInfo iface;
     iface.qualifiedName = "I";
@@ -444,6 +449,31 @@ TEST(XRCECSourceGenerator, FunctionOrderPerKind)
     Output empty = generate("struct F;\n");
     ASSERT_EQ(empty.status, 0) << empty.log;
     EXPECT_EQ(empty.source, kSource.substr(0, kSource.find("#include <string.h>\n") + 20) + "\n");
+}
+
+// Typedefs of an enum and of a union get the same four functions as one of a
+// struct, after their sequence line; the header declares them.
+TEST(XRCECSourceGenerator, TypedefsOfEnumAndUnion)
+{
+    Output o = generate("enum E { A };\nunion V switch (long) { case 1: long a; };\ntypedef E E2;\ntypedef V V2;\n");
+    ASSERT_EQ(o.status, 0) << o.log;
+    for (const std::string t : {"E2", "V2"}) {
+        std::size_t pos = 0;
+        for (const std::string& l :
+             {"DDS_XRCE_SEQUENCE_FUNC_DEF(" + t + ", " + t + "Seq);\n\nbool " + t + "Serialize(DDS_XRCE_CdrBuffer *cdr, const " + t +
+                  "* sample)\n{\n",
+              "bool " + t + "Deserialize(\n    DDS_XRCE_CdrBuffer* cdr,\n    " + t + "* sample)\n{\n",
+              "uint32_t " + t + "GetLenImpl(const " + t + "* sample, uint32_t align)\n{\n    uint32_t len = align;\n\n",
+              "uint32_t " + t + "GetLen(const " + t + "* sample)\n{\n    return " + t + "GetLenImpl(sample, 0);\n}\n\n"}) {
+            std::size_t at = o.source.find(l, pos);
+            ASSERT_NE(at, std::string::npos) << l << "\nin:\n" << o.source;
+            pos = at + l.size();
+        }
+        EXPECT_NE(o.header.find("typedef " + t.substr(0, 1) + " " + t + ";\n\nDDS_XRCE_SEQUENCE_DECL(" + t + ", " + t +
+                                "Seq);\n\nuint32_t " + t + "GetLenImpl(\n"),
+                  std::string::npos)
+            << o.header;
+    }
 }
 
 TEST(XRCEGenerate, RefusesMutableTypesWithTheirPlace)
