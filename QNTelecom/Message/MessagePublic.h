@@ -97,3 +97,8 @@ struct MessageContext {
 };
 
 }  // namespace net
+
+namespace base {
+// "(00010203,04050607,08090a0b,0c0d0e,0f)": groups of 4, 4, 4 and 3 bytes and the kind byte.
+std::ostream& operator<<(std::ostream& os, const net::CInstanceHandle& handle);
+}  // namespace base
