@@ -155,6 +155,8 @@ bool CTelecomClient::Private::connect(const std::string& serverName, CTelecomHan
 void CTelecomClient::Private::disconnect()
 {
     if (!m_connection) return;
+    // Waiting requests give up at once, not after the endpoints are gone.
+    m_waiter.clear();
     m_messageLoop.exitLoop();
     m_undecodable += m_connection->reader()->dropped();
     m_connection.reset();

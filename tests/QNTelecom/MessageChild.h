@@ -3,6 +3,7 @@
 // its own (INI file "config/config.ini", log folder, standard output and
 // error in files) and talks to the test through one-byte tokens.
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -249,6 +251,35 @@ inline int serverBody(const Place& place, const omktest::PeerProcess::Channel& c
     }
     loop.exitLoop();
     return 0;
+}
+
+}  // namespace msgtest
+
+namespace msgtest {
+
+// Passes the client's tokens to the server (intercept may take them instead)
+// and the server's 'H' to the client, until the client's end closes.
+inline void relay(omktest::PeerProcess& client, omktest::PeerProcess* server,
+                  const std::function<bool(char)>& intercept = {})
+{
+    bool serverOpen = server != nullptr;
+    const Clock::time_point end = Clock::now() + seconds(240);
+    while (Clock::now() < end) {
+        pollfd p[2] = {{client.channel().in, POLLIN, 0}, {serverOpen ? server->channel().in : -1, POLLIN, 0}};
+        if (::poll(p, 2, 100) <= 0) continue;
+        char c = 0;
+        if (p[0].revents != 0) {
+            if (::read(p[0].fd, &c, 1) != 1) return;
+            if ((!intercept || !intercept(c)) && server != nullptr) server->channel().send(c);
+        }
+        if (p[1].revents != 0) {
+            if (::read(p[1].fd, &c, 1) != 1) {
+                serverOpen = false;
+            } else if (c == 'H') {
+                client.channel().send(c);
+            }
+        }
+    }
 }
 
 }  // namespace msgtest

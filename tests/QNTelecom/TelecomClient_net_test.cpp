@@ -108,7 +108,7 @@ TEST(TelecomClient, RequestsRepliesAndUnsolicitedMessages)
         return c.failed;
     }));
     // The client's tokens go to the server.
-    for (char t = 0; (t = client.channel().receive(seconds(120))) != 0;) server.channel().send(t);
+    relay(client, &server);
     expectClean(client, "client");
     server.channel().send('Q');
     expectClean(server, "server");
@@ -146,7 +146,7 @@ TEST(TelecomClient, ServerReaderMatchingFirstIsReportedUntilItsWriterMatches)
         client.disconnect();
         return c.failed;
     }));
-    for (char t = 0; (t = client.channel().receive(seconds(120))) != 0;) server.channel().send(t);
+    relay(client, &server);
     expectClean(client, "client");
     server.channel().send('Q');
     expectClean(server, "server");
@@ -172,7 +172,9 @@ TEST(TelecomClient, KilledServerIsLostWithinTheLeaseAndARestartedOneFound)
         const Clock::time_point killed = Clock::now();
         c.that(h.waitStatus(2, seconds(30)) && h.statusCount() == 2 && !h.statusAt(1));
         c.that(Clock::now() - killed < milliseconds(4000));
-        c.that(client.state() == net::CTelecomClient::ConnectingState);
+        // The reader's loss of the server writer may come second.
+        c.that(omktest::waitUntil([&] { return client.state() == net::CTelecomClient::ConnectingState; }, seconds(30),
+                                  milliseconds(10)));
         ch.send('R');  // start another
         c.that(h.waitStatus(3, seconds(30)) && h.statusAt(2));
         base::CByteArray reply;
@@ -180,15 +182,16 @@ TEST(TelecomClient, KilledServerIsLostWithinTheLeaseAndARestartedOneFound)
         client.disconnect();
         return c.failed;
     }));
-    for (char t = 0; (t = client.channel().receive(seconds(120))) != 0;) {
+    relay(client, nullptr, [&](char t) {
         if (t == 'K') {
             first.kill(SIGKILL);
             first.reap(seconds(30));
             client.channel().send('k');
         } else if (t == 'R') {
-            ASSERT_TRUE(second.start([&](const Channel& ch) { return serverBody(secondPlace, ch, "LEASE", false); }));
+            EXPECT_TRUE(second.start([&](const Channel& ch) { return serverBody(secondPlace, ch, "LEASE", false); }));
         }
-    }
+        return true;
+    });
     expectClean(client, "client");
     second.channel().send('Q');
     expectClean(second, "second server");
@@ -231,13 +234,11 @@ TEST(TelecomClient, AnImpostorReplierReachesNothing)
         c.that(dropRecords == client.droppedMessages() && dropRecords >= 8);
         return c.failed;
     }));
-    for (char t = 0; (t = client.channel().receive(seconds(120))) != 0;) {
-        if (t == 'I') {
-            ASSERT_TRUE(impostor.start([&](const Channel& ch) { return serverBody(impostorPlace, ch, "REAL", true); }));
-        } else {
-            server.channel().send(t);
-        }
-    }
+    relay(client, &server, [&](char t) {
+        if (t != 'I') return false;
+        EXPECT_TRUE(impostor.start([&](const Channel& ch) { return serverBody(impostorPlace, ch, "REAL", true); }));
+        return true;
+    });
     expectClean(client, "client");
     impostor.channel().send('Q');
     expectClean(impostor, "impostor");
@@ -268,7 +269,7 @@ TEST(TelecomClient, PayloadsLeaveNoTraceInLogsOrOutput)
         client.disconnect();
         return c.failed;
     }));
-    for (char t = 0; (t = client.channel().receive(seconds(120))) != 0;) server.channel().send(t);
+    relay(client, &server);
     expectClean(client, "client");
     server.channel().send('Q');
     expectClean(server, "server");
