@@ -20,6 +20,7 @@
 #include "DiscoveryDomains.h"
 #include "PeerProcess.h"
 #include "QNTelecom/Message/TelecomClient.h"
+#include "QNTelecom/QNTelecom.h"
 #include "TelecomChild.h"
 
 namespace msgtest {
