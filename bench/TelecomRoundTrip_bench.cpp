@@ -22,6 +22,8 @@
 #include "QNTelecom/QNTelecom.h"
 #include "TelecomMessageTypeSupport.h"
 #include "WaitSet.h"
+#include "ConditionImpl.h"
+#include "ReadConditionImpl.h"
 #include "WaitSetImpl.h"
 
 namespace {
