@@ -23,7 +23,7 @@ CMessageWriterListener::CMessageWriterListener(CMessageWriter* mng, CMessageEven
 
 void CMessageWriterListener::on_publication_matched(DDS::DataWriter* writer, const DDS_PublicationMatchedStatus& status)
 {
-    if (writer == nullptr || status.current_count_change == 0) return;
+    if (writer == nullptr || m_mng == nullptr || status.current_count_change == 0) return;
     const CMessageEvent::Type type =
         status.current_count_change > 0 ? CMessageEvent::PublicationMatched : CMessageEvent::PublicationLosted;
     m_eventQueue->push(std::make_shared<CMessageEvent>(type, CInstanceHandle(status.last_subscription_handle.value)));

@@ -18,10 +18,10 @@ namespace {
 using namespace msgtest;
 using Channel = omktest::PeerProcess::Channel;
 
-// Each peer's check number, 0 when all held.
-void expectClean(omktest::PeerProcess& p, const char* who)
+// Each peer's check number, 0 when all held; the failed lines are in its standard error.
+void expectClean(omktest::PeerProcess& p, const char* who, const Place& place)
 {
-    EXPECT_EQ(0, p.reap(seconds(120))) << who;
+    EXPECT_EQ(0, p.reap(seconds(120))) << who << ": " << telecomtest::readFile(place.dir + "/stderr.txt");
 }
 
 TEST(TelecomClient, RequestsRepliesAndUnsolicitedMessages)
@@ -109,9 +109,9 @@ TEST(TelecomClient, RequestsRepliesAndUnsolicitedMessages)
     }));
     // The client's tokens go to the server.
     relay(client, &server);
-    expectClean(client, "client");
+    expectClean(client, "client", clientPlace);
     server.channel().send('Q');
-    expectClean(server, "server");
+    expectClean(server, "server", serverPlace);
 }
 
 TEST(TelecomClient, ServerReaderMatchingFirstIsReportedUntilItsWriterMatches)
@@ -147,9 +147,9 @@ TEST(TelecomClient, ServerReaderMatchingFirstIsReportedUntilItsWriterMatches)
         return c.failed;
     }));
     relay(client, &server);
-    expectClean(client, "client");
+    expectClean(client, "client", clientPlace);
     server.channel().send('Q');
-    expectClean(server, "server");
+    expectClean(server, "server", serverPlace);
 }
 
 TEST(TelecomClient, KilledServerIsLostWithinTheLeaseAndARestartedOneFound)
@@ -192,9 +192,9 @@ TEST(TelecomClient, KilledServerIsLostWithinTheLeaseAndARestartedOneFound)
         }
         return true;
     });
-    expectClean(client, "client");
+    expectClean(client, "client", clientPlace);
     second.channel().send('Q');
-    expectClean(second, "second server");
+    expectClean(second, "second server", secondPlace);
 }
 
 TEST(TelecomClient, AnImpostorReplierReachesNothing)
@@ -239,11 +239,11 @@ TEST(TelecomClient, AnImpostorReplierReachesNothing)
         EXPECT_TRUE(impostor.start([&](const Channel& ch) { return serverBody(impostorPlace, ch, "REAL", true); }));
         return true;
     });
-    expectClean(client, "client");
+    expectClean(client, "client", clientPlace);
     impostor.channel().send('Q');
-    expectClean(impostor, "impostor");
+    expectClean(impostor, "impostor", impostorPlace);
     server.channel().send('Q');
-    expectClean(server, "server");
+    expectClean(server, "server", serverPlace);
 }
 
 TEST(TelecomClient, PayloadsLeaveNoTraceInLogsOrOutput)
@@ -270,9 +270,9 @@ TEST(TelecomClient, PayloadsLeaveNoTraceInLogsOrOutput)
         return c.failed;
     }));
     relay(client, &server);
-    expectClean(client, "client");
+    expectClean(client, "client", clientPlace);
     server.channel().send('Q');
-    expectClean(server, "server");
+    expectClean(server, "server", serverPlace);
     std::string where;
     EXPECT_TRUE(nowhereIn(dir.path, secret, &where)) << where;
     // Records were written: the check looked at real log files.
