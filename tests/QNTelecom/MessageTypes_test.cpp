@@ -226,3 +226,27 @@ TEST(MessagePayload, ForgedFramesAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MessageListeners, MatchedCountChangesOfZeroRaiseNoEvent)
+{
+    net::CMessageEventQueue q;
+    net::details::CDataReaderListener reader(&q);
+    DDS_SubscriptionMatchedStatus s{};
+    counting().to(s.last_publication_handle.value);
+    for (int change : {0, 1, -1, 0, 2}) {
+        s.current_count_change = change;
+        reader.on_subscription_matched(nullptr, s);
+    }
+    reader.on_data_available(nullptr);
+    std::vector<int> types;
+    for (const auto& e : q.drain()) {
+        types.push_back(e->type());
+        if (e->type() != net::CMessageEvent::SubscriptionDataAvailable) EXPECT_EQ(counting(), e->publicationHandle());
+        else EXPECT_FALSE(e->publicationHandle().isValid());
+    }
+    EXPECT_EQ(std::vector<int>({1, 2, 1, 3}), types);
+}
+
+}  // namespace
