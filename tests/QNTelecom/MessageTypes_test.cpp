@@ -134,8 +134,7 @@ TEST(ReplyWaiter, ClearAndExitReleaseWaitersPromptly)
             if (!w.wait(n, 60000, &out)) ++done;
         });
     }
-    // Both are inside wait once neither number can be joined again... they
-    // are joined already; give the threads a bounded chance to block.
+    // Whether a waiter is already inside wait or not yet, it finds its entry gone.
     const Clock::time_point start = Clock::now();
     w.exit(1);
     w.clear();
