@@ -132,6 +132,8 @@ TEST(ClockClient, IgnoresSamplesOfOtherSizesAndOtherClocks)
     StandInServer server;
     ASSERT_TRUE(server.start());
     csc_init_client(kClock);
+    // The announcements the test waits for must not go before the writer matched.
+    ASSERT_TRUE(announced(server, ts(0, 1)));
     struct Case {
         const char* what;
         std::string octets;
@@ -191,6 +193,7 @@ TEST(ClockClient, FreeClockRunsOnceAndAPauseWakesItsWaiters)
     StandInServer server;
     ASSERT_TRUE(server.start());
     csc_init_client(kClock);
+    ASSERT_TRUE(announced(server, ts(0, 1)));
     const cs::FreeTypeClockCmd ready = command(cs_FREE_TYPE_CLOCK_CMD_READY, 1.0, ts(0), ts(10000000));
     ASSERT_TRUE(server.writeUntil('F', &ready, sizeof ready, [] { return clientAt(cs_CLOCK_READY, ts(0)); }));
     ASSERT_TRUE(server.writeCommand(command(cs_FREE_TYPE_CLOCK_CMD_RUN)));
