@@ -42,6 +42,41 @@ void storeLittleEndian32(unsigned char* out, uint32_t v)
     for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
+// Received time values may hold anything: the arithmetic saturates instead
+// of overflowing.
+int64_t satAdd(int64_t a, int64_t b)
+{
+    int64_t r;
+    return __builtin_add_overflow(a, b, &r) ? (b > 0 ? INT64_MAX : INT64_MIN) : r;
+}
+int64_t satSub(int64_t a, int64_t b)
+{
+    int64_t r;
+    return __builtin_sub_overflow(a, b, &r) ? (b < 0 ? INT64_MAX : INT64_MIN) : r;
+}
+int64_t satMul(int64_t a, int64_t b)
+{
+    int64_t r;
+    return __builtin_mul_overflow(a, b, &r) ? ((a < 0) != (b < 0) ? INT64_MIN : INT64_MAX) : r;
+}
+
+// Whole seconds of nanoseconds past a second move to the seconds.
+void carry(int64_t& sec, int64_t& nsec)
+{
+    if (nsec >= kNanosPerSecond) {
+        sec = satAdd(sec, nsec / kNanosPerSecond);
+        nsec %= kNanosPerSecond;
+    }
+}
+
+timespec make(int64_t sec, int64_t nsec)
+{
+    timespec t;
+    t.tv_sec = static_cast<time_t>(sec);
+    t.tv_nsec = static_cast<long>(nsec);
+    return t;
+}
+
 int systemSetter(const timespec* time) { return clock_settime(CLOCK_REALTIME, time); }
 
 std::atomic<cs_real_time_setter> g_setter{&systemSetter};
@@ -125,43 +160,34 @@ int cs_compare_timespec(const timespec& a, const timespec& b)
 
 void cs_add_timespec(const timespec& a, const timespec& b, timespec& out)
 {
-    timespec r;
-    r.tv_sec = a.tv_sec + b.tv_sec;
-    r.tv_nsec = a.tv_nsec + b.tv_nsec;
-    if (r.tv_nsec >= kNanosPerSecond) {
-        r.tv_sec += r.tv_nsec / kNanosPerSecond;
-        r.tv_nsec %= kNanosPerSecond;
-    }
-    out = r;
+    int64_t sec = satAdd(a.tv_sec, b.tv_sec);
+    int64_t nsec = satAdd(a.tv_nsec, b.tv_nsec);
+    carry(sec, nsec);
+    out = make(sec, nsec);
 }
 
 void cs_subtract_timespec(const timespec& a, const timespec& b, timespec& out)
 {
-    timespec r;
-    r.tv_sec = a.tv_sec - b.tv_sec;
-    r.tv_nsec = a.tv_nsec - b.tv_nsec;
-    if (r.tv_nsec < 0) {
-        r.tv_sec -= 1;
-        r.tv_nsec += kNanosPerSecond;
+    int64_t sec = satSub(a.tv_sec, b.tv_sec);
+    int64_t nsec = satSub(a.tv_nsec, b.tv_nsec);
+    if (nsec < 0) {
+        sec = satSub(sec, 1);
+        nsec = satAdd(nsec, kNanosPerSecond);
     }
-    out = r;
+    out = make(sec, nsec);
 }
 
 void cs_add_timespec_ms(const timespec& a, int32_t ms, timespec& out)
 {
-    timespec r;
-    r.tv_sec = a.tv_sec + ms / 1000;
-    r.tv_nsec = a.tv_nsec + static_cast<long>(ms % 1000) * 1000000L;
-    if (r.tv_nsec >= kNanosPerSecond) {
-        r.tv_sec += r.tv_nsec / kNanosPerSecond;
-        r.tv_nsec %= kNanosPerSecond;
-    }
-    out = r;
+    int64_t sec = satAdd(a.tv_sec, ms / 1000);
+    int64_t nsec = satAdd(a.tv_nsec, static_cast<int64_t>(ms % 1000) * 1000000);
+    carry(sec, nsec);
+    out = make(sec, nsec);
 }
 
 void cs_multiply_timespec(const timespec& a, double rate, timespec& out)
 {
-    const int64_t total = static_cast<int64_t>(a.tv_sec) * kNanosPerSecond + a.tv_nsec;
+    const int64_t total = satAdd(satMul(a.tv_sec, kNanosPerSecond), a.tv_nsec);
     const double scaled = static_cast<double>(total) * rate;
     // Out-of-range products (and NaN) would be undefined in the conversion.
     int64_t product = 0;
@@ -172,8 +198,7 @@ void cs_multiply_timespec(const timespec& a, double rate, timespec& out)
     } else if (scaled == scaled) {
         product = static_cast<int64_t>(scaled);
     }
-    out.tv_sec = static_cast<time_t>(product / kNanosPerSecond);
-    out.tv_nsec = static_cast<long>(product % kNanosPerSecond);
+    out = make(product / kNanosPerSecond, product % kNanosPerSecond);
 }
 
 void cs_speed_timespec(const timespec& lastLogic, const timespec& lastWall, const timespec& nowWall, double speed,

@@ -112,6 +112,10 @@ TEST(ClockRecords, TimeValueArithmetic)
         {"3 s x 0", mul(ts(3, 0), 0.0), ts(0, 0)},
         {"1.5 s x 3", mul(ts(1, 500000000), 3.0), ts(4, 500000000)},
         {"speed: 10 s + 2 s x 2.0", speed, ts(14, 0)},
+        // Received values may hold anything: the sums saturate rather than overflow.
+        {"saturating sum", run(cs_add_timespec, ts(INT64_MAX, 0), ts(1, 0)), ts(INT64_MAX, 0)},
+        {"saturating difference", run(cs_subtract_timespec, ts(INT64_MIN, 0), ts(1, 0)), ts(INT64_MIN, 0)},
+        {"saturating product", mul(ts(INT64_MAX, 0), 2.0), ts(INT64_MAX / 1000000000, INT64_MAX % 1000000000)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected.tv_sec, c.got.tv_sec) << c.what;
