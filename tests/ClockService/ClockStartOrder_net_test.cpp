@@ -5,7 +5,9 @@
 
 #include "ClockService/src/cs_clock_client_private.h"
 #include "ClockTestSupport.h"
+#include "DomainParticipantFactory.h"
 #include "DomainParticipantFactoryImpl.h"
+#include "DomainParticipantFactoryQos.h"
 #include "QNTelecom/DDS/DomainObject.h"
 #include "QNTelecom/QNTelecom.h"
 
@@ -40,6 +42,12 @@ TEST_P(ClockStartOrder, ClientWorksWhoeverMadeTheFactoryAndAfterTelecomEnds)
         ASSERT_TRUE(telecom());
     }
     EXPECT_EQ(2, participants());
+    // Whoever came first, the factory took the QoS "default" of the shipped file.
+    DDS_DomainParticipantFactoryQos factoryQos;
+    DDS_DefaultDomainParticipantFactoryQosInitial(&factoryQos);
+    EXPECT_EQ(DDS_RETCODE_OK, DDS::DomainParticipantFactory::get_instance()->get_qos(factoryQos));
+    EXPECT_EQ(18u, factoryQos.dds_log.console_mask);
+    DDS_DomainParticipantFactoryQosDestroy(&factoryQos);
 
     const cs::ClockTime first = galt(cs_CLOCK_RUNNING, ts(3));
     ASSERT_TRUE(server.writeUntil('G', &first, sizeof first, [] { return clientAt(cs_CLOCK_RUNNING, ts(3)); }));
