@@ -42,6 +42,7 @@ public:
     void sendAdvanceTimeMsg(const cs::AdvanceTime& msg);
 
     DDS::DomainParticipant* participant() const { return m_participant; }
+    ClockClient* owner() const { return m_mng; }
 
 private:
     ClockClient* m_mng;
