@@ -592,9 +592,8 @@ void CMyNTPClient::initialize(std::vector<Host>&& hosts)
     try {
         m_socket.setAddress(0, 0);
         m_socket.setReceiveTimeout(kReceiveTimeoutMs);
-    } catch (const std::exception& e) {
-        // Logged where it failed; the next host list tries again.
-        QN_LOG(base::ERRR) << "时统客户端套接字初始化失败：" << e.what();
+    } catch (...) {
+        // Logged as ERROR where it failed; no thread, the next host list tries again.
         m_socket.close();
         return;
     }

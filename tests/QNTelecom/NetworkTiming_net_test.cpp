@@ -360,7 +360,11 @@ TEST(NetworkTimingNet, SearchingSlaveEndsPromptlyAndSocketFailuresStayInside)
         rlimit tight = old;
         tight.rlim_cur = static_cast<rlim_t>(descriptorsInUse());
         ::setrlimit(RLIMIT_NOFILE, &tight);
+        // Whatever slots are left below the limit are taken too.
+        std::vector<int> taken;
+        for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
         client.initialize({host("127.0.0.9", 40021)});
+        for (int fd : taken) ::close(fd);
         ::setrlimit(RLIMIT_NOFILE, &old);
         r.that(threadsNamed("NTPClient") == 0, "no thread without a socket");
         r.that(records.countIf([](const std::string& s) { return s.find("[ERROR] 创建套接字失败: ") == 0; }) == 1,
