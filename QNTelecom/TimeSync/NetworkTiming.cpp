@@ -528,9 +528,11 @@ void CMyDataReaderListener::on_data_available(DDS::DataReader* reader)
 
 CMyNTPClient::CMyNTPClient(Token) : base::CThread("NTPClient") {}
 
+// The reader and its listener are touched only by the facade, under its
+// mutex; m_control is never held across a DDS call, since the listener,
+// called with the core's locks held, takes it.
 bool CMyNTPClient::startTiming()
 {
-    base::CMutexLocker control(m_control);
     if (m_reader != nullptr) return true;
     TelecomInitialize(entry::TELECOM_CONTROL);
     m_listener = new CMyDataReaderListener(this);
@@ -547,13 +549,10 @@ void CMyNTPClient::stopTiming()
 {
     DDS::DataReader* reader = nullptr;
     CMyDataReaderListener* listener = nullptr;
-    {
-        base::CMutexLocker control(m_control);
-        std::swap(reader, m_reader);
-        std::swap(listener, m_listener);
-    }
-    // Outside the control lock: the unsubscription waits for a running
-    // listener call, which may be adopting a list under that lock.
+    std::swap(reader, m_reader);
+    std::swap(listener, m_listener);
+    // The unsubscription waits for a running listener call, which may be
+    // adopting a list under m_control.
     if (reader != nullptr) MessageDomain::getInstance().unsubscribe(reader);
     delete listener;
     finalize();

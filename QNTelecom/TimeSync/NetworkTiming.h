@@ -262,7 +262,7 @@ private:
     // One valid reply into packet within 1000 ms: 1, time-out 0, error -1.
     int receiveReply(CMyUDPSocket& s, TimingData& packet, const Host& server, const TimingData& request);
 
-    // Serialises initialize, finalize and stopTiming.
+    // Serialises initialize and finalize; never held across a DDS call.
     base::CMutex m_control;
     // Guards what follows and the thread's waits.
     base::CMutex m_mutex;
