@@ -121,7 +121,7 @@ TEST(NetworkTimingNet, WorkerAnswersProbesAndExchangesAndCountsTheRest)
     CMyNTPServerWorker worker(::inet_addr("127.0.0.2"), 0);
     const Host server = host("127.0.0.2", worker.port());
     ASSERT_NE(0, server.port);
-    EXPECT_EQ(1, threadsNamed("NTPServerWorker"));
+    EXPECT_TRUE(within(seconds(10), [] { return threadsNamed("NTPServerWorker") == 1; }));
     Peer peer;
 
     TimingData probe{TIMING_PROBE_CODE, 0, 123, 0, 0, 77};
