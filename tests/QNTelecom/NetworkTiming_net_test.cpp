@@ -377,3 +377,23 @@ TEST(NetworkTimingNet, SearchingSlaveEndsPromptlyAndSocketFailuresStayInside)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NetworkTimingNet, NoMessagingDomainStartsNeitherSide)
+{
+    // Domain 233 has no ports: the messaging domain cannot start.
+    telecomtest::runChecks(ini(233, "", telecomtest::kLogSection), [](telecomtest::Report& r) {
+        for (int round = 0; round < 2; ++round) {
+            const std::string tag = "round " + std::to_string(round) + ": ";
+            r.that(!net::CTiming::init(true, "127.0.0.2:40031"), tag + "master refused");
+            r.that(!CMyNTPServer::getInstance().started(), tag + "server not started");
+            r.that(noThreadNamedWithin("NTPServerWorker", seconds(5)), tag + "worker stopped");
+            r.that(portFree("127.0.0.2", 40031), tag + "port free");
+            r.that(!net::CTiming::init(false, ""), tag + "slave refused");
+            r.that(net::CTiming::setOffset(3), tag + "still not started");
+        }
+    });
+}
+
+}  // namespace
