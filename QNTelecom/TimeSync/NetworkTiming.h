@@ -208,8 +208,6 @@ public:
     void finalize();
 
     bool started() const { return m_started; }
-    // Under the caller's care: only while started.
-    const std::vector<std::unique_ptr<CMyNTPServerWorker>>& workers() const { return m_workers; }
 
 private:
     std::vector<std::unique_ptr<CMyNTPServerWorker>> m_workers;
