@@ -23,7 +23,7 @@ CMessageWriterListener::CMessageWriterListener(CMessageWriter* mng, CMessageEven
 
 void CMessageWriterListener::on_publication_matched(DDS::DataWriter* writer, const DDS_PublicationMatchedStatus& status)
 {
-    if (writer == nullptr || status.current_count_change == 0) return;
+    if (writer == nullptr || m_mng == nullptr || status.current_count_change == 0) return;
     const CMessageEvent::Type type =
         status.current_count_change > 0 ? CMessageEvent::PublicationMatched : CMessageEvent::PublicationLosted;
     m_eventQueue->push(std::make_shared<CMessageEvent>(type, CInstanceHandle(status.last_subscription_handle.value)));
@@ -90,8 +90,12 @@ int CMessageWriter::write(int requestNo, const CInstanceHandle& requestGuid, con
     message.compress = compress ? 1 : 0;
     // The payload is lent to the sample, not copied: the write serialises it.
     static char empty = 0;
-    DDS_CharSeq_loan_contiguous(&message.data, length == 0 ? &empty : const_cast<char*>(bytes),
-                                static_cast<DDS_ULong>(length), static_cast<DDS_ULong>(length));
+    const bool lent = DDS_CharSeq_loan_contiguous(&message.data, length == 0 ? &empty : const_cast<char*>(bytes),
+                                                  static_cast<DDS_ULong>(length), static_cast<DDS_ULong>(length));
+    if (!lent && !DDS_CharSeq_from_array(&message.data, bytes, static_cast<DDS_ULong>(length))) {
+        TelecomMessageFinalize(&message);
+        return DDS_RETCODE_OUT_OF_RESOURCES;
+    }
     DDS_ReturnCode_t rc;
     if (target.isValid()) {
         DDS_InstanceHandle_t destination = DDS_HANDLE_NIL_NATIVE;
@@ -101,7 +105,7 @@ int CMessageWriter::write(int requestNo, const CInstanceHandle& requestGuid, con
     } else {
         rc = writer->write(message, DDS_HANDLE_NIL_NATIVE);
     }
-    DDS_CharSeq_unloan(&message.data);
+    if (lent) DDS_CharSeq_unloan(&message.data);
     TelecomMessageFinalize(&message);
     return rc;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "DiscoveryDomains.h"
 #include "PeerProcess.h"
 #include "QNTelecom/Message/TelecomClient.h"
+#include "QNTelecom/QNTelecom.h"
 #include "TelecomChild.h"
 
 namespace msgtest {
@@ -56,13 +58,17 @@ inline bool enter(const Place& place)
 }
 
 // Exit status of a peer: 0, or the number of the first check that failed.
+// The lines of failed checks also go to standard error (the peer's "stderr.txt").
 struct Checks {
     int failed = 0;
     int next = 0;
-    void that(bool ok)
+    void that(bool ok, int line = __builtin_LINE())
     {
         ++next;
-        if (!ok && failed == 0) failed = next;
+        if (ok) return;
+        if (failed == 0) failed = next;
+        std::fprintf(stderr, "check %d failed at line %d\n", next, line);
+        std::fflush(stderr);
     }
 };
 

@@ -134,8 +134,7 @@ TEST(ReplyWaiter, ClearAndExitReleaseWaitersPromptly)
             if (!w.wait(n, 60000, &out)) ++done;
         });
     }
-    // Both are inside wait once neither number can be joined again... they
-    // are joined already; give the threads a bounded chance to block.
+    // Whether a waiter is already inside wait or not yet, it finds its entry gone.
     const Clock::time_point start = Clock::now();
     w.exit(1);
     w.clear();
@@ -223,6 +222,30 @@ TEST(MessagePayload, ForgedFramesAreRefused)
     base::CByteArray out;
     EXPECT_FALSE(net::details::payloadOf(nullptr, 5, 0, out));
     EXPECT_FALSE(net::details::payloadOf("x", 0x80000000u, 0, out));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MessageListeners, MatchedCountChangesOfZeroRaiseNoEvent)
+{
+    net::CMessageEventQueue q;
+    net::details::CDataReaderListener reader(&q);
+    DDS_SubscriptionMatchedStatus s{};
+    counting().to(s.last_publication_handle.value);
+    for (int change : {0, 1, -1, 0, 2}) {
+        s.current_count_change = change;
+        reader.on_subscription_matched(nullptr, s);
+    }
+    reader.on_data_available(nullptr);
+    std::vector<int> types;
+    for (const auto& e : q.drain()) {
+        types.push_back(e->type());
+        if (e->type() != net::CMessageEvent::SubscriptionDataAvailable) EXPECT_EQ(counting(), e->publicationHandle());
+        else EXPECT_FALSE(e->publicationHandle().isValid());
+    }
+    EXPECT_EQ(std::vector<int>({1, 2, 1, 3}), types);
 }
 
 }  // namespace

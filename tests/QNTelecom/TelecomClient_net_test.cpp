@@ -11,17 +11,19 @@
 #include <atomic>
 #include <thread>
 
+#include "DomainParticipant.h"
 #include "MessageChild.h"
+#include "QNTelecom/DDS/DomainObject.h"
 
 namespace {
 
 using namespace msgtest;
 using Channel = omktest::PeerProcess::Channel;
 
-// Each peer's check number, 0 when all held.
-void expectClean(omktest::PeerProcess& p, const char* who)
+// Each peer's check number, 0 when all held; the failed lines are in its standard error.
+void expectClean(omktest::PeerProcess& p, const char* who, const Place& place)
 {
-    EXPECT_EQ(0, p.reap(seconds(120))) << who;
+    EXPECT_EQ(0, p.reap(seconds(120))) << who << ": " << telecomtest::readFile(place.dir + "/stderr.txt");
 }
 
 TEST(TelecomClient, RequestsRepliesAndUnsolicitedMessages)
@@ -109,9 +111,9 @@ TEST(TelecomClient, RequestsRepliesAndUnsolicitedMessages)
     }));
     // The client's tokens go to the server.
     relay(client, &server);
-    expectClean(client, "client");
+    expectClean(client, "client", clientPlace);
     server.channel().send('Q');
-    expectClean(server, "server");
+    expectClean(server, "server", serverPlace);
 }
 
 TEST(TelecomClient, ServerReaderMatchingFirstIsReportedUntilItsWriterMatches)
@@ -147,18 +149,29 @@ TEST(TelecomClient, ServerReaderMatchingFirstIsReportedUntilItsWriterMatches)
         return c.failed;
     }));
     relay(client, &server);
-    expectClean(client, "client");
+    expectClean(client, "client", clientPlace);
     server.channel().send('Q');
-    expectClean(server, "server");
+    expectClean(server, "server", serverPlace);
 }
 
-TEST(TelecomClient, KilledServerIsLostWithinTheLeaseAndARestartedOneFound)
+// The remote participants the messaging domain knows.
+size_t discoveredParticipants()
+{
+    net::CDomainObject& domains = net::CDomainObject::getInstance();
+    DDS::DomainParticipant* p = domains.getDomainParticipant("Domain", 0, "MessageQosConfig", nullptr);
+    DDS_InstanceHandleSeq handles;
+    const size_t n = p != nullptr && p->get_discovered_participants(handles) == DDS_RETCODE_OK ? handles.length() : 0;
+    domains.release("Domain");
+    return n;
+}
+
+TEST(TelecomClient, KilledServerIsLostWithinTheLeaseAndNewServersAreFound)
 {
     telecomtest::Folder dir;
     const std::string text = ini(omktest::kDomainTelecomLease, "LivelinessLeaseDuration = 3\nLivelinessAssertPeriod = 1\n");
     Place firstPlace(dir.path, "server1", text), secondPlace(dir.path, "server2", text),
-        clientPlace(dir.path, "client", text);
-    omktest::PeerProcess first, second, client;
+        thirdPlace(dir.path, "server3", text), clientPlace(dir.path, "client", text);
+    omktest::PeerProcess first, second, third, client;
     ASSERT_TRUE(first.start([&](const Channel& ch) { return serverBody(firstPlace, ch, "LEASE", false); }));
     ASSERT_TRUE(client.start([&](const Channel& ch) {
         if (!enter(clientPlace)) return 90;
@@ -179,6 +192,19 @@ TEST(TelecomClient, KilledServerIsLostWithinTheLeaseAndARestartedOneFound)
         c.that(h.waitStatus(3, seconds(30)) && h.statusAt(2));
         base::CByteArray reply;
         c.that(client.request(array("again"), &reply, 30000) == 0 && bytes(reply) == "reply:1:again");
+        // Disconnected while connected, and connected again to a server with
+        // new handles once the old one is gone: a first connection again.
+        const size_t withServer = discoveredParticipants();
+        client.disconnect();
+        ch.send('X');
+        c.that(ch.expect('x', seconds(30)));
+        c.that(omktest::waitUntil([&] { return discoveredParticipants() + 1 == withServer; }, seconds(30),
+                                  milliseconds(20)));
+        ch.send('T');
+        c.that(client.connect("LEASE", nullptr));
+        c.that(h.waitStatus(4, seconds(30)) && h.statusAt(3));
+        c.that(client.request(array("third"), &reply, 30000) == 0 && bytes(reply) == "reply:2:third");
+        c.that(client.droppedMessages() == 0);
         client.disconnect();
         return c.failed;
     }));
@@ -189,12 +215,18 @@ TEST(TelecomClient, KilledServerIsLostWithinTheLeaseAndARestartedOneFound)
             client.channel().send('k');
         } else if (t == 'R') {
             EXPECT_TRUE(second.start([&](const Channel& ch) { return serverBody(secondPlace, ch, "LEASE", false); }));
+        } else if (t == 'X') {
+            second.kill(SIGKILL);
+            second.reap(seconds(30));
+            client.channel().send('x');
+        } else if (t == 'T') {
+            EXPECT_TRUE(third.start([&](const Channel& ch) { return serverBody(thirdPlace, ch, "LEASE", false); }));
         }
         return true;
     });
-    expectClean(client, "client");
-    second.channel().send('Q');
-    expectClean(second, "second server");
+    expectClean(client, "client", clientPlace);
+    third.channel().send('Q');
+    expectClean(third, "third server", thirdPlace);
 }
 
 TEST(TelecomClient, AnImpostorReplierReachesNothing)
@@ -239,11 +271,11 @@ TEST(TelecomClient, AnImpostorReplierReachesNothing)
         EXPECT_TRUE(impostor.start([&](const Channel& ch) { return serverBody(impostorPlace, ch, "REAL", true); }));
         return true;
     });
-    expectClean(client, "client");
+    expectClean(client, "client", clientPlace);
     impostor.channel().send('Q');
-    expectClean(impostor, "impostor");
+    expectClean(impostor, "impostor", impostorPlace);
     server.channel().send('Q');
-    expectClean(server, "server");
+    expectClean(server, "server", serverPlace);
 }
 
 TEST(TelecomClient, PayloadsLeaveNoTraceInLogsOrOutput)
@@ -270,9 +302,9 @@ TEST(TelecomClient, PayloadsLeaveNoTraceInLogsOrOutput)
         return c.failed;
     }));
     relay(client, &server);
-    expectClean(client, "client");
+    expectClean(client, "client", clientPlace);
     server.channel().send('Q');
-    expectClean(server, "server");
+    expectClean(server, "server", serverPlace);
     std::string where;
     EXPECT_TRUE(nowhereIn(dir.path, secret, &where)) << where;
     // Records were written: the check looked at real log files.
