@@ -76,6 +76,8 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainTelecomForged = 132,
     kDomainTelecomLoopCycles = 133,
     kDomainTelecomRoundTrip = 135,
+    // The time synchronisation's host list.
+    kDomainTelecomTiming = 136,
     // Set in the INI files of the raw data transfer and start-up tests.
     kDomainTelecomRawData = 5,
     kDomainTelecomStartup = 7,
