@@ -172,7 +172,7 @@ void CppSourceGenerator::writeMemberCopy(CodeWriter& w, const TypeRef& type, con
 bool CppSourceGenerator::writeCopyEx(const TypeRef& self)
 {
     const std::string n = cppDeclaredName(self);
-    CodeWriter& w = m_writer;
+    CodeWriter w;
     m_nestCounter = 0;
     w.line("DDS_Boolean " + n + "CopyEx(");
     w.line("    " + n + "* dst,").line("    const " + n + "* src,").line("    QNMemPool* pool)");
@@ -211,6 +211,7 @@ bool CppSourceGenerator::writeCopyEx(const TypeRef& self)
     w.line("return true;");
     close(w);
     w.line("");
+    m_writer << cppsrc::markUnused(w.text(), {"dst", "src", "pool"});
     return true;
 }
 

@@ -82,7 +82,7 @@ private:
     // The stem of the generated locals of an array at `path`: the plain
     // member name, or a numbered one for an element of an outer array.
     std::string arrayStem(const std::string& path);
-    void lifecycleHead(const std::string& result, const std::string& n, const char* flag);
+    void lifecycleHead(CodeWriter& w, const std::string& result, const std::string& n, const char* flag);
     void typeCodeFailure(const std::vector<std::string>& lines);
 
     enum WrapperKind { StructWrappers, UnionWrappers, TypedefWrappers };

@@ -38,9 +38,9 @@ std::string CppSourceGenerator::arrayStem(const std::string& path)
     return plainMemberName(path);
 }
 
-void CppSourceGenerator::lifecycleHead(const std::string& result, const std::string& n, const char* flag)
+void CppSourceGenerator::lifecycleHead(CodeWriter& w, const std::string& result, const std::string& n,
+                                       const char* flag)
 {
-    CodeWriter& w = m_writer;
     w.line(result + " " + n + (result == "void" ? "FinalizeEx(" : "InitializeEx("));
     w.line("    " + n + "* self,").line("    QNMemPool* pool,").line(std::string("    DDS_Boolean ") + flag + ")");
     w.line("{");
@@ -168,9 +168,9 @@ void CppSourceGenerator::writeRemainingMemberDefaults(CodeWriter& main, const St
 bool CppSourceGenerator::writeInitializeEx(const TypeRef& self)
 {
     const std::string n = cppDeclaredName(self);
-    CodeWriter& w = m_writer;
+    CodeWriter w;
     m_nestCounter = 0;
-    lifecycleHead("DDS_Boolean", n, "allocateMemory");
+    lifecycleHead(w, "DDS_Boolean", n, "allocateMemory");
     CodeWriter alloc = sideWriter(w), reuse = sideWriter(w);
     open(alloc, "if (allocateMemory)");
     open(reuse, "else");
@@ -207,6 +207,7 @@ bool CppSourceGenerator::writeInitializeEx(const TypeRef& self)
     w.line("return true;");
     close(w);
     w.line("");
+    m_writer << cppsrc::markUnused(w.text(), {"self", "pool"});
     return true;
 }
 
@@ -265,9 +266,9 @@ bool CppSourceGenerator::writeMemberFinalize(CodeWriter& main, CodeWriter& del, 
 bool CppSourceGenerator::writeFinalizeEx(const TypeRef& self)
 {
     const std::string n = cppDeclaredName(self);
-    CodeWriter& w = m_writer;
+    CodeWriter w;
     m_nestCounter = 0;
-    lifecycleHead("void", n, "deletePointers");
+    lifecycleHead(w, "void", n, "deletePointers");
     CodeWriter del = sideWriter(w);
     open(del, "if (deletePointers)");
     if (self.kind == KindStruct) {
@@ -293,5 +294,6 @@ bool CppSourceGenerator::writeFinalizeEx(const TypeRef& self)
     w << del.text();
     close(w);
     w.line("");
+    m_writer << cppsrc::markUnused(w.text(), {"self", "pool"});
     return true;
 }

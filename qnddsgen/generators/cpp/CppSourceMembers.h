@@ -16,6 +16,9 @@ using ccodec::open;
 void failBlock(CodeWriter& w, const std::vector<std::string>& lines);
 // The element count of all dimensions, unsigned decimal.
 std::string count(const std::vector<std::int64_t>& dims);
+// `function` with "(void)p;" opening its body for each parameter p the body
+// never names, so that the text compiles with -Wextra.
+std::string markUnused(const std::string& function, const std::vector<std::string>& params);
 // The C++ type name, a forward declaration standing for its struct.
 std::string realType(const TypeRef& type);
 
