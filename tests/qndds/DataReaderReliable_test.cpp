@@ -257,17 +257,18 @@ TEST_F(ReliableFixture, SuppressionShrinksToTheMeasuredRoundTrip)
     makeReader(DDS_RELIABLE_RELIABILITY_QOS, 100);
     EXPECT_EQ(0, heartbeat(1, 2, 7));
     EXPECT_EQ(join(infoDst(), ackNack(0x01, 1, 2, 0xC0000000u, 8)), lastSubmessages());
-    w->m_repairRoundTripNs = 200000;  // 0.2 ms
+    // Long enough that a loaded machine stays within it between two calls.
+    w->m_repairRoundTripNs = 40000000;  // 40 ms
     // Within the round trip the request stands.
     EXPECT_EQ(0, heartbeat(1, 2, 8));
     EXPECT_EQ(join(infoDst(), ackNack(0x03, 1, 0, 0, 9)), lastSubmessages());
     // Past it, well within the configured 100 ms, it goes out again.
-    DDS_Time_t& t0 = w->m_lastNackTime;  // sent 1 ms ago
-    if (t0.nanosec >= 1000000) {
-        t0.nanosec -= 1000000;
+    DDS_Time_t& t0 = w->m_lastNackTime;  // sent 60 ms ago
+    if (t0.nanosec >= 60000000) {
+        t0.nanosec -= 60000000;
     } else {
         t0.sec -= 1;
-        t0.nanosec += 999000000;
+        t0.nanosec += 940000000;
     }
     EXPECT_EQ(0, heartbeat(1, 2, 9));
     EXPECT_EQ(join(infoDst(), ackNack(0x01, 1, 2, 0xC0000000u, 10)), lastSubmessages());
