@@ -1,10 +1,8 @@
 #pragma once
 // Pieces of the clock-server tests: every party is a child process (the
 // parent makes no DDS entity, so forks stay clean): the server runs a script,
-// an observer passes every GALT message it reads up its pipe, and clients
+// an observer passes every GALT message it reads up its pipe until 'x', and clients
 // step with the csc_* functions.
-#include <signal.h>
-
 #include <memory>
 
 #include "ClockService/src/cs_clock_client_dds.h"
@@ -30,7 +28,7 @@ struct Seen {
 };
 
 // Reads the GALT topic; says 'm' once a writer matched, then sends each
-// message as a Seen record until the parent closes its pipe.
+// message as a Seen record until the parent's 'x'.
 class Observer {
 public:
     bool start(ClockId id)
@@ -55,8 +53,7 @@ public:
     }
     int finish()
     {
-        ::close(m_peer.channel().out);
-        m_peer.kill(SIGTERM);
+        m_peer.channel().send('x');
         return m_peer.reap(kLimit);
     }
 
@@ -91,7 +88,7 @@ private:
             return 4;
         }
         char x;
-        while (::read(c.in, &x, 1) > 0) {
+        while (::read(c.in, &x, 1) > 0 && x != 'x') {
         }
         // Ended by the parent; the factory's threads need no orderly end here.
         return 0;

@@ -80,6 +80,7 @@ TEST(ClockServerNet, ForcedClockAtSpeedOneFollowsWallTimeAndPausesAtExactlyItsPa
 {
     const ForcedRun r = runForced(kClock + 0x100, ts(1), 1.0);
     EXPECT_EQ(0, r.server);
+    EXPECT_EQ(0, r.observer);
     ASSERT_GE(r.seen.size(), 10u);
     const Seen& last = r.seen.back();
     EXPECT_EQ(cs_CLOCK_PAUSING, last.msg.state);
@@ -110,6 +111,111 @@ TEST(ClockServerNet, SpeedZeroWithoutClientsRisesInStepsOfTenMillisecondsToThePa
         EXPECT_EQ(static_cast<long long>(i) * 10 * kMs, toNs(r.seen[i].msg.galt)) << i;
         EXPECT_EQ(i + 1 == r.seen.size() ? cs_CLOCK_PAUSING : cs_CLOCK_RUNNING, r.seen[i].msg.state) << i;
     }
+}
+
+// An announcement of 40 octets as the library's clients send it.
+cs::AdvanceTime announcementAt(ClockId id, timespec t)
+{
+    cs::AdvanceTime a;
+    a.clockId = id;
+    a.advanceTime = t;
+    return a;
+}
+
+TEST(ClockServerNet, AnUnchangedGALTIsPublishedAgainAfterTenMillisecondsAndASetRateSendsNothing)
+{
+    const ClockId id = kClock + 0x105;
+    Observer obs;
+    PeerProcess server;
+    ASSERT_TRUE(obs.start(id));
+    ASSERT_TRUE(startChild(server, [&](const PeerProcess::Channel& c) {
+        if (css_create_clock(id) != 0) return 1;
+        timespec zero = ts(0), pause = ts(100);
+        css_init_clock(id, cs_CLOCK_FORCE_TYPE, 0.0, &zero, &pause);
+        if (!c.send('r') || !c.expect('g', kLimit)) return 2;
+        css_set_rate(id, 3.0);
+        cs_CLOCK_STATUS st{};
+        css_get_clock_status(id, &st);
+        if (st.set_speed != 3.0 || st.real_speed != 1.0 || !c.send('s') || !c.expect('g', kLimit)) return 3;
+        css_set_rate(id, 0.0);
+        // One client that wants 50 ms and no further holds the clock there.
+        css::ClockServer::AdvanceTime(announcementAt(id, ts(0, 50 * kMs)));
+        css_run_clock(id);
+        const bool quit = c.expect('q', kLimit);
+        css_free_lock(id);
+        return quit ? 0 : 4;
+    }));
+    ASSERT_TRUE(server.channel().expect('r', kLimit));
+    ASSERT_TRUE(obs.matched());
+    server.channel().send('g');
+    ASSERT_TRUE(server.channel().expect('s', kLimit));
+    // The READY of the reset may come; nothing after the set rate.
+    Seen s;
+    while (obs.next(s, milliseconds(300))) EXPECT_EQ(cs_CLOCK_READY, s.msg.state);
+    server.channel().send('g');
+    std::vector<Seen> held;
+    while (held.size() < 6 && obs.next(s)) {
+        if (s.msg.state == cs_CLOCK_RUNNING && same(s.msg.galt, ts(0, 50 * kMs))) held.push_back(s);
+    }
+    ASSERT_EQ(6u, held.size());
+    // One step to 50 ms, then the same GALT about every 10 ms.
+    for (size_t i = 2; i < held.size(); ++i) {
+        EXPECT_GE(held[i].arrivalNs - held[i - 1].arrivalNs, 5 * kMs) << i;
+    }
+    server.channel().send('q');
+    EXPECT_EQ(0, server.reap(kLimit));
+    EXPECT_EQ(0, obs.finish());
+}
+
+TEST(ClockServerNet, PauseResetAndFreeOfAClockRunningWithoutPauseReturnWithinACycle)
+{
+    const ClockId id = kClock + 0x106;
+    PeerProcess server;
+    ASSERT_TRUE(startChild(server, [&](const PeerProcess::Channel&) {
+        Records::instance();
+        if (css_create_clock(id) != 0) return 1;
+        timespec zero = ts(0), pause = ts(1000000);
+        css_init_clock(id, cs_CLOCK_FORCE_TYPE, 0.0, &zero, &pause);
+        const std::string end = "[INFO] end force clock thread, id= " + std::to_string(id);
+        for (int round = 0; round < 3; ++round) {
+            css_run_clock(id);
+            cs_CLOCK_STATUS st{};
+            // Running flat out: the GALT climbs 10 ms a cycle.
+            if (!omktest::waitUntil(
+                    [&] {
+                        css_get_clock_status(id, &st);
+                        return toNs(st.galt) >= 200 * kMs * (round + 1);
+                    },
+                    kLimit, milliseconds(1))) {
+                return 10 + round;
+            }
+            const long long before = monoNs();
+            if (round == 0) css_pause_clock(id);
+            if (round == 1) css_init_clock(id, cs_CLOCK_FORCE_TYPE, 0.0, &st.galt, &pause);
+            if (round == 2) css_free_lock(id);
+            // Generous for a loaded machine; a cycle is far shorter.
+            if (monoNs() - before > 2000 * kMs) return 20 + round;
+            // The engine thread has ended when the call returns.
+            if (Records::instance().count(end) != round + 1) return 30 + round;
+            cs_CLOCK_STATUS after;
+            std::memset(&after, 0x5a, sizeof after);
+            cs_CLOCK_STATUS probe = after;
+            css_get_clock_status(id, &probe);
+            if (round == 2) {
+                if (std::memcmp(&probe, &after, sizeof after) != 0) return 40;
+            } else if (probe.state != (round == 0 ? cs_CLOCK_PAUSING : cs_CLOCK_READY)) {
+                return 41 + round;
+            } else if (round == 0) {
+                // Nothing moves after the pause.
+                cs_CLOCK_STATUS later{};
+                std::this_thread::sleep_for(milliseconds(50));
+                css_get_clock_status(id, &later);
+                if (!same(later.galt, probe.galt)) return 43;
+            }
+        }
+        return 0;
+    }));
+    EXPECT_EQ(0, server.reap(milliseconds(60000)));
 }
 
 // Client script: announce the first step until the clock runs, then step
