@@ -43,7 +43,7 @@ ClockServerCycle::~ClockServerCycle() { stopEngine(); }
 
 void ClockServerCycle::startEngine()
 {
-    // A run that reached its pause time may still be finishing.
+    // The server has ended any earlier run's thread.
     wait();
     m_stop = false;
     start(InheritPriority);

@@ -198,6 +198,14 @@ void ClockServer::reset(cs_CLOCK_TYPE type, const timespec& run_lt, const timesp
 
 void ClockServer::run()
 {
+    if (state() == cs_CLOCK_RUNNING) {
+        // Already running: restarting would wait for an engine that never ends.
+        sendMsg();
+        return;
+    }
+    // A run that reached its pause time ends its thread before the state
+    // says running again.
+    if (m_engine != nullptr) m_engine->stopEngine();
     {
         base::CMutexLocker g(m_mutex);
         m_state = cs_CLOCK_RUNNING;

@@ -179,6 +179,8 @@ TEST(ClockServerNet, PauseResetAndFreeOfAClockRunningWithoutPauseReturnWithinACy
         const std::string end = "[INFO] end force clock thread, id= " + std::to_string(id);
         for (int round = 0; round < 3; ++round) {
             css_run_clock(id);
+            // A second run of a running clock changes nothing.
+            if (round == 0) css_run_clock(id);
             cs_CLOCK_STATUS st{};
             // Running flat out: the GALT climbs 10 ms a cycle.
             if (!omktest::waitUntil(
