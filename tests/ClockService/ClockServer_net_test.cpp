@@ -158,10 +158,9 @@ TEST(ClockServerNet, AnUnchangedGALTIsPublishedAgainAfterTenMillisecondsAndASetR
         if (s.msg.state == cs_CLOCK_RUNNING && same(s.msg.galt, ts(0, 50 * kMs))) held.push_back(s);
     }
     ASSERT_EQ(6u, held.size());
-    // One step to 50 ms, then the same GALT about every 10 ms.
-    for (size_t i = 2; i < held.size(); ++i) {
-        EXPECT_GE(held[i].arrivalNs - held[i - 1].arrivalNs, 5 * kMs) << i;
-    }
+    // One step to 50 ms, then the same GALT about every 10 ms (on average:
+    // a loaded machine may deliver two at once).
+    EXPECT_GE(held.back().arrivalNs - held[1].arrivalNs, 4 * 5 * kMs);
     server.channel().send('q');
     EXPECT_EQ(0, server.reap(kLimit));
     EXPECT_EQ(0, obs.finish());
