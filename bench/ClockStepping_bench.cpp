@@ -210,7 +210,9 @@ int client(const PeerProcess::Channel& c, std::atomic<bool>* stop)
 
 int main()
 {
+    // The profiles lie in the build folder; the logs go there too.
     setenv("QNDDS_HOME", CLOCK_BENCH_HOME, 1);
+    if (chdir(CLOCK_BENCH_HOME) != 0) return 1;
     auto* stop = static_cast<std::atomic<bool>*>(
         mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     if (stop == MAP_FAILED) return 1;
