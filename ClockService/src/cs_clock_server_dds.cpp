@@ -16,17 +16,22 @@ namespace {
 const char kCategory[] = "ClockService";
 }  // namespace
 
-void AdvanceTimeListener::on_process_sample(DDS::DataReader*, const DDS_Bytes& sample, const DDS_SampleInfo&)
+void AdvanceTimeListener::on_process_sample(DDS::DataReader*, const DDS_Bytes& sample, const DDS_SampleInfo& info)
 {
     size_t length = 0;
     const unsigned char* data = cs::bytesOf(sample, length);
     cs::AdvanceTime msg;
     if (cs::readAdvanceTime(data, length, msg)) {
-        ClockServer::AdvanceTime(msg);
+        ClockServer::AdvanceTime(msg, info.publication_handle);
     }
 }
 
-ClockServerDDS::ClockServerDDS(ClockId clockId)
+void AdvanceTimeListener::on_subscription_matched(DDS::DataReader*, const DDS_SubscriptionMatchedStatus& status)
+{
+    if (status.current_count_change < 0) ClockServer::WriterLost(m_clockId, status.last_publication_handle);
+}
+
+ClockServerDDS::ClockServerDDS(ClockId clockId) : m_listener(clockId)
 {
     const std::string suffix = get_suffix_from_clock_id(clockId);
     struct Failure {

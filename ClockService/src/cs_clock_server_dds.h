@@ -12,7 +12,14 @@ namespace css {
 class AdvanceTimeListener
     : public DDS::SimpleDataReaderListener<DDS_Bytes, DDS_BytesSeq, DDS::BytesDataReader> {
 public:
+    explicit AdvanceTimeListener(ClockId clockId) : m_clockId(clockId) {}
     void on_process_sample(DDS::DataReader* reader, const DDS_Bytes& sample, const DDS_SampleInfo& info) override;
+    // A lost announcing writer (unmatched, or its participant's lease ran out)
+    // takes its clients out of the table.
+    void on_subscription_matched(DDS::DataReader* reader, const DDS_SubscriptionMatchedStatus& status) override;
+
+private:
+    const ClockId m_clockId;
 };
 
 class ClockServerDDS {

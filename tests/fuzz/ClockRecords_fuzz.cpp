@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) return 0;
     static csc::GALTMsgListener galt(&csc::ClockClient::Instance());
     static csc::FreeTypeClockCmdListener cmd(&csc::ClockClient::Instance());
-    static css::AdvanceTimeListener advance;
+    static css::AdvanceTimeListener advance(0);
 
     DDS_Bytes sample;
     DDS_OctetSeq_initialize(&sample.value);
