@@ -144,7 +144,7 @@ int QNThreadMutexRelease(QNThreadMutex* mutex)
     return 0;
 }
 
-int QNThreadMutexReleaseAllHolds(QNThreadMutex* mutex)
+int QNThreadMutexHoldsOfCaller(QNThreadMutex* mutex)
 {
     // glibc keeps a recursive mutex's owner and depth in the mutex; reading
     // them avoids unlocking until an unlock fails, which thread checkers
@@ -153,7 +153,12 @@ int QNThreadMutexReleaseAllHolds(QNThreadMutex* mutex)
     if (mutex->m_lock.__data.__owner != (int)gettid()) {
         return 0;
     }
-    const int holds = (int)mutex->m_lock.__data.__count;
+    return (int)mutex->m_lock.__data.__count;
+}
+
+int QNThreadMutexReleaseAllHolds(QNThreadMutex* mutex)
+{
+    const int holds = QNThreadMutexHoldsOfCaller(mutex);
     for (int i = 0; i < holds; ++i) {
         QNThreadMutexRelease(mutex);
     }
