@@ -111,4 +111,25 @@ TEST_F(DeletionFixture, TwentyRoundsOfWritersDeletedWhileTheirTimersFire)
     }
 }
 
+TEST_F(DeletionFixture, PublisherWithABatchThreadIsNotDeletedUnderItsCallersHold)
+{
+    PublisherImpl* p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, p);
+    DataWriterImpl* batched = make(bytesTopic, [](DDS_DataWriterQos& q) {
+        q.batch.enable = true;
+        q.batch.max_flush_delay = DDS_Duration_t{0, 1000000};
+    }, p);
+    ASSERT_NE(nullptr, batched);
+    ASSERT_NE(nullptr, p->batchTimer);
+    EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(p, batched));
+    // As a listener inside a delivery holding the publisher's lock: joining
+    // the batch thread could never end, so the deletion is refused untouched.
+    QNThreadMutexAcquire(&p->pubRscLock);
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, DomainParticipantDeletePublisher(dp, p));
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, DomainParticipantDeleteContainedEntities(dp));
+    EXPECT_NE(nullptr, p->batchTimer);
+    QNThreadMutexRelease(&p->pubRscLock);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
+}
+
 }  // namespace

@@ -385,6 +385,13 @@ int PublisherImplDelete(PublisherImpl* pub, bool forceDelete)
         PUB_LOG(QNLOG_ERROR, "Delete Publisher %s failed: another thread is waiting for ack.", guidText(pub->guid, g));
         return 3;
     }
+    // Joining the batch thread needs this lock open: a caller that holds it
+    // already (a listener) cannot delete the publisher.
+    if (pub->batchTimer != NULL && QNThreadMutexHoldsOfCaller(&pub->pubRscLock) > 1) {
+        QNThreadMutexRelease(&pub->pubRscLock);
+        PUB_LOG(QNLOG_ERROR, "Delete Publisher %s failed: called with the publisher's lock held.", guidText(pub->guid, g));
+        return 4;
+    }
     if (forceDelete) {
         PublisherDeleteContainedEntities(pub);
     } else if (!pub->dataWriterList.empty()) {
