@@ -122,13 +122,16 @@ TEST_F(DeletionFixture, PublisherWithABatchThreadIsNotDeletedUnderItsCallersHold
     ASSERT_NE(nullptr, batched);
     ASSERT_NE(nullptr, p->batchTimer);
     EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(p, batched));
-    // As a listener inside a delivery holding the publisher's lock: joining
-    // the batch thread could never end, so the deletion is refused untouched.
+    // As a listener inside a walk that holds the participant's and the
+    // publisher's locks: joining the batch thread could never end, so the
+    // deletion is refused untouched.
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(&p->pubRscLock);
     EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, DomainParticipantDeletePublisher(dp, p));
     EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, DomainParticipantDeleteContainedEntities(dp));
     EXPECT_NE(nullptr, p->batchTimer);
     QNThreadMutexRelease(&p->pubRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "DomainParticipantFactoryImpl.h"
+#include "QNLockRank.h"
 #include "DomainParticipantImpl.h"
 #include "EntityIdCollection.h"
 #include "GuidGen.h"
@@ -189,7 +190,11 @@ DomainParticipantImpl* DomainParticipantImplNew(DomainParticipantFactoryImpl* fa
     self->m_factory = factory;
 
     const char* failure = NULL;
-    if (QNThreadMutexInit(&self->m_dpRscLock) != 0) {
+    const bool lockMade = QNThreadMutexInit(&self->m_dpRscLock) == 0;
+    if (lockMade) {
+        QNThreadMutexSetRank(&self->m_dpRscLock, QNLOCK_RANK_PARTICIPANT, "participant lock");
+    }
+    if (!lockMade) {
         failure = "initial m_dpRscLock failed.";
     } else if (QNSemaphoreInit(cleanupSem, 0, 3, NULL, false) != 0) {
         QNThreadMutexDestroy(&self->m_dpRscLock);
