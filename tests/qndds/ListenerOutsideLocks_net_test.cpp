@@ -75,6 +75,17 @@ void finish(DDS::DomainParticipantFactory* f, DDS::DomainParticipant* dp)
     DDS::KeyedStringTypeSupport::finalize_instance();
 }
 
+// A receive thread per port: the readers' ports are served side by side.
+DDS::DomainParticipant* perPortParticipant(DDS::DomainParticipantFactory* f)
+{
+    DDS_DomainParticipantQos pq;
+    DDS_DefaultDomainParticipantQosInitial(&pq);
+    pq.receiver_thread_config.kind = DDS_THREAD_PER_PORT;
+    DDS::DomainParticipant* dp = f->create_participant(omktest::kDomainListenerOutsideLocks, pq, nullptr, 0);
+    DDS_DomainParticipantQosDestroy(&pq);
+    return dp;
+}
+
 // A UDP port of 127.0.0.1 free at the time of asking.
 QN_UINT32 freePort()
 {
@@ -157,12 +168,7 @@ TEST(ListenerOutsideLocks, ASleepingListenerHoldsUpNeitherTheOtherReaderNorTheAp
     omktest::StartQuietFactory("outside-reader");
     DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
     ASSERT_NE(nullptr, f);
-    // A receive thread per port: the readers' ports are served side by side.
-    DDS_DomainParticipantQos pq;
-    DDS_DefaultDomainParticipantQosInitial(&pq);
-    pq.receiver_thread_config.kind = DDS_THREAD_PER_PORT;
-    DDS::DomainParticipant* dp = f->create_participant(omktest::kDomainListenerOutsideLocks, pq, nullptr, 0);
-    DDS_DomainParticipantQosDestroy(&pq);
+    DDS::DomainParticipant* dp = perPortParticipant(f);
     ASSERT_NE(nullptr, dp);
     DDS::Topic* slow = keyedTopic(dp, "outside-slow");
     DDS::Topic* fast = keyedTopic(dp, "outside-fast");
@@ -203,6 +209,129 @@ TEST(ListenerOutsideLocks, ASleepingListenerHoldsUpNeitherTheOtherReaderNorTheAp
                                       << " samples meanwhile)";
     EXPECT_EQ(DDS_RETCODE_OK, dp->delete_publisher(p));
     ASSERT_TRUE(waitUntil([&] { return sleeper.woke.load(); }));
+    ASSERT_TRUE(c.send('q'));
+    EXPECT_EQ(0, peer.reap(kStep));
+    finish(f, dp);
+}
+
+// The echoing peer: a reliable reader of "outside-echo" counting what comes,
+// and one sample on "outside-trigger" once both ends matched; 'E' once the
+// whole run arrived. 0, or the failed step.
+const int kEchoSamples = 1000;
+int echoPeer(const omktest::PeerProcess::Channel& c)
+{
+    omktest::StartQuietFactory("outside-echo");
+    DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
+    DDS::DomainParticipant* dp =
+        f == nullptr ? nullptr
+                     : f->create_participant(omktest::kDomainListenerOutsideLocks, DDS::DOMAINPARTICIPANT_QOS_DEFAULT,
+                                             nullptr, 0);
+    DDS::Topic* trigger = dp == nullptr ? nullptr : keyedTopic(dp, "outside-trigger");
+    DDS::Topic* echo = dp == nullptr ? nullptr : keyedTopic(dp, "outside-echo");
+    DDS::Publisher* pub = dp == nullptr ? nullptr : dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    DDS::Subscriber* sub = dp == nullptr ? nullptr : dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    if (trigger == nullptr || echo == nullptr || pub == nullptr || sub == nullptr) return 1;
+    KSWriter* wt = dynamic_cast<KSWriter*>(pub->create_datawriter(trigger, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0));
+    DDS_DataReaderQos rq;
+    DDS_DefaultDataReaderQosInitial(&rq);
+    rq.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+    rq.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+    CountingListener counter;
+    DDS::DataReader* re = sub->create_datareader(echo, rq, &counter, DDS::STATUS_MASK_ALL);
+    DDS_DataReaderQosDestroy(&rq);
+    if (wt == nullptr || re == nullptr) return 2;
+    DDS_SubscriptionMatchedStatus m = {};
+    if (!waitUntil([&] {
+            return publicationCount(wt) == 1 && re->get_subscription_matched_status(m) == DDS_RETCODE_OK &&
+                   m.current_count == 1;
+        }))
+        return 3;
+    char key[] = "k", value[] = "go";
+    DDS_KeyedString s = {key, value};
+    if (wt->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 4;
+    if (!waitUntil([&] { return counter.taken.load() >= kEchoSamples; }, milliseconds(30000))) return 5;
+    if (!c.send('E')) return 6;
+    if (!c.expect('q', kStep)) return 7;
+    finish(f, dp);
+    return 0;
+}
+
+// Writes the whole run on a reliable writer whose history holds ten.
+struct EchoingListener : DDS::DataReaderListener {
+    KSWriter* writer = nullptr;
+    std::atomic<int> written{0};
+    std::atomic<bool> failed{false};
+    std::atomic<long long> tookMs{-1};
+    void on_data_available(DDS::DataReader* r) override
+    {
+        if (takeAll(r) <= 0 || written.load() != 0) return;
+        // The peer's reader must be known here too, or the run goes to nobody.
+        if (!waitUntil([&] { return publicationCount(writer) == 1; })) {
+            failed = true;
+            return;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        char key[] = "k";
+        for (int i = 0; i < kEchoSamples; ++i) {
+            std::string v = std::to_string(i);
+            DDS_KeyedString s = {key, &v[0]};
+            if (writer->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) {
+                failed = true;
+                break;
+            }
+            ++written;
+        }
+        tookMs = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    }
+};
+
+TEST(ListenerOutsideLocks, AListenerWritesAReliableRunBeyondItsHistoryWithoutWaitingOutTheBlockingTime)
+{
+    omktest::PeerProcess peer;
+    ASSERT_TRUE(peer.start(echoPeer));
+    const omktest::PeerProcess::Channel& c = peer.channel();
+
+    omktest::StartQuietFactory("outside-source");
+    DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
+    ASSERT_NE(nullptr, f);
+    DDS::DomainParticipant* dp = perPortParticipant(f);
+    ASSERT_NE(nullptr, dp);
+    DDS::Topic* trigger = keyedTopic(dp, "outside-trigger");
+    DDS::Topic* echo = keyedTopic(dp, "outside-echo");
+    DDS::Publisher* pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, pub);
+    ASSERT_NE(nullptr, sub);
+    DDS_DataWriterQos wq;
+    DDS_DefaultDataWriterQosInitial(&wq);
+    wq.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+    wq.reliability.max_blocking_time = DDS_Duration_t{10, 0};
+    wq.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+    wq.resource_limits.max_samples = 10;
+    wq.resource_limits.max_samples_per_instance = 10;
+    EchoingListener echoing;
+    echoing.writer = dynamic_cast<KSWriter*>(pub->create_datawriter(echo, wq, nullptr, 0));
+    DDS_DataWriterQosDestroy(&wq);
+    ASSERT_NE(nullptr, echoing.writer);
+    // The trigger's reader receives on a port of its own: the acknowledgements
+    // come in on the participant's, served meanwhile.
+    DDS_DataReaderQos q;
+    DDS_DefaultDataReaderQosInitial(&q);
+    const std::string own = "udpv4://127.0.0.1//" + std::to_string(freePort());
+    DDS_String addr = (DDS_String)own.c_str();
+    ASSERT_TRUE(DDS_StringSeq_append_autosize(&q.receive_addresses.addresses, &addr));
+    DDS::DataReader* rt = sub->create_datareader(trigger, q, &echoing, DDS::STATUS_MASK_ALL);
+    DDS_StringSeq_set_length(&q.receive_addresses.addresses, 0);
+    DDS_DataReaderQosDestroy(&q);
+    ASSERT_NE(nullptr, rt);
+
+    const bool whole = c.expect('E', milliseconds(40000));
+    EXPECT_TRUE(whole) << "the peer did not get the whole run: " << echoing.written.load() << " written in "
+                       << echoing.tookMs.load() << " ms";
+    EXPECT_FALSE(echoing.failed.load());
+    EXPECT_EQ(kEchoSamples, echoing.written.load());
+    // One blocking time is 10 s: the run is far from it.
+    EXPECT_LT(echoing.tookMs.load(), 10000);
     ASSERT_TRUE(c.send('q'));
     EXPECT_EQ(0, peer.reap(kStep));
     finish(f, dp);
