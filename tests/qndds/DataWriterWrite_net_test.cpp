@@ -357,6 +357,31 @@ TEST_F(WriteFixture, PayloadAlignmentPadsInFrontOfTheData)
     }
 }
 
+TEST_F(WriteFixture, PaddedMessageOfAnAsynchronousWriterLeavesBeforeTheWriteReturns)
+{
+    DataWriterImpl* dw = matched(bytesTopic, [](DDS_DataWriterQos& q) {
+        q.publish_mode.kind = DDS_ASYNCHRONOUS_PUBLISH_MODE_QOS;
+    });
+    ASSERT_NE(nullptr, pub->asyncSendThread);
+    // With the send thread stopped, only what the writing call sends itself arrives.
+    pub->asyncSendThread[0]->infoStop();
+    dw->m_dwConfig.m_alignPayloadSize = 64;
+    BytesSample s(3);
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+    const Bytes m = rx.next();
+    ASSERT_GE(m.size(), 56u + 8 + 8 + 3);
+    EXPECT_EQ(0x01, m[32]);  // PAD in front of the DATA
+    EXPECT_EQ(4, U16(m, 34));
+    EXPECT_EQ(0x15, m[40]);
+    EXPECT_EQ(0x5A, m[56 + 8 + 8]);  // the payload after its encapsulation and length
+    // The record is done with: its completion ran on the writing thread.
+    QNThreadMutexAcquire(dw->pubRscLock);
+    for (const WriterSampleEx* r = dw->sampleManager->m_historyCache.header.next; r != NULL; r = r->next) {
+        EXPECT_NE(SAMPLESTATE_SENDING, r->sampleState);
+    }
+    QNThreadMutexRelease(dw->pubRscLock);
+}
+
 TEST_F(WriteFixture, FailingSendRecordsAreKeptOrDropped)
 {
     DataWriterImpl* dw = matched(bytesTopic);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -156,6 +157,10 @@ struct SendFixture : ::testing::Test {
     DomainParticipantFactoryImpl* f = nullptr;
     DomainParticipantImpl* dp = nullptr;
     PublisherImpl* pub = nullptr;
+    // What a queued job reads outlives the test body: the send thread ends in TearDown.
+    std::unique_ptr<PublisherSendInfoList> jobRecords;
+    char one[4] = "one", two[4] = "two";
+    QNNetBuf jobBufs[2] = {{one, 3}, {two, 3}};
     void SetUp() override
     {
         f = omktest::StartQuietFactory("sendpath");
@@ -258,18 +263,16 @@ TEST_F(SendFixture, AsynchronousWritesGoThroughTheOneSendThread)
 
     Receiver rx;
     Locator_t l = rx.locator();
-    PublisherSendInfoList* list = new PublisherSendInfoList();
+    jobRecords.reset(new PublisherSendInfoList());
+    PublisherSendInfoList* list = jobRecords.get();
     list->push_back(PublisherCreateSendInfo(pub, &l, false, nullptr, 0, 0, nullptr));
-    char a[] = "one", b[] = "two";
-    QNNetBuf ba = {a, 3}, bb = {b, 3};
     QN_UINT32 valid = 0;
-    EXPECT_EQ(0, PublisherSend(pub, dw, SENDDATA_DATA, &ba, 1, 0, list, valid, true, 1, nullptr));
-    EXPECT_EQ(0, PublisherSend(pub, dw, SENDDATA_DATA, &bb, 1, 0, list, valid, true, 2, nullptr));
+    EXPECT_EQ(0, PublisherSend(pub, dw, SENDDATA_DATA, &jobBufs[0], 1, 0, list, valid, true, 1, nullptr));
+    EXPECT_EQ(0, PublisherSend(pub, dw, SENDDATA_DATA, &jobBufs[1], 1, 0, list, valid, true, 2, nullptr));
     EXPECT_EQ("one", rx.next());
     EXPECT_EQ("two", rx.next());
     // The records are released by the thread behind the jobs queued before.
     PublisherDestroySendInfos(dw, list);
-    delete list;
 }
 
 TEST_F(SendFixture, TcpRecordCarriesTheFrameAndAReconnectingOneIsPassedOver)

@@ -86,6 +86,31 @@ TEST_F(TopicFixture, EntityKindsAndNames)
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantUnRegisterType(dp, "DDS_Bytes"));
 }
 
+TEST_F(TopicFixture, FindUnderTheCallersParticipantLockOnlyLooksAndKeepsTheLockClosed)
+{
+    make("here");
+    const DDS_Duration_t twoSeconds = {2, 0};
+    // As a listener inside a delivery: the participant's lock is held by the caller.
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    std::atomic<bool> got{false};
+    std::thread other([&] {
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        got = true;
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+    });
+    auto t0 = Clock::now();
+    EXPECT_EQ(nullptr, DomainParticipantFindTopic(dp, "missing", &twoSeconds));
+    TopicImpl* here = DomainParticipantFindTopic(dp, "here", &twoSeconds);
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(got) << "the caller's hold was opened";
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    other.join();
+    EXPECT_TRUE(got);
+    ASSERT_NE(nullptr, here);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteTopic(dp, here));  // the find's reference
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteTopic(dp, here));
+}
+
 TEST_F(TopicFixture, FindWaitsForATopicAnotherThreadCreates)
 {
     EXPECT_EQ(nullptr, DomainParticipantFindTopic(dp, "later", nullptr));

@@ -47,6 +47,7 @@ struct WriterHistoryFixture {
         dw->memPool = pool;
         dw->generalTimer = timer;
         dw->pubRscLock = &pub->pubRscLock;
+        DataWriterMarkLive(dw, true);  // its timer events find it
         WriterInfo& st = dw->statistic;
         st.reliableWriter = dw->qos.reliability.kind == DDS_RELIABLE_RELIABILITY_QOS;
         st.keepAllHistory = dw->qos.history.kind == DDS_KEEP_ALL_HISTORY_QOS;
@@ -125,6 +126,7 @@ struct WriterHistoryFixture {
         timer->removeEvent(hbEvent, true);
         timer->stopTimer();
         delete timer;
+        DataWriterMarkLive(dw, false);
         DDS_DataWriterQosDestroy(&dw->qos);
         dw->~DataWriterImpl();
         free(dw);

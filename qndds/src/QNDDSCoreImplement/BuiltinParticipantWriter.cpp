@@ -1,4 +1,5 @@
 #include "BuiltinParticipantWriter.h"
+#include "QNLockRank.h"
 
 #include <string.h>
 
@@ -464,6 +465,7 @@ BuiltinParticipantWriter* BuiltinParticipantWriterNew(struct QNSpdp* owner, QNTi
         freeWriter(w);
         return NULL;
     }
+    QNThreadMutexSetRank(lock, QNLOCK_RANK_ANNOUNCER, "announcer lock");
     w->m_owner = owner;
     w->m_sendLocator = transports;
     w->m_remoteDomainAddr = domainAddr;

@@ -52,11 +52,9 @@ void sendPendingAck(DataReaderImpl* dr, const PendingAck& ack)
         return;
     }
     QNThreadMutex* sub = &dr->m_parent->m_subRscLock;
-    const int holds = QNThreadMutexReleaseAllHolds(sub);
-    if (holds > 0) {
+    if (QNThreadMutexHoldsOfCaller(sub) > 0) {
         // Called inside a hold of the caller (a listener): the participant's
         // lock cannot come first now, so the next give-back outside asks.
-        QNThreadMutexRestoreHolds(sub, holds);
         dr->m_rejectedByInstance = 1;
         return;
     }

@@ -220,6 +220,15 @@ QN_INT32 DataWriterImplUpdateReaderQos(DataWriterImpl* writer, const GUID_t* rea
 QN_INT32 DataWriterDismatchReader(DataWriterImpl* writer, const GUID_t* readerGuid);
 
 /* Lifecycle. */
+/* Enable lists the writer, its release unlists it (a hand-built writer of a test lists itself). */
+void DataWriterMarkLive(DataWriterImpl* writer, bool live);
+/* The publisher of an enabled writer not yet freed, else NULL; no writer is read. */
+PublisherImpl* DataWriterLivePublisher(const void* writer);
+/* The publisher lock of a writer's timer event (its param is the writer), or
+ * NULL when the event is removed or the writer freed. Once the lock is had,
+ * the event's removal is looked at again before the writer is read: a writer
+ * is freed under this lock, after all its events are removed. */
+QNThreadMutex* DataWriterEventLock(const QNTimerUserEvent* event);
 QN_INT32 DataWriterImplCleanup(DataWriterImpl* writer);
 QN_INT32 DataWriterInfoDeleteDataWriter(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 DataWriterImpl* DataWriterCleanupEnableRsc(DataWriterImpl*& writer);

@@ -357,10 +357,13 @@ int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
     if (type == DELETING || event == NULL || event->param == NULL) {
         return 0;
     }
-    DataWriterImpl* dw = (DataWriterImpl*)event->param;
     // The publisher's lock outlives the writer: a writer deleted while this
     // waited for the lock is already freed, so only the event is looked at.
-    QNThreadMutex* lock = dw->pubRscLock;
+    QNThreadMutex* lock = DataWriterEventLock(event);
+    if (lock == NULL) {
+        return 0;
+    }
+    DataWriterImpl* dw = (DataWriterImpl*)event->param;
     QNThreadMutexAcquire(lock);
     if (!QNTimerEventRemoved(event)) {
         DataWriterBatchFlushImpl(dw, NULL);

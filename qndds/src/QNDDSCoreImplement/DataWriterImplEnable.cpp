@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "DataWriterImplLog.h"
 #include "DomainParticipantFactoryImpl.h"
@@ -93,6 +94,15 @@ void BoundByList(QN_UINT32& len, LocatorList_t* list, bool multicast, bool built
             len = b;
         }
     }
+}
+
+/* Enabled writers not yet freed, with their publisher: a timer event finds
+ * its writer's locks here without reading a writer that may be gone. */
+std::mutex g_liveLock;
+std::unordered_map<const void*, PublisherImpl*>& LiveWriters()
+{
+    static std::unordered_map<const void*, PublisherImpl*>* m = new std::unordered_map<const void*, PublisherImpl*>();
+    return *m;
 }
 
 /* Writers destroyed while enabled whose record waits for its timer event. */
@@ -267,6 +277,32 @@ void FreeKeyHashBuf(DataWriterImpl* dw)
 
 }  // namespace
 
+void DataWriterMarkLive(DataWriterImpl* dw, bool live)
+{
+    std::lock_guard<std::mutex> l(g_liveLock);
+    if (live) {
+        LiveWriters()[dw] = dw->factory;
+    } else {
+        LiveWriters().erase(dw);
+    }
+}
+
+PublisherImpl* DataWriterLivePublisher(const void* dw)
+{
+    std::lock_guard<std::mutex> l(g_liveLock);
+    std::unordered_map<const void*, PublisherImpl*>::const_iterator it = LiveWriters().find(dw);
+    return it != LiveWriters().end() ? it->second : NULL;
+}
+
+QNThreadMutex* DataWriterEventLock(const QNTimerUserEvent* event)
+{
+    if (event == NULL || QNTimerEventRemoved(event)) {
+        return NULL;
+    }
+    PublisherImpl* pub = DataWriterLivePublisher(event->param);
+    return pub != NULL ? &pub->pubRscLock : NULL;
+}
+
 DataWriterImpl* DataWriterCleanupEnableRsc(DataWriterImpl*& dw)
 {
     DestroyRemoteReaders(dw);
@@ -309,6 +345,7 @@ DDS_ReturnCode_t DataWriterEnable(DataWriterImpl* dw)
         if (dw->entity.m_enabled == ENABLED) {
             break;
         }
+        DataWriterMarkLive(dw, true);
         if (pub->entity.m_enabled == NOT_ENABLED) {
             result = DDS_RETCODE_PRECONDITION_NOT_MET;
             break;
@@ -522,6 +559,8 @@ DDS_ReturnCode_t DataWriterEnable(DataWriterImpl* dw)
 QN_INT32 DataWriterImplCleanup(DataWriterImpl* dw)
 {
     DW_DEBUG(dw, 1250, "Cleaning up DataWriter.");
+    // Under the publisher's lock: an event that found the writer live finds its own removal once it has the lock.
+    DataWriterMarkLive(dw, false);
     QNMemPool* pool = dw->memPool;
     if (dw->isUserForward) {
         for (ReaderMap::iterator it = dw->sendInfoDst.begin(); it != dw->sendInfoDst.end(); it++) {
@@ -558,21 +597,22 @@ QN_INT32 DataWriterImplCleanup(DataWriterImpl* dw)
 
 int DataWriterInfoDeleteDataWriter(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 {
-    // A removed event's writer may be gone already: nothing of it is read.
-    if (type == DELETING || (event != NULL && QNTimerEventRemoved(event))) {
+    if (type == DELETING) {
         return 0;
     }
-    DataWriterImpl* dw = event != NULL ? (DataWriterImpl*)event->param : NULL;
-    if (dw == NULL) {
-        return -1;
+    // Nothing of the writer is read until the lock is had and the writer is
+    // still pending: a publisher's deletion may have freed it meanwhile.
+    QNThreadMutex* lock = DataWriterEventLock(event);
+    if (lock == NULL) {
+        return 0;
     }
-    QNThreadMutex* lock = dw->pubRscLock;
-    QNTimer* timer = dw->generalTimer;
+    DataWriterImpl* dw = (DataWriterImpl*)event->param;
     QNThreadMutexAcquire(lock);
     if (QNTimerEventRemoved(event) || !PendingRemove(dw)) {
         QNThreadMutexRelease(lock);
         return 0;
     }
+    QNTimer* timer = dw->generalTimer;
     // A send thread still owes a completion for a record: the record must outlive it (up to about a second).
     if (StillSending(dw) && dw->statistic.fragsDelayCount < 100) {
         ++dw->statistic.fragsDelayCount;

@@ -473,10 +473,13 @@ int DataWriterInfoHeartbeat(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
     if (type == DELETING || event == NULL || event->param == NULL) {
         return 0;
     }
-    DataWriterImpl* dw = (DataWriterImpl*)event->param;
     // Once removed, the writer may be freed by the time the lock is had:
     // nothing of it is read before the removal is looked at.
-    QNThreadMutex* lock = dw->pubRscLock;
+    QNThreadMutex* lock = DataWriterEventLock(event);
+    if (lock == NULL) {
+        return 0;
+    }
+    DataWriterImpl* dw = (DataWriterImpl*)event->param;
     QNThreadMutexAcquire(lock);
     if (QNTimerEventRemoved(event)) {
         QNThreadMutexRelease(lock);

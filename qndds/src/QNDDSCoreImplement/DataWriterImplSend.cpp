@@ -3,6 +3,8 @@
 #include <string.h>
 #include <time.h>
 
+#include <new>
+
 #include "DataWriterImplLog.h"
 #include "DomainParticipantImpl.h"
 #include "PublisherImpl.h"
@@ -16,6 +18,13 @@
 namespace {
 
 const QN_UINT32 MAX_PAD = 128;
+
+/* A reconnection event's param: the record it serves moves when records
+ * before it are dropped; the ticket stays, freed by the event's last call. */
+struct ReconnTicket {
+    PublisherImpl* pub;
+    PublisherSendInfo* rec;
+};
 const QN_UINT32 MAX_GATHER = WriterSampleEx::DEFAULT_SENDBUF_LEN + 1;
 
 WriterSampleEx* HeadOf(WriterSampleEx* s)
@@ -24,10 +33,11 @@ WriterSampleEx* HeadOf(WriterSampleEx* s)
 }
 
 QN_INT32 SendTo(DataWriterImpl* dw, QN_UINT32 kind, WriterSampleEx* s, QNNetBuf* list, QN_UINT32 n,
-                PublisherSendInfoList* infos, QN_UINT32& idx, bool completion, RemoteDREndpoint* failedEp)
+                PublisherSendInfoList* infos, QN_UINT32& idx, bool completion, RemoteDREndpoint* failedEp,
+                QN_UINT32 thread)
 {
     const QN_INT32 r = PublisherSend(dw->factory, dw, (SendDataType)kind, list, n, 0, infos, idx, completion,
-                                     s->threadIndex, s);
+                                     thread, s);
     if (r == 0 || failedEp == NULL) {
         return 0;
     }
@@ -145,6 +155,9 @@ QN_INT32 DataWriterSendMsg(DataWriterImpl* dw, QN_UINT32 kind, WriterSampleEx* s
             }
         }
     }
+    // A padded gather list lives on this stack: it goes out before the call
+    // returns, never through the send thread's queue.
+    const QN_UINT32 thread = list == aligned ? 0 : s->threadIndex;
     WriterSampleEx* head = HeadOf(s);
     s->sampleState = SAMPLESTATE_SENDING;
     head->sampleState = SAMPLESTATE_SENDING;
@@ -164,12 +177,13 @@ QN_INT32 DataWriterSendMsg(DataWriterImpl* dw, QN_UINT32 kind, WriterSampleEx* s
         const QN_UINT32 refs = (QN_UINT32)ep->refEndpoints.size();
         DW_DEBUG(dw, 1131, "Sending writer message to endpoint %s, message type %d.", GuidToString(&ep->guid),
                  (int)s->mainSubmsg);
-        keep(SendTo(dw, kind, s, list, n, &ep->sendInfos, ep->validSendInfoIdx, s->infoSent && refs == 0, ep));
+        keep(SendTo(dw, kind, s, list, n, &ep->sendInfos, ep->validSendInfoIdx, s->infoSent && refs == 0, ep, thread));
         for (QN_UINT32 i = 0; i < refs; ++i) {
             RemoteDREndpoint* g = ep->refEndpoints[i];
             DW_DEBUG(dw, 1132, "Sending writer message to endpoint %s, message type %d.", GuidToString(&g->guid),
                      (int)s->mainSubmsg);
-            keep(SendTo(dw, kind, s, list, n, &g->sendInfos, g->validSendInfoIdx, s->infoSent && i + 1 == refs, g));
+            keep(SendTo(dw, kind, s, list, n, &g->sendInfos, g->validSendInfoIdx, s->infoSent && i + 1 == refs, g,
+                        thread));
         }
         return result;
     }
@@ -195,7 +209,7 @@ QN_INT32 DataWriterSendMsg(DataWriterImpl* dw, QN_UINT32 kind, WriterSampleEx* s
             --left;
             RemoteDREndpoint* first = it->endpointPtrsList.size() != 0 ? *it->endpointPtrsList.begin() : NULL;
             const QN_INT32 r = PublisherSend(dw->factory, dw, (SendDataType)kind, list, n, 0, &it->addrs,
-                                             it->validAddrIdx, s->infoSent && left == 0, s->threadIndex, s);
+                                             it->validAddrIdx, s->infoSent && left == 0, thread, s);
             if (r != 0 && first != NULL) {
                 keep(DataWriterProcSendFailed(dw, first, __LINE__, __FUNCTION__));
             }
@@ -209,7 +223,7 @@ QN_INT32 DataWriterSendMsg(DataWriterImpl* dw, QN_UINT32 kind, WriterSampleEx* s
         --left;
         DW_DEBUG(dw, 1133, "Sending writer message to endpoint %s, message type %d.", GuidToString(&e->guid),
                  (int)s->mainSubmsg);
-        keep(SendTo(dw, kind, s, list, n, &e->sendInfos, e->validSendInfoIdx, s->infoSent && left == 0, e));
+        keep(SendTo(dw, kind, s, list, n, &e->sendInfos, e->validSendInfoIdx, s->infoSent && left == 0, e, thread));
     }
     return result;
 }
@@ -519,9 +533,17 @@ QN_INT32 DataWriterProcSendFailed(DataWriterImpl* dw, RemoteDREndpoint* ep, int,
                     DW_LOG(QNLOG_ERROR, "(%s) Send message failed:%d, reconnecting.", DataWriterTopicName(dw), (int)r.err);
                     r.reconnecting = true;
                     r.errCount = 0;
-                    r.reconnEvent = r.pub != NULL && r.pub->generalTimer != NULL
-                                        ? r.pub->generalTimer->createEvent(1000, 0x7FFFFFFF, DataWriterTcpReconnEvent, 0, &r)
-                                        : NULL;
+                    r.reconnEvent = NULL;
+                    ReconnTicket* t = r.pub != NULL && r.pub->generalTimer != NULL
+                                          ? new (std::nothrow) ReconnTicket{r.pub, &r}
+                                          : NULL;
+                    if (t != NULL) {
+                        r.reconnEvent =
+                            r.pub->generalTimer->createEvent(1000, 0x7FFFFFFF, DataWriterTcpReconnEvent, 0, t);
+                        if (r.reconnEvent == NULL) {
+                            delete t;
+                        }
+                    }
                 }
             } else {
                 drop = true;
@@ -548,8 +570,7 @@ QN_INT32 DataWriterProcSendFailed(DataWriterImpl* dw, RemoteDREndpoint* ep, int,
     // Records moved down: their reconnection events follow them.
     for (QN_UINT32 i = 0; i < (QN_UINT32)ep->sendInfos.size(); ++i) {
         if (ep->sendInfos[i].reconnEvent != NULL) {
-            // The timer thread reads it before it can take the publisher's lock.
-            __atomic_store_n(&ep->sendInfos[i].reconnEvent->param, (void*)&ep->sendInfos[i], __ATOMIC_RELAXED);
+            static_cast<ReconnTicket*>(ep->sendInfos[i].reconnEvent->param)->rec = &ep->sendInfos[i];
         }
     }
     if (release.size() != 0) {
@@ -568,25 +589,23 @@ static QN_UINT64 monotonicMs()
 
 int DataWriterTcpReconnEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 {
-    if (type == DELETING || event == NULL) {
+    if (event == NULL || event->param == NULL) {
         return 0;
     }
-    // Any record of the endpoint names the same publisher; the record itself is read again under its lock.
-    PublisherSendInfo* r = (PublisherSendInfo*)__atomic_load_n(&event->param, __ATOMIC_RELAXED);
-    if (r == NULL) {
+    ReconnTicket* ticket = static_cast<ReconnTicket*>(event->param);
+    if (type == DELETING) {
+        delete ticket;
         return 0;
     }
-    PublisherImpl* pub = r->pub;
-    if (pub == NULL) {
-        return 0;
-    }
-    // The swap happens under the publisher's lock, so no send uses a half-replaced locator.
+    PublisherImpl* pub = ticket->pub;
+    // The swap happens under the publisher's lock, so no send uses a half-replaced locator;
+    // the record may have moved or gone meanwhile, so it is looked at only under the lock.
     QNThreadMutexAcquire(&pub->pubRscLock);
     if (QNTimerEventRemoved(event)) {
         QNThreadMutexRelease(&pub->pubRscLock);
         return 0;
     }
-    r = (PublisherSendInfo*)event->param;
+    PublisherSendInfo* r = ticket->rec;
     if (r->locator == NULL) {
         pub->generalTimer->removeEvent(event, false);
         r->reconnEvent = NULL;

@@ -40,16 +40,19 @@ DomainParticipantImpl* ParticipantOf(DataWriterImpl* dw)
 
 // Takes the participant's lock, then the publisher's; false (nothing held)
 // once the event is being removed.
-bool LockBoth(DataWriterImpl* dw, const QNTimerUserEvent* ev)
+/* A writer's event: nothing of the writer is read before both locks are had
+ * and the event is still in force (a freed writer had its events removed). */
+bool LockBoth(const QNTimerUserEvent* ev)
 {
-    DomainParticipantImpl* dp = ParticipantOf(dw);
-    if (dp == NULL) {
+    PublisherImpl* pub = QNTimerEventRemoved(ev) ? NULL : DataWriterLivePublisher(ev->param);
+    if (pub == NULL || pub->factory == NULL) {
         return false;
     }
+    DomainParticipantImpl* dp = pub->factory;
     QNThreadMutexAcquire(&dp->m_dpRscLock);
-    QNThreadMutexAcquire(dw->pubRscLock);
-    if (ev->delFlag) {
-        QNThreadMutexRelease(dw->pubRscLock);
+    QNThreadMutexAcquire(&pub->pubRscLock);
+    if (QNTimerEventRemoved(ev)) {
+        QNThreadMutexRelease(&pub->pubRscLock);
         QNThreadMutexRelease(&dp->m_dpRscLock);
         return false;
     }
@@ -309,7 +312,7 @@ int DataWriterInfoDeadlineMissed(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event
         return 0;
     }
     DataWriterImpl* dw = (DataWriterImpl*)event->param;
-    if (dw == NULL || !LockBoth(dw, event)) {
+    if (dw == NULL || !LockBoth(event)) {
         return 0;
     }
     if (dw->statistic.enableBatch) {
@@ -352,7 +355,7 @@ int DataWriterInfoLivelinessLost(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event
         return 0;
     }
     DataWriterImpl* dw = (DataWriterImpl*)event->param;
-    if (dw == NULL || !LockBoth(dw, event)) {
+    if (dw == NULL || !LockBoth(event)) {
         return 0;
     }
     DataWriterInfoPlainStatus(dw, DDS_LIVELINESS_LOST_STATUS, 1, NULL);

@@ -1,6 +1,7 @@
 // The participant factory: the core's start and stop, its QoS, the debug
 // poll, and the participants by domain id.
 #include "DomainParticipantFactoryImpl.h"
+#include "QNLockRank.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -290,6 +291,7 @@ int DomainParticipantFactoryInitial(const DDS_DomainParticipantFactoryQos* qos)
     }
     if (failedAt == 0) {
         int m = QNThreadMutexInit(&self->m_factoryLock);
+        QNThreadMutexSetRank(&self->m_factoryLock, QNLOCK_RANK_FACTORY, "factory lock");
         if (m != 0) {
             DPF_LOG(QNLOG_ERROR, "factory(%p) initial factory lock failed(%d).", (void*)self, m);
             failedAt = 6;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "DomainParticipantFactoryImpl.h"
+#include "QNLockRank.h"
 #include "DomainParticipantImpl.h"
 #include "EntityIdCollection.h"
 #include "GuidGen.h"
@@ -189,7 +190,11 @@ DomainParticipantImpl* DomainParticipantImplNew(DomainParticipantFactoryImpl* fa
     self->m_factory = factory;
 
     const char* failure = NULL;
-    if (QNThreadMutexInit(&self->m_dpRscLock) != 0) {
+    const bool lockMade = QNThreadMutexInit(&self->m_dpRscLock) == 0;
+    if (lockMade) {
+        QNThreadMutexSetRank(&self->m_dpRscLock, QNLOCK_RANK_PARTICIPANT, "participant lock");
+    }
+    if (!lockMade) {
         failure = "initial m_dpRscLock failed.";
     } else if (QNSemaphoreInit(cleanupSem, 0, 3, NULL, false) != 0) {
         QNThreadMutexDestroy(&self->m_dpRscLock);
@@ -409,17 +414,23 @@ int DomainParticipantImplDiscoveryProtocolCleanup(QNTIMER_TRIG_TYPE type, QNTime
     return 0;
 }
 
-// One stage: an n ms event on the participant timer, waited for with the lock dropped.
-static void runStage(DomainParticipantImpl* self, QN_UINT64 ms, const char* failText)
+// One stage: an n ms event on the participant timer, waited for with this
+// teardown's own hold dropped. No other hold can be had here: a participant
+// is never deleted on its own threads, where its listeners run.
+static void runStage(DomainParticipantImpl* self, QN_UINT64 ms, const char* failText, bool heldHere)
 {
     QNTimerUserEvent* ev = self->m_timer->createEvent(ms, 1, DomainParticipantImplWaitEntitiesCleanup, 0, self);
     if (ev == NULL) {
         DP_LOG(QNLOG_ERROR, "%s", failText);
         return;
     }
-    int holds = QNThreadMutexReleaseAllHolds(&self->m_dpRscLock);
+    if (heldHere) {
+        QNThreadMutexRelease(&self->m_dpRscLock);
+    }
     QNSemaphoreTake(self->m_cleanupSem);
-    QNThreadMutexRestoreHolds(&self->m_dpRscLock, holds);
+    if (heldHere) {
+        QNThreadMutexAcquire(&self->m_dpRscLock);
+    }
 }
 
 void DomainParticipantImplCleanup(DomainParticipantImpl* self)
@@ -476,7 +487,7 @@ void DomainParticipantImplCleanup(DomainParticipantImpl* self)
                                                   (self->m_base.m_enabled == ENABIEING &&
                                                    self->m_timer->getThreadID() != 0));
     if (staged) {
-        runStage(self, 31, "create DomainParticipant cleanup event failed. inconsistent may happened.");
+        runStage(self, 31, "create DomainParticipant cleanup event failed. inconsistent may happened.", false);
     }
     QNThreadMutexAcquire(&self->m_dpRscLock);
     DDS_DomainParticipantQosDestroy(&self->m_qos);
@@ -487,7 +498,7 @@ void DomainParticipantImplCleanup(DomainParticipantImpl* self)
         QNSpdpDisassociateAllParticipant(self->m_spdp);
     }
     if (staged) {
-        runStage(self, 41, "Create DomainParticipant cleanup event failed. Inconsistent may happened.");
+        runStage(self, 41, "Create DomainParticipant cleanup event failed. Inconsistent may happened.", true);
     }
     QNSedpDestroy(self->m_sedp);
     QNSpdpDestroy(self->m_spdp);
@@ -495,7 +506,7 @@ void DomainParticipantImplCleanup(DomainParticipantImpl* self)
         if (self->m_timer->createEvent(46, 1, DomainParticipantImplDiscoveryProtocolCleanup, 0, self) == NULL) {
             DP_LOG(QNLOG_ERROR, "Create DomainParticipant Discovery protocol cleanup event failed. Memory leak happened.");
         }
-        runStage(self, 51, "Create DomainParticipant cleanup event failed. Inconsistent may happened.");
+        runStage(self, 51, "Create DomainParticipant cleanup event failed. Inconsistent may happened.", true);
     } else {
         if (self->m_timer != NULL) {
             self->m_timer->stopTimer();

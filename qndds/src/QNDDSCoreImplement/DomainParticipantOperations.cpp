@@ -195,7 +195,7 @@ DDS_ReturnCode_t DomainParticipantDeletePublisher(DomainParticipantImpl* self, P
         r = DDS_RETCODE_ALREADY_DELETED;
     } else {
         int d = PublisherImplDelete(publisher, false);
-        if (d == 2) {
+        if (d == 2 || d == 4) {
             OP_LOG(QNLOG_ERROR, "Publisher does not statified delete condition.");
             r = DDS_RETCODE_PRECONDITION_NOT_MET;
         } else if (d != 0) {
@@ -481,8 +481,9 @@ DDS_ReturnCode_t DomainParticipantDeleteContainedEntities(DomainParticipantImpl*
         if (d != 0) {
             OP_LOG(QNLOG_ERROR, "delete Publisher failed (%d).", d);
         }
-        if (d == 3) {
-            // Refused untouched while another thread waits for acknowledgements: still live, so still listed.
+        if (d == 3 || d == 4) {
+            // Refused untouched while another thread waits for acknowledgements, or under the
+            // caller's hold of its lock: still live, so still listed.
             result = DDS_RETCODE_PRECONDITION_NOT_MET;
             ++pi;
             continue;

@@ -1,6 +1,7 @@
 // Publishers: creation, enabling with their send sockets, deferred deletion,
 // suspension, coherent changes, acknowledgement waits, QoS and listener.
 #include "PublisherImpl.h"
+#include "QNLockRank.h"
 
 #include <string.h>
 
@@ -63,6 +64,7 @@ int PublisherInitial(DomainParticipantImpl* dp, PublisherImpl* pub, const DDS_Pu
         PUB_LOG(QNLOG_ERROR, "Initial publisher mutex failed");
         return DDS_RETCODE_ERROR;
     }
+    QNThreadMutexSetRank(&pub->pubRscLock, QNLOCK_RANK_ENTITY, "publisher lock");
     DDS_DefaultPublisherQosInitial(&pub->qos);
     if (pubQos == &DDS_PUBLISHER_QOS_DEFAULT) {
         pubQos = &dp->m_defaultPubQos;
@@ -384,6 +386,13 @@ int PublisherImplDelete(PublisherImpl* pub, bool forceDelete)
         QNThreadMutexRelease(&pub->pubRscLock);
         PUB_LOG(QNLOG_ERROR, "Delete Publisher %s failed: another thread is waiting for ack.", guidText(pub->guid, g));
         return 3;
+    }
+    // Joining the batch thread needs this lock open: a caller that holds it
+    // already (a listener) cannot delete the publisher.
+    if (pub->batchTimer != NULL && QNThreadMutexHoldsOfCaller(&pub->pubRscLock) > 1) {
+        QNThreadMutexRelease(&pub->pubRscLock);
+        PUB_LOG(QNLOG_ERROR, "Delete Publisher %s failed: called with the publisher's lock held.", guidText(pub->guid, g));
+        return 4;
     }
     if (forceDelete) {
         PublisherDeleteContainedEntities(pub);

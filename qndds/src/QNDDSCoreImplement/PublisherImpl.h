@@ -81,6 +81,8 @@ PublisherImpl* PublisherImplNew(DomainParticipantImpl* dp, const DDS_PublisherQo
 int PublisherInitial(DomainParticipantImpl* dp, PublisherImpl* pub, const DDS_PublisherQos* pubQos,
                      PublisherListenerImpl* listener, DDS_StatusKindMask mask);
 QNDDS_API DDS_ReturnCode_t PublisherEnable(PublisherImpl* pub);
+/* 0; 2 writers remain; 3 another thread waits for acknowledgements; 4 the caller holds the
+ * publisher's lock and a batch thread must be joined (3 and 4 leave it untouched). */
 int PublisherImplDelete(PublisherImpl* pub, bool forceDelete);
 int PublisherImplCleanup(PublisherImpl* pub);
 int PublisherInfoDeletePublisher(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);

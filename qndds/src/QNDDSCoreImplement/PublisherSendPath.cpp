@@ -317,6 +317,14 @@ void PublisherDestroySendInfos(DataWriterImpl* dw, PublisherSendInfoList* sendIn
         }
     }
     if (pub->asyncSendThread != NULL) {
+        // A reconnection event names the caller's record, which goes before the thread releases the copy.
+        for (QN_UINT32 i = 0; i < (QN_UINT32)sendInfos->size(); i++) {
+            PublisherSendInfo& r = (*sendInfos)[i];
+            if (r.reconnEvent != NULL && pub->generalTimer != NULL) {
+                pub->generalTimer->removeEvent(r.reconnEvent, false);
+                r.reconnEvent = NULL;
+            }
+        }
         // Released by the thread, behind every job queued before.
         void* raw = pub->memPool->allocImpl(sizeof(PublisherSendInfoList));
         if (raw != NULL) {

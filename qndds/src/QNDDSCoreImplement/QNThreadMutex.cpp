@@ -5,16 +5,144 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 #include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <sched.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <unordered_map>
+
+#include "QNLockRank.h"
 #include "QNLog.h"
 #include "QNSleep.h"
 
+namespace {
+
+#if !defined(NDEBUG)
+struct RankOf {
+    int rank;
+    const char* name;
+};
+std::mutex g_rankLock;
+std::unordered_map<const void*, RankOf>& ranks()
+{
+    static std::unordered_map<const void*, RankOf>* m = new std::unordered_map<const void*, RankOf>();
+    return *m;
+}
+
+struct HeldLock {
+    const QNThreadMutex* mutex;
+    RankOf rank;
+    unsigned count;
+};
+const unsigned kMaxHeld = 32;
+thread_local HeldLock t_held[kMaxHeld];
+thread_local unsigned t_heldCount = 0;
+
+bool rankOf(const QNThreadMutex* m, RankOf* out)
+{
+    std::lock_guard<std::mutex> l(g_rankLock);
+    std::unordered_map<const void*, RankOf>::const_iterator it = ranks().find(m);
+    if (it == ranks().end()) {
+        return false;
+    }
+    *out = it->second;
+    return true;
+}
+
+HeldLock* heldEntry(const QNThreadMutex* m)
+{
+    for (unsigned i = 0; i < t_heldCount; ++i) {
+        if (t_held[i].mutex == m) {
+            return &t_held[i];
+        }
+    }
+    return NULL;
+}
+
+void forgetRank(const QNThreadMutex* m)
+{
+    std::lock_guard<std::mutex> l(g_rankLock);
+    ranks().erase(m);
+}
+
+// Before a blocking acquire: the ranked locks this thread holds must not rank higher.
+void checkOrder(const QNThreadMutex* m)
+{
+    if (t_heldCount == 0 || heldEntry(m) != NULL) {
+        return;
+    }
+    RankOf r;
+    if (!rankOf(m, &r)) {
+        return;
+    }
+    for (unsigned i = 0; i < t_heldCount; ++i) {
+        if (t_held[i].rank.rank > r.rank) {
+            fprintf(stderr, "lock order violated: taking %s (rank %d) while holding %s (rank %d)\n", r.name, r.rank,
+                    t_held[i].rank.name, t_held[i].rank.rank);
+            abort();
+        }
+    }
+}
+
+void noteAcquired(const QNThreadMutex* m)
+{
+    HeldLock* h = heldEntry(m);
+    if (h != NULL) {
+        ++h->count;
+        return;
+    }
+    RankOf r;
+    if (t_heldCount == kMaxHeld || !rankOf(m, &r)) {
+        return;
+    }
+    t_held[t_heldCount].mutex = m;
+    t_held[t_heldCount].rank = r;
+    t_held[t_heldCount].count = 1;
+    ++t_heldCount;
+}
+
+void noteReleased(const QNThreadMutex* m)
+{
+    HeldLock* h = heldEntry(m);
+    if (h == NULL || --h->count != 0) {
+        return;
+    }
+    *h = t_held[--t_heldCount];
+}
+#else
+inline void forgetRank(const QNThreadMutex*) {}
+inline void checkOrder(const QNThreadMutex*) {}
+inline void noteAcquired(const QNThreadMutex*) {}
+inline void noteReleased(const QNThreadMutex*) {}
+#endif
+
+}  // namespace
+
+void QNThreadMutexSetRank(QNThreadMutex* mutex, QNLockRank rank, const char* name)
+{
+#if !defined(NDEBUG)
+    std::lock_guard<std::mutex> l(g_rankLock);
+    if (rank == QNLOCK_RANK_NONE) {
+        ranks().erase(mutex);
+    } else {
+        RankOf r = {(int)rank, name};
+        ranks()[mutex] = r;
+    }
+#else
+    (void)mutex;
+    (void)rank;
+    (void)name;
+#endif
+}
+
 int QNInitializeRecusiveLock(QNThreadMutex* mutex)
 {
+    // A new lock at the address of a freed ranked one starts unranked.
+    forgetRank(mutex);
     pthread_mutexattr_t attr;
     int ret = pthread_mutexattr_init(&attr);
     if (ret != 0) {
@@ -53,6 +181,7 @@ int QNThreadMutexInit(QNThreadMutex* mutex)
 
 void QNThreadMutexDestroy(QNThreadMutex* mutex)
 {
+    forgetRank(mutex);
     pthread_mutex_destroy(&mutex->m_lock);
 }
 
@@ -85,7 +214,17 @@ inline void cpuRelax()
 
 }  // namespace
 
+static int acquire(QNThreadMutex* mutex);
+
 int QNThreadMutexAcquire(QNThreadMutex* mutex)
+{
+    checkOrder(mutex);
+    acquire(mutex);
+    noteAcquired(mutex);
+    return 0;
+}
+
+static int acquire(QNThreadMutex* mutex)
 {
     if (pthread_mutex_trylock(&mutex->m_lock) == 0) {
         return 0;
@@ -130,21 +269,30 @@ int QNThreadMutexAcquireWTime(QNThreadMutex* mutex, unsigned time)
 #if defined(__SANITIZE_THREAD__)
     __tsan_mutex_post_lock(&mutex->m_lock, ret == 0 ? __tsan_mutex_try_lock : __tsan_mutex_try_lock_failed, 0);
 #endif
-    return ret == 0 ? 0 : -2;
+    if (ret != 0) {
+        return -2;
+    }
+    noteAcquired(mutex);
+    return 0;
 }
 
 int QNThreadMutexTryAcquire(QNThreadMutex* mutex)
 {
-    return pthread_mutex_trylock(&mutex->m_lock) == 0 ? 1 : 0;
+    if (pthread_mutex_trylock(&mutex->m_lock) != 0) {
+        return 0;
+    }
+    noteAcquired(mutex);
+    return 1;
 }
 
 int QNThreadMutexRelease(QNThreadMutex* mutex)
 {
+    noteReleased(mutex);
     pthread_mutex_unlock(&mutex->m_lock);
     return 0;
 }
 
-int QNThreadMutexReleaseAllHolds(QNThreadMutex* mutex)
+int QNThreadMutexHoldsOfCaller(QNThreadMutex* mutex)
 {
     // glibc keeps a recursive mutex's owner and depth in the mutex; reading
     // them avoids unlocking until an unlock fails, which thread checkers
@@ -153,7 +301,12 @@ int QNThreadMutexReleaseAllHolds(QNThreadMutex* mutex)
     if (mutex->m_lock.__data.__owner != (int)gettid()) {
         return 0;
     }
-    const int holds = (int)mutex->m_lock.__data.__count;
+    return (int)mutex->m_lock.__data.__count;
+}
+
+int QNThreadMutexReleaseAllHolds(QNThreadMutex* mutex)
+{
+    const int holds = QNThreadMutexHoldsOfCaller(mutex);
     for (int i = 0; i < holds; ++i) {
         QNThreadMutexRelease(mutex);
     }

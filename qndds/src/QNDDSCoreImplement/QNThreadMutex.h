@@ -20,5 +20,7 @@ int QNThreadMutexRelease(QNThreadMutex* mutex);
    none); returns the count to give back to QNThreadMutexRestoreHolds. */
 int QNThreadMutexReleaseAllHolds(QNThreadMutex* mutex);
 void QNThreadMutexRestoreHolds(QNThreadMutex* mutex, int holds);
+/* How many holds the calling thread has on the mutex (0 when it holds none). */
+int QNThreadMutexHoldsOfCaller(QNThreadMutex* mutex);
 
 #endif /* QNDDS_QNTHREADMUTEX_H */

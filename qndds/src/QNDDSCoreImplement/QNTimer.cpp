@@ -1,6 +1,7 @@
 // The timer thread: one map of due events, one semaphore that wakes the thread
 // whenever the earliest due time may have moved.
 #include "QNTimer.h"
+#include "QNLockRank.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -46,6 +47,7 @@ QNTimer::QNTimer() : QNThread("QNTimer"), m_memPool(false, 0), m_beginTime(0), m
     if (ret != 0) {
         printf("Initial timer thread mutex failed %d\n", ret);
     }
+    QNThreadMutexSetRank(&m_lock, QNLOCK_RANK_TIMER, "timer lock");
     ret = QNSemaphoreInit(&m_sem, 0, 2, NULL, true);
     if (ret != 0) {
         printf("Initial timer semaphore failed %d\n", ret);

@@ -1348,7 +1348,10 @@ QN_INT32 SampleManager::removeNotaliveInstance(QNTIMER_TRIG_TYPE trigType, QNTim
     }
     // Once removed, the writer may be freed by the time the lock is had:
     // nothing of it is read before the removal is looked at.
-    QNThreadMutex* lock = dw->pubRscLock;
+    QNThreadMutex* lock = DataWriterEventLock(event);
+    if (lock == NULL) {
+        return 0;
+    }
     QNThreadMutexAcquire(lock);
     SampleManager* self = QNTimerEventRemoved(event) ? NULL : dw->sampleManager;
     if (self == NULL) {

@@ -1,6 +1,7 @@
 // Subscribers: creation, enabling, deferred deletion, reader deletion, QoS
 // and listener.
 #include "SubscriberImpl.h"
+#include "QNLockRank.h"
 
 #include <string.h>
 
@@ -53,6 +54,7 @@ SubscriberImpl* SubscriberImplNew(DomainParticipantImpl* owner, const DDS_Subscr
         delete pool;
         return NULL;
     }
+    QNThreadMutexSetRank(&sub->m_subRscLock, QNLOCK_RANK_ENTITY, "subscriber lock");
     memset(static_cast<void*>(sub), 0, sizeof(*sub));
     EntityImplInit(&sub->m_base);
     if (QNThreadMutexInit(&sub->m_subRscLock) != 0) {

@@ -283,10 +283,13 @@ TopicImpl* DomainParticipantFindTopic(DomainParticipantImpl* self, const char* t
         return NULL;
     }
     QNThreadMutexAcquire(&self->m_dpRscLock);
+    // A caller that holds the lock already (a listener inside a delivery)
+    // only looks: waiting would open the lock under its caller.
+    const bool callerHolds = QNThreadMutexHoldsOfCaller(&self->m_dpRscLock) > 1;
     // 64-bit milliseconds: a long time-out (the infinite one included) does not wrap.
     const QN_INT64 start = nowMs();
     QN_INT64 budget = 0;
-    if (timeout != NULL && timeout->sec >= 0) {
+    if (!callerHolds && timeout != NULL && timeout->sec >= 0) {
         budget = (QN_INT64)timeout->sec * 1000 + timeout->nanosec / 1000000;
     }
     const QN_INT64 deadline = start + budget;
@@ -304,10 +307,10 @@ TopicImpl* DomainParticipantFindTopic(DomainParticipantImpl* self, const char* t
         }
         self->m_findTopicName = (char*)topicName;
         QN_UINT64 slice = (QN_UINT64)remaining < kFindSliceMs ? (QN_UINT64)remaining : kFindSliceMs;
-        // The lock is dropped entirely while waiting so topics can be created meanwhile.
-        const int holds = QNThreadMutexReleaseAllHolds(&self->m_dpRscLock);
+        // The one hold of this call is dropped while waiting so topics can be created meanwhile.
+        QNThreadMutexRelease(&self->m_dpRscLock);
         QNSemaphoreTakeWTime(self->m_findTopicSema, (unsigned)slice);
-        QNThreadMutexRestoreHolds(&self->m_dpRscLock, holds);
+        QNThreadMutexAcquire(&self->m_dpRscLock);
     }
     if (--self->m_findTopicWaiters == 0) {
         self->m_findTopicName = NULL;

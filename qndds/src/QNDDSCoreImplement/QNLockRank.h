@@ -1,0 +1,22 @@
+#ifndef QNDDS_QNLOCKRANK_H
+#define QNDDS_QNLOCKRANK_H
+/* The core's lock order, checked in debug builds: each core lock has a rank;
+ * blocking on a lock of a lower rank while holding one of a higher rank
+ * aborts with both names. Taking again a lock already held, a lock of an
+ * equal rank, a try or a timed acquire is never refused. Unranked locks are
+ * not looked at. */
+#include "QNThreadMutex.h"
+
+enum QNLockRank {
+    QNLOCK_RANK_NONE = 0,
+    QNLOCK_RANK_FACTORY = 1,
+    QNLOCK_RANK_PARTICIPANT = 2,
+    QNLOCK_RANK_ENTITY = 3, /* a publisher's or a subscriber's lock */
+    QNLOCK_RANK_ANNOUNCER = 4,
+    QNLOCK_RANK_TIMER = 5
+};
+
+/* Gives an initialised lock its rank and name; without effect in release builds. */
+void QNThreadMutexSetRank(QNThreadMutex* mutex, QNLockRank rank, const char* name);
+
+#endif /* QNDDS_QNLOCKRANK_H */

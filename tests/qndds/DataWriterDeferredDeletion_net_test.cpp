@@ -1,0 +1,138 @@
+// Writers deleted while their heartbeat, batch-flush, purge and deletion
+// events fire on the timer threads, and publishers deleted right behind them:
+// no event may read a freed writer (run under AddressSanitizer and
+// ThreadSanitizer).
+#include "DataWriterTestSupport.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using dwtest::Fixture;
+using dwtest::MakeReader;
+using dwtest::Reader;
+using dwtest::UdpReceiver;
+
+struct DeletionFixture : Fixture {
+    UdpReceiver rx;
+    Reader reliable, bestEffort;
+    void SetUp() override
+    {
+        domain = 76;
+        Fixture::SetUp();
+        MakeReader(reliable, 0x0A0B0C21, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
+        MakeReader(bestEffort, 0x0A0B0C22, 2, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
+    }
+};
+
+struct BytesSample {
+    DDS_Bytes b;
+    explicit BytesSample(size_t n)
+    {
+        std::vector<QN_UINT8> v(n, 0x5A);
+        DDS_OctetSeq_from_array(&b.value, v.data(), (DDS_ULong)n);
+    }
+    ~BytesSample() { DDS_OctetSeq_finalize(&b.value); }
+};
+
+TEST_F(DeletionFixture, TwentyRoundsOfWritersDeletedWhileTheirTimersFire)
+{
+    BytesSample small(64), big(200000);  // big: fragments over UDP
+    for (int round = 0; round < 20; ++round) {
+        PublisherImpl* p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, p);
+        DataWriterImpl* rel = make(bytesTopic, [](DDS_DataWriterQos& q) {
+            q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+            q.history.kind = DDS_KEEP_LAST_HISTORY_QOS;
+            q.history.depth = 8;
+            q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{0, 1000000};
+            q.protocol.rtps_reliable_writer.fastheartbeat_period = DDS_Duration_t{0, 1000000};
+        }, p);
+        DataWriterImpl* batched = make(bytesTopic, [](DDS_DataWriterQos& q) {
+            q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
+            q.batch.enable = true;
+            q.batch.max_samples = 4;
+            q.batch.max_data_bytes = 1 << 20;
+            q.batch.max_flush_delay = DDS_Duration_t{0, 1000000};
+            q.history.depth = 16;
+        }, p);
+        DataWriterImpl* frag = make(keyedTopic, [](DDS_DataWriterQos& q) {
+            q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+            q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{0, 1000000};
+            q.protocol.rtps_reliable_writer.fastheartbeat_period = DDS_Duration_t{0, 1000000};
+        }, p);
+        DataWriterImpl* fragBytes = make(bytesTopic, [](DDS_DataWriterQos& q) {
+            q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+            q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{0, 1000000};
+        }, p);
+        ASSERT_NE(nullptr, rel);
+        ASSERT_NE(nullptr, batched);
+        ASSERT_NE(nullptr, frag);
+        ASSERT_NE(nullptr, fragBytes);
+        ASSERT_EQ(0, DataWriterMatchReader(rel, &reliable.guid, reliable.rd));
+        ASSERT_EQ(0, DataWriterMatchReader(batched, &bestEffort.guid, bestEffort.rd));
+        ASSERT_EQ(0, DataWriterMatchReader(frag, &reliable.guid, reliable.rd));
+        ASSERT_EQ(0, DataWriterMatchReader(fragBytes, &reliable.guid, reliable.rd));
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(DDS_RETCODE_OK, DataWriterWrite(rel, &small.b, &DDS_HANDLE_NIL_NATIVE));
+            EXPECT_EQ(DDS_RETCODE_OK, DataWriterWrite(batched, &small.b, &DDS_HANDLE_NIL_NATIVE));
+            DDS_KeyedString k;
+            char key[8];
+            snprintf(key, sizeof(key), "k%d", i);
+            k.key = key;
+            k.value = (DDS_Char*)"v";
+            EXPECT_EQ(DDS_RETCODE_OK, DataWriterWrite(frag, &k, &DDS_HANDLE_NIL_NATIVE));
+            if (i % 3 == 0) {
+                EXPECT_EQ(DDS_RETCODE_OK, DataWriterWrite(fragBytes, &big.b, &DDS_HANDLE_NIL_NATIVE));
+            }
+        }
+        // Disposed instances give the purge event work.
+        for (int i = 0; i < 3; ++i) {
+            DDS_KeyedString k;
+            char key[8];
+            snprintf(key, sizeof(key), "k%d", i);
+            k.key = key;
+            k.value = (DDS_Char*)"v";
+            DataWriterDispose(frag, &k, &DDS_HANDLE_NIL_NATIVE);
+        }
+        // Let the 1 ms timers fire a few times before and while the writers go.
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 4));
+        EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(p, rel));
+        EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(p, batched));
+        EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(p, frag));
+        EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(p, fragBytes));
+        // Every other round the publisher goes at once: its writers' records
+        // are freed here while their deletion events may be due.
+        if (round % 2 == 1) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(11 + round % 3));
+        }
+        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
+    }
+}
+
+TEST_F(DeletionFixture, PublisherWithABatchThreadIsNotDeletedUnderItsCallersHold)
+{
+    PublisherImpl* p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, p);
+    DataWriterImpl* batched = make(bytesTopic, [](DDS_DataWriterQos& q) {
+        q.batch.enable = true;
+        q.batch.max_flush_delay = DDS_Duration_t{0, 1000000};
+    }, p);
+    ASSERT_NE(nullptr, batched);
+    ASSERT_NE(nullptr, p->batchTimer);
+    EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(p, batched));
+    // As a listener inside a walk that holds the participant's and the
+    // publisher's locks: joining the batch thread could never end, so the
+    // deletion is refused untouched.
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNThreadMutexAcquire(&p->pubRscLock);
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, DomainParticipantDeletePublisher(dp, p));
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, DomainParticipantDeleteContainedEntities(dp));
+    EXPECT_NE(nullptr, p->batchTimer);
+    QNThreadMutexRelease(&p->pubRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
+}
+
+}  // namespace
