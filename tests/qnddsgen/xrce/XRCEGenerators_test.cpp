@@ -70,6 +70,11 @@ const std::string kHeader = R"xrce(/********************************************
 extern "C"
 {
 #endif
+/* Deserialize writes only into storage the caller gave: a string member
+ * or element points to a buffer of its bound + 1 bytes (the default
+ * string bound + 1 for a string without a bound), a sequence was set up
+ * with its _Init over caller storage, and a @shared member points to
+ * storage for its pointee. Input that does not fit is refused (false). */
 typedef struct M_R
 {
     int32_t r; /* @ID(0) @Key */
@@ -227,6 +232,8 @@ DDS_XRCE_SEQUENCE_FUNC_DEF(M_N_S, M_N_SSeq);
 uint32_t M_N_SGetLenImpl(const M_N_S* sample, uint32_t align)
 {
     uint32_t len = align;
+    len += DDS_XRCE_CdrGetPaddingLen(len, 4);
+    len += 4;
     return len - align;
 }
 
@@ -237,12 +244,22 @@ uint32_t M_N_SGetLen(const M_N_S* sample)
 
 bool M_N_SSerialize(DDS_XRCE_CdrBuffer* cdr, const M_N_S* sample)
 {
-    return false;
+    if (!DDS_XRCE_CdrWriteMultiBytes(cdr, &sample->a, 4))
+    {
+        return false;
+    }
+
+    return true;
 }
 
 bool M_N_SDeserialize(DDS_XRCE_CdrBuffer* cdr, M_N_S* sample)
 {
-    return false;
+    /*no key*/
+    if (!DDS_XRCE_CdrReadMultiBytes(cdr, &sample->a, 4))
+    {
+        return false;
+    }
+    return true;
 }
 
 DDS_XRCE_SEQUENCE_FUNC_DEF(M_U, M_USeq);
@@ -251,6 +268,19 @@ uint32_t M_UGetLenImpl(const M_U* sample, uint32_t align)
 {
     uint32_t len = align;
 
+    len += DDS_XRCE_CdrGetPaddingLen(len, 4);
+    len += 4;
+    switch (sample->_d)
+    {
+    case 1:
+    {
+        len += DDS_XRCE_CdrGetPaddingLen(len, 4);
+        len += 4;
+        break;
+    }
+    default:
+        break;
+    }
     return len - align;
 }
 
@@ -261,19 +291,58 @@ uint32_t M_UGetLen(const M_U* sample)
 
 bool M_USerialize(DDS_XRCE_CdrBuffer *cdr, const M_U* sample)
 {
-    return false;
+    if (!DDS_XRCE_CdrWriteMultiBytes(cdr, &sample->_d, 4))
+    {
+        return false;
+    }
+
+    switch (sample->_d)
+    {
+    case 1:
+    {
+        if (!DDS_XRCE_CdrWriteMultiBytes(cdr, &sample->_u.a, 4))
+        {
+            return false;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
 }
 
 bool M_UDeserialize(DDS_XRCE_CdrBuffer* cdr, M_U* sample)
 {
-    return false;
+    if (!DDS_XRCE_CdrReadMultiBytes(cdr, &sample->_d, 4))
+    {
+        return false;
+    }
+
+    switch (sample->_d)
+    {
+    case 1:
+    {
+        if (!DDS_XRCE_CdrReadMultiBytes(cdr, &sample->_u.a, 4))
+        {
+            return false;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
 }
 
 DDS_XRCE_SEQUENCE_FUNC_DEF(S2, S2Seq);
 
 bool S2Serialize(DDS_XRCE_CdrBuffer *cdr, const S2* sample)
 {
-    return false;
+    if (!M_N_SSerialize(cdr, &*sample))
+    {
+        return false;
+    }
     return true;
 }
 
@@ -281,7 +350,10 @@ bool S2Deserialize(
     DDS_XRCE_CdrBuffer* cdr,
     S2* sample)
 {
-    return false;
+    if (!M_N_SDeserialize(cdr, &*sample))
+    {
+        return false;
+    }
     return true;
 }
 
@@ -289,6 +361,7 @@ uint32_t S2GetLenImpl(const S2* sample, uint32_t align)
 {
     uint32_t len = align;
 
+    len += M_N_SGetLenImpl(&*sample, len);
     return len - align;
 }
 
