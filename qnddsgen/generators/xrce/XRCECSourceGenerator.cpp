@@ -164,6 +164,16 @@ bool blockElement(const TypeRef& t)
 
 int elementSize(const TypeRef& t) { return t.kind == KindEnum ? enumSize(t) : baseSize(t); }
 
+// A sequence element through its typedefs without dimensions: the element
+// as a run of values when it resolves to one, else the element itself.
+TypeRef runElement(const TypeRef& t)
+{
+    TypeRef r = t;
+    while (r.kind == KindTypedef && recordAs<TypedefInfo>(r)->dimensions.empty())
+        r = recordAs<TypedefInfo>(r)->target;
+    return blockElement(r) ? r : t;
+}
+
 std::string count(const std::vector<std::int64_t>& dims)
 {
     return std::to_string(static_cast<unsigned long long>(CodeGenerator::dimensionProduct(dims)));
@@ -284,6 +294,20 @@ void XRCECSourceGenerator::forEachElement(CodeWriter& w, const TypeRef& t, const
     close(w);
 }
 
+// Opens a block with a loop over `count` elements of a sequence, each bound
+// once to a cursor; the caller writes the element statements on the cursor
+// it gets back and closes both levels.
+std::string XRCECSourceGenerator::elementLoop(CodeWriter& w, const TypeRef& element, const std::string& sequenceType,
+                                              const std::string& path, const std::string& count)
+{
+    const std::string i = fresh("i"), e = fresh("el");
+    open(w, "");
+    w.line("uint32_t " + i + ";");
+    open(w, "for (" + i + " = 0; " + i + " < " + count + "; ++" + i + ")");
+    w.line(xrceTypeName(element) + "* " + e + " = " + sequenceType + "_GetAt(&" + path + ", " + i + ");");
+    return e;
+}
+
 // ---------------------------------------------------------------- lengths
 
 void XRCECSourceGenerator::writeStructGetLen(StructInfo* s)
@@ -357,7 +381,7 @@ void XRCECSourceGenerator::writeMemberGetLen(CodeWriter& w, const TypeRef& t, co
         return;
     }
     if (SequenceInfo* seq = sequenceOf(t)) {
-        const TypeRef el = seq->element;
+        const TypeRef el = runElement(seq->element);
         const std::string type = xrceTypeName(t);
         w.line("len += DDS_XRCE_CdrGetPaddingLen(len, 4);").line("len += 4;");
         if (blockElement(el)) {
@@ -369,11 +393,8 @@ void XRCECSourceGenerator::writeMemberGetLen(CodeWriter& w, const TypeRef& t, co
             close(w);
             return;
         }
-        const std::string i = fresh("i");
-        open(w, "");
-        w.line("uint32_t " + i + ";");
-        open(w, "for (" + i + " = 0; " + i + " < " + path + ".length; ++" + i + ")");
-        writeMemberGetLen(w, el, "(*" + type + "_GetAt(&" + path + ", " + i + "))", {}, false);
+        const std::string e = elementLoop(w, el, type, path, path + ".length");
+        writeMemberGetLen(w, el, "(*" + e + ")", {}, false);
         close(w);
         close(w);
         return;
@@ -494,7 +515,7 @@ void XRCECSourceGenerator::writeMemberSerialize(CodeWriter& w, const TypeRef& t,
         return;
     }
     if (SequenceInfo* seq = sequenceOf(t)) {
-        const TypeRef el = seq->element;
+        const TypeRef el = runElement(seq->element);
         const std::string type = xrceTypeName(t);
         if (seq->bound > 0)
             failIf(w, path + ".length > " + std::to_string(seq->bound));
@@ -507,11 +528,8 @@ void XRCECSourceGenerator::writeMemberSerialize(CodeWriter& w, const TypeRef& t,
             close(w);
             return;
         }
-        const std::string i = fresh("i");
-        open(w, "");
-        w.line("uint32_t " + i + ";");
-        open(w, "for (" + i + " = 0; " + i + " < " + path + ".length; ++" + i + ")");
-        writeMemberSerialize(w, el, "(*" + type + "_GetAt(&" + path + ", " + i + "))", {}, false, prefix);
+        const std::string e = elementLoop(w, el, type, path, path + ".length");
+        writeMemberSerialize(w, el, "(*" + e + ")", {}, false, prefix);
         close(w);
         close(w);
         return;
@@ -671,7 +689,7 @@ void XRCECSourceGenerator::writeMemberDeserialize(CodeWriter& w, const TypeRef& 
         return;
     }
     if (SequenceInfo* seq = sequenceOf(t)) {
-        const TypeRef el = seq->element;
+        const TypeRef el = runElement(seq->element);
         const std::string type = xrceTypeName(t);
         const std::string len = fresh("len");
         open(w, "");
@@ -692,10 +710,9 @@ void XRCECSourceGenerator::writeMemberDeserialize(CodeWriter& w, const TypeRef& 
                           std::to_string(elementSize(el)) + ")");
             close(w);
         } else {
-            const std::string i = fresh("i");
-            w.line("uint32_t " + i + ";");
-            open(w, "for (" + i + " = 0; " + i + " < " + len + "; ++" + i + ")");
-            writeMemberDeserialize(w, el, "(*" + type + "_GetAt(&" + path + ", " + i + "))", {}, prefix, false);
+            const std::string e = elementLoop(w, el, type, path, len);
+            writeMemberDeserialize(w, el, "(*" + e + ")", {}, prefix, false);
+            close(w);
             close(w);
         }
         close(w);

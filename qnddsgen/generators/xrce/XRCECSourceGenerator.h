@@ -42,6 +42,8 @@ private:
     void sequenceLine(const std::string& element, const std::string& name);
     void writeTypedefFunctions(TypedefInfo* td, const std::string& t);
     std::string fresh(const char* what);
+    std::string elementLoop(CodeWriter& w, const TypeRef& element, const std::string& sequenceType,
+                            const std::string& path, const std::string& count);
     void forEachElement(CodeWriter& w, const TypeRef& t, const std::string& path, const std::vector<std::int64_t>& dims,
                         bool pointer, bool readOnly, const std::function<void(const std::string&)>& element);
 
