@@ -164,13 +164,27 @@ bool blockElement(const TypeRef& t)
 
 int elementSize(const TypeRef& t) { return t.kind == KindEnum ? enumSize(t) : baseSize(t); }
 
-// A sequence element through its typedefs without dimensions: the element
-// as a run of values when it resolves to one, else the element itself.
-TypeRef runElement(const TypeRef& t)
+// The base type or enum a typedef chain without dimensions names, else the
+// reference itself.
+TypeRef resolveValue(const TypeRef& t)
 {
     TypeRef r = t;
     while (r.kind == KindTypedef && recordAs<TypedefInfo>(r)->dimensions.empty())
         r = recordAs<TypedefInfo>(r)->target;
+    return r;
+}
+
+bool valueTypedef(const TypeRef& t)
+{
+    const TypeRef r = resolveValue(t);
+    return t.kind == KindTypedef && ((r.kind == KindBaseType && baseSize(r) > 0) || r.kind == KindEnum);
+}
+
+// A sequence element through its typedefs without dimensions: the element
+// as a run of values when it resolves to one, else the element itself.
+TypeRef runElement(const TypeRef& t)
+{
+    const TypeRef r = resolveValue(t);
     return blockElement(r) ? r : t;
 }
 
@@ -384,9 +398,10 @@ void XRCECSourceGenerator::writeMemberGetLen(CodeWriter& w, const TypeRef& t, co
         const TypeRef el = runElement(seq->element);
         const std::string type = xrceTypeName(t);
         w.line("len += DDS_XRCE_CdrGetPaddingLen(len, 4);").line("len += 4;");
-        if (blockElement(el)) {
+        // Values of one width, narrow enums included, lie back to back.
+        if (blockElement(el) || el.kind == KindEnum || valueTypedef(el)) {
             // No padding before an empty run: the C target writes none.
-            const std::string n = std::to_string(elementSize(el));
+            const std::string n = std::to_string(elementSize(valueTypedef(el) ? resolveValue(el) : el));
             open(w, "if (" + path + ".length != 0)");
             w.line("len += DDS_XRCE_CdrGetPaddingLen(len, " + n + ");");
             w.line("len += " + n + " * " + path + ".length;");
@@ -394,7 +409,13 @@ void XRCECSourceGenerator::writeMemberGetLen(CodeWriter& w, const TypeRef& t, co
             return;
         }
         const std::string e = elementLoop(w, el, type, path, path + ".length");
-        writeMemberGetLen(w, el, "(*" + e + ")", {}, false);
+        // Fixed-size elements are counted without reading them.
+        CodeWriter body;
+        body.level = w.level;
+        writeMemberGetLen(body, el, "(*" + e + ")", {}, false);
+        if (body.text().find(e) == std::string::npos)
+            w.line("(void) " + e + ";");
+        w << body.text();
         close(w);
         close(w);
         return;

@@ -46,12 +46,13 @@ CCODEC(Grid)
 CCODEC(Common_Stamp)
 CCODEC(ShapeType)
 CCODEC(Hostile)
+CCODEC(Narrow)
 #define ENTRY(T) {#T, sizeof(T), T##Init, T##Read, T##Write, T##Len, T##Fini}
 
 static const CCodec kCodecs[] = {
     ENTRY(Primitives), ENTRY(Texts), ENTRY(Arrays),       ENTRY(Flags), ENTRY(Node),      ENTRY(ByLong),
     ENTRY(Outer_Inner_Holder), ENTRY(Outer_Keyed), ENTRY(Exact), ENTRY(KeyStr), ENTRY(Frame), ENTRY(Small),
-    ENTRY(Nest),       ENTRY(Grid),  ENTRY(Common_Stamp), ENTRY(ShapeType), ENTRY(Hostile),
+    ENTRY(Nest),       ENTRY(Grid),  ENTRY(Common_Stamp), ENTRY(ShapeType), ENTRY(Hostile), ENTRY(Narrow),
 };
 
 enum { BUF = 65536 };

@@ -42,6 +42,7 @@ static union {
     Common_Stamp stamp;
     ShapeType shape;
     Hostile hostile;
+    Narrow narrow;
 } g_sample;
 
 static int32_t g_i32[4][16];
@@ -53,6 +54,7 @@ static Common_Unit g_units[8];
 static Node g_nodes[4];
 static Triple g_triples[2];
 static Point g_points[3];
+static Level g_levels[4];
 
 static void holderStorage(Outer_Inner_Holder* h)
 {
@@ -134,6 +136,7 @@ static void storage(int k)
         DDS_XRCE_Float64Seq_Init(&h->values, g_f64, 16);
         break;
     }
+    case 20: LevelSeq_Init(&g_sample.narrow.history, g_levels, 4); break;
     default: break;
     }
 }
@@ -355,6 +358,17 @@ static void fill(int k)
         h->tail = 0x7FFF;
         break;
     }
+    case 20: {
+        Narrow* n = &g_sample.narrow;
+        n->level = HIGH;
+        n->wide = BROAD;
+        LevelSeq_SetLength(&n->history, 3);
+        n->history.buf[0] = HIGH;
+        n->history.buf[2] = HIGH;
+        n->flag = 1;
+        n->count = -77;
+        break;
+    }
     default: break;
     }
 }
@@ -388,13 +402,14 @@ CODEC(Grid)
 CODEC(Common_Stamp)
 CODEC(ShapeType)
 CODEC(Hostile)
+CODEC(Narrow)
 #define ENTRY(T) {#T, T##Len, T##Write, T##Read}
 
 static const Codec kCodecs[] = {
     ENTRY(Primitives), ENTRY(Texts), ENTRY(Arrays), ENTRY(Flags),        ENTRY(Node),
     ENTRY(ByLong),     ENTRY(ByLong), ENTRY(ByLong), ENTRY(Outer_Inner_Holder), ENTRY(Outer_Keyed),
     ENTRY(Exact),      ENTRY(KeyStr), ENTRY(Frame),  ENTRY(Small),        ENTRY(Nest),
-    ENTRY(Grid),       ENTRY(Common_Stamp), ENTRY(ShapeType), ENTRY(Hostile), ENTRY(Hostile),
+    ENTRY(Grid),       ENTRY(Common_Stamp), ENTRY(ShapeType), ENTRY(Hostile), ENTRY(Hostile), ENTRY(Narrow),
 };
 
 int xrceSideCount(void) { return (int)(sizeof kCodecs / sizeof kCodecs[0]); }
