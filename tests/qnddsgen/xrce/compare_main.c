@@ -1,10 +1,13 @@
 /* The XRCE-C functions against the C target's, for every sample of
  * xrce_side.c in both byte orders: the C target reads the XRCE-C bytes and
  * writes them again identically, sized by its own size function; the XRCE-C
- * side reads the C target's bytes and writes them again identically. */
+ * side reads the C target's bytes and writes them again identically. For
+ * the samples the C target fills here too, its own bytes equal the XRCE-C
+ * bytes and PrintData shows the sample it read from them equal to its own. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "CDRSerializer.h"
 #include "ShapeType.h"
@@ -21,6 +24,7 @@ typedef struct CCodec
     DDS_Long (*write)(const void*, CDRSerializer*);
     DDS_ULong (*len)(const void*);
     void (*fini)(void*);
+    void (*print)(const void*);
 } CCodec;
 
 #define CCODEC(T)                                                                                   \
@@ -28,7 +32,8 @@ typedef struct CCodec
     static DDS_Long T##Read(void* s, CDRDeserializer* c) { return T##Deserialize((T*)s, c, NULL); } \
     static DDS_Long T##Write(const void* s, CDRSerializer* c) { return T##Serialize((const T*)s, c); } \
     static DDS_ULong T##Len(const void* s) { return T##GetSerializedSampleSize((const T*)s, 0); }  \
-    static void T##Fini(void* s) { T##FinalizeEx((T*)s, NULL, true); }
+    static void T##Fini(void* s) { T##FinalizeEx((T*)s, NULL, true); }                           \
+    static void T##Print(const void* s) { T##PrintData((const T*)s); }
 CCODEC(Primitives)
 CCODEC(Texts)
 CCODEC(Arrays)
@@ -47,7 +52,7 @@ CCODEC(Common_Stamp)
 CCODEC(ShapeType)
 CCODEC(Hostile)
 CCODEC(Narrow)
-#define ENTRY(T) {#T, sizeof(T), T##Init, T##Read, T##Write, T##Len, T##Fini}
+#define ENTRY(T) {#T, sizeof(T), T##Init, T##Read, T##Write, T##Len, T##Fini, T##Print}
 
 static const CCodec kCodecs[] = {
     ENTRY(Primitives), ENTRY(Texts), ENTRY(Arrays),       ENTRY(Flags), ENTRY(Node),      ENTRY(ByLong),
@@ -59,6 +64,7 @@ enum { BUF = 65536 };
 static unsigned char g_x[BUF], g_c[BUF], g_back[BUF];
 static _Alignas(16) unsigned char g_sample[4096];
 static int g_failures;
+static int g_filled;
 
 #define EXPECT(cond, what)                                                          \
     do {                                                                            \
@@ -68,6 +74,62 @@ static int g_failures;
             return;                                                                 \
         }                                                                           \
     } while (0)
+
+/* The values xrce_side.c fills, set through the C target's own types. */
+static char g_blue[] = "BLUE";
+static int fillOriginal(const char* name, void* sample)
+{
+    if (strcmp(name, "ShapeType") == 0) {
+        ShapeType* t = (ShapeType*)sample;
+        t->color = g_blue;
+        t->x = 10;
+        t->y = -20;
+        t->shapesize = 30;
+        return 1;
+    }
+    if (strcmp(name, "Primitives") == 0) {
+        Primitives* p = (Primitives*)sample;
+        p->o = 0xAB;
+        p->c = 'z';
+        p->s = -2;
+        p->us = 0xBEEF;
+        p->l = -123456;
+        p->ul = 0xDEADBEEFu;
+        p->ll = -0x123456789ALL;
+        p->ull = 0xFEDCBA9876543210ull;
+        p->f = 1.5f;
+        p->d = -2.25;
+        p->ld = 3.125;
+        p->b = true;
+        return 1;
+    }
+    return 0;
+}
+
+/* What PrintData writes for a sample. */
+static void printed(const CCodec* c, const void* sample, char* out, size_t capacity)
+{
+    FILE* f = tmpfile();
+    int saved;
+    size_t n = 0;
+    fflush(stdout);
+    saved = dup(1);
+    if (f != NULL && saved >= 0 && dup2(fileno(f), 1) >= 0) {
+        c->print(sample);
+        fflush(stdout);
+        dup2(saved, 1);
+        rewind(f);
+        n = fread(out, 1, capacity - 1, f);
+    }
+    if (saved >= 0)
+        close(saved);
+    if (f != NULL)
+        fclose(f);
+    out[n] = '\0';
+}
+
+static unsigned char g_original[4096];
+static char g_printOriginal[8192], g_printRead[8192];
 
 static const CCodec* find(const char* name)
 {
@@ -96,6 +158,19 @@ static void compare(int k, int le)
     CDRSerializerDestoryBuffer(w);
     EXPECT(rc == 0 && cn == n && memcmp(g_c, g_x, n) == 0, "C bytes differ from the XRCE-C bytes");
     EXPECT(c->len(g_sample) == n, "C size differs");
+    memset(g_original, 0, sizeof g_original);
+    if (fillOriginal(name, g_original)) {
+        w = CDRSerializerInitialWBuf((QN_INT8*)g_c, BUF, le);
+        rc = c->write(g_original, w);
+        const unsigned on = BUF - CDRSerializerGetBufferSpace(w);
+        CDRSerializerDestoryBuffer(w);
+        EXPECT(rc == 0 && on == n && memcmp(g_c, g_x, n) == 0, "C bytes of the same values differ");
+        printed(c, g_original, g_printOriginal, sizeof g_printOriginal);
+        printed(c, g_sample, g_printRead, sizeof g_printRead);
+        EXPECT(g_printOriginal[0] != '\0' && strcmp(g_printOriginal, g_printRead) == 0,
+               "PrintData of the sample read differs from the original");
+        ++g_filled;
+    }
     c->fini(g_sample);
     const unsigned bn = xrceSideRewrite(k, le, g_c, cn, g_back, BUF);
     EXPECT(bn == cn && memcmp(g_back, g_c, cn) == 0, "XRCE-C rewrite of the C bytes differs");
@@ -120,6 +195,7 @@ int main(void)
     for (k = 0; k < xrceSideCount(); ++k)
         for (le = 0; le < 2; ++le)
             compare(k, le);
-    printf("%d samples in two byte orders, %d failures\n", xrceSideCount(), g_failures);
-    return g_failures == 0 ? 0 : 1;
+    printf("%d samples in two byte orders (%d also filled by the C target), %d failures\n", xrceSideCount(),
+           g_filled / 2, g_failures);
+    return g_failures == 0 && g_filled == 4 ? 0 : 1;
 }
