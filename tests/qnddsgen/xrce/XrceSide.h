@@ -11,6 +11,23 @@ extern "C"
 
 #define XRCE_SIDE_API __attribute__((visibility("default")))
 
+/* The values of the Primitives sample, set alike through either target's type. */
+#define XRCE_SIDE_FILL_PRIMITIVES(p) \
+    do {                             \
+        (p)->o = 0xAB;               \
+        (p)->c = 'z';                \
+        (p)->s = -2;                 \
+        (p)->us = 0xBEEF;            \
+        (p)->l = -123456;            \
+        (p)->ul = 0xDEADBEEFu;       \
+        (p)->ll = -0x123456789ALL;   \
+        (p)->ull = 0xFEDCBA9876543210ull; \
+        (p)->f = 1.5f;               \
+        (p)->d = -2.25;              \
+        (p)->ld = 3.125;             \
+        (p)->b = true;               \
+    } while (0)
+
 /* Samples the comparison covers, and the C type name of each. */
 XRCE_SIDE_API int xrceSideCount(void);
 XRCE_SIDE_API const char* xrceSideType(int k);

@@ -89,18 +89,7 @@ static int fillOriginal(const char* name, void* sample)
     }
     if (strcmp(name, "Primitives") == 0) {
         Primitives* p = (Primitives*)sample;
-        p->o = 0xAB;
-        p->c = 'z';
-        p->s = -2;
-        p->us = 0xBEEF;
-        p->l = -123456;
-        p->ul = 0xDEADBEEFu;
-        p->ll = -0x123456789ALL;
-        p->ull = 0xFEDCBA9876543210ull;
-        p->f = 1.5f;
-        p->d = -2.25;
-        p->ld = 3.125;
-        p->b = true;
+        XRCE_SIDE_FILL_PRIMITIVES(p);
         return 1;
     }
     return 0;
