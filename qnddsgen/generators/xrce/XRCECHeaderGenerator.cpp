@@ -47,6 +47,11 @@ void XRCECHeaderGenerator::beginFile()
     for (const std::string& name : m_context.currentIncludes())
         w << "#include \"" << name.substr(0, name.find('.')) << ".h\"\n";
     w << "\n#ifdef __cplusplus\nextern \"C\"\n{\n#endif\n";
+    w << "/* Deserialize writes only into storage the caller gave: a string member\n"
+      << " * or element points to a buffer of its bound + 1 bytes (the default\n"
+      << " * string bound + 1 for a string without a bound), a sequence was set up\n"
+      << " * with its _Init over caller storage, and a @shared member points to\n"
+      << " * storage for its pointee. Input that does not fit is refused (false). */\n";
 }
 
 void XRCECHeaderGenerator::endFile() { m_writer << "#ifdef __cplusplus\n}\n#endif\n#endif\n"; }

@@ -4,6 +4,8 @@
 #include "XRCEGenerators.h"
 #include "XRCETypeNames.h"
 
+#include <cstdio>
+
 XRCECSourceGenerator::~XRCECSourceGenerator()
 {
     if (!m_base.empty() && !m_refused)
@@ -122,25 +124,223 @@ void XRCECSourceGenerator::writeTypedefFunctions(TypedefInfo* td, const std::str
     w.line("}").line("");
 }
 
-// Until the statements of the members are written, a function reports
-// failure (false) or nothing counted (0) rather than a result it has not got.
-void XRCECSourceGenerator::unfinishedBody(const std::string& head, const std::string& result)
+// The statements follow the C target's CDR forms, so a client and a full
+// peer of one type exchange samples. Temporaries live in blocks of their own,
+// named with a counter per function, so nested arrays and sequences never
+// share one.
+namespace {
+
+void open(CodeWriter& w, const std::string& head)
 {
-    CodeWriter& w = m_writer;
-    w << head << "\n{\n";
+    if (!head.empty())
+        w.line(head);
+    w.line("{");
     ++w.level;
-    w.line("return " + result + ";");
-    w.dedent();
-    w << "}\n\n";
 }
+
+void close(CodeWriter& w)
+{
+    w.dedent();
+    w.line("}");
+}
+
+void failIf(CodeWriter& w, const std::string& condition)
+{
+    w.line("if (" + condition + ")");
+    open(w, "");
+    w.line("return false;");
+    close(w);
+}
+
+int enumSize(const TypeRef& t) { return recordAs<EnumInfo>(t)->size; }
+int baseSize(const TypeRef& t) { return recordAs<BaseTypeInfo>(t)->size; }
+const char* unsignedOf(int size) { return size == 1 ? "uint8_t" : (size == 2 ? "uint16_t" : "uint32_t"); }
+
+// Values copied as one run: base types, and enums whose wire width is the C enum's.
+bool blockElement(const TypeRef& t)
+{
+    return (t.kind == KindBaseType && baseSize(t) > 0) || (t.kind == KindEnum && enumSize(t) == 4);
+}
+
+int elementSize(const TypeRef& t) { return t.kind == KindEnum ? enumSize(t) : baseSize(t); }
+
+// The base type or enum a typedef chain without dimensions names, else the
+// reference itself.
+TypeRef resolveValue(const TypeRef& t)
+{
+    TypeRef r = t;
+    while (r.kind == KindTypedef && recordAs<TypedefInfo>(r)->dimensions.empty())
+        r = recordAs<TypedefInfo>(r)->target;
+    return r;
+}
+
+bool valueTypedef(const TypeRef& t)
+{
+    const TypeRef r = resolveValue(t);
+    return t.kind == KindTypedef && ((r.kind == KindBaseType && baseSize(r) > 0) || r.kind == KindEnum);
+}
+
+// A sequence element through its typedefs without dimensions: the element
+// as a run of values when it resolves to one, else the element itself.
+TypeRef runElement(const TypeRef& t)
+{
+    const TypeRef r = resolveValue(t);
+    return blockElement(r) ? r : t;
+}
+
+std::string count(const std::vector<std::int64_t>& dims)
+{
+    return std::to_string(static_cast<unsigned long long>(CodeGenerator::dimensionProduct(dims)));
+}
+
+// The sequence reached by a type: itself, or the target of a typedef.
+SequenceInfo* sequenceOf(const TypeRef& t)
+{
+    if (t.kind == KindSequence)
+        return recordAs<SequenceInfo>(t);
+    if (t.kind == KindTypedef && recordAs<TypedefInfo>(t)->target.kind == KindSequence)
+        return recordAs<SequenceInfo>(recordAs<TypedefInfo>(t)->target);
+    return nullptr;
+}
+
+// A string's storage holds this many characters before its terminator.
+std::int64_t stringCapacity(const TypeRef& t)
+{
+    std::int64_t bound = recordAs<StringInfo>(t)->bound;
+    return bound > 0 ? bound : GeneratorConfig::instance().stringBound;
+}
+
+// The struct or union a reference names, a forward declaration resolved.
+std::string recordName(const TypeRef& t)
+{
+    if (t.kind == KindFwdStruct) {
+        StructInfo* s = recordAs<FwdStructInfo>(t)->resolved;
+        return s ? xrceTypeName(TypeRef{KindStruct, s}) : std::string();
+    }
+    return xrceTypeName(t);
+}
+
+// Bit fields travel as the C target packs them: runs of 1-byte fields in
+// bytes, then runs of the wider fields in 4-byte words, the last one in the
+// fewest bytes that hold it; all of them before the other members.
+struct BitUnit
+{
+    std::vector<const MemberInfo*> fields;
+    int width = 0;
+    int bytes = 0;
+};
+
+std::vector<BitUnit> bitUnits(const StructInfo* s)
+{
+    std::vector<BitUnit> out;
+    for (int group = 0; group < 2; ++group) {
+        const bool chars = group == 0;
+        const int limit = chars ? 8 : 32;
+        std::vector<BitUnit> runs;
+        for (const MemberInfo& m : s->members) {
+            if (m.bitWidth <= 0)
+                continue;
+            TypeRef r = GenerationContext::resolveTypedef(m.type);
+            if ((r.kind == KindBaseType && baseSize(r) == 1) != chars)
+                continue;
+            if (runs.empty() || runs.back().width + m.bitWidth > limit)
+                runs.push_back(BitUnit());
+            runs.back().fields.push_back(&m);
+            runs.back().width += m.bitWidth;
+        }
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const int w = runs[i].width;
+            runs[i].bytes = chars ? 1 : (i + 1 < runs.size() ? 4 : (w <= 8 ? 1 : (w <= 16 ? 2 : 4)));
+            out.push_back(runs[i]);
+        }
+    }
+    return out;
+}
+
+std::string mask(int width)
+{
+    unsigned long long m = width >= 32 ? 0xFFFFFFFFull : ((1ull << width) - 1);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%llXu", m);
+    return buf;
+}
+
+bool hasDefault(const UnionInfo* u)
+{
+    for (const UnionCaseInfo& c : u->cases)
+        if (c.isDefault)
+            return true;
+    return false;
+}
+
+void labels(CodeWriter& w, const UnionCaseInfo& c)
+{
+    for (auto l : c.labels)
+        w.line("case " + std::to_string(l) + ":");
+    if (c.isDefault)
+        w.line("default:");
+}
+
+std::string baseName(const StructInfo* s) { return xrceTypeName(TypeRef{KindStruct, s->base}); }
+
+}  // namespace
+
+std::string XRCECSourceGenerator::fresh(const char* what) { return std::string(what) + std::to_string(++m_fresh); }
+
+// A block over the elements of an array: a cursor of the element type and an
+// index of their own; `element` writes the statements of one element.
+void XRCECSourceGenerator::forEachElement(CodeWriter& w, const TypeRef& t, const std::string& path,
+                                          const std::vector<std::int64_t>& dims, bool pointer, bool readOnly,
+                                          const std::function<void(const std::string&)>& element)
+{
+    std::string cursor;
+    if (pointer)
+        cursor = "struct " + recordName(t) + "*" + (readOnly ? " const" : "") + "*";
+    else
+        cursor = (readOnly ? "const " : "") + xrceTypeName(t) + "*";
+    const std::string a = fresh("cur"), k = fresh("idx");
+    open(w, "");
+    w.line(cursor + " " + a + " = (" + cursor + ") " + path + ";");
+    w.line("uint32_t " + k + ";");
+    open(w, "for (" + k + " = 0; " + k + " < " + count(dims) + "; ++" + k + ")");
+    element(a + "[" + k + "]");
+    close(w);
+    close(w);
+}
+
+// Opens a block with a loop over `count` elements of a sequence, each bound
+// once to a cursor; the caller writes the element statements on the cursor
+// it gets back and closes both levels.
+std::string XRCECSourceGenerator::elementLoop(CodeWriter& w, const TypeRef& element, const std::string& sequenceType,
+                                              const std::string& path, const std::string& count)
+{
+    const std::string i = fresh("i"), e = fresh("el");
+    open(w, "");
+    w.line("uint32_t " + i + ";");
+    open(w, "for (" + i + " = 0; " + i + " < " + count + "; ++" + i + ")");
+    w.line(xrceTypeName(element) + "* " + e + " = " + sequenceType + "_GetAt(&" + path + ", " + i + ");");
+    return e;
+}
+
+// ---------------------------------------------------------------- lengths
 
 void XRCECSourceGenerator::writeStructGetLen(StructInfo* s)
 {
     const std::string t = xrceTypeName(TypeRef{KindStruct, s});
     CodeWriter& w = m_writer;
+    m_fresh = 0;
     w << "uint32_t " << t << "GetLenImpl(const " << t << "* sample, uint32_t align)\n{\n";
     ++w.level;
     w.line("uint32_t len = align;");
+    if (s->base)
+        w.line("len += " + baseName(s) + "GetLenImpl((const " + baseName(s) + "*) sample, len);");
+    for (const BitUnit& u : bitUnits(s)) {
+        const std::string n = std::to_string(u.bytes);
+        w.line("len += DDS_XRCE_CdrGetPaddingLen(len, " + n + ");").line("len += " + n + ";");
+    }
+    for (const MemberInfo& m : s->members)
+        if (m.bitWidth <= 0)
+            writeMemberGetLen(w, m.type, "sample->" + m.name, m.dimensions, m.shared);
     w.line("return len - align;");
     w.dedent();
     w << "}\n\n";
@@ -155,9 +355,22 @@ void XRCECSourceGenerator::writeUnionGetLen(UnionInfo* u)
 {
     const std::string t = xrceTypeName(TypeRef{KindUnion, u});
     CodeWriter& w = m_writer;
+    m_fresh = 0;
     w.line("uint32_t " + t + "GetLenImpl(const " + t + "* sample, uint32_t align)").line("{");
     ++w.level;
     w.line("uint32_t len = align;").line("");
+    writeMemberGetLen(w, u->discriminator, "sample->_d", {}, false);
+    w.line("switch (sample->_d)").line("{");
+    for (const UnionCaseInfo& c : u->cases) {
+        labels(w, c);
+        open(w, "");
+        writeMemberGetLen(w, c.memberType, "sample->_u." + c.memberName, c.memberDimensions, false);
+        w.line("break;");
+        close(w);
+    }
+    if (!hasDefault(u))
+        w.line("default:").line("    break;");
+    w.line("}");
     w.line("return len - align;");
     w.dedent();
     w.line("}").line("");
@@ -168,44 +381,437 @@ void XRCECSourceGenerator::writeUnionGetLen(UnionInfo* u)
     w.line("}").line("");
 }
 
-void XRCECSourceGenerator::writeMemberGetLen(CodeWriter&, const TypeRef&, const std::string&,
-                                             const std::vector<std::int64_t>&, bool)
+void XRCECSourceGenerator::writeMemberGetLen(CodeWriter& w, const TypeRef& t, const std::string& path,
+                                             const std::vector<std::int64_t>& dims, bool pointer)
 {
-    // Counts nothing yet.
+    if (!dims.empty()) {
+        if (!pointer && (t.kind == KindBaseType || t.kind == KindEnum)) {
+            const std::string n = std::to_string(elementSize(t));
+            w.line("len += DDS_XRCE_CdrGetPaddingLen(len, " + n + ");").line("len += " + n + " * " + count(dims) + ";");
+            return;
+        }
+        forEachElement(w, t, path, dims, pointer, true,
+                       [&](const std::string& e) { writeMemberGetLen(w, t, e, {}, pointer); });
+        return;
+    }
+    if (SequenceInfo* seq = sequenceOf(t)) {
+        const TypeRef el = runElement(seq->element);
+        const std::string type = xrceTypeName(t);
+        w.line("len += DDS_XRCE_CdrGetPaddingLen(len, 4);").line("len += 4;");
+        // Values of one width, narrow enums included, lie back to back.
+        if (blockElement(el) || el.kind == KindEnum || valueTypedef(el)) {
+            // No padding before an empty run: the C target writes none.
+            const std::string n = std::to_string(elementSize(valueTypedef(el) ? resolveValue(el) : el));
+            open(w, "if (" + path + ".length != 0)");
+            w.line("len += DDS_XRCE_CdrGetPaddingLen(len, " + n + ");");
+            w.line("len += " + n + " * " + path + ".length;");
+            close(w);
+            return;
+        }
+        const std::string e = elementLoop(w, el, type, path, path + ".length");
+        // Fixed-size elements are counted without reading them.
+        CodeWriter body;
+        body.level = w.level;
+        writeMemberGetLen(body, el, "(*" + e + ")", {}, false);
+        if (body.text().find(e) == std::string::npos)
+            w.line("(void) " + e + ";");
+        w << body.text();
+        close(w);
+        close(w);
+        return;
+    }
+    switch (t.kind) {
+    case KindBaseType:
+    case KindEnum: {
+        const int size = elementSize(t);
+        if (size <= 0)
+            return;
+        const std::string n = std::to_string(size);
+        w.line("len += DDS_XRCE_CdrGetPaddingLen(len, " + n + ");").line("len += " + n + ";");
+        return;
+    }
+    case KindString:
+        w.line("len += DDS_XRCE_CdrGetPaddingLen(len, 4);").line("len += 4;");
+        w.line("len += (" + path + " == NULL ? 0 : (uint32_t) strlen(" + path + ") + 1);");
+        return;
+    case KindFwdStruct:
+    case KindStruct:
+    case KindUnion: {
+        const std::string ty = recordName(t);
+        if (ty.empty())
+            return;
+        if (!pointer) {
+            w.line("len += " + ty + "GetLenImpl(&" + path + ", len);");
+            return;
+        }
+        // The presence word, then the pointee when there is one.
+        w.line("len += DDS_XRCE_CdrGetPaddingLen(len, 4);").line("len += 4;");
+        w.line("if (" + path + " != NULL)");
+        w.line("    len += " + ty + "GetLenImpl(" + path + ", len);");
+        return;
+    }
+    case KindTypedef: {
+        auto* td = recordAs<TypedefInfo>(t);
+        writeMemberGetLen(w, td->target, path, td->dimensions, pointer);
+        return;
+    }
+    default: return;
+    }
 }
+
+// ---------------------------------------------------------------- writing
 
 void XRCECSourceGenerator::writeStructSerialize(StructInfo* s)
 {
     const std::string t = xrceTypeName(TypeRef{KindStruct, s});
-    unfinishedBody("bool " + t + "Serialize(DDS_XRCE_CdrBuffer* cdr, const " + t + "* sample)", "false");
+    CodeWriter& w = m_writer;
+    m_fresh = 0;
+    w << "bool " << t << "Serialize(DDS_XRCE_CdrBuffer* cdr, const " << t << "* sample)\n{\n";
+    ++w.level;
+    if (s->base) {
+        failIf(w, "!" + baseName(s) + "Serialize(cdr, (const " + baseName(s) + "*) sample)");
+        w.line("");
+    }
+    for (const BitUnit& u : bitUnits(s)) {
+        const std::string ut = unsignedOf(u.bytes), v = fresh("bits");
+        open(w, "");
+        w.line(ut + " " + v + " = 0;");
+        int shift = 0;
+        for (const MemberInfo* f : u.fields) {
+            w.line(v + " |= (" + ut + ")(((uint32_t) sample->" + f->name + " & " + mask(f->bitWidth) + ") << " +
+                   std::to_string(shift) + ");");
+            shift += f->bitWidth;
+        }
+        failIf(w, "!DDS_XRCE_CdrWriteMultiBytes(cdr, &" + v + ", " + std::to_string(u.bytes) + ")");
+        close(w);
+    }
+    for (const MemberInfo& m : s->members) {
+        if (m.bitWidth > 0)
+            continue;
+        writeMemberSerialize(w, m.type, "sample->" + m.name, m.dimensions, m.shared, "");
+        w.line("");
+    }
+    w.line("return true;");
+    w.dedent();
+    w << "}\n\n";
 }
 
 void XRCECSourceGenerator::writeUnionSerialize(UnionInfo* u)
 {
     const std::string t = xrceTypeName(TypeRef{KindUnion, u});
-    unfinishedBody("bool " + t + "Serialize(DDS_XRCE_CdrBuffer *cdr, const " + t + "* sample)", "false");
+    CodeWriter& w = m_writer;
+    m_fresh = 0;
+    w << "bool " << t << "Serialize(DDS_XRCE_CdrBuffer *cdr, const " << t << "* sample)\n{\n";
+    ++w.level;
+    writeMemberSerialize(w, u->discriminator, "sample->_d", {}, false, "");
+    w.line("");
+    w.line("switch (sample->_d)").line("{");
+    for (const UnionCaseInfo& c : u->cases) {
+        labels(w, c);
+        open(w, "");
+        writeMemberSerialize(w, c.memberType, "sample->_u." + c.memberName, c.memberDimensions, false, "");
+        w.line("break;");
+        close(w);
+    }
+    if (!hasDefault(u))
+        w.line("default:").line("    break;");
+    w.line("}");
+    w.line("return true;");
+    w.dedent();
+    w << "}\n\n";
 }
 
-void XRCECSourceGenerator::writeMemberSerialize(CodeWriter& w, const TypeRef&, const std::string&,
-                                                const std::vector<std::int64_t>&, bool, const std::string&)
+void XRCECSourceGenerator::writeMemberSerialize(CodeWriter& w, const TypeRef& t, const std::string& path,
+                                                const std::vector<std::int64_t>& dims, bool pointer,
+                                                const std::string& prefix)
 {
-    w.line("return false;");
+    if (!dims.empty()) {
+        if (!pointer && blockElement(t)) {
+            failIf(w, "!DDS_XRCE_CdrWriteMultiBytesArr(cdr, " + path + ", " + count(dims) + ", " +
+                          std::to_string(elementSize(t)) + ")");
+            return;
+        }
+        forEachElement(w, t, path, dims, pointer, true,
+                       [&](const std::string& e) { writeMemberSerialize(w, t, e, {}, pointer, prefix); });
+        return;
+    }
+    if (SequenceInfo* seq = sequenceOf(t)) {
+        const TypeRef el = runElement(seq->element);
+        const std::string type = xrceTypeName(t);
+        if (seq->bound > 0)
+            failIf(w, path + ".length > " + std::to_string(seq->bound));
+        failIf(w, path + ".buf == NULL && " + path + ".length != 0");
+        failIf(w, "!DDS_XRCE_CdrWriteByte4(cdr, &" + path + ".length)");
+        if (blockElement(el)) {
+            open(w, "if (" + path + ".length != 0)");
+            failIf(w, "!DDS_XRCE_CdrWriteMultiBytesArr(cdr, " + path + ".buf, " + path + ".length, " +
+                          std::to_string(elementSize(el)) + ")");
+            close(w);
+            return;
+        }
+        const std::string e = elementLoop(w, el, type, path, path + ".length");
+        writeMemberSerialize(w, el, "(*" + e + ")", {}, false, prefix);
+        close(w);
+        close(w);
+        return;
+    }
+    switch (t.kind) {
+    case KindBaseType:
+        if (baseSize(t) > 0)
+            failIf(w, "!DDS_XRCE_CdrWriteMultiBytes(cdr, &" + path + ", " + std::to_string(baseSize(t)) + ")");
+        return;
+    case KindEnum: {
+        const int size = enumSize(t);
+        if (size == 4) {
+            failIf(w, "!DDS_XRCE_CdrWriteMultiBytes(cdr, &" + path + ", 4)");
+            return;
+        }
+        // A narrow enum goes through a value of its wire width.
+        const std::string v = fresh("narrow");
+        open(w, "");
+        w.line(std::string(unsignedOf(size)) + " " + v + " = (" + unsignedOf(size) + ") " + path + ";");
+        failIf(w, "!DDS_XRCE_CdrWriteMultiBytes(cdr, &" + v + ", " + std::to_string(size) + ")");
+        close(w);
+        return;
+    }
+    case KindString: {
+        // A NULL string travels as the length 0, as the C target writes it.
+        const std::string n = fresh("strLen");
+        open(w, "");
+        w.line("uint32_t " + n + " = " + path + " == NULL ? 0 : (uint32_t) strlen(" + path + ") + 1;");
+        const std::int64_t bound = recordAs<StringInfo>(t)->bound;
+        if (bound > 0)
+            failIf(w, n + " > " + std::to_string(bound + 1));
+        failIf(w, "!DDS_XRCE_CdrWriteByte4(cdr, &" + n + ")");
+        failIf(w, "!DDS_XRCE_CdrWriteByte1Arr(cdr, " + path + ", " + n + ")");
+        close(w);
+        return;
+    }
+    case KindFwdStruct:
+    case KindStruct:
+    case KindUnion: {
+        const std::string ty = recordName(t);
+        if (ty.empty())
+            return;
+        if (!pointer) {
+            failIf(w, "!" + ty + "Serialize(cdr, &" + path + ")");
+            return;
+        }
+        // Presence as 1 or 0: the pointer's bytes stay off the wire.
+        const std::string p = fresh("present");
+        open(w, "");
+        w.line("uint32_t " + p + " = " + path + " != NULL ? 1u : 0u;");
+        failIf(w, "!DDS_XRCE_CdrWriteByte4(cdr, &" + p + ")");
+        failIf(w, p + " != 0 && !" + ty + "Serialize(cdr, " + path + ")");
+        close(w);
+        return;
+    }
+    case KindTypedef: {
+        auto* td = recordAs<TypedefInfo>(t);
+        writeMemberSerialize(w, td->target, path, td->dimensions, pointer, prefix);
+        return;
+    }
+    default: return;
+    }
 }
+
+// ---------------------------------------------------------------- reading
 
 void XRCECSourceGenerator::writeStructDeserialize(StructInfo* s)
 {
     const std::string t = xrceTypeName(TypeRef{KindStruct, s});
-    unfinishedBody("bool " + t + "Deserialize(DDS_XRCE_CdrBuffer* cdr, " + t + "* sample)", "false");
+    CodeWriter& w = m_writer;
+    m_fresh = 0;
+    w << "bool " << t << "Deserialize(DDS_XRCE_CdrBuffer* cdr, " << t << "* sample)\n{\n";
+    ++w.level;
+    bool fromBase = false;
+    const std::string lastKey = GenerationContext::findMarkedMember(s, fromBase);
+    const bool extensible = s->extensibility == ExtExtensible;
+    if (extensible) {
+        if (lastKey.empty())
+            w.line("/*no key*/");
+        else if (fromBase)
+            w.line("// has key(in the base) :last key name:" + lastKey);
+        else
+            w.line("//has key :last key name:" + lastKey);
+    }
+    if (s->base) {
+        failIf(w, "!" + baseName(s) + "Deserialize(cdr, (" + baseName(s) + "*) sample)");
+        if (extensible && fromBase)
+            w.line("// last key has been Deserialied");
+        else
+            w.line("");
+    }
+    for (const BitUnit& u : bitUnits(s)) {
+        const std::string ut = unsignedOf(u.bytes), v = fresh("bits");
+        open(w, "");
+        w.line(ut + " " + v + " = 0;");
+        failIf(w, "!DDS_XRCE_CdrReadMultiBytes(cdr, &" + v + ", " + std::to_string(u.bytes) + ")");
+        int shift = 0;
+        for (const MemberInfo* f : u.fields) {
+            w.line("sample->" + f->name + " = (" + xrceTypeName(f->type) + ")(((uint32_t) " + v + " >> " +
+                   std::to_string(shift) + ") & " + mask(f->bitWidth) + ");");
+            shift += f->bitWidth;
+        }
+        close(w);
+    }
+    for (const MemberInfo& m : s->members) {
+        if (m.bitWidth > 0)
+            continue;
+        writeMemberDeserialize(w, m.type, "sample->" + m.name, m.dimensions, "", m.shared);
+        if (!extensible)
+            w.line("");
+        if (extensible && !fromBase && m.name == lastKey)
+            w.line("//last key :" + lastKey + " has been Deserialized");
+    }
+    w.line("return true;");
+    w.dedent();
+    w << "}\n\n";
 }
 
 void XRCECSourceGenerator::writeUnionDeserialize(UnionInfo* u)
 {
     const std::string t = xrceTypeName(TypeRef{KindUnion, u});
-    unfinishedBody("bool " + t + "Deserialize(DDS_XRCE_CdrBuffer* cdr, " + t + "* sample)", "false");
+    CodeWriter& w = m_writer;
+    m_fresh = 0;
+    w << "bool " << t << "Deserialize(DDS_XRCE_CdrBuffer* cdr, " << t << "* sample)\n{\n";
+    ++w.level;
+    writeMemberDeserialize(w, u->discriminator, "sample->_d", {}, "sample->_d", false);
+    w.line("");
+    w.line("switch (sample->_d)").line("{");
+    for (const UnionCaseInfo& c : u->cases) {
+        labels(w, c);
+        open(w, "");
+        const std::string path = "sample->_u." + c.memberName;
+        writeMemberDeserialize(w, c.memberType, path, c.memberDimensions, path, false);
+        w.line("break;");
+        close(w);
+    }
+    if (!hasDefault(u))
+        w.line("default:").line("    break;");
+    w.line("}");
+    w.line("return true;");
+    w.dedent();
+    w << "}\n\n";
 }
 
-void XRCECSourceGenerator::writeMemberDeserialize(CodeWriter& w, const TypeRef&, const std::string&,
-                                                  const std::vector<std::int64_t>&, const std::string&, bool)
+void XRCECSourceGenerator::writeMemberDeserialize(CodeWriter& w, const TypeRef& t, const std::string& path,
+                                                  const std::vector<std::int64_t>& dims, const std::string& prefix,
+                                                  bool pointer)
 {
-    w.line("return false;");
+    if (!dims.empty()) {
+        if (!pointer && blockElement(t)) {
+            failIf(w, "!DDS_XRCE_CdrReadMultiBytesArr(cdr, " + path + ", " + count(dims) + ", " +
+                          std::to_string(elementSize(t)) + ")");
+            return;
+        }
+        forEachElement(w, t, path, dims, pointer, false,
+                       [&](const std::string& e) { writeMemberDeserialize(w, t, e, {}, prefix, pointer); });
+        return;
+    }
+    if (SequenceInfo* seq = sequenceOf(t)) {
+        const TypeRef el = runElement(seq->element);
+        const std::string type = xrceTypeName(t);
+        const std::string len = fresh("len");
+        open(w, "");
+        w.line("uint32_t " + len + " = 0;");
+        // A sequence without its caller storage cannot take elements.
+        failIf(w, path + ".init_flags != DDS_XRCE_SEQUENCE_INIT_FLAG");
+        failIf(w, "!DDS_XRCE_CdrReadByte4(cdr, &" + len + ")");
+        // Refused before the length is set: above the bound, or more
+        // elements than bytes left; SetLength refuses more than the storage.
+        std::string check = len + " > DDS_XRCE_CdrBufferRemaining(cdr)";
+        if (seq->bound > 0)
+            check = len + " > " + std::to_string(seq->bound) + " || " + check;
+        failIf(w, check);
+        failIf(w, "!" + type + "_SetLength(&" + path + ", " + len + ")");
+        if (blockElement(el)) {
+            open(w, "if (" + len + " != 0)");
+            failIf(w, "!DDS_XRCE_CdrReadMultiBytesArr(cdr, " + path + ".buf, " + len + ", " +
+                          std::to_string(elementSize(el)) + ")");
+            close(w);
+        } else {
+            const std::string e = elementLoop(w, el, type, path, len);
+            writeMemberDeserialize(w, el, "(*" + e + ")", {}, prefix, false);
+            close(w);
+            close(w);
+        }
+        close(w);
+        return;
+    }
+    switch (t.kind) {
+    case KindBaseType:
+        if (baseSize(t) > 0)
+            failIf(w, "!DDS_XRCE_CdrReadMultiBytes(cdr, &" + path + ", " + std::to_string(baseSize(t)) + ")");
+        return;
+    case KindEnum: {
+        const int size = enumSize(t);
+        if (size == 4) {
+            failIf(w, "!DDS_XRCE_CdrReadMultiBytes(cdr, &" + path + ", 4)");
+            return;
+        }
+        const std::string v = fresh("narrow");
+        open(w, "");
+        w.line(std::string(unsignedOf(size)) + " " + v + " = 0;");
+        failIf(w, "!DDS_XRCE_CdrReadMultiBytes(cdr, &" + v + ", " + std::to_string(size) + ")");
+        w.line(path + " = (" + xrceTypeName(t) + ") " + v + ";");
+        close(w);
+        return;
+    }
+    case KindString: {
+        // The caller's buffer holds the bound and the terminator; the length
+        // is checked against both and the bytes left before a byte is stored.
+        const std::string len = fresh("strLen");
+        open(w, "");
+        w.line("uint32_t " + len + " = 0;");
+        failIf(w, "!DDS_XRCE_CdrReadByte4(cdr, &" + len + ")");
+        failIf(w, len + " > " + std::to_string(stringCapacity(t) + 1) + " || " + len +
+                      " > DDS_XRCE_CdrBufferRemaining(cdr)");
+        open(w, "if (" + len + " == 0)");
+        w.line("if (" + path + " != NULL)");
+        w.line("    " + path + "[0] = '\\0';");
+        close(w);
+        open(w, "else");
+        failIf(w, path + " == NULL");
+        w.line("if (!DDS_XRCE_CdrReadByte1Arr(cdr, " + path + ", " + len + ") || " + path + "[" + len +
+               " - 1] != '\\0')");
+        open(w, "");
+        w.line(path + "[0] = '\\0';").line("return false;");
+        close(w);
+        close(w);
+        close(w);
+        return;
+    }
+    case KindFwdStruct:
+    case KindStruct:
+    case KindUnion: {
+        const std::string ty = recordName(t);
+        if (ty.empty())
+            return;
+        if (!pointer) {
+            failIf(w, "!" + ty + "Deserialize(cdr, &" + path + ")");
+            return;
+        }
+        // Presence 1 reads the pointee into the caller's storage; 0 leaves none.
+        const std::string p = fresh("present");
+        open(w, "");
+        w.line("uint32_t " + p + " = 0;");
+        failIf(w, "!DDS_XRCE_CdrReadByte4(cdr, &" + p + ")");
+        failIf(w, p + " > 1");
+        open(w, "if (" + p + " == 1)");
+        failIf(w, path + " == NULL || !" + ty + "Deserialize(cdr, " + path + ")");
+        close(w);
+        open(w, "else");
+        w.line(path + " = NULL;");
+        close(w);
+        close(w);
+        return;
+    }
+    case KindTypedef: {
+        auto* td = recordAs<TypedefInfo>(t);
+        writeMemberDeserialize(w, td->target, path, td->dimensions, prefix, pointer);
+        return;
+    }
+    default: return;
+    }
 }

@@ -3,6 +3,7 @@
 // functions and the CDR functions GetLenImpl, GetLen, Serialize and
 // Deserialize over a DDS_XRCE_CdrBuffer.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,13 @@ public:
 private:
     void sequenceLine(const std::string& element, const std::string& name);
     void writeTypedefFunctions(TypedefInfo* td, const std::string& t);
-    // The stand-in of a function whose statements are not written yet.
-    void unfinishedBody(const std::string& head, const std::string& result);
+    std::string fresh(const char* what);
+    std::string elementLoop(CodeWriter& w, const TypeRef& element, const std::string& sequenceType,
+                            const std::string& path, const std::string& count);
+    void forEachElement(CodeWriter& w, const TypeRef& t, const std::string& path, const std::vector<std::int64_t>& dims,
+                        bool pointer, bool readOnly, const std::function<void(const std::string&)>& element);
 
     std::string m_base;
     bool m_refused = false;
+    int m_fresh = 0;
 };

@@ -70,6 +70,11 @@ const std::string kHeader = R"xrce(/********************************************
 extern "C"
 {
 #endif
+/* Deserialize writes only into storage the caller gave: a string member
+ * or element points to a buffer of its bound + 1 bytes (the default
+ * string bound + 1 for a string without a bound), a sequence was set up
+ * with its _Init over caller storage, and a @shared member points to
+ * storage for its pointee. Input that does not fit is refused (false). */
 typedef struct M_R
 {
     int32_t r; /* @ID(0) @Key */
@@ -227,6 +232,8 @@ DDS_XRCE_SEQUENCE_FUNC_DEF(M_N_S, M_N_SSeq);
 uint32_t M_N_SGetLenImpl(const M_N_S* sample, uint32_t align)
 {
     uint32_t len = align;
+    len += DDS_XRCE_CdrGetPaddingLen(len, 4);
+    len += 4;
     return len - align;
 }
 
@@ -237,12 +244,22 @@ uint32_t M_N_SGetLen(const M_N_S* sample)
 
 bool M_N_SSerialize(DDS_XRCE_CdrBuffer* cdr, const M_N_S* sample)
 {
-    return false;
+    if (!DDS_XRCE_CdrWriteMultiBytes(cdr, &sample->a, 4))
+    {
+        return false;
+    }
+
+    return true;
 }
 
 bool M_N_SDeserialize(DDS_XRCE_CdrBuffer* cdr, M_N_S* sample)
 {
-    return false;
+    /*no key*/
+    if (!DDS_XRCE_CdrReadMultiBytes(cdr, &sample->a, 4))
+    {
+        return false;
+    }
+    return true;
 }
 
 DDS_XRCE_SEQUENCE_FUNC_DEF(M_U, M_USeq);
@@ -251,6 +268,19 @@ uint32_t M_UGetLenImpl(const M_U* sample, uint32_t align)
 {
     uint32_t len = align;
 
+    len += DDS_XRCE_CdrGetPaddingLen(len, 4);
+    len += 4;
+    switch (sample->_d)
+    {
+    case 1:
+    {
+        len += DDS_XRCE_CdrGetPaddingLen(len, 4);
+        len += 4;
+        break;
+    }
+    default:
+        break;
+    }
     return len - align;
 }
 
@@ -261,19 +291,58 @@ uint32_t M_UGetLen(const M_U* sample)
 
 bool M_USerialize(DDS_XRCE_CdrBuffer *cdr, const M_U* sample)
 {
-    return false;
+    if (!DDS_XRCE_CdrWriteMultiBytes(cdr, &sample->_d, 4))
+    {
+        return false;
+    }
+
+    switch (sample->_d)
+    {
+    case 1:
+    {
+        if (!DDS_XRCE_CdrWriteMultiBytes(cdr, &sample->_u.a, 4))
+        {
+            return false;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
 }
 
 bool M_UDeserialize(DDS_XRCE_CdrBuffer* cdr, M_U* sample)
 {
-    return false;
+    if (!DDS_XRCE_CdrReadMultiBytes(cdr, &sample->_d, 4))
+    {
+        return false;
+    }
+
+    switch (sample->_d)
+    {
+    case 1:
+    {
+        if (!DDS_XRCE_CdrReadMultiBytes(cdr, &sample->_u.a, 4))
+        {
+            return false;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
 }
 
 DDS_XRCE_SEQUENCE_FUNC_DEF(S2, S2Seq);
 
 bool S2Serialize(DDS_XRCE_CdrBuffer *cdr, const S2* sample)
 {
-    return false;
+    if (!M_N_SSerialize(cdr, &*sample))
+    {
+        return false;
+    }
     return true;
 }
 
@@ -281,7 +350,10 @@ bool S2Deserialize(
     DDS_XRCE_CdrBuffer* cdr,
     S2* sample)
 {
-    return false;
+    if (!M_N_SDeserialize(cdr, &*sample))
+    {
+        return false;
+    }
     return true;
 }
 
@@ -289,6 +361,7 @@ uint32_t S2GetLenImpl(const S2* sample, uint32_t align)
 {
     uint32_t len = align;
 
+    len += M_N_SGetLenImpl(&*sample, len);
     return len - align;
 }
 
@@ -449,6 +522,343 @@ TEST(XRCECSourceGenerator, FunctionOrderPerKind)
     Output empty = generate("struct F;\n");
     ASSERT_EQ(empty.status, 0) << empty.log;
     EXPECT_EQ(empty.source, kSource.substr(0, kSource.find("#include <string.h>\n") + 20) + "\n");
+}
+
+// The bodies of the edge cases, each compared whole: an extensible struct
+// whose last key is its own member, a final struct's empty lines after its
+// base and members, a union's labels in ascending order and its default, a
+// sequence of strings, and a typedef of a sequence of 8-byte values (padded
+// to 8 after its length word only when it has elements).
+TEST(XRCECSourceGenerator, EdgeCaseBodies)
+{
+    const std::string idl = "struct K\n"
+                            "{\n"
+                            "    long a;\n"
+                            "    long id; @Key\n"
+                            "    string<3> b;\n"
+                            "};\n"
+                            "@Extensibility(FINAL_EXTENSIBILITY)\n"
+                            "struct F : K\n"
+                            "{\n"
+                            "    short s;\n"
+                            "    double d;\n"
+                            "};\n"
+                            "union U switch (long) { case 2: case -1: long a; default: octet o; };\n"
+                            "struct Q { sequence<string<3>, 2> words; };\n"
+                            "typedef sequence<double> Ds;\n"
+                            "struct T { Ds ds; };\n";
+    Output o = generate(idl);
+    ASSERT_EQ(o.status, 0) << o.log;
+    const std::pair<const char*, const char*> bodies[] = {
+        {"bool KDeserialize(", R"xrce(bool KDeserialize(DDS_XRCE_CdrBuffer* cdr, K* sample)
+{
+    //has key :last key name:id
+    if (!DDS_XRCE_CdrReadMultiBytes(cdr, &sample->a, 4))
+    {
+        return false;
+    }
+    if (!DDS_XRCE_CdrReadMultiBytes(cdr, &sample->id, 4))
+    {
+        return false;
+    }
+    //last key :id has been Deserialized
+    {
+        uint32_t strLen1 = 0;
+        if (!DDS_XRCE_CdrReadByte4(cdr, &strLen1))
+        {
+            return false;
+        }
+        if (strLen1 > 4 || strLen1 > DDS_XRCE_CdrBufferRemaining(cdr))
+        {
+            return false;
+        }
+        if (strLen1 == 0)
+        {
+            if (sample->b != NULL)
+                sample->b[0] = '\0';
+        }
+        else
+        {
+            if (sample->b == NULL)
+            {
+                return false;
+            }
+            if (!DDS_XRCE_CdrReadByte1Arr(cdr, sample->b, strLen1) || sample->b[strLen1 - 1] != '\0')
+            {
+                sample->b[0] = '\0';
+                return false;
+            }
+        }
+    }
+    return true;
+}
+)xrce"},
+        {"bool FSerialize(", R"xrce(bool FSerialize(DDS_XRCE_CdrBuffer* cdr, const F* sample)
+{
+    if (!KSerialize(cdr, (const K*) sample))
+    {
+        return false;
+    }
+
+    if (!DDS_XRCE_CdrWriteMultiBytes(cdr, &sample->s, 2))
+    {
+        return false;
+    }
+
+    if (!DDS_XRCE_CdrWriteMultiBytes(cdr, &sample->d, 8))
+    {
+        return false;
+    }
+
+    return true;
+}
+)xrce"},
+        {"bool FDeserialize(", R"xrce(bool FDeserialize(DDS_XRCE_CdrBuffer* cdr, F* sample)
+{
+    if (!KDeserialize(cdr, (K*) sample))
+    {
+        return false;
+    }
+
+    if (!DDS_XRCE_CdrReadMultiBytes(cdr, &sample->s, 2))
+    {
+        return false;
+    }
+
+    if (!DDS_XRCE_CdrReadMultiBytes(cdr, &sample->d, 8))
+    {
+        return false;
+    }
+
+    return true;
+}
+)xrce"},
+        {"uint32_t UGetLenImpl(", R"xrce(uint32_t UGetLenImpl(const U* sample, uint32_t align)
+{
+    uint32_t len = align;
+
+    len += DDS_XRCE_CdrGetPaddingLen(len, 4);
+    len += 4;
+    switch (sample->_d)
+    {
+    case -1:
+    case 2:
+    {
+        len += DDS_XRCE_CdrGetPaddingLen(len, 4);
+        len += 4;
+        break;
+    }
+    default:
+    {
+        len += DDS_XRCE_CdrGetPaddingLen(len, 1);
+        len += 1;
+        break;
+    }
+    }
+    return len - align;
+}
+)xrce"},
+        {"bool UDeserialize(", R"xrce(bool UDeserialize(DDS_XRCE_CdrBuffer* cdr, U* sample)
+{
+    if (!DDS_XRCE_CdrReadMultiBytes(cdr, &sample->_d, 4))
+    {
+        return false;
+    }
+
+    switch (sample->_d)
+    {
+    case -1:
+    case 2:
+    {
+        if (!DDS_XRCE_CdrReadMultiBytes(cdr, &sample->_u.a, 4))
+        {
+            return false;
+        }
+        break;
+    }
+    default:
+    {
+        if (!DDS_XRCE_CdrReadMultiBytes(cdr, &sample->_u.o, 1))
+        {
+            return false;
+        }
+        break;
+    }
+    }
+    return true;
+}
+)xrce"},
+        {"uint32_t QGetLenImpl(", R"xrce(uint32_t QGetLenImpl(const Q* sample, uint32_t align)
+{
+    uint32_t len = align;
+    len += DDS_XRCE_CdrGetPaddingLen(len, 4);
+    len += 4;
+    {
+        uint32_t i1;
+        for (i1 = 0; i1 < sample->words.length; ++i1)
+        {
+            char** el2 = DDS_XRCE_StringSeq_GetAt(&sample->words, i1);
+            len += DDS_XRCE_CdrGetPaddingLen(len, 4);
+            len += 4;
+            len += ((*el2) == NULL ? 0 : (uint32_t) strlen((*el2)) + 1);
+        }
+    }
+    return len - align;
+}
+)xrce"},
+        {"bool QSerialize(", R"xrce(bool QSerialize(DDS_XRCE_CdrBuffer* cdr, const Q* sample)
+{
+    if (sample->words.length > 2)
+    {
+        return false;
+    }
+    if (sample->words.buf == NULL && sample->words.length != 0)
+    {
+        return false;
+    }
+    if (!DDS_XRCE_CdrWriteByte4(cdr, &sample->words.length))
+    {
+        return false;
+    }
+    {
+        uint32_t i1;
+        for (i1 = 0; i1 < sample->words.length; ++i1)
+        {
+            char** el2 = DDS_XRCE_StringSeq_GetAt(&sample->words, i1);
+            {
+                uint32_t strLen3 = (*el2) == NULL ? 0 : (uint32_t) strlen((*el2)) + 1;
+                if (strLen3 > 4)
+                {
+                    return false;
+                }
+                if (!DDS_XRCE_CdrWriteByte4(cdr, &strLen3))
+                {
+                    return false;
+                }
+                if (!DDS_XRCE_CdrWriteByte1Arr(cdr, (*el2), strLen3))
+                {
+                    return false;
+                }
+            }
+        }
+    }
+
+    return true;
+}
+)xrce"},
+        {"bool QDeserialize(", R"xrce(bool QDeserialize(DDS_XRCE_CdrBuffer* cdr, Q* sample)
+{
+    /*no key*/
+    {
+        uint32_t len1 = 0;
+        if (sample->words.init_flags != DDS_XRCE_SEQUENCE_INIT_FLAG)
+        {
+            return false;
+        }
+        if (!DDS_XRCE_CdrReadByte4(cdr, &len1))
+        {
+            return false;
+        }
+        if (len1 > 2 || len1 > DDS_XRCE_CdrBufferRemaining(cdr))
+        {
+            return false;
+        }
+        if (!DDS_XRCE_StringSeq_SetLength(&sample->words, len1))
+        {
+            return false;
+        }
+        {
+            uint32_t i2;
+            for (i2 = 0; i2 < len1; ++i2)
+            {
+                char** el3 = DDS_XRCE_StringSeq_GetAt(&sample->words, i2);
+                {
+                    uint32_t strLen4 = 0;
+                    if (!DDS_XRCE_CdrReadByte4(cdr, &strLen4))
+                    {
+                        return false;
+                    }
+                    if (strLen4 > 4 || strLen4 > DDS_XRCE_CdrBufferRemaining(cdr))
+                    {
+                        return false;
+                    }
+                    if (strLen4 == 0)
+                    {
+                        if ((*el3) != NULL)
+                            (*el3)[0] = '\0';
+                    }
+                    else
+                    {
+                        if ((*el3) == NULL)
+                        {
+                            return false;
+                        }
+                        if (!DDS_XRCE_CdrReadByte1Arr(cdr, (*el3), strLen4) || (*el3)[strLen4 - 1] != '\0')
+                        {
+                            (*el3)[0] = '\0';
+                            return false;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+)xrce"},
+        {"uint32_t TGetLenImpl(", R"xrce(uint32_t TGetLenImpl(const T* sample, uint32_t align)
+{
+    uint32_t len = align;
+    len += DDS_XRCE_CdrGetPaddingLen(len, 4);
+    len += 4;
+    if (sample->ds.length != 0)
+    {
+        len += DDS_XRCE_CdrGetPaddingLen(len, 8);
+        len += 8 * sample->ds.length;
+    }
+    return len - align;
+}
+)xrce"},
+        {"bool TDeserialize(", R"xrce(bool TDeserialize(DDS_XRCE_CdrBuffer* cdr, T* sample)
+{
+    /*no key*/
+    {
+        uint32_t len1 = 0;
+        if (sample->ds.init_flags != DDS_XRCE_SEQUENCE_INIT_FLAG)
+        {
+            return false;
+        }
+        if (!DDS_XRCE_CdrReadByte4(cdr, &len1))
+        {
+            return false;
+        }
+        if (len1 > 255 || len1 > DDS_XRCE_CdrBufferRemaining(cdr))
+        {
+            return false;
+        }
+        if (!Ds_SetLength(&sample->ds, len1))
+        {
+            return false;
+        }
+        if (len1 != 0)
+        {
+            if (!DDS_XRCE_CdrReadMultiBytesArr(cdr, sample->ds.buf, len1, 8))
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+)xrce"},
+    };
+    for (const auto& b : bodies) {
+        const std::size_t at = o.source.find(b.first);
+        ASSERT_NE(at, std::string::npos) << b.first;
+        const std::size_t end = o.source.find("\n}\n", at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(o.source.substr(at, end + 3 - at), b.second);
+    }
 }
 
 // Typedefs of an enum and of a union get the same four functions as one of a

@@ -46,6 +46,19 @@ TEST(XRCERuntime, PaddingLength)
         EXPECT_EQ(DDS_XRCE_CdrGetPaddingLen(r.len, r.n), r.pad) << r.len << " " << r.n;
 }
 
+// What the generated readers check a length from the wire against.
+TEST(XRCERuntime, RemainingBytes)
+{
+    Buffer b(7);
+    EXPECT_EQ(DDS_XRCE_CdrBufferRemaining(&b.cdr), 7u);
+    const std::uint16_t v = 1;
+    ASSERT_TRUE(DDS_XRCE_CdrWriteMultiBytes(&b.cdr, &v, 2));
+    EXPECT_EQ(DDS_XRCE_CdrBufferRemaining(&b.cdr), 5u);
+    b.cdr.offset = 9;  // a corrupted offset counts as nothing left
+    EXPECT_EQ(DDS_XRCE_CdrBufferRemaining(&b.cdr), 0u);
+    EXPECT_EQ(DDS_XRCE_CdrBufferRemaining(nullptr), 0u);
+}
+
 TEST(XRCERuntime, ValuesAlignToTheirSizeFromTheBufferStartInBothByteOrders)
 {
     const std::uint64_t value = 0x0102030405060708ull;

@@ -48,6 +48,13 @@ void DDS_XRCE_CdrBufferInit(DDS_XRCE_CdrBuffer* buffer, void* bytes, uint32_t ca
 
 uint32_t DDS_XRCE_CdrBufferUsed(const DDS_XRCE_CdrBuffer* buffer) { return buffer == NULL ? 0 : buffer->offset; }
 
+uint32_t DDS_XRCE_CdrBufferRemaining(const DDS_XRCE_CdrBuffer* buffer)
+{
+    if (buffer == NULL || buffer->offset > buffer->capacity)
+        return 0;
+    return buffer->capacity - buffer->offset;
+}
+
 uint32_t DDS_XRCE_CdrGetPaddingLen(uint32_t len, uint32_t n)
 {
     if (n == 0)

@@ -21,6 +21,8 @@ typedef struct DDS_XRCE_CdrBuffer
 void DDS_XRCE_CdrBufferInit(DDS_XRCE_CdrBuffer* buffer, void* bytes, uint32_t capacity, bool littleEndian);
 /* Bytes written or read so far. */
 uint32_t DDS_XRCE_CdrBufferUsed(const DDS_XRCE_CdrBuffer* buffer);
+/* Bytes not yet written or read (0 for a buffer whose offset ran past its end). */
+uint32_t DDS_XRCE_CdrBufferRemaining(const DDS_XRCE_CdrBuffer* buffer);
 
 /* One value of 1, 2, 4 or 8 bytes in the buffer's byte order. */
 bool DDS_XRCE_CdrWriteMultiBytes(DDS_XRCE_CdrBuffer* cdr, const void* value, uint32_t size);
