@@ -19,12 +19,6 @@ namespace {
 
 const QN_UINT32 MAX_PAD = 128;
 
-/* A reconnection event's param: the record it serves moves when records
- * before it are dropped; the ticket stays, freed by the event's last call. */
-struct ReconnTicket {
-    PublisherImpl* pub;
-    PublisherSendInfo* rec;
-};
 const QN_UINT32 MAX_GATHER = WriterSampleEx::DEFAULT_SENDBUF_LEN + 1;
 
 WriterSampleEx* HeadOf(WriterSampleEx* s)

@@ -157,6 +157,13 @@ void PublisherDestroySendInfos(DataWriterImpl* dw, PublisherSendInfoList* sendIn
  * when no event could be made. */
 #define PUBLISHER_CONNECT_POLL_MS 50u
 #define PUBLISHER_CONNECT_DEADLINE_MS 2000u
+/* A reconnection event's param: the record it serves moves when records
+ * before it are dropped; the ticket stays, freed by the event's last call. */
+struct ReconnTicket {
+    PublisherImpl* pub;
+    PublisherImpl::PublisherSendInfo* rec;
+};
+
 bool PublisherStartConnect(PublisherImpl::PublisherSendInfo* record);
 
 /* One queued job: buffers and records by reference. */

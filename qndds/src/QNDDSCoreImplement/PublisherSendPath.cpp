@@ -270,8 +270,15 @@ bool PublisherStartConnect(PublisherSendInfo* r)
     if (!r->reconnecting || r->reconnEvent != NULL || r->pub == NULL || r->pub->generalTimer == NULL) {
         return r->reconnEvent != NULL;
     }
+    ReconnTicket* t = new (std::nothrow) ReconnTicket{r->pub, r};
+    if (t == NULL) {
+        return false;
+    }
     r->reconnEvent = r->pub->generalTimer->createEvent(PUBLISHER_CONNECT_POLL_MS, 0x7FFFFFFF,
-                                                        DataWriterTcpReconnEvent, 0, r);
+                                                        DataWriterTcpReconnEvent, 0, t);
+    if (r->reconnEvent == NULL) {
+        delete t;
+    }
     return r->reconnEvent != NULL;
 }
 
