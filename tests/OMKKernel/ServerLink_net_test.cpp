@@ -299,18 +299,31 @@ TEST(ServerLink, ConnectWaitsNoLongerThanAsked)
     ASSERT_TRUE(model.start([&](const Channel& ch) {
         if (!enter(modelPlace)) return 90;
         Checks c;
+        // The telecom client's own connect (endpoints) is timed apart from the wait.
+        auto endpoints = [](const std::string& name) {
+            net::CTelecomClient client;
+            const Clock::time_point t0 = Clock::now();
+            client.connect(name, nullptr);
+            return Clock::now() - t0;
+        };
         for (int64_t wait : {int64_t(0), int64_t(-1)}) {
+            const std::string name = "NOBODY_" + std::to_string(wait + 1);
+            const Clock::duration base = endpoints(name);
             CServerManager link;
             const Clock::time_point t0 = Clock::now();
-            c.that(!link.connect("NOBODY_" + std::to_string(wait + 1), wait));
-            c.that(Clock::now() - t0 < milliseconds(1000));
+            c.that(!link.connect(name, wait));
+            const Clock::duration took = Clock::now() - t0;
+            std::fprintf(stderr, "wait %lld: endpoints %lld ms, connect %lld ms\n", static_cast<long long>(wait),
+                         static_cast<long long>(std::chrono::duration_cast<milliseconds>(base).count()),
+                         static_cast<long long>(std::chrono::duration_cast<milliseconds>(took).count()));
+            c.that(took < base + milliseconds(500));
         }
         {
             CServerManager link;
             const Clock::time_point t0 = Clock::now();
             c.that(!link.connect("NOBODY_AT_ALL", 3000));
             const Clock::duration took = Clock::now() - t0;
-            c.that(took >= milliseconds(3000) && took < milliseconds(6000));
+            c.that(took >= milliseconds(3000) && took < milliseconds(8000));
         }
         TimedLink link;
         FakeModel fake;

@@ -16,7 +16,7 @@ using linktest::Call;
 using linktest::FakeModel;
 using linktest::LinkRecords;
 
-class ServerLinkTest : public ::testing::Test {
+class ServerLink : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -41,7 +41,7 @@ public:
 
 base::CByteArray dropTail(base::CByteArray bytes, int n) { return bytes.left(bytes.size() - n); }
 
-TEST_F(ServerLinkTest, GlobalInstanceIsTheNewestLiveLink)
+TEST_F(ServerLink, GlobalInstanceIsTheNewestLiveLink)
 {
     EXPECT_EQ(nullptr, CServerManager::globalInstance());
     {
@@ -56,7 +56,7 @@ TEST_F(ServerLinkTest, GlobalInstanceIsTheNewestLiveLink)
     EXPECT_EQ(nullptr, CServerManager::globalInstance());
 }
 
-TEST_F(ServerLinkTest, LocalModeSendsNothingAndLogsEachBuilderAtVerb)
+TEST_F(ServerLink, LocalModeSendsNothingAndLogsEachBuilderAtVerb)
 {
     CServerManager link;
     FakeModel model;
@@ -91,7 +91,7 @@ TEST_F(ServerLinkTest, LocalModeSendsNothingAndLogsEachBuilderAtVerb)
     EXPECT_TRUE(records().empty());
 }
 
-TEST_F(ServerLinkTest, NotConnectedSendGivesMinusOne)
+TEST_F(ServerLink, NotConnectedSendGivesMinusOne)
 {
     CServerManager link;
     aub::MsgTaskReleaseReply reply(aub::RRC_OK);
@@ -106,7 +106,7 @@ TEST_F(ServerLinkTest, NotConnectedSendGivesMinusOne)
     EXPECT_TRUE(records().empty());
 }
 
-TEST_F(ServerLinkTest, ConnectionNotificationsAreLogged)
+TEST_F(ServerLink, ConnectionNotificationsAreLogged)
 {
     CServerManager link;
     link.onConnectStatusChanged(true);
@@ -119,7 +119,7 @@ TEST_F(ServerLinkTest, ConnectionNotificationsAreLogged)
               records());
 }
 
-TEST_F(ServerLinkTest, MessageBeforeSetMainIsDropped)
+TEST_F(ServerLink, MessageBeforeSetMainIsDropped)
 {
     CServerManager link;
     Bare release(aub::MT_TASK_CONTROL, aub::TASK_CTRL_RELEASE);
@@ -128,7 +128,7 @@ TEST_F(ServerLinkTest, MessageBeforeSetMainIsDropped)
 }
 
 // Every payload row of the table, whole and cut short by one byte.
-TEST_F(ServerLinkTest, TruncatedPayloadsLogTheirErrorAndCallNothing)
+TEST_F(ServerLink, TruncatedPayloadsLogTheirErrorAndCallNothing)
 {
     CServerManager link;
     FakeModel model;
@@ -184,7 +184,7 @@ TEST_F(ServerLinkTest, TruncatedPayloadsLogTheirErrorAndCallNothing)
     EXPECT_EQ(6u, model.calls().size());
 }
 
-TEST_F(ServerLinkTest, UnknownTypesShortBlocksAndOtherVersionsCallNothing)
+TEST_F(ServerLink, UnknownTypesShortBlocksAndOtherVersionsCallNothing)
 {
     CServerManager link;
     FakeModel model;
@@ -217,7 +217,7 @@ TEST_F(ServerLinkTest, UnknownTypesShortBlocksAndOtherVersionsCallNothing)
     EXPECT_EQ(std::vector<Call>({{"Release", ""}, {"StatusRequest", ""}}), model.calls());
 }
 
-TEST_F(ServerLinkTest, ReportsFromFourThreadsWhileAFifthTogglesTheConnection)
+TEST_F(ServerLink, ReportsFromFourThreadsWhileAFifthTogglesTheConnection)
 {
     CServerManager link;
     FakeModel model;
