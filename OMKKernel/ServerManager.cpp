@@ -1,5 +1,7 @@
 #include "ServerManager.h"
 
+#include <mutex>
+#include <shared_mutex>
 #include <stdexcept>
 
 #include "QNBase/QNElapsedTimer.h"
@@ -11,6 +13,13 @@
 namespace {
 
 std::atomic<CServerManager*> g_instance{nullptr};
+// Held shared while a kernel record goes out through the global instance, so
+// that its destructor waits for those sends.
+std::shared_mutex& instanceLock()
+{
+    static std::shared_mutex lock;
+    return lock;
+}
 
 const aub::Version& currentVersion()
 {
@@ -28,13 +37,22 @@ CServerManager::CServerManager()
 
 CServerManager::~CServerManager()
 {
-    // A newer instance stays the global one.
-    CServerManager* self = this;
-    g_instance.compare_exchange_strong(self, nullptr);
+    {
+        std::unique_lock<std::shared_mutex> lock(instanceLock());
+        // A newer instance stays the global one.
+        CServerManager* self = this;
+        g_instance.compare_exchange_strong(self, nullptr);
+    }
     delete m_client;
 }
 
 CServerManager* CServerManager::globalInstance() { return g_instance.load(); }
+
+void CServerManager::sendLogToGlobal(const omklog::CLogContext& context, const std::string& text)
+{
+    std::shared_lock<std::shared_mutex> lock(instanceLock());
+    if (CServerManager* link = g_instance.load()) link->sendLog(context, text);
+}
 
 bool CServerManager::connect(const std::string& serverName, int64_t waitMs)
 {

@@ -28,6 +28,8 @@ public:
 
     // The most recently constructed instance not yet destroyed, or null.
     static CServerManager* globalInstance();
+    // sendLog on the global instance, if any, which cannot be destroyed meanwhile.
+    static void sendLogToGlobal(const omklog::CLogContext& context, const std::string& text);
 
     void setMain(CModelHandlers* model) { m_main.store(model); }
     void setLocalMode(bool local) { m_localMode.store(local); }

@@ -256,4 +256,26 @@ TEST_F(ServerLink, ReportsFromFourThreadsWhileAFifthTogglesTheConnection)
     records();
 }
 
+// The kernel log's sender finds the global link while links come and go.
+TEST_F(ServerLink, KernelRecordsWhileLinksAreMadeAndDestroyed)
+{
+    CLoggerRegistry::getInstance().setMaxSeverity(base::ERRR);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 3; ++i) {
+        writers.emplace_back([&] {
+            while (!stop.load()) OMK_LOG(omklog::INFO) << "record";
+        });
+    }
+    FakeModel model;
+    for (int i = 0; i < 200; ++i) {
+        CServerManager link;
+        link.setMain(&model);
+        link.onConnectStatusChanged(true);  // sendLog goes as far as the client
+    }
+    stop = true;
+    for (std::thread& t : writers) t.join();
+    EXPECT_EQ(nullptr, CServerManager::globalInstance());
+}
+
 }  // namespace
