@@ -19,6 +19,8 @@
 class CServerManager : public net::CTelecomHandler {
 public:
     CServerManager();
+    // Ends the telecom threads; a derived class calls disconnect() in its own
+    // destructor, since those threads call the overridden operations.
     ~CServerManager() override;
     CServerManager(const CServerManager&) = delete;
     CServerManager& operator=(const CServerManager&) = delete;

@@ -282,6 +282,8 @@ TEST(ServerLink, HandshakeBuildersAndDispatchAcrossProcesses)
 // Notes when the connection came up before handing it to the link.
 class TimedLink : public CServerManager {
 public:
+    // No telecom thread may call into this part once it goes.
+    ~TimedLink() override { disconnect(); }
     void onConnectStatusChanged(bool connected) override
     {
         if (connected && notifiedAt.load() == 0) notifiedAt = Clock::now().time_since_epoch().count();
@@ -325,8 +327,8 @@ TEST(ServerLink, ConnectWaitsNoLongerThanAsked)
             const Clock::duration took = Clock::now() - t0;
             c.that(took >= milliseconds(3000) && took < milliseconds(8000));
         }
-        TimedLink link;
         FakeModel fake;
+        TimedLink link;
         link.setMain(&fake);
         ch.send('L');  // the stand-in starts 500 ms later
         const bool connected = link.connect(kServer, 3000);
