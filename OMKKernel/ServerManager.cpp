@@ -1,8 +1,341 @@
 #include "ServerManager.h"
 
-CServerManager* CServerManager::globalInstance()
+#include <mutex>
+#include <shared_mutex>
+#include <stdexcept>
+
+#include "QNBase/QNElapsedTimer.h"
+#include "QNBase/QNLogging.h"
+#include "QNBase/QNThread.h"
+
+#define LINK_LOG(severity) QN_LOG_CAT(severity, "OMKKernel")
+
+namespace {
+
+std::atomic<CServerManager*> g_instance{nullptr};
+// Held shared while a kernel record goes out through the global instance, so
+// that its destructor waits for those sends.
+std::shared_mutex& instanceLock()
 {
-    return nullptr;
+    static std::shared_mutex lock;
+    return lock;
 }
 
-void CServerManager::sendLog(const omklog::CLogContext&, const std::string&) {}
+const aub::Version& currentVersion()
+{
+    static const aub::Version version = aub::Version::current();
+    return version;
+}
+
+}  // namespace
+
+CServerManager::CServerManager()
+    : m_main(nullptr), m_localMode(false), m_client(new net::CTelecomClient), m_connected(false)
+{
+    g_instance.store(this);
+}
+
+CServerManager::~CServerManager()
+{
+    {
+        std::unique_lock<std::shared_mutex> lock(instanceLock());
+        // A newer instance stays the global one.
+        CServerManager* self = this;
+        g_instance.compare_exchange_strong(self, nullptr);
+    }
+    delete m_client;
+}
+
+CServerManager* CServerManager::globalInstance() { return g_instance.load(); }
+
+void CServerManager::sendLogToGlobal(const omklog::CLogContext& context, const std::string& text)
+{
+    std::shared_lock<std::shared_mutex> lock(instanceLock());
+    if (CServerManager* link = g_instance.load()) link->sendLog(context, text);
+}
+
+bool CServerManager::connect(const std::string& serverName, int64_t waitMs)
+{
+    if (!m_client->connect(serverName, this)) return false;
+    const base::CElapsedTimer timer;
+    // Polled finer than the 100 ms the caller may be promised, so a connection
+    // is seen well within that.
+    while (!timer.hasExpired(waitMs) && !m_connected.load()) {
+        base::CThread::sleep(10);
+    }
+    return m_connected.load();
+}
+
+void CServerManager::disconnect() { m_client->disconnect(); }
+
+void CServerManager::onConnectStatusChanged(bool connected)
+{
+    if (connected && m_connected.load()) {
+        LINK_LOG(base::WARN) << "重复连接服务器";
+        return;
+    }
+    m_connected.store(connected);
+    if (connected) {
+        LINK_LOG(base::INFO) << "与服务器连接成功，即将开始握手。";
+        sendHandshake();
+    } else {
+        LINK_LOG(base::WARN) << "与服务器断开连接，请检查服务器或者通信网络！";
+    }
+}
+
+void CServerManager::onMessage(const base::CByteArray& data)
+{
+    CModelHandlers* model = m_main.load();
+    if (model == nullptr) {
+        LINK_LOG(base::WARN) << "未设置主模型，不能处理收到的服务器消息";
+        return;
+    }
+    try {
+        aub::MessageParser parser(data);
+        const aub::MessageHeader& header = parser.header();
+        if (header.version != currentVersion()) {
+            LINK_LOG(base::WARN) << "接收的消息" << header << "与当前版本" << currentVersion()
+                                 << "不一致，请检查系统中的软件与库的版本";
+            return;
+        }
+        dispatch(header, parser, model);
+    } catch (const std::runtime_error&) {
+        // Shorter than a header: nothing to answer.
+    }
+}
+
+namespace {
+
+// Decodes one payload and hands it on; the row's record when it does not decode.
+template <class M, class F>
+void decodeAndCall(aub::MessageParser& parser, const char* failure, F call)
+{
+    M message;
+    if (!parser.parse(message)) {
+        LINK_LOG(base::ERRR) << failure;
+        return;
+    }
+    call(message.value());
+}
+
+}  // namespace
+
+void CServerManager::dispatch(const aub::MessageHeader& header, aub::MessageParser& parser, CModelHandlers* model)
+{
+    if (header.messageMainType == aub::MT_HANDSHAKE) {
+        LINK_LOG(base::DBUG) << "收到服务器描述信息";
+        // Decoded only to be dropped: no field of it is used or shown.
+        decodeAndCall<aub::MsgServerInfo>(parser, "解析服务器信息错误", [](const aub::ServerInfo&) {});
+        return;
+    }
+    if (header.messageMainType != aub::MT_TASK_CONTROL) return;
+    switch (header.messageSubType) {
+    case aub::TASK_CTRL_QUERY:
+        decodeAndCall<aub::MsgTaskQuery>(parser, "不能正确解析报文 TASK_CTRL_QUERY",
+                                         [&](const aub::TaskInfo& v) { model->handleTaskQuery(v); });
+        break;
+    case aub::TASK_CTRL_INIT_DESIGN:
+        decodeAndCall<aub::MsgInitDesign>(parser, "不能正确解析报文 TASK_CTRL_INIT_DESIGN",
+                                          [&](const aub::ModelInitDesign& v) { model->handleInitDesign(v); });
+        break;
+    case aub::TASK_CTRL_INIT_PARAM:
+        decodeAndCall<aub::MsgInitParam>(parser, "不能正确解析报文 TASK_CTRL_INIT_PARAM",
+                                         [&](const aub::ModelInitParam& v) { model->handleInitParam(v); });
+        break;
+    case aub::TASK_CTRL_COMMAND:
+        decodeAndCall<aub::MsgTaskCommand>(parser, "不能正确解析报文 TASK_CTRL_START",
+                                           [&](const aub::TaskControlParameter& v) { model->handleCommand(v); });
+        break;
+    case aub::TASK_CTRL_EVENT:
+        decodeAndCall<aub::MsgTaskEvent>(parser, "不能正确解析报文 TASK_CTRL_STEP",
+                                         [&](const aub::EventContext& v) { model->handleEvent(v); });
+        break;
+    case aub::TASK_CTRL_RELEASE:
+        model->handleRelease();
+        break;
+    case aub::TASK_CTRL_MODEL_STATUS_REQUEST:
+        model->handleModelStatusRequest();
+        break;
+    case aub::TASK_CTRL_MODEL_STATUS_REPORT_PERIOD_SET:
+        decodeAndCall<aub::MsgModelStatusReportIntervalSet>(
+            parser, "不能正确解析报文 TASK_CTRL_MODEL_STATUS_REPORT_PERIOD_SET",
+            [&](long long v) { model->handleModelStatusReportIntervalSet(v); });
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t CServerManager::send(aub::AbstractMessage& msg)
+{
+    if (m_localMode.load()) {
+        LINK_LOG(base::VERB) << "本地模式下不发送消息" << msg.name();
+        return 0;
+    }
+    if (!isConnect()) {
+        LINK_LOG(base::VERB) << "未连接服务器，不能发送消息" << msg.name();
+        return -1;
+    }
+    msg.header().clientType = aub::CT_MODEL;
+    const int32_t rc = m_client->send(msg.toBuffer());
+    if (rc != 0) {
+        LINK_LOG(base::WARN) << "发送消息" << msg.name() << "失败, DDS_RETCODE = " << rc;
+    } else {
+        LINK_LOG(base::VERB) << "发送消息" << msg.name() << "成功";
+    }
+    return rc;
+}
+
+void CServerManager::sendHandshake()
+{
+    if (m_localMode.load()) {
+        LINK_LOG(base::VERB) << "本地模式下不发送握手消息";
+        return;
+    }
+    // Built once per process; no connection check and no record.
+    m_client->send(aub::HandshakeMessage());
+}
+
+// In local mode a builder only writes its record.
+#define LOCAL_MODE_RETURN(text, ...)           \
+    if (m_localMode.load()) {                  \
+        LINK_LOG(base::VERB) << text;          \
+        return __VA_ARGS__;                    \
+    }
+
+void CServerManager::sendRunRound(const aub::ModelRunRound& round)
+{
+    LOCAL_MODE_RETURN("本地模式下不发送运行轮次状态")
+    aub::MsgModelRunRound msg(round, aub::RRC_OK);
+    send(msg);
+}
+
+void CServerManager::sendIOStatus(const aub::ModelIOStatus& status)
+{
+    LOCAL_MODE_RETURN("本地模式下不发送IO状态")
+    aub::MsgIOStatus msg(status, aub::RRC_OK);
+    send(msg);
+}
+
+void CServerManager::sendCustomState(const aub::ModelCustomState& state)
+{
+    LOCAL_MODE_RETURN("本地模式下不发送自定义状态")
+    aub::MsgCustomState msg(state, aub::RRC_OK);
+    send(msg);
+}
+
+void CServerManager::sendTaskQueryReply(const aub::ModelEntity& entity)
+{
+    LOCAL_MODE_RETURN("本地模式下不发送任务查询应答")
+    aub::MsgTaskQueryReply msg(entity, aub::RRC_OK);
+    send(msg);
+}
+
+void CServerManager::sendInitDesignReply(const aub::ModelInitDesignResult& result, int32_t code,
+                                         const std::string& info)
+{
+    LOCAL_MODE_RETURN("本地模式下不发送初始化设计参数应答")
+    aub::ModelInitDesignReplyData data;
+    data.reply.code = code;
+    data.reply.info = info;
+    data.result = result;
+    aub::MsgInitDesignReply msg(std::move(data), aub::RRC_OK);
+    send(msg);
+}
+
+void CServerManager::sendInitParamReply(int32_t code, const std::string& info)
+{
+    LOCAL_MODE_RETURN("本地模式下不发送初始化参数应答")
+    aub::ReplyResult reply;
+    reply.code = code;
+    reply.info = info;
+    aub::MsgInitParamReply msg(std::move(reply), aub::RRC_OK);
+    send(msg);
+}
+
+void CServerManager::sendCommandReply(int64_t sequenceNo, aub::TaskCommand command)
+{
+    LOCAL_MODE_RETURN("本地模式下不发送命令应答")
+    aub::TaskControlResult result;
+    result.sequenceNo = sequenceNo;
+    result.command = command;
+    aub::MsgTaskCommandReply msg(std::move(result), aub::RRC_OK);
+    send(msg);
+}
+
+namespace {
+
+aub::ExecuteResult executeResult(int64_t sequenceNo, int32_t code, const std::string& info)
+{
+    aub::ExecuteResult result;
+    result.sequenceNo = sequenceNo;
+    result.retcode = code;
+    result.errorString = info;
+    return result;
+}
+
+}  // namespace
+
+void CServerManager::sendCommandResult(int64_t sequenceNo, int32_t code, const std::string& info)
+{
+    LOCAL_MODE_RETURN("本地模式下不发送命令结果")
+    aub::MsgTaskCommandResult msg(executeResult(sequenceNo, code, info), aub::RRC_OK);
+    send(msg);
+}
+
+int CServerManager::sendEvent(const std::string& name, const base::CByteArray& data)
+{
+    LOCAL_MODE_RETURN("本地模式下不发送事件", 0)
+    aub::EventContext context;
+    context.sequenceNo = 0;
+    context.name = name;
+    context.data = data;
+    aub::MsgTaskEvent msg(std::move(context), aub::RRC_OK);
+    return send(msg);
+}
+
+void CServerManager::sendEventReply(int32_t code, const std::string& info)
+{
+    LOCAL_MODE_RETURN("本地模式下不发送事件应答")
+    aub::ReplyResult reply;
+    reply.code = code;
+    reply.info = info;
+    aub::MsgTaskEventReply msg(std::move(reply), aub::RRC_OK);
+    send(msg);
+}
+
+void CServerManager::sendEventResult(int64_t sequenceNo, int32_t code, const std::string& info)
+{
+    LOCAL_MODE_RETURN("本地模式下不发送事件结果")
+    aub::MsgTaskEventResult msg(executeResult(sequenceNo, code, info), aub::RRC_OK);
+    send(msg);
+}
+
+void CServerManager::sendReleaseReply()
+{
+    LOCAL_MODE_RETURN("本地模式下不发送释放应答")
+    if (!isConnect()) {
+        LINK_LOG(base::WARN) << "未连接服务器，不能发送释放应答";
+        return;
+    }
+    aub::MsgTaskReleaseReply msg(aub::RRC_OK);
+    send(msg);
+}
+
+void CServerManager::sendLog(const omklog::CLogContext& context, const std::string& text)
+{
+    if (m_localMode.load() || m_main.load() == nullptr || !m_connected.load()) return;
+    aub::MsgModelLog msg;
+    aub::LogContext& log = msg.value();
+    log.timestamp = context.timestamp;
+    log.level = static_cast<int>(context.severity);
+    log.file = context.file != nullptr ? context.file : "";
+    log.line = context.line;
+    log.function = context.function != nullptr ? context.function : "";
+    log.category = context.category != nullptr ? context.category : "";
+    log.threadId = context.threadId;
+    log.text = text;
+    msg.header().clientType = aub::CT_MODEL;
+    // Straight to the client: send() would write records for every kernel record.
+    m_client->send(msg.toBuffer());
+}

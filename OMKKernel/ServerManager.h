@@ -1,16 +1,72 @@
 #pragma once
-// The model's link to its task server. Only what the kernel log needs
-// exists so far: no link is made, so there is never a global instance.
+// The model's one link to its task server: greets it when the connection
+// comes up, hands its control messages to the model's handlers and sends
+// every reply, report, event and remote log record the model owes it. Its
+// own records go to the base library's log (category "OMKKernel"), never
+// through the link.
+#include <atomic>
+#include <cstdint>
 #include <string>
 
+#include "AubCommonLib/AubMessageEncoding.h"
+#include "AubCommonLib/AubTaskControl.h"
+#include "AubCommonLib/AubTaskMonitor.h"
+#include "OMKKernel/ModelHandlers.h"
 #include "OMKKernel/OMKLog.h"
+#include "QNBase/QNByteArray.h"
+#include "QNTelecom/Message/TelecomClient.h"
 
-class CServerManager {
+class CServerManager : public net::CTelecomHandler {
 public:
+    CServerManager();
+    // Ends the telecom threads; a derived class calls disconnect() in its own
+    // destructor, since those threads call the overridden operations.
+    ~CServerManager() override;
+    CServerManager(const CServerManager&) = delete;
+    CServerManager& operator=(const CServerManager&) = delete;
+
+    void onMessage(const base::CByteArray& data) override;
+    void onConnectStatusChanged(bool connected) override;
+
     // The most recently constructed instance not yet destroyed, or null.
     static CServerManager* globalInstance();
+    // sendLog on the global instance, if any, which cannot be destroyed meanwhile.
+    static void sendLogToGlobal(const omklog::CLogContext& context, const std::string& text);
 
+    void setMain(CModelHandlers* model) { m_main.store(model); }
+    void setLocalMode(bool local) { m_localMode.store(local); }
+    bool isLocalMode() const { return m_localMode.load(); }
+    // True once connected within waitMs (0 or less: no wait).
+    bool connect(const std::string& serverName, int64_t waitMs);
+    void disconnect();
+    bool isConnect() const { return m_connected.load(); }
+
+    // 0 in local mode, -1 when not connected, else the telecom client's result.
+    int32_t send(aub::AbstractMessage& msg);
+    void sendHandshake();
+
+    void sendRunRound(const aub::ModelRunRound& round);
+    void sendIOStatus(const aub::ModelIOStatus& status);
+    void sendCustomState(const aub::ModelCustomState& state);
+    void sendTaskQueryReply(const aub::ModelEntity& entity);
+    void sendInitDesignReply(const aub::ModelInitDesignResult& result, int32_t code, const std::string& info);
+    void sendInitParamReply(int32_t code, const std::string& info);
+    void sendCommandReply(int64_t sequenceNo, aub::TaskCommand command);
+    void sendCommandResult(int64_t sequenceNo, int32_t code, const std::string& info);
+    int sendEvent(const std::string& name, const base::CByteArray& data);
+    void sendEventReply(int32_t code, const std::string& info);
+    void sendEventResult(int64_t sequenceNo, int32_t code, const std::string& info);
+    void sendReleaseReply();
     // Sends a kernel log record to the task server; never logs, since it
     // runs inside the kernel log's write.
     void sendLog(const omklog::CLogContext& context, const std::string& text);
+
+private:
+    void dispatch(const aub::MessageHeader& header, aub::MessageParser& parser, CModelHandlers* model);
+
+    std::atomic<CModelHandlers*> m_main;
+    // Written on telecom threads, read on every sending thread.
+    std::atomic<bool> m_localMode;
+    net::CTelecomClient* m_client;
+    std::atomic<bool> m_connected;
 };

@@ -166,9 +166,7 @@ void OMKRollingFileAppender<Formatter>::reopen()
 
 void OMKLogSenderAppender::write(const omklog::CRecord& record)
 {
-    CServerManager* link = CServerManager::globalInstance();
-    if (link != nullptr)
-        link->sendLog(record.context(), record.message());
+    CServerManager::sendLogToGlobal(record.context(), record.message());
 }
 
 template class OMKConsoleAppender<omklog::TxtFormatter>;

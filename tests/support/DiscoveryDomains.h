@@ -80,6 +80,12 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainTelecomRoundTrip = 135,
     // The time synchronisation's host list.
     kDomainTelecomTiming = 136,
+    // The server link against the stand-in task server.
+    kDomainServerLink = 225,
+    kDomainServerLinkConnect = 226,
+    kDomainServerLinkImpostor = 227,
+    kDomainServerLinkPassword = 228,
+    kDomainServerLinkRemoteLog = 229,
     // Set in the INI files of the raw data transfer and start-up tests.
     kDomainTelecomRawData = 5,
     kDomainTelecomStartup = 7,

@@ -1,0 +1,268 @@
+#include "tools/taskserver/TaskServerCore.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "QNBase/QNTimestamp.h"
+
+namespace taskserver {
+
+namespace {
+
+std::string key(const net::CInstanceHandle& h)
+{
+    return std::string(reinterpret_cast<const char*>(h.value()), sizeof h.val);
+}
+
+template <class M>
+bool decodeInto(aub::MessageParser& parser, Received* out)
+{
+    M message;
+    if (!parser.parse(message)) return false;
+    out->payload = message.value();
+    return true;
+}
+
+// The catalogue's payload classes, read only through the parser.
+template <class T>
+class Incoming : public aub::MessagePacket<T> {
+public:
+    Incoming() : aub::MessagePacket<T>(aub::CT_MODEL, 0, 0) {}
+    AUB_MESSAGE_CLASS(Incoming)
+};
+
+// A control message without payload: the header alone, no project fields.
+class HeaderOnly : public aub::AbstractMessage {
+public:
+    explicit HeaderOnly(int subType) : aub::AbstractMessage(aub::CT_MODEL, aub::MT_TASK_CONTROL, subType) {}
+    AUB_MESSAGE_CLASS(HeaderOnly)
+};
+
+}  // namespace
+
+CTaskServerCore::CTaskServerCore(const std::string& taskUuid, const Settings& settings)
+    : m_serverName(aub::TaskServerName(taskUuid)), m_settings(settings)
+{
+}
+
+CTaskServerCore::~CTaskServerCore() { stop(); }
+
+bool CTaskServerCore::start()
+{
+    if (m_connection) return true;
+    std::unique_ptr<net::CMessageConnection> connection(new net::CMessageConnection(m_serverName, false));
+    if (!connection->isValid()) return false;
+    m_connection = std::move(connection);
+    m_loop.setHandler(this);
+    m_loop.startLoop(m_connection->reader());
+    return true;
+}
+
+void CTaskServerCore::stop()
+{
+    if (!m_connection) return;
+    m_loop.exitLoop();
+    m_connection.reset();
+}
+
+std::vector<ClientInfo> CTaskServerCore::clients()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<ClientInfo> all;
+    for (const auto& entry : m_clients) all.push_back(entry.second);
+    return all;
+}
+
+bool CTaskServerCore::waitClients(size_t n, int64_t waitMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_cv.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return m_clients.size() >= n; });
+}
+
+bool CTaskServerCore::decode(const base::CByteArray& bytes, Received* out)
+{
+    out->decoded = false;
+    out->payload = std::monostate();
+    out->raw = bytes;
+    try {
+        aub::MessageParser parser(bytes);
+        out->header = parser.header();
+        const int main = out->header.messageMainType;
+        const int sub = out->header.messageSubType;
+        if (main == aub::MT_HANDSHAKE) {
+            out->decoded = true;
+        } else if (main == aub::MT_TASK_CONTROL) {
+            switch (sub) {
+            case aub::TASK_CTRL_QUERY_REPLY: out->decoded = decodeInto<Incoming<aub::ModelEntity>>(parser, out); break;
+            case aub::TASK_CTRL_INIT_DESIGN_REPLY:
+                out->decoded = decodeInto<Incoming<aub::ModelInitDesignReplyData>>(parser, out);
+                break;
+            case aub::TASK_CTRL_INIT_PARAM_REPLY:
+            case aub::TASK_CTRL_EVENT_REPLY: out->decoded = decodeInto<Incoming<aub::ReplyResult>>(parser, out); break;
+            case aub::TASK_CTRL_COMMAND_REPLY:
+                out->decoded = decodeInto<Incoming<aub::TaskControlResult>>(parser, out);
+                break;
+            case aub::TASK_CTRL_COMMAND_RESULT:
+            case aub::TASK_CTRL_EVENT_RESULT: out->decoded = decodeInto<Incoming<aub::ExecuteResult>>(parser, out); break;
+            case aub::TASK_CTRL_EVENT: out->decoded = decodeInto<Incoming<aub::EventContext>>(parser, out); break;
+            case aub::TASK_CTRL_RELEASE_REPLY: out->decoded = true; break;
+            default: break;
+            }
+        } else if (main == aub::MT_TASK_MONITOR) {
+            switch (sub) {
+            case aub::TASK_MON_RUN_ROUND: out->decoded = decodeInto<Incoming<aub::ModelRunRound>>(parser, out); break;
+            case aub::TASK_MON_IO_STATUS: out->decoded = decodeInto<Incoming<aub::ModelIOStatus>>(parser, out); break;
+            case aub::TASK_MON_CUSTOM_STATE:
+                out->decoded = decodeInto<Incoming<aub::ModelCustomState>>(parser, out);
+                break;
+            case aub::TASK_MON_LOG: out->decoded = decodeInto<Incoming<aub::LogContext>>(parser, out); break;
+            default: break;
+            }
+        }
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    return out->decoded;
+}
+
+void CTaskServerCore::onMessage(const net::MessageContext& context)
+{
+    Received r;
+    r.client = context.subGuid;
+    const bool decoded = decode(context.data, &r);
+    const bool greeting = decoded && r.header.messageMainType == aub::MT_HANDSHAKE;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (context.data.size() < 36) {
+            ++m_dropped;
+            return;
+        }
+        if (greeting) {
+            ClientInfo& info = m_clients[key(context.subGuid)];
+            info.subGuid = context.subGuid;
+            info.address = r.header.address;
+            info.processId = r.header.processId;
+        }
+        m_received.push_back(std::move(r));
+    }
+    m_cv.notify_all();
+    if (greeting) sendServerInfo(context.subGuid);
+}
+
+bool CTaskServerCore::waitFor(const net::CInstanceHandle& client, int mainType, int subType, int64_t waitMs,
+                              Received* out)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto found = m_received.end();
+    const bool arrived = m_cv.wait_for(lock, std::chrono::milliseconds(waitMs), [&] {
+        for (auto it = m_received.begin(); it != m_received.end(); ++it) {
+            if ((!client.isValid() || it->client == client) && it->header.messageMainType == mainType &&
+                it->header.messageSubType == subType) {
+                found = it;
+                return true;
+            }
+        }
+        return false;
+    });
+    if (!arrived) return false;
+    if (out != nullptr) *out = std::move(*found);
+    m_received.erase(found);
+    return true;
+}
+
+std::vector<Received> CTaskServerCore::received()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::vector<Received>(m_received.begin(), m_received.end());
+}
+
+unsigned long long CTaskServerCore::dropped() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dropped;
+}
+
+int CTaskServerCore::sendRaw(const net::CInstanceHandle& client, const base::CByteArray& bytes)
+{
+    if (!m_connection) return -1;
+    return m_connection->writer()->send(0, client, bytes, client);
+}
+
+int CTaskServerCore::sendMessage(const net::CInstanceHandle& client, aub::AbstractMessage& msg)
+{
+    return sendRaw(client, msg.toBuffer());
+}
+
+int CTaskServerCore::sendServerInfo(const net::CInstanceHandle& client)
+{
+    aub::MsgServerInfo msg;
+    msg.header().messageMainType = aub::MT_HANDSHAKE;
+    msg.header().messageSubType = 0;
+    aub::ServerInfo& info = msg.value();
+    info.version = aub::Version::current();
+    info.name = m_settings.name;
+    info.mainAddress = msg.header().address;
+    info.datahost.userName = m_settings.userName;
+    info.datahost.password = m_settings.password;
+    info.processId = static_cast<unsigned int>(::getpid());
+    info.startTime = static_cast<int64_t>(base::CTimestamp::now());
+    return sendMessage(client, msg);
+}
+
+int CTaskServerCore::sendTaskQuery(const net::CInstanceHandle& client, const aub::TaskInfo& info)
+{
+    aub::MsgTaskQuery msg;
+    msg.value() = info;
+    return sendMessage(client, msg);
+}
+
+int CTaskServerCore::sendInitDesign(const net::CInstanceHandle& client, const aub::ModelInitDesign& design)
+{
+    aub::MsgInitDesign msg;
+    msg.value() = design;
+    return sendMessage(client, msg);
+}
+
+int CTaskServerCore::sendInitParam(const net::CInstanceHandle& client, const aub::ModelInitParam& param)
+{
+    aub::MsgInitParam msg;
+    msg.value() = param;
+    return sendMessage(client, msg);
+}
+
+int CTaskServerCore::sendCommand(const net::CInstanceHandle& client, const aub::TaskControlParameter& parameter)
+{
+    aub::MsgTaskCommand msg;
+    msg.value() = parameter;
+    return sendMessage(client, msg);
+}
+
+int CTaskServerCore::sendEvent(const net::CInstanceHandle& client, const aub::EventContext& context)
+{
+    aub::MsgTaskEvent msg;
+    msg.value() = context;
+    return sendMessage(client, msg);
+}
+
+int CTaskServerCore::sendRelease(const net::CInstanceHandle& client)
+{
+    HeaderOnly msg(aub::TASK_CTRL_RELEASE);
+    return sendMessage(client, msg);
+}
+
+int CTaskServerCore::sendStatusRequest(const net::CInstanceHandle& client)
+{
+    HeaderOnly msg(aub::TASK_CTRL_MODEL_STATUS_REQUEST);
+    return sendMessage(client, msg);
+}
+
+int CTaskServerCore::sendStatusReportInterval(const net::CInstanceHandle& client, long long periodMs)
+{
+    aub::MsgModelStatusReportIntervalSet msg;
+    msg.value() = periodMs;
+    return sendMessage(client, msg);
+}
+
+}  // namespace taskserver

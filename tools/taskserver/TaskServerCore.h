@@ -1,0 +1,112 @@
+#pragma once
+// The stand-in task server's core: a replier connection for
+// "TASK_SERVER_" + upper-case task UUID, a table of the clients that greeted
+// it, builders of every server-to-model message written to one client's
+// reader, and every model-to-server message decoded into a record (raw bytes
+// kept) that callers wait for by client, main and sub type.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "AubCommonLib/AubMessageEncoding.h"
+#include "AubCommonLib/AubTaskControl.h"
+#include "AubCommonLib/AubTaskMonitor.h"
+#include "QNTelecom/Message/MessageConnection.h"
+#include "QNTelecom/Message/MessageLoop.h"
+
+namespace taskserver {
+
+struct Settings {
+    std::string name = "TaskServer";
+    std::string userName;
+    std::string password;
+};
+
+// A client that sent the handshake: its identity and the header's sender.
+struct ClientInfo {
+    net::CInstanceHandle subGuid;
+    unsigned int address = 0;
+    unsigned int processId = 0;
+};
+
+// Payload of a received message; monostate for a header alone (the
+// handshake, 301/62) or a type outside the catalogue.
+typedef std::variant<std::monostate, aub::ModelEntity, aub::ModelInitDesignReplyData, aub::ReplyResult,
+                     aub::TaskControlResult, aub::ExecuteResult, aub::EventContext, aub::ModelRunRound,
+                     aub::ModelIOStatus, aub::ModelCustomState, aub::LogContext>
+    Payload;
+
+struct Received {
+    net::CInstanceHandle client;
+    aub::MessageHeader header;
+    bool decoded = false;  // header and payload read whole
+    Payload payload;
+    base::CByteArray raw;
+};
+
+class CTaskServerCore : public net::CMessageHandler {
+public:
+    CTaskServerCore(const std::string& taskUuid, const Settings& settings);
+    ~CTaskServerCore() override;
+    CTaskServerCore(const CTaskServerCore&) = delete;
+    CTaskServerCore& operator=(const CTaskServerCore&) = delete;
+
+    // False when the messaging domain gives no endpoints.
+    bool start();
+    void stop();
+    const std::string& serverName() const { return m_serverName; }
+
+    std::vector<ClientInfo> clients();
+    // Until n clients greeted it, up to waitMs.
+    bool waitClients(size_t n, int64_t waitMs);
+
+    // Each writes one message to the client's reader; the DDS code, -1 when
+    // not started.
+    int sendTaskQuery(const net::CInstanceHandle& client, const aub::TaskInfo& info);
+    int sendInitDesign(const net::CInstanceHandle& client, const aub::ModelInitDesign& design);
+    int sendInitParam(const net::CInstanceHandle& client, const aub::ModelInitParam& param);
+    int sendCommand(const net::CInstanceHandle& client, const aub::TaskControlParameter& parameter);
+    int sendEvent(const net::CInstanceHandle& client, const aub::EventContext& context);
+    int sendRelease(const net::CInstanceHandle& client);
+    int sendStatusRequest(const net::CInstanceHandle& client);
+    int sendStatusReportInterval(const net::CInstanceHandle& client, long long periodMs);
+    int sendServerInfo(const net::CInstanceHandle& client);
+    int sendRaw(const net::CInstanceHandle& client, const base::CByteArray& bytes);
+
+    // The oldest record of client (any client when invalid) with main and sub
+    // type not yet taken; waits up to waitMs. The record leaves the store.
+    bool waitFor(const net::CInstanceHandle& client, int mainType, int subType, int64_t waitMs, Received* out);
+    // Every record not yet taken, in arrival order.
+    std::vector<Received> received();
+    // Messages shorter than a header (every other one is recorded).
+    unsigned long long dropped() const;
+
+    void onMessage(const net::MessageContext& context) override;
+    void onConnectionMatched(const net::CInstanceHandle&) override {}
+    void onConnectionLosted(const net::CInstanceHandle&) override {}
+
+    // Decodes a model-to-server message: false when the header or the
+    // payload does not read whole.
+    static bool decode(const base::CByteArray& bytes, Received* out);
+
+private:
+    int sendMessage(const net::CInstanceHandle& client, aub::AbstractMessage& msg);
+
+    const std::string m_serverName;
+    const Settings m_settings;
+    std::unique_ptr<net::CMessageConnection> m_connection;
+    net::CMessageLoop m_loop;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::map<std::string, ClientInfo> m_clients;
+    std::deque<Received> m_received;
+    unsigned long long m_dropped = 0;
+};
+
+}  // namespace taskserver
