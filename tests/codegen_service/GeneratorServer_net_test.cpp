@@ -746,7 +746,12 @@ TEST(GeneratorServer, TricklingConnectionsLeaveHealthAnswering)
             if (!s->closed()) fds.push_back(pollfd{s->fd(), POLLIN, 0});
         ::poll(fds.data(), fds.size(), 200);
     }
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer slows every request several times over.
+    EXPECT_LT(worstMs, 3000);
+#else
     EXPECT_LT(worstMs, 1000);
+#endif
     EXPECT_GE(checks, 5);
     for (auto& s : slow) {
         ASSERT_TRUE(s->closed());

@@ -138,14 +138,16 @@ TEST(CExamples, EachPairExchangesASampleAndTheSubscriberCleansUpAtEndOfInput)
         EXPECT_TRUE(received) << out;
         EXPECT_NE(out.find("received data"), std::string::npos) << out;
         close(input[1]);  // end of input: a C subscriber cleans up
+        int subStatus = 0;
         if (c.cCleanUp) {
-            int subStatus = reap(sub, std::chrono::seconds(30));
-            EXPECT_EQ(subStatus, 0) << out;
+            subStatus = reap(sub, std::chrono::seconds(30));
         } else {
             kill(sub, SIGKILL);
             reap(sub, std::chrono::seconds(10));
         }
+        // The rest of the output names a failed clean-up step.
         readUntil(master, out, Clock::now(), [] { return false; });
+        EXPECT_EQ(subStatus, 0) << out;
         close(master);
         kill(pub, SIGKILL);
         reap(pub, std::chrono::seconds(10));
