@@ -4,9 +4,13 @@
 file(GLOB harnesses CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*_fuzz.cpp")
 foreach(src ${harnesses})
   get_filename_component(name ${src} NAME_WE)
+  # Static cross builds have no code-generation service.
+  if(name STREQUAL "GenerateRequest_fuzz" AND NOT TARGET codegen_core)
+    continue()
+  endif()
   set(target "replay_${name}")
   add_executable(${target} ${src} ${CMAKE_CURRENT_LIST_DIR}/ReplayMain.cpp)
-  target_link_libraries(${target} PRIVATE qnbase qndds_test_seams qndds aub codegen_core Threads::Threads)
+  target_link_libraries(${target} PRIVATE qnbase qndds_test_seams qndds aub $<TARGET_NAME_IF_EXISTS:codegen_core> Threads::Threads)
   add_test(NAME fuzz_replay.${name}
            COMMAND ${target} ${CMAKE_CURRENT_LIST_DIR}/corpus/${name} ${CMAKE_CURRENT_LIST_DIR}/repro/${name})
   set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 300 LABELS unit)
