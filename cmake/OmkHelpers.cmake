@@ -84,6 +84,9 @@ function(omk_add_test_folder folder)
       set(locks RESOURCE_LOCK qnshmem_meta)
     endif()
     set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR "${OMK_TEST_EMULATOR}")
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+      target_compile_definitions(${target} PRIVATE OMK_TEST_UNDER_EMULATOR=1)
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300 LABELS "${labels}" ${locks})

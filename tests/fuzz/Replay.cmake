@@ -14,6 +14,10 @@ foreach(src ${harnesses})
   add_test(NAME fuzz_replay.${name}
            COMMAND ${target} ${CMAKE_CURRENT_LIST_DIR}/corpus/${name} ${CMAKE_CURRENT_LIST_DIR}/repro/${name})
   set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 300 LABELS unit)
+  if(CMAKE_CROSSCOMPILING AND name STREQUAL "Texts_fuzz")
+    # Static iconv loads its GB2312 module with a second, dynamic C library.
+    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "unit;qemu_unsupported")
+  endif()
 endforeach()
 if(TARGET replay_ModelConfig_fuzz)
   target_link_libraries(replay_ModelConfig_fuzz PRIVATE omkkernel)
