@@ -73,5 +73,9 @@ configure-aarch64: deps
 aarch64: configure-aarch64
 	@cmake --build $(AARCH64_DIR) -j $(JOBS)
 
-aarch64-test: aarch64
+# Then an aarch64 publisher under the emulator and an x86-64 subscriber (the
+# Release example) exchange 10,000 reliable samples.
+aarch64-test: aarch64 configure-release
 	@bash scripts/run-tests $(AARCH64_DIR) -LE qemu_unsupported $(AARCH64_TEST_ARGS)
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target example_keyedstring_pubsub
+	@bash scripts/cross-pair $(AARCH64_DIR) $(RELEASE_DIR) 10000
