@@ -5,11 +5,13 @@
 #include "CGenerators.h"
 #include "CppGenerators.h"
 #include "Driver.h"
+#include "XRCEGenerators.h"
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     installCGenerators();
     installCppGenerators();
+    installXrceGenerators();
     return qnddsgenMain(arguments);
 }

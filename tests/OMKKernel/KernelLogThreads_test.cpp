@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -116,9 +117,13 @@ TEST(KernelLog, ReconfiguredWhileThreadsLog)
     stop = true;
     threads.back().join();
 
+    // Every file the sets made, backups included: the last file may roll over
+    // when the writers outrun the sets.
     size_t records = 0;
-    for (int i = 0; i < kSets; ++i) {
-        const std::string text = readFile(dir / "set" + std::to_string(i) + ".log");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+        if (!entry.is_regular_file() || entry.path().filename().string().rfind("set", 0) != 0)
+            continue;
+        const std::string text = readFile(entry.path().string());
         for (size_t at = text.find("\nwriter "); at != std::string::npos; at = text.find("\nwriter ", at + 1))
             ++records;
     }

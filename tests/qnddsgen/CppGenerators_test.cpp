@@ -16,6 +16,7 @@
 #include "CppTypeNames.h"
 #include "Driver.h"
 #include "GenRun.h"
+#include "GenerationContext.h"
 #include "GeneratorConfig.h"
 #include "LineUps.h"
 #include "TestSupport.h"
@@ -762,6 +763,124 @@ TEST(CppGenerators, BuiltCompilerWritesSixFilesPerIdlFileInEveryMode)
                   std::string::npos);
         std::system(("rm -rf '" + dir + "'").c_str());
     }
+}
+
+// The lifecycle, copy, print and type-code functions of a struct without
+// members, bounded and unbounded strings, arrays of strings and of structs,
+// a @shared member, a base struct, a union with a default case and a member
+// of a typedef of long, compared whole with the reviewed text.
+TEST(CppSourceEmitters, LifecycleCopyPrintAndTypeCodeFunctionsWhole)
+{
+    const std::string dir = std::string(QNDDSGEN_TEST_DIR) + "/cpp/golden/";
+    Files f = generate(readFile(dir + "emitters.idl"), {"-u"});
+    ASSERT_EQ(f.status, 0) << f.log;
+    const std::string& src = f.out["t.cpp"];
+    std::string functions;
+    for (const char* t : {"Empty", "Texts", "Arr", "Node", "Derived", "U", "UsesCount"})
+        functions += section(src, std::string("DDS_Boolean ") + t + "InitializeEx(", std::string("DDS_Long ") + t + "Serialize(");
+    EXPECT_EQ(functions, readFile(dir + "emitters_u.txt"));
+}
+
+TEST(CppSourceEmitters, DefaultBoundsEnumScopesAndRegisteredNames)
+{
+    const std::string idl = "module M { enum E { RED, BLUE }; struct P { E e; string u; sequence<long> q; Longs l; }; };";
+    for (bool namespaces : {true, false}) {
+        SCOPED_TRACE(namespaces ? "namespace" : "prefix");
+        Files f = generate("typedef sequence<long, 3> Longs;\n" + idl,
+                           namespaces ? std::vector<std::string>{} : std::vector<std::string>{"-m", "prefix"});
+        ASSERT_EQ(f.status, 0) << f.log;
+        const std::string& src = f.out["t.cpp"];
+        const std::string p = namespaces ? "P" : "M_P";
+        const std::string init = section(src, "DDS_Boolean " + p + "InitializeEx(", "void " + p + "FinalizeEx(");
+        EXPECT_NE(init.find(namespaces ? "    self->e = M::RED;\n" : "    self->e = ::RED;\n"), std::string::npos) << init;
+        // Without -u strings and sequences carry the configured bound.
+        EXPECT_NE(init.find("        self->u = (DDS_Char*) QNMalloc(pool, 255 + 1);\n"), std::string::npos) << init;
+        EXPECT_NE(init.find("        if (!DDS_LongSeq_set_maximum(&self->q, 255))\n"), std::string::npos) << init;
+        // A typedef of a bounded sequence gets no maximum.
+        EXPECT_NE(init.find("    Longs_initialize_ex(&self->l, pool, allocateMemory);\n"), std::string::npos) << init;
+        EXPECT_EQ(init.find("Longs_set_maximum"), std::string::npos) << init;
+        const std::string tc = section(src, "DDS::TypeCode* " + p + "GetTypeCode()", "DDS_Long " + p + "Serialize(");
+        EXPECT_NE(tc.find(std::string("    s_typeCode = factory.createStructTC(\n        \"") +
+                          (namespaces ? "M::P" : "M_P") + "\",\n        DDS_EXTENSIBLE_EXTENSIBILITY);\n"),
+                  std::string::npos) << tc;
+        EXPECT_NE(tc.find("printf(\"create struct " + p + " typecode failed.\");"), std::string::npos) << tc;
+        EXPECT_NE(tc.find(std::string("    memberTc = ") + (namespaces ? "M::" : "M_") + "EGetTypeCode();\n"),
+                  std::string::npos) << tc;
+        EXPECT_NE(tc.find("    memberTc = factory.createStringTC(255);\n"), std::string::npos) << tc;
+        // A sequence of a primitive code keeps no element code to delete.
+        EXPECT_NE(tc.find("    memberTc = factory.getPrimitiveTC(DDS_TK_INT);\n    if (memberTc != NULL)\n    {\n"
+                          "        memberTc = factory.createSequenceTC(255, memberTc);\n    }\n"),
+                  std::string::npos) << tc;
+        EXPECT_NE(tc.find("        memberTc = factory.createSequenceTC(3, memberTc);\n"), std::string::npos) << tc;
+    }
+}
+
+TEST(CppSourceEmitters, SequenceOfStringsDeletesItsElementCode)
+{
+    Files f = generate("typedef sequence<short, 3> Row;\nstruct S { sequence<string<6>, 2> names; sequence<Row> rows; };");
+    ASSERT_EQ(f.status, 0) << f.log;
+    const std::string tc = section(f.out["t.cpp"], "DDS::TypeCode* SGetTypeCode()", "DDS_Long SSerialize(");
+    EXPECT_NE(tc.find("    memberTc = factory.createStringTC(6);\n    if (memberTc != NULL)\n    {\n"
+                      "        eleTc = memberTc;\n        memberTc = factory.createSequenceTC(2, eleTc);\n"
+                      "        factory.deleteTC(eleTc);\n    }\n"),
+              std::string::npos) << tc;
+    // The element typedef stands for its sequence, created here and deleted once wrapped.
+    EXPECT_NE(tc.find("    memberTc = factory.getPrimitiveTC(DDS_TK_SHORT);\n    if (memberTc != NULL)\n    {\n"
+                      "        memberTc = factory.createSequenceTC(3, memberTc);\n    }\n    if (memberTc != NULL)\n    {\n"
+                      "        eleTc = memberTc;\n        memberTc = factory.createSequenceTC(255, eleTc);\n"
+                      "        factory.deleteTC(eleTc);\n    }\n"),
+              std::string::npos) << tc;
+    // Nested sequences print with an index of their own at each level.
+    const std::string print = section(f.out["t.cpp"], "void SPrintData(", "DDS::TypeCode* SGetTypeCode()");
+    EXPECT_NE(print.find("        for (DDS_ULong nest1I = 0; nest1I < nest1TmpLen; ++nest1I)\n"), std::string::npos)
+        << print;
+}
+
+TEST(CppSourceEmitters, RemainingMemberDefaultsFromTheNamedMember)
+{
+    GeneratorConfig::instance().reset();
+    BaseTypeInfo longType("long", 5, "DDS_TK_INT", 4);
+    StringInfo text;
+    text.bound = 8;
+    SequenceInfo longs;
+    longs.element = TypeRef{KindBaseType, &longType};
+    longs.bound = 4;
+    StructInfo inner;
+    inner.qualifiedName = "Inner";
+    StructInfo s;
+    s.qualifiedName = "S";
+    auto member = [&](TypeRef type, const char* name, std::vector<std::int64_t> dims = {}, bool shared = false) {
+        MemberInfo m;
+        m.type = type;
+        m.name = name;
+        m.dimensions = std::move(dims);
+        m.shared = shared;
+        s.members.push_back(m);
+    };
+    member({KindBaseType, &longType}, "a");
+    member({KindString, &text}, "s");
+    member({KindSequence, &longs}, "q");
+    member({KindStruct, &inner}, "p", {}, true);
+    member({KindBaseType, &longType}, "grid", {2, 2});
+    member({KindStruct, &inner}, "items", {2});
+
+    CppSourceGenerator gen(GenerationContext::instance());
+    auto defaults = [&](const std::string& from) {
+        CodeWriter w;
+        w.level = 1;
+        gen.writeRemainingMemberDefaults(w, &s, from);
+        return w.text();
+    };
+    EXPECT_EQ(defaults("s"), "    sample->s = NULL;\n    DDS_LongSeq_initialize_ex(&sample->q, pool, true);\n"
+                             "    sample->p = NULL;\n"
+                             "    Inner* itemsArray = (Inner*) sample->items;\n"
+                             "    for (DDS_ULong itemsIndex = 0; itemsIndex < 2; ++itemsIndex)\n    {\n"
+                             "        if (!InnerInitializeEx(&itemsArray[itemsIndex], pool, true))\n        {\n"
+                             "            printf(\"Initialize member items failed.\");\n            return -2;\n"
+                             "        }\n    }\n");
+    EXPECT_EQ(defaults("items"), defaults("s").substr(defaults("s").find("    Inner* itemsArray")));
+    EXPECT_EQ(defaults("A"), "");
+    EXPECT_EQ(defaults("nothing"), "");
 }
 
 }  // namespace

@@ -64,6 +64,20 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainTelecomObject = 121,
     kDomainTelecomTypes = 122,
     kDomainTelecomBase = 123,
+    // The request/reply layer: its endpoints, connections and clients.
+    kDomainTelecomMessages = 124,
+    kDomainTelecomConnection = 125,
+    kDomainTelecomServerProbe = 126,
+    kDomainTelecomClient = 127,
+    kDomainTelecomReaderFirst = 128,
+    kDomainTelecomLease = 129,
+    kDomainTelecomImpostor = 130,
+    kDomainTelecomSecrets = 131,
+    kDomainTelecomForged = 132,
+    kDomainTelecomLoopCycles = 133,
+    kDomainTelecomRoundTrip = 135,
+    // The time synchronisation's host list.
+    kDomainTelecomTiming = 136,
     // Set in the INI files of the raw data transfer and start-up tests.
     kDomainTelecomRawData = 5,
     kDomainTelecomStartup = 7,

@@ -451,40 +451,6 @@ bool keyedMutableStructSelf(const TypeRef& self)
 
 }  // namespace
 
-bool CppSourceGenerator::writeInitializeEx(const TypeRef& self)
-{
-    const std::string n = selfName(self);
-    stub("DDS_Boolean", n + "InitializeEx", {n + "* self", "QNMemPool* pool", "DDS_Boolean allocateMemory"}, "false");
-    return false;
-}
-
-bool CppSourceGenerator::writeFinalizeEx(const TypeRef& self)
-{
-    const std::string n = selfName(self);
-    stub("void", n + "FinalizeEx", {n + "* self", "QNMemPool* pool", "DDS_Boolean deletePointers"}, "");
-    return false;
-}
-
-bool CppSourceGenerator::writeCopyEx(const TypeRef& self)
-{
-    const std::string n = selfName(self);
-    stub("DDS_Boolean", n + "CopyEx", {n + "* dst", "const " + n + "* src", "QNMemPool* pool"}, "false");
-    return false;
-}
-
-bool CppSourceGenerator::writePrintData(const TypeRef& self)
-{
-    const std::string n = selfName(self);
-    stub("void", n + "PrintData", {"const " + n + "* sample"}, "");
-    return false;
-}
-
-bool CppSourceGenerator::writeGetTypeCode(const TypeRef& self)
-{
-    stub("DDS::TypeCode*", selfName(self) + "GetTypeCode", {}, "NULL");
-    return false;
-}
-
 bool CppSourceGenerator::writeSerializeIgnoreListEnd(const TypeRef& self)
 {
     if (!mutableStructSelf(self))

@@ -57,7 +57,34 @@ public:
     bool writeSampleBufLoans(const TypeRef& self);
     bool writeOnSiteDeserialize(const TypeRef& self);
 
+    // Per-value emitters of the families above; `shown` names the value in
+    // messages (empty: the plain member name of the path).
+    bool writeMemberInitialize(CodeWriter& main, CodeWriter& alloc, CodeWriter& reuse, const TypeRef& type,
+                               const std::string& path, const std::vector<std::int64_t>& dims,
+                               const std::string& shown);
+    bool writeMemberDefault(CodeWriter& main, CodeWriter& alloc, CodeWriter& reuse, const TypeRef& type,
+                            const std::string& path, const std::vector<std::int64_t>& dims, const std::string& shown);
+    void writeRemainingMemberDefaults(CodeWriter& main, const StructInfo* s, const std::string& memberName);
+    bool writeMemberFinalize(CodeWriter& main, CodeWriter& del, const TypeRef& type, const std::string& path,
+                             const std::vector<std::int64_t>& dims);
+    void writeMemberCopy(CodeWriter& w, const TypeRef& type, const std::string& dst, const std::string& src,
+                         const std::vector<std::int64_t>& dims, const std::string& shown);
+    void writeMemberPrintData(CodeWriter& w, const TypeRef& type, const std::string& path, const std::string& label,
+                              const std::vector<std::string>& indexNames, const std::vector<std::int64_t>& dims);
+    // True when the code left in memberTc was created for this value and is
+    // the caller's to delete once used.
+    bool writeMemberTypeCode(CodeWriter& w, const TypeRef& type, const std::vector<std::int64_t>& dims);
+
 private:
+    bool memberInitialize(CodeWriter& main, CodeWriter& alloc, CodeWriter& reuse, const TypeRef& type,
+                          const std::string& path, const std::vector<std::int64_t>& dims, const std::string& shown,
+                          bool defaults);
+    // The stem of the generated locals of an array at `path`: the plain
+    // member name, or a numbered one for an element of an outer array.
+    std::string arrayStem(const std::string& path);
+    void lifecycleHead(CodeWriter& w, const std::string& result, const std::string& n, const char* flag);
+    void typeCodeFailure(const std::vector<std::string>& lines);
+
     enum WrapperKind { StructWrappers, UnionWrappers, TypedefWrappers };
     void sequenceBlock(const std::string& element, const std::string& sequence, bool hooks);
     void initializeFinalizeWrappers(const std::string& n);
@@ -74,4 +101,5 @@ private:
     std::string m_base;
     bool m_namespaces;
     bool m_pointerMember = false;
+    int m_nestCounter = 0;
 };
