@@ -4,10 +4,11 @@ ASAN_DIR    := build/asan
 RELEASE_DIR := build/release
 FUZZ_DIR    := build/fuzz
 TSAN_DIR    := build/tsan
+AARCH64_DIR := build/aarch64
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure-asan configure-release build-asan build-release test run bench fuzz clean \
-	configure-tsan tsan
+	configure-tsan tsan configure-aarch64 aarch64 aarch64-test
 
 all: build-asan
 
@@ -60,3 +61,21 @@ run-codegen: build-release
 	@mkdir -p $(RELEASE_DIR)/codegen-workspace
 	@$(RELEASE_DIR)/codegen_service/codegen_service --address=127.0.0.1 --port=8080 \
 	  --workspace-root=$(CURDIR)/$(RELEASE_DIR)/codegen-workspace
+
+# Cross build for Linux aarch64 (library, examples, tests; static programs),
+# its tests run under qemu-aarch64-static in the loopback-only namespace.
+# Tests the emulator cannot run carry the label "qemu_unsupported" (README).
+AARCH64_TEST_ARGS ?=
+configure-aarch64: deps
+	@cmake -S . -B $(AARCH64_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake \
+		-DCMAKE_BUILD_TYPE=Release -DOMK_BUILD_TESTS=ON -DOMK_BUILD_BENCH=OFF >/dev/null
+
+aarch64: configure-aarch64
+	@cmake --build $(AARCH64_DIR) -j $(JOBS)
+
+# Then an aarch64 publisher under the emulator and an x86-64 subscriber (the
+# Release example) exchange 10,000 reliable samples.
+aarch64-test: aarch64 configure-release
+	@bash scripts/run-tests $(AARCH64_DIR) -LE qemu_unsupported $(AARCH64_TEST_ARGS)
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target example_keyedstring_pubsub
+	@bash scripts/cross-pair $(AARCH64_DIR) $(RELEASE_DIR) 10000

@@ -23,6 +23,26 @@ endfunction()
 # labelled "threads" ("net_threads" when networked: one label each, since the
 # test discovery passes no label lists) and join the target omk_thread_tests
 # that `make tsan` builds; `ctest -L threads` selects both kinds.
+# Test programs run through scripts/test-netns, then the cross build's
+# emulator (qemu-aarch64-static) when there is one.
+set(OMK_TEST_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/test-netns" ${CMAKE_CROSSCOMPILING_EMULATOR})
+# Labels the discovered tests of a target whose names match a regular
+# expression "qemu_unsupported" beside their own labels, in cross builds
+# only: tests a user-mode emulator cannot honour (README, "aarch64").
+function(omk_qemu_unsupported target labels regex)
+  if(NOT CMAKE_CROSSCOMPILING)
+    return()
+  endif()
+  set(f "${CMAKE_CURRENT_BINARY_DIR}/${target}_qemu_labels.cmake")
+  file(WRITE "${f}" "foreach(t IN LISTS ${target}_TESTS)
+  if(t MATCHES [=[${regex}]=])
+    set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels};qemu_unsupported\")
+  endif()
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${f}")
+endfunction()
+
 set(OMK_OPTIMISED_TESTS "^(QNRBTree|QNList|QNMap|QNSet|QNVector|QNQueue|QNContainerInstances|QNMemPoolAllocator|QNBlockingQueue)_test$")
 function(omk_add_test_folder folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -63,9 +83,15 @@ function(omk_add_test_folder folder)
     if(name MATCHES "^QNSharedMemory|^DomainParticipantRecvThreadE2E")
       set(locks RESOURCE_LOCK qnshmem_meta)
     endif()
-    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/test-netns")
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR "${OMK_TEST_EMULATOR}")
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+      target_compile_definitions(${target} PRIVATE OMK_TEST_UNDER_EMULATOR=1)
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300 LABELS "${labels}" ${locks})
+    if(DEFINED OMK_QEMU_UNSUPPORTED_${target})
+      omk_qemu_unsupported(${target} "${labels}" "${OMK_QEMU_UNSUPPORTED_${target}}")
+    endif()
   endforeach()
 endfunction()

@@ -37,7 +37,8 @@ std::string iniWith(const std::string& more)
 
 std::string profilesFile()
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "TelecomQosProfiles.xml").string();
+    // Absolute: __FILE__ is relative where ccache rewrites paths, and the child changes folder.
+    return std::string(TELECOM_TEST_SOURCE_DIR) + "/TelecomQosProfiles.xml";
 }
 
 

@@ -246,8 +246,8 @@ TEST_F(TelecomTypes, TwoGibibytesAnnouncedInTwentyEightBytesFailWithinAGibibyte)
         dup2(fds[1], 1);
         TelecomMessage m;
         TelecomMessageInitialize(&m);
-        Bytes bytes = hex("000102030405060708090a0b0c0d0e0f 07000000 00000000 00000080");
-        const DDS_Long rc = decode(m, TelecomMessageDeserialize, bytes, true);
+        const DDS_Long rc =
+            decode(m, TelecomMessageDeserialize, hex("000102030405060708090a0b0c0d0e0f 07000000 00000000 00000080"), true);
         fflush(stdout);
         char out[256] = {};
         close(fds[1]);

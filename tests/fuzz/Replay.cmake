@@ -4,12 +4,20 @@
 file(GLOB harnesses CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*_fuzz.cpp")
 foreach(src ${harnesses})
   get_filename_component(name ${src} NAME_WE)
+  # Static cross builds have no code-generation service.
+  if(name STREQUAL "GenerateRequest_fuzz" AND NOT TARGET codegen_core)
+    continue()
+  endif()
   set(target "replay_${name}")
   add_executable(${target} ${src} ${CMAKE_CURRENT_LIST_DIR}/ReplayMain.cpp)
-  target_link_libraries(${target} PRIVATE qnbase qndds_test_seams qndds aub codegen_core Threads::Threads)
+  target_link_libraries(${target} PRIVATE qnbase qndds_test_seams qndds aub $<TARGET_NAME_IF_EXISTS:codegen_core> Threads::Threads)
   add_test(NAME fuzz_replay.${name}
            COMMAND ${target} ${CMAKE_CURRENT_LIST_DIR}/corpus/${name} ${CMAKE_CURRENT_LIST_DIR}/repro/${name})
   set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 300 LABELS unit)
+  if(CMAKE_CROSSCOMPILING AND name STREQUAL "Texts_fuzz")
+    # Static iconv loads its GB2312 module with a second, dynamic C library.
+    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "unit;qemu_unsupported")
+  endif()
 endforeach()
 if(TARGET replay_ModelConfig_fuzz)
   target_link_libraries(replay_ModelConfig_fuzz PRIVATE omkkernel)

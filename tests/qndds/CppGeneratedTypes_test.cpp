@@ -244,7 +244,7 @@ TEST_F(CppGeneratedTypes, PluginSlotsReachTheSampleFunctions)
         ASSERT_EQ(0, p->m_serializeFunc(a, out, nullptr));
         CDRSerializerDestoryBuffer(out);
         const std::vector<QN_INT8> expected = {7, 0, 0, 0, 6,   0,   0,   0,   'g', 'a', 'u', 'g', 'e', 0, 0, 0,
-                                               3, 0, 0, 0, 1,   0,   0,   0,   -2,  -1,  -1,  -1,  3,   0, 0, 0,
+                                               3, 0, 0, 0, 1,   0,   0,   0,   '\xfe', '\xff', '\xff', '\xff', 3, 0, 0, 0,
                                                3, 0, 0, 0, 3,   0,   0,   0,   'a', 'b', 0,   0,   0,   0, 0, 0,
                                                5, 0, 0, 0, 'w', 'x', 'y', 'z', 0};
         EXPECT_EQ(expected, std::vector<QN_INT8>(buf.begin(), buf.begin() + size));

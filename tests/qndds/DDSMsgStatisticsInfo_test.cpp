@@ -102,7 +102,7 @@ TEST(DDSMsgStatisticsInfo, RefusesCountsTheBytesCannotHold)
         DDS_Long result;
     } cases[] = {
         {{}, -2},
-        {{-1, -1, -1, -1, 0, 0, 0, 0}, -2},
+        {{'\xff', '\xff', '\xff', '\xff', 0, 0, 0, 0}, -2},
         {{1, 0, 0, 0, 0, 0, 0, 0}, -2},
     };
     for (const Case& c : cases) {

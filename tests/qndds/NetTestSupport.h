@@ -120,7 +120,8 @@ inline int taskCount()
 // Threads the process may hold before a fork: the main one, and under
 // ThreadSanitizer the sanitizer's own background thread. More, and a DDS
 // thread is left from before: the fork would copy a torn state.
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) || defined(OMK_TEST_UNDER_EMULATOR)
+// (qemu-user runs a thread of its own in the process.)
 constexpr int kOwnThreads = 2;
 #else
 constexpr int kOwnThreads = 1;

@@ -31,7 +31,7 @@ struct Msg {
 
     explicit Msg(const char* protocol = "RTPS", VendorId_t vendor = VENDORID_QN, GuidPrefix_t prefix = kRemote)
     {
-        b.insert(b.end(), protocol, protocol + 4);
+        b.assign(protocol, protocol + 4);
         b.push_back(2);
         b.push_back(1);
         b.push_back(vendor.vendorId[0]);

@@ -46,20 +46,25 @@ void* operator new(std::size_t n, const std::nothrow_t&) noexcept
     return p;
 }
 void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return ::operator new(n, t); }
-void operator delete(void* p) noexcept
+namespace newfault {
+// Every form of delete frees here: GCC warns of a mismatched pair where one
+// form calls another.
+void release(void* p) noexcept
 {
-    if (newfault::tracking && p != nullptr) {
-        newfault::tracking = false;  // erasing frees a node of the set
-        newfault::live->erase(p);
-        newfault::tracking = true;
+    if (tracking && p != nullptr) {
+        tracking = false;  // erasing frees a node of the set
+        live->erase(p);
+        tracking = true;
     }
     std::free(p);
 }
-void operator delete[](void* p) noexcept { ::operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
+}  // namespace newfault
+void operator delete(void* p) noexcept { newfault::release(p); }
+void operator delete[](void* p) noexcept { newfault::release(p); }
+void operator delete(void* p, std::size_t) noexcept { newfault::release(p); }
+void operator delete[](void* p, std::size_t) noexcept { newfault::release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { newfault::release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { newfault::release(p); }
 
 namespace {
 

@@ -151,6 +151,7 @@ struct ReaderFixture : ::testing::Test {
     static std::vector<QN_INT8> bytesBody(const std::vector<QN_UINT8>& bytes)
     {
         std::vector<QN_INT8> b;
+        b.reserve(4 + bytes.size());
         putU32(b, (QN_UINT32)bytes.size());
         b.insert(b.end(), bytes.begin(), bytes.end());
         return b;

@@ -1615,7 +1615,8 @@ QN_UINT64 widened(const void* bytes, TCTypeKind kind)
     case 1: {
         QN_UINT8 v;
         memcpy(&v, bytes, 1);
-        return isSigned(kind) ? static_cast<QN_UINT64>(static_cast<QN_INT64>(static_cast<QN_INT8>(v))) : v;
+        // QN_INT8 is plain char, unsigned on aarch64.
+        return isSigned(kind) ? static_cast<QN_UINT64>(static_cast<QN_INT64>(static_cast<signed char>(v))) : v;
     }
     case 2: {
         QN_UINT16 v;

@@ -1088,6 +1088,11 @@ QNNetECode setMulticastIf(int sock, QN_UINT32 iface)
     struct in_addr a;
     a.s_addr = iface;
     if (setsockopt(sock, IPPROTO_IP, IP_MULTICAST_IF, &a, sizeof(a)) != 0) {
+        // Linux always knows the option; qemu-user 7.2 refuses it. The
+        // routing table then chooses the interface, as before the call.
+        if (errno == ENOPROTOOPT) {
+            return QNNET_SUCCEED;
+        }
         return lastMapped();
     }
     return QNNET_SUCCEED;

@@ -8,7 +8,10 @@ static_assert(offsetof(QNShmemMetaData, m_waitingdstId) == 1024, "meta layout");
 static_assert(offsetof(QNShmemMetaData, m_waitingSize) == 2048, "meta layout");
 static_assert(offsetof(QNShmemMetaData, m_waitingCount) == 2304, "meta layout");
 static_assert(offsetof(QNShmemMetaData, m_lock) == 2312, "meta layout");
+static_assert(offsetof(QNShmemMetaData, m_waitingkey) == 2312 + sizeof(QNNamedMutex), "meta layout");
+#if defined(__x86_64__)
 static_assert(offsetof(QNShmemMetaData, m_waitingkey) == 2352, "meta layout (x86-64 mutex size)");
+#endif
 static_assert(sizeof(QNShmemMetaData) == QNSHMEM_META_SIZE, "meta size");
 static_assert(sizeof(QNMappedShmem) == QNSHMEM_HEADER_SIZE, "link header");
 

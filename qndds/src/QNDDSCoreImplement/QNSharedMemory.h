@@ -53,7 +53,8 @@ typedef struct QNShmemMetaData {
     QN_UINT32 m_padding;
     QNNamedMutex m_lock;
     QN_INT32 m_waitingkey[QNSHMEM_MAX_WAITING];
-    char m_unused[QNSHMEM_META_SIZE - 2352 - 4 * QNSHMEM_MAX_WAITING - 4];
+    /* The mutex is 40 bytes on x86-64 and 48 on aarch64. */
+    char m_unused[QNSHMEM_META_SIZE - 2312 - sizeof(QNNamedMutex) - 4 * QNSHMEM_MAX_WAITING - 4];
     QN_UINT32 m_initState;
 } QNShmemMetaData;
 
