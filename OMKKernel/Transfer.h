@@ -35,7 +35,7 @@ public:
 // status reports: each is atomic.
 class TransferReaderListener : public DDS::DataReaderListener {
 public:
-    TransferReaderListener(CReceiver* receiver);
+    explicit TransferReaderListener(CReceiver* receiver);
     ~TransferReaderListener() override;
     void on_requested_deadline_missed(DDS::DataReader* reader, const DDS_RequestedDeadlineMissedStatus& status) override;
     void on_data_available(DDS::DataReader* reader) override;
