@@ -191,6 +191,10 @@ TEST(Transfer, SamplesFromAWriterProcessCarryItsStatistics)
         aub::ModelInitDesignIOInfo info;
         r.that(t.subscribe(in.object, "TASK_", io("data"), info), "subscribe");
         r.equal(std::string("TASK_data"), info.fullTopicName, "full topic");
+        // An active input on the same topic keeps the latest sample for reads.
+        Handle<CReceiver> latest("in2", &baseTypeSupports.at(OMK_UUID_INT64));
+        latest->initialize();
+        r.that(t.subscribe(latest.object, "TASK_", io("data"), info), "subscribe the active input");
         r.that(peer.channel().expect('m', 30000ms), "writer matched");
         r.that(omktest::waitUntil([&] { return cb.matches.load() > 0; }, 30s), "reader matched");
         for (size_t i = 1; i <= 3; ++i) {
@@ -209,6 +213,15 @@ TEST(Transfer, SamplesFromAWriterProcessCarryItsStatistics)
                        "source time within 10 ms: " + std::to_string(s.sourceTime - s.value));
             }
         }
+        // Three samples came before the active input's first read: it gives the third, then 11.
+        const TransferReaderListener* l = latest->m_readers.front().listener;
+        r.that(omktest::waitUntil([&] { return l->m_lastWriteSequenceNumber.load() == 3; }, 30s), "third sample");
+        int64_t value = 0;
+        r.equal(int(OMK_RETCODE_OK), int(latest->read(nullptr, &value, sizeof(value))), "read");
+        const int64_t third = cb.count() == 3 ? cb.seen[2].value : -1;
+        r.equal(third, value, "the third sample");
+        r.equal(int(OMK_RETCODE_NO_DATA), int(latest->read(nullptr, &value, sizeof(value))), "nothing new");
+        r.equal(third, value, "value kept");
         std::vector<aub::IOStatus> status;
         in->status(status);
         r.that(status.size() == 1 && status[0].counter == 3 && status[0].writeSeqNum == 3, "status");
