@@ -3,6 +3,9 @@
 
 #include <atomic>
 
+#include "HandleWrapper.h"
+#include "Receiver.h"
+
 namespace {
 
 std::atomic<omk::DataAvailableSink> g_sink{nullptr};
@@ -23,6 +26,10 @@ extern "C" void omkDataAvailable(OMKHandle input, const DDS_SampleInfo* info, co
     if (data == nullptr || size == 0)
         return;
     const omk::DataAvailableSink sink = g_sink.load(std::memory_order_acquire);
-    if (sink != nullptr)
+    if (sink != nullptr) {
         sink(input, info, data, size);
+        return;
+    }
+    if (CReceiver* receiver = handle_cast<CReceiver>(input))
+        receiver->available(info, data, size);
 }

@@ -1,7 +1,6 @@
 #pragma once
-// Where omkDataAvailable hands each checked sample. The input's receiver
-// takes its place once it exists; until then a sample reaches no model.
-// Tests put a recorder there.
+// Where omkDataAvailable hands each checked sample: to the input's
+// receiver, unless a test puts a recorder in its place.
 #include <cstdint>
 
 #include "OMKKernel/OMKKernel.h"

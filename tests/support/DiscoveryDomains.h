@@ -97,6 +97,9 @@ enum DiscoveryDomain : QN_UINT32 {
     // The builtin kernel types over DDS.
     kDomainKernelTypes = 144,
     kDomainKernelTypesFlat = 145,
+    // A model's inputs and outputs through its data transfer.
+    kDomainModelIO = 146,
+    kDomainModelIOSpeed = 147,
 };
 
 }  // namespace omktest

@@ -1,0 +1,122 @@
+#include "Sender.h"
+
+#include <cstring>
+
+#include "OMKLog.h"
+#include "QNTelecom/TimeSync/NetworkTiming.h"
+#include "Transfer.h"
+
+CSender::CSender() = default;
+
+CSender::~CSender() = default;
+
+void CSender::initialize()
+{
+    if (m_typeSupport == nullptr)
+        return;
+    std::memcpy(m_head.unicode, m_unicode, sizeof(m_head.unicode));
+    std::memcpy(m_head.sourceUuid, m_source.Data, sizeof(m_head.sourceUuid));
+    m_head.sourceRound = 0;
+}
+
+bool CSender::checkWrite(const void* data, uint32_t length, _OMKReturnCode& rc) const
+{
+    if (!m_flag.load(std::memory_order_acquire)) {
+        rc = OMK_RETCODE_ILLEGAL_OPERATION;
+        return false;
+    }
+    if (m_typeSupport == nullptr) {
+        OMK_LOG(omklog::ERRR) << "发送者" << m_name << "不能发送数据，未注册类型支持";
+        rc = OMK_RETCODE_PRECONDITION_NOT_MET;
+        return false;
+    }
+    // A binding without its write function is refused at publish; the
+    // check here keeps a null function from ever being called.
+    if (m_typeSupport->ddsSupport.typeSupport == nullptr || m_typeSupport->ddsSupport.ddsDataWrite == nullptr) {
+        OMK_LOG(omklog::ERRR) << "发送者" << m_name << "不能发送数据，未注册DDS类型支持";
+        rc = OMK_RETCODE_PRECONDITION_NOT_MET;
+        return false;
+    }
+    if (data == nullptr || length != m_typeSupport->size) {
+        OMK_LOG(omklog::ERRR) << m_name << "不能发送数据，输入数据无效";
+        rc = OMK_RETCODE_BAD_PARAMETER;
+        return false;
+    }
+    return true;
+}
+
+_OMKReturnCode CSender::writeTo(WriterInfo* only, const void* data, uint32_t length, const _OMKUuid* destination,
+                                const _OMKTimeval* timestamp)
+{
+    const int64_t t = net::CTiming::master();
+    _OMKTimeval now;
+    if (timestamp == nullptr) {
+        now.sec = t / 1000000;
+        now.nanosec = static_cast<uint64_t>(t % 1000000) * 1000u;
+        timestamp = &now;
+    }
+    const DDSDataWrite fn = m_typeSupport->ddsSupport.ddsDataWrite;
+    _OMKReturnCode result = OMK_RETCODE_OK;
+    auto one = [&](WriterInfo& w) {
+        const int rc = fn(w.writer, data, length, destination, timestamp);
+        if (rc == 0) {
+            w.counter.fetch_add(1, std::memory_order_relaxed);
+            w.lastTime.store(t, std::memory_order_relaxed);
+        } else if (result == OMK_RETCODE_OK) {
+            // The DDS codes 0 to 13 are the kernel's.
+            result = static_cast<_OMKReturnCode>(rc);
+        }
+    };
+    if (only != nullptr)
+        one(*only);
+    else
+        for (WriterInfo& w : m_writers)
+            one(w);
+    return result;
+}
+
+_OMKReturnCode CSender::write(const void* data, uint32_t length)
+{
+    return write(data, length, nullptr);
+}
+
+_OMKReturnCode CSender::write(const void* data, uint32_t length, const _OMKTimeval* timestamp)
+{
+    _OMKReturnCode rc;
+    if (!checkWrite(data, length, rc))
+        return rc;
+    return writeTo(nullptr, data, length, nullptr, timestamp);
+}
+
+_OMKReturnCode CSender::write(const void* data, uint32_t length, DDS::DataWriter* writer,
+                              const _OMKUuid* destination, const _OMKTimeval* timestamp)
+{
+    _OMKReturnCode rc;
+    if (!checkWrite(data, length, rc))
+        return rc;
+    for (WriterInfo& w : m_writers)
+        if (w.writer == writer && writer != nullptr)
+            return writeTo(&w, data, length, destination, timestamp);
+    OMK_LOG(omklog::ERRR) << "发送者" << m_name << "不能发送数据，未注册的DDS::DataWriter";
+    return OMK_RETCODE_PRECONDITION_NOT_MET;
+}
+
+void CSender::status(std::vector<aub::IOStatus>& out) const
+{
+    for (const WriterInfo& w : m_writers) {
+        aub::IOStatus s;
+        s.interfaceName = m_name;
+        s.topicName = w.topicName;
+        s.counter = w.counter.load(std::memory_order_relaxed);
+        s.lastTime = w.lastTime.load(std::memory_order_relaxed);
+        out.push_back(s);
+    }
+}
+
+void CSender::reset()
+{
+    for (WriterInfo& w : m_writers) {
+        w.counter.store(0, std::memory_order_relaxed);
+        w.lastTime.store(0, std::memory_order_relaxed);
+    }
+}
