@@ -31,13 +31,14 @@ struct Msg {
 
     explicit Msg(const char* protocol = "RTPS", VendorId_t vendor = VENDORID_QN, GuidPrefix_t prefix = kRemote)
     {
-        b.insert(b.end(), protocol, protocol + 4);
-        b.push_back(2);
-        b.push_back(1);
-        b.push_back(vendor.vendorId[0]);
-        b.push_back(vendor.vendorId[1]);
-        const QN_UINT8* p = reinterpret_cast<const QN_UINT8*>(&prefix);
-        b.insert(b.end(), p, p + sizeof(prefix));
+        // Sized up front: GCC 12 at -O2 misreads growth by push_back then insert.
+        b.resize(8 + sizeof(prefix));
+        memcpy(b.data(), protocol, 4);
+        b[4] = 2;
+        b[5] = 1;
+        b[6] = vendor.vendorId[0];
+        b[7] = vendor.vendorId[1];
+        memcpy(b.data() + 8, &prefix, sizeof(prefix));
     }
 
     template <class F>

@@ -46,7 +46,9 @@ void* operator new(std::size_t n, const std::nothrow_t&) noexcept
     return p;
 }
 void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return ::operator new(n, t); }
-void operator delete(void* p) noexcept
+// Every delete form frees through this: one calling another would pair an
+// inlined malloc with a call of operator delete, which GCC at -O2 flags.
+static void releaseBlock(void* p) noexcept
 {
     if (newfault::tracking && p != nullptr) {
         newfault::tracking = false;  // erasing frees a node of the set
@@ -55,11 +57,12 @@ void operator delete(void* p) noexcept
     }
     std::free(p);
 }
-void operator delete[](void* p) noexcept { ::operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
+void operator delete(void* p) noexcept { releaseBlock(p); }
+void operator delete[](void* p) noexcept { releaseBlock(p); }
+void operator delete(void* p, std::size_t) noexcept { releaseBlock(p); }
+void operator delete[](void* p, std::size_t) noexcept { releaseBlock(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { releaseBlock(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { releaseBlock(p); }
 
 namespace {
 

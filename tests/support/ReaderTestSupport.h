@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -150,9 +151,12 @@ struct ReaderFixture : ::testing::Test {
     }
     static std::vector<QN_INT8> bytesBody(const std::vector<QN_UINT8>& bytes)
     {
-        std::vector<QN_INT8> b;
-        putU32(b, (QN_UINT32)bytes.size());
-        b.insert(b.end(), bytes.begin(), bytes.end());
+        // Sized up front: GCC 12 at -O2 misreads growth by push_back then insert.
+        std::vector<QN_INT8> b(4 + bytes.size());
+        for (size_t i = 0; i < 4; ++i) {
+            b[i] = (QN_INT8)((bytes.size() >> (8 * i)) & 0xFF);
+        }
+        std::copy(bytes.begin(), bytes.end(), b.begin() + 4);
         return b;
     }
 
