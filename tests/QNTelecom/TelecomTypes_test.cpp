@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChildProcessSupport.h"
@@ -247,7 +248,7 @@ TEST_F(TelecomTypes, TwoGibibytesAnnouncedInTwentyEightBytesFailWithinAGibibyte)
         TelecomMessage m;
         TelecomMessageInitialize(&m);
         Bytes bytes = hex("000102030405060708090a0b0c0d0e0f 07000000 00000000 00000080");
-        const DDS_Long rc = decode(m, TelecomMessageDeserialize, bytes, true);
+        const DDS_Long rc = decode(m, TelecomMessageDeserialize, std::move(bytes), true);
         fflush(stdout);
         char out[256] = {};
         close(fds[1]);
