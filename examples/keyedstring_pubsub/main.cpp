@@ -39,7 +39,9 @@ typedef DDS::QNDDSDataReader<DDS_KeyedString, DDS_KeyedStringSeq> KeyedStringRea
 
 const char* const kTopic = "Example KeyedString";
 // Best effort, the subscriber says here (reliably) that its reader has
-// matched the writer: a sample written before that is lost.
+// matched the writer, as a sample written before that is lost, and that it
+// has finished, as samples still on their way when the publisher's
+// participant leaves are dropped with its writer.
 const char* const kReadyTopic = "Example KeyedString ready";
 const char* const kKey = "example";
 
@@ -151,12 +153,17 @@ bool waitFor(milliseconds limit, Pred done)
     return true;
 }
 
-// Set on the receive thread when the subscriber's "ready" sample comes.
+// Set on the receive thread when the subscriber's "ready" and "done" come.
 struct ReadySignal : DDS::SimpleDataReaderListener<DDS_KeyedString, DDS_KeyedStringSeq, KeyedStringReader> {
     std::atomic<bool> ready{false};
-    void on_process_sample(DDS::DataReader*, const DDS_KeyedString&, const DDS_SampleInfo&) override
+    std::atomic<bool> done{false};
+    void on_process_sample(DDS::DataReader*, const DDS_KeyedString& s, const DDS_SampleInfo&) override
     {
-        ready = true;
+        if (s.value != nullptr && strcmp(s.value, "done") == 0) {
+            done = true;
+        } else {
+            ready = true;
+        }
     }
 };
 
@@ -231,6 +238,10 @@ int publish(const Options& o)
         return 1;
     }
     const double s = secondsSince(start);
+    if (o.bestEffort && !waitFor(milliseconds(90000), [&] { return readySignal.done.load(); })) {
+        fprintf(stderr, "publisher: the subscriber did not say it had finished within 90 s\n");
+        return 1;
+    }
     printf("publisher: wrote %lu samples in %.3f s (%.0f samples/s)%s\n", o.count, s, s > 0 ? o.count / s : 0.0,
            o.bestEffort ? "" : ", all acknowledged");
     return 0;
@@ -340,6 +351,14 @@ int subscribe(const Options& o)
         }
         l.unlock();
         if (!publisherPresent() || Clock::now() - quietSince > milliseconds(3000)) break;
+    }
+    if (ready != nullptr) {
+        char text[] = "done";
+        DDS_KeyedString said = {const_cast<char*>(kKey), text};
+        if (ready->write(said, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK ||
+            ready->wait_for_acknowledgments(DurationFromMillis(10000)) != DDS_RETCODE_OK) {
+            fprintf(stderr, "subscriber: could not tell the publisher it has finished\n");
+        }
     }
     // No callback may run once the reader is gone.
     sub->delete_datareader(r);

@@ -44,9 +44,10 @@ std::string iniWith(const std::string& more)
            more;
 }
 
+// An absolute path: __FILE__ is relative to the build folder, not the test's.
 std::string profilesFile()
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "TelecomQosProfiles.xml").string();
+    return std::string(TELECOM_TEST_DIR) + "/TelecomQosProfiles.xml";
 }
 
 void runCase(const std::string& ini, const std::function<void(Report&)>& body, std::string* out = nullptr)
