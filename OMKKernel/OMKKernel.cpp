@@ -61,3 +61,14 @@ int omkGetLastError(void)
 }
 
 }  // extern "C"
+
+int omkUuidIsValid(const OMKUuid* uuid)
+{
+    if (uuid == nullptr)
+        return 0;
+    for (unsigned char b : uuid->Data) {
+        if (b != 0)
+            return 1;
+    }
+    return 0;
+}

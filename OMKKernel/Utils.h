@@ -1,9 +1,37 @@
 #pragma once
 // Text helpers of the model runtime.
+#include <cxxabi.h>
+
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace utils {
+
+// Two lower-case hexadecimal digits per byte, high half first, then a
+// terminating zero: output holds 2 * length + 1 characters.
+void hexToString(const unsigned char* data, uint32_t length, char* output);
+// Exactly 32 hexadecimal digits (either case) into 16 bytes; false at the
+// first character that is not one, with the bytes converted so far kept.
+bool unicodeToHex(const char* text, unsigned char* output);
+
+// Runs fn where the kernel calls model code: an exception stops there and
+// its text goes to error (false). Thread cancellation passes through.
+template <typename F>
+bool callGuarded(F&& fn, std::string& error)
+{
+    try {
+        fn();
+        return true;
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "非标准异常";
+    }
+    return false;
+}
 
 // The text, or the fallback for a null text.
 inline const char* safeConvert(const char* text, const char* fallback)
@@ -14,5 +42,11 @@ inline const char* safeConvert(const char* text, const char* fallback)
 // A length of 0xFFFFFFFF takes the whole zero-terminated text; any other
 // takes exactly that many bytes. A null fallback counts as empty.
 std::string safeConvert(const char* text, uint32_t length, const char* fallback);
+
+// The widths of an untyped value: 1, 2, 4 or 8 bytes.
+inline bool isValidTypeSize(uint32_t size)
+{
+    return size != 0 && size <= 8 && (size & (size - 1)) == 0;
+}
 
 }  // namespace utils

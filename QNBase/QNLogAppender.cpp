@@ -32,6 +32,25 @@ bool isDigits(const std::string& text, size_t pos, size_t count)
     return true;
 }
 
+// The log file itself and its backups "<name>.YYYY-MM-DD[.N]".
+bool isLogFileOrBackup(const std::string& fileName, const std::string& name)
+{
+    if (name.compare(0, fileName.size(), fileName) != 0)
+        return false;
+    if (name.size() == fileName.size())
+        return true;
+    size_t pos = fileName.size();
+    if (name[pos] != '.' || !isDigits(name, pos + 1, 4) || name.size() < pos + 11 ||
+        name[pos + 5] != '-' || !isDigits(name, pos + 6, 2) || name[pos + 8] != '-' ||
+        !isDigits(name, pos + 9, 2))
+        return false;
+    pos += 11;
+    if (pos == name.size())
+        return true;
+    return name[pos] == '.' && pos + 1 < name.size() &&
+           isDigits(name, pos + 1, name.size() - pos - 1);
+}
+
 }  // namespace
 
 namespace Util {
@@ -99,6 +118,71 @@ time_t logClockNow()
     return clock != nullptr ? clock() : ::time(nullptr);
 }
 
+std::string rolloverFileName(const std::string& filePath, const tm& date, int32_t width, uint64_t index)
+{
+    char suffix[64];
+    std::snprintf(suffix, sizeof(suffix), ".%04d-%02d-%02d", date.tm_year + 1900, date.tm_mon + 1,
+                  date.tm_mday);
+    std::string name = filePath + suffix;
+    if (index > 0) {
+        std::snprintf(suffix, sizeof(suffix), ".%0*llu", width, static_cast<unsigned long long>(index));
+        name += suffix;
+    }
+    return name;
+}
+
+void rollBackups(const std::string& filePath, const tm& date, int32_t width, uint64_t maxIndex)
+{
+    using base::CFileSystem;
+    const std::string last = rolloverFileName(filePath, date, width, maxIndex);
+    if (CFileSystem::isFile(last))
+        CFileSystem::removeAll(last);
+    for (uint64_t i = maxIndex; i >= 2; --i) {
+        const std::string older = rolloverFileName(filePath, date, width, i - 1);
+        if (CFileSystem::exists(older))
+            CFileSystem::rename(older, rolloverFileName(filePath, date, width, i));
+    }
+    const std::string first = rolloverFileName(filePath, date, width, 1);
+    if (!CFileSystem::exists(first) && CFileSystem::exists(filePath))
+        CFileSystem::rename(filePath, first);
+}
+
+void removeOldLogFiles(const std::string& dir, const std::string& fileName, uint64_t maxDaysToKeep)
+{
+    using base::CFileSystem;
+    const int64_t ticksPerDay = CFileSystem::ticksPerTime_t() * 86400;
+    const int64_t now = CFileSystem::filetime();
+    // A span reaching past the clock's origin keeps everything.
+    if (ticksPerDay <= 0 || maxDaysToKeep > static_cast<uint64_t>(now / ticksPerDay))
+        return;
+    const int64_t cutoff = now - static_cast<int64_t>(maxDaysToKeep) * ticksPerDay;
+    const base::FileInfoList files = CFileSystem::entryInfoList(dir, CFileSystem::Files, false);
+    for (const base::FileInfo& info : files) {
+        // Only names the appender makes: the folder may hold anything else.
+        if (info.lastWriteTime > cutoff || !isLogFileOrBackup(fileName, CFileSystem::filename(info.filepath)))
+            continue;
+        base::qnPrintf("Deleting %s\n", info.filepath.c_str());
+        CFileSystem::removeAll(info.filepath);
+    }
+}
+
+bool dayChanged(const tm& fileDay, tm* today)
+{
+    const time_t now = logClockNow();
+    if (base::qn_localtime_s(today, &now) != 0)
+        return false;
+    return today->tm_mday != fileDay.tm_mday || today->tm_mon != fileDay.tm_mon ||
+           today->tm_year != fileDay.tm_year;
+}
+
+void fileModifiedTime(const std::string& file, tm* t)
+{
+    struct stat st;
+    time_t when = ::stat(file.c_str(), &st) == 0 ? st.st_mtime : logClockNow();
+    if (base::qn_localtime_s(t, &when) != 0)
+        std::memset(t, 0, sizeof(*t));
+}
+
 }  // namespace Util
 
 IAppender::~IAppender() {}
@@ -146,7 +230,7 @@ RollingFileAppender<Formatter>::RollingFileAppender(const std::string& fileName,
     std::memset(&m_fileModifiedTime, 0, sizeof(m_fileModifiedTime));
     setFilePath(fileDir, fileName);
     removeDateOutFile();
-    fileModifiedTime(m_filePath, &m_fileModifiedTime);
+    Util::fileModifiedTime(m_filePath, &m_fileModifiedTime);
 }
 
 template <class Formatter>
@@ -212,23 +296,10 @@ void RollingFileAppender<Formatter>::setFilePath(const std::string& fileDir,
 }
 
 template <class Formatter>
-void RollingFileAppender<Formatter>::fileModifiedTime(const std::string& file, tm* t)
-{
-    struct stat st;
-    time_t when = ::stat(file.c_str(), &st) == 0 ? st.st_mtime : Util::logClockNow();
-    if (base::qn_localtime_s(t, &when) != 0)
-        std::memset(t, 0, sizeof(*t));
-}
-
-template <class Formatter>
 void RollingFileAppender<Formatter>::dateRollover()
 {
-    const time_t now = Util::logClockNow();
     tm today;
-    if (base::qn_localtime_s(&today, &now) != 0)
-        return;
-    if (today.tm_mday == m_fileModifiedTime.tm_mday && today.tm_mon == m_fileModifiedTime.tm_mon &&
-        today.tm_year == m_fileModifiedTime.tm_year)
+    if (!Util::dayChanged(m_fileModifiedTime, &today))
         return;
     // The backups still carry the day the file belongs to. A roll whose
     // reopen failed still ends the old day: rolling it again at every record
@@ -245,34 +316,14 @@ void RollingFileAppender<Formatter>::dateRollover()
 template <class Formatter>
 std::string RollingFileAppender<Formatter>::buildRolloverFileName(uint64_t index) const
 {
-    char suffix[64];
-    std::snprintf(suffix, sizeof(suffix), ".%04d-%02d-%02d", m_fileModifiedTime.tm_year + 1900,
-                  m_fileModifiedTime.tm_mon + 1, m_fileModifiedTime.tm_mday);
-    std::string name = m_filePath + suffix;
-    if (index > 0) {
-        std::snprintf(suffix, sizeof(suffix), ".%0*llu", m_maxBackupIndexWidth,
-                      static_cast<unsigned long long>(index));
-        name += suffix;
-    }
-    return name;
+    return Util::rolloverFileName(m_filePath, m_fileModifiedTime, m_maxBackupIndexWidth, index);
 }
 
 template <class Formatter>
 void RollingFileAppender<Formatter>::rollover()
 {
-    using base::CFileSystem;
     m_file.close();
-    const std::string last = buildRolloverFileName(m_maxBackupIndex);
-    if (CFileSystem::isFile(last))
-        CFileSystem::removeAll(last);
-    for (uint64_t i = m_maxBackupIndex; i >= 2; --i) {
-        const std::string older = buildRolloverFileName(i - 1);
-        if (CFileSystem::exists(older))
-            CFileSystem::rename(older, buildRolloverFileName(i));
-    }
-    const std::string first = buildRolloverFileName(1);
-    if (!CFileSystem::exists(first) && CFileSystem::exists(m_filePath))
-        CFileSystem::rename(m_filePath, first);
+    Util::rollBackups(m_filePath, m_fileModifiedTime, m_maxBackupIndexWidth, m_maxBackupIndex);
     removeDateOutFile();
     reopen();
 }
@@ -293,44 +344,10 @@ void RollingFileAppender<Formatter>::reopen()
         m_fileSize += written;
 }
 
-// The log file itself and its backups "<name>.YYYY-MM-DD[.N]".
-template <class Formatter>
-bool RollingFileAppender<Formatter>::isOwnFile(const std::string& name) const
-{
-    if (name.compare(0, m_fileName.size(), m_fileName) != 0)
-        return false;
-    if (name.size() == m_fileName.size())
-        return true;
-    size_t pos = m_fileName.size();
-    if (name[pos] != '.' || !isDigits(name, pos + 1, 4) || name.size() < pos + 11 ||
-        name[pos + 5] != '-' || !isDigits(name, pos + 6, 2) || name[pos + 8] != '-' ||
-        !isDigits(name, pos + 9, 2))
-        return false;
-    pos += 11;
-    if (pos == name.size())
-        return true;
-    return name[pos] == '.' && pos + 1 < name.size() &&
-           isDigits(name, pos + 1, name.size() - pos - 1);
-}
-
 template <class Formatter>
 void RollingFileAppender<Formatter>::removeDateOutFile()
 {
-    using base::CFileSystem;
-    const int64_t ticksPerDay = CFileSystem::ticksPerTime_t() * 86400;
-    const int64_t now = CFileSystem::filetime();
-    // A span reaching past the clock's origin keeps everything.
-    if (ticksPerDay <= 0 || m_maxDaysToKeep > static_cast<uint64_t>(now / ticksPerDay))
-        return;
-    const int64_t cutoff = now - static_cast<int64_t>(m_maxDaysToKeep) * ticksPerDay;
-    const base::FileInfoList files = CFileSystem::entryInfoList(m_fileDir, CFileSystem::Files, false);
-    for (const base::FileInfo& info : files) {
-        // Only names this appender makes: the folder may hold anything else.
-        if (info.lastWriteTime > cutoff || !isOwnFile(CFileSystem::filename(info.filepath)))
-            continue;
-        base::qnPrintf("Deleting %s\n", info.filepath.c_str());
-        CFileSystem::removeAll(info.filepath);
-    }
+    Util::removeOldLogFiles(m_fileDir, m_fileName, m_maxDaysToKeep);
 }
 
 template class ConsoleAppender<TxtFormatter>;

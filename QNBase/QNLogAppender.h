@@ -40,6 +40,23 @@ typedef time_t (*LogClock)();
 void setLogClock(LogClock clock);
 time_t logClockNow();
 
+// The file steps both rolling file appenders (this library's and the
+// kernel's) share. Backups are "<path>.YYYY-MM-DD.<index>", the date being
+// the day their content belongs to and the index zero-padded to width.
+std::string rolloverFileName(const std::string& filePath, const tm& date, int32_t width,
+                             uint64_t index);
+// Drops backup maxIndex, moves backups 1..maxIndex-1 up by one and the file
+// itself to backup 1. Failed renames are not reported: the file keeps growing.
+void rollBackups(const std::string& filePath, const tm& date, int32_t width, uint64_t maxIndex);
+// Deletes, announcing each on standard output, the log file fileName and its
+// backups in dir last written maxDaysToKeep days ago or earlier.
+void removeOldLogFiles(const std::string& dir, const std::string& fileName, uint64_t maxDaysToKeep);
+// The local date and time of the file's last change, or of now when it is missing.
+void fileModifiedTime(const std::string& file, tm* t);
+// True, with today's local time, when the log clock's day is not fileDay's;
+// false too when local time cannot be told.
+bool dayChanged(const tm& fileDay, tm* today);
+
 }  // namespace Util
 
 class IAppender {
@@ -52,11 +69,13 @@ template <bool useUtcTime>
 class TxtFormatterImpl {
 public:
     // Time, severity, thread and category; source place; message; blank line.
-    static std::string format(const base::CRecord& record)
+    // Any record of the same shape (the kernel log's too) prints alike.
+    template <class Record>
+    static std::string format(const Record& record)
     {
-        const base::CLogContext& context = record.context();
-        const std::string time = context.timestamp.toString(true, false, useUtcTime);
-        const char* severity = base::severityToString(context.severity);
+        const auto& context = record.context();
+        const std::string time = base::CTimestamp(context.timestamp).toString(true, false, useUtcTime);
+        const char* severity = base::severityToString(static_cast<base::Severity>(context.severity));
         const char* category = context.category != nullptr ? context.category : "";
         const char* file = relativepath(context.file);
         const char* function = context.function != nullptr ? context.function : "";
@@ -125,9 +144,7 @@ private:
     void reopen();
     std::string buildRolloverFileName(uint64_t index) const;
     void removeDateOutFile();
-    bool isOwnFile(const std::string& name) const;
     void reportFailure(const char* reason);
-    static void fileModifiedTime(const std::string& file, tm* t);
 
     base::CMutex m_mutex;
     Util::TextFileWriter m_file;

@@ -3,11 +3,15 @@
 #include <vector>
 
 #include "CGenerators.h"
+#include "CppGenerators.h"
 #include "Driver.h"
+#include "XRCEGenerators.h"
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     installCGenerators();
+    installCppGenerators();
+    installXrceGenerators();
     return qnddsgenMain(arguments);
 }

@@ -36,6 +36,17 @@ class DataReader;
 #define OMK_DDS_CLASS(name) void
 #endif
 
+/* The builtin string sample is the library's string object; C passes it untyped. */
+#ifdef __cplusplus
+#include <string>
+#define OMK_STD_STRING std::string
+#else
+#define OMK_STD_STRING void
+#endif
+
+/* A received DDS sample's information (QNDDS's SampleInfo.h). */
+struct DDS_SampleInfo;
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -199,6 +210,15 @@ typedef struct _OMKLogParam {
     uint32_t fileMaxSize; /* bytes */
 } OMKLogParam;
 
+/* Reconfigures the kernel log; a null param does nothing. */
+OMK_API void omkLogSet(const OMKLogParam* param);
+/* A record of category "User", the text formatted printf style. */
+OMK_API void omkLog(const char* file, int line, const char* function, int severity, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 5, 6)))
+#endif
+    ;
+
 typedef int (*OMKCommandCallback)(const OMKCommandData* command);
 typedef int (*OMKEventCallback)(const char* name, const void* data, uint32_t length);
 typedef void (*OMKStepCallback)(const OMKStepPara* step);
@@ -209,6 +229,20 @@ typedef void (*OMKUserTimerCallback)(int64_t count, int64_t intervalMs, int64_t 
 typedef void (*OMKFunctionCallback)(void* data, uint32_t length);
 typedef void (*OMKTriggerCallback)(const void* data, uint32_t length, int type, int when,
                                    const char* condition, void* userData);
+
+/* User timers, independent of any model; each runs on a thread of its own.
+ * cb gets (expiry count from 1, interval, running total of the intervals,
+ * userData). A single of 0 fires once; any other value repeats (the name
+ * notwithstanding: compiled programs rely on this). -1 (OMK_INVALID_HANDLE)
+ * for an interval of 0 or below or a null cb. Ticks come once started (an
+ * expiry before that comes at once, counted once); stop pauses the timer
+ * and start resumes it, the count and total going on. A
+ * handle not created here, or destroyed, is ignored. A timer may destroy
+ * itself from its callback. */
+OMK_API OMKHandle omkCreateTimer(int interval, int single, OMKUserTimerCallback cb, void* userData);
+OMK_API void omkStartTimer(OMKHandle timer);
+OMK_API void omkStopTimer(OMKHandle timer);
+OMK_API void omkDestroyTimer(OMKHandle timer);
 
 /* Builtin kernel types: "00000000-0000-0000-0000-" + n in 12 decimal digits,
  * and n in 32 decimal digits. */
@@ -251,8 +285,45 @@ OMK_API const char* omkGetName(OMKHandle handle);
 OMK_API OMKHandle omkGetParent(OMKHandle handle);
 OMK_API int omkGetLastError(void);
 
+/* Serializers and deserializers of the type supports' fnSerialize and
+ * fnDeserialize. Results: 0 done, 1 the stream failed (short read, failed
+ * write; every later call on that object fails too), 3 a null object or an
+ * invalid argument, 5 a size that does not match. Untyped values are 1, 2, 4
+ * or 8 bytes. */
+OMK_API OMKSerializer* omkSerializerCreate(uint32_t length, int littleEndian); /* length unused */
+OMK_API void omkSerializerDestroy(OMKSerializer* serializer);
+/* The 32-bit length, then the bytes; a null value writes length 0. */
+OMK_API int omkSerializerPutString(OMKSerializer* serializer, const char* value, uint32_t length);
+OMK_API int omkSerializerPutStdString(OMKSerializer* serializer, const OMK_STD_STRING* value);
+OMK_API int omkSerializerPutUntype(OMKSerializer* serializer, const uint8_t* value, uint32_t length);
+/* The element count, then the elements. */
+OMK_API int omkSerializerPutUntypeArray(OMKSerializer* serializer, const uint8_t* arrayPtr, uint32_t arraySize,
+                                        uint32_t typeSize);
+/* Reads the caller's buffer in place: it must outlive the deserializer. */
+OMK_API OMKDeserializer* omkDeserializerCreate(const char* buffer, uint32_t length, int littleEndian);
+OMK_API void omkDeserializerDestroy(OMKDeserializer* deserializer);
+/* *length: the buffer's size in, the text's size + 1 out; 5 when the buffer
+ * is smaller (filled as far as it goes, without a terminating zero). A null
+ * value reports the size and skips the string. */
+OMK_API int omkDeserializerGetString(OMKDeserializer* deserializer, char* value, uint32_t* length);
+/* A null value skips the string. */
+OMK_API int omkDeserializerGetStdString(OMKDeserializer* deserializer, OMK_STD_STRING* value);
+/* A null value skips typeSize bytes. */
+OMK_API int omkDeserializerGetUntype(OMKDeserializer* deserializer, uint8_t* value, uint32_t typeSize);
+/* 5 when the stored count is not arraySize; a null arrayPtr skips the array. */
+OMK_API int omkDeserializerGetUntypeArray(OMKDeserializer* deserializer, uint8_t* arrayPtr, uint32_t arraySize,
+                                          uint32_t typeSize);
+
+/* Hands one received DDS sample (the input type's in-memory object) to an
+ * input; called by the data-available function of a DDS binding. A null
+ * data or size 0 does nothing. */
+OMK_API void omkDataAvailable(OMKHandle input, const struct DDS_SampleInfo* info, const void* data, uint32_t size);
+
 #ifdef __cplusplus
 }  // extern "C"
+
+/* 1 unless the pointer is null or all 16 bytes are zero. */
+OMK_API int omkUuidIsValid(const OMKUuid* uuid);
 
 namespace omk {
 typedef ::OMKReturnCode ReturnCode;
@@ -266,5 +337,6 @@ typedef ::OMKTriggerWhen TriggerWhen;
 #endif
 
 #undef OMK_DDS_CLASS
+#undef OMK_STD_STRING
 
 #endif /* OMKKERNEL_OMKKERNEL_H */

@@ -97,10 +97,34 @@ static void checkInvalidHandles(void)
     check(omkGetLastError() == OMK_RETCODE_OK, "omkGetLastError gives 0");
 }
 
+/* The serializer functions as a C model's type support calls them. */
+static void checkSerializers(void)
+{
+    static const char bytes[] = {0, 0, 0, 3, 'a', 'b', 'c', 1, 2, 3, 4};
+    OMKSerializer* s = omkSerializerCreate(64, 0);
+    OMKDeserializer* d = omkDeserializerCreate(bytes, (uint32_t)sizeof(bytes), 0);
+    const uint32_t word = 0x01020304;
+    uint32_t back = 0;
+    char text[8];
+    uint32_t size = (uint32_t)sizeof(text);
+    check(s != NULL && d != NULL, "serializer objects are made");
+    check(omkSerializerPutUntype(s, (const uint8_t*)&word, 4) == OMK_RETCODE_OK, "omkSerializerPutUntype");
+    check(omkSerializerPutString(s, "abc", 3) == OMK_RETCODE_OK, "omkSerializerPutString");
+    check(omkDeserializerGetString(d, text, &size) == OMK_RETCODE_OK && size == 4 && strcmp(text, "abc") == 0,
+          "omkDeserializerGetString");
+    check(omkDeserializerGetUntype(d, (uint8_t*)&back, 4) == OMK_RETCODE_OK && back == word,
+          "omkDeserializerGetUntype big-endian");
+    check(omkDeserializerGetUntype(d, (uint8_t*)&back, 1) == OMK_RETCODE_ERROR, "a read past the end gives 1");
+    omkSerializerDestroy(s);
+    omkDeserializerDestroy(d);
+    omkDataAvailable(NULL, NULL, NULL, 0);
+}
+
 int main(void)
 {
     checkBuiltinTexts();
     checkInvalidHandles();
+    checkSerializers();
     if (failures == 0)
         printf("kernel header checks passed\n");
     return failures == 0 ? 0 : 1;

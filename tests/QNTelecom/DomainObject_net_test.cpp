@@ -12,7 +12,6 @@
 #include "DomainParticipantFactory.h"
 #include "DomainParticipantFactoryImpl.h"
 #include "Publisher.h"
-#include "QNBase/QNNetworkUtility.h"
 #include "Subscriber.h"
 #include "TelecomChild.h"
 #include "TelecomMessageTypeSupport.h"
@@ -20,20 +19,12 @@
 
 namespace {
 
-using telecomtest::Folder;
+using telecomtest::runChecks;
 using telecomtest::Report;
 
 const std::string kId = std::to_string(omktest::kDomainTelecomObject);
 
-// An address of this host (127.0.0.1 in a namespace of loopback only).
-std::string localAddress()
-{
-    std::vector<std::string> local;
-    base::CNetworkUtility::localAddresses(local);
-    return local.empty() ? std::string("127.0.0.1") : local.front();
-}
-
-const std::string kLocal = localAddress();
+const std::string kLocal = telecomtest::localAddress();
 const std::string kLocator = "udpv4://" + kLocal + "//0";
 const char kNoProfile[] = "[INFO] 不使用QoS配置文件";
 
@@ -50,18 +41,6 @@ std::string profilesFile()
     return std::string(TELECOM_TEST_DIR) + "/TelecomQosProfiles.xml";
 }
 
-void runCase(const std::string& ini, const std::function<void(Report&)>& body, std::string* out = nullptr)
-{
-    Folder dir;
-    const telecomtest::ChildResult child = telecomtest::runInChild(dir.path, ini.c_str(), [&body] {
-        Report r;
-        body(r);
-        return r.text;
-    });
-    EXPECT_TRUE(child.exitedCleanly);
-    EXPECT_EQ("", child.report);
-    if (out != nullptr) *out = child.out;
-}
 
 // What the child has written to its standard output so far.
 size_t printedSoFar()
@@ -84,7 +63,7 @@ net::CDomainObject& domains()
 
 TEST(DomainObject, OneNameGivesOneParticipantAndItsStoredConfiguration)
 {
-    runCase(iniWith("[MessageQosConfig]\nQosLibraryName = lib\n[OtherQos]\nQosLibraryName = other\n"), [](Report& r) {
+    runChecks(iniWith("[MessageQosConfig]\nQosLibraryName = lib\n[OtherQos]\nQosLibraryName = other\n"), [](Report& r) {
         telecomtest::RecordCollector records("CDomainObject");
         net::DomainConfig first;
         DDS::DomainParticipant* p = domains().getDomainParticipant("Domain", 0, "MessageQosConfig", &first);
@@ -119,7 +98,7 @@ TEST(DomainObject, OneNameGivesOneParticipantAndItsStoredConfiguration)
 
 TEST(DomainObject, DomainIdsAbove232AreRefused)
 {
-    runCase(iniWith("[RawDataTransfer:1]\nID = 233\n[RawDataTransfer:2]\nID = 232\n"), [](Report& r) {
+    runChecks(iniWith("[RawDataTransfer:1]\nID = 233\n[RawDataTransfer:2]\nID = 232\n"), [](Report& r) {
         telecomtest::RecordCollector records("CDomainObject");
         r.that(domains().getDomainParticipant("RawDataTransfer:1", 1, "DatagramQosConfig", nullptr) == nullptr,
                "233 refused");
@@ -138,7 +117,7 @@ TEST(DomainObject, DomainIdsAbove232AreRefused)
 TEST(DomainObject, ProfileFileWithoutQosNamesUsesTheDefaultNames)
 {
     const std::string path = profilesFile();
-    runCase(iniWith("[QosProfilesConfig]\nProfile = " + path + "\n"), [path](Report& r) {
+    runChecks(iniWith("[QosProfilesConfig]\nProfile = " + path + "\n"), [path](Report& r) {
         telecomtest::RecordCollector records("CDomainObject");
         net::DomainConfig config;
         DDS::DomainParticipant* p = domains().getDomainParticipant("Domain", 0, "MessageQosConfig", &config);
@@ -172,7 +151,7 @@ TEST(DomainObject, ProfileFileWithoutQosNamesUsesTheDefaultNames)
 TEST(DomainObject, ReleaseEndsTheFactoryAndALaterRequestStartsAgain)
 {
     std::string out;
-    runCase(iniWith(""), [](Report& r) {
+    runChecks(iniWith(""), [](Report& r) {
         DDS::DomainParticipant* p = domains().getDomainParticipant("Domain", 0, "MessageQosConfig", nullptr);
         r.that(p != nullptr, "first participant");
         const size_t before = printedSoFar();
@@ -226,7 +205,7 @@ bool exchange(DDS::DomainParticipant* a, DDS::DomainParticipant* b, const char* 
 
 TEST(DomainObject, ParticipantsMadeElsewhereOutliveRelease)
 {
-    runCase(iniWith(""), [](Report& r) {
+    runChecks(iniWith(""), [](Report& r) {
         DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
         DDS::DomainParticipant* a = f->create_participant(omktest::kDomainTelecomObject,
                                                           DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
@@ -252,7 +231,7 @@ TEST(DomainObject, ParticipantsMadeElsewhereOutliveRelease)
 TEST(DomainObject, TheLastOfTwoUsersDeletesTheParticipant)
 {
     std::string out;
-    runCase(iniWith(""), [](Report& r) {
+    runChecks(iniWith(""), [](Report& r) {
         DDS::DomainParticipant* p = domains().getDomainParticipant("Domain", 0, "MessageQosConfig", nullptr);
         r.that(p != nullptr && domains().getDomainParticipant("Domain", 0, "MessageQosConfig", nullptr) == p,
                "two users of one participant");

@@ -20,6 +20,7 @@
 #include "ChildProcessSupport.h"
 #include "QNBase/QNConfigFile.h"
 #include "QNBase/QNLogging.h"
+#include "QNBase/QNNetworkUtility.h"
 #include "TestSupport.h"
 
 namespace telecomtest {
@@ -57,17 +58,24 @@ struct Folder {
     }
 };
 
-// Runs body in a child inside dir; ini, when not null, becomes dir/config/config.ini.
-inline ChildResult runInChild(const std::string& dir, const char* ini, const std::function<std::string()>& body)
+// A child started by startChild: its pid and the read end of its report pipe.
+struct StartedChild {
+    pid_t pid = -1;
+    int report = -1;
+    std::string dir;
+};
+
+// Starts body in a child inside dir; ini, when not null, becomes dir/config/config.ini.
+inline StartedChild startChild(const std::string& dir, const char* ini, const std::function<std::string()>& body)
 {
-    ChildResult result;
+    StartedChild started;
+    started.dir = dir;
     if (ini != nullptr) {
         writeFile(dir + "/config/config.ini", ini);
     }
     int fds[2];
     if (::pipe(fds) != 0) {
-        result.report = "pipe failed";
-        return result;
+        return started;
     }
     std::cout.flush();
     std::fflush(nullptr);
@@ -99,20 +107,38 @@ inline ChildResult runInChild(const std::string& dir, const char* ini, const std
     ::close(fds[1]);
     if (pid < 0) {
         ::close(fds[0]);
-        result.report = "fork failed";
+        return started;
+    }
+    started.pid = pid;
+    started.report = fds[0];
+    return started;
+}
+
+// Reads the child's report to its end and reaps it.
+inline ChildResult finishChild(const StartedChild& started)
+{
+    ChildResult result;
+    if (started.pid < 0) {
+        result.report = "child not started";
         return result;
     }
     char buf[4096];
     ssize_t n = 0;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) {
+    while ((n = ::read(started.report, buf, sizeof buf)) > 0) {
         result.report.append(buf, static_cast<size_t>(n));
     }
-    ::close(fds[0]);
+    ::close(started.report);
     int status = 0;
-    result.exitedCleanly = childtest::reapWithin(pid, &status, std::chrono::seconds(60)) == pid &&
+    result.exitedCleanly = childtest::reapWithin(started.pid, &status, std::chrono::seconds(60)) == started.pid &&
                            WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    result.out = readFile(dir + "/stdout.txt");
+    result.out = readFile(started.dir + "/stdout.txt");
     return result;
+}
+
+// Runs body in a child inside dir; ini, when not null, becomes dir/config/config.ini.
+inline ChildResult runInChild(const std::string& dir, const char* ini, const std::function<std::string()>& body)
+{
+    return finishChild(startChild(dir, ini, body));
 }
 
 // The records of one category, as "[SEVERITY] message".
@@ -165,5 +191,29 @@ struct Report {
 
 // The logger's own settings: every record up to DEBUG, nothing on the console.
 const char kLogSection[] = "[Log]\nMaxLevel = 5\nToConsole = false\n";
+// The same with the VERB records.
+const char kVerboseLogSection[] = "[Log]\nMaxLevel = 6\nToConsole = false\n";
+
+// An address of this host (127.0.0.1 in a namespace of loopback only).
+inline std::string localAddress()
+{
+    std::vector<std::string> local;
+    base::CNetworkUtility::localAddresses(local);
+    return local.empty() ? std::string("127.0.0.1") : local.front();
+}
+
+// Runs body in a child of its own folder with ini; every check must hold.
+inline void runChecks(const std::string& ini, const std::function<void(Report&)>& body, std::string* out = nullptr)
+{
+    Folder dir;
+    const ChildResult child = runInChild(dir.path, ini.c_str(), [&body] {
+        Report r;
+        body(r);
+        return r.text;
+    });
+    EXPECT_TRUE(child.exitedCleanly);
+    EXPECT_EQ("", child.report);
+    if (out != nullptr) *out = child.out;
+}
 
 }  // namespace telecomtest

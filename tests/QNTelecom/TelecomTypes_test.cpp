@@ -305,12 +305,31 @@ TEST_F(TelecomTypes, ThreeFragmentsOnSiteEqualTheSampleInOnePiece)
     }
 }
 
+// A length that is no multiple of 4 comes padded: the total holds 1 to 3 more bytes.
+TEST_F(TelecomTypes, OnSiteDataOfAnyLengthTakesItsOwnLengthNotThePadding)
+{
+    for (size_t length : {97u, 98u, 99u, 100u}) {
+        SCOPED_TRACE(length);
+        const std::string data(length, 'd');
+        fillMessage(msg, 7, data);
+        const DDS_ULong total = static_cast<DDS_ULong>(28 + (length + 3) / 4 * 4);
+        Bytes whole = encode(msg, TelecomMessageSerialize, static_cast<DDS_ULong>(28 + length), true);
+        whole.resize(total, 0);
+        TelecomMessage site;
+        ASSERT_TRUE(TelecomMessageInitialize(&site));
+        EXPECT_EQ(0, onSite(site, Bytes(whole.begin() + 60, whole.end()), 60, total));
+        EXPECT_EQ(0, onSite(site, Bytes(whole.begin(), whole.begin() + 60), 0, total));
+        EXPECT_EQ(data, dataOf(site));
+        TelecomMessageFinalize(&site);
+    }
+}
+
 TEST_F(TelecomTypes, OnSiteFragmentsOutsideTheSampleAreRefusedUntouched)
 {
     fillMessage(msg, 5, std::string(20, 'x'));
     const Bytes whole = encode(msg, TelecomMessageSerialize, 48, true);
     Bytes wrongLength = whole;
-    wrongLength[24] = 19;
+    wrongLength[24] = 16;
     struct Case {
         const char* name;
         Bytes fragment;

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "DiscoveryParameterCodec.h"
 #include "FuzzChain.h"
 #include "MessageBlock.h"
 #include "QuietDdsLog.h"
+#include "VendorTimeForm.h"
 
 namespace fuzzsupport {
 
@@ -74,6 +76,20 @@ int runEndpointCodec(const EndpointCodec<S>& c, const uint8_t* data, size_t size
     (void)c.copy(copy, s, nullptr, nullptr);
     c.destroy(nullptr, copy, nullptr);
     c.destroy(nullptr, s, nullptr);
+    // The same list as another vendor's: durations in the fraction form,
+    // and as a goodbye whose key is the endpoint's GUID.
+    {
+        VendorTimeFormScope fraction(true);
+        Chain foreign(p, n, n / 2);
+        S* f = c.create(nullptr, false, nullptr);
+        (void)c.deserialize(f, foreign.first(), le, nullptr);
+        check(foreign.intact());
+        c.destroy(nullptr, f, nullptr);
+    }
+    Chain key(p, n, n / 3);
+    DDS_InstanceHandle_t h = DDS_HANDLE_NIL_NATIVE;
+    if (DiscoveryReadKeyHandle(key.first(), le, PID_ENDPOINT_GUID, &h) == 0) check(h.valid);
+    check(key.intact());
     return 0;
 }
 

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "DiscoveryParameterCodec.h"
 #include "FuzzChain.h"
 #include "QuietDdsLog.h"
 #include "SPDPParticipantData.h"
+#include "VendorTimeForm.h"
 
 namespace {
 
@@ -55,5 +57,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)SPDPParticipantDataCopySample(copy, s, nullptr, nullptr);
     SPDPParticipantDataDestroySample(nullptr, copy, nullptr);
     SPDPParticipantDataDestroySample(nullptr, s, nullptr);
+    // The same list as another vendor's: the lease in the fraction form reads
+    // as whole nanoseconds; and as a goodbye keyed by the participant's GUID.
+    {
+        VendorTimeFormScope fraction(true);
+        fuzzsupport::Chain foreign(p, n, n / 2);
+        SPDPParticipantData* f = SPDPParticipantDataCreateSample(nullptr, false, nullptr);
+        if (SPDPParticipantDataDeserialize(f, foreign.first(), le, nullptr) == 0) {
+            const DDS_Duration_t& l = f->m_rtpsData.m_leaseDuration;
+            check(l.nanosec < 1000000000u || l.nanosec == 0xFFFFFFFFu);
+        }
+        check(foreign.intact());
+        SPDPParticipantDataDestroySample(nullptr, f, nullptr);
+    }
+    fuzzsupport::Chain key(p, n, n / 3);
+    DDS_InstanceHandle_t h = DDS_HANDLE_NIL_NATIVE;
+    if (DiscoveryReadKeyHandle(key.first(), le, PID_PARTICIPANT_GUID, &h) == 0) check(h.valid);
+    check(key.intact());
     return 0;
 }

@@ -3,11 +3,15 @@
 // from fragments whose offsets and totals come from the input. Nothing may
 // read outside the blocks, grow data past the bytes there, or write a
 // fragment outside the sample; a decoded sample encodes into exactly its
-// stated size and decodes again to the same bytes.
+// stated size and decodes again to the same bytes. A message reader's
+// payload (plain, or the compression frame) is refused or expanded within
+// the bounds the frame may declare.
 //
 // Input: [type][flags][split] payload...
-//   type 0: TelecomMessage, 1: TimeSyncData, 2: TelecomMessage on site;
-//   flags bit 0: little-endian stream; split cuts the payload into two blocks.
+//   type 0: TelecomMessage, 1: TimeSyncData, 2: TelecomMessage on site,
+//   3: a received message's payload;
+//   flags bit 0: little-endian stream (type 3: the compress flag); split
+//   cuts the payload into two blocks.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include "CDRSerializer.h"
 #include "FuzzChain.h"
 #include "MessageBlock.h"
+#include "QNTelecom/Message/MessageReader.h"
 #include "QuietDdsLog.h"
 #include "TelecomMessage.h"
 #include "TimeSyncData.h"
@@ -125,7 +130,7 @@ void fuzzOnSite(const uint8_t* payload, size_t n, bool le) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)g_quiet;
     if (size < 3 || size > (1u << 16)) return 0;
-    const uint8_t type = data[0] % 3;
+    const uint8_t type = data[0] % 4;
     const bool le = data[1] & 1;
     const uint8_t split = data[2];
     const uint8_t* p = data + 3;
@@ -142,9 +147,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    TimeSyncDataSerialize, TimeSyncDataGetSerializedSampleSize},
                  p, n, le, split);
         break;
-    default:
+    case 2:
         fuzzOnSite(p, n, le);
         break;
+    default: {
+        base::CByteArray out;
+        const int32_t compress = le ? 1 : 0;
+        const bool ok = net::details::payloadOf(reinterpret_cast<const char*>(p), static_cast<uint32_t>(n), compress, out);
+        check(compress == 1 || (ok && static_cast<size_t>(out.size()) == n && memcmp(out.constData(), p, n) == 0));
+        check(!ok || out.size() <= (1 << 30));
+        break;
+    }
     }
     return 0;
 }

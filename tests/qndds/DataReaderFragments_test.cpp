@@ -206,3 +206,95 @@ TEST_F(FragFixture, SampleRefusedByTheStoreWaitsForItsLastFragmentAgain)
 }
 
 }  // namespace
+
+namespace {
+
+using omktest::ReaderFixture;
+using Frag = ReaderFixture::Frag;
+
+struct LimitFixture : ReaderFixture {
+    const DDS_SequenceNumber_t sn(QN_UINT32 n) { return DDS_SequenceNumber_t{0, n}; }
+    QN_UINT32 held(QN_UINT32 n)
+    {
+        const DDS_SequenceNumber_t s = sn(n);
+        DataFragInfo* rec = WriterSampleListFindFragInfo(w, &s);
+        return rec == nullptr ? 0 : rec->m_payloads.m_maxSize;
+    }
+};
+
+// Whatever the first fragment announces, a record holds what has arrived,
+// on both reader paths (a large sample is never decoded on site).
+TEST_F(LimitFixture, ReassemblyMemoryFollowsTheFragmentsThatArrived)
+{
+    for (bool onSite : {true, false}) {
+        SCOPED_TRACE(onSite ? "on-site reader" : "copying reader");
+        TearDown();
+        SetUp();
+        makeReader(DDS_RELIABLE_RELIABILITY_QOS);
+        if (!onSite) {
+            r->m_onSiteDeSerialize = 0;
+        }
+        const std::vector<QN_INT8> s = body(65536);
+        const QN_UINT32 announced = READER_MAX_FRAG_SAMPLE_SIZE + 4;  // 64 MiB body in 4096 fragments
+        ASSERT_EQ(0, feedFrag(s, Frag{1, 1, 1, 16384, announced, 0, 0}));
+        const DDS_SequenceNumber_t one = sn(1);
+        ASSERT_NE(nullptr, WriterSampleListFindFragInfo(w, &one));
+        EXPECT_EQ(0, WriterSampleListFindFragInfo(w, &one)->m_onSite);
+        EXPECT_EQ(16380u, held(1));
+        EXPECT_EQ(held(1), r->m_reassemblyBytes);
+        ASSERT_EQ(0, feedFrag(s, Frag{1, 4, 1, 16384, announced, 0, 0}));
+        EXPECT_EQ(4 * 16384u - 4, held(1));
+        EXPECT_EQ(2u, WriterSampleListFindFragInfo(w, &one)->m_recvedNum);
+        EXPECT_EQ(held(1), r->m_reassemblyBytes);
+    }
+}
+
+// A seventeenth sample in reassembly drops the oldest: counted, and (the
+// reliable window still asking for it) not reported lost.
+TEST_F(LimitFixture, AWriterKeepsSixteenSamplesInReassembly)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS);
+    const std::vector<QN_INT8> s = body(200);
+    for (QN_UINT32 n = 1; n <= 20; ++n) {
+        ASSERT_EQ(0, feedFrag(s, Frag{n, 1, 1, 40, 0, 0, 0}));
+    }
+    EXPECT_EQ(READER_MAX_FRAG_SAMPLES_PER_WRITER, WriterSampleListFragInfoCount(w));
+    for (QN_UINT32 n = 1; n <= 20; ++n) {
+        const DDS_SequenceNumber_t s1 = sn(n);
+        EXPECT_EQ(n > 4, WriterSampleListFindFragInfo(w, &s1) != nullptr) << n;
+    }
+    EXPECT_EQ(4u, r->m_reassemblyDropped);
+    EXPECT_EQ(0, r->m_sampleLostStatus.total_count);
+    // The survivors still complete.
+    for (QN_UINT32 i = 2; i <= 6; ++i) {
+        ASSERT_EQ(0, feedFrag(s, Frag{20, i, 1, 40, 0, 0, 0}));
+    }
+    EXPECT_EQ(READER_MAX_FRAG_SAMPLES_PER_WRITER - 1, WriterSampleListFragInfoCount(w));
+}
+
+// Over the reader's byte budget the oldest incomplete sample goes; the
+// budget holds whatever the order of the fragments.
+TEST_F(LimitFixture, ByteBudgetDropsTheOldestIncompleteSample)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS);
+    r->m_onSiteDeSerialize = 0;
+    r->m_drConfig.m_maxReassemblyBytes = 10000;
+    const std::vector<QN_INT8> s = body(7992);  // 8000 octets: fragments of 1000, the last at 7000
+    ASSERT_EQ(0, feedFrag(s, Frag{1, 8, 1, 1000, 0, 0, 0}));
+    EXPECT_EQ(7996u, held(1));  // the last fragment reaches the end of the body
+    ASSERT_EQ(0, feedFrag(s, Frag{2, 8, 1, 1000, 0, 0, 0}));
+    EXPECT_EQ(0u, held(1));
+    EXPECT_EQ(7996u, held(2));
+    EXPECT_EQ(1u, r->m_reassemblyDropped);
+    EXPECT_LE(r->m_reassemblyBytes, 10000u);
+    // The lost one repaired in full makes way the same way, and is stored whole.
+    for (QN_UINT32 i = 1; i <= 8; ++i) {
+        ASSERT_EQ(0, feedFrag(s, Frag{1, i, 1, 1000, 0, 0, 0}));
+    }
+    EXPECT_EQ(2u, r->m_reassemblyDropped);
+    EXPECT_EQ((std::vector<QN_UINT32>{1}), stored());
+    EXPECT_EQ(std::vector<QN_INT8>(s.begin() + 4, s.end()), storedBytes(1));
+    EXPECT_LE(r->m_reassemblyBytes, 10000u);
+}
+
+}  // namespace

@@ -163,7 +163,7 @@ TEST_F(ReaderFixture, BuiltinTopicReaderKeepsDefaultSettings)
     DataReaderImpl* r = create(t, &q.q);
     ASSERT_NE(nullptr, r);
     EXPECT_EQ(0, memcmp(&r->m_guid.m_entityId, &ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER, sizeof(EntityId_t)));
-    EXPECT_EQ(8u, r->m_drConfig.m_maxNackNum);
+    EXPECT_EQ(64u, r->m_drConfig.m_maxNackNum);
     Qos u;
     u.prop("sysctl.dr.max_nack_sample_num", "77");
     DataReaderImpl* user = create(bytes, &u.q);

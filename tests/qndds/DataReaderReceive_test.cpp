@@ -160,6 +160,7 @@ TEST_F(RecvFixture, BatchStopsAtTheFirstDuplicateAndChecksLengths)
         RTPSReceiver rcv;
         memset((void*)&rcv, 0, sizeof(rcv));
         rcv.m_headerBlock = &block;
+        rcv.m_nextMsgOffset = block.m_wrPtr;  // the batch submessage's end, as the walk gives it
         if (c.thirdLength != 0) {
             // First two of this batch are 3 and 4, the third (5) claims 400 bytes.
             EXPECT_EQ(c.result, DataReaderImplOnDataBatchReceived(r, &writerId, &b, &block, &rcv));

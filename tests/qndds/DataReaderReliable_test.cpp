@@ -5,6 +5,7 @@
 #include "DomainParticipantImpl.h"
 #include "NackFrag.h"
 #include "NetLocatorInfo.h"
+#include "PcapWriter.h"
 #include "QNSedp.h"
 #include "ReaderTestFixture.h"
 
@@ -156,6 +157,121 @@ TEST_F(ReliableFixture, NackAsksNoMoreThanTheReaderCanKeep)
         EXPECT_EQ(0, heartbeat(1, 20, 7));
         EXPECT_EQ(join(infoDst(), ackNack(0x01, 1, c.numBits, c.word, 8)), lastSubmessages());
     }
+}
+
+// The set spans up to 256 numbers from the first missing one, past the
+// samples that did arrive; the setting bounds the samples asked for.
+TEST_F(ReliableFixture, NackSpansPastArrivedSamplesAndCountsOnlyWhatItAsksFor)
+{
+    struct Case {
+        QN_UINT32 maxNack;
+        QN_UINT32 numBits;
+        QN_UINT32 word;
+    } cases[] = {
+        {3, 6, 0x94000000u},   // 1, 4 and 6
+        {8, 10, 0x95C00000u},  // 1, 4, 6, 8, 9 and 10: all that is missing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxNack);
+        TearDown();
+        SetUp();
+        makeReader(DDS_RELIABLE_RELIABILITY_QOS, 100);
+        r->m_drConfig.m_maxNackNum = c.maxNack;
+        for (QN_UINT32 seq : {2u, 3u, 5u, 7u}) ASSERT_EQ(0, feedData(seq));
+        EXPECT_EQ(0, heartbeat(1, 10, 7));
+        EXPECT_EQ(join(infoDst(), ackNack(0x01, 1, c.numBits, c.word, 8)), lastSubmessages());
+    }
+}
+
+// The repair of the highest number asked for ends the request: what is
+// still missing is asked for at once, in the reader's own message, without
+// waiting for the next HEARTBEAT; nothing missing, nothing is sent.
+TEST_F(ReliableFixture, LastRepairAsksAtOnceForWhatIsStillMissing)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 100);
+    ASSERT_EQ(0, feedData(3));
+    EXPECT_EQ(0, heartbeat(1, 3, 7));
+    EXPECT_EQ(join(infoDst(), ackNack(0x01, 1, 2, 0xC0000000u, 8)), lastSubmessages());
+    ASSERT_EQ(1u, g_sent.size());
+    // 1's repair was lost; 2's arrives.
+    ASSERT_EQ(0, feedData(2));
+    ASSERT_EQ(2u, g_sent.size());
+    EXPECT_EQ(join(infoDst(), ackNack(0x01, 1, 1, 0x80000000u, 9)), lastSubmessages());
+    EXPECT_GT(w->m_repairRoundTripNs, 0);
+    ASSERT_EQ(0, feedData(1));
+    EXPECT_EQ(2u, g_sent.size());
+    EXPECT_EQ(4u, w->m_expectNum.low);
+    // The next request counts on from the last one sent.
+    EXPECT_EQ(0, heartbeat(1, 5, 8));
+    EXPECT_EQ(join(infoDst(), ackNack(0x01, 4, 2, 0xC0000000u, 10)), lastSubmessages());
+}
+
+// A repair request for fragments puts its NACK_FRAGs before the ACKNACK,
+// whose F is clear: the writer's one heartbeat follows every repair.
+TEST_F(ReliableFixture, RepairRequestPutsItsNackFragsBeforeTheAckNack)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    const std::vector<QN_INT8> s = body(296);  // 304 octets: four fragments of at most 100
+    ASSERT_EQ(0, feedFrag(s, Frag{1, 3, 1, 100, 0, 0, 0}));  // fragment 3 of sample 1
+    ASSERT_EQ(0, feedData(3));
+    EXPECT_EQ(0, heartbeat(1, 3, 10));
+    ASSERT_EQ(1u, g_sent.size());
+    // 2 is the highest asked for: its repair asks at once for 1's fragments.
+    ASSERT_EQ(0, feedData(2));
+    ASSERT_EQ(2u, g_sent.size());
+    const Bytes all = lastSubmessages();
+    const Bytes ack = ackNack(0x01, 1, 0, 0, 13);
+    ASSERT_GT(all.size(), 16u + ack.size());
+    EXPECT_EQ(infoDst(), Bytes(all.begin(), all.begin() + 16));
+    EXPECT_EQ(ack, Bytes(all.end() - (long)ack.size(), all.end()));
+    std::vector<QN_INT8> rest(all.begin() + 16, all.end() - (long)ack.size());
+    MessageBlock mb;
+    MessageBlockInit(&mb, rest.data(), (QN_UINT32)rest.size(), nullptr, false);
+    mb.m_wrPtr = (QN_UINT32)rest.size();
+    NackFrag nf;
+    ASSERT_EQ(0, NackFragDeserialize(&nf, &mb));
+    EXPECT_EQ(mb.m_wrPtr, mb.m_rdPtr);
+    EXPECT_EQ(1u, nf.m_writerSN.low);
+    EXPECT_EQ(1u, nf.m_fragNumState.m_base);
+    EXPECT_EQ(4u, nf.m_fragNumState.m_numBits);
+    EXPECT_EQ(0xD0000000u, nf.m_fragNumState.m_bitMap[0]);  // 1, 2 and 4; nothing past the set
+    EXPECT_EQ(14u, nf.m_count);
+
+    // The whole datagram reads as standard RTPS.
+    if (omktest::haveTshark()) {
+        int rc = 0;
+        const std::string text = omktest::tsharkDecode({omktest::PcapBytes(g_sent.back().begin(), g_sent.back().end())}, &rc);
+        ASSERT_EQ(0, rc) << text;
+        EXPECT_EQ(std::string::npos, text.find("Malformed")) << text;
+        EXPECT_EQ(std::string::npos, text.find("[Expert Info (Error")) << text;
+        for (const char* want : {"INFO_DST", "NACK_FRAG", "ACKNACK", "numBits: 4"}) {
+            EXPECT_NE(std::string::npos, text.find(want)) << want << "\n" << text;
+        }
+    }
+}
+
+// Once a round trip is measured, a request lost costs about one round trip,
+// not the configured suppression time.
+TEST_F(ReliableFixture, SuppressionShrinksToTheMeasuredRoundTrip)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 100);
+    EXPECT_EQ(0, heartbeat(1, 2, 7));
+    EXPECT_EQ(join(infoDst(), ackNack(0x01, 1, 2, 0xC0000000u, 8)), lastSubmessages());
+    // Long enough that a loaded machine stays within it between two calls.
+    w->m_repairRoundTripNs = 40000000;  // 40 ms
+    // Within the round trip the request stands.
+    EXPECT_EQ(0, heartbeat(1, 2, 8));
+    EXPECT_EQ(join(infoDst(), ackNack(0x03, 1, 0, 0, 9)), lastSubmessages());
+    // Past it, well within the configured 100 ms, it goes out again.
+    DDS_Time_t& t0 = w->m_lastNackTime;  // sent 60 ms ago
+    if (t0.nanosec >= 60000000) {
+        t0.nanosec -= 60000000;
+    } else {
+        t0.sec -= 1;
+        t0.nanosec += 940000000;
+    }
+    EXPECT_EQ(0, heartbeat(1, 2, 9));
+    EXPECT_EQ(join(infoDst(), ackNack(0x01, 1, 2, 0xC0000000u, 10)), lastSubmessages());
 }
 
 TEST_F(ReliableFixture, StaleHeartbeatIsDroppedAndAnEqualCountIsTaken)

@@ -157,6 +157,51 @@ TEST(DataSubmessage, HostOrderDataWithPayloadReadsFixedPartAndEncapsulationToget
     EXPECT_EQ(DataDeserialize(&fast, shortIn.first()), -1);
 }
 
+// octetsToInlineQos beyond the standard 16 skips fields this system does not
+// know; inline QoS and encapsulation header are read within the submessage.
+TEST(DataSubmessage, OctetsToInlineQosIsHonouredAndReadsStayInTheSubmessage)
+{
+    const std::string fixedQ = "1507 4000 0000 1400 00000107 00000102 00000000 05000000 ";
+    const std::string qos = "7100 0400 00000001 7000 1000 000102030405060708090a0b0c0d0e0f 0100 0000";
+    const std::string payload = " 0001 0000 01020304";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        QN_INT32 rc;
+        bool disposed;    // the inline QoS was read
+        QN_UINT8 cdrType; // of the encapsulation header read
+    } cases[] = {
+        {"four unknown octets before the inline QoS", fixedQ + "aabbccdd " + qos + payload, 0, true, 1},
+        {"four unknown octets before the payload (no Q)",
+         "1505 1c00 0000 1400 00000107 00000102 00000000 05000000 aabbccdd" + payload, 0, false, 1},
+        {"the standard offset (no Q)", "1505 1800 0000 1000 00000107 00000102 00000000 05000000" + payload, 0,
+         false, 1},
+        {"octetsToInlineQos below the fixed fields",
+         "1505 1800 0000 0c00 00000107 00000102 00000000 05000000" + payload, -3, false, 0},
+        {"octetsToInlineQos past the submessage",
+         "1505 1800 0000 4000 00000107 00000102 00000000 05000000" + payload, -3, false, 0},
+        // The length ends inside the key hash: the sentinel that follows in
+        // the buffer belongs to no submessage of this DATA.
+        {"inline QoS running past its submessage",
+         "1507 2400 0000 1000 00000107 00000102 00000000 05000000 " + qos + payload, -2, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t cut : {size_t(-1), size_t(30)}) {
+            In in(hex(c.bytes), cut);
+            Data back;
+            dataRecord(&back, 0);
+            EXPECT_EQ(c.rc, DataDeserialize(&back, in.first())) << cut;
+            if (c.rc == 0) {
+                EXPECT_EQ(c.disposed, back.m_inlineQos.m_paraInfo.m_statusInfo == STATUSINFO_DISPOSED) << cut;
+                EXPECT_EQ(c.cdrType, back.m_dataInfo.m_cdrType[1]) << cut;
+                EXPECT_EQ(5u, back.m_writerSN.low);
+            }
+            ParameterListClearList(&back.m_inlineQos);
+        }
+    }
+}
+
 TEST(DataSubmessage, FailuresAndTheSummaryReset)
 {
     Data d;
@@ -342,6 +387,7 @@ TEST(DataBatchSubmessage, SampleInfoArrayIsReusedForAnEqualCountOnly)
     BatchSampleInfo many[40];
     memset(many, 0, sizeof(many));
     f.batch.sampleInfoList = many;
+    f.batch.header.m_submessageLength = 0;  // to the message's end: the infos outgrow 0x60
     Out out;
     ASSERT_EQ(DataBatchSerialize(&f.batch, &out.mb), 0);
     In third(out.bytes());
@@ -414,6 +460,7 @@ TEST(DataBatchSubmessage, LongInlineQosOfSampleInfosIsFreedOnEveryRead)
     f.infos[0].flags[1] |= DATABATCH_SAMPLEINFO_INLINEQOS_FLAG;
     f.infos[0].serializeSampleInlineQos = &longQos;
     f.infos[1].serializeSampleInlineQos = &longQos;
+    f.batch.header.m_submessageLength = 0;  // to the message's end: the infos outgrow 0x60
     Out out;
     ASSERT_EQ(DataBatchSerialize(&f.batch, &out.mb), 0);
     DataBatch back;

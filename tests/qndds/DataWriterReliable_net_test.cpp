@@ -240,12 +240,62 @@ TEST_F(ReliableFixture, AckNackResendsRequestedSamplesAndGapsWhatIsGone)
     EXPECT_EQ(5, rd()->ackedSN.qpart);
     EXPECT_EQ(4, sm->m_maxAckedSn.qpart);
 
+    // Asked for without F, the answer (a repair or a GAP) is followed by a
+    // heartbeat without F too: the reader's next request follows one round
+    // trip later. Nothing asked for, the reply keeps F unless an earlier
+    // request is still outstanding.
+    struct Case {
+        QN_UINT32 base, bitmap;
+        size_t datagrams;
+        QN_UINT8 heartbeatFlags;
+    } cases[] = {
+        {5, 0x20000000u, 3, 0x01},  // 7: GAP [6, 7), 7, heartbeat
+        {5, 0x40000000u, 2, 0x01},  // 6 is gone: GAP [6, 7), heartbeat
+        {5, 0x00000000u, 2, 0x01},  // nothing, but 7 is still outstanding
+        {8, 0x00000000u, 1, 0x03},  // nothing, and 7 has arrived
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, ackNack(c.base, c.base == 5 ? 3 : 0, c.bitmap, false));
+        const std::vector<Bytes> again = drain();
+        ASSERT_EQ(c.datagrams, again.size()) << c.bitmap;
+        const std::vector<Submsg> hb = Walk(again.back());
+        ASSERT_EQ(2u, hb.size());  // INFO_DST, HEARTBEAT
+        EXPECT_EQ(0x07, hb[1].id);
+        EXPECT_EQ(c.heartbeatFlags, hb[1].flags) << c.bitmap;
+    }
+
     // Everything acknowledged: the request is satisfied and fast mode ends.
-    ASSERT_EQ(0, ackNack(8, 0, 0, true));
-    EXPECT_TRUE(drain().empty());
     EXPECT_EQ(0, rd()->maxNackSeq.qpart);
     EXPECT_FALSE(dw->statistic.fastHbMode);
     EXPECT_EQ(7, sm->m_maxAckedSn.qpart);
+}
+
+// A sample whose earlier send still waits on the send path is not queued a
+// second time for a request: it reaches the reader all the same. The
+// heartbeat after the answer still asks the reader to answer.
+TEST_F(ReliableFixture, AckNackDoesNotResendWhatIsStillBeingSent)
+{
+    start();
+    write(3);
+    drain();
+    WriterSampleEx* two = dw->sampleManager->m_historyCache.header.next->next;
+    ASSERT_EQ(2, two->sn.qpart);
+    QNThreadMutexAcquire(dw->pubRscLock);
+    two->sentInfoCount = 1;  // as an asynchronous send leaves it until done
+    QNThreadMutexRelease(dw->pubRscLock);
+    ASSERT_EQ(0, ackNack(1, 3, 0xE0000000u, false));  // 1, 2 and 3
+    const std::vector<Bytes> got = drain();
+    QNThreadMutexAcquire(dw->pubRscLock);
+    two->sentInfoCount = 0;
+    QNThreadMutexRelease(dw->pubRscLock);
+    ASSERT_EQ(3u, got.size());
+    EXPECT_EQ(1u, resentSn(got[0]));
+    EXPECT_EQ(3u, resentSn(got[1]));
+    const std::vector<Submsg> hb = Walk(got[2]);
+    ASSERT_EQ(2u, hb.size());
+    EXPECT_EQ(0x07, hb[1].id);
+    EXPECT_EQ(0x01, hb[1].flags);
+    EXPECT_EQ(3, rd()->maxNackSeq.qpart);
 }
 
 TEST_F(ReliableFixture, AckNackCountsFinalFlagAndBounds)
@@ -368,7 +418,9 @@ TEST_F(ReliableFixture, NackFragResendsExactlyTheFragmentsAskedFor)
         const Bytes& first = sent[2 + i];
         EXPECT_EQ(Bytes(first.end() - 64, first.end()), Bytes(got[i].end() - 64, got[i].end()));
     }
-    EXPECT_EQ(heartbeat(0x03, 1, 1, 2), got[2]);
+    // Without F: the reader answers at once, so its next request does not
+    // wait for a periodic heartbeat.
+    EXPECT_EQ(heartbeat(0x01, 1, 1, 2), got[2]);
     EXPECT_EQ(1, rd()->maxNackSeq.qpart);
     EXPECT_TRUE(dw->statistic.fastHbMode);
 

@@ -5,9 +5,12 @@
 
 #include <string.h>
 
+#include <atomic>
 #include <thread>
 
+#include "DiscoveryParameterCodec.h"
 #include "PcapWriter.h"
+#include "RemoteReaderList.h"
 
 namespace {
 
@@ -442,7 +445,19 @@ TEST_F(WriteFixture, DirectedSendReachesTheEndpointAndItsGroups)
         const QN_UINT8 addr[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 239, 255, 0, g};
         LocatorListInsert(&grouped.rd->m_rtpsReaderInfo.m_multicastLocatorList, 1, 7500 + g, addr);
     }
-    ASSERT_EQ(0, DataWriterMatchReader(dw, &grouped.guid, grouped.rd));
+    // The writer is told to use multicast: its own addresses name a group.
+    // (Swapped in for the match only: the writer's announcement is made.)
+    char group[] = "udpv4://239.255.0.9//7600";
+    DDS_StringSeq told;
+    DDS_StringSeq_initialize(&told);
+    ASSERT_TRUE(DDS_StringSeq_ensure_length(&told, 1, 1));
+    *DDS_StringSeq_get_reference(&told, 0) = group;
+    std::swap(told, dw->qos.receive_addresses.addresses);
+    const QN_INT32 matched = DataWriterMatchReader(dw, &grouped.guid, grouped.rd);
+    std::swap(told, dw->qos.receive_addresses.addresses);
+    *DDS_StringSeq_get_reference(&told, 0) = NULL;
+    DDS_StringSeq_finalize(&told);
+    ASSERT_EQ(0, matched);
     RemoteReaderList* rl = dw->remoteReaders;
     ASSERT_EQ(3u, rl->endpointsList.size());
     RemoteDREndpoint* ep = rl->findEndpoint(grouped.guid);
@@ -469,6 +484,42 @@ TEST_F(WriteFixture, DirectedSendReachesTheEndpointAndItsGroups)
     EXPECT_EQ(0u, w->sentInfoCount);  // one completion, on the last send
     EXPECT_EQ(SAMPLESTATE_ACKED, w->sampleState);
     EXPECT_EQ(0, DataWriterDismatchReader(dw, &grouped.guid));
+    EXPECT_EQ(0u, rl->endpointsList.size());
+}
+
+// A reader that has unicast locators is sent to by unicast only: each
+// sample reaches it once. Only a reader without unicast gets its groups.
+TEST_F(WriteFixture, ReaderWithUnicastIsNotAlsoSentToItsGroups)
+{
+    DataWriterImpl* dw = make(bytesTopic, [](DDS_DataWriterQos& q) { q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS; });
+    ASSERT_NE(nullptr, dw);
+    const QN_UINT8 addr[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 239, 255, 0, 1};
+    Reader both, groupOnly;
+    MakeReader(both, 0x0A0B0C0F, 3, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
+    LocatorListInsert(&both.rd->m_rtpsReaderInfo.m_multicastLocatorList, 1, 7501, addr);
+    MakeReader(groupOnly, 0x0A0B0C10, 4, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS);
+    groupOnly.rd->m_rtpsReaderInfo.m_readerSpecificLocators = true;
+    LocatorListInsert(&groupOnly.rd->m_rtpsReaderInfo.m_multicastLocatorList, 1, 7501, addr);
+    ASSERT_EQ(0, DataWriterMatchReader(dw, &both.guid, both.rd));
+    RemoteReaderList* rl = dw->remoteReaders;
+    ASSERT_EQ(1u, rl->endpointsList.size());
+    RemoteDREndpoint* ep = rl->findEndpoint(both.guid);
+    ASSERT_NE(nullptr, ep);
+    EXPECT_EQ(1u, ep->sendInfos.size());
+    EXPECT_TRUE(ep->refEndpoints.empty());
+    ASSERT_EQ(0, DataWriterMatchReader(dw, &groupOnly.guid, groupOnly.rd));
+    RemoteDREndpoint* g = rl->findEndpoint(groupOnly.guid);
+    ASSERT_NE(nullptr, g);
+    EXPECT_TRUE(g->sendInfos.empty());
+    EXPECT_EQ(1u, g->refEndpoints.size());
+    EXPECT_EQ(3u, rl->endpointsList.size());
+    // One sample, one datagram to the unicast reader.
+    BytesSample s(3);
+    const DDS_Time_t ts = {1, 2};
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWriteWDst(dw, &s.b, &DDS_HANDLE_NIL_NATIVE, &ts, &DDS_HANDLE_NIL_NATIVE));
+    EXPECT_FALSE(rx.next().empty());
+    EXPECT_EQ(0, DataWriterDismatchReader(dw, &both.guid));
+    EXPECT_EQ(0, DataWriterDismatchReader(dw, &groupOnly.guid));
     EXPECT_EQ(0u, rl->endpointsList.size());
 }
 
@@ -544,6 +595,8 @@ TEST_F(WriteFixture, BrokenTcpRecordReconnectsOnceASecond)
     ASSERT_EQ(QNNET_SUCCEED, made.err);
     ASSERT_NE(nullptr, made.locator);
     ASSERT_EQ(8, (int)made.locator->type);
+    EXPECT_TRUE(made.reconnecting);  // connected later on the timer thread
+    made.reconnecting = false;       // taken as connected, then broken
     GUID_t key = reader.guid;
     key.m_entityId.entityKey[2] = 9;
     RemoteReaderList* rl = dw->remoteReaders;
@@ -648,3 +701,83 @@ TEST_F(WriteFixture, BigEndianParticipantWritesBigEndianMessages)
 
 }  // namespace
 
+
+namespace {
+
+// A subscription announcing a thousand TCP locators to closed ports: it is
+// read with eight, its records connect later on the timer thread, and
+// meanwhile neither a new publisher nor another thread's writes wait on it.
+TEST_F(WriteFixture, ThousandTcpLocatorsGiveEightRecordsAndStallNothing)
+{
+    DataWriterImpl* dw = matched(bytesTopic);
+    ASSERT_NE(nullptr, dw);
+    Reader wide;
+    MakeReader(wide, 0x0A0B0C0E, 2, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS);
+    const QN_UINT8 lo[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
+    for (QN_UINT32 i = 0; i < 1000; ++i) {
+        LocatorListInsert(&wide.rd->m_rtpsReaderInfo.m_unicastLocatorList, LOCATOR_KIND_TCPv4, 1 + i, lo);
+    }
+    wide.rd->m_rtpsReaderInfo.m_readerSpecificLocators = true;
+    // Through the codec, as SEDP reads it.
+    std::vector<QN_INT8> wire(64 * 1024);
+    MessageBlock mb;
+    MessageBlockInit(&mb, wire.data(), (QN_UINT32)wire.size(), nullptr, false);
+    ASSERT_EQ(0, DiscoveredReaderDataSerialize(wide.rd, &mb, true, nullptr));
+    Reader read;
+    read.rd = DiscoveredReaderDataCreateSample(nullptr, false, nullptr);
+    read.guid = wide.guid;
+    mb.m_rdPtr = 0;
+    ASSERT_EQ(0, DiscoveredReaderDataDeserialize(read.rd, &mb, true, nullptr));
+    ASSERT_EQ(DISCOVERY_MAX_LOCATORS_PER_LIST, read.rd->m_rtpsReaderInfo.m_unicastLocatorList.m_size);
+    read.rd->m_rtpsReaderInfo.m_readerSpecificLocators = true;  // as discovery marks a reader's own
+
+    std::atomic<bool> matching{true};
+    std::atomic<long> slowestUs{0};
+    std::atomic<int> writes{0};
+    std::thread other([&] {
+        auto note = [&](std::chrono::steady_clock::time_point from) {
+            const long us = (long)std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now() - from)
+                                .count();
+            if (us > slowestUs.load()) slowestUs = us;
+        };
+        BytesSample s(16);
+        do {
+            auto t0 = std::chrono::steady_clock::now();
+            PublisherImpl* p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+            note(t0);
+            if (p != nullptr) DomainParticipantDeletePublisher(dp, p);
+            t0 = std::chrono::steady_clock::now();
+            EXPECT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+            note(t0);
+            ++writes;
+        } while (matching.load() || writes.load() < 20);
+    });
+    // Under the participant's and the publisher's locks, as discovery matches.
+    const auto t0 = std::chrono::steady_clock::now();
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNThreadMutexAcquire(dw->pubRscLock);
+    EXPECT_EQ(0, DataWriterMatchReader(dw, &read.guid, read.rd));
+    QNThreadMutexRelease(dw->pubRscLock);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    const auto matchMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    matching = false;
+    other.join();
+    EXPECT_LT(matchMs, 50);
+    EXPECT_LT(slowestUs.load(), 50000L);
+
+    QNThreadMutexAcquire(dw->pubRscLock);
+    RemoteDREndpoint* ep = dw->remoteReaders->findEndpoint(read.guid);
+    ASSERT_NE(nullptr, ep);
+    // Eight records, each making at most one connection at a time.
+    EXPECT_LE(ep->sendInfos.size(), (size_t)DISCOVERY_MAX_LOCATORS_PER_LIST);
+    for (QN_UINT32 i = 0; i < (QN_UINT32)ep->sendInfos.size(); ++i) {
+        EXPECT_TRUE(ep->sendInfos[i].reconnecting);
+        EXPECT_NE(nullptr, ep->sendInfos[i].reconnEvent);
+    }
+    QNThreadMutexRelease(dw->pubRscLock);
+    EXPECT_EQ(0, DataWriterDismatchReader(dw, &read.guid));
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // once) and checks the response file and the logger's state.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -30,6 +31,20 @@ std::string readFile(const std::string& path)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// A temporary file of the response left in the working folder.
+bool leftTemporary()
+{
+    DIR* d = opendir(".");
+    bool found = false;
+    for (struct dirent* e = d == NULL ? NULL : readdir(d); e != NULL && !found; e = readdir(d)) {
+        found = strncmp(e->d_name, ".qndds_debug_response", 21) == 0;
+    }
+    if (d != NULL) {
+        closedir(d);
+    }
+    return found;
 }
 
 bool exists(const std::string& path)
@@ -234,21 +249,30 @@ TEST(DebugCommands, FilesOthersCouldPlantAreNotUsed)
              symlink("real", kCmd);
          },
          false},
+        // A response path holding a link, a FIFO or a file linked elsewhere is
+        // replaced by a new file, never written through.
         {"response file behind a link",
          [] {
              writeFile(kCmd, "debug_cmd 7\n");
              writeFile("victim", "keep me");
              symlink("victim", kResp);
          },
-         false},
-        // Neither FIFO may hang the factory: opened without waiting, then refused.
+         true},
+        {"response file hard-linked to another file",
+         [] {
+             writeFile(kCmd, "debug_cmd 7\n");
+             writeFile("victim", "keep me");
+             link("victim", kResp);
+         },
+         true},
+        // The command FIFO may not hang the factory: opened without waiting, then refused.
         {"command file is a FIFO", [] { mkfifo(kCmd, 0600); }, false},
         {"response file is a FIFO",
          [] {
              writeFile(kCmd, "debug_cmd 7\n");
              mkfifo(kResp, 0600);
          },
-         false},
+         true},
         // Only root can give a file away; as anyone else the case plants nothing.
         {"command file of another user",
          [] {
@@ -273,7 +297,13 @@ TEST(DebugCommands, FilesOthersCouldPlantAreNotUsed)
             }
             struct stat st;
             bool regularResponse = lstat(kResp, &st) == 0 && S_ISREG(st.st_mode);
-            return regularResponse == c.responds ? std::string() : std::string("response file state");
+            if (regularResponse != c.responds) {
+                return std::string("response file state");
+            }
+            if (c.responds && readFile(kResp) != "ignore unknown cmd kind(7).") {
+                return "response [" + readFile(kResp) + "]";
+            }
+            return std::string();
         });
         EXPECT_EQ("", err) << c.what;
     }
@@ -287,7 +317,26 @@ TEST(DebugCommands, FilesOthersCouldPlantAreNotUsed)
         if (stat(kResp, &st) != 0) {
             return std::string("no response");
         }
+        if (leftTemporary()) {
+            return std::string("a temporary response file is left");
+        }
         return (st.st_mode & 077) == 0 ? std::string() : std::string("response readable by others");
+    });
+    EXPECT_EQ("", err);
+    // A response path that cannot be replaced (a folder) stays as it is, and
+    // the new file is removed.
+    err = inChild([](const std::string&) {
+        writeFile(kCmd, "debug_cmd 7\n");
+        mkdir(kResp, 0700);
+        if (startFactory() == NULL) {
+            return std::string("no factory");
+        }
+        struct stat st;
+        if (lstat(kResp, &st) != 0 || !S_ISDIR(st.st_mode)) {
+            return std::string("the folder was replaced");
+        }
+        return leftTemporary() ? std::string("a temporary response file is left")
+                                                       : std::string();
     });
     EXPECT_EQ("", err);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DiscoveryParameterCodec.h"
 #include "EndpointDataTestSupport.h"
 #include "TypeObjectTestSupport.h"
 #include "QoSHelper.h"
@@ -557,5 +558,34 @@ TEST(DiscoveredWriterData, AStandardWriterLeftAtItsDefaultMatchesAReliableReader
         Writer w = newWriter();
         ASSERT_EQ(decodeInto(w.get(), DiscoveredWriterDataDeserialize, hex(head + c.reliability + "0100 0000"), true), 0);
         EXPECT_EQ(ReliabilityQosRxO(&w->m_dcpsPubData.reliability, &requested) != 0, c.matches);
+    }
+}
+
+// A remote endpoint keeps eight unicast and eight multicast locators; the
+// rest are read, ignored and counted.
+TEST(DiscoveredEndpointData, LocatorListsKeepEightEach)
+{
+    Writer w = minimalWriter();
+    Reader r = minimalReader();
+    for (QN_UINT8 i = 0; i < 20; ++i) {
+        const QN_UINT8 uni[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, QN_UINT8(i + 1)};
+        const QN_UINT8 multi[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 239, 255, 0, QN_UINT8(i + 1)};
+        LocatorListInsert(&w->m_rtpsWriterInfo.m_unicastLocatorList, LOCATOR_KIND_TCPv4, 7400u + i, uni);
+        LocatorListInsert(&w->m_rtpsWriterInfo.m_multicastLocatorList, LOCATOR_KIND_UDPv4, 7400u + i, multi);
+        LocatorListInsert(&r->m_rtpsReaderInfo.m_unicastLocatorList, LOCATOR_KIND_TCPv4, 7400u + i, uni);
+        LocatorListInsert(&r->m_rtpsReaderInfo.m_multicastLocatorList, LOCATOR_KIND_UDPv4, 7400u + i, multi);
+    }
+    Writer w2 = newWriter();
+    Reader r2 = newReader();
+    const QN_UINT64 before = DiscoveryIgnoredLocatorCount();
+    ASSERT_EQ(decodeInto(w2.get(), DiscoveredWriterDataDeserialize, encode(w.get(), DiscoveredWriterDataSerialize, true), true), 0);
+    ASSERT_EQ(decodeInto(r2.get(), DiscoveredReaderDataDeserialize, encode(r.get(), DiscoveredReaderDataSerialize, false), false), 0);
+    EXPECT_EQ(4 * 12u, DiscoveryIgnoredLocatorCount() - before);
+    const LocatorList_t* lists[] = {&w2->m_rtpsWriterInfo.m_unicastLocatorList, &w2->m_rtpsWriterInfo.m_multicastLocatorList,
+                                    &r2->m_rtpsReaderInfo.m_unicastLocatorList, &r2->m_rtpsReaderInfo.m_multicastLocatorList};
+    for (const LocatorList_t* l : lists) {
+        ASSERT_EQ(DISCOVERY_MAX_LOCATORS_PER_LIST, l->m_size);
+        EXPECT_EQ(7400u, LocatorListConstAt(l, 0)->port);  // the first ones are kept
+        EXPECT_EQ(7407u, LocatorListConstAt(l, 7)->port);
     }
 }

@@ -121,7 +121,7 @@ TEST(DomainParticipantRecvThreads, AllPortsGivesOneUdpAndOneListenThread)
         ASSERT_NE(tcp, nullptr);
         EXPECT_NE(dynamic_cast<QNNetUDPRecvThread*>(udp->m_thread), nullptr);
         EXPECT_NE(dynamic_cast<QNNetTCPListenThread*>(tcp->m_thread), nullptr);
-        EXPECT_EQ(udp->m_thread->getRecvBufLength(), 65412u);
+        EXPECT_EQ(udp->m_thread->getRecvBufLength(), 65536u);  // any UDP datagram fits
         EXPECT_EQ(tcp->m_thread->getRecvBufLength(), 2100004u);
         EXPECT_EQ(p.dp->m_perPortRecvThreadsNum, 0u);
         EXPECT_EQ(recvThreadsRunning(), before);  // made, not started

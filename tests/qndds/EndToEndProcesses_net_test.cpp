@@ -297,7 +297,7 @@ struct TypedStreamReader : StreamReader {
         DDS_DefaultDataReaderQosInitial(&q);
         applyReliability(q.reliability, q.history, s.reliable);
         // A whole set per ACKNACK, so that the repair of a lossy stream keeps
-        // up with it (eight by default).
+        // up with it (64 by default).
         if (lossy) qostest::addProperty(&q.property.value, "sysctl.dr.max_nack_sample_num", "256", false);
         if (t != nullptr) {
             r = dynamic_cast<DDS::QNDDSDataReader<typename Ty::T, typename Ty::Seq>*>(

@@ -233,3 +233,41 @@ TEST(ParameterList, SummaryOfCoherentSetAndCreationTime)
 }
 
 }  // namespace
+
+// Status info is a set of flag bits: only disposed (1) and unregistered (2)
+// count, any other bit is ignored, and the summary never holds a value
+// outside the four it names.
+TEST(ParameterList, StatusInfoIsReadAsFlagBits)
+{
+    struct Case {
+        const char* value;
+        STATUSINFO expected;
+        bool disposed, unregistered;
+    } cases[] = {
+        {"00000000", STATUSINFO_DATA, false, false},
+        {"00000001", STATUSINFO_DISPOSED, true, false},
+        {"00000002", STATUSINFO_UNREGESTERED, false, true},
+        {"00000003", STATUSINFO_UNREGESTERED_DISPOSED, true, true},
+        {"00000021", STATUSINFO_DISPOSED, true, false},
+        {"00000004", STATUSINFO_DATA, false, false},
+        {"ffffffff", STATUSINFO_UNREGESTERED_DISPOSED, true, true},
+        {"80000002", STATUSINFO_UNREGESTERED, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        for (bool little : {true, false}) {
+            In in(hex(std::string(little ? "7100 0400 " : "0071 0004 ") + c.value + (little ? " 0100 0000" : " 0001 0000")));
+            ParameterList list;
+            ParameterListInit(&list);
+            ASSERT_EQ(ParameterListDeserialize(&list, in.first(), little), 1);
+            const STATUSINFO st = list.m_paraInfo.m_statusInfo;
+            EXPECT_EQ(st, c.expected);
+            EXPECT_EQ(StatusInfoIsDisposed(st), c.disposed);
+            EXPECT_EQ(StatusInfoIsUnregistered(st), c.unregistered);
+            // The value itself travels on unchanged.
+            EXPECT_EQ(Bytes(ParameterListAt(&list, 0)->m_buffer, ParameterListAt(&list, 0)->m_buffer + 4),
+                      hex(c.value));
+            ParameterListClearList(&list);
+        }
+    }
+}

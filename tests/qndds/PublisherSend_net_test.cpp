@@ -16,6 +16,7 @@
 #include "DomainParticipantOperations.h"
 #include "FactorySupport.h"
 #include "QNLog.h"
+#include "TestSupport.h"
 #include "TestTypePlugin.h"
 #include "TopicImpl.h"
 
@@ -171,6 +172,22 @@ struct SendFixture : ::testing::Test {
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
     }
+    // A TCP record is made unconnected; its connection is made on the
+    // participant's timer thread, once the record lies where it stays.
+    bool connected(PublisherSendInfo& r)
+    {
+        QNThreadMutexAcquire(&pub->pubRscLock);
+        const bool started = PublisherStartConnect(&r);
+        QNThreadMutexRelease(&pub->pubRscLock);
+        return started && omktest::waitUntil(
+                              [&] {
+                                  QNThreadMutexAcquire(&pub->pubRscLock);
+                                  const bool done = !r.reconnecting;
+                                  QNThreadMutexRelease(&pub->pubRscLock);
+                                  return done;
+                              },
+                              std::chrono::seconds(10));
+    }
 };
 
 TEST_F(SendFixture, WalkMovesToTheRecordThatDelivered)
@@ -213,12 +230,12 @@ TEST_F(SendFixture, WalkMovesToTheRecordThatDelivered)
     PublisherSendInfoList empty;
     EXPECT_EQ(0, PublisherSend(pub, nullptr, SENDDATA_DATA, &buf, 1, 0, &empty, valid, false, 0, nullptr));
 
-    // A TCP peer that is not there: refused (no record) or still connecting (kept, reconnecting).
+    // A TCP peer, there or not: kept, reconnecting, and nothing connected yet.
     Locator_t tcp = second.locator();
     tcp.kind = 8;
     PublisherSendInfo t = PublisherCreateSendInfo(pub, &tcp, true, nullptr, 0, 0, nullptr);
-    EXPECT_TRUE((t.type == 0 && t.err != QNNET_SUCCEED) || (t.err == QNNET_SUCCEED && t.reconnecting));
-    if (t.type != 0) list.push_back(t);
+    EXPECT_TRUE(t.err == QNNET_SUCCEED && t.reconnecting && t.reconnEvent == nullptr);
+    list.push_back(t);
 
     DataWriterImpl owner = {};
     owner.factory = pub;
@@ -260,17 +277,18 @@ TEST_F(SendFixture, TcpRecordCarriesTheFrameAndAReconnectingOneIsPassedOver)
     TcpPeer peer;
     Receiver udp;
     Locator_t tl = peer.locator(), ul = udp.locator();
-    PublisherSendInfo tcp = PublisherCreateSendInfo(pub, &tl, true, nullptr, 0, 0, nullptr);
+    PublisherSendInfoList list;
+    list.push_back(PublisherCreateSendInfo(pub, &tl, true, nullptr, 0, 0, nullptr));
+    list.push_back(PublisherCreateSendInfo(pub, &ul, false, nullptr, 0, 0, nullptr));
+    PublisherSendInfo& tcp = list[0];
     ASSERT_EQ(QNNET_SUCCEED, tcp.err);
     ASSERT_EQ(1u, tcp.type);
-    ASSERT_FALSE(tcp.reconnecting);
+    ASSERT_TRUE(tcp.reconnecting);
+    ASSERT_TRUE(connected(tcp));
     ASSERT_NE(nullptr, tcp.locator);
     EXPECT_EQ(&tcp.locator->addr, tcp.addr) << "a TCP record's address lies in its own locator";
     EXPECT_FALSE(PublisherContainsLocator(pub, tcp.locator));
     ASSERT_TRUE(peer.accept());
-    PublisherSendInfoList list;
-    list.push_back(tcp);
-    list.push_back(PublisherCreateSendInfo(pub, &ul, false, nullptr, 0, 0, nullptr));
 
     struct Step {
         const char* payload;
@@ -332,6 +350,7 @@ TEST_F(SendFixture, SendThreadSkipsAReconnectingRecordWithoutTouchingIt)
     list->push_back(PublisherCreateSendInfo(pub, &tl, true, nullptr, 0, 0, nullptr));
     list->push_back(PublisherCreateSendInfo(pub, &ul, false, nullptr, 0, 0, nullptr));
     ASSERT_EQ(QNNET_SUCCEED, (*list)[0].err);
+    ASSERT_TRUE(connected((*list)[0]));
     ASSERT_TRUE(peer.accept());
 
     // Over TCP first while the record is usable; then, marked reconnecting, the thread passes it over.

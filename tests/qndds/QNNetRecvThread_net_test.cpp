@@ -32,7 +32,15 @@ struct Msg {
     uint16_t srcPort;
     const char* ptr;
     QNNetLocator* loc;
+    QN_INT64 atNs;  // CLOCK_MONOTONIC when delivered
 };
+
+QN_INT64 monotonicNs()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (QN_INT64)t.tv_sec * 1000000000 + t.tv_nsec;
+}
 
 // Records every callback; optionally sets the next placement offset.
 struct Recorder {
@@ -64,6 +72,7 @@ struct Recorder {
         msg.srcPort = ntohs((uint16_t)src->port);
         msg.ptr = bufs[count - 1].content;
         msg.loc = loc;
+        msg.atNs = monotonicNs();
         if (r->placement && r->rec != nullptr) {
             r->rec->m_receiver.m_recvBufState.m_nextOffset = r->nextOffset;
         }
@@ -505,17 +514,24 @@ struct TcpServer {
     }
 };
 
+// In a child: a connection to the port without send delay, or exit 3.
+int connectedSocket(uint16_t port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    sockaddr_in to = loopback(port);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
+        _exit(3);
+    }
+    return fd;
+}
+
 // A child that connects and writes the given pieces with pauses between.
 pid_t tcpChild(uint16_t port, std::vector<std::string> pieces, int pauseMs = 30, int holdMs = 0)
 {
     return spawn([=] {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-        sockaddr_in to = loopback(port);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
-            _exit(3);
-        }
+        const int fd = connectedSocket(port);
         for (auto& p : pieces) {
             size_t off = 0;
             while (off < p.size()) {
@@ -623,6 +639,66 @@ TEST_F(QNNetRecvThreads, StalledPeerNeitherSpinsNorDelaysStopAndIsDropped)
     t->clearLocators();
     delete t;
     reap(pid);
+}
+
+// One thread serving two connections: a peer trickling a frame (a byte per
+// 100 ms) holds none of the other's 1,000 messages back by more than 100 ms,
+// and is dropped at its frame's deadline, however it trickles.
+TEST_F(QNNetRecvThreads, TricklingPeerDelaysNoOtherConnection)
+{
+    QNDDSSystemConfig saved = g_qnddsSysConfig;
+    g_qnddsSysConfig.m_tcpMaxPacketLength = 1000;
+    TcpServer srv;
+    auto* t = new QNNetTCPRecvThread(QNNET_RECVTHREAD_MULTI_LOCS, false, Recorder::callback, &record, true);
+    ASSERT_TRUE(t->start(false, 0xFFFFFFFFu));
+    const std::string slowFrame = framed(std::string(100, 's'));
+    // Sends go on after it is dropped, and may then fail.
+    const pid_t slow = spawn([&] {
+        const int fd = connectedSocket(srv.port);
+        for (size_t i = 0; i < 30; ++i) {
+            if (send(fd, slowFrame.data() + i, 1, MSG_NOSIGNAL) != 1) break;
+            usleep(100000);
+        }
+        close(fd);
+    });
+    QNNetLocator* slowConn = srv.acceptOne();
+    ASSERT_NE(slowConn, nullptr);
+    ASSERT_EQ(t->addLocator(slowConn), 0);
+    const QN_INT64 slowStart = monotonicNs();
+    // Each message carries the sender's monotonic time (one clock for both processes).
+    const pid_t fast = spawn([&] {
+        const int fd = connectedSocket(srv.port);
+        for (int i = 0; i < 1000; ++i) {
+            const QN_INT64 now = monotonicNs();
+            const std::string m = framed(std::string(reinterpret_cast<const char*>(&now), sizeof(now)));
+            if (send(fd, m.data(), m.size(), MSG_NOSIGNAL) != (ssize_t)m.size()) _exit(4);
+            usleep(1000);
+        }
+        close(fd);
+    });
+    QNNetLocator* fastConn = srv.acceptOne();
+    ASSERT_NE(fastConn, nullptr);
+    ASSERT_EQ(t->addLocator(fastConn), 0);
+    ASSERT_TRUE(rec.waitCount(1000, 30000));
+    reap(fast);
+    QN_INT64 worst = 0;
+    {
+        std::lock_guard<std::mutex> l(rec.m);
+        for (const Msg& m : rec.msgs) {
+            ASSERT_EQ(8u, m.size);
+            QN_INT64 sent = 0;
+            memcpy(&sent, m.bytes.data(), sizeof(sent));
+            worst = std::max(worst, m.atNs - sent);
+        }
+    }
+    EXPECT_LT(worst, 100 * 1000000LL) << worst / 1000000 << " ms";
+    // The trickled frame had two seconds from its start, not from its last byte.
+    ASSERT_TRUE(waitUntil([&] { return !t->containedLocator(slowConn); }, std::chrono::seconds(10)));
+    EXPECT_LT(monotonicNs() - slowStart, 3500 * 1000000LL);
+    EXPECT_EQ(1000u, rec.count());
+    reap(slow);
+    stopAndDelete(t);
+    g_qnddsSysConfig = saved;
 }
 
 TEST(QNNetTcpReassembly, MessagesNeverReachPastTheBuffer)

@@ -476,3 +476,48 @@ TEST_F(QNSharedMemoryLinks, OversizeMessagesFailAtOnceAndBrokenLinksAreDropped)
 }
 
 }  // namespace
+
+namespace {
+
+// Another local user makes our meta segment first, readable and writable by
+// all: it is refused, logged, and left alone.
+TEST_F(QNSharedMemoryLinks, ForeignMetaSegmentIsRefused)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "making a segment as another user needs root";
+    }
+    QNShmemFinalize();
+    const key_t key = (key_t)QNShmemMetaKey();
+    const int old = shmget(key, 0, 0);
+    if (old >= 0) {
+        ASSERT_EQ(0, shmctl(old, IPC_RMID, nullptr));
+    }
+    // The creator runs as nobody.
+    const pid_t creator = fork();
+    if (creator == 0) {
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(2);
+        _exit(shmget(key, QNSHMEM_META_SIZE, IPC_CREAT | IPC_EXCL | 0666) >= 0 ? 0 : 3);
+    }
+    int status = -1;
+    ASSERT_EQ(creator, childtest::reapWithin(creator, &status));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const int foreign = shmget(key, 0, 0);
+    ASSERT_GE(foreign, 0);
+    {
+        LogCapture log;
+        EXPECT_EQ(-1, QNShmemInitial());
+        EXPECT_EQ(nullptr, g_QNSharedMemory);
+        EXPECT_EQ(1, log.count(QNLOG_ERROR, "of uid(65534) mode(666) is not this user's own: refused."));
+    }
+    shmid_ds ds;
+    ASSERT_EQ(0, shmctl(foreign, IPC_STAT, &ds));
+    EXPECT_EQ(0u, (unsigned)ds.shm_nattch);  // never attached
+    EXPECT_EQ(0, shmctl(foreign, IPC_RMID, nullptr));
+    // Without it, ours is made owner-only again.
+    ASSERT_EQ(0, QNShmemInitial());
+    ASSERT_EQ(0, shmctl(g_QNSharedMemory->m_metaId, IPC_STAT, &ds));
+    EXPECT_EQ(0600u, ds.shm_perm.mode & 0777u);
+    EXPECT_EQ(key, ds.shm_perm.__key);
+}
+
+}  // namespace

@@ -35,6 +35,7 @@
 #include "QNSpdpReception.h"
 #include "QNTimer.h"
 #include "QNTypeToString.h"
+#include "QosTestSupport.h"
 #include "RtpsMessageBuilder.h"
 #include "SubscriberImpl.h"
 #include "SystemConfiguration.h"
@@ -59,13 +60,15 @@ bool waitFor(DomainParticipantImpl* dp, std::chrono::milliseconds limit, const s
     }
 }
 
-DomainParticipantImpl* makeParticipant(QN_UINT32 domain, QN_UINT32 leaseMs = 0)
+DomainParticipantImpl* makeParticipant(QN_UINT32 domain, QN_UINT32 leaseMs = 0, const char* property = nullptr,
+                                       const char* value = nullptr)
 {
     DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("spdp-discovery");
     if (!f) return nullptr;
     DDS_DomainParticipantQos q;
     if (DDS_DefaultDomainParticipantQosInitial(&q) != 0) return nullptr;
     if (leaseMs) q.discovery_config.participant_liveliness_lease_duration = DurationFromMillis(leaseMs);
+    if (property) qostest::addProperty(&q.property.value, property, value, false);
     DomainParticipantImpl* dp = DomainParticipantFactoryCreateParticipant(f, domain, &q, nullptr, 0);
     DDS_DomainParticipantQosDestroy(&q);
     return dp;
@@ -544,6 +547,18 @@ TEST(SedpRemote, LoansLendMatchedReadersAndCarryTheWritersLiveliness)
     dropParticipant(dp);
 }
 
+// A subscription record of remote reader r on "ReaderTopic", or null.
+DiscoveredReaderData* remoteReader(const GUID_t& r)
+{
+    DiscoveredReaderData* rd = DiscoveredReaderDataCreateSample(NULL, true, NULL);
+    if (rd && DiscoveredReaderDataInitial(rd, &r, &DEFAULT_BUILTIN_SUBSCRIBER_QOS, &DEFAULT_PUBLICATION_BUILTIN_READER_QOS,
+                                          &DEFAULT_BUILTIN_TOPIC_QOS, "ReaderTopic", "ReaderType") != 0) {
+        DiscoveredReaderDataDestroySample(NULL, rd, NULL);
+        return nullptr;
+    }
+    return rd;
+}
+
 TEST(SedpRemote, RemoteReadersTakeTheirParticipantsListsOrAreRefused)
 {
     const GuidPrefix_t p = prefixOf(50);
@@ -552,10 +567,8 @@ TEST(SedpRemote, RemoteReadersTakeTheirParticipantsListsOrAreRefused)
     QNSedp* sedp = dp->m_sedp;
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     const GUID_t r = guidOf(p, 5, 0x07);
-    DiscoveredReaderData* rd = DiscoveredReaderDataCreateSample(NULL, true, NULL);
-    ASSERT_EQ(0, DiscoveredReaderDataInitial(rd, &r, &DEFAULT_BUILTIN_SUBSCRIBER_QOS,
-                                             &DEFAULT_PUBLICATION_BUILTIN_READER_QOS, &DEFAULT_BUILTIN_TOPIC_QOS,
-                                             "ReaderTopic", "ReaderType"));
+    DiscoveredReaderData* rd = remoteReader(r);
+    ASSERT_NE(nullptr, rd);
     EXPECT_EQ(0, QNSedpAddDiscoveredDataReader(sedp, &r, rd));
     DiscoveredReaderData* stored = QNSedpLookupDiscoveredReaderData(sedp, &r);
     ASSERT_NE(nullptr, stored);
@@ -576,6 +589,43 @@ TEST(SedpRemote, RemoteReadersTakeTheirParticipantsListsOrAreRefused)
     DiscoveredReaderDataDestroySample(NULL, rd, NULL);
     QNThreadMutexRelease(&dp->m_dpRscLock);
     dropParticipant(dp);
+}
+
+// An endpoint's TCP locators are connected to: only addresses its
+// participant announced are kept, unless the local participant allows others.
+TEST(SedpRemote, TcpLocatorsAtUnannouncedAddressesAreDropped)
+{
+    const GuidPrefix_t p = prefixOf(52);
+    for (bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "allowed" : "default");
+        DomainParticipantImpl* dp = makeParticipant(omktest::kDomainScreening, 0,
+                                                    allowed ? "dds.connect_unannounced_addresses" : nullptr, "true");
+        ASSERT_NE(nullptr, dp);
+        Announcement an(p, 1, 1, "k");  // announces 127.0.0.1
+        ASSERT_EQ(1, an.arrive(dp));
+        QNSedp* sedp = dp->m_sedp;
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        const GUID_t r = guidOf(p, 6, 0x07);
+        DiscoveredReaderData* rd = remoteReader(r);
+        ASSERT_NE(nullptr, rd);
+        const QN_UINT8 lo[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
+        const QN_UINT8 far[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 1, 2, 3};
+        LocatorList_t* uni = &rd->m_rtpsReaderInfo.m_unicastLocatorList;
+        LocatorListInsert(uni, LOCATOR_KIND_TCPv4, 7501, far);
+        LocatorListInsert(uni, LOCATOR_KIND_TCPv4, 7502, lo);
+        LocatorListInsert(uni, LOCATOR_KIND_UDPv4, 7503, far);  // sent to, never connected to
+        EXPECT_EQ(0, QNSedpAddDiscoveredDataReader(sedp, &r, rd));
+        DiscoveredReaderData* stored = QNSedpLookupDiscoveredReaderData(sedp, &r);
+        ASSERT_NE(nullptr, stored);
+        std::vector<QN_UINT32> ports;
+        for (QN_UINT32 i = 0; i < stored->m_rtpsReaderInfo.m_unicastLocatorList.m_size; ++i)
+            ports.push_back(LocatorListConstAt(&stored->m_rtpsReaderInfo.m_unicastLocatorList, i)->port);
+        EXPECT_EQ(allowed ? std::vector<QN_UINT32>({7501, 7502, 7503}) : std::vector<QN_UINT32>({7502, 7503}), ports);
+        EXPECT_EQ(0, QNSedpRemoveDiscoveredDataReader(sedp, &r, nullptr));
+        DiscoveredReaderDataDestroySample(NULL, rd, NULL);
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        dropParticipant(dp);
+    }
 }
 
 TEST(SedpRemote, RemoteWritersMatchLocalReadersOfTheirTopicAndType)
@@ -971,9 +1021,35 @@ TEST(SpdpReception, ADisposalRemovesOnlyItsSender)
 }
 
 
+// A peer's appointed addresses are ignored unless the local participant
+// accepts them.
+TEST(SpdpReception, AppointedReceiveAddressesAreIgnoredUnlessAccepted)
+{
+    for (const char* accept : {(const char*)nullptr, "false"}) {
+        DomainParticipantImpl* dp = makeParticipant(omktest::kDomainAppointedAddresses, 0,
+                                                    accept ? "dds.accept_appointed_recv_address" : nullptr, accept);
+        ASSERT_NE(nullptr, dp);
+        const GuidPrefix_t p = prefixOf(120);
+        Announcement an(p, 1, 1, "a");
+        an.property("dds.appointed_meta_recv_address", "udpv4://127.0.0.9//7500");
+        an.property("dds.appointed_user_recv_address", "udpv4://127.0.0.9//7500");
+        ASSERT_EQ(1, an.arrive(dp));
+        {
+            HeldLock held(dp);
+            DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p);
+            ASSERT_NE(nullptr, info);
+            const DPLocatorInfo& li = info->m_pData.m_rtpsData.m_locaInfo;
+            EXPECT_EQ(1u, li.m_metaUnicastAddrs.m_size);
+            EXPECT_EQ(1u, li.m_userUnicastAddrs.m_size);
+        }
+        dropParticipant(dp);
+    }
+}
+
 TEST(SpdpReception, AppointedReceiveAddressesAreTakenOnlyAsUnicastWithAPort)
 {
-    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainAppointedAddresses);
+    DomainParticipantImpl* dp =
+        makeParticipant(omktest::kDomainAppointedAddresses, 0, "dds.accept_appointed_recv_address", "true");
     ASSERT_NE(nullptr, dp);
     nettest::LogCapture log;
     struct Case {

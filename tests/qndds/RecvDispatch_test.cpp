@@ -338,6 +338,8 @@ TEST_F(Fixture, ParticipantAnnouncements)
         {"known announcement", "RTPS", 0x07, 0, 0, {"liveliness", "preprocess"}},
         {"unreadable announcement", "RTPS", 0x07, -3, -1, {"liveliness", "preprocess"}},
         {"announcement without data", "RTPS", 0x03, 1, 0, {"liveliness", "readers for data", "reader data"}},
+        // A key-only DATA(p) of another stack is a goodbye: no screening.
+        {"goodbye, key only", "RTPS", 0x0b, 1, 0, {"liveliness", "readers for data", "reader data"}},
         {"RTPX announcement", "RTPX", 0x07, 1, 0, {"liveliness", "announcement read"}},
     };
     static QN_UINT32 announced = 0;
@@ -530,6 +532,13 @@ TEST_F(Fixture, MalformedMessagesAreCountedAndNeverPassedBeyondTheDatagram)
         {"DATA shorter than its fields", Msg().data(0x07, 4, 8).b},
         {"DATA_FRAG shorter than its fields", Msg().frag(2, 8, 20).b},
         {"truncated HEARTBEAT", [] { Bytes b = Msg().heartbeat().b; b.resize(b.size() - 3); return b; }()},
+        // The sentinel of the inline QoS lies half past the DATA's length.
+        {"inline QoS running past its submessage", Msg().data(0x07, 4, 22).heartbeat().b},
+        {"octetsToInlineQos past its submessage", [] {
+             Bytes b = Msg().data(0x05, 4).b;
+             b[26] = 0x40;  // octetsToInlineQos, after the message header and extra flags
+             return b;
+         }()},
     };
     for (const Case& c : cases) {
         rec().calls.clear();

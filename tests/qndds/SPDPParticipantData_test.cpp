@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "DiscoveryParameterCodec.h"
 #include "QNBuiltinTypes.h"
 #include "QosTestSupport.h"
 #include "RtpsTestSupport.h"
@@ -296,4 +297,29 @@ TEST(ParticipantBuiltinTopicData, CopyTakesKeyDomainPropertiesAndUserData)
     EXPECT_EQ(DDS_CharSeq_get_length(&b.user_data.value), 2u);
     DDS_ParticipantBuiltinTopicDataDestroy(&a);
     DDS_ParticipantBuiltinTopicDataDestroy(&b);
+}
+
+// Each announced locator list of a participant keeps its first eight.
+TEST(SPDPParticipantData, LocatorListsKeepEightEach)
+{
+    Sample s = emptySample();
+    DPLocatorInfo& l = s->m_rtpsData.m_locaInfo;
+    LocatorList_t* lists[] = {&l.m_userUnicastAddrs, &l.m_metaUnicastAddrs, &l.m_dpRecvUnicastAddrs,
+                              &l.m_metaMulticastAddrs};
+    for (LocatorList_t* list : lists) {
+        for (QN_UINT8 i = 0; i < 10; ++i) {
+            const QN_UINT8 a[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, QN_UINT8(i + 1)};
+            LocatorListInsert(list, LOCATOR_KIND_UDPv4, 7400u + i, a);
+        }
+    }
+    const QN_UINT64 before = DiscoveryIgnoredLocatorCount();
+    Sample back;
+    ASSERT_EQ(decode(serialize(s.get(), true), true, &back), 0);
+    EXPECT_EQ(4 * 2u, DiscoveryIgnoredLocatorCount() - before);
+    DPLocatorInfo& b = back->m_rtpsData.m_locaInfo;
+    for (const LocatorList_t* list : {&b.m_userUnicastAddrs, &b.m_metaUnicastAddrs, &b.m_dpRecvUnicastAddrs,
+                                      &b.m_metaMulticastAddrs}) {
+        ASSERT_EQ(DISCOVERY_MAX_LOCATORS_PER_LIST, list->m_size);
+        EXPECT_EQ(7407u, LocatorListConstAt(list, 7)->port);
+    }
 }

@@ -392,9 +392,9 @@ TEST(SystemConfiguration, ParticipantWriterAndReaderSetters)
         std::vector<std::string> messages;
     };
     const DrCase dr[] = {
-        {"sysctl.dr.recv_buffer_count", "0", 0, 8, {}},
-        {"sysctl.dr.recv_buffer_count", "3", 1, 8, {"set sysctl.dr.recv_buffer_count(3) failed."}},
-        {"sysctl.dr.recv_buffer_count", "x", 1, 8, {"set sysctl.dr.recv_buffer_count(x) failed."}},
+        {"sysctl.dr.recv_buffer_count", "0", 0, 64, {}},
+        {"sysctl.dr.recv_buffer_count", "3", 1, 64, {"set sysctl.dr.recv_buffer_count(3) failed."}},
+        {"sysctl.dr.recv_buffer_count", "x", 1, 64, {"set sysctl.dr.recv_buffer_count(x) failed."}},
         {"sysctl.dr.max_nack_sample_num", "x", 1, 0xFFFFFFFFu, {}},
         {"sysctl.dr.max_nack_sample_num", "16", 1, 16, {}},
     };
@@ -484,7 +484,7 @@ TEST(SystemConfiguration, DebugRecordsListTheValuesInEffect)
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[0], "QNDDSSystemConfig set DataReader Config value finish\n"
                         "sysctl.dr.defalut_hb_suppression : {0,100000000}\n"
-                        "sysctl.dr.max_nack_sample_num : 8 \n"
+                        "sysctl.dr.max_nack_sample_num : 64 \n"
                         "sysctl.dr.max_nackfrag_num : 2\n");
     EXPECT_EQ(texts[1], "QNDDSSystemConfig set DataWriter Config value finish\n"
                         "sysctl.dw.no_serializing_length_limit : 9000\n"

@@ -63,6 +63,32 @@ enum DiscoveryDomain : QN_UINT32 {
     // The telecom layer: its domain object and its sample types across processes.
     kDomainTelecomObject = 121,
     kDomainTelecomTypes = 122,
+    kDomainTelecomBase = 123,
+    // The request/reply layer: its endpoints, connections and clients.
+    kDomainTelecomMessages = 124,
+    kDomainTelecomConnection = 125,
+    kDomainTelecomServerProbe = 126,
+    kDomainTelecomClient = 127,
+    kDomainTelecomReaderFirst = 128,
+    kDomainTelecomLease = 129,
+    kDomainTelecomImpostor = 130,
+    kDomainTelecomSecrets = 131,
+    kDomainTelecomForged = 132,
+    kDomainTelecomLoopCycles = 133,
+    kDomainTelecomRoundTrip = 135,
+    // The time synchronisation's host list.
+    kDomainTelecomTiming = 136,
+    // Set in the INI files of the raw data transfer and start-up tests.
+    kDomainTelecomRawData = 5,
+    kDomainTelecomStartup = 7,
+    // With an outside RTPS peer (Cyclone DDS).
+    kDomainInteropFromPeer = 140,
+    kDomainInteropToPeer = 141,
+    kDomainInteropBytesFromPeer = 142,
+    kDomainInteropBytesToPeer = 143,
+    // The builtin kernel types over DDS.
+    kDomainKernelTypes = 144,
+    kDomainKernelTypesFlat = 145,
 };
 
 }  // namespace omktest

@@ -5,6 +5,8 @@
 // include this header in exactly one source file of a program.
 #include <string.h>
 
+#include <atomic>
+
 #include "DataReaderImpl.h"
 #include "DiscoveredReaderData.h"
 #include "DataWriterImpl.h"
@@ -13,8 +15,9 @@
 
 namespace handmatch {
 
-DataWriterImpl* g_writer = nullptr;
-DataReaderImpl* g_reader = nullptr;
+// Set by the test's thread while receive threads already read them.
+std::atomic<DataWriterImpl*> g_writer{nullptr};
+std::atomic<DataReaderImpl*> g_reader{nullptr};
 QNNetSocksAddr g_writerAddr;  // where the reader's feedback goes
 LocalEndpointNode g_readerNode;
 LocalEndpointNode g_writerNode;
@@ -29,7 +32,8 @@ inline LocalEndpointNode* lend(LocalEndpointNode& node, void* entity)
 
 inline bool fromWriter(const GUID_t* writer)
 {
-    return g_writer != nullptr && g_reader != nullptr && GUIDCompare(writer, &g_writer->guid) == 0;
+    const DataWriterImpl* w = g_writer.load();
+    return w != nullptr && g_reader.load() != nullptr && GUIDCompare(writer, &w->guid) == 0;
 }
 
 }  // namespace handmatch

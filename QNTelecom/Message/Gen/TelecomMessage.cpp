@@ -403,6 +403,7 @@ DDS_Long TelecomMessageOnSiteDeserialize(CDRDeserializer* cdr,
     DDS_Octet guid[16];
     DDS_Long requestNo = 0;
     DDS_Long compress = 0;
+    DDS_ULong dataLength = 0;
     if (offset == 0)
     {
         if (!CDRDeserializerGetUntypeArray(cdr, guid, 16, 1))
@@ -426,11 +427,13 @@ DDS_Long TelecomMessageOnSiteDeserialize(CDRDeserializer* cdr,
             printf("get data length failed.");
             return -1;
         }
-        if (dataLen != capacity)
+        // The writer pads the serialized sample to a multiple of 4 bytes.
+        if (dataLen > capacity || capacity - dataLen > 3)
         {
             printf("data length(%u) of size(%u) refused.", dataLen, totalSize);
             return -1;
         }
+        dataLength = dataLen;
     }
     if (!DDS_CharSeq_set_maximum(&sample->data, capacity) || (capacity > 0 && sample->data._contiguousBuffer == NULL))
     {
@@ -448,7 +451,7 @@ DDS_Long TelecomMessageOnSiteDeserialize(CDRDeserializer* cdr,
     memcpy(sample->requestGuid, guid, sizeof(guid));
     sample->requestNo = requestNo;
     sample->compress = compress;
-    DDS_CharSeq_set_length(&sample->data, capacity);
+    DDS_CharSeq_set_length(&sample->data, dataLength);
     if (payloadLen > TelecomMessageHeaderLength)
     {
         memcpy(sample->data._contiguousBuffer, payload + TelecomMessageHeaderLength,

@@ -24,6 +24,12 @@ void swapFixed(Data* d)
 
 }  // namespace
 
+QN_UINT32 DataFullLength(const Data* data)
+{
+    return (QN_UINT32)data->m_extraFlags[0] << 24 | (QN_UINT32)data->m_extraFlags[1] << 16 |
+           data->m_header.m_submessageLength;
+}
+
 QN_UINT32 DataGetSize(const Data* data)
 {
     if (data == NULL) {
@@ -95,7 +101,14 @@ QN_INT32 DataDeserialize(Data* data, MessageBlock* src)
     QN_UINT8 flags = 0;
     PeekChainByte(src, 1, &flags);
     const bool swap = SubmessageNeedSwap(flags);
-    if (!swap && (flags & DATA_FLAG_INLINEQOS) == 0 && carriesPayload(flags)) {
+    // The fast read takes the encapsulation header right after the fixed
+    // fields: only when octetsToInlineQos says it lies there.
+    QN_UINT8 octets[2] = {0, 0};
+    PeekChainByte(src, 6, &octets[0]);
+    PeekChainByte(src, 7, &octets[1]);
+    const bool standardOffset = octets[(flags & 0x01) != 0 ? 0 : 1] == DATA_STANDARD_OCTETS_TO_INLINEQOS &&
+                                octets[(flags & 0x01) != 0 ? 1 : 0] == 0;
+    if (!swap && standardOffset && (flags & DATA_FLAG_INLINEQOS) == 0 && carriesPayload(flags)) {
         // The common case: fixed part and encapsulation header in one read.
         if (MessageBlockReadData(src, data, kFastReadSize) != 0) {
             QNDDS_LOG(QNLOG_ERROR, "deserialize data header failed(%d, %d).", BlockReadPos(src), BlockReadSize(src));
@@ -113,6 +126,23 @@ QN_INT32 DataDeserialize(Data* data, MessageBlock* src)
         swapFixed(data);
     }
     flags = data->m_header.m_subMsgFlags;
+    // What follows the fixed fields is read within the submessage (length 0:
+    // it runs to the message's end); octetsToInlineQos may skip fields this
+    // system does not know.
+    const QN_UINT32 fullLength = DataFullLength(data);
+    const QN_UINT32 afterFixed = DATA_HEADER_MINSIZE - SUBMSG_HEADER_LEN;
+    if (data->m_octetsToInlineQos < DATA_STANDARD_OCTETS_TO_INLINEQOS ||
+        (fullLength != 0 && fullLength < afterFixed + (data->m_octetsToInlineQos - DATA_STANDARD_OCTETS_TO_INLINEQOS))) {
+        QNDDS_LOG(QNLOG_ERROR, "DATA octetsToInlineQos(%u) outside its submessage(%u).",
+                  (unsigned)data->m_octetsToInlineQos, fullLength);
+        return -3;
+    }
+    const QN_UINT32 skip = data->m_octetsToInlineQos - DATA_STANDARD_OCTETS_TO_INLINEQOS;
+    if (skip > 0 && MessageBlockReadData(src, NULL, skip) != 0) {
+        QNDDS_LOG(QNLOG_ERROR, "skip %u octets to the inline qos of DATA failed.", (unsigned)skip);
+        return -3;
+    }
+    ChainWindow within(src, fullLength != 0 ? fullLength - afterFixed - skip : 0xFFFFFFFFu);
     if ((flags & DATA_FLAG_INLINEQOS) != 0) {
         ParameterListClearList(&data->m_inlineQos);
         if (ParameterListDeserialize(&data->m_inlineQos, src, (flags & 0x01) != 0) != 1) {

@@ -24,13 +24,21 @@ typedef struct Data {
     ParameterList m_inlineQos;
 } Data;
 
+/* octetsToInlineQos of a DATA without fields beyond the standard ones. */
+#define DATA_STANDARD_OCTETS_TO_INLINEQOS 16
+
 QNDDS_BEGIN_C
+/* The submessage length with this system's high bits from the extra flags;
+ * 0: the submessage runs to the message's end. */
+QN_UINT32 DataFullLength(const Data* data);
 /* 24, plus the inline QoS with Q. */
 QNDDS_API QN_UINT32 DataGetSize(const Data* data);
 QNDDS_API void DataSetPayloadSize(Data* data, QN_UINT32 payloadSize);
 /* 0; -1 / -3 fixed part without / with Q, -4 inline QoS. */
 QNDDS_API QN_INT32 DataSerialize(const Data* data, MessageBlock* dst);
-/* 0; -1 fixed part, -2 inline QoS or encapsulation header. */
+/* 0; -1 fixed part, -2 inline QoS or encapsulation header (read within the
+ * submessage), -3 an octetsToInlineQos outside it. Fields between the fixed
+ * part and the inline QoS are skipped. */
 QNDDS_API QN_INT32 DataDeserialize(Data* data, MessageBlock* src);
 QNDDS_API void DataPrintData(const Data* data);
 QNDDS_END_C

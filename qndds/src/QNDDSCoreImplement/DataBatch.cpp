@@ -165,6 +165,14 @@ QN_INT32 DataBatchDeserialize(DataBatch* batch, MessageBlock* src, QNMemPool* po
     }
     const QN_UINT32 count = batch->batchSampleCount;
     batch->batchSampleCount = heldCount;
+    // Everything after the fixed part is read within the submessage (length
+    // 0: it runs to the message's end).
+    const QN_UINT32 length = batch->header.m_submessageLength;
+    if (length != 0 && length < kFixedSize - SUBMSG_HEADER_LEN) {
+        QNDDS_LOG(QNLOG_ERROR, "DATA_BATCH length(%u) shorter than its fixed part.", (unsigned)length);
+        return -1;
+    }
+    ChainWindow within(src, length != 0 ? length - (kFixedSize - SUBMSG_HEADER_LEN) : 0xFFFFFFFFu);
     if ((flags & DATA_FLAG_INLINEQOS) != 0) {
         ParameterListClearList(&batch->batchInlineQos);
         if (ParameterListDeserialize(&batch->batchInlineQos, src, little) != 1) {

@@ -190,7 +190,8 @@ DataReaderImpl* DataReaderImplNew(SubscriberImpl* sub, TopicDescriptionImpl* td,
     }
     DataReaderImpl* dr = (DataReaderImpl*)QNMalloc(NULL, sizeof(DataReaderImpl));
     MessageBlock* ack = (MessageBlock*)QNMalloc(NULL, sizeof(MessageBlock));
-    const QN_UINT32 ackSize = RTPS_MSG_HEADER_SIZE + ACKNACK_REPLY_MAXSIZE;
+    // Header, INFO_TS, INFO_DST, the widest ACKNACK and room for NACK_FRAGs.
+    const QN_UINT32 ackSize = RTPS_MSG_HEADER_SIZE + ACKNACK_REPLY_MAXSIZE + 8 * 64;
     QN_INT8* ackBuf = (QN_INT8*)QNMalloc(NULL, ackSize);
     QNDDSTypePlugin* plugin = (QNDDSTypePlugin*)QNMalloc(NULL, sizeof(QNDDSTypePlugin));
     ConditionSet* conds = new (std::nothrow) ConditionSet();

@@ -96,6 +96,11 @@ struct DataReaderImpl {
     QNNetLocator* m_sendLocator; /* not owned; may be null */
     QN_INT8* m_publicAddr;       /* owned */
     QNTimerUserEvent* m_ackSendTimer;
+    /* Body bytes the reader's reassembly records hold (in use and free),
+     * bounded by m_drConfig.m_maxReassemblyBytes, and the incomplete samples
+     * dropped to stay within that bound or the per-writer count. */
+    QN_UINT64 m_reassemblyBytes;
+    QN_UINT64 m_reassemblyDropped;
     /* While a DATA_BATCH is stored, its data-available notice is held for the batch's end. */
     bool m_holdDataAvailable;
     bool m_dataAvailableHeld;
@@ -149,6 +154,7 @@ struct WriterSampleList {
     DataFragInfo* m_lastDataFragInfo;
     DDS_SequenceNumber_t m_lastNackMaxSeqNum;
     DDS_Time_t m_lastNackTime;
+    QN_INT64 m_repairRoundTripNs; /* request to first repair, smoothed; 0 before one is seen */
     QN_UINT32 m_strength;
     DDS_SequenceNumber_t m_curCoherentSeqNum;
     DDS_Duration_t m_lifeSpan;

@@ -24,10 +24,21 @@ bool sameSn(const DDS_SequenceNumber_t& a, const DDS_SequenceNumber_t& b)
     return a.high == b.high && a.low == b.low;
 }
 
-// The record's bytes follow it in the same allocation.
 QN_INT8* bodyOf(DataFragInfo* rec)
 {
-    return reinterpret_cast<QN_INT8*>(rec + 1);
+    return rec->m_payloads.m_base;
+}
+
+// The body room a record holds goes back to its reader's budget.
+void releaseBody(DataFragInfo* rec)
+{
+    if (rec->m_payloads.m_base != NULL) {
+        if (rec->m_reader != NULL) {
+            rec->m_reader->m_reassemblyBytes -= rec->m_payloads.m_maxSize;
+        }
+        QNDealloc(NULL, rec->m_payloads.m_base);
+    }
+    MessageBlockInit(&rec->m_payloads, NULL, 0, NULL, false);
 }
 
 void resetInlineQos(DataFragInfo* rec)
@@ -144,9 +155,84 @@ void dropRecord(DataReaderImpl* dr, WriterSampleList* w, DataFragInfo* rec, bool
     WriterSampleListReturnFragInfo(w, rec);
 }
 
+// Drops the oldest incomplete sample of the writer other than `keep`, and
+// counts it. A reliable reader's window slot stays open, so the sample is
+// asked for again and is not reported lost. False when there is none.
+bool dropOldest(DataReaderImpl* dr, WriterSampleList* w, const DataFragInfo* keep)
+{
+    DataFragInfoMap* map = w->m_dataFragInfo;
+    if (map == NULL) {
+        return false;
+    }
+    DataFragInfoMap::iterator it = map->begin();
+    if (it != map->end() && it->second == keep) {
+        ++it;
+    }
+    if (it == map->end()) {
+        return false;
+    }
+    DataFragInfo* old = it->second;
+    const DDS_SequenceNumber_t seq = old->m_seqNum;
+    map->erase(it);
+    traceFrag(dr, 578, "drop incomplete sample over the reassembly limits", seq, old->m_recvedNum,
+              old->m_totalFragNum);
+    const bool bestEffort = dr->m_qos.reliability.kind == DDS_BEST_EFFORT_RELIABILITY_QOS;
+    dropRecord(dr, w, old, bestEffort);
+    dr->m_reassemblyDropped++;
+    return true;
+}
+
+// Room in the record's body for [0, need): the body grows with what has
+// arrived, within the reader's budget; over it, the writer's spare bodies go
+// first, then its oldest incomplete samples. False when no room is left.
+bool ensureBody(DataReaderImpl* dr, WriterSampleList* w, DataFragInfo* rec, QN_UINT64 need)
+{
+    const QN_UINT32 cap = rec->m_payloads.m_maxSize;
+    if (need <= cap) {
+        return true;
+    }
+    const QN_UINT32 full = rec->m_dataSize - 4;
+    if (need > full) {
+        return false;
+    }
+    QN_UINT64 grown = (QN_UINT64)cap * 2 > need ? (QN_UINT64)cap * 2 : need;
+    if (grown < 4096) {
+        grown = 4096;
+    }
+    if (grown > full) {
+        grown = full;
+    }
+    const QN_UINT64 budget = dr->m_drConfig.m_maxReassemblyBytes;
+    while (dr->m_reassemblyBytes + (grown - cap) > budget) {
+        if (w->m_freeFragInfo != NULL) {
+            for (DataFragInfo* f = w->m_freeFragInfo; f != NULL; f = f->m_nextFragInfo) {
+                releaseBody(f);
+            }
+            if (dr->m_reassemblyBytes + (grown - cap) <= budget) {
+                break;
+            }
+        }
+        if (!dropOldest(dr, w, rec)) {
+            return false;
+        }
+    }
+    QN_INT8* body = (QN_INT8*)QNMalloc(NULL, (QN_UINT32)grown);
+    if (body == NULL) {
+        return false;
+    }
+    if (rec->m_payloads.m_base != NULL) {
+        memcpy(body, rec->m_payloads.m_base, cap);
+        QNDealloc(NULL, rec->m_payloads.m_base);
+    }
+    MessageBlockInit(&rec->m_payloads, body, (QN_UINT32)grown, NULL, false);
+    rec->m_reader = dr;
+    dr->m_reassemblyBytes += grown - cap;
+    return true;
+}
+
 // Places one fragment; false when it could not be taken (left missing).
-QN_INT32 placeFragment(DataReaderImpl* dr, DataFragInfo* rec, const DataFrag& f, QN_UINT32 i, const FragGeometry& g,
-                       const MessageBlock* payload, QN_UINT64 pos)
+QN_INT32 placeFragment(DataReaderImpl* dr, WriterSampleList* w, DataFragInfo* rec, const DataFrag& f, QN_UINT32 i,
+                       const FragGeometry& g, const MessageBlock* payload, QN_UINT64 pos)
 {
     const QN_UINT32 len = g.length(i);
     const QN_UINT64 off = g.start(i);
@@ -180,7 +266,11 @@ QN_INT32 placeFragment(DataReaderImpl* dr, DataFragInfo* rec, const DataFrag& f,
         }
         return 0;
     }
-    if (off + len > rec->m_payloads.m_maxSize || !chainCopy(payload, pos, len, bodyOf(rec) + off)) {
+    if (!ensureBody(dr, w, rec, off + len)) {
+        traceFrag(dr, 579, "no reassembly room for fragment", f.m_writerSN, i, rec->m_recvedNum);
+        return 1;
+    }
+    if (!chainCopy(payload, pos, len, bodyOf(rec) + off)) {
         DR_LOG(QNLOG_ERROR,
                "reader(%s %s %s) copy fragment(%u) payload rdPtr(%u) wrPtr(%u) next message offset (%d) failed.",
                GuidToString(&dr->m_guid), dr->m_relatedTopic->m_description.m_topicName,
@@ -354,8 +444,14 @@ QN_INT32 onDataFrag(DataReaderImpl* dr, const GUID_t& srcId, const DataFrag& f, 
             if (bestEffort && sn64(f.m_writerSN) <= sn64(w->m_maxSeqNum)) {
                 return 0;
             }
+            // A writer keeps a bounded number of samples in reassembly.
+            while (map->size() >= READER_MAX_FRAG_SAMPLES_PER_WRITER && dropOldest(dr, w, NULL)) {
+            }
             w->m_fragSize = g.fragSize;
-            const bool onSite = dr->m_onSiteDeSerialize && dr->m_fixedHeaderLen < g.fragSize;
+            // On-site decoding sizes the sample object for the whole body at
+            // once, so only a body of modest size takes that path.
+            const bool onSite = dr->m_onSiteDeSerialize && dr->m_fixedHeaderLen < g.fragSize &&
+                                g.dataSize - 4 <= READER_MAX_ONSITE_FRAG_SAMPLE_SIZE;
             traceFrag(dr, 507, "received new sample, fragSize totalFragNum", f.m_writerSN,
                       g.fragSize, g.total);
             rec = WriterSampleListGetFragInfo(dr, w, g.total, onSite ? 0 : g.fragSize, g.dataSize - 4);
@@ -389,16 +485,14 @@ QN_INT32 onDataFrag(DataReaderImpl* dr, const GUID_t& srcId, const DataFrag& f, 
     if (rec->m_fragSize != g.fragSize || rec->m_dataSize != g.dataSize) {
         return refuse(dr, w, f, "geometry");
     }
-    if (sameSn(f.m_writerSN, w->m_lastNackMaxSeqNum)) {
-        w->m_lastNackMaxSeqNum = SEQUENCENUMBER_ZERO;
-    }
+    WriterSampleListRepairArrived(w, &f.m_writerSN, false);
     QN_UINT64 pos = from;
     for (QN_UINT32 i = f.m_startFragNum; i <= (QN_UINT32)last; pos += g.length(i), ++i) {
         if (DisjointFragmentNumContains(&rec->m_recvFrag, i)) {
             traceFrag(dr, 509, "received and ignore duplicate fragment", f.m_writerSN, i, 0);
             continue;
         }
-        const QN_INT32 r = placeFragment(dr, rec, f, i, g, payload, pos);
+        const QN_INT32 r = placeFragment(dr, w, rec, f, i, g, payload, pos);
         if (r < 0) {
             return -1;
         }
@@ -437,11 +531,10 @@ DataFragInfo* DataFragInfoNew(DataReaderImpl* dr, QN_UINT32 totalFragNum, QN_UIN
                GuidToString(&dr->m_guid), totalFragNum, DISJOINTFRAGMENTNUM_MAX_FRAGMENT);
         return NULL;
     }
-    const QN_UINT32 bytes = fragSize == 0 ? 0 : sampleSize;
-    if (bytes > READER_MAX_FRAG_SAMPLE_SIZE) {
+    if (fragSize != 0 && sampleSize > READER_MAX_FRAG_SAMPLE_SIZE) {
         return NULL;
     }
-    DataFragInfo* rec = (DataFragInfo*)QNMalloc(NULL, (QN_UINT32)sizeof(DataFragInfo) + bytes);
+    DataFragInfo* rec = (DataFragInfo*)QNMalloc(NULL, (QN_UINT32)sizeof(DataFragInfo));
     if (rec == NULL) {
         DR_LOG(QNLOG_ERROR, "reader(%s) malloc for DataFragInfo totalFragNum(%d) failed.", GuidToString(&dr->m_guid),
                (int)totalFragNum);
@@ -449,7 +542,8 @@ DataFragInfo* DataFragInfoNew(DataReaderImpl* dr, QN_UINT32 totalFragNum, QN_UIN
     }
     memset((void*)rec, 0, sizeof(*rec));
     DisjointFragmentNumInitial(&rec->m_recvFrag);
-    MessageBlockInit(&rec->m_payloads, bytes == 0 ? NULL : bodyOf(rec), bytes, NULL, false);
+    MessageBlockInit(&rec->m_payloads, NULL, 0, NULL, false);
+    rec->m_reader = dr;
     rec->m_totalFragNum = totalFragNum;
     rec->m_payloadNum = fragSize == 0 ? 0 : totalFragNum;
     resetInlineQos(rec);
@@ -460,6 +554,7 @@ QN_INT32 DataFragInfoFinalize(DataFragInfo* rec)
 {
     if (rec != NULL) {
         ParameterListClearList(&rec->m_inlineQos);
+        releaseBody(rec);
         QNDealloc(NULL, rec);
     }
     return 0;
@@ -468,20 +563,30 @@ QN_INT32 DataFragInfoFinalize(DataFragInfo* rec)
 DataFragInfo* WriterSampleListGetFragInfo(DataReaderImpl* dr, WriterSampleList* w, QN_UINT32 totalFragNum,
                                           QN_UINT32 fragSize, QN_UINT32 sampleSize)
 {
-    DataFragInfo** link = &w->m_freeFragInfo;
-    for (DataFragInfo* rec = *link; rec != NULL; link = &rec->m_nextFragInfo, rec = *link) {
-        // Room is counted in bytes: a record sized for another fragment size
-        // is taken only when the whole body fits.
-        if (fragSize == 0 || rec->m_payloads.m_maxSize >= sampleSize) {
-            *link = rec->m_nextFragInfo;
-            rec->m_nextFragInfo = NULL;
-            w->m_freeFragInfoNum--;
-            rec->m_recvedNum = 0;
-            rec->m_totalFragNum = totalFragNum;
-            return rec;
+    // A spare whose body already fits is preferred; any other grows its body.
+    DataFragInfo** pick = NULL;
+    for (DataFragInfo** link = &w->m_freeFragInfo; *link != NULL; link = &(*link)->m_nextFragInfo) {
+        if (pick == NULL || (*link)->m_payloads.m_maxSize >= sampleSize) {
+            pick = link;
+        }
+        if ((*link)->m_payloads.m_maxSize >= sampleSize) {
+            break;
         }
     }
-    return DataFragInfoNew(dr, totalFragNum, fragSize, sampleSize);
+    if (pick == NULL) {
+        return DataFragInfoNew(dr, totalFragNum, fragSize, sampleSize);
+    }
+    DataFragInfo* rec = *pick;
+    *pick = rec->m_nextFragInfo;
+    rec->m_nextFragInfo = NULL;
+    w->m_freeFragInfoNum--;
+    if (fragSize == 0) {
+        releaseBody(rec);  // decoded on site: no body
+    }
+    rec->m_recvedNum = 0;
+    rec->m_totalFragNum = totalFragNum;
+    rec->m_payloadNum = fragSize == 0 ? 0 : totalFragNum;
+    return rec;
 }
 
 QN_INT32 WriterSampleListReturnFragInfo(WriterSampleList* w, DataFragInfo* rec)
@@ -575,7 +680,7 @@ void WriterSampleListReleaseFragInfos(DataReaderImpl* dr, WriterSampleList* w)
 
 // Weak, like the other dispatch entries: the dispatch's own tests put
 // recording receivers in its place.
-__attribute__((weak)) QN_INT32 DataReaderImplOnDataFragReceived(DataReaderImpl* dr, const GUID_t* srcId,
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataFragReceived(DataReaderImpl* dr, const GUID_t* srcId,
                                                                 const DataFrag* dataMsg, MessageBlock* payload,
                                                                 RTPSReceiver* receiver)
 {

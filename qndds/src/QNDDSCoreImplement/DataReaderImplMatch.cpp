@@ -200,7 +200,7 @@ QN_INT32 DataReaderImplQosRox(DataReaderImpl* dr, const DiscoveredWriterData* wd
 
 // The entries discovery calls stay weak, so that discovery's own tests can
 // put recording readers in their place.
-__attribute__((weak)) QN_INT32 DataReaderImplAssociationWriter(DataReaderImpl* dr, const GUID_t* writerGuid,
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplAssociationWriter(DataReaderImpl* dr, const GUID_t* writerGuid,
                                          const DiscoveredWriterData* wd)
 {
     if (dr == NULL || writerGuid == NULL || wd == NULL || dr->m_parent == NULL) {
@@ -276,7 +276,7 @@ static void rekeyStrength(DataReaderImpl* dr, WriterSampleList* w, QN_UINT32 new
     w->m_strength = newStrength;
 }
 
-__attribute__((weak)) QN_INT32 DataReaderImplUpdateWriterQos(DataReaderImpl* dr, const GUID_t* writerGuid, const DiscoveredWriterData* wd)
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplUpdateWriterQos(DataReaderImpl* dr, const GUID_t* writerGuid, const DiscoveredWriterData* wd)
 {
     if (dr == NULL || writerGuid == NULL || wd == NULL || dr->m_parent == NULL) {
         return -1;
@@ -302,7 +302,7 @@ __attribute__((weak)) QN_INT32 DataReaderImplUpdateWriterQos(DataReaderImpl* dr,
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl* dr, const GUID_t* writerId)
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl* dr, const GUID_t* writerId)
 {
     if (dr == NULL || writerId == NULL || dr->m_parent == NULL) {
         return 0;
@@ -410,7 +410,7 @@ QN_INT32 DataReaderImplDataWriterBecomeNotlive(DataReaderImpl* dr, WriterSampleL
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 DataReaderImplOnLivelinessReceived(DataReaderImpl* dr, const GUID_t* writerId)
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnLivelinessReceived(DataReaderImpl* dr, const GUID_t* writerId)
 {
     if (dr == NULL || writerId == NULL || dr->m_parent == NULL) {
         return -1;
@@ -466,7 +466,7 @@ int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUser
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 DataReaderImplBuiltinRemoveEndpoint(DataReaderImpl* dr, const GUID_t* remoteWriter, const GUID_t* endpoint)
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplBuiltinRemoveEndpoint(DataReaderImpl* dr, const GUID_t* remoteWriter, const GUID_t* endpoint)
 {
     if (dr == NULL || endpoint == NULL || dr->m_parent == NULL) {
         return -1;

@@ -6,13 +6,16 @@
 
 #include "ContentFilteredTopicImpl.h"
 #include "DataReaderImpl.h"
+#include "DiscoveryParameterCodec.h"
 #include "DataReaderImplReliable.h"
 #include "DomainParticipantImpl.h"
 #include "QNDDSTypePlugin.h"
 #include "QNLog.h"
 #include "QNMemPool.h"
 #include "QNTypeToString.h"
+#include "SPDPParticipantData.h"
 #include "SubscriberImpl.h"
+#include "VendorTimeForm.h"
 
 
 // Sequence numbers as signed 64-bit values, so distances never wrap.
@@ -188,13 +191,71 @@ static bool ensureSampleObject(DataReaderImpl* dr, DataSampleNode* node)
     return true;
 }
 
+// The instance named by a key-only payload: a builtin sample's GUID
+// parameter, or a user type's serialized key through its plug-in. 0 with
+// the handle set.
+static QN_INT32 readKey(DataReaderImpl* dr, const GUID_t* srcId, DataSampleNode* node, MessageBlock* payload,
+                        bool littleEndian)
+{
+    DDS_InstanceHandle_t* handle = &node->m_info.instance_handle;
+    if ((dr->m_guid.m_entityId.entityKind & 0xC0) == 0xC0) {
+        const EntityId_t& w = srcId->m_entityId;
+        QN_UINT16 id = 0;
+        if (memcmp(&w, &ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER, sizeof(w)) == 0) {
+            id = PID_PARTICIPANT_GUID;
+        } else if (memcmp(&w, &ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER, sizeof(w)) == 0 ||
+                   memcmp(&w, &ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_WRITER, sizeof(w)) == 0) {
+            id = PID_ENDPOINT_GUID;
+        } else {
+            return -1;
+        }
+        return DiscoveryReadKeyHandle(payload, littleEndian, id, handle);
+    }
+    QNDDSTypePlugin* tp = dr->m_relatedTypePlugin;
+    if (tp == NULL || tp->m_deserializeKeyFunc == NULL || !ensureSampleObject(dr, node)) {
+        return -1;
+    }
+    CDRDeserializer cdr;
+    CDRDeserializerInitial(&cdr, payload, littleEndian);
+    if (tp->m_deserializeKeyFunc(node->m_payloadData, &cdr, dr->m_memPool, tp->m_typeSupport) < 0) {
+        return -2;
+    }
+    return DataReaderGetKeyHash(dr, node->m_payloadData, handle) == 0 ? 0 : -3;
+}
+
+// A DATA without data (a dispose or unregister) names its instance by the
+// key hash or, without one, by the serialized key it carries. A key that
+// cannot be read drops only this sample: it passes on as filtered out, so
+// its number still counts as received and the stream goes on.
+static void findKeyOnlyInstance(DataReaderImpl* dr, WriterSampleList* w, const GUID_t* srcId, DataSampleNode* node,
+                                MessageBlock* payload, QN_UINT32 len, bool littleEndian)
+{
+    if (!dr->m_hasKey || node->m_info.instance_handle.valid) {
+        return;
+    }
+    QN_INT32 r = -1;
+    if (payload != NULL && len > 0) {
+        MessageBlock view = *payload;
+        view.m_wrPtr = payload->m_rdPtr + len;
+        view.m_cont = NULL;
+        r = readKey(dr, srcId, node, &view, littleEndian);
+    }
+    if (r != 0) {
+        node->m_info.instance_handle = DDS_HANDLE_NIL_NATIVE;
+        node->m_filtered = 1;
+        countRecv(dr, w, RTPS_MSG_INVALID);
+        DR_LOG(QNLOG_WARNING, "reader(%s %s %s) drop sample without data from writer(%s): no key(%d).",
+               GuidToString(&dr->m_guid), dr->m_relatedTopic->m_description.m_topicName,
+               dr->m_relatedTopic->m_description.m_typeName, GuidToString2(srcId), (int)r);
+    }
+}
+
 // A dispose or unregister carries no sample object.
 static void markNotAlive(DataReaderImpl* dr, DataSampleNode* node)
 {
     QNDDSTypePlugin* tp = dr->m_relatedTypePlugin;
     const STATUSINFO st = node->m_statusInfo;
-    node->m_info.instance_state = st == STATUSINFO_DISPOSED || st == STATUSINFO_UNREGESTERED_DISPOSED
-                                      ? DDS_NOT_ALIVE_DISPOSED_INSTANCE_STATE
+    node->m_info.instance_state = StatusInfoIsDisposed(st) ? DDS_NOT_ALIVE_DISPOSED_INSTANCE_STATE
                                       : DDS_NOT_ALIVE_NO_WRITERS_INSTANCE_STATE;
     if (node->m_payloadData != NULL) {
         tp->m_destroySampleFunc(dr->m_memPool, node->m_payloadData, tp->m_typeSupport);
@@ -237,6 +298,9 @@ QN_INT32 DataReaderImplFillDataSampleNode(DataReaderImpl* dr, WriterSampleList* 
             if (!ensureSampleObject(dr, node)) {
                 return -1;
             }
+            // Discovery samples of other vendors hold their durations as a fraction.
+            VendorTimeFormScope timeForm((dr->m_guid.m_entityId.entityKind & 0xC0) == 0xC0 &&
+                                         RTPSVendorWritesFraction(&receiver->m_header.m_vendorId));
             QN_INT32 r = payload != NULL ? deserializeInto(dr, srcId, node, payload, len) : -1;
             if (r < 0) {
                 DR_LOG(QNLOG_ERROR, "reader(%s %s %s) deserialize sample failed(%d).", GuidToString(&dr->m_guid),
@@ -246,6 +310,11 @@ QN_INT32 DataReaderImplFillDataSampleNode(DataReaderImpl* dr, WriterSampleList* 
             }
         }
     } else {
+        QN_UINT32 len = 0;
+        if (!payloadLength(payload, receiver, &len)) {
+            len = 0;
+        }
+        findKeyOnlyInstance(dr, w, srcId, node, payload, len, littleEndian);
         markNotAlive(dr, node);
     }
     if (dr->m_hasKey && !node->m_info.instance_handle.valid && node->m_payloadData != NULL && !node->m_filtered) {
@@ -475,8 +544,9 @@ QN_INT32 DataReaderImplOnDataReceived(DataReaderImpl* dr, const GUID_t& srcId, D
     if (requested != 0) {
         w->m_maxReservedSeqNum = data.m_writerSN;
     }
-    const QN_UINT8 flags = data.m_header.m_subMsgFlags;
-    const bool needDes = (flags & (DATA_FLAG_DATA | DATA_FLAG_KEY)) != 0;
+    // A key-only DATA (K without D) is a dispose or unregister: its payload
+    // is the serialized key, not a sample.
+    const bool needDes = (data.m_header.m_subMsgFlags & DATA_FLAG_DATA) != 0;
     if (DataReaderImplFillDataSampleNode(dr, w, node, &srcId, &data.m_writerSN, &data.m_inlineQos, &receiver, needDes,
                                          false, encapsulationLittle(data.m_dataInfo.m_cdrType), payload) < 0) {
         countRecv(dr, w, RTPS_MSG_INVALID);
@@ -488,10 +558,9 @@ QN_INT32 DataReaderImplOnDataReceived(DataReaderImpl* dr, const GUID_t& srcId, D
         giveBackUnplaced(dr, w, node, data.m_writerSN);
         return 0;
     }
-    // A sample at or below the last NACK's highest number answers it.
-    if (sn64(data.m_writerSN) <= sn64(w->m_lastNackMaxSeqNum)) {
-        w->m_lastNackMaxSeqNum = SEQUENCENUMBER_ZERO;
-    }
+    // A sample at or below the last NACK's highest number answers it; the
+    // highest itself is the last repair of the request to come.
+    const bool lastRepair = WriterSampleListRepairArrived(w, &data.m_writerSN, true);
     recvInfo(node, &receiver);
     QN_INT32 r = DataReaderImplDataWriterStoreData(dr, w, &data.m_writerSN, node);
     if (r < 0) {
@@ -504,7 +573,12 @@ QN_INT32 DataReaderImplOnDataReceived(DataReaderImpl* dr, const GUID_t& srcId, D
         return -1;
     }
     countRecv(dr, w, RTPS_MSG_DATA);
-    return DataReaderImplDeliverData(dr, w);
+    r = DataReaderImplDeliverData(dr, w);
+    // Repair at round-trip speed: what is still missing is asked for now.
+    if (lastRepair) {
+        DataReaderImplSendRepairRequest(dr, w);
+    }
+    return r;
 }
 
 // Best effort without a builtin listener: no window, strictly increasing
@@ -551,7 +625,7 @@ static QN_INT32 onDataRapid(DataReaderImpl* dr, const GUID_t& srcId, Data& data,
         return -1;
     }
     node->m_filtered = 0;
-    const bool hasData = (data.m_header.m_subMsgFlags & (DATA_FLAG_DATA | DATA_FLAG_KEY)) != 0;
+    const bool hasData = (data.m_header.m_subMsgFlags & DATA_FLAG_DATA) != 0;
     if (hasData && dr->m_contentFilterTopic != NULL && payload != NULL) {
         MessageBlock view = *payload;
         view.m_wrPtr = payload->m_rdPtr + len;
@@ -569,6 +643,7 @@ static QN_INT32 onDataRapid(DataReaderImpl* dr, const GUID_t& srcId, Data& data,
             return -1;
         }
     } else {
+        findKeyOnlyInstance(dr, w, &srcId, node, payload, len, node->m_littleEndian);
         markNotAlive(dr, node);
         node->m_rawPayload = NULL;
     }
@@ -627,7 +702,7 @@ static QN_INT32 onDataRapid(DataReaderImpl* dr, const GUID_t& srcId, Data& data,
 
 // The two dispatch entries stay weak: the dispatch's own tests and
 // benchmarks put counting receivers in their place.
-__attribute__((weak)) QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl* dr, const GUID_t& srcId, Data& data,
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl* dr, const GUID_t& srcId, Data& data,
                                                                  MessageBlock* payload, RTPSReceiver& receiver)
 {
     if (dr == NULL || dr->m_parent == NULL) {
@@ -642,8 +717,10 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl*
         if (dr->m_callBackHandle == 0) {
             dr->m_callBackHandle = pthread_self();
         }
-        dr->m_currentVersion[0] = data.m_extraFlags[0];
-        dr->m_currentVersion[1] = data.m_extraFlags[1];
+        // Only our own extraFlags mean anything: the sender's version.
+        const bool ownFlags = RTPSVendorOwnsExtraFlags(&receiver.m_header.m_vendorId);
+        dr->m_currentVersion[0] = ownFlags ? data.m_extraFlags[0] : 0;
+        dr->m_currentVersion[1] = ownFlags ? data.m_extraFlags[1] : 0;
         dr->m_createTime = data.m_inlineQos.m_paraInfo.m_createTime;
         if (dr->m_qos.reliability.kind == DDS_RELIABLE_RELIABILITY_QOS ||
             dr->m_builtinListener.m_builtinDataReceived != NULL) {
@@ -656,7 +733,7 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl*
     return r;
 }
 
-__attribute__((weak)) QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* dr, const GUID_t* srcId,
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* dr, const GUID_t* srcId,
                                                                   const DataBatch* batch, MessageBlock* payload,
                                                                   RTPSReceiver* receiver)
 {
@@ -678,6 +755,14 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl*
             break;
         }
         const bool little = encapsulationLittle(batch->sampleListEncapsulationId);
+        // The samples lie between here and the batch submessage's end, which
+        // the walk gives as the next message offset.
+        const QN_UINT32 batchEnd = receiver->m_nextMsgOffset;
+        if (payload == NULL || batchEnd < payload->m_rdPtr || batchEnd > payload->m_wrPtr) {
+            countRecv(dr, w, RTPS_MSG_INVALID);
+            result = -1;
+            break;
+        }
         bool stopped = false;
         dr->m_holdDataAvailable = true;
         for (QN_UINT32 i = 0; i < batch->batchSampleCount && !stopped; ++i) {
@@ -696,7 +781,7 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl*
                 break;
             }
             // The sample's declared length must fit in what the batch still holds.
-            if (payload == NULL || info->serializedDataLength > payload->m_wrPtr - payload->m_rdPtr) {
+            if (info->serializedDataLength > batchEnd - payload->m_rdPtr) {
                 countRecv(dr, w, RTPS_MSG_INVALID);
                 result = -1;
                 break;
@@ -712,7 +797,7 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl*
                 w->m_maxReservedSeqNum = seq;
             }
             receiver->m_nextMsgOffset = payload->m_rdPtr + info->serializedDataLength;
-            const bool needDes = (f & (DATABATCH_SAMPLEINFO_DATA_FLAG | DATABATCH_SAMPLEINFO_KEY_FLAG)) != 0;
+            const bool needDes = (f & DATABATCH_SAMPLEINFO_DATA_FLAG) != 0;
             if (DataReaderImplFillDataSampleNode(dr, w, node, srcId, &seq, &info->sampleInlineQos, receiver, needDes,
                                                  false, little, payload) < 0) {
                 giveBackUnplaced(dr, w, node, seq);
@@ -748,6 +833,7 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl*
         if (result == 0 && !stopped) {
             countRecv(dr, w, RTPS_MSG_DATA_BATCH);
         }
+        receiver->m_nextMsgOffset = batchEnd;  // the next reader of this batch reads it whole again
     } while (0);
     QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
     return result;

@@ -147,16 +147,30 @@ bool inWindow(const WriterSampleList* w, QN_INT64 s)
     return d >= 0 && d < (QN_INT64)w->m_recvWindowSize;
 }
 
-QN_INT64 msSince(const DDS_Time_t& then)
+QN_INT64 nsSince(const DDS_Time_t& then)
 {
     DDS_Time_t now;
     QNGetNowTime(&now);
-    return ((QN_INT64)now.sec - then.sec) * 1000 + ((QN_INT64)now.nanosec - (QN_INT64)then.nanosec) / 1000000;
+    return ((QN_INT64)now.sec - then.sec) * 1000000000 + ((QN_INT64)now.nanosec - (QN_INT64)then.nanosec);
 }
 
-QN_INT64 durationMs(const DDS_Duration_t& d)
+QN_INT64 durationNs(const DDS_Duration_t& d)
 {
-    return (QN_INT64)d.sec * 1000 + d.nanosec / 1000000;
+    return (QN_INT64)d.sec * 1000000000 + d.nanosec;
+}
+
+// How long a request holds back the next one: the configured suppression,
+// shortened to the measured repair round trip, so that a request or answer
+// lost costs one round trip and the next heartbeat, not the whole period.
+// Never below 100 us: a round trip is never measured that short reliably.
+QN_INT64 suppressionNs(const DataReaderImpl* dr, const WriterSampleList* w)
+{
+    const QN_INT64 configured = durationNs(dr->m_drConfig.m_defalutHbSuppression);
+    if (w->m_repairRoundTripNs <= 0) {
+        return configured;
+    }
+    const QN_INT64 rtt = w->m_repairRoundTripNs < 100000 ? 100000 : w->m_repairRoundTripNs;
+    return rtt < configured ? rtt : configured;
 }
 
 void setAckNackLength(AckNack* ack)
@@ -171,19 +185,25 @@ void logError(DataReaderImpl* dr, const char* text)
 }
 
 // The NACK_FRAGs of every listed sample into `msg`, after its INFO_DST.
-void serializeNackFrags(DataReaderImpl* dr, WriterSampleList* w, DataFragInfo* list, NackFrag* nf, MessageBlock* msg)
+void serializeNackFrags(DataReaderImpl* dr, WriterSampleList* w, DataFragInfo* list, NackFrag* nf, MessageBlock* msg,
+                        QN_UINT32 reserve = 0)
 {
     NackFragInitial(nf, littleOf(dr) ? 1 : 0);
     nf->m_readerId = dr->m_guid.m_entityId;
     nf->m_writerId = w->m_writerId.m_entityId;
     for (DataFragInfo* rec = list; rec != NULL; rec = rec->m_nextFragInfo) {
         FragmentNumber_t start = 1;
-        while (start <= rec->m_totalFragNum && MessageBlockSpace(msg) >= NACKFRAG_MAXSIZE) {
+        while (start <= rec->m_totalFragNum && MessageBlockSpace(msg) >= NACKFRAG_MAXSIZE + reserve) {
             memset(nf->m_fragNumState.m_bitMap, 0, sizeof(nf->m_fragNumState.m_bitMap));
             DisjointFragmentNumGetSeqSet(&rec->m_recvFrag, rec->m_totalFragNum, FRAGMENTNUMBERSET_MAX_BITS,
                                          &nf->m_fragNumState, &start);
             if (nf->m_fragNumState.m_numBits == 0) {
                 break;
+            }
+            // Bits past the set's end name no fragment: they go out clear.
+            const QN_UINT32 nb = nf->m_fragNumState.m_numBits;
+            if (nb % 32 != 0) {
+                nf->m_fragNumState.m_bitMap[nb / 32] &= ~(0xFFFFFFFFu >> (nb % 32));
             }
             nf->m_writerSN = rec->m_seqNum;
             nf->m_count = ++w->m_ackNackCounter;
@@ -253,6 +273,86 @@ QN_INT32 writeToLink(WriterSampleList* w, MessageBlock* chain, QN_UINT32 blocks)
     return QNShmemWrite(link, bufs, count) == 0 ? 0 : -1;
 }
 
+// Header, the INFO_TS of a clock-offset request, INFO_DST, the NACK_FRAGs
+// of the listed samples and ACKNACK into the reader's own message block.
+// The ACKNACK goes last: the writer's heartbeat after it then follows every
+// repair the message asks for.
+QN_INT32 serializeOwnAckNack(DataReaderImpl* dr, WriterSampleList* w, InfoDestination* dst, AckNack* ack,
+                             MessageBlock* blk, DataFragInfo* nackList = NULL)
+{
+    RTPSMsgHeader header;
+    header.m_protocol = PROTOCOL_RTPS_LITTLE_ENDIAN;
+    header.m_version = PROTOCOLVERSION;
+    header.m_vendorId = VENDORID_QN;
+    header.m_guidPrefix = dr->m_guid.m_prefix;
+    blk->m_rdPtr = blk->m_wrPtr = 0;
+    blk->m_cont = NULL;
+    if (!RTPSMsgHeaderSerialize(&header, blk)) {
+        logError(dr, "serialize rtpsmsgheader failed.");
+        return -2;
+    }
+    if (!serializeClockRequest(dr, w, ack, blk)) {
+        logError(dr, "serialize info ts failed.");
+        return -3;
+    }
+    if (InfoDstSerialize(dst, blk) != 0) {
+        logError(dr, "serialize info dst failed.");
+        return -3;
+    }
+    if (nackList != NULL) {
+        NackFrag nf;
+        serializeNackFrags(dr, w, nackList, &nf, blk, ACKNACK_HEADER_MINSIZE + 4 * 8);
+    }
+    if (AckNackSerialize(ack, blk) != 0) {
+        logError(dr, "serialize info acknack blk failed.");
+        return -4;
+    }
+    return 0;
+}
+
+// The reader's own feedback message, outside a HEARTBEAT reply: over the
+// shared-memory link back to the writer when there is one, to the writer's
+// unicast addresses through a gateway, else as discovery routes it.
+QN_INT32 sendToWriter(DataReaderImpl* dr, DomainParticipantImpl* dp, WriterSampleList* w, MessageBlock* blk)
+{
+    if (w->m_sendLocator != NULL) {
+        if (writeToLink(w, blk, 1) != 0) {
+            logError(dr, "send HB response failed.");
+            return -1;
+        }
+        return 0;
+    }
+    const bool userReader = (dr->m_guid.m_entityId.entityKind & 0xC0) == 0;
+    if (userReader && dp->m_qos.gateway.kind == 2) {
+        // Through a gateway: straight to each unicast address of the writer.
+        QNNetSocksAddr* addrs = NULL;
+        unsigned addrNum = 0;
+        QNNetLocator** netLocs = NULL;
+        unsigned netLocNum = 0;
+        if (QNSedpGetWriterAddrs(dp->m_sedp, &w->m_writerId, NULL, &addrs, &addrNum, &netLocs, &netLocNum) < 0) {
+            DR_LOG(QNLOG_ADMIN_INFO, "get writer address failed.");
+            return -1;
+        }
+        QNNetLocator* sendLoc = dr->m_sendLocator != NULL ? dr->m_sendLocator : dp->m_defaultSendLocator;
+        QNNetBuf buf;
+        buf.content = blk->m_base;
+        buf.length = blk->m_wrPtr;
+        for (unsigned i = 0; i < addrNum; ++i) {
+            const QNNetECode rc = QNNetSend(sendLoc, &buf, 1, &addrs[i], 0);
+            if (rc != QNNET_SUCCEED) {
+                DR_LOG(QNLOG_ADMIN_INFO, "send data failed.");
+                return -1;
+            }
+        }
+        return 0;
+    }
+    if (DomainParticipantImplSendMessage(dp, &w->m_writerId, blk) < 0) {
+        logError(dr, "send acknack blk failed.");
+        return -5;
+    }
+    return 0;
+}
+
 }  // namespace
 
 QN_INT32 DataReaderImplGetWriterSeqNumSet(DataReaderImpl* dr, WriterSampleList* w, const DDS_SequenceNumber_t* lastSeq,
@@ -268,21 +368,23 @@ QN_INT32 DataReaderImplGetWriterSeqNumSet(DataReaderImpl* dr, WriterSampleList* 
     if (d < 0) {
         return 0;
     }
+    // The set spans as many numbers as its form allows; maxNum bounds the
+    // samples asked for, not the span, so that one request reaches past
+    // the samples that did arrive.
     QN_INT64 n = d + 1;
-    if (n > (QN_INT64)maxNum) {
-        n = maxNum;
-    }
     if (n > SEQUENCENUMBERSET_MAX_BITS) {
         n = SEQUENCENUMBERSET_MAX_BITS;
     }
     QN_INT64 highest = 0;
+    QN_UINT32 asked = 0;
     DataFragInfo* tail = NULL;
-    for (QN_INT64 i = 0; i < n; ++i) {
+    for (QN_INT64 i = 0; i < n && asked < maxNum; ++i) {
         const QN_INT64 s = base + i;
         if (inWindow(w, s) && w->m_recvedSamples[slotOf(w, s)].m_sampleNode != NULL) {
             continue;
         }
         highest = s;
+        ++asked;
         const DDS_SequenceNumber_t seq = snOf(s);
         DataFragInfo* rec = WriterSampleListFindFragInfo(w, &seq);
         if (rec != NULL) {
@@ -303,7 +405,7 @@ QN_INT32 DataReaderImplGetWriterSeqNumSet(DataReaderImpl* dr, WriterSampleList* 
         return 0;
     }
     // One NACK per suppression period, unless it was answered meanwhile.
-    if (msSince(w->m_lastNackTime) > durationMs(dr->m_drConfig.m_defalutHbSuppression)) {
+    if (nsSince(w->m_lastNackTime) > suppressionNs(dr, w)) {
         w->m_lastNackMaxSeqNum = SEQUENCENUMBER_ZERO;
     }
     if (sn64(w->m_lastNackMaxSeqNum) == 0) {
@@ -418,7 +520,7 @@ QN_INT32 DataReaderImplSendHBReply(DataReaderImpl* dr, WriterSampleList* w, cons
 
 // The dispatch entries and the announcement stay weak: the dispatch's and
 // the store's own tests put recording receivers in their place.
-__attribute__((weak)) QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl* dr, const GUID_t* srcId,
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl* dr, const GUID_t* srcId,
                                                                  const Heartbeat* hb, const RTPSReceiver*,
                                                                  QNNetSocksAddr* locators, unsigned locatorNum,
                                                                  QNNetLocator** netLocators, unsigned netLocatorNum,
@@ -465,7 +567,7 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl*
     });
 }
 
-__attribute__((weak)) QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* dr, const GUID_t* srcId, const Gap* gap,
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* dr, const GUID_t* srcId, const Gap* gap,
                                                            const RTPSReceiver*)
 {
     if (gap == NULL) {
@@ -517,7 +619,7 @@ __attribute__((weak)) QN_INT32 DataReaderImplOnGapReceived(DataReaderImpl* dr, c
     });
 }
 
-__attribute__((weak)) QN_INT32 DataReaderImplSendAckNack(DataReaderImpl* dr, WriterSampleList* w)
+QNDDS_TEST_SEAM QN_INT32 DataReaderImplSendAckNack(DataReaderImpl* dr, WriterSampleList* w)
 {
     if (dr == NULL) {
         return -1;
@@ -530,11 +632,6 @@ __attribute__((weak)) QN_INT32 DataReaderImplSendAckNack(DataReaderImpl* dr, Wri
     if (w == NULL || dp == NULL || blk == NULL) {
         return -1;
     }
-    RTPSMsgHeader header;
-    header.m_protocol = PROTOCOL_RTPS_LITTLE_ENDIAN;
-    header.m_version = PROTOCOLVERSION;
-    header.m_vendorId = VENDORID_QN;
-    header.m_guidPrefix = dr->m_guid.m_prefix;
     // Nothing received yet: the set stays empty, only the reader is announced.
     const DDS_SequenceNumber_t lastSeq = w->m_maxSeqNum;
     InfoDestination dst;
@@ -548,61 +645,60 @@ __attribute__((weak)) QN_INT32 DataReaderImplSendAckNack(DataReaderImpl* dr, Wri
     // Count 1 is always fresh to a writer, which answers with a HEARTBEAT.
     ack.m_count = 1;
     ack.m_header.m_subMsgFlags &= (QN_UINT8)~ACKNACK_FLAG_FINAL;
-    blk->m_rdPtr = blk->m_wrPtr = 0;
-    blk->m_cont = NULL;
-    if (!RTPSMsgHeaderSerialize(&header, blk)) {
-        logError(dr, "serialize rtpsmsgheader failed.");
-        return -2;
-    }
-    if (!serializeClockRequest(dr, w, &ack, blk)) {
-        logError(dr, "serialize info ts failed.");
-        return -3;
-    }
-    if (InfoDstSerialize(&dst, blk) != 0) {
-        logError(dr, "serialize info dst failed.");
-        return -3;
-    }
-    if (AckNackSerialize(&ack, blk) != 0) {
-        logError(dr, "serialize info acknack blk failed.");
-        return -4;
+    const QN_INT32 r = serializeOwnAckNack(dr, w, &dst, &ack, blk);
+    if (r != 0) {
+        return r;
     }
     QNMsgStatisticsInfoCountSend(&dr->m_msgInfo, RTPS_MSG_ACKNACK);
-    if (w->m_sendLocator != NULL) {
-        if (writeToLink(w, blk, 1) != 0) {
-            logError(dr, "send HB response failed.");
-            return -1;
-        }
+    return sendToWriter(dr, dp, w, blk);
+}
+
+bool WriterSampleListRepairArrived(WriterSampleList* w, const DDS_SequenceNumber_t* seqNum, bool orBelow)
+{
+    const QN_INT64 s = sn64(*seqNum), asked = sn64(w->m_lastNackMaxSeqNum);
+    if (asked == 0 || s > asked || (!orBelow && s != asked)) {
+        return false;
+    }
+    const QN_INT64 took = nsSince(w->m_lastNackTime);
+    if (took > 0) {
+        // Smoothed by eighths, as TCP smooths its round trip.
+        w->m_repairRoundTripNs =
+            w->m_repairRoundTripNs == 0 ? took : w->m_repairRoundTripNs + (took - w->m_repairRoundTripNs) / 8;
+    }
+    w->m_lastNackMaxSeqNum = SEQUENCENUMBER_ZERO;
+    return s == asked;
+}
+
+QN_INT32 DataReaderImplSendRepairRequest(DataReaderImpl* dr, WriterSampleList* w)
+{
+    if (dr == NULL || w == NULL || dr->m_qos.reliability.kind != DDS_RELIABLE_RELIABILITY_QOS) {
         return 0;
     }
-    const bool userReader = (dr->m_guid.m_entityId.entityKind & 0xC0) == 0;
-    if (userReader && dp->m_qos.gateway.kind == 2) {
-        // Through a gateway: straight to each unicast address of the writer.
-        QNNetSocksAddr* addrs = NULL;
-        unsigned addrNum = 0;
-        QNNetLocator** netLocs = NULL;
-        unsigned netLocNum = 0;
-        if (QNSedpGetWriterAddrs(dp->m_sedp, &w->m_writerId, NULL, &addrs, &addrNum, &netLocs, &netLocNum) < 0) {
-            DR_LOG(QNLOG_ADMIN_INFO, "get writer address failed.");
-            return -1;
-        }
-        QNNetLocator* sendLoc = dr->m_sendLocator != NULL ? dr->m_sendLocator : dp->m_defaultSendLocator;
-        QNNetBuf buf;
-        buf.content = blk->m_base;
-        buf.length = blk->m_wrPtr;
-        for (unsigned i = 0; i < addrNum; ++i) {
-            const QNNetECode rc = QNNetSend(sendLoc, &buf, 1, &addrs[i], 0);
-            if (rc != QNNET_SUCCEED) {
-                DR_LOG(QNLOG_ADMIN_INFO, "send data failed.");
-                return -1;
-            }
-        }
+    DomainParticipantImpl* dp = participantOf(dr);
+    MessageBlock* blk = dr->m_ackMsgBlk;
+    if (dp == NULL || blk == NULL || w->m_hbCounter == 0) {
         return 0;
     }
-    if (DomainParticipantImplSendMessage(dp, &w->m_writerId, blk) < 0) {
-        logError(dr, "send acknack blk failed.");
-        return -5;
+    const DDS_SequenceNumber_t lastSeq = w->m_maxSeqNum;
+    InfoDestination dst;
+    AckNack ack;
+    QN_UINT32 nackFragNum = 0;
+    DataFragInfo* nackList = NULL;
+    DataReaderImplConstructAckNack(dr, w, &lastSeq, &dst, &ack, &nackFragNum, &nackList);
+    if (ack.m_readerSNState.m_numBits == 0 && nackFragNum == 0) {
+        --w->m_ackNackCounter;  // nothing to ask: the count is not used up
+        return 0;
     }
-    return 0;
+    // The heartbeat after the ACKNACK is what asks for the next request.
+    if (nackFragNum != 0 && !dr->m_rejectedByInstance) {
+        ack.m_header.m_subMsgFlags &= (QN_UINT8)~ACKNACK_FLAG_FINAL;
+    }
+    const QN_INT32 r = serializeOwnAckNack(dr, w, &dst, &ack, blk, nackList);
+    if (r != 0) {
+        return r;
+    }
+    QNMsgStatisticsInfoCountSend(&dr->m_msgInfo, RTPS_MSG_ACKNACK);
+    return sendToWriter(dr, dp, w, blk);
 }
 
 int DataReaderImplSendAckNackPeriod(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)

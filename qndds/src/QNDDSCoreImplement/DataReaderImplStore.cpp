@@ -181,15 +181,14 @@ QN_INT32 DataReaderDisposeOrUnregisterReceived(DataReaderImpl*, const GUID_t* wr
         n.m_strengthVal = node->m_ownerWriter->m_strength;
         inst->m_relatedWriters->erase(n);
     }
-    if ((st == STATUSINFO_DISPOSED || st == STATUSINFO_UNREGESTERED_DISPOSED) &&
-        inst->m_instanceState == DDS_ALIVE_INSTANCE_STATE) {
+    if (StatusInfoIsDisposed(st) && inst->m_instanceState == DDS_ALIVE_INSTANCE_STATE) {
         inst->m_instanceState = DDS_NOT_ALIVE_DISPOSED_INSTANCE_STATE;
         inst->m_disposeTime = na->m_timeStamp;
         na->m_info.sample_state = DDS_NOT_READ_SAMPLE_STATE;
         na->m_taked = 0;
         result = 0;
     }
-    if ((st == STATUSINFO_UNREGESTERED || st == STATUSINFO_UNREGESTERED_DISPOSED) && inst->m_relatedWriters->empty()) {
+    if (StatusInfoIsUnregistered(st) && inst->m_relatedWriters->empty()) {
         inst->m_instanceState = DDS_NOT_ALIVE_NO_WRITERS_INSTANCE_STATE;
         inst->m_notAliveNoWriterTime = na->m_timeStamp;
         na->m_info.sample_state = DDS_NOT_READ_SAMPLE_STATE;

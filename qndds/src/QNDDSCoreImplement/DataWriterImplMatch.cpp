@@ -282,6 +282,26 @@ void AddUnicastRecords(DataWriterImpl* dw, RemoteDREndpoint* ep, const Discovere
             break;
         }
     }
+    // The records stay where they are now: their connections can start.
+    for (QN_UINT32 i = 0; i < (QN_UINT32)ep->sendInfos.size(); ++i) {
+        PublisherStartConnect(&ep->sendInfos[i]);
+    }
+}
+
+/* The writer's own addresses name a multicast group: it is meant to send by multicast. */
+bool WriterAsksForMulticast(const DataWriterImpl* dw)
+{
+    if (DDS_StringSeq_get_length(&dw->qos.receive_addresses.addresses) == 0) {
+        return false;
+    }
+    LocatorList_t multicast, unicast;
+    LocatorListInitial(&multicast);
+    LocatorListInitial(&unicast);
+    const bool asks = LocatorListFromStringSeq(&multicast, &unicast, &dw->qos.receive_addresses.addresses, NULL, false) &&
+                      multicast.m_size > 0;
+    LocatorListClear(&multicast);
+    LocatorListClear(&unicast);
+    return asks;
 }
 
 /* Each multicast locator of the reader: its group endpoint, shared by the group's readers. */
@@ -496,7 +516,12 @@ QN_INT32 DataWriterInsertNewReader(DataWriterImpl* dw, ReaderInfo* rd)
         // never drain a ring this writer waits on under that lock.
         ep->enableShmem = data->m_rtpsReaderInfo.m_useShmem && !SameProcess(dw->guid, rd->guid);
         AddUnicastRecords(dw, ep, data);
-        AddMulticastGroups(dw, ep, data);
+        // A reader reached by unicast gets each sample once: its multicast
+        // groups only serve a reader without unicast, or a writer told to
+        // use multicast.
+        if (ep->sendInfos.empty() || WriterAsksForMulticast(dw)) {
+            AddMulticastGroups(dw, ep, data);
+        }
     }
     rd->epRef = ep;
     ++ep->refCount;
@@ -538,7 +563,7 @@ QN_INT32 DataWriterInsertNewReader(DataWriterImpl* dw, ReaderInfo* rd)
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 DataWriterMatchReader(DataWriterImpl* dw, const GUID_t* readerGuid,
+QNDDS_TEST_SEAM QN_INT32 DataWriterMatchReader(DataWriterImpl* dw, const GUID_t* readerGuid,
                                                      const DiscoveredReaderData* rd)
 {
     // Weak: discovery's own tests record the matches they ask for here.
@@ -602,7 +627,7 @@ __attribute__((weak)) QN_INT32 DataWriterMatchReader(DataWriterImpl* dw, const G
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 DataWriterDismatchReader(DataWriterImpl* dw, const GUID_t* readerGuid)
+QNDDS_TEST_SEAM QN_INT32 DataWriterDismatchReader(DataWriterImpl* dw, const GUID_t* readerGuid)
 {
     if (dw == NULL || dw->entity.m_enabled != ENABLED || dw->sampleManager == NULL || dw->remoteReaders == NULL) {
         return -1;
@@ -675,7 +700,7 @@ __attribute__((weak)) QN_INT32 DataWriterDismatchReader(DataWriterImpl* dw, cons
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 DataWriterImplUpdateReaderQos(DataWriterImpl* dw, const GUID_t* readerGuid,
+QNDDS_TEST_SEAM QN_INT32 DataWriterImplUpdateReaderQos(DataWriterImpl* dw, const GUID_t* readerGuid,
                                                              const DiscoveredReaderData* rd)
 {
     if (dw == NULL || readerGuid == NULL || rd == NULL) {

@@ -177,6 +177,25 @@ QN_INT32 Resend(DataWriterImpl* dw, ReaderInfo* rd, WriterSampleEx* r)
     return DataWriterSendMsg(dw, SENDDATA_NACKDATA, r, rd->epRef);
 }
 
+/* A sample whose earlier send still waits on the send path for its completion. */
+bool InFlight(const WriterSampleEx* s)
+{
+    return s->sentInfoCount != 0;
+}
+
+/* Repairs wait while the send queue they would join still holds a whole
+ * request's worth: a burst of NACKs then cannot flood the socket, and what
+ * is left is asked for again after the heartbeat queued behind them. */
+bool Backlogged(const DataWriterImpl* dw, const WriterSampleEx* r)
+{
+    const PublisherImpl* pub = dw->factory;
+    if (r->threadIndex == 0 || pub == NULL || pub->asyncSendThread == NULL || pub->asyncThreadCount == 0) {
+        return false;
+    }
+    AsyncPublishThread* t = pub->asyncSendThread[r->threadIndex % pub->asyncThreadCount];
+    return t != NULL && t->waiting() >= SEQUENCENUMBERSET_MAX_BITS;
+}
+
 void SendPendingGap(DataWriterImpl* dw, ReaderInfo* rd, bool& open, const QNSequenceNumber& from,
                     const QNSequenceNumber& to)
 {
@@ -491,7 +510,7 @@ int DataWriterInfoHeartbeat(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 
 // The two feedback entries stay weak: the receive dispatch's own tests
 // record the calls in their place.
-__attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const GuidPrefix_t* readerPrefix,
+QNDDS_TEST_SEAM QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const GuidPrefix_t* readerPrefix,
                                                      const RTPSReceiver* receiver, const AckNack* msg)
 {
     if (dw == NULL || msg == NULL || readerPrefix == NULL) {
@@ -625,6 +644,7 @@ __attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const G
         QNMsgStatisticsInfoCountRecv(&mi, RTPS_MSG_NACK);
     }
     const QN_UINT32* bits = msg->m_readerSNState.m_bitMap;
+    bool repaired = false, paused = false;
     bool gapOpen = false;
     QNSequenceNumber gapFrom;
     if (batchAck) {
@@ -640,6 +660,7 @@ __attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const G
             }
             SendPendingGap(dw, rd, gapOpen, gapFrom, s);
             if (wanted) {
+                repaired = true;
                 DW_DEBUG(dw, 1292, "Resend batch sample %lld to reader %s.", (long long)batchCursor->sn.qpart,
                          GuidToString(&r));
                 SampleManager::setupInfoDst(batchCursor, r.m_prefix);
@@ -668,6 +689,7 @@ __attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const G
                 const bool elsewhere = c != NULL && memcmp(&c->sampleDst, &GUID_UNKNOWN, sizeof(GUID_t)) != 0 &&
                                        GUIDCompare(&c->sampleDst, &r) != 0;
                 if (c == NULL || s < c->sn || elsewhere) {
+                    repaired = repaired || BitSet(bits, i);  // answered by the GAP
                     if (!gapOpen) {
                         gapOpen = true;
                         gapFrom = s;
@@ -683,15 +705,24 @@ __attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const G
                     if (rd->maxNackSeq < s) {
                         rd->maxNackSeq = s;
                     }
-                    DW_DEBUG(dw, 1293, "Resend sample %lld to reader %s.", (long long)s.qpart, GuidToString(&r));
-                    for (WriterSampleEx* rec = c; rec != NULL;) {
-                        WriterSampleEx* pn = rec->pktNext;
-                        const QN_INT32 res = Resend(dw, rd, rec);
-                        if (res != 0) {
-                            DW_LOG(QNLOG_ERROR, "Info ACKNACK failed: failed to resend sample(%d) in DataWriter %s of Topic %s.",
-                                   (int)res, GuidToString(&dw->guid), DataWriterTopicName(dw));
+                    // Still queued on the send path, it reaches the reader without a
+                    // second copy; behind a backlog, it is asked for again later.
+                    paused = paused || Backlogged(dw, c);
+                    repaired = true;
+                    if (InFlight(c)) {
+                        DW_DEBUG(dw, 1296, "Resend sample %lld to reader %s skipped: still being sent.",
+                                 (long long)s.qpart, GuidToString(&r));
+                    } else if (!paused) {
+                        DW_DEBUG(dw, 1293, "Resend sample %lld to reader %s.", (long long)s.qpart, GuidToString(&r));
+                        for (WriterSampleEx* rec = c; rec != NULL;) {
+                            WriterSampleEx* pn = rec->pktNext;
+                            const QN_INT32 res = Resend(dw, rd, rec);
+                            if (res != 0) {
+                                DW_LOG(QNLOG_ERROR, "Info ACKNACK failed: failed to resend sample(%d) in DataWriter %s of Topic %s.",
+                                       (int)res, GuidToString(&dw->guid), DataWriterTopicName(dw));
+                            }
+                            rec = pn;
                         }
-                        rec = pn;
                     }
                 }
                 c = next;
@@ -702,7 +733,10 @@ __attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const G
 
     if ((msg->m_header.m_subMsgFlags & ACKNACK_FLAG_FINAL) == 0) {
         ++st.hbInfo.hbCounter;
-        const QN_INT32 res = DataWriterSendHeartbeat(dw, rd, true, false);
+        // After repairs, or while an earlier request (a NACK_FRAG's too) is
+        // still outstanding, the reader must answer: its next request then
+        // follows one round trip later, not at the next periodic heartbeat.
+        const QN_INT32 res = DataWriterSendHeartbeat(dw, rd, !repaired && rd->maxNackSeq.qpart == 0, false);
         if (res != 0) {
             DW_LOG(QNLOG_ERROR, "Info ACKNACK failed: failed to send HEARTBEAT(%d) in DataWriter %s of Topic %s.",
                    (int)res, GuidToString(&dw->guid), DataWriterTopicName(dw));
@@ -716,7 +750,7 @@ __attribute__((weak)) QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const G
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* dw, const GuidPrefix_t* readerPrefix,
+QNDDS_TEST_SEAM QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* dw, const GuidPrefix_t* readerPrefix,
                                                       const NackFrag* msg, bool isLast)
 {
     if (dw == NULL || msg == NULL || readerPrefix == NULL) {
@@ -775,7 +809,11 @@ __attribute__((weak)) QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* dw, const 
         rd->maxNackSeq = sn;
     }
     bool resent = false;
-    for (QN_UINT32 i = 0; i < numBits && rec != NULL; ++i) {
+    // Fragments of a sample still queued on the send path reach the reader
+    // without second copies; behind a backlog they are asked for again
+    // after the heartbeat, which then still follows.
+    const bool held = InFlight(s) || Backlogged(dw, rec);
+    for (QN_UINT32 i = 0; i < numBits && rec != NULL && !held; ++i) {
         WriterSampleEx* next = rec->pktNext;
         if (BitSet(msg->m_fragNumState.m_bitMap, i)) {
             DW_DEBUG(dw, 1313, "Resend frag %lld:%u to reader %s.", (long long)sn.qpart, fragBase + i,
@@ -792,8 +830,8 @@ __attribute__((weak)) QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* dw, const 
     if (rd->maxNackSeq.qpart != 0) {
         EnterFastMode(dw, 1314);
     }
-    if (resent && isLast) {
-        const QN_INT32 res = DataWriterSendHeartbeat(dw, rd, true, false);
+    if ((resent || held) && isLast) {
+        const QN_INT32 res = DataWriterSendHeartbeat(dw, rd, false, false);
         if (res != 0) {
             DW_LOG(QNLOG_ERROR, "Info NACKFRAG failed: failed to send HEARTBEAT(%d) in DataWriter %s of Topic %s.",
                    (int)res, GuidToString(&dw->guid), DataWriterTopicName(dw));

@@ -1,6 +1,7 @@
 // The send path: a prepared record's gather list to its destinations, the
 // send completions, send failures and TCP reconnection. No payload is copied.
 #include <string.h>
+#include <time.h>
 
 #include "DataWriterImplLog.h"
 #include "DomainParticipantImpl.h"
@@ -557,6 +558,14 @@ QN_INT32 DataWriterProcSendFailed(DataWriterImpl* dw, RemoteDREndpoint* ep, int,
     return result;
 }
 
+// A connect in progress is given up at its deadline, on this clock.
+static QN_UINT64 monotonicMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (QN_UINT64)ts.tv_sec * 1000u + (QN_UINT64)ts.tv_nsec / 1000000u;
+}
+
 int DataWriterTcpReconnEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 {
     if (type == DELETING || event == NULL) {
@@ -608,6 +617,7 @@ int DataWriterTcpReconnEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
         if (o < 0) DW_LOG(QNLOG_WARNING, "QNNetTCPListenThread::setTimeoutOption failed(%d).", (int)o);
         o = QNNetTCPListenThread::setKeepAliveOption(r->reconnLocator, false);
         if (o < 0) DW_LOG(QNLOG_WARNING, "QNNetTCPListenThread::setKeepAliveOption failed(%d).", (int)o);
+        r->reconnStartMs = monotonicMs();
         c = QNNetConnect(r->reconnLocator, NULL, 0);
         if (c == QNNET_SUCCEED) {
             ready = true;
@@ -627,8 +637,9 @@ int DataWriterTcpReconnEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
         QNNetECode c = QNNetSelect(&r->reconnLocator, 1, active, &n, &wait, QNNET_NOPT_SELWRLOCATOR, 0);
         if (c == QNNET_SUCCEED && n == 1) {
             ready = true;
-        } else if (c == QNNET_SUCCEED || c == QNNET_EWOULDBLOCK || c == QNNET_EAGAIN || c == QNNET_ETIMEDOUT ||
-                   c == QNNET_EINPROGRESS) {
+        } else if ((c == QNNET_SUCCEED || c == QNNET_EWOULDBLOCK || c == QNNET_EAGAIN || c == QNNET_ETIMEDOUT ||
+                    c == QNNET_EINPROGRESS) &&
+                   monotonicMs() - r->reconnStartMs < PUBLISHER_CONNECT_DEADLINE_MS) {
             DW_LOG(QNLOG_USER_INFO, "TCP locator reconnecting, waiting for it, remote addr %s:%u.",
                    QNNetLocatorToString(old), old->port);
         } else {
@@ -655,6 +666,7 @@ int DataWriterTcpReconnEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
             pub->generalTimer->removeEvent(event, false);
             r->reconnEvent = NULL;
             r->reconnecting = false;
+            r->connectPending = false;
             DW_LOG(QNLOG_USER_INFO, "TCP locator reconnect successfully, remote addr %s:%u.",
                    QNNetLocatorToString(r->locator), r->locator->port);
         }

@@ -496,7 +496,7 @@ DDS_ReturnCode_t DataWriterWriteWDstImpl(DataWriterImpl* dw, const void* sample,
     return result;
 }
 
-__attribute__((weak)) DDS_ReturnCode_t DataWriterWrite(DataWriterImpl* dw, const void* sample,
+QNDDS_TEST_SEAM DDS_ReturnCode_t DataWriterWrite(DataWriterImpl* dw, const void* sample,
                                                        const DDS_InstanceHandle_t* handle)
 {
     // Weak: discovery's own tests record the announcements at this entry.
@@ -654,7 +654,7 @@ DDS_ReturnCode_t DataWriterDisposeWTimestamp(DataWriterImpl* dw, const void* sam
     return ChangeInstance(dw, sample, handle, ts, false);
 }
 
-__attribute__((weak)) DDS_ReturnCode_t DataWriterDispose(DataWriterImpl* dw, const void* sample,
+QNDDS_TEST_SEAM DDS_ReturnCode_t DataWriterDispose(DataWriterImpl* dw, const void* sample,
                                                          const DDS_InstanceHandle_t* handle)
 {
     const DDS_Time_t now = Now();

@@ -256,10 +256,30 @@ bool DiscoveryWritePropertiesParam(MessageBlock* dst, const DDS_PropertyList* li
     return true;
 }
 
+static QN_UINT64 s_ignoredLocators = 0;
+
+bool DiscoveryKeepLocator(LocatorList_t* list, const Locator_t* locator)
+{
+    if (list->m_size < DISCOVERY_MAX_LOCATORS_PER_LIST) {
+        return LocatorListInsertLocotor(list, locator) == 0;
+    }
+    if (__atomic_fetch_add(&s_ignoredLocators, 1, __ATOMIC_RELAXED) == 0) {
+        QOS_LOG("qndds/src/QNDDSCoreImplement/DiscoveryParameterCodec", QNLOG_WARNING,
+                "remote locator list holds more than %u locators: the rest are ignored.",
+                DISCOVERY_MAX_LOCATORS_PER_LIST);
+    }
+    return true;
+}
+
+QN_UINT64 DiscoveryIgnoredLocatorCount(void)
+{
+    return __atomic_load_n(&s_ignoredLocators, __ATOMIC_RELAXED);
+}
+
 bool DiscoveryReadLocator(LocatorList_t* list, DiscoveryParamView& v, bool littleEndian)
 {
     Locator_t loc;
-    return LocatorDeserialize(&loc, &v.m_block, littleEndian) && LocatorListInsertLocotor(list, &loc) == 0;
+    return LocatorDeserialize(&loc, &v.m_block, littleEndian) && DiscoveryKeepLocator(list, &loc);
 }
 
 void DiscoveryEndpointKeys(const GUID_t* guid, DDS_BuiltinTopicKey_t* key, DDS_BuiltinTopicKey_t* participantKey)
@@ -291,6 +311,23 @@ void DiscoveryProxyListsClear(LocatorList_t* unicast, LocatorList_t* multicast)
 {
     LocatorListClear(unicast);
     LocatorListClear(multicast);
+}
+
+QN_INT32 DiscoveryReadKeyHandle(MessageBlock* src, bool littleEndian, QN_UINT16 guidId, DDS_InstanceHandle_t* handle)
+{
+    const QN_UINT16 keyHashId = 0x0070;
+    bool found = false;
+    QN_INT32 rc = DiscoveryReadParameterList(
+        src, littleEndian, [&](QN_UINT32 id) { return !found && (id == guidId || id == keyHashId); },
+        [&](QN_UINT32, DiscoveryParamView& v) {
+            QN_UINT8 g[16];
+            if (v.m_length < 16 || MessageBlockReadData(&v.m_block, g, 16) != 0) {
+                return false;
+            }
+            found = DiscoveryKeyHashFromGuid(g, handle) == 0;
+            return found;
+        });
+    return rc == 0 && found ? 0 : -1;
 }
 
 QN_INT32 DiscoveryProxyListsCopy(LocatorList_t* dUnicast, LocatorList_t* dMulticast, const LocatorList_t* sUnicast,

@@ -92,7 +92,14 @@ bool DiscoveryWriteLocatorsParam(MessageBlock* dst, QN_UINT16 id, const LocatorL
 QN_UINT32 DiscoveryPropertiesParamLength(const DDS_PropertyList* list);
 bool DiscoveryWritePropertiesParam(MessageBlock* dst, const DDS_PropertyList* list, bool littleEndian,
                                    const char* unit);
+/* A locator appended to a remote list. A list keeps at most
+ * DISCOVERY_MAX_LOCATORS_PER_LIST: a peer cannot make us send to, or connect
+ * to, any number of addresses. Further ones are decoded and ignored,
+ * counted, and logged once per process. */
+#define DISCOVERY_MAX_LOCATORS_PER_LIST 8u
 bool DiscoveryReadLocator(LocatorList_t* list, DiscoveryParamView& v, bool littleEndian);
+bool DiscoveryKeepLocator(LocatorList_t* list, const Locator_t* locator);
+QN_UINT64 DiscoveryIgnoredLocatorCount(void);
 
 /* A name parameter: count with NUL, text, padding; a null name goes as "". */
 QN_UINT32 DiscoveryStringParamLength(const char* text);
@@ -126,6 +133,12 @@ void DiscoveryEndpointKeys(const GUID_t* guid, DDS_BuiltinTopicKey_t* key, DDS_B
 /* The 16 bytes as the handle's value, valid; a null GUID gives the nil
  * handle and -1. */
 QN_INT32 DiscoveryKeyHashFromGuid(const void* guid16, DDS_InstanceHandle_t* handle);
+
+/* The key of a discovery sample sent key-only (a goodbye): the GUID value of
+ * guidId (the participant's or the endpoint's GUID parameter), or a key-hash
+ * parameter, up to the sentinel. 0 and the handle set; -1 unreadable or no
+ * such parameter. */
+QN_INT32 DiscoveryReadKeyHandle(MessageBlock* src, bool littleEndian, QN_UINT16 guidId, DDS_InstanceHandle_t* handle);
 
 /* The locator lists of a writer's or reader's proxy: copy gives 0, -2 the
  * multicast list failed, -3 the unicast list (logged). */

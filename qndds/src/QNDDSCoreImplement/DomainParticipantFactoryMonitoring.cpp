@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <string>
 
 #include "DDSDistlogTypeSupport.h"
 #include "DataWriterImpl.h"
@@ -416,14 +417,8 @@ static FILE* openCommandFile(const char* path, bool* refused)
     return in;
 }
 
-static void writeResponse(const char* path, const char* text)
+static bool writeAll(int fd, const char* text)
 {
-    // No link is followed and a new file is private, so a planted link cannot
-    // make this process truncate another file.
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        return;
-    }
     size_t len = strlen(text);
     size_t done = 0;
     while (done < len) {
@@ -432,13 +427,38 @@ static void writeResponse(const char* path, const char* text)
             continue;
         }
         if (w <= 0) {
-            DPF_MON_LOG(QNLOG_ERROR, "write response to file(%s) failed(%d).", path, errno);
-            break;
+            return false;
         }
         done += (size_t)w;
     }
-    fsync(fd);
+    return fsync(fd) == 0;
+}
+
+static void writeResponse(const char* path, const char* text)
+{
+    // The response goes to a new private file of the same folder, renamed over
+    // the path: whatever is there (a link, a FIFO, a file linked elsewhere) is
+    // replaced, never written through.
+    const char* slash = strrchr(path, '/');
+    const std::string dir = slash == NULL ? std::string() : std::string(path, (size_t)(slash - path + 1));
+    std::string tmp = dir + "." + (slash == NULL ? path : slash + 1) + ".XXXXXX";
+    int fd = mkostemp(&tmp[0], O_CLOEXEC);
+    if (fd < 0) {
+        DPF_MON_LOG(QNLOG_ERROR, "create response file next to(%s) failed(%d).", path, errno);
+        return;
+    }
+    const bool written = writeAll(fd, text);
+    const int e = errno;
     close(fd);
+    if (!written) {
+        DPF_MON_LOG(QNLOG_ERROR, "write response to file(%s) failed(%d).", tmp.c_str(), e);
+        unlink(tmp.c_str());
+        return;
+    }
+    if (rename(tmp.c_str(), path) != 0) {
+        DPF_MON_LOG(QNLOG_ERROR, "rename response file(%s) to(%s) failed(%d).", tmp.c_str(), path, errno);
+        unlink(tmp.c_str());
+    }
 }
 
 void QNDDSInteractiveLockAcquire(void)

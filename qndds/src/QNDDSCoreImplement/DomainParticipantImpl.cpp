@@ -13,6 +13,7 @@
 #include "QNTypeToString.h"
 #include "SerializedDataHeader.h"
 #include "SubmessageHeader.h"
+#include "VendorTimeForm.h"
 
 // Each pattern is one copy of the message's first bytes, from its header on.
 static_assert(offsetof(RTPSMsgDATAPattern, dataMsg) - offsetof(RTPSMsgDATAPattern, header) == RTPS_MSG_HEADER_SIZE,
@@ -172,10 +173,14 @@ bool sameEntity(const EntityId_t& a, const EntityId_t& b)
     return memcmp(&a, &b, sizeof(EntityId_t)) == 0;
 }
 
-// Full length of a DATA: the extra-flags bytes carry bits 24-31 and 16-23.
-QN_UINT32 dataFullLength(const Data& d)
+// Full length of a DATA: our own extra-flags bytes carry bits 24-31 and
+// 16-23; other vendors' are reserved and ignored.
+QN_UINT32 dataFullLength(const Data& d, const VendorId_t& vendor)
 {
-    return (QN_UINT32)d.m_extraFlags[0] << 24 | (QN_UINT32)d.m_extraFlags[1] << 16 | d.m_header.m_submessageLength;
+    if (!RTPSVendorOwnsExtraFlags(&vendor)) {
+        return d.m_header.m_submessageLength;
+    }
+    return DataFullLength(&d);
 }
 
 // Where a data submessage's payload ends: the message end for length 0 or a
@@ -228,8 +233,12 @@ Shape findShape(const QN_UINT8* b, QN_UINT32 firstLength, QN_UINT32 recvSize)
         return SHAPE_NONE;  // the pattern records are read as little-endian fields
     }
     auto dataFlags = [](QN_UINT8 f) { return (f & 0x0F) == 0x05 || (f & 0x0F) == 0x09; };
+    // The patterns hold the encapsulation header right after the fixed fields.
+    auto standardOffset = [&](QN_UINT32 at) {
+        return firstLength > at + 1 && b[at] == DATA_STANDARD_OCTETS_TO_INLINEQOS && b[at + 1] == 0;
+    };
     if (firstLength > 21) {
-        if (recvSize > 44 && b[20] == DATA && dataFlags(b[21])) {
+        if (recvSize > 44 && b[20] == DATA && dataFlags(b[21]) && standardOffset(26)) {
             return SHAPE_DATA;
         }
         if (recvSize > 56 && b[20] == DATA_FRAG && (b[21] & 0x0F) == 0x01) {
@@ -237,7 +246,7 @@ Shape findShape(const QN_UINT8* b, QN_UINT32 firstLength, QN_UINT32 recvSize)
         }
     }
     if (firstLength > 33 && b[20] == INFO_TS) {
-        if (recvSize > 56 && b[32] == DATA && dataFlags(b[33])) {
+        if (recvSize > 56 && b[32] == DATA && dataFlags(b[33]) && standardOffset(38)) {
             return SHAPE_TS_DATA;
         }
         if (recvSize > 68 && b[32] == DATA_FRAG && (b[33] & 0x0F) == 0x01) {
@@ -315,7 +324,7 @@ FastResult takeShape(RecvMessage& m, Shape shape, QN_UINT32 recvBufOrder, bool i
     } else {
         data = shape == SHAPE_DATA ? &t->m_msgDataPattern.dataMsg : &t->m_msgTSDataPattern.dataMsg;
         ParameterListInit(&data->m_inlineQos);
-        fullLength = dataFullLength(*data);
+        fullLength = dataFullLength(*data, header->m_vendorId);
     }
     if (!isKnownProtocol(header->m_protocol)) {
         noteNonRtps(m, header->m_protocol, false);
@@ -338,9 +347,8 @@ FastResult takeShape(RecvMessage& m, Shape shape, QN_UINT32 recvBufOrder, bool i
     r.m_destGuidPrefix = r.m_localPrefix;
     r.m_isLastSubMsg = false;
     r.m_haveTimestamp = false;
-    if (ts != NULL && (ts->m_header.m_subMsgFlags & INFOTS_INVALID_FLAG) == 0) {
-        r.m_haveTimestamp = true;
-        r.m_timestamp = ts->m_value;
+    if (ts != NULL) {
+        RTPSReceiverRecvInfoTimeStampMsg(&r, ts);
     }
     r.m_receivedTimeStamp = now;
     r.m_headerBlock = m.first();
@@ -349,6 +357,9 @@ FastResult takeShape(RecvMessage& m, Shape shape, QN_UINT32 recvBufOrder, bool i
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNSpdpAssertRemoteParticipantLiveliness(dp->m_spdp, &r);
     m.livelinessAsserted = true;
+    if (withTs) {
+        countRecv(dp, RTPS_MSG_INFO_TS);
+    }
     countRecv(dp, isFrag ? RTPS_MSG_DATA_FRAG : RTPS_MSG_DATA);
     const EntityId_t& writerId = isFrag ? frag->m_writerId : data->m_writerId;
     const GUID_t srcId = guidOf(r.m_header.m_guidPrefix, writerId);
@@ -550,7 +561,7 @@ QN_INT32 walk(RecvMessage& m, QN_INT32 result)
                 break;
             }
             countRecv(dp, RTPS_MSG_DATA);
-            const QN_UINT32 fullLength = dataFullLength(t->m_dataMsg);
+            const QN_UINT32 fullLength = dataFullLength(t->m_dataMsg, r.m_header.m_vendorId);
             next = subStart + SUBMSG_HEADER_LEN + fullLength;
             QN_UINT32 end = 0;
             if (!dataEnd(subStart, fullLength, MessageBlockGetRdPtr(first), m.recvSize, &end)) {
@@ -892,7 +903,8 @@ QN_INT32 DomainParticipantOnDataReceived(DomainParticipantImpl* self, const Data
     const GUID_t srcId = guidOf(receiver.m_header.m_guidPrefix, dataMsg.m_writerId);
     GUID_t dstId = guidOf(receiver.m_destGuidPrefix, dataMsg.m_readerId);
     if (sameEntity(dataMsg.m_writerId, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER)) {
-        const bool isData = (dataMsg.m_header.m_subMsgFlags & (DATA_FLAG_DATA | DATA_FLAG_KEY)) != 0;
+        // A key-only DATA(p) is a goodbye, not an announcement: straight to the reader.
+        const bool isData = (dataMsg.m_header.m_subMsgFlags & DATA_FLAG_DATA) != 0;
         DP_TRACE(self, 264, "domainId(%u) participant(%s) received data(p) with dataFlag(%d) from srcId(%s)",
                  self->m_domainId, GuidPrefixToString(&self->m_prefix), (int)isData, GuidToString(&srcId));
         if (isData) {
@@ -900,6 +912,8 @@ QN_INT32 DomainParticipantOnDataReceived(DomainParticipantImpl* self, const Data
                 return rtpxAnnouncement(self, dataMsg, payload, srcId);
             }
             dstId.m_entityId = ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER;
+            // Screened as the reader will read it: another vendor's lease as a fraction.
+            VendorTimeFormScope timeForm(RTPSVendorWritesFraction(&receiver.m_header.m_vendorId));
             const QN_INT32 rc = QNSpdpPreprocessDatap(self->m_spdp, &dataMsg, payload, &srcId, &dstId);
             DP_TRACE(self, 266, "domainId(%u) participant(%s) process data(p) from srcId(%s) finish with ret(%d)",
                      self->m_domainId, GuidPrefixToString(&self->m_prefix), GuidToString(&srcId), rc);

@@ -17,6 +17,7 @@ namespace {
 
 enum ThreadKind { KIND_NONE = 0, KIND_TCP_LISTEN = 1, KIND_TCP_RECV = 2, KIND_UDP = 3 };
 const QN_UINT32 s_noMask = 0xFFFFFFFFu;
+const QN_UINT32 s_udpDatagramMax = 65536;
 const QN_UINT32 s_builtinBits = PORT_RELATED_DOMAIN_KIND | PORT_RELATED_PDP_KIND | PORT_RELATED_META_KIND;
 
 NetLocatorInfo* transportSet(DomainParticipantImpl* dp)
@@ -30,7 +31,13 @@ QN_UINT32 bufferSize(const DomainParticipantImpl* dp, bool tcp)
     if (len > 0) {
         return (QN_UINT32)len;
     }
-    return (tcp ? g_qnddsSysConfig.m_tcpMaxPacketLength : g_qnddsSysConfig.m_udpMaxPacketLength) + 4;
+    if (tcp) {
+        return g_qnddsSysConfig.m_tcpMaxPacketLength + 4;
+    }
+    // A peer may send any datagram up to the UDP maximum, whatever our own
+    // send-side limit: the buffer takes every one whole.
+    const QN_UINT32 udp = g_qnddsSysConfig.m_udpMaxPacketLength + 4;
+    return udp > s_udpDatagramMax ? udp : s_udpDatagramMax;
 }
 
 // The slot of a socket for kind K; null (after the message) for a kind out

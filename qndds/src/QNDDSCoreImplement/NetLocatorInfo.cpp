@@ -962,7 +962,7 @@ QN_INT32 UDPLocatorInfoRebuildMulticastSendLocator(UDPLocatorInfo* u, QN_UINT32 
 
 // Both sends stay weak, so a test program can put recording fakes in
 // their place.
-__attribute__((weak)) QN_INT32 NetLocatorSendMsg(NetLocatorInfo* self, QNNetSocksAddr* dstAddr, QN_UINT32 locatorNum,
+QNDDS_TEST_SEAM QN_INT32 NetLocatorSendMsg(NetLocatorInfo* self, QNNetSocksAddr* dstAddr, QN_UINT32 locatorNum,
                                                  QNNetBuf* tmpBuf, QN_UINT32 bufNum)
 {
     if (self == NULL || (dstAddr == NULL && locatorNum > 0)) {
@@ -1041,7 +1041,7 @@ __attribute__((weak)) QN_INT32 NetLocatorSendMsg(NetLocatorInfo* self, QNNetSock
     return result;
 }
 
-__attribute__((weak)) QN_INT32 NetLocatorSendMsgWNetLocators(NetLocatorInfo* self, QNNetLocator** dstAddr,
+QNDDS_TEST_SEAM QN_INT32 NetLocatorSendMsgWNetLocators(NetLocatorInfo* self, QNNetLocator** dstAddr,
                                                              QN_UINT32 locatorNum, QN_UINT32* connectedSuccIndexs,
                                                              QNNetBuf* tmpBuf, QN_UINT32 bufNum)
 {

@@ -117,7 +117,7 @@ void noteInSummary(ParaListInfo* info, const Parameter* p, bool reading, bool li
     switch (p->m_paraId) {
     case kStatusInfo:
         if (p->m_length >= 4) {
-            info->m_statusInfo = (STATUSINFO)bigEndian32(v);
+            info->m_statusInfo = StatusInfoFromWire(bigEndian32(v));
         }
         break;
     case kKeyHash:

@@ -22,6 +22,23 @@ typedef enum STATUSINFO {
     STATUSINFO_INVALID = 4
 } STATUSINFO;
 
+/* The status info on the wire is a set of flag bits; only the disposed and
+ * unregistered bits mean anything here, so the summary always holds one of
+ * the four values above. */
+#define STATUSINFO_FLAG_BITS 0x3u
+static inline STATUSINFO StatusInfoFromWire(QN_UINT32 bits)
+{
+    return (STATUSINFO)(bits & STATUSINFO_FLAG_BITS);
+}
+static inline bool StatusInfoIsDisposed(STATUSINFO st)
+{
+    return ((QN_UINT32)st & STATUSINFO_DISPOSED) != 0;
+}
+static inline bool StatusInfoIsUnregistered(STATUSINFO st)
+{
+    return ((QN_UINT32)st & STATUSINFO_UNREGESTERED) != 0;
+}
+
 typedef struct Parameter {
     ParameterId_t m_paraId;
     QN_UINT16 m_length;

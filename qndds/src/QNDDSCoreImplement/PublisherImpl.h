@@ -40,8 +40,10 @@ struct PublisherImpl {
         QN_UINT32 errCount;
         bool hasSendSucc;
         bool reconnecting;
+        bool connectPending; /* a new TCP record not yet connected: passed over, no failure */
         QNTimerUserEvent* reconnEvent;
         QNNetLocator* reconnLocator;
+        QN_UINT64 reconnStartMs; /* monotonic start of reconnLocator's connect */
         PublisherImpl* pub;
         QN_UINT32 sendAffinityCoreNum;
         LocatorList_t reconnLocList;
@@ -146,6 +148,14 @@ PublisherSendInfo PublisherCreateSendInfo(PublisherImpl* pub, const Locator_t* l
                                           const Locator_t* dwNeedBindLoc, QN_INT32 priority,
                                           QN_UINT32 sendAffinityMask, const LocatorList_t* locList);
 void PublisherDestroySendInfos(DataWriterImpl* dw, PublisherSendInfoList* sendInfos);
+/* A TCP record is made unconnected (reconnecting); this starts its
+ * connection on the participant's timer thread, once the record lies where
+ * it stays (the event points at it). The connect is non-blocking and is
+ * given up after PUBLISHER_CONNECT_DEADLINE_MS, then tried again. False
+ * when no event could be made. */
+#define PUBLISHER_CONNECT_POLL_MS 50u
+#define PUBLISHER_CONNECT_DEADLINE_MS 2000u
+bool PublisherStartConnect(PublisherImpl::PublisherSendInfo* record);
 
 /* One queued job: buffers and records by reference. */
 struct PublisherSample {
@@ -172,6 +182,8 @@ public:
     int init();
     /* False when the job was refused (not initialised, or the queue is full). */
     bool insertSample(const PublisherSample& newSample);
+    /* Jobs queued and not yet taken up by the thread. */
+    QN_UINT32 waiting();
     void infoStop();
     virtual void run();
 

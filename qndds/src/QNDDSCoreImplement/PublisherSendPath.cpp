@@ -166,6 +166,9 @@ QN_INT32 PublisherSend(PublisherImpl* pub, DataWriterImpl* dw, SendDataType data
         PublisherSendInfo& r = (*sendInfos)[pos];
         SEND_DEBUG(pub, dw, 1822, "Publisher sending data to address %s with locator %s.",
                    QNNetSocksAddrToString(r.addr), recordLocatorText(r));
+        if (r.connectPending && r.reconnecting) {
+            continue;  // its first connection is still being made
+        }
         QNNetECode code = attempt(pub, r, r.locator, netMsg, netMsgCount);
         if (code == QNNET_SUCCEED) {
             r.err = QNNET_SUCCEED;
@@ -247,37 +250,29 @@ PublisherSendInfo PublisherCreateSendInfo(PublisherImpl* pub, const Locator_t* l
             return r;
         }
         r.addr = &t->addr;
-        QN_INT32 o = QNNetTCPListenThread::setTimeoutOption(t, false);
-        if (o < 0) {
-            SEND_LOG(QNLOG_WARNING, "QNNetTCPListenThread::setTimeoutOption failed(%d).", (int)o);
-        }
-        o = QNNetTCPListenThread::setKeepAliveOption(t, false);
-        if (o < 0) {
-            SEND_LOG(QNLOG_WARNING, "QNNetTCPListenThread::setKeepAliveOption failed(%d).", (int)o);
-        }
-        QNNetECode c = QNNetConnect(t, NULL, 0);
-        if (c == QNNET_SUCCEED) {
-            r.type = 1;
-            r.locator = t;
-            r.err = QNNET_SUCCEED;
-        } else if (c == QNNET_ENETUNREACH || c == QNNET_EHOSTUNREACH || c == QNNET_EINPROGRESS) {
-            SEND_LOG(QNLOG_USER_INFO, "QNNetConnect to locator(%s) failed(%d), retry later!", QNNetLocatorToString(t),
-                     (int)c);
-            r.type = 1;
-            r.locator = t;
-            r.err = QNNET_SUCCEED;
-            r.hasSendSucc = true;
-            r.reconnecting = true;
-        } else {
-            SEND_LOG(QNLOG_ERROR, "QNNetConnect to locator(%s) failed(%d)!", QNNetLocatorToString(t), (int)c);
-            QNNetDeleteLocator(t);
-            r.addr = NULL;
-            r.type = 0;
-            r.err = c;
-        }
+        // Not connected here: this runs on discovery's receive path under the
+        // participant's and the publisher's locks. The record waits as
+        // reconnecting until PublisherStartConnect's timer event has made
+        // the connection, non-blocking and with a deadline.
+        r.type = 1;
+        r.locator = t;
+        r.err = QNNET_SUCCEED;
+        r.hasSendSucc = true;
+        r.reconnecting = true;
+        r.connectPending = true;
         return r;
     }
     return r;
+}
+
+bool PublisherStartConnect(PublisherSendInfo* r)
+{
+    if (!r->reconnecting || r->reconnEvent != NULL || r->pub == NULL || r->pub->generalTimer == NULL) {
+        return r->reconnEvent != NULL;
+    }
+    r->reconnEvent = r->pub->generalTimer->createEvent(PUBLISHER_CONNECT_POLL_MS, 0x7FFFFFFF,
+                                                        DataWriterTcpReconnEvent, 0, r);
+    return r->reconnEvent != NULL;
 }
 
 static void releaseRecord(PublisherImpl* pub, PublisherSendInfo& r)
@@ -285,6 +280,11 @@ static void releaseRecord(PublisherImpl* pub, PublisherSendInfo& r)
     if (r.reconnecting && r.reconnEvent != NULL && pub->generalTimer != NULL) {
         pub->generalTimer->removeEvent(r.reconnEvent, false);
         r.reconnEvent = NULL;
+    }
+    // A connection still being made goes with its record.
+    if (r.reconnLocator != NULL) {
+        QNNetDeleteLocator(r.reconnLocator);
+        r.reconnLocator = NULL;
     }
     if (r.type == 64) {
         QNShmemRemoveSend((QNShmemSendLocator*)r.locator);
@@ -308,6 +308,14 @@ void PublisherDestroySendInfos(DataWriterImpl* dw, PublisherSendInfoList* sendIn
         return;
     }
     PublisherImpl* pub = dw->factory;
+    // Connection events point at these records, not at a copy: they go now.
+    for (QN_UINT32 i = 0; i < (QN_UINT32)sendInfos->size(); i++) {
+        PublisherSendInfo& r = (*sendInfos)[i];
+        if (r.reconnEvent != NULL && pub->generalTimer != NULL) {
+            pub->generalTimer->removeEvent(r.reconnEvent, false);
+            r.reconnEvent = NULL;
+        }
+    }
     if (pub->asyncSendThread != NULL) {
         // Released by the thread, behind every job queued before.
         void* raw = pub->memPool->allocImpl(sizeof(PublisherSendInfoList));
@@ -419,6 +427,17 @@ bool AsyncPublishThread::insertSample(const PublisherSample& newSample)
         QNSemaphorePost(&m_asyncSendSem);
     }
     return true;
+}
+
+QN_UINT32 AsyncPublishThread::waiting()
+{
+    if (!m_init) {
+        return 0;
+    }
+    QNThreadMutexAcquire(&m_queueSyncMutex);
+    const QN_UINT32 n = (QN_UINT32)m_insertQueue->size();
+    QNThreadMutexRelease(&m_queueSyncMutex);
+    return n;
 }
 
 void AsyncPublishThread::infoStop()

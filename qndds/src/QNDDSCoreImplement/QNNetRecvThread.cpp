@@ -2,6 +2,7 @@
 #include "QNNetRecvThread.h"
 
 #include <errno.h>
+#include <stdint.h>
 #include <poll.h>
 #include <stdio.h>
 #include <string.h>
@@ -55,23 +56,6 @@ void deleteLogged(QNNetLocator* loc)
     }
 }
 
-// Waits until the socket has bytes, at most ms; false when the wait failed.
-bool waitReadable(int sock, int ms)
-{
-    struct pollfd p;
-    p.fd = sock;
-    p.events = POLLIN;
-    p.revents = 0;
-    return poll(&p, 1, ms) >= 0;
-}
-
-int elapsedMs(const struct timespec& since)
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (int)((now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000);
-}
-
 // The fault settings of the UDP receive path (tests only). A test may change
 // them while receive threads read them, so every field is atomic.
 struct UdpFaults {
@@ -120,6 +104,17 @@ void QNNetTcpReassembly::reset()
     m_hasPending = false;
     m_inProgress = false;
     m_discardLeft = 0;
+}
+
+void QNNetTcpReassembly::moveTo(char* buffer)
+{
+    const QN_UINT32 unread = m_recvLen - m_readOffset;
+    if (m_discardLeft == 0 && unread > 0) {
+        memmove(buffer, m_buf + m_readOffset, unread);
+    }
+    m_buf = buffer;
+    m_recvLen = m_discardLeft == 0 ? unread : 0;
+    m_readOffset = 0;
 }
 
 char* QNNetTcpReassembly::nextRead(QN_UINT32* size)
@@ -345,6 +340,7 @@ void QNNetRecvThread::applyDeltas()
                     QNDDS_LOG(QNLOG_ERROR, "QNNetEpollCTL delete failed(%d)", (int)r);
                 }
             }
+            onRemove(loc);
             if (deleteOnRemove(loc)) {
                 deleteLogged(loc);
             }
@@ -390,6 +386,8 @@ QNNetUDPRecvThread::QNNetUDPRecvThread(QNNetRecvThreadType type, bool useSelectF
       m_portSwitchFlag(portSwitchFlag != NULL ? portSwitchFlag : &m_localPortSwitchFlag),
       m_switchCount(0),
       m_pollingMode(false),
+      m_oversizeDrops(0),
+      m_oversizeLoggedMs(INT64_MIN),
       m_drainAfterRead(true),
       m_emptyReads(0),
       m_turnsWithoutRead(0)
@@ -444,8 +442,17 @@ void QNNetUDPRecvThread::serve(QNNetLocator* loc, QNNetBuf* bufs, char* large, Q
             continue;
         }
         if (r == QNNET_EMSGSIZE) {
-            QNDDS_LOG(QNLOG_ERROR, "Error: not enough buffer space (%u) for new packet with length.",
-                      m_recvBufCapacity);
+            // The datagram is consumed and dropped whole, never handed on cut.
+            const QN_UINT64 drops = m_oversizeDrops.fetch_add(1, std::memory_order_relaxed) + 1;
+            struct timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            const QN_INT64 nowMs = (QN_INT64)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+            if (m_oversizeLoggedMs == INT64_MIN || nowMs - m_oversizeLoggedMs >= 1000) {
+                m_oversizeLoggedMs = nowMs;
+                QNDDS_LOG(QNLOG_ERROR,
+                          "Error: not enough buffer space (%u) for new packet with length. %llu dropped so far.",
+                          m_recvBufCapacity, (unsigned long long)drops);
+            }
             break;
         }
         if (r != QNNET_SUCCEED) {
@@ -697,9 +704,69 @@ QN_INT32 QNNetTCPRecvThread::removeListenRelatedLocator(QNNetLocator* listenLoc)
     return 0;
 }
 
-void QNNetTCPRecvThread::serve(QNNetLocator* loc, QNNetTcpReassembly& reasm)
+static QN_INT64 nowMs()
 {
-    reasm.reset();
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (QN_INT64)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+QNNetTCPRecvThread::Partial* QNNetTCPRecvThread::partialOf(const QNNetLocator* loc)
+{
+    for (QN_UINT32 i = 0; i < m_partials.size(); ++i) {
+        if (m_partials[i]->loc == loc) {
+            return m_partials[i];
+        }
+    }
+    return NULL;
+}
+
+void QNNetTCPRecvThread::dropPartial(QN_UINT32 index)
+{
+    Partial* p = m_partials[index];
+    QNDealloc(g_QNNetMemPool, p->buffer);
+    p->~Partial();
+    QNDealloc(g_QNNetMemPool, p);
+    PartialList::iterator it = m_partials.begin();
+    for (QN_UINT32 k = 0; k < index; ++k) {
+        ++it;
+    }
+    m_partials.erase(it);
+}
+
+void QNNetTCPRecvThread::onRemove(QNNetLocator* loc)
+{
+    for (QN_UINT32 i = 0; i < m_partials.size(); ++i) {
+        if (m_partials[i]->loc == loc) {
+            dropPartial(i);
+            return;
+        }
+    }
+}
+
+// A frame past its deadline drops its connection, whether or not the peer
+// still sends: trickled bytes do not move the deadline.
+void QNNetTCPRecvThread::dropLateFrames()
+{
+    if (m_partials.empty()) {
+        return;
+    }
+    const QN_INT64 now = nowMs();
+    for (QN_UINT32 i = 0; i < m_partials.size(); ++i) {
+        Partial* p = m_partials[i];
+        if (p->deadlineMs != 0 && now >= p->deadlineMs && !QNNetLocatorIsDel(p->loc)) {
+            QNDDS_LOG(QNLOG_WARNING, "TCP connection(%s) stalled in a message, dropped.", p->loc->rawAddr);
+            removeLocator(p->loc);
+        }
+    }
+}
+
+void QNNetTCPRecvThread::serve(QNNetLocator* loc, QNNetTcpReassembly& shared)
+{
+    Partial* partial = partialOf(loc);
+    if (partial == NULL) {
+        shared.reset();
+    }
     const QN_UINT32 maxNum = s_maxBatchNum.load(std::memory_order_relaxed);
     const QN_UINT32 maxLen = s_maxBatchLen.load(std::memory_order_relaxed);
     const QN_UINT32 capacity = m_recvBufCapacity;
@@ -707,9 +774,8 @@ void QNNetTCPRecvThread::serve(QNNetLocator* loc, QNNetTcpReassembly& reasm)
     QN_UINT64 batchLen = 0;
     QN_UINT32 empty = 0;
     QNNetSocksAddr src = loc->addr;
-    struct timespec lastByte;
-    clock_gettime(CLOCK_MONOTONIC, &lastByte);
     for (;;) {
+        QNNetTcpReassembly& reasm = partial != NULL ? partial->reasm : shared;
         if (!reasm.inProgress() && (batchNum >= maxNum || batchLen >= maxLen)) {
             break;
         }
@@ -728,20 +794,32 @@ void QNNetTCPRecvThread::serve(QNNetLocator* loc, QNNetTcpReassembly& reasm)
                 }
                 break;
             }
-            // In the middle of a message: wait for its bytes instead of
-            // spinning, let a stop through, and drop a stalled peer.
-            if (!m_bRun) {
-                break;
+            // In the middle of a frame: its state stays with the connection
+            // and the thread goes back to its poll, so other connections are
+            // served meanwhile.
+            if (partial == NULL) {
+                void* raw = QNMalloc(g_QNNetMemPool, sizeof(Partial));
+                char* own = static_cast<char*>(QNMalloc(g_QNNetMemPool, 2 * capacity));
+                if (raw == NULL || own == NULL) {
+                    QNDDS_LOG(QNLOG_ERROR, "failed to alloc receiving buffer with length (%u)", 2 * capacity);
+                    QNDealloc(g_QNNetMemPool, raw);
+                    QNDealloc(g_QNNetMemPool, own);
+                    removeLocator(loc);
+                    break;
+                }
+                partial = new (raw) Partial();
+                partial->loc = loc;
+                partial->buffer = own;
+                partial->reasm = shared;
+                partial->reasm.moveTo(own);
+                partial->deadlineMs = 0;
+                m_partials.push_back(partial);
+                shared.reset();
             }
-            if (elapsedMs(lastByte) >= S_STALL_LIMIT_MS) {
-                QNDDS_LOG(QNLOG_WARNING, "TCP connection(%s) stalled in a message, dropped.", loc->rawAddr);
-                removeLocator(loc);
-                break;
+            if (partial->deadlineMs == 0) {
+                partial->deadlineMs = nowMs() + S_STALL_LIMIT_MS;
             }
-            const QNNetTimeVal tv = getSelectTimeOut();
-            int ms = tv.sec * 1000 + tv.nanosec / 1000000;
-            waitReadable(loc->socket, ms > 0 ? ms : 1);
-            continue;
+            break;
         }
         if (r == QNNET_ENETRESET || r == QNNET_ECONNABORTED || r == QNNET_ECONNRESET || r == QNNET_ETIMEDOUT) {
             removeLocator(loc);
@@ -756,7 +834,6 @@ void QNNetTCPRecvThread::serve(QNNetLocator* loc, QNNetTcpReassembly& reasm)
             removeLocator(loc);
             break;
         }
-        clock_gettime(CLOCK_MONOTONIC, &lastByte);
         reasm.feed(
             size,
             [&](char* msg, QN_UINT32 len) {
@@ -770,6 +847,9 @@ void QNNetTCPRecvThread::serve(QNNetLocator* loc, QNNetTcpReassembly& reasm)
                           "Error: not enough buffer space (%u) for new packet with length (%u), packet discarded\n",
                           capacity, len);
             });
+        if (partial != NULL && !reasm.inProgress()) {
+            partial->deadlineMs = 0;  // the frame is whole; the next one gets its own deadline
+        }
     }
 }
 
@@ -786,6 +866,7 @@ void QNNetTCPRecvThread::run()
     m_initFinished = true;
     bool served = false;
     while (m_bRun) {
+        dropLateFrames();
         applyDeltas();
         // A single-locator thread ends once its connection has gone; one
         // started before its locator arrived waits for it.
@@ -801,6 +882,9 @@ void QNNetTCPRecvThread::run()
         for (int i = 0; i < n && m_bRun; ++i) {
             serve(m_actLocs[i], reasm);
         }
+    }
+    while (!m_partials.empty()) {
+        dropPartial(m_partials.size() - 1);
     }
     QNDealloc(g_QNNetMemPool, buffer);
     m_recvStop = true;

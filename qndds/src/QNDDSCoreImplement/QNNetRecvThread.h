@@ -46,6 +46,8 @@ public:
         reset();
     }
     void reset();
+    /* Carries the unread bytes over into another buffer of the same size. */
+    void moveTo(char* buffer);
     /* A message (or a skipped one) is partly read. */
     bool inProgress() const { return m_inProgress || m_discardLeft > 0; }
     bool discarding() const { return m_discardLeft > 0; }
@@ -126,6 +128,8 @@ protected:
      * locators the thread deletes. */
     void applyDeltas();
     virtual bool deleteOnRemove(const QNNetLocator* loc) const;
+    /* Called for each locator taken off the list, before it may be deleted. */
+    virtual void onRemove(QNNetLocator*) {}
     /* One wait over m_locs; the ready count, or -1 when the wait failed. */
     int waitReady();
 };
@@ -153,9 +157,14 @@ public:
     QN_UINT32 m_switchCount;
     /* Whether the thread polls without waiting (the mode switch). */
     std::atomic<bool> m_pollingMode;
+    /* Datagrams dropped for not fitting the receive buffer. */
+    std::atomic<QN_UINT64> m_oversizeDrops;
 
 private:
     struct FaultState;
+    /* Monotonic ms of the last oversize-drop log line; it is logged at
+     * most once a second, so a flood cannot flood the log too. */
+    QN_INT64 m_oversizeLoggedMs;
     /* Whether a waiting thread reads on after a datagram until the socket
      * is dry: on while a second datagram is often waiting, off after empty
      * reads in a row, and then tried again every few turns. */
@@ -195,9 +204,24 @@ public:
 
 protected:
     virtual bool deleteOnRemove(const QNNetLocator* loc) const;
+    virtual void onRemove(QNNetLocator* loc);
 
 private:
-    void serve(QNNetLocator* loc, QNNetTcpReassembly& reasm);
+    /* A connection whose frame is partly read when its turn ends: its own
+     * bytes and reassembly state, so the thread goes back to its poll, and an
+     * absolute deadline for the frame that later bytes do not move. */
+    struct Partial {
+        QNNetLocator* loc;
+        char* buffer;
+        QNNetTcpReassembly reasm;
+        QN_INT64 deadlineMs; /* 0: no frame in progress */
+    };
+    typedef QNVector<Partial*, QNMemPoolAllocator<Partial*> > PartialList;
+    PartialList m_partials;
+    Partial* partialOf(const QNNetLocator* loc);
+    void dropPartial(QN_UINT32 index);
+    void dropLateFrames();
+    void serve(QNNetLocator* loc, QNNetTcpReassembly& shared);
 };
 
 /* Accepts connections on TCP listen locators and gives each to a TCP receive

@@ -673,7 +673,7 @@ QN_INT32 QNSedpRemoveDiscoveredTopic(QNSedp* self, const GUID_t* guid, Discovere
     return 0;
 }
 
-__attribute__((weak)) void LocalEndpointNodePrintData(const LocalEndpointNode*)
+QNDDS_TEST_SEAM void LocalEndpointNodePrintData(const LocalEndpointNode*)
 {
 }
 

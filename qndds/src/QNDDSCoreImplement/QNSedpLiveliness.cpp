@@ -114,7 +114,7 @@ QN_INT32 QNSedpWriterBecomeAlive(QNSedp* self, const GUID_t* writer, DiscoveredW
 }
 
 // Weak: the receive-dispatch tests record the calls in its place.
-__attribute__((weak)) QN_INT32 QNSedpOnMessageDataReceived(QNSedp* self, const ParticipantMessageData* data, const GUID_t* guid)
+QNDDS_TEST_SEAM QN_INT32 QNSedpOnMessageDataReceived(QNSedp* self, const ParticipantMessageData* data, const GUID_t* guid)
 {
     setDebugEntity(self, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_READER);
     const QN_UINT8* k = (const QN_UINT8*)data->m_kind;
@@ -163,7 +163,7 @@ __attribute__((weak)) QN_INT32 QNSedpOnMessageDataReceived(QNSedp* self, const P
 }
 
 // Weak: the reader's liveliness tests give their own answer.
-__attribute__((weak)) QN_INT32 QNSedpAssertWriterLiveliness(QNSedp* self, const GUID_t* writer)
+QNDDS_TEST_SEAM QN_INT32 QNSedpAssertWriterLiveliness(QNSedp* self, const GUID_t* writer)
 {
     setDebugEntity(self, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER);
     DiscoveryWriterMap::iterator it = self->m_remoteWriter->find(*writer);

@@ -103,7 +103,7 @@ static LocalEndpointNode* lendDirected(QNSedp* self, const GUID_t& reader, const
 }
 
 // Weak: the receive-dispatch tests record the calls in its place.
-__attribute__((weak)) LocalEndpointNode* QNSedpLoanMatchedReadersForData(QNSedp* self, const RTPSReceiver*, const GUID_t& writer,
+QNDDS_TEST_SEAM LocalEndpointNode* QNSedpLoanMatchedReadersForData(QNSedp* self, const RTPSReceiver*, const GUID_t& writer,
                                                    const GUID_t& reader, unsigned& readerNum)
 {
     if (!self) return NULL;
@@ -127,7 +127,7 @@ __attribute__((weak)) LocalEndpointNode* QNSedpLoanMatchedReadersForData(QNSedp*
 }
 
 // Weak: the receive-dispatch tests record the calls in its place.
-__attribute__((weak)) LocalEndpointNode* QNSedpLoanMatchedReaders(QNSedp* self, const RTPSReceiver*, const GUID_t* writer,
+QNDDS_TEST_SEAM LocalEndpointNode* QNSedpLoanMatchedReaders(QNSedp* self, const RTPSReceiver*, const GUID_t* writer,
                                             const GUID_t* reader, QNNetSocksAddr** locators, unsigned* locatorNum,
                                             QNNetLocator*** netLocators, unsigned* netLocatorNum, bool liveliness)
 {
@@ -152,7 +152,7 @@ __attribute__((weak)) LocalEndpointNode* QNSedpLoanMatchedReaders(QNSedp* self, 
 }
 
 // Weak: the receive-dispatch tests record the calls in its place.
-__attribute__((weak)) LocalEndpointNode* QNSedpLoanMatchedWriters(QNSedp* self, const GUID_t* writer, const GUID_t* reader)
+QNDDS_TEST_SEAM LocalEndpointNode* QNSedpLoanMatchedWriters(QNSedp* self, const GUID_t* writer, const GUID_t* reader)
 {
     if (!self) return NULL;
     LocalWriterMap::iterator n = self->m_localWriter->find(*writer);
@@ -165,7 +165,7 @@ __attribute__((weak)) LocalEndpointNode* QNSedpLoanMatchedWriters(QNSedp* self, 
 }
 
 // Weak: the receive-dispatch tests record the calls in its place.
-__attribute__((weak)) QN_INT32 QNSedpGetWriterAddrs(QNSedp* self, const GUID_t* writer, DiscoveredWriterInfo* info,
+QNDDS_TEST_SEAM QN_INT32 QNSedpGetWriterAddrs(QNSedp* self, const GUID_t* writer, DiscoveredWriterInfo* info,
                               QNNetSocksAddr** locators, unsigned* locatorNum, QNNetLocator*** netLocators,
                               unsigned* netLocatorNum)
 {
@@ -189,7 +189,7 @@ __attribute__((weak)) QN_INT32 QNSedpGetWriterAddrs(QNSedp* self, const GUID_t* 
 }
 
 // Weak: the writer tests give their own locators.
-__attribute__((weak)) QN_INT32 QNSedpGetLocalWriterLocators(QNSedp* self, DataWriterImpl* writer, LocatorList_t* unicast,
+QNDDS_TEST_SEAM QN_INT32 QNSedpGetLocalWriterLocators(QNSedp* self, DataWriterImpl* writer, LocatorList_t* unicast,
                                       LocatorList_t* multicast)
 {
     if (!LocatorListFromStringSeq(multicast, unicast, &writer->qos.receive_addresses.addresses, NULL, true)) {

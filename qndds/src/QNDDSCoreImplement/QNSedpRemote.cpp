@@ -73,7 +73,7 @@ bool QNPropertyListIsSameNode(const DDS_PropertyList* local, const DDS_PropertyL
 }
 
 // Weak: the reader's matching tests give their own writer data.
-__attribute__((weak)) DiscoveredWriterData* QNSedpLookupDiscoveredWriterData(QNSedp* self, const GUID_t* guid)
+QNDDS_TEST_SEAM DiscoveredWriterData* QNSedpLookupDiscoveredWriterData(QNSedp* self, const GUID_t* guid)
 {
     if (!self || !guid || !self->m_remoteWriter) return NULL;
     DiscoveryWriterMap::iterator it = self->m_remoteWriter->find(*guid);
@@ -94,6 +94,62 @@ static void dpLists(const DiscoveryDPInfo* dp, const GUID_t& guid, const Locator
     const DPLocatorInfo& l = dp->m_pData.m_rtpsData.m_locaInfo;
     *uni = userKind(guid) ? &l.m_userUnicastAddrs : &l.m_metaUnicastAddrs;
     *multi = userKind(guid) ? &l.m_userMulticastAddrs : &l.m_metaMulticastAddrs;
+}
+
+// Whether the local participant lets endpoints name TCP addresses their
+// participant never announced.
+static bool unannouncedAllowed(const QNSedp* self)
+{
+    const DomainParticipantImpl* dp = self->m_spdp ? self->m_spdp->m_relatedDp : NULL;
+    if (!dp) return false;
+    const DDS_PropertySeq* props = &dp->m_qos.property.value;
+    for (DDS_ULong i = 0; i < DDS_PropertySeq_get_length(props); i++) {
+        const DDS_Property_t* p = DDS_PropertySeq_get_reference(props, i);
+        if (p && p->name && p->value && strcmp(p->name, "dds.connect_unannounced_addresses") == 0)
+            return strcmp(p->value, "true") == 0 || strcmp(p->value, "1") == 0;
+    }
+    return false;
+}
+
+static bool announcedAddress(const DiscoveryDPInfo* dp, const Locator_t* l)
+{
+    const DPLocatorInfo& li = dp->m_pData.m_rtpsData.m_locaInfo;
+    const LocatorList_t* lists[] = {&li.m_metaUnicastAddrs, &li.m_userUnicastAddrs, &li.m_dpRecvUnicastAddrs};
+    for (const LocatorList_t* list : lists) {
+        for (QN_UINT32 i = 0; i < list->m_size; i++) {
+            if (memcmp(LocatorListConstAt(list, i)->address + 12, l->address + 12, 4) == 0) return true;
+        }
+    }
+    return false;
+}
+
+// An endpoint's TCP locators are connected to: one at an address its
+// participant did not announce in SPDP is dropped (unless allowed), so that a
+// peer cannot point our connections at any host.
+static void dropUnannouncedTcp(QNSedp* self, const DiscoveryDPInfo* dp, LocatorList_t* list, const GUID_t* guid)
+{
+    bool any = false;
+    for (QN_UINT32 i = 0; i < list->m_size && !any; i++) {
+        const Locator_t* l = LocatorListConstAt(list, i);
+        any = l->kind == LOCATOR_KIND_TCPv4 && !announcedAddress(dp, l);
+    }
+    if (!any || unannouncedAllowed(self)) return;
+    LocatorList_t kept;
+    LocatorListInitial(&kept);
+    QN_UINT32 dropped = 0;
+    for (QN_UINT32 i = 0; i < list->m_size; i++) {
+        const Locator_t* l = LocatorListConstAt(list, i);
+        if (l->kind == LOCATOR_KIND_TCPv4 && !announcedAddress(dp, l)) {
+            dropped++;
+            continue;
+        }
+        LocatorListInsertLocotor(&kept, l);
+    }
+    SEDP_LOG(QNLOG_WARNING, "local(%s) ignore %u TCP locators of endpoint(%s): not announced by its participant.",
+             localText(self), (unsigned)dropped, GuidToString(guid));
+    LocatorListClear(list);
+    LocatorListCopy(list, &kept);
+    LocatorListClear(&kept);
 }
 
 struct ListStr {
@@ -224,7 +280,6 @@ QN_INT32 QNSedpAddDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, Discove
     memset((void*)info, 0, sizeof(*info));
     if (!sameEntityId(guid->m_entityId, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER)) {
         WriterProxy& wp = data->m_rtpsWriterInfo;
-        wp.m_writerSpecificLocators = wp.m_unicastLocatorList.m_size > 0 || wp.m_multicastLocatorList.m_size > 0;
         DiscoveryDPInfo* dp = QNSpdpFindDiscoveredDPInfo(self->m_spdp, &guid->m_prefix);
         if (!dp) {
             SEDP_LOG(QNLOG_ERROR, "local(%s) get related dpInfo(%s) failed.", localText(self),
@@ -234,6 +289,8 @@ QN_INT32 QNSedpAddDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, Discove
             DiscoveredWriterDataDestroySample(NULL, copy, NULL);
             return -2;
         }
+        dropUnannouncedTcp(self, dp, &wp.m_unicastLocatorList, guid);
+        wp.m_writerSpecificLocators = wp.m_unicastLocatorList.m_size > 0 || wp.m_multicastLocatorList.m_size > 0;
         info->m_discoveredDpInfo = dp;
         const LocatorList_t* uni = &wp.m_unicastLocatorList;
         const LocatorList_t* multi = &wp.m_multicastLocatorList;
@@ -414,6 +471,7 @@ QN_INT32 QNSedpAddDiscoveredDataReader(QNSedp* self, const GUID_t* guid, Discove
             release();
             return -1;
         }
+        dropUnannouncedTcp(self, dp, &rp.m_unicastLocatorList, guid);
         if (rp.m_unicastLocatorList.m_size > 0 || rp.m_multicastLocatorList.m_size > 0) {
             rp.m_readerSpecificLocators = true;
         } else {
@@ -522,7 +580,7 @@ static void forgetTopic(QNSedp* self, const GUID_t* guid, const char* topicName,
 }
 
 // Weak: the endpoint-discovery tests inject a failed removal in its place.
-__attribute__((weak)) QN_INT32 QNSedpRemoveDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, DiscoveryWriterMap::iterator* nextIter)
+QNDDS_TEST_SEAM QN_INT32 QNSedpRemoveDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, DiscoveryWriterMap::iterator* nextIter)
 {
     setDebugEntity(self, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER);
     self->m_lastRemoteWriterId = GUID_UNKNOWN;

@@ -120,6 +120,9 @@ struct QNSharedMemory {
 QNDDS_BEGIN_C
 
 QN_INT32 QNShmemInitial(void);
+/* The meta segment's System V key of the effective user: QNSHMEM_META_KEY
+ * plus the user id in the high half, so users do not share one segment. */
+QN_INT32 QNShmemMetaKey(void);
 QN_INT32 QNShmemFinalize(void);
 QNShmemSendLocator* QNShmemAddSend(QNShmSrcId srcId, QNShmDstId dstId, QN_UINT32 wndSize, QNNetSocksAddr* address);
 QN_INT32 QNShmemRemoveSend(QNShmemSendLocator* link);

@@ -20,6 +20,11 @@
 #include "QNSleep.h"
 #include "QNTypeToString.h"
 
+QN_INT32 QNShmemMetaKey(void)
+{
+    return (QN_INT32)((QN_UINT32)QNSHMEM_META_KEY + ((QN_UINT32)geteuid() << 16));
+}
+
 QNSharedMemory* g_QNSharedMemory = NULL;
 std::atomic<QN_UINT32> g_QNShmemBrokenLinks(0);
 
@@ -99,6 +104,24 @@ QN_UINT32 segmentSize(int shmid)
     return ds.shm_segsz > 0xFFFFFFFFu ? 0 : (QN_UINT32)ds.shm_segsz;
 }
 
+// A segment found by its key is used only when it is this user's own and
+// owner-only: another local user could have made it first and would then
+// read or steer our traffic.
+bool ownSegment(int shmid, key_t key)
+{
+    struct shmid_ds ds;
+    if (shmctl(shmid, IPC_STAT, &ds) != 0) {
+        return false;
+    }
+    const uid_t me = geteuid();
+    if (ds.shm_perm.uid == me && ds.shm_perm.cuid == me && (ds.shm_perm.mode & 077) == 0) {
+        return true;
+    }
+    QNDDS_LOG(QNLOG_ERROR, "shared memory segment(key %d) of uid(%u) mode(%o) is not this user's own: refused.",
+              (int)key, (unsigned)ds.shm_perm.uid, (unsigned)(ds.shm_perm.mode & 0777));
+    return false;
+}
+
 bool debugOn(unsigned no)
 {
     return QNLogVerifyDebugCondition(no, s_topic, &GUID_UNKNOWN);
@@ -120,14 +143,18 @@ bool debugOn(unsigned no)
 bool openMeta(QNSharedMemory* s)
 {
     bool created = false;
-    int id = shmget(QNSHMEM_META_KEY, QNSHMEM_META_SIZE, IPC_CREAT | IPC_EXCL | s_perm);
+    const key_t key = QNShmemMetaKey();
+    int id = shmget(key, QNSHMEM_META_SIZE, IPC_CREAT | IPC_EXCL | s_perm);
     if (id >= 0) {
         created = true;
     } else {
-        id = shmget(QNSHMEM_META_KEY, QNSHMEM_META_SIZE, s_perm);
+        id = shmget(key, QNSHMEM_META_SIZE, s_perm);
     }
     if (id < 0) {
         printf("shmget create shm failed(%d).\n", errno);
+        return false;
+    }
+    if (!created && !ownSegment(id, key)) {
         return false;
     }
     void* p = shmat(id, NULL, 0);
@@ -330,6 +357,9 @@ void attachWaiting(QNSharedMemory* s)
                   EntityIdToUINT32(&r.m_dstId.m_entityId));
         const key_t key = meta->m_waitingkey[k];
         int id = key > 0 ? shmget(key, 0, s_perm) : -1;
+        if (id >= 0 && !ownSegment(id, key)) {
+            id = -1;  // never removed: it is not ours
+        }
         if (id < 0) {
             printf("shmget %u failed with errno %d.\n", (unsigned)key, errno);
             // A segment that is gone never comes back: its entry goes.

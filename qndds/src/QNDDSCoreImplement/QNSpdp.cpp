@@ -37,7 +37,7 @@ static QN_INT64 micros(const DDS_Time_t& t)
 }
 
 // Weak so the receive-dispatch tests can count the calls in its place.
-__attribute__((weak)) void QNSpdpProcessNTPSubMessage(QNSpdp* spdp, const RTPSReceiver* receiver, const InfoNTP* ntp)
+QNDDS_TEST_SEAM void QNSpdpProcessNTPSubMessage(QNSpdp* spdp, const RTPSReceiver* receiver, const InfoNTP* ntp)
 {
     if (!receiver || !ntp) return;
     const GuidPrefix_t& sender = receiver->m_header.m_guidPrefix;
@@ -107,7 +107,7 @@ static void leaveTopicsOut(QNSpdp* spdp)
 }
 
 // Weak so the endpoint-discovery tests can record the topic lists instead.
-__attribute__((weak)) QN_INT32 QNSpdpAddTopic(QNSpdp* spdp, const char* topicName, bool publication)
+QNDDS_TEST_SEAM QN_INT32 QNSpdpAddTopic(QNSpdp* spdp, const char* topicName, bool publication)
 {
     if (!spdp || !topicName) return -1;
     QNSpdp::TopicReferenceMap* map = topicMap(spdp, publication);
@@ -154,7 +154,7 @@ static QN_INT32 dropProperty(DDS_PropertyList* list, const char* name, const cha
     return rc;
 }
 
-__attribute__((weak)) QN_INT32 QNSpdpRemoveTopic(QNSpdp* spdp, const char* topicName, bool publication)
+QNDDS_TEST_SEAM QN_INT32 QNSpdpRemoveTopic(QNSpdp* spdp, const char* topicName, bool publication)
 {
     if (!spdp || !topicName) return -1;
     QNSpdp::TopicReferenceMap* map = topicMap(spdp, publication);

@@ -185,7 +185,7 @@ QN_INT32 QNSpdpGetDiscoveredHandles(QNSpdp* spdp, DDS_InstanceHandleSeq* handles
 }
 
 // Weak: the receive-dispatch tests record the calls in its place.
-__attribute__((weak)) void QNSpdpAssertRemoteParticipantLiveliness(QNSpdp* spdp, const RTPSReceiver* receiver)
+QNDDS_TEST_SEAM void QNSpdpAssertRemoteParticipantLiveliness(QNSpdp* spdp, const RTPSReceiver* receiver)
 {
     if (!spdp || !receiver) return;
     DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(spdp, &receiver->m_header.m_guidPrefix);
@@ -214,7 +214,7 @@ static QN_INT32 readScratch(const Data* d, MessageBlock* payload, SPDPParticipan
 }
 
 // Weak: the receive-dispatch tests record the calls in its place.
-__attribute__((weak)) QN_INT32 QNSpdpPreprocessDatap(QNSpdp* spdp, const Data* d, MessageBlock* payload, const GUID_t* src,
+QNDDS_TEST_SEAM QN_INT32 QNSpdpPreprocessDatap(QNSpdp* spdp, const Data* d, MessageBlock* payload, const GUID_t* src,
                                const GUID_t* dst)
 {
     if (!spdp || !d || !src) return -1;
@@ -319,6 +319,20 @@ static bool appointable(const Locator_t& l)
     return !unspecified && !broadcast;
 }
 
+// A peer's appointed addresses would go in front of what it announced, so
+// they are taken only when the local participant says so.
+static bool appointedAccepted(const QNSpdp* spdp)
+{
+    if (!spdp->m_relatedDp) return false;
+    const DDS_PropertySeq* props = &spdp->m_relatedDp->m_qos.property.value;
+    for (DDS_ULong i = 0; i < DDS_PropertySeq_get_length(props); i++) {
+        const DDS_Property_t* p = DDS_PropertySeq_get_reference(props, i);
+        if (p && p->name && p->value && strcmp(p->name, "dds.accept_appointed_recv_address") == 0)
+            return strcmp(p->value, "true") == 0 || strcmp(p->value, "1") == 0;
+    }
+    return false;
+}
+
 static void takeAppointedAddresses(SPDPParticipantData* s)
 {
     static const char* const names[] = {"dds.appointed_dp_recv_address", "dds.appointed_meta_recv_address",
@@ -419,7 +433,7 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
     // taken before the appointed addresses go in front: only announced ones are probed
     if (QNSpdpProbeParticipantLater(spdp, info, remoteKind != DDS_USER_FORWARD_GATEWAY_QOS) != 0)
         RX_LOG(QNLOG_WARNING, "local(%s) probe remote(%s) addresses failed.", localOf(spdp), GuidPrefixToString2(&prefix));
-    if (remoteKind != DDS_USER_FORWARD_GATEWAY_QOS) takeAppointedAddresses(&c);
+    if (remoteKind != DDS_USER_FORWARD_GATEWAY_QOS && appointedAccepted(spdp)) takeAppointedAddresses(&c);
     const QN_UINT64 leaseMs = DurationGetMillisec(&c.m_rtpsData.m_leaseDuration);
     info->m_expireEvent =
         spdp->m_timer ? spdp->m_timer->createEvent(leaseMs > 0 ? leaseMs : 1, 0xFFFFFFFFu, QNSpdpExpireTimeCallback, 0, info)
@@ -466,7 +480,7 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
 }
 
 // Weak: the receive-dispatch tests record the calls in its place.
-__attribute__((weak)) QN_INT32 QNSpdpOnParticipantDataReceived(QNSpdp* spdp, const DDS_SequenceNumber_t* seq,
+QNDDS_TEST_SEAM QN_INT32 QNSpdpOnParticipantDataReceived(QNSpdp* spdp, const DDS_SequenceNumber_t* seq,
                                          const SPDPParticipantData* data, const GuidPrefix_t* prefix)
 {
     if (!spdp || !spdp->m_discParts) return 0;

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "VendorTimeForm.h"
+
 void RTPSReceiverReset(RTPSReceiver* self, const RTPSMsgHeader* header)
 {
     if (self == NULL || header == NULL) {
@@ -33,8 +35,7 @@ void RTPSReceiverRecvInfoTimeStampMsg(RTPSReceiver* self, const InfoTimeStamp* s
     if ((subMsg->m_header.m_subMsgFlags & INFOTS_INVALID_FLAG) != 0) {
         self->m_haveTimestamp = false;
     } else {
-        self->m_haveTimestamp = true;
-        self->m_timestamp = subMsg->m_value;
+        RTPSReceiverRecvInfoTimeStamp(self, &subMsg->m_value);
     }
 }
 
@@ -44,7 +45,8 @@ void RTPSReceiverRecvInfoTimeStamp(RTPSReceiver* self, const DDS_Time_t* ts)
         return;
     }
     self->m_haveTimestamp = true;
-    self->m_timestamp = *ts;
+    // Time stamps of other vendors come as seconds and a fraction.
+    self->m_timestamp = RTPSVendorWritesFraction(&self->m_header.m_vendorId) ? DurationFromFraction(ts) : *ts;
 }
 
 void RTPSReceiverRecvInfoReply(RTPSReceiver* self, const InfoReply* msg)

@@ -11,6 +11,42 @@
 #include "SequenceNumberFacility.h"
 #include "SubmessageHeader.h"
 
+/* Limits a chain to its next `limit` unread bytes while it lives, so that a
+ * decoder reads nothing past its own submessage; restored on leaving. */
+class ChainWindow {
+public:
+    ChainWindow(MessageBlock* first, QN_UINT32 limit) : m_cut(NULL), m_wrPtr(0), m_cont(NULL)
+    {
+        QN_UINT32 left = limit;
+        for (MessageBlock* b = first; b != NULL; b = b->m_cont) {
+            const QN_UINT32 unread = b->m_wrPtr > b->m_rdPtr ? b->m_wrPtr - b->m_rdPtr : 0;
+            if (unread > left || (unread == left && b->m_cont != NULL)) {
+                m_cut = b;
+                m_wrPtr = b->m_wrPtr;
+                m_cont = b->m_cont;
+                b->m_wrPtr = b->m_rdPtr + left;
+                b->m_cont = NULL;
+                return;
+            }
+            left -= unread;
+        }
+    }
+    ~ChainWindow()
+    {
+        if (m_cut != NULL) {
+            m_cut->m_wrPtr = m_wrPtr;
+            m_cut->m_cont = m_cont;
+        }
+    }
+    ChainWindow(const ChainWindow&) = delete;
+    ChainWindow& operator=(const ChainWindow&) = delete;
+
+private:
+    MessageBlock* m_cut;
+    QN_UINT32 m_wrPtr;
+    MessageBlock* m_cont;
+};
+
 /* E (0x01) set means little-endian; fields are swapped when it differs from the host. */
 inline bool SubmessageNeedSwap(QN_UINT8 flags)
 {

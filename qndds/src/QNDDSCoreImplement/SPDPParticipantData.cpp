@@ -54,7 +54,7 @@ static const LocatorParam kLocatorParams[6] = {
 };
 
 // Weak so the receive-dispatch tests can replace the codec with a recorder.
-__attribute__((weak)) SPDPParticipantData* SPDPParticipantDataCreateSample(QNMemPool*, bool, const void*)
+QNDDS_TEST_SEAM SPDPParticipantData* SPDPParticipantDataCreateSample(QNMemPool*, bool, const void*)
 {
     SPDPParticipantData* s = (SPDPParticipantData*)QNMalloc(NULL, sizeof(SPDPParticipantData));
     if (!s) return NULL;
@@ -64,7 +64,7 @@ __attribute__((weak)) SPDPParticipantData* SPDPParticipantDataCreateSample(QNMem
     return s;
 }
 
-__attribute__((weak)) void SPDPParticipantDataDestroySample(QNMemPool*, SPDPParticipantData* sample, const void*)
+QNDDS_TEST_SEAM void SPDPParticipantDataDestroySample(QNMemPool*, SPDPParticipantData* sample, const void*)
 {
     if (!sample) return;
     for (int i = 0; i < 13; i++) LocatorListClear(locatorLists(&sample->m_rtpsData.m_locaInfo, i));
@@ -217,7 +217,7 @@ QN_INT32 SPDPParticipantDataSerialize(const SPDPParticipantData* sample, Message
     return 0;
 }
 
-__attribute__((weak)) QN_INT32 SPDPParticipantDataDeserialize(SPDPParticipantData* sample, MessageBlock* src, bool littleEndian, const void*)
+QNDDS_TEST_SEAM QN_INT32 SPDPParticipantDataDeserialize(SPDPParticipantData* sample, MessageBlock* src, bool littleEndian, const void*)
 {
     if (!sample || !src) return -1;
     ParticipantProxy& r = sample->m_rtpsData;
@@ -289,8 +289,7 @@ __attribute__((weak)) QN_INT32 SPDPParticipantDataDeserialize(SPDPParticipantDat
             for (const LocatorParam& p : kLocatorParams) {
                 if (p.id != id) continue;
                 Locator_t loc;
-                ok = LocatorDeserialize(&loc, b, littleEndian) &&
-                     LocatorListInsertLocotor(&(r.m_locaInfo.*p.list), &loc) == 0;
+                ok = LocatorDeserialize(&loc, b, littleEndian) && DiscoveryKeepLocator(&(r.m_locaInfo.*p.list), &loc);
                 break;
             }
             break;

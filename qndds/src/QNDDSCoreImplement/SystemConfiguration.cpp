@@ -435,12 +435,16 @@ void QNDDSSystemDataReaderConfigInitialize(QNDDSSystemDataReaderConfig* c)
 {
     if (!c) return;
     c->m_defalutHbSuppression = dur(0, 100000000);
-    c->m_maxNackNum = 8;
+    // Samples asked for per ACKNACK (its set spans up to 256 numbers): 8
+    // fell far short of the repair 20 % loss needs, 64 keeps up with it and
+    // bounds a request's burst to a quarter of the set's most.
+    c->m_maxNackNum = 64;
     c->m_maxNackFragNum = 2;
     c->m_maxSampleSize = 0x10000;
     c->m_recvBufferCount = 1;
     c->m_alignPayloadSize = 0;
     c->m_useDataArrived = false;
+    c->m_maxReassemblyBytes = 64u * 1024u * 1024u;
 }
 
 /* ---- the setters ---------------------------------------------------------- */
@@ -917,6 +921,7 @@ const ReaderKey kReaderInts[] = {
     {"sysctl.dr.max_nackfrag_num", &QNDDSSystemDataReaderConfig::m_maxNackFragNum},
     {"sysctl.dr.max_sample_size", &QNDDSSystemDataReaderConfig::m_maxSampleSize},
     {"sysctl.dr.align_payload", &QNDDSSystemDataReaderConfig::m_alignPayloadSize},
+    {"sysctl.dr.max_reassembly_bytes", &QNDDSSystemDataReaderConfig::m_maxReassemblyBytes},
 };
 
 }  // namespace

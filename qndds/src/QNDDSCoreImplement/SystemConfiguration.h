@@ -105,6 +105,8 @@ struct QNDDSSystemDataReaderConfig {
     QN_UINT32 m_recvBufferCount;
     QN_UINT32 m_alignPayloadSize;
     bool m_useDataArrived;
+    /* Body bytes all of a reader's samples under reassembly may hold. */
+    QN_UINT32 m_maxReassemblyBytes;
 };
 
 /* The process-wide record; it stands in for the participant factory's own

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "QNEndian.h"
+#include "VendorTimeForm.h"
 
 static inline bool needSwap(bool littleEndian)
 {
@@ -160,6 +161,7 @@ bool DurationDeserialize(DDS_Duration_t* duration, MessageBlock* src, bool littl
 {
     if (!duration || !get(src, duration, 8)) return false;
     if (needSwap(littleEndian)) swapDuration(duration);
+    if (VendorTimeFormReadsFraction()) *duration = DurationFromFraction(duration);
     return true;
 }
 

@@ -68,20 +68,9 @@ void CHeaderGenerator::sortLeadingBitFields(StructInfo& s)
         s.idTable[m.id] = &m;
 }
 
-void CHeaderGenerator::memberLine(const MemberInfo& m, bool inherited)
+std::string memberCommentTail(const MemberInfo& m, bool inherited)
 {
-    const std::string mt = cTypeName(m.type);
-    std::string text;
-    if (m.shared) {
-        text = "struct " + mt + "* " + m.name;
-    } else if (m.bitWidth > 0) {
-        text = mt + " " + m.name + " : " + std::to_string(m.bitWidth);
-    } else {
-        text = mt + " " + m.name;
-        for (auto d : m.dimensions)
-            text += "[" + std::to_string(static_cast<unsigned long long>(d)) + "]";
-    }
-    text += "; /* @ID(" + std::to_string(m.id) + ")";
+    std::string text = "; /* @ID(" + std::to_string(m.id) + ")";
     if (inherited)
         text += m.key ? " @Key*/" : "*/";
     else
@@ -101,6 +90,23 @@ void CHeaderGenerator::memberLine(const MemberInfo& m, bool inherited)
                 (cfg != 0 ? std::to_string(static_cast<unsigned long long>(cfg)) : std::string("255")) + ") */";
         }
     }
+    return text;
+}
+
+void CHeaderGenerator::memberLine(const MemberInfo& m, bool inherited)
+{
+    const std::string mt = cTypeName(m.type);
+    std::string text;
+    if (m.shared) {
+        text = "struct " + mt + "* " + m.name;
+    } else if (m.bitWidth > 0) {
+        text = mt + " " + m.name + " : " + std::to_string(m.bitWidth);
+    } else {
+        text = mt + " " + m.name;
+        for (auto d : m.dimensions)
+            text += "[" + std::to_string(static_cast<unsigned long long>(d)) + "]";
+    }
+    text += memberCommentTail(m, inherited);
     m_writer.line(text);
 }
 

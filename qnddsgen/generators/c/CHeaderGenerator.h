@@ -6,6 +6,11 @@
 
 #include "CodeGenerator.h"
 
+// The end of a struct member's line from its semicolon: the ID and key
+// comment and the bound comment of a string or sequence (the C and XRCE-C
+// headers share it).
+std::string memberCommentTail(const MemberInfo& m, bool inherited);
+
 class CHeaderGenerator : public CodeGenerator
 {
 public:

@@ -43,6 +43,8 @@ std::string flattenCName(std::string name)
     return name;
 }
 
+std::string rawTypeName(const TypeRef& type) { return rawName(type, false); }
+
 std::string cTypeName(const TypeRef& type) { return flattenCName(rawName(type, false)); }
 
 std::string memberVariableStem(const std::string& expression)

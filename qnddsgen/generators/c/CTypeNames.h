@@ -5,6 +5,9 @@
 #include "TypeInfo.h"
 
 std::string cTypeName(const TypeRef& type);
+// The type's name with its modules as the IDL writes them ("M::P", "M::PSeq"),
+// before any language flattens it.
+std::string rawTypeName(const TypeRef& type);
 // A qualified IDL name as C spells it: a leading "::" dropped, every other "::" as "_".
 std::string flattenCName(std::string name);
 std::string memberVariableStem(const std::string& expression);

@@ -30,6 +30,23 @@ void closeExternC(CodeWriter& w) { w.line("#ifdef __cplusplus").line("}").line("
 
 }  // namespace
 
+void writeEntityHeaderPrologues(CodeWriter& reader, CodeWriter& writer, CodeWriter& support, const std::string& base,
+                                const std::string& banner)
+{
+    auto include = [](const std::string& file) { return "#include \"" + file + "\""; };
+    auto openHeader = [&](CodeWriter& w, const std::string& guard) {
+        w.line("#ifndef " + guard + "_h__").line("#define " + guard + "_h__");
+        w << banner;
+        w.line("");
+    };
+    openHeader(reader, base + "DataReader");
+    reader.line(include(base + ".h")).line(include("QNDDSDataReader.h")).line("");
+    openHeader(writer, base + "DataWriter");
+    writer.line(include(base + ".h")).line(include("QNDDSDataWriter.h")).line("");
+    openHeader(support, base + "TypeSupport");
+    support.line(include("QNDDSTypeSupport.h")).line("");
+}
+
 CTypeSupportGenerator::~CTypeSupportGenerator()
 {
     if (m_base.empty())
@@ -50,18 +67,7 @@ void CTypeSupportGenerator::beginFile()
     const std::string headerBanner = banner(18);
     const std::string sourceBanner = banner(16);
     auto include = [](const std::string& file) { return "#include \"" + file + "\""; };
-
-    auto openHeader = [&](CodeWriter& w, const std::string& guard) {
-        w.line("#ifndef " + guard + "_h__").line("#define " + guard + "_h__");
-        w << headerBanner;
-        w.line("");
-    };
-    openHeader(m_readerHeader, b + "DataReader");
-    m_readerHeader.line(include(b + ".h")).line(include("QNDDSDataReader.h")).line("");
-    openHeader(m_writerHeader, b + "DataWriter");
-    m_writerHeader.line(include(b + ".h")).line(include("QNDDSDataWriter.h")).line("");
-    openHeader(m_supportHeader, b + "TypeSupport");
-    m_supportHeader.line(include("QNDDSTypeSupport.h")).line("");
+    writeEntityHeaderPrologues(m_readerHeader, m_writerHeader, m_supportHeader, b, headerBanner);
 
     m_readerSource << sourceBanner;
     m_readerSource.line("#include <stdlib.h>")

@@ -6,6 +6,11 @@
 
 #include "CodeGenerator.h"
 
+// The guards, banner and includes of the reader, writer and type-support
+// headers, alike in the C and the C++ target.
+void writeEntityHeaderPrologues(CodeWriter& reader, CodeWriter& writer, CodeWriter& support, const std::string& base,
+                                const std::string& banner);
+
 class CTypeSupportGenerator : public CodeGenerator
 {
 public:

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "Check.h"
+#include "TypeCodeText.h"
 #include "types.h"
 
 QNMemPool* testPoolCreate(void);
@@ -174,8 +175,19 @@ static void checkSequences(void)
     CHECK(Words_finalize(&words));
 }
 
-int main(void)
+/* The type codes as text, for comparison with the C++ target's. */
+static int describe(void)
 {
+#define GEN_DESCRIBE(T) typeCodeText(stdout, #T, T##GetTypeCode());
+    GEN_TYPECODE_TYPES(GEN_DESCRIBE)
+#undef GEN_DESCRIBE
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && strcmp(argv[1], "describe") == 0)
+        return describe();
     setvbuf(stdout, NULL, _IONBF, 0);
     QNMemPool* pool = testPoolCreate();
     ALL_TYPES(NULL);

@@ -1,0 +1,79 @@
+#pragma once
+// The clock client of a process: it follows one clock at a time, keeps its
+// state, type and GALT, announces how far the process wants to advance and
+// lets the process wait for the run state or for a logic time.
+#include <memory>
+
+#include "ClockService/src/cs_clock_define_private.h"
+#include "QNBase/QNMutex.h"
+#include "QNBase/QNSingleton.h"
+#include "QNBase/QNWaitCondition.h"
+
+namespace csc {
+
+class ClockClientDDS;
+class ClockClientFree;
+
+class ClockClient : public base::CSingleton<ClockClient> {
+public:
+    explicit ClockClient(Token);
+    ~ClockClient();
+
+    static ClockClient& Instance();
+
+    // (Re)initialises the client for the clock; a new id forgets the old clock.
+    void setClockId(ClockId clockId);
+    ClockId clockId();
+    timespec getGALT();
+    // Announces time (the GALT when time lies before it) and stores it as the advance time.
+    void advanceTime(const timespec& time);
+    timespec getAdTime();
+    // 0 once the GALT reaches time, -1 as soon as the clock is not running.
+    int waitGALT(const timespec& time);
+    cs_CLOCK_STATE state();
+    void setState(cs_CLOCK_STATE state);
+    void setType(cs_CLOCK_TYPE type);
+    void updateClockFromForceClock(const cs::ClockTime& msg);
+    void updateFromFreeClock(const timespec& logic);
+    void doFreeClockCommand(const cs::FreeTypeClockCmd& cmd);
+
+    // Writes one announcement through the current connection, if any.
+    void sendAdvance(const cs::AdvanceTime& msg);
+    // The current connection (null before the first initialisation).
+    std::shared_ptr<ClockClientDDS> connection();
+
+private:
+    base::CMutex m_mutex;
+    base::CWaitCondition m_cond;
+    ClockId m_clockId = 0;
+    timespec m_advanceTime = {0, 0};
+    timespec m_galt = {0, 0};
+    cs_CLOCK_STATE m_state = cs_CLOCK_INVALID;
+    cs_CLOCK_TYPE m_type = cs_CLOCK_NO_TYPE;
+
+    // Initialisations one at a time; never held across a wait of the caller.
+    base::CMutex m_initMutex;
+    // The connection is swapped under this lock and used outside it, so no
+    // lock is held across a DDS write.
+    base::CMutex m_ddsMutex;
+    std::shared_ptr<ClockClientDDS> m_dds;
+    // Made on the first free-clock command; guarded by m_engineMutex.
+    base::CMutex m_engineMutex;
+    std::unique_ptr<ClockClientFree> m_free;
+};
+
+}  // namespace csc
+
+extern "C" {
+void csc_init_client(ClockId clockId);
+// Spelled as the clients call it.
+unsigned long long csc_currnet_clock_id();
+cs_CLOCK_STATE csc_get_clock_state();
+// 0 once the clock runs, -1 after timeout_ms (0 or below: no limit).
+int csc_wait_clock_run(int timeout_ms);
+void csc_get_clock_lt(timespec* time);
+// Announces *time and waits until the GALT reaches it: 0, or -1 when the clock is not running.
+int csc_wait_clock_lt(timespec* time);
+void csc_advance_lt(timespec* time);
+const char* csc_version();
+}

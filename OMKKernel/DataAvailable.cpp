@@ -1,0 +1,28 @@
+// The entry of received DDS samples into the kernel.
+#include "DataAvailable.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<omk::DataAvailableSink> g_sink{nullptr};
+
+}  // namespace
+
+namespace omk {
+
+DataAvailableSink setDataAvailableSink(DataAvailableSink sink)
+{
+    return g_sink.exchange(sink);
+}
+
+}  // namespace omk
+
+extern "C" void omkDataAvailable(OMKHandle input, const DDS_SampleInfo* info, const void* data, uint32_t size)
+{
+    if (data == nullptr || size == 0)
+        return;
+    const omk::DataAvailableSink sink = g_sink.load(std::memory_order_acquire);
+    if (sink != nullptr)
+        sink(input, info, data, size);
+}

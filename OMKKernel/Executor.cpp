@@ -1,0 +1,3 @@
+#include "Executor.h"
+
+CExecutor::~CExecutor() = default;

@@ -1,0 +1,206 @@
+#include "Function.h"
+
+#include <cstring>
+
+#include "OMKLog.h"
+#include "QNBase/QNGlobal.h"
+#include "Utils.h"
+#include "cpp/OMKModelBaseImp.h"
+
+CCommandCallbacker::~CCommandCallbacker() = default;
+
+int CCommandCallbacker::deliver(const _OMKCommandData* data, std::string& error)
+{
+    int result = 0;
+    if (utils::callGuarded([&] { result = onCommandCallback(data); }, error))
+        return result;
+    OMK_LOG(omklog::ERRR) << "命令回调抛出异常：" << error;
+    return OMK_RETCODE_ERROR;
+}
+
+CEventCallbacker::~CEventCallbacker() = default;
+
+bool CEventCallbacker::deliver(const char* name, const void* data, unsigned length, int& result)
+{
+    std::string error;
+    if (utils::callGuarded([&] { result = onEventCallback(name, data, length); }, error))
+        return true;
+    OMK_LOG(omklog::ERRR) << "事件回调抛出异常：" << error;
+    result = OMK_RETCODE_ERROR;
+    return false;
+}
+
+CStepCallbacker::~CStepCallbacker() = default;
+
+void CStepCallbacker::deliver(const _OMKStepPara* para)
+{
+    std::string error;
+    if (!utils::callGuarded([&] { onStepCallback(para); }, error))
+        OMK_LOG(omklog::ERRR) << "步进回调抛出异常：" << error;
+}
+
+CReceiverCallbacker::~CReceiverCallbacker() = default;
+
+void CReceiverCallbacker::setReceiver(CReceiver*) {}
+
+void CReceiverCallbacker::subscriptionMatched(DDS::DataReader*, const _OMKUuid&, bool) {}
+
+void CReceiverCallbacker::deliver(const _OMKMessageHead* head, const void* data, unsigned length)
+{
+    std::string error;
+    if (!utils::callGuarded([&] { callback(head, data, length); }, error))
+        OMK_LOG(omklog::ERRR) << "数据接收回调抛出异常：" << error;
+}
+
+void CReceiverCallbacker::deliverMatched(DDS::DataReader* reader, const _OMKUuid& publication, bool matched)
+{
+    std::string error;
+    if (!utils::callGuarded([&] { subscriptionMatched(reader, publication, matched); }, error))
+        OMK_LOG(omklog::ERRR) << "订阅匹配回调抛出异常：" << error;
+}
+
+CSenderCallbacker::~CSenderCallbacker() = default;
+
+void CSenderCallbacker::setSender(CSender*) {}
+
+void CSenderCallbacker::publicationMatched(DDS::DataWriter*, const _OMKUuid&, bool) {}
+
+void CSenderCallbacker::deliverMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched)
+{
+    std::string error;
+    if (!utils::callGuarded([&] { publicationMatched(writer, subscription, matched); }, error))
+        OMK_LOG(omklog::ERRR) << "发布匹配回调抛出异常：" << error;
+}
+
+int CCommandFunctionCallbacker::onCommandCallback(const _OMKCommandData* data)
+{
+    return cb != nullptr ? cb(data) : 0;
+}
+
+int CCommandObjectCallbacker::onCommandCallback(const _OMKCommandData* data)
+{
+    if (m_callback == nullptr)
+        return 0;
+    if (data != nullptr && data->command == OMK_COMMAND_INIT)
+        return m_callback->onInitialize();
+    return m_callback->onCommandCallback(data);
+}
+
+int CEventFunctionCallbacker::onEventCallback(const char* name, const void* data, unsigned length)
+{
+    return m_callback != nullptr ? m_callback(name, data, length) : OMK_RETCODE_ERROR;
+}
+
+int CEventObjectCallbacker::onEventCallback(const char* name, const void* data, unsigned length)
+{
+    return m_callback != nullptr ? m_callback->onEventCallback(name, data, length) : OMK_RETCODE_ERROR;
+}
+
+CStepFunctionCallbacker::CStepFunctionCallbacker(OMKStepCallback fn) : m_cb(fn)
+{
+    QN_ASSERT(m_cb != nullptr);
+}
+
+void CStepFunctionCallbacker::onStepCallback(const _OMKStepPara* para)
+{
+    m_cb(para);
+}
+
+CStepObjectCallbacker::CStepObjectCallbacker(omk::ModelBase* model) : m_cb(model)
+{
+    QN_ASSERT(m_cb != nullptr);
+}
+
+void CStepObjectCallbacker::onStepCallback(const _OMKStepPara* para)
+{
+    m_cb->onStepCallback(para);
+}
+
+void CReceiverFunctionCallbacker::callback(const _OMKMessageHead* head, const void* data, unsigned)
+{
+    if (m_fn != nullptr)
+        m_fn(head, data);
+}
+
+CReceiverClassCallbacker::CReceiverClassCallbacker(omk::DataReader* reader, omk::DataReaderListener* listener)
+    : m_reader(reader), m_imp(nullptr), m_listener(listener)
+{
+    QN_ASSERT(reader != nullptr && listener != nullptr);
+    m_imp = omk::getData<DataReaderImp>(reader);
+}
+
+void CReceiverClassCallbacker::setReceiver(CReceiver* receiver)
+{
+    m_imp->setReceiver(receiver);
+}
+
+void CReceiverClassCallbacker::callback(const _OMKMessageHead*, const void* data, unsigned length)
+{
+    m_listener->onDataAvailable(m_reader, data, length);
+}
+
+void CReceiverClassCallbacker::subscriptionMatched(DDS::DataReader* reader, const _OMKUuid& publication, bool matched)
+{
+    m_listener->onSubscriptionMatched(m_reader, reader, publication, matched);
+}
+
+CSenderClassCallbacker::CSenderClassCallbacker(omk::DataWriter* writer, omk::DataWriterListener* listener)
+    : m_writer(writer), m_imp(nullptr), m_listener(listener)
+{
+    QN_ASSERT(writer != nullptr && listener != nullptr);
+    m_imp = omk::getData<DataWriterImp>(writer);
+}
+
+void CSenderClassCallbacker::setSender(CSender* sender)
+{
+    m_imp->setSender(sender);
+}
+
+void CSenderClassCallbacker::publicationMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched)
+{
+    m_listener->onPublicationMatched(m_writer, writer, subscription, matched);
+}
+
+CFunction::CFunction() : m_lock(base::CMutex::NonRecursive) {}
+
+CFunction::~CFunction() = default;
+
+void CFunction::externalData(const char* name, const char* value)
+{
+    if (name == nullptr)
+        return;
+    base::CMutexLocker locker(m_lock);
+    m_externalDatas[name] = value != nullptr ? value : "";
+}
+
+const char* CFunction::externalData(const char* name, unsigned* valueSize)
+{
+    if (name == nullptr)
+        return nullptr;
+    base::CMutexLocker locker(m_lock);
+    auto it = m_externalDatas.find(name);
+    if (it == m_externalDatas.end())
+        return nullptr;
+    if (valueSize != nullptr)
+        *valueSize = static_cast<unsigned>(it->second.size());
+    return it->second.c_str();
+}
+
+void CFunction::removeExternalData(const char* name)
+{
+    if (name == nullptr)
+        return;
+    base::CMutexLocker locker(m_lock);
+    m_externalDatas.erase(name);
+}
+
+CTypeFunction::CTypeFunction() = default;
+
+CTypeFunction::~CTypeFunction() = default;
+
+void CTypeFunction::setTypeSupport(const TypeSupport* ts)
+{
+    m_typeSupport = ts;
+    if (ts == nullptr || !utils::unicodeToHex(ts->unicode.c_str(), m_unicode))
+        std::memset(m_unicode, 0, sizeof(m_unicode));
+}

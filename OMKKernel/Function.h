@@ -1,0 +1,190 @@
+#pragma once
+// How the kernel hands commands, events, steps and data to a model: one
+// adapter interface per delivery, one implementation per form the model
+// gives (C functions or objects), and the model function objects that
+// inputs and outputs are built on.
+//
+// The managers call the deliver operations, never the abstract ones
+// directly: model code may throw, and an exception stops there (the
+// delivering thread goes on).
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "AubCommonLib/AubTaskControl.h"
+#include "OMKKernel/OMKKernel.h"
+#include "OMKKernel/OMKModelBase.h"
+#include "Object.h"
+#include "QNBase/QNMutex.h"
+
+class CReceiver;
+class CSender;
+
+class CCommandCallbacker {
+public:
+    virtual ~CCommandCallbacker();
+    virtual int onCommandCallback(const _OMKCommandData* data) = 0;
+
+    // The adapter's result; 1 with the exception's text in error when the
+    // model threw.
+    int deliver(const _OMKCommandData* data, std::string& error);
+};
+
+class CEventCallbacker {
+public:
+    virtual ~CEventCallbacker();
+    virtual int onEventCallback(const char* name, const void* data, unsigned length) = 0;
+
+    // False (result 1) when the model threw.
+    bool deliver(const char* name, const void* data, unsigned length, int& result);
+};
+
+class CStepCallbacker {
+public:
+    virtual ~CStepCallbacker();
+    virtual void onStepCallback(const _OMKStepPara* para) = 0;
+
+    void deliver(const _OMKStepPara* para);
+};
+
+class CReceiverCallbacker {
+public:
+    virtual ~CReceiverCallbacker();
+    virtual void setReceiver(CReceiver* receiver);
+    virtual void callback(const _OMKMessageHead* head, const void* data, unsigned length) = 0;
+    virtual void subscriptionMatched(DDS::DataReader* reader, const _OMKUuid& publication, bool matched);
+
+    void deliver(const _OMKMessageHead* head, const void* data, unsigned length);
+    void deliverMatched(DDS::DataReader* reader, const _OMKUuid& publication, bool matched);
+};
+
+class CSenderCallbacker {
+public:
+    virtual ~CSenderCallbacker();
+    virtual void setSender(CSender* sender);
+    virtual void publicationMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched);
+
+    void deliverMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched);
+};
+
+class CCommandFunctionCallbacker : public CCommandCallbacker {
+public:
+    explicit CCommandFunctionCallbacker(OMKCommandCallback fn) : cb(fn) {}
+    // 0 without a function.
+    int onCommandCallback(const _OMKCommandData* data) override;
+
+    OMKCommandCallback cb;
+};
+
+class CCommandObjectCallbacker : public CCommandCallbacker {
+public:
+    explicit CCommandObjectCallbacker(omk::ModelBase* model) : m_callback(model) {}
+    // INIT to onInitialize, every other command to onCommandCallback; 0
+    // without a model.
+    int onCommandCallback(const _OMKCommandData* data) override;
+
+    omk::ModelBase* m_callback;
+};
+
+class CEventFunctionCallbacker : public CEventCallbacker {
+public:
+    explicit CEventFunctionCallbacker(OMKEventCallback fn) : m_callback(fn) {}
+    // 1 without a function.
+    int onEventCallback(const char* name, const void* data, unsigned length) override;
+
+    OMKEventCallback m_callback;
+};
+
+class CEventObjectCallbacker : public CEventCallbacker {
+public:
+    explicit CEventObjectCallbacker(omk::ModelBase* model) : m_callback(model) {}
+    // 1 without a model.
+    int onEventCallback(const char* name, const void* data, unsigned length) override;
+
+    omk::ModelBase* m_callback;
+};
+
+class CStepFunctionCallbacker : public CStepCallbacker {
+public:
+    explicit CStepFunctionCallbacker(OMKStepCallback fn);
+    void onStepCallback(const _OMKStepPara* para) override;
+
+    OMKStepCallback m_cb;
+};
+
+class CStepObjectCallbacker : public CStepCallbacker {
+public:
+    explicit CStepObjectCallbacker(omk::ModelBase* model);
+    // The model's result is not used.
+    void onStepCallback(const _OMKStepPara* para) override;
+
+    omk::ModelBase* m_cb;
+};
+
+class CReceiverFunctionCallbacker : public CReceiverCallbacker {
+public:
+    explicit CReceiverFunctionCallbacker(OMKReceiveCallback fn) : m_fn(fn) {}
+    // The function takes no length.
+    void callback(const _OMKMessageHead* head, const void* data, unsigned length) override;
+
+    OMKReceiveCallback m_fn;
+};
+
+class CReceiverClassCallbacker : public CReceiverCallbacker {
+public:
+    CReceiverClassCallbacker(omk::DataReader* reader, omk::DataReaderListener* listener);
+    // Binds the receiver to the reader's private part.
+    void setReceiver(CReceiver* receiver) override;
+    // The head is not passed on.
+    void callback(const _OMKMessageHead* head, const void* data, unsigned length) override;
+    void subscriptionMatched(DDS::DataReader* reader, const _OMKUuid& publication, bool matched) override;
+
+    omk::DataReader* m_reader;
+    DataReaderImp* m_imp;
+    omk::DataReaderListener* m_listener;
+};
+
+class CSenderClassCallbacker : public CSenderCallbacker {
+public:
+    CSenderClassCallbacker(omk::DataWriter* writer, omk::DataWriterListener* listener);
+    void setSender(CSender* sender) override;
+    void publicationMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched) override;
+
+    omk::DataWriter* m_writer;
+    DataWriterImp* m_imp;
+    omk::DataWriterListener* m_listener;
+};
+
+// A model function object with named texts attached by the model.
+class CFunction : public CObject {
+public:
+    CFunction();
+    ~CFunction() override;
+
+    void externalData(const char* name, const char* value);
+    // Null for an absent name (valueSize untouched); the text stays valid
+    // until the entry is changed or removed.
+    const char* externalData(const char* name, unsigned* valueSize);
+    void removeExternalData(const char* name);
+
+    base::CMutex m_lock;
+    std::unordered_map<std::string, std::string> m_externalDatas;
+};
+
+// A function bound to a registered type: the base of inputs and outputs.
+class CTypeFunction : public CFunction {
+public:
+    static constexpr bool LittleEndian = false;
+
+    CTypeFunction();
+    ~CTypeFunction() override;
+
+    void setSource(const aub::UUID& uuid) { m_source = uuid; }
+    // Also decodes the type's unicode text; one that does not decode gives
+    // 16 zero bytes.
+    void setTypeSupport(const TypeSupport* ts);
+
+    aub::UUID m_source;
+    const TypeSupport* m_typeSupport = nullptr;  // not owned
+    unsigned char m_unicode[16] = {};
+};

@@ -1,0 +1,3 @@
+#include "Luancher.h"
+
+CLuancher::~CLuancher() = default;

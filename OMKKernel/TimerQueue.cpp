@@ -1,0 +1,98 @@
+#include "TimerQueue.h"
+
+#include "TimerQueue_p.h"
+
+// One counter for every queue of the process: ids are never reused, so an
+// id of 0 always means failure.
+std::atomic<uint32_t> TimerQueue::Private::sequence(0);
+
+TimerQueue::TimerQueue(const std::string& name, int threadCount) : d(new Private(name, threadCount)) {}
+
+TimerQueue::~TimerQueue()
+{
+    stop();
+    delete d;
+}
+
+uint32_t TimerQueue::add(int64_t interval, bool isPeriodic, bool fixSpeed, const TimerCallback& cb)
+{
+    return d->add(interval, isPeriodic, fixSpeed, cb);
+}
+
+bool TimerQueue::cancel(uint32_t id)
+{
+    return d->cancel(id);
+}
+
+void TimerQueue::reset(uint32_t id, int64_t interval)
+{
+    d->reset(id, interval);
+}
+
+void TimerQueue::reset()
+{
+    d->resetCounters();
+}
+
+void TimerQueue::clear()
+{
+    stop();
+    d->clear();
+}
+
+bool TimerQueue::start(int64_t timestamp)
+{
+    return d->startQueue(timestamp);
+}
+
+bool TimerQueue::stop()
+{
+    return d->stopQueue();
+}
+
+bool TimerQueue::pause()
+{
+    if (d->isFinished()) {
+        OMK_LOG(omklog::WARN) << d->m_name << "不能暂停：定时器队列已停止";
+        return false;
+    }
+    d->m_pauseflag = true;
+    d->wake();
+    return true;
+}
+
+bool TimerQueue::resume(int64_t timestamp)
+{
+    if (d->isFinished()) {
+        OMK_LOG(omklog::WARN) << d->m_name << "不能继续：定时器队列已停止";
+        return false;
+    }
+    d->m_startTimestamp = timestamp;
+    d->m_pauseflag = false;
+    d->wake();
+    return true;
+}
+
+bool TimerQueue::step(int64_t timestamp)
+{
+    if (d->isFinished() || !d->m_pauseflag) {
+        OMK_LOG(omklog::WARN) << d->m_name << "不能单步：定时器队列已停止，或未处于暂停状态";
+        return false;
+    }
+    d->m_startTimestamp = timestamp;
+    d->m_stepflag = true;
+    d->wake();
+    return true;
+}
+
+void TimerQueue::speed(double factor)
+{
+    d->speed(factor);
+}
+
+void TimerQueue::summary(std::map<int, int64_t>& counters)
+{
+    base::CMutexLocker locker(d->m_mutex);
+    for (const auto& entry : d->m_timers)
+        counters.emplace(static_cast<int>(entry.first), static_cast<int64_t>(entry.second.counter));
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The private part of a timer queue (Linux): one timer descriptor per timer
+// in one epoll set, waited on by the queue's own thread.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "OMKLog.h"
+#include "QNBase/QNMutex.h"
+#include "QNBase/QNThread.h"
+#include "QNBase/QNWaitCondition.h"
+#include "TimerQueue.h"
+
+struct TimerInfo {
+    // Shared, so that a dispatch takes it without copying the function.
+    std::shared_ptr<const TimerCallback> cb;
+    int timerfd = -1;
+    int timerId = 0;
+    int64_t interval = 0;  // as given; speed never changes it
+    double speed = 1.0;
+    uint64_t counter = 0;
+    bool isPeriodic = false;
+    bool fixSpeed = false;
+};
+
+class TimerQueue::Private : public base::CThread {
+public:
+    Private(const std::string& name, int threadCount);
+    ~Private() override;
+
+    uint32_t add(int64_t interval, bool isPeriodic, bool fixSpeed, const TimerCallback& cb);
+    bool cancel(uint32_t id);
+    void reset(uint32_t id, int64_t interval);
+    void resetCounters();
+    void clear();
+    bool startQueue(int64_t timestamp);
+    bool stopQueue();
+    void speed(double factor);
+    // Ends the loop's wait, so that a changed flag is seen at once.
+    void wake();
+
+    static std::atomic<uint32_t> sequence;
+    static const int InitEventListSize = 16;
+
+    std::string m_name;
+    std::atomic<bool> m_exitflag;
+    std::atomic<bool> m_pauseflag;
+    std::atomic<bool> m_stepflag;
+    base::CMutex m_mutex;
+    std::map<uint32_t, TimerInfo> m_timers;
+    int m_epollfd;
+    // In the epoll set under id 0, which no timer has: an idle queue waits
+    // for a timer or for this instead of waking every millisecond.
+    int m_wakefd;
+    int m_threadCount;
+    std::atomic<int64_t> m_startTimestamp;  // µs since the epoch, wall clock
+
+protected:
+    void run() override;
+
+private:
+    bool onQueueThread() const;
+    void dispatch(uint32_t id);
+    // Under m_mutex: disarm, leave the set, close, forget.
+    void removeLocked(std::map<uint32_t, TimerInfo>::iterator it);
+
+    // Under m_mutex: the timer whose callback runs now (0: none), and the
+    // cancels from other threads waiting for it to return.
+    uint32_t m_dispatching = 0;
+    int m_cancelWaiters = 0;
+    base::CWaitCondition m_dispatchDone;
+};

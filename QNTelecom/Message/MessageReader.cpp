@@ -1,0 +1,128 @@
+#include "QNTelecom/Message/MessageReader.h"
+
+#include <climits>
+#include <iostream>
+
+#include "QNBase/QNCompress.h"
+#include "QNBase/QNGlobal.h"
+#include "QNBase/QNLogging.h"
+#include "QNTelecom/DDS/DomainObject.h"
+#include "QNTelecom/QNTelecom.h"
+#include "TelecomMessageTypeSupport.h"
+
+namespace net {
+
+namespace {
+typedef CDomainOperator<TelecomMessageTypeSupport, 0> MessageDomain;
+}
+
+namespace details {
+
+CDataReaderListener::CDataReaderListener(CMessageEventQueue* eventQueue) : m_eventQueue(eventQueue)
+{
+    QN_ASSERT_X(eventQueue != nullptr, "CDataReaderListener", "event queue cannot be null");
+}
+
+void CDataReaderListener::on_data_available(DDS::DataReader*)
+{
+    m_eventQueue->push(std::make_shared<CMessageEvent>(CMessageEvent::SubscriptionDataAvailable));
+}
+
+void CDataReaderListener::on_subscription_matched(DDS::DataReader*, const DDS_SubscriptionMatchedStatus& status)
+{
+    if (status.current_count_change == 0) return;
+    const CMessageEvent::Type type =
+        status.current_count_change > 0 ? CMessageEvent::SubscriptionMatched : CMessageEvent::SubscriptionLosted;
+    m_eventQueue->push(std::make_shared<CMessageEvent>(type, CInstanceHandle(status.last_publication_handle.value)));
+}
+
+bool payloadOf(const char* bytes, uint32_t length, int32_t compress, base::CByteArray& out)
+{
+    if (length > static_cast<uint32_t>(INT_MAX) || (length > 0 && bytes == nullptr)) return false;
+    const int n = static_cast<int>(length);
+    if (compress != 1) {
+        out = base::CByteArray(n == 0 ? "" : bytes, n);
+        return true;
+    }
+    // The frame's declared size is checked before anything is allocated.
+    out = base::qnUncompress(reinterpret_cast<const unsigned char*>(bytes), n);
+    return !out.isNull();
+}
+
+}  // namespace details
+
+CMessageReader::CMessageReader(CMessageEventQueue& eventQueue, const std::string& topicName)
+    : m_dataReader(nullptr), m_listener(nullptr), m_eventQueue(eventQueue)
+{
+    TelecomInitialize(entry::TELECOM_CONTROL);
+    QN_ASSERT_X(!topicName.empty(), "CMessageReader", "topic name cannot be empty");
+    m_listener = new details::CDataReaderListener(&m_eventQueue);
+    m_dataReader = MessageDomain::getInstance().subscribe(topicName, m_listener, true, false);
+}
+
+CMessageReader::~CMessageReader()
+{
+    if (m_dataReader != nullptr) {
+        MessageDomain::getInstance().unsubscribe(m_dataReader);
+    }
+    delete m_listener;
+}
+
+bool CMessageReader::wait(CMessageEventList& events, int waitMs)
+{
+    return m_eventQueue.take(events, waitMs < 0 ? 0u : static_cast<uint32_t>(waitMs));
+}
+
+void CMessageReader::wakeup() { m_eventQueue.push(std::make_shared<CMessageEvent>(CMessageEvent::Invalid)); }
+
+bool CMessageReader::take(std::vector<MessageContext>* out)
+{
+    auto* reader = static_cast<TelecomMessageDataReader*>(m_dataReader);
+    if (reader == nullptr || out == nullptr) return false;
+    // Empty owning sequences: the reader lends its samples, nothing is copied here.
+    TelecomMessageSeq samples;
+    DDS::SampleInfoSeq infos;
+    const DDS_ReturnCode_t rc = reader->take(samples, infos, -1, DDS::NOT_READ_SAMPLE_STATE,
+                                             DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE);
+    if (rc == DDS_RETCODE_NO_DATA) return false;
+    if (rc != DDS_RETCODE_OK) {
+        std::cout << "CMessageReader::take: take data failed" << std::endl;
+        return false;
+    }
+    const size_t before = out->size();
+    for (DDS_ULong i = 0; i < samples.length(); ++i) {
+        if (!infos[i].valid_data) continue;
+        const TelecomMessage& m = samples[i];
+        MessageContext context;
+        if (!details::payloadOf(m.data._contiguousBuffer, m.data._length, m.compress, context.data)) {
+            ++m_dropped;
+            QN_LOG_CAT(base::WARN, "CTelecomClient")
+                << "丢弃无法解压的消息，长度" << static_cast<unsigned>(m.data._length) << "，发布者"
+                << CInstanceHandle(infos[i].publication_handle.value);
+            continue;
+        }
+        context.pubGuid.from(infos[i].publication_handle.value);
+        context.subGuid.from(m.requestGuid);
+        context.requestNo = static_cast<uint32_t>(m.requestNo);
+        out->push_back(std::move(context));
+    }
+    if (reader->return_loan(samples, infos) != DDS_RETCODE_OK) {
+        out->resize(before);
+        std::cout << "CMessageReader::take: return loan failed" << std::endl;
+        return false;
+    }
+    return out->size() > before;
+}
+
+void CMessageReader::guid(CInstanceHandle* out)
+{
+    if (out == nullptr) return;
+    if (m_dataReader == nullptr) {
+        out->from(nullptr);
+        return;
+    }
+    const DDS_InstanceHandle_t h = m_dataReader->get_instance_handle();
+    out->from(h.value);
+}
+
+}  // namespace net

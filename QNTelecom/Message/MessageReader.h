@@ -1,0 +1,64 @@
+#pragma once
+// The receiving endpoint of the request/reply layer: one reader of
+// TelecomMessage samples on one topic of the messaging domain, whose
+// matching and data events go to its owner's event queue.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DataReaderListener.h"
+#include "QNTelecom/Message/MessagePublic.h"
+
+namespace DDS {
+class DataReader;
+}
+
+namespace net {
+
+namespace details {
+
+class CDataReaderListener : public DDS::DataReaderListener {
+public:
+    explicit CDataReaderListener(CMessageEventQueue* eventQueue);
+    void on_data_available(DDS::DataReader* reader) override;
+    void on_subscription_matched(DDS::DataReader* reader, const DDS_SubscriptionMatchedStatus& status) override;
+
+private:
+    CMessageEventQueue* m_eventQueue;
+};
+
+// The payload of a sample: its bytes copied once, or expanded when they hold
+// the compressed frame. False for a frame that does not expand.
+bool payloadOf(const char* bytes, uint32_t length, int32_t compress, base::CByteArray& out);
+
+}  // namespace details
+
+class CMessageReader {
+public:
+    CMessageReader(CMessageEventQueue& eventQueue, const std::string& topicName);
+    ~CMessageReader();
+    CMessageReader(const CMessageReader&) = delete;
+    CMessageReader& operator=(const CMessageReader&) = delete;
+
+    // Every queued event, waiting up to waitMs for the first; false on time-out.
+    bool wait(CMessageEventList& events, int waitMs);
+    // Queues an Invalid event so that a waiting loop returns.
+    void wakeup();
+    // Appends what has arrived; true when at least one message was appended.
+    bool take(std::vector<MessageContext>* out);
+    void guid(CInstanceHandle* out);
+
+    // Whether the messaging domain gave a DDS reader.
+    bool isValid() const { return m_dataReader != nullptr; }
+    // Compressed messages that did not expand and were dropped.
+    unsigned long long dropped() const { return m_dropped.load(); }
+
+private:
+    DDS::DataReader* m_dataReader;
+    details::CDataReaderListener* m_listener;
+    CMessageEventQueue& m_eventQueue;
+    std::atomic<unsigned long long> m_dropped{0};
+};
+
+}  // namespace net

@@ -1,0 +1,41 @@
+#pragma once
+// Start and end of the telecom layer: the first caller with the control bit
+// starts the messaging domain "Domain"; the end releases every participant.
+#include <cstdint>
+
+#if defined(_WIN32)
+#if defined(QNTELECOM_EXPORTS)
+#define QNTELECOM_API __declspec(dllexport)
+#else
+#define QNTELECOM_API __declspec(dllimport)
+#endif
+#else
+#define QNTELECOM_API __attribute__((visibility("default")))
+#endif
+
+namespace entry {
+
+enum TelecomType : uint32_t {
+    TELECOM_CONTROL = 1,
+    TELECOM_DATATRANS = 2,
+    TELECOM_DATAMONITOR = 4,
+    TELECOM_NTP = 8,
+    TELECOM_FTP = 16,
+    TELECOM_SERVER = 25,
+    TELECOM_DESKTOP = 31,
+    TELECOM_SIMUNODE = 15,
+    TELECOM_HARDWAGENT = 25,
+    TELECOM_COOPSERVER = 3
+};
+
+}  // namespace entry
+
+// Started services: control, data transfer, data monitor, time
+// synchronisation, file transfer. Only the control entry is ever set;
+// written under the start-up lock.
+extern bool TELECOM_INIT_FLAG[5];
+
+extern "C" {
+QNTELECOM_API void TelecomInitialize(entry::TelecomType type);
+QNTELECOM_API void TelecomFinalize();
+}

@@ -1,0 +1,16 @@
+#include "CppGenerators.h"
+
+#include "CppHeaderGenerator.h"
+#include "CppSourceGenerator.h"
+#include "CppTypeSupportGenerator.h"
+#include "LineUps.h"
+
+void installCppGenerators()
+{
+    installGenerator("CppHeaderGenerator",
+                     [](GenerationContext& c) { return std::make_unique<CppHeaderGenerator>(c); });
+    installGenerator("CppSourceGenerator",
+                     [](GenerationContext& c) { return std::make_unique<CppSourceGenerator>(c); });
+    installGenerator("CppTypeSupportGenerator",
+                     [](GenerationContext& c) { return std::make_unique<CppTypeSupportGenerator>(c); });
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Fills the C++ slots of the generator line-ups.
+void installCppGenerators();

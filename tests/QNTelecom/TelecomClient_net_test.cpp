@@ -1,0 +1,329 @@
+// The telecom client against a replier in another process: the connection
+// status, requests and their replies (concurrent, late, none), unsolicited
+// messages on the companion thread, disconnect with waiting requests, a
+// killed and restarted server, an impostor replier, payloads kept out of
+// every log, and a messaging domain that cannot start.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "DomainParticipant.h"
+#include "MessageChild.h"
+#include "QNTelecom/DDS/DomainObject.h"
+
+namespace {
+
+using namespace msgtest;
+using Channel = omktest::PeerProcess::Channel;
+
+// Each peer's check number, 0 when all held; the failed lines are in its standard error.
+void expectClean(omktest::PeerProcess& p, const char* who, const Place& place)
+{
+    EXPECT_EQ(0, p.reap(seconds(120))) << who << ": " << telecomtest::readFile(place.dir + "/stderr.txt");
+}
+
+TEST(TelecomClient, RequestsRepliesAndUnsolicitedMessages)
+{
+    telecomtest::Folder dir;
+    const std::string text = ini(omktest::kDomainTelecomClient);
+    Place serverPlace(dir.path, "server", text), clientPlace(dir.path, "client", text);
+    omktest::PeerProcess server, client;
+    ASSERT_TRUE(server.start([&](const Channel& ch) { return serverBody(serverPlace, ch, "ECHO", false); }));
+    ASSERT_TRUE(client.start([&](const Channel& ch) {
+        if (!enter(clientPlace)) return 90;
+        Checks c;
+        RecordingHandler h;
+        net::CTelecomClient client;
+        c.that(client.state() == net::CTelecomClient::UnconnectedState);
+        base::CByteArray reply;
+        c.that(client.request(array("early"), &reply, 100) == -1);  // not matched yet
+        c.that(client.connect("ECHO", &h));
+        c.that(h.waitStatus(1, seconds(30)) && h.statusAt(0));
+        c.that(client.state() == net::CTelecomClient::ConnectedState);
+
+        // Three at once, answered in reverse order: each its own number and reply.
+        std::string replies[3];
+        int results[3] = {1, 1, 1};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 3; ++i) {
+            threads.emplace_back([&, i] {
+                base::CByteArray r;
+                results[i] = client.request(array("rev" + std::to_string(i)), &r, 30000);
+                replies[i] = bytes(r);
+            });
+        }
+        for (std::thread& t : threads) t.join();
+        std::vector<std::string> numbers;
+        for (int i = 0; i < 3; ++i) {
+            c.that(results[i] == 0);
+            const std::string tail = ":rev" + std::to_string(i);
+            c.that(replies[i].size() > tail.size() &&
+                   replies[i].compare(replies[i].size() - tail.size(), tail.size(), tail) == 0);
+            numbers.push_back(replies[i].substr(0, replies[i].size() - tail.size()));
+        }
+        std::sort(numbers.begin(), numbers.end());
+        c.that(numbers == std::vector<std::string>({"reply:1", "reply:2", "reply:3"}));
+
+        // Request 4 times out; its late reply is dropped and request 5 gets its own.
+        c.that(client.request(array("late"), &reply, 50) == -1);
+        c.that(client.request(array("next"), &reply, 30000) == 0 && bytes(reply) == "reply:5:next");
+        c.that(client.request(array("zero"), &reply, 0) == -1);
+        c.that(client.request(base::CByteArray(), &reply, 1000) == -1);
+        c.that(client.request(array("x"), nullptr, 1000) == -1);
+        c.that(client.send(base::CByteArray()) == -1);
+        c.that(client.send(array("note")) == 0);
+
+        // Unsolicited: the empty one never reaches the handler.
+        ch.send('U');
+        c.that(h.waitMessages(1, seconds(30)));
+        {
+            std::lock_guard<std::mutex> lock(h.m);
+            c.that(h.messages == std::vector<std::string>({"unsolicited"}));
+            c.that(!h.threads.empty() && h.threads[0] == "CompanionThread");
+        }
+
+        // Disconnect while two requests wait: both give up at once.
+        std::atomic<int> held{0};
+        std::atomic<long long> returnedAt[2] = {{0}, {0}};
+        threads.clear();
+        for (int i = 0; i < 2; ++i) {
+            threads.emplace_back([&, i] {
+                base::CByteArray r;
+                if (client.request(array("hold"), &r, 60000) == -1) ++held;
+                returnedAt[i] = Clock::now().time_since_epoch().count();
+            });
+        }
+        c.that(ch.expect('H', seconds(30)));
+        const Clock::time_point before = Clock::now();
+        client.disconnect();
+        for (std::thread& t : threads) t.join();
+        c.that(held == 2);
+        for (auto& at : returnedAt) {
+            c.that(Clock::time_point(Clock::duration(at.load())) - before < milliseconds(100));
+        }
+        c.that(client.state() == net::CTelecomClient::UnconnectedState);
+        c.that(client.droppedMessages() == 0);
+        return c.failed;
+    }));
+    // The client's tokens go to the server.
+    relay(client, &server);
+    expectClean(client, "client", clientPlace);
+    server.channel().send('Q');
+    expectClean(server, "server", serverPlace);
+}
+
+TEST(TelecomClient, ServerReaderMatchingFirstIsReportedUntilItsWriterMatches)
+{
+    telecomtest::Folder dir;
+    const std::string text = ini(omktest::kDomainTelecomReaderFirst);
+    Place serverPlace(dir.path, "server", text), clientPlace(dir.path, "client", text);
+    omktest::PeerProcess server, client;
+    // The server's writer comes only once the client has seen its reader.
+    ASSERT_TRUE(server.start([&](const Channel& ch) {
+        if (!enter(serverPlace)) return 90;
+        net::CMessageEventQueue queue;
+        net::CMessageReader reader(queue, "FIRST_REQUEST");
+        if (!ch.expect('W', seconds(60))) return 1;
+        net::CMessageWriter writer(queue, "FIRST_REPLY", false);
+        return ch.expect('Q', seconds(60)) ? 0 : 2;
+    }));
+    ASSERT_TRUE(client.start([&](const Channel& ch) {
+        if (!enter(clientPlace)) return 90;
+        Checks c;
+        LockedRecords records("CTelecomClient");
+        RecordingHandler h;
+        net::CTelecomClient client;
+        c.that(client.connect("FIRST", &h));
+        const bool readerSeen =
+            omktest::waitUntil([&] { return records.count("[VERB] Reader未匹配") > 0; }, seconds(30), milliseconds(10));
+        c.that(readerSeen);
+        c.that(h.statusCount() == 0 && client.state() == net::CTelecomClient::ConnectingState);
+        ch.send('W');
+        c.that(h.waitStatus(1, seconds(30)) && h.statusAt(0));
+        c.that(records.count("[VERB] 与writer匹配的对端信息一致，回调连接状态") == 1);
+        client.disconnect();
+        return c.failed;
+    }));
+    relay(client, &server);
+    expectClean(client, "client", clientPlace);
+    server.channel().send('Q');
+    expectClean(server, "server", serverPlace);
+}
+
+// The remote participants the messaging domain knows.
+size_t discoveredParticipants()
+{
+    net::CDomainObject& domains = net::CDomainObject::getInstance();
+    DDS::DomainParticipant* p = domains.getDomainParticipant("Domain", 0, "MessageQosConfig", nullptr);
+    DDS_InstanceHandleSeq handles;
+    const size_t n = p != nullptr && p->get_discovered_participants(handles) == DDS_RETCODE_OK ? handles.length() : 0;
+    domains.release("Domain");
+    return n;
+}
+
+TEST(TelecomClient, KilledServerIsLostWithinTheLeaseAndNewServersAreFound)
+{
+    telecomtest::Folder dir;
+    const std::string text = ini(omktest::kDomainTelecomLease, "LivelinessLeaseDuration = 3\nLivelinessAssertPeriod = 1\n");
+    Place firstPlace(dir.path, "server1", text), secondPlace(dir.path, "server2", text),
+        thirdPlace(dir.path, "server3", text), clientPlace(dir.path, "client", text);
+    omktest::PeerProcess first, second, third, client;
+    ASSERT_TRUE(first.start([&](const Channel& ch) { return serverBody(firstPlace, ch, "LEASE", false); }));
+    ASSERT_TRUE(client.start([&](const Channel& ch) {
+        if (!enter(clientPlace)) return 90;
+        Checks c;
+        RecordingHandler h;
+        net::CTelecomClient client;
+        c.that(client.connect("LEASE", &h));
+        c.that(h.waitStatus(1, seconds(30)) && h.statusAt(0));
+        ch.send('K');  // kill the server now
+        c.that(ch.expect('k', seconds(30)));
+        const Clock::time_point killed = Clock::now();
+        c.that(h.waitStatus(2, seconds(30)) && h.statusCount() == 2 && !h.statusAt(1));
+        c.that(Clock::now() - killed < milliseconds(4000));
+        // The reader's loss of the server writer may come second.
+        c.that(omktest::waitUntil([&] { return client.state() == net::CTelecomClient::ConnectingState; }, seconds(30),
+                                  milliseconds(10)));
+        ch.send('R');  // start another
+        c.that(h.waitStatus(3, seconds(30)) && h.statusAt(2));
+        base::CByteArray reply;
+        c.that(client.request(array("again"), &reply, 30000) == 0 && bytes(reply) == "reply:1:again");
+        // Disconnected while connected, and connected again to a server with
+        // new handles once the old one is gone: a first connection again.
+        const size_t withServer = discoveredParticipants();
+        client.disconnect();
+        ch.send('X');
+        c.that(ch.expect('x', seconds(30)));
+        c.that(omktest::waitUntil([&] { return discoveredParticipants() + 1 == withServer; }, seconds(30),
+                                  milliseconds(20)));
+        ch.send('T');
+        c.that(client.connect("LEASE", nullptr));
+        c.that(h.waitStatus(4, seconds(30)) && h.statusAt(3));
+        c.that(client.request(array("third"), &reply, 30000) == 0 && bytes(reply) == "reply:2:third");
+        c.that(client.droppedMessages() == 0);
+        client.disconnect();
+        return c.failed;
+    }));
+    relay(client, nullptr, [&](char t) {
+        if (t == 'K') {
+            first.kill(SIGKILL);
+            first.reap(seconds(30));
+            client.channel().send('k');
+        } else if (t == 'R') {
+            EXPECT_TRUE(second.start([&](const Channel& ch) { return serverBody(secondPlace, ch, "LEASE", false); }));
+        } else if (t == 'X') {
+            second.kill(SIGKILL);
+            second.reap(seconds(30));
+            client.channel().send('x');
+        } else if (t == 'T') {
+            EXPECT_TRUE(third.start([&](const Channel& ch) { return serverBody(thirdPlace, ch, "LEASE", false); }));
+        }
+        return true;
+    });
+    expectClean(client, "client", clientPlace);
+    third.channel().send('Q');
+    expectClean(third, "third server", thirdPlace);
+}
+
+TEST(TelecomClient, AnImpostorReplierReachesNothing)
+{
+    telecomtest::Folder dir;
+    const std::string text = ini(omktest::kDomainTelecomImpostor);
+    Place serverPlace(dir.path, "server", text), impostorPlace(dir.path, "impostor", text),
+        clientPlace(dir.path, "client", text);
+    omktest::PeerProcess server, impostor, client;
+    ASSERT_TRUE(server.start([&](const Channel& ch) { return serverBody(serverPlace, ch, "REAL", false); }));
+    ASSERT_TRUE(client.start([&](const Channel& ch) {
+        if (!enter(clientPlace)) return 90;
+        Checks c;
+        LockedRecords records("CTelecomClient");
+        RecordingHandler h;
+        net::CTelecomClient client;
+        c.that(client.connect("REAL", &h));
+        c.that(h.waitStatus(1, seconds(30)) && h.statusAt(0));
+        ch.send('I');  // the impostor starts
+        // Its unsolicited messages come and go.
+        c.that(omktest::waitUntil([&] { return client.droppedMessages() >= 3; }, seconds(60), milliseconds(10)));
+        for (int i = 1; i <= 5; ++i) {
+            base::CByteArray reply;
+            const std::string ask = "ask" + std::to_string(i);
+            c.that(client.request(array(ask), &reply, 30000) == 0 &&
+                   bytes(reply) == "reply:" + std::to_string(i) + ":" + ask);
+        }
+        ch.send('U');  // the real server's unsolicited message
+        c.that(h.waitMessages(1, seconds(30)));
+        client.disconnect();
+        {
+            std::lock_guard<std::mutex> lock(h.m);
+            c.that(h.messages == std::vector<std::string>({"unsolicited"}));
+        }
+        const size_t dropRecords = records.countIf(
+            [](const std::string& r) { return r.rfind("[VERB] 丢弃非连接服务器发布者的消息，发布者(", 0) == 0; });
+        c.that(dropRecords == client.droppedMessages() && dropRecords >= 8);
+        return c.failed;
+    }));
+    relay(client, &server, [&](char t) {
+        if (t != 'I') return false;
+        EXPECT_TRUE(impostor.start([&](const Channel& ch) { return serverBody(impostorPlace, ch, "REAL", true); }));
+        return true;
+    });
+    expectClean(client, "client", clientPlace);
+    impostor.channel().send('Q');
+    expectClean(impostor, "impostor", impostorPlace);
+    server.channel().send('Q');
+    expectClean(server, "server", serverPlace);
+}
+
+TEST(TelecomClient, PayloadsLeaveNoTraceInLogsOrOutput)
+{
+    const std::string secret = "s3cr3t-Passw0rd";
+    telecomtest::Folder dir;
+    const std::string text = ini(omktest::kDomainTelecomSecrets, "", "[Log]\nMaxLevel = 6\nToConsole = true\n");
+    Place serverPlace(dir.path, "server", text), clientPlace(dir.path, "client", text);
+    omktest::PeerProcess server, client;
+    ASSERT_TRUE(server.start([&](const Channel& ch) { return serverBody(serverPlace, ch, "SECRET", false, secret); }));
+    ASSERT_TRUE(client.start([&](const Channel& ch) {
+        if (!enter(clientPlace)) return 90;
+        Checks c;
+        RecordingHandler h;
+        net::CTelecomClient client;
+        c.that(client.connect("SECRET", &h));
+        c.that(h.waitStatus(1, seconds(30)) && h.statusAt(0));
+        base::CByteArray reply;
+        c.that(client.request(array(secret), &reply, 30000) == 0 && bytes(reply) == "reply:1:" + secret);
+        c.that(client.send(array(secret)) == 0);
+        ch.send('U');
+        c.that(h.waitMessages(1, seconds(30)) && h.messageAt(0) == secret);
+        client.disconnect();
+        return c.failed;
+    }));
+    relay(client, &server);
+    expectClean(client, "client", clientPlace);
+    server.channel().send('Q');
+    expectClean(server, "server", serverPlace);
+    std::string where;
+    EXPECT_TRUE(nowhereIn(dir.path, secret, &where)) << where;
+    // Records were written: the check looked at real log files.
+    EXPECT_TRUE(std::filesystem::exists(clientPlace.dir + "/logs"));
+}
+
+TEST(TelecomClient, NoMessagingDomainRefusesTheConnection)
+{
+    std::string out;
+    telecomtest::runChecks(ini(233), [](telecomtest::Report& r) {
+        LockedRecords records("CTelecomClient");
+        RecordingHandler h;
+        net::CTelecomClient client;
+        r.that(!client.connect("NOWHERE", &h), "refused");
+        r.that(client.state() == net::CTelecomClient::UnconnectedState, "unconnected");
+        r.that(records.countIf([](const std::string& s) { return s.rfind("[ERROR]", 0) == 0; }) == 1,
+               "one error record: " + telecomtest::join(records.records()));
+        client.disconnect();
+    }, &out);
+}
+
+}  // namespace
