@@ -5,10 +5,11 @@ RELEASE_DIR := build/release
 FUZZ_DIR    := build/fuzz
 TSAN_DIR    := build/tsan
 AARCH64_DIR := build/aarch64
+CLANG_DIR   := build/clang
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure-asan configure-release build-asan build-release test run bench fuzz clean \
-	configure-tsan tsan configure-aarch64 aarch64 aarch64-test
+	configure-tsan tsan configure-aarch64 aarch64 aarch64-test configure-clang build-clang test-release test-clang
 
 all: build-asan
 
@@ -18,8 +19,15 @@ deps:
 configure-asan: deps
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOMK_SANITIZE=ON -DOMK_BUILD_TESTS=ON -DOMK_BUILD_BENCH=OFF >/dev/null
 
+# One optimised tree for the benchmarks, the examples and the Release test run.
 configure-release: deps
-	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DOMK_BUILD_TESTS=OFF -DOMK_BUILD_BENCH=ON >/dev/null
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DOMK_BUILD_TESTS=ON -DOMK_BUILD_BENCH=ON >/dev/null
+
+# Clang at -O2, so a second compiler and optimisation level see every test.
+configure-clang: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(CLANG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+		-DOMK_BUILD_TESTS=ON -DOMK_BUILD_BENCH=OFF >/dev/null
 
 build-asan: configure-asan
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
@@ -27,9 +35,19 @@ build-asan: configure-asan
 build-release: configure-release
 	@cmake --build $(RELEASE_DIR) -j $(JOBS)
 
+build-clang: configure-clang
+	@cmake --build $(CLANG_DIR) -j $(JOBS)
+
 # Sanitizer build with all tests; benchmarks are built (Release) but not run.
 test: build-asan build-release
 	@bash scripts/run-tests $(ASAN_DIR)
+
+# The whole suite again on the Release build (GCC -O3) and on the Clang build.
+test-release: build-release
+	@bash scripts/run-tests $(RELEASE_DIR)
+
+test-clang: build-clang
+	@bash scripts/run-tests $(CLANG_DIR)
 
 run: build-release
 	@bash scripts/run-examples $(RELEASE_DIR)

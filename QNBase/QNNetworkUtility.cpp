@@ -7,11 +7,16 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-// GCC 12 reports false uninitialised reads inside <regex> at -O1.
+// GCC 12 reports false uninitialised reads inside <regex> at -O1; Clang
+// knows no such warning.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #include <unistd.h>
 
 #include "QNConfigFile.h"

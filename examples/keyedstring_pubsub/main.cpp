@@ -38,6 +38,11 @@ typedef DDS::QNDDSDataWriter<DDS_KeyedString> KeyedStringWriter;
 typedef DDS::QNDDSDataReader<DDS_KeyedString, DDS_KeyedStringSeq> KeyedStringReader;
 
 const char* const kTopic = "Example KeyedString";
+// Best effort, the subscriber says here (reliably) that its reader has
+// matched the writer, as a sample written before that is lost, and that it
+// has finished, as samples still on their way when the publisher's
+// participant leaves are dropped with its writer.
+const char* const kReadyTopic = "Example KeyedString ready";
 const char* const kKey = "example";
 
 struct Options {
@@ -107,19 +112,25 @@ DDS::DomainParticipantFactory* quietFactory()
     return f;
 }
 
-// The participant and the topic of one side; deleted with everything in them.
+// The participant and the topics of one side; deleted with everything in them.
 struct Participant {
     DDS::DomainParticipantFactory* factory = quietFactory();
     DDS::DomainParticipant* dp = nullptr;
     DDS::Topic* topic = nullptr;
+    DDS::Topic* readyTopic = nullptr;
     explicit Participant(unsigned long domain)
     {
         dp = factory ? factory->create_participant((DDS_DomainId_t)domain, DDS::DOMAINPARTICIPANT_QOS_DEFAULT,
                                                    nullptr, DDS::STATUS_MASK_NONE)
                      : nullptr;
-        topic = dp ? dp->create_topic_w_type_support(kTopic, DDS::KeyedStringTypeSupport::get_instance(),
-                                                     DDS::TOPIC_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE)
-                   : nullptr;
+        topic = makeTopic(kTopic);
+        readyTopic = topic ? makeTopic(kReadyTopic) : nullptr;
+    }
+    DDS::Topic* makeTopic(const char* name)
+    {
+        return dp ? dp->create_topic_w_type_support(name, DDS::KeyedStringTypeSupport::get_instance(),
+                                                    DDS::TOPIC_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE)
+                  : nullptr;
     }
     ~Participant()
     {
@@ -142,11 +153,40 @@ bool waitFor(milliseconds limit, Pred done)
     return true;
 }
 
+// Set on the receive thread when the subscriber's "ready" and "done" come.
+struct ReadySignal : DDS::SimpleDataReaderListener<DDS_KeyedString, DDS_KeyedStringSeq, KeyedStringReader> {
+    std::atomic<bool> ready{false};
+    std::atomic<bool> done{false};
+    void on_process_sample(DDS::DataReader*, const DDS_KeyedString& s, const DDS_SampleInfo&) override
+    {
+        if (s.value != nullptr && strcmp(s.value, "done") == 0) {
+            done = true;
+        } else {
+            ready = true;
+        }
+    }
+};
+
+void reliableReaderQos(DDS_DataReaderQos* q)
+{
+    DDS_DefaultDataReaderQosInitial(q);
+    q->reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+}
+
 int publish(const Options& o)
 {
+    ReadySignal readySignal;  // outlives the reader, which the participant deletes
     Participant p(o.domain);
     DDS::Publisher* pub =
         p.topic ? p.dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE) : nullptr;
+    DDS::DataReader* readyReader = nullptr;
+    if (pub != nullptr && o.bestEffort) {
+        DDS::Subscriber* sub = p.dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+        DDS_DataReaderQos rq;
+        reliableReaderQos(&rq);
+        readyReader = sub ? sub->create_datareader(p.readyTopic, rq, &readySignal, DDS::STATUS_MASK_ALL) : nullptr;
+        DDS_DataReaderQosDestroy(&rq);
+    }
     DDS_DataWriterQos q;
     DDS_DefaultDataWriterQosInitial(&q);
     q.reliability.kind = o.bestEffort ? DDS_BEST_EFFORT_RELIABILITY_QOS : DDS_RELIABLE_RELIABILITY_QOS;
@@ -161,7 +201,7 @@ int publish(const Options& o)
         pub ? dynamic_cast<KeyedStringWriter*>(pub->create_datawriter(p.topic, q, nullptr, DDS::STATUS_MASK_NONE))
             : nullptr;
     DDS_DataWriterQosDestroy(&q);
-    if (w == nullptr) {
+    if (w == nullptr || (o.bestEffort && readyReader == nullptr)) {
         fprintf(stderr, "publisher: could not create the writer on domain %lu\n", o.domain);
         return 1;
     }
@@ -172,17 +212,15 @@ int publish(const Options& o)
         fprintf(stderr, "publisher: no subscriber on domain %lu within 30 s\n", o.domain);
         return 1;
     }
-    if (o.bestEffort) {
-        // Nothing is resent best effort: give the subscriber a moment to
-        // discover this writer too, or it drops what arrives before.
-        std::this_thread::sleep_for(milliseconds(500));
+    if (o.bestEffort && !waitFor(milliseconds(30000), [&] { return readySignal.ready.load(); })) {
+        fprintf(stderr, "publisher: the subscriber on domain %lu did not match this writer within 30 s\n", o.domain);
+        return 1;
     }
     printf("publisher: matched a subscriber; writing %lu samples of %lu bytes, %s\n", o.count, o.size,
            o.bestEffort ? "best effort" : "reliable");
     fflush(stdout);
     std::string value(o.size, '.');
-    char key[] = "example";
-    DDS_KeyedString sample = {key, nullptr};
+    DDS_KeyedString sample = {const_cast<char*>(kKey), nullptr};
     const Clock::time_point start = Clock::now();
     for (unsigned long i = 0; i < o.count; ++i) {
         char head[32];
@@ -200,6 +238,10 @@ int publish(const Options& o)
         return 1;
     }
     const double s = secondsSince(start);
+    if (o.bestEffort && !waitFor(milliseconds(90000), [&] { return readySignal.done.load(); })) {
+        fprintf(stderr, "publisher: the subscriber did not say it had finished within 90 s\n");
+        return 1;
+    }
     printf("publisher: wrote %lu samples in %.3f s (%.0f samples/s)%s\n", o.count, s, s > 0 ? o.count / s : 0.0,
            o.bestEffort ? "" : ", all acknowledged");
     return 0;
@@ -238,9 +280,21 @@ int subscribe(const Options& o)
     Participant p(o.domain);
     DDS::Subscriber* sub =
         p.topic ? p.dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE) : nullptr;
+    KeyedStringWriter* ready = nullptr;
+    if (sub != nullptr && o.bestEffort) {
+        DDS::Publisher* pub = p.dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+        DDS_DataWriterQos wq;
+        DDS_DefaultDataWriterQosInitial(&wq);
+        wq.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+        wq.protocol.rtps_reliable_writer.heartbeat_period = DurationFromMillis(100);
+        ready = pub ? dynamic_cast<KeyedStringWriter*>(
+                          pub->create_datawriter(p.readyTopic, wq, nullptr, DDS::STATUS_MASK_NONE))
+                    : nullptr;
+        DDS_DataWriterQosDestroy(&wq);
+    }
     DDS_DataReaderQos q;
-    DDS_DefaultDataReaderQosInitial(&q);
-    q.reliability.kind = o.bestEffort ? DDS_BEST_EFFORT_RELIABILITY_QOS : DDS_RELIABLE_RELIABILITY_QOS;
+    reliableReaderQos(&q);
+    if (o.bestEffort) q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
     q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
     Printer printer;
     printer.count = o.count;
@@ -248,8 +302,9 @@ int subscribe(const Options& o)
         sub ? dynamic_cast<KeyedStringReader*>(sub->create_datareader(p.topic, q, &printer, DDS::STATUS_MASK_ALL))
             : nullptr;
     DDS_DataReaderQosDestroy(&q);
-    if (r == nullptr) {
+    if (r == nullptr || (o.bestEffort && ready == nullptr)) {
         fprintf(stderr, "subscriber: could not create the reader on domain %lu\n", o.domain);
+        if (r != nullptr) sub->delete_datareader(r);
         return 1;
     }
     printf("subscriber: waiting on domain %lu for %lu samples, %s\n", o.domain, o.count,
@@ -263,6 +318,23 @@ int subscribe(const Options& o)
         fprintf(stderr, "subscriber: no publisher on domain %lu within 30 s\n", o.domain);
         sub->delete_datareader(r);
         return 1;
+    }
+    if (ready != nullptr) {
+        // The reader knows the writer now: tell the publisher, once this
+        // writer has found its "ready" reader (reliable does the rest).
+        DDS_PublicationMatchedStatus readyMatched = {};
+        char text[] = "ready";
+        DDS_KeyedString said = {const_cast<char*>(kKey), text};
+        if (!waitFor(milliseconds(30000),
+                     [&] {
+                         return ready->get_publication_matched_status(readyMatched) == DDS_RETCODE_OK &&
+                                readyMatched.current_count > 0;
+                     }) ||
+            ready->write(said, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) {
+            fprintf(stderr, "subscriber: could not tell the publisher on domain %lu it is ready\n", o.domain);
+            sub->delete_datareader(r);
+            return 1;
+        }
     }
     // Until every sample came, the publisher left, or nothing came for 3 s
     // (at most a minute in all).
@@ -279,6 +351,14 @@ int subscribe(const Options& o)
         }
         l.unlock();
         if (!publisherPresent() || Clock::now() - quietSince > milliseconds(3000)) break;
+    }
+    if (ready != nullptr) {
+        char text[] = "done";
+        DDS_KeyedString said = {const_cast<char*>(kKey), text};
+        if (ready->write(said, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK ||
+            ready->wait_for_acknowledgments(DurationFromMillis(10000)) != DDS_RETCODE_OK) {
+            fprintf(stderr, "subscriber: could not tell the publisher it has finished\n");
+        }
     }
     // No callback may run once the reader is gone.
     sub->delete_datareader(r);

@@ -9,7 +9,7 @@
 #include "TypeCodeKind.h"
 
 #ifdef __cplusplus
-class QNMemPool;
+struct QNMemPool;  // "struct", as generated code declares it
 #else
 typedef struct QNMemPool QNMemPool;
 #endif

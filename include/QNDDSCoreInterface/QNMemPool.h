@@ -6,7 +6,7 @@
 #include "QNDDSBasicTypes.h"
 
 #ifdef __cplusplus
-class QNMemPool;
+struct QNMemPool;  // "struct", as generated code declares it
 #else
 typedef struct QNMemPool QNMemPool;
 #endif

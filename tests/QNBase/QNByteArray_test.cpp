@@ -78,7 +78,8 @@ TEST(ByteArray, CopiesShareAndWritesDetach) {
     EXPECT_FALSE(shares(a, b));
 
     CByteArray c(b);
-    c = c;  // self-assignment keeps the content
+    CByteArray& same = c;
+    c = same;  // self-assignment keeps the content
     EXPECT_EQ(str(c), "hello");
     c[1] = 'a';
     EXPECT_EQ(str(c), "hallo");

@@ -80,7 +80,7 @@ TEST(ProcessRunner, ArgumentsArriveUnchanged)
     TempDir dir;
     putFile(dir / "Model.xml", "<m/>");
     const std::string marker = dir / "marker";
-    const char* values[] = {"two words", "\"quoted\" 'single'", "a;b&&c|d", "$(touch " "MARK)", "line\nfeed",
+    const char* values[] = {"two words", "\"quoted\" 'single'", "a;b&&c|d", "$(touch MARK)", "line\nfeed",
                             "-rf --help", "%PATH% `id` \\back\\"};
     for (const char* raw : values) {
         std::string v = raw;

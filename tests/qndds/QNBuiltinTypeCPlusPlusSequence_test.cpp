@@ -283,7 +283,8 @@ TYPED_TEST(CppSequence, GrowthLendingAndComparison)
     EXPECT_TRUE(assigned.has_ownership());
     EXPECT_EQ(0, assigned.compare(other));
     EXPECT_FALSE(Kind::sharesContent(assigned[1], other[1]));
-    assigned = assigned;
+    Seq& alias = assigned;
+    assigned = alias;
     EXPECT_EQ(0, assigned.compare(other));
 
     // Default elements (as a maximum makes them) copy too, except where the

@@ -150,7 +150,8 @@ TEST(DynamicDataLayout, CopyClearAndRebind)
     QNDynamicDataSeq_initialize(&seq);
     ASSERT_TRUE(QNDynamicDataSeq_ensure_length(&seq, 1, 1));
     ASSERT_TRUE(QNDynamicDataCopyEx(QNDynamicDataSeq_get_reference(&seq, 0), src, nullptr));
-    seq = seq;
+    QNDynamicDataSeq& same = seq;
+    seq = same;
     EXPECT_EQ(1u, seq._length);
     QNDynamicDataSeq other;
     QNDynamicDataSeq_initialize(&other);

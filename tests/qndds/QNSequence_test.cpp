@@ -394,7 +394,8 @@ TEST_F(SequenceTest, AssignmentReportsFailedCopy)
     DDS_LongSeq src, dst;
     fillLongs(src, {4, 5});
     ::testing::internal::CaptureStdout();
-    dst = dst;
+    DDS_LongSeq& same = dst;
+    dst = same;
     EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
     ASSERT_TRUE(dst.loan_contiguous(lent, 1, 1));
     ::testing::internal::CaptureStdout();

@@ -286,7 +286,17 @@ std::vector<Received> exchange(const std::vector<Stream>& streams, const std::ve
         }
         const char first = child.channel().receive(milliseconds(20000));
         EXPECT_EQ(kMatched, first) << "the writer process sent '" << first << "'";
-        if (first == kMatched && readers.size() == rows.size()) {
+        // Go only once every reader here has matched its writer too: best
+        // effort, what comes before is lost.
+        const bool readersMatched = waitFor(milliseconds(15000), [&] {
+            for (const auto& rd : readers) {
+                DDS_SubscriptionMatchedStatus m = {};
+                if (rd.r->get_subscription_matched_status(m) != DDS_RETCODE_OK || m.current_count < 1) return false;
+            }
+            return true;
+        });
+        EXPECT_TRUE(readersMatched);
+        if (first == kMatched && readersMatched && readers.size() == rows.size()) {
             const long long udpBefore = udpDatagrams();
             child.channel().send(kGo);
             const Clock::time_point start = Clock::now(), end = start + milliseconds(120000);

@@ -41,7 +41,7 @@ struct TopicImpl;
 struct TopicDescriptionImpl;
 struct ContentFilteredTopicImpl;
 struct QNDDSTypePlugin;
-class QNMemPool;
+struct QNMemPool;  // "struct", as generated code declares it
 
 /* One local reader; zero-filled at creation. The subscriber's m_subRscLock
  * guards everything below, the store included. */

@@ -117,52 +117,52 @@ typedef struct NoRtpsDataHeader {
 /* Allocated zero-filled from the publisher's pool, then constructed. The
  * entity part comes first: a writer is also an entity. */
 struct DataWriterImpl {
-    EntityImpl entity;
-    GUID_t guid;
-    PublisherImpl* factory;
-    TopicImpl* topic;
-    RemoteReaderList* remoteReaders;
-    EntityId_t remoteReaderId;
-    DDS_DataWriterQos qos;
-    DataWriterListenerImpl* listener;
-    DDS_StatusKindMask listenerMask;
-    InstanceListMap instances;
-    SampleManager* sampleManager;
-    InstanceInfo* nokeyInst;
-    QNMemPool* memPool;
-    QNTimer* batchTimer;
-    QNTimerUserEvent* batchTimerEvent;
-    QNTimer* generalTimer;
-    QNTimerUserEvent* heartbeatTimerEvent;
-    MessageBlock* msgBuf;
-    QN_UINT32 msgBufCount;
-    WriterInfo statistic;
-    void** sendSamplesBuf;
-    QNThreadMutex* pubRscLock; /* the publisher's resource lock */
-    QNTimerUserEvent* instPurgeTimerEvent;
-    QNTimerUserEvent* livelinessTimerEvent;
-    DDS_LivelinessLostStatus livelinessLostStatus;
-    DDS_OfferedDeadlineMissedStatus offeredDeadlineMissedStatus;
-    QNTimerUserEvent* deadlineTimerEvent;
-    DDS_OfferedIncompatibleQosStatus offeredIncompatibleQosStatus;
-    DDS_PublicationMatchedStatus publicationMatchedStatus;
-    DDS_SequenceNumber_t* coherentSetSnLoc;
-    QN_BOOLEAN coherentChanges;
-    DDS_SequenceNumber_t firstCoherentSample;
-    QNThreadMutex threadSafeWriteLock;
-    NoRtpsDataHeader noRtpsDataHeader;
-    QNDDSSystemDataWriterConfig m_dwConfig;
-    QN_BOOLEAN isUserForward;
-    ReaderMap sendInfoDst;
-    QNNetLocator* sendLocator;
-    QN_INT8* publicAddr;
-    DDS_ULongSeq m_available_affinity_masks;
+    EntityImpl entity{};
+    GUID_t guid{};
+    PublisherImpl* factory{};
+    TopicImpl* topic{};
+    RemoteReaderList* remoteReaders{};
+    EntityId_t remoteReaderId{};
+    DDS_DataWriterQos qos{};
+    DataWriterListenerImpl* listener{};
+    DDS_StatusKindMask listenerMask{};
+    InstanceListMap instances{};
+    SampleManager* sampleManager{};
+    InstanceInfo* nokeyInst{};
+    QNMemPool* memPool{};
+    QNTimer* batchTimer{};
+    QNTimerUserEvent* batchTimerEvent{};
+    QNTimer* generalTimer{};
+    QNTimerUserEvent* heartbeatTimerEvent{};
+    MessageBlock* msgBuf{};
+    QN_UINT32 msgBufCount{};
+    WriterInfo statistic{};
+    void** sendSamplesBuf{};
+    QNThreadMutex* pubRscLock{}; /* the publisher's resource lock */
+    QNTimerUserEvent* instPurgeTimerEvent{};
+    QNTimerUserEvent* livelinessTimerEvent{};
+    DDS_LivelinessLostStatus livelinessLostStatus{};
+    DDS_OfferedDeadlineMissedStatus offeredDeadlineMissedStatus{};
+    QNTimerUserEvent* deadlineTimerEvent{};
+    DDS_OfferedIncompatibleQosStatus offeredIncompatibleQosStatus{};
+    DDS_PublicationMatchedStatus publicationMatchedStatus{};
+    DDS_SequenceNumber_t* coherentSetSnLoc{};
+    QN_BOOLEAN coherentChanges{};
+    DDS_SequenceNumber_t firstCoherentSample{};
+    QNThreadMutex threadSafeWriteLock{};
+    NoRtpsDataHeader noRtpsDataHeader{};
+    QNDDSSystemDataWriterConfig m_dwConfig{};
+    QN_BOOLEAN isUserForward{};
+    ReaderMap sendInfoDst{};
+    QNNetLocator* sendLocator{};
+    QN_INT8* publicAddr{};
+    DDS_ULongSeq m_available_affinity_masks{};
     /* Work buffer of the key hashes, reused by every write; from memPool. */
-    QN_INT8* keyHashBuf;
-    QN_UINT32 keyHashBufLen;
+    QN_INT8* keyHashBuf{};
+    QN_UINT32 keyHashBufLen{};
     /* The pending deferred clean-up, listed until it ran or was completed. */
-    QNTimerUserEvent* deleteEvent;
-    DataWriterImpl* pendingCleanupNext;
+    QNTimerUserEvent* deleteEvent{};
+    DataWriterImpl* pendingCleanupNext{};
 
     DataWriterImpl() : instances(), sendInfoDst() {}
     ~DataWriterImpl() {}

@@ -254,7 +254,6 @@ bool MakeNokeyInstance(DataWriterImpl* dw)
     if (mem == NULL) {
         return false;
     }
-    memset(mem, 0, sizeof(InstanceInfo));
     InstanceInfo* inst = new (mem) InstanceInfo();
     inst->alive = false;
     inst->disposed = false;

@@ -75,7 +75,6 @@ Rec* TakeControlRecord(List& list, const DataWriterImpl* dw, const QNNetBuf& rtp
         if (mem == NULL) {
             return NULL;
         }
-        memset(mem, 0, sizeof(Rec));
         r = new (mem) Rec();
         QN_UINT8* submsg = NULL;
         WriterSampleEx::SubmsgHeaderLocator* header = NULL;

@@ -336,7 +336,6 @@ DDS_InstanceHandle_t DataWriterRegisterInstanceWTimestamp(DataWriterImpl* dw, co
                    GuidToString(&dw->guid), DataWriterTopicName(dw));
             return DDS_HANDLE_NIL_NATIVE;
         }
-        memset(mem, 0, sizeof(InstanceInfo));
         inst = new (mem) InstanceInfo();
         inst->alive = true;
         inst->emptyInst = true;

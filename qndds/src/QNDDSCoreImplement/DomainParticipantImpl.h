@@ -137,7 +137,7 @@ struct SubscriberImpl;
 struct TopicImpl;
 struct QNSpdp;
 struct QNSedp;
-class QNMemPool;
+struct QNMemPool;  // "struct", as generated code declares it
 struct EntityIdCollection;
 
 

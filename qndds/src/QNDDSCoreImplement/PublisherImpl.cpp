@@ -121,7 +121,6 @@ PublisherImpl* PublisherImplNew(DomainParticipantImpl* dp, const DDS_PublisherQo
         PUB_LOG(QNLOG_ERROR, "Failed to alloc memory for Publisher.");
         return NULL;
     }
-    memset(raw, 0, sizeof(PublisherImpl));
     PublisherImpl* pub = new (raw) PublisherImpl();
     if (PublisherInitial(dp, pub, qos, listener, mask) != DDS_RETCODE_OK) {
         PUB_LOG(QNLOG_ERROR, "Failed to initialize Publisher.");
@@ -830,7 +829,6 @@ DataWriterImpl* PublisherCreateDataWriterImpl(PublisherImpl* pub, TopicImpl* top
                     guidText(pub->guid, g));
             break;
         }
-        memset(raw, 0, sizeof(DataWriterImpl));
         // Constructed: its instance and reader maps need their heads.
         dw = new (raw) DataWriterImpl();
         dw->pubRscLock = &pub->pubRscLock;

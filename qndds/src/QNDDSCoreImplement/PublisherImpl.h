@@ -50,26 +50,26 @@ struct PublisherImpl {
     };
     typedef QNVector<PublisherSendInfo, QNMemPoolAllocator<PublisherSendInfo> > PublisherSendInfoList;
 
-    EntityImpl entity;
-    GUID_t guid;
-    DomainParticipantImpl* factory;
-    QNNetLocator** asyncSendLocator;
-    NetLocatorList sendLocators;
-    DataWriterMap dataWriterList;
-    DDS_PublisherQos qos;
-    QNTimer* generalTimer;
-    QNTimer* batchTimer;
-    AsyncPublishThread** asyncSendThread;
-    QN_UINT32 asyncThreadCount;
-    DDS_DataWriterQos defaultDataWriterQos;
-    PublisherListenerImpl* listener;
-    DDS_StatusKindMask listenerMask;
-    QNMemPool* memPool;
-    QN_UINT32 publicationSuspended;
-    bool waitingForAck;
-    QN_INT32 coherentChangeDepth;
-    QNThreadMutex pubRscLock;
-    QNMemPool* factoryMemPool;
+    EntityImpl entity{};
+    GUID_t guid{};
+    DomainParticipantImpl* factory{};
+    QNNetLocator** asyncSendLocator{};
+    NetLocatorList sendLocators{};
+    DataWriterMap dataWriterList{};
+    DDS_PublisherQos qos{};
+    QNTimer* generalTimer{};
+    QNTimer* batchTimer{};
+    AsyncPublishThread** asyncSendThread{};
+    QN_UINT32 asyncThreadCount{};
+    DDS_DataWriterQos defaultDataWriterQos{};
+    PublisherListenerImpl* listener{};
+    DDS_StatusKindMask listenerMask{};
+    QNMemPool* memPool{};
+    QN_UINT32 publicationSuspended{};
+    bool waitingForAck{};
+    QN_INT32 coherentChangeDepth{};
+    QNThreadMutex pubRscLock{};
+    QNMemPool* factoryMemPool{};
 
     PublisherImpl() : sendLocators(), dataWriterList() {}
     ~PublisherImpl() {}

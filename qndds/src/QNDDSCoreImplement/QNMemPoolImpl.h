@@ -41,7 +41,7 @@ struct LargeMem {
     QNMemBlock* mem;
 };
 
-class QNMemPool {
+struct QNMemPool {  // "struct" everywhere: generated code declares it so
 public:
     static const int TOTAL_NODE_SIZE = 64;
     static const int L1_NODE_SIZE = 16;

@@ -18,7 +18,7 @@
 #include "QNThread.h"
 #include "QNThreadMutex.h"
 
-class QNMemPool;
+struct QNMemPool;  // "struct", as generated code declares it
 struct QNShmemInfo;
 
 typedef enum QNNetECode {

@@ -798,7 +798,6 @@ WriterSampleDataContainer* SampleManager::newSample(QN_UINT32 size, bool addToHi
             SM_WARN("Alloc new sample failed.");
             return NULL;
         }
-        memset(mem, 0, sizeof(WriterSubmsgData));
         s = new (mem) WriterSubmsgData();
         if (!WriteDataHeader(s, m_dw)) {
             s->~WriterSubmsgData();
@@ -1271,7 +1270,6 @@ WriterSubmsgDataFrag* SampleManager::obtainFragBody()
         if (mem == NULL) {
             return NULL;
         }
-        memset(mem, 0, sizeof(WriterSubmsgDataFrag));
         body = new (mem) WriterSubmsgDataFrag();
         if (!WriteDataFragHeader(body, m_dw, m_fragSize)) {
             body->~WriterSubmsgDataFrag();

@@ -25,7 +25,6 @@ const char* const kUnit = "qndds/src/QNDDSCoreImplement/TypeObject";
         QNLogReleaseLock();                                                                      \
     } while (0)
 
-const QN_UINT32 kExtendedId = 0x3F01;
 const QN_UINT32 kListEnd = 0x3F02;
 const QN_UINT32 kFirstConstructedKind = 14;
 

@@ -145,44 +145,44 @@ struct WriterSampleEx {
         QN_UINT8* countLoc;
     };
 
-    SubMsgContent mainSubmsg;
-    QN_UINT32 sampleContent;
-    SampleState sampleState;
-    QNNetBuf sendBuf[DEFAULT_SENDBUF_LEN];
-    QN_UINT32 validSendBufsNum;
-    QNNetBuf* extraSendBuf;
-    WriterSampleEx* next;
-    WriterSampleEx* prev;
-    WriterSampleEx* pktNext;
-    WriterSampleEx* pktPrev;
-    WriterSampleEx* pktHead;
-    WriterSampleEx* unionSample;
-    SampleBuf* extraBuf;
-    QN_UINT32 sentInfoCount;
-    QN_UINT32 unionSampleNum;
-    QN_UINT32 pktLinkNum;
-    QN_UINT32 curPktSpace;
-    QN_UINT32 totalPktSpace;
-    QN_UINT32 sampleLength;
-    QN_UINT32 loanSize;
-    QN_UINT32 threadIndex;
-    bool loanUserSampleSpace;
-    bool disableBatch;
-    bool infoSent;
-    bool noSerializing;
-    QN_UINT8 infoMsgBuf[SUBMSG_INFOTS_LEN + SUBMSG_INFODST_LEN];
-    QNNetBuf infoTs;
-    QNNetBuf infoDst;
-    QNNetBuf* infoDstPtr;
-    void* infoDstPtrContent;
-    QN_UINT32 infoDstPtrLen;
-    InfoTsLocator infoTsLoc;
-    InfoDstLocator infoDstLoc;
-    QNSequenceNumber sn;
-    QN_UINT32 frag;
-    GUID_t sampleDst;
-    InstanceInfo* instanceInfoRef;
-    QN_UINT32 waitingRefCount;
+    SubMsgContent mainSubmsg{};
+    QN_UINT32 sampleContent{};
+    SampleState sampleState{};
+    QNNetBuf sendBuf[DEFAULT_SENDBUF_LEN]{};
+    QN_UINT32 validSendBufsNum{};
+    QNNetBuf* extraSendBuf{};
+    WriterSampleEx* next{};
+    WriterSampleEx* prev{};
+    WriterSampleEx* pktNext{};
+    WriterSampleEx* pktPrev{};
+    WriterSampleEx* pktHead{};
+    WriterSampleEx* unionSample{};
+    SampleBuf* extraBuf{};
+    QN_UINT32 sentInfoCount{};
+    QN_UINT32 unionSampleNum{};
+    QN_UINT32 pktLinkNum{};
+    QN_UINT32 curPktSpace{};
+    QN_UINT32 totalPktSpace{};
+    QN_UINT32 sampleLength{};
+    QN_UINT32 loanSize{};
+    QN_UINT32 threadIndex{};
+    bool loanUserSampleSpace{};
+    bool disableBatch{};
+    bool infoSent{};
+    bool noSerializing{};
+    QN_UINT8 infoMsgBuf[SUBMSG_INFOTS_LEN + SUBMSG_INFODST_LEN]{};
+    QNNetBuf infoTs{};
+    QNNetBuf infoDst{};
+    QNNetBuf* infoDstPtr{};
+    void* infoDstPtrContent{};
+    QN_UINT32 infoDstPtrLen{};
+    InfoTsLocator infoTsLoc{};
+    InfoDstLocator infoDstLoc{};
+    QNSequenceNumber sn{};
+    QN_UINT32 frag{};
+    GUID_t sampleDst{};
+    InstanceInfo* instanceInfoRef{};
+    QN_UINT32 waitingRefCount{};
 
     WriterSampleEx();
 
@@ -192,53 +192,53 @@ struct WriterSampleEx {
 };
 
 struct WriterSampleDataContainer : WriterSampleEx {
-    SampleBuf* sampleBuf;
-    QNNetBuf* userData;
-    WriterSampleDataContainer* instNext;
-    WriterSampleDataContainer* instPrev;
-    QN_UINT32 submsgHeaderLen;
-    QN_UINT32 userDataLen;
-    DataLocator dataLoc;
-    QNNetBuf dataHeaderNetBuf;
+    SampleBuf* sampleBuf{};
+    QNNetBuf* userData{};
+    WriterSampleDataContainer* instNext{};
+    WriterSampleDataContainer* instPrev{};
+    QN_UINT32 submsgHeaderLen{};
+    QN_UINT32 userDataLen{};
+    DataLocator dataLoc{};
+    QNNetBuf dataHeaderNetBuf{};
 
     WriterSampleDataContainer();
 };
 
 struct WriterSubmsgData : WriterSampleDataContainer {
-    QN_UINT8 dataHeaderBuf[24];
-    WriterSubmsgDataBatch* batchSample;
-    QNTimestamp ts;
+    QN_UINT8 dataHeaderBuf[24]{};
+    WriterSubmsgDataBatch* batchSample{};
+    QNTimestamp ts{};
 
     WriterSubmsgData();
 };
 
 struct WriterSubmsgDataFrag : WriterSampleDataContainer {
-    QN_UINT8 dataFragHeaderBuf[36];
-    DataFragHeaderLocator fragLoc;
+    QN_UINT8 dataFragHeaderBuf[36]{};
+    DataFragHeaderLocator fragLoc{};
 
     WriterSubmsgDataFrag();
 };
 
 struct WriterSubmsgHb : WriterSampleEx {
-    QN_UINT8 hbBuf[32];
-    QNNetBuf hbNetBuf;
-    HbLocator hbLoc;
+    QN_UINT8 hbBuf[32]{};
+    QNNetBuf hbNetBuf{};
+    HbLocator hbLoc{};
 
     WriterSubmsgHb();
 };
 
 struct WriterSubmsgHbBatch : WriterSampleEx {
-    QN_UINT8 hbBatchBuf[48];
-    QNNetBuf hbBatchNetBuf;
-    HbBatchLocator hbBatchLoc;
+    QN_UINT8 hbBatchBuf[48]{};
+    QNNetBuf hbBatchNetBuf{};
+    HbBatchLocator hbBatchLoc{};
 
     WriterSubmsgHbBatch();
 };
 
 struct WriterSubmsgGap : WriterSampleEx {
-    QN_UINT8 gapBuf[64];
-    QNNetBuf gapNetBuf;
-    GapLocator gapLoc;
+    QN_UINT8 gapBuf[64]{};
+    QNNetBuf gapNetBuf{};
+    GapLocator gapLoc{};
 
     WriterSubmsgGap();
 };
@@ -250,22 +250,22 @@ struct WriterSubmsgDataBatch : WriterSampleEx {
     static const QN_UINT32 SampleInfoBlockSize = 512;
     static const QN_UINT32 SampleInfoMinSize = 8;
 
-    QN_UINT8 dataBatchHeaderBuf[72];
-    QNNetBuf dataBatchHeaderNetBuf;
-    DataBatchLocator dataBatchHeaderLoc;
-    WriterSubmsgData* firstSample;
-    WriterSubmsgData* lastSample;
-    QN_UINT32 samplesNum;
-    QN_UINT32 userDataNum;
-    QN_UINT32 samplesTotalLen;
-    QN_UINT32 userDataTotalLen;
-    QNTimestamp ts;
-    QNTimestamp lastTs;
-    QNNetBufVector sampleInfoList;
-    QNNetBufVector sampleDataList;
-    QNNetBufVector extraNetBuf;
-    QNSequenceNumber firstSn;
-    QNSequenceNumber lastSn;
+    QN_UINT8 dataBatchHeaderBuf[72]{};
+    QNNetBuf dataBatchHeaderNetBuf{};
+    DataBatchLocator dataBatchHeaderLoc{};
+    WriterSubmsgData* firstSample{};
+    WriterSubmsgData* lastSample{};
+    QN_UINT32 samplesNum{};
+    QN_UINT32 userDataNum{};
+    QN_UINT32 samplesTotalLen{};
+    QN_UINT32 userDataTotalLen{};
+    QNTimestamp ts{};
+    QNTimestamp lastTs{};
+    QNNetBufVector sampleInfoList{};
+    QNNetBufVector sampleDataList{};
+    QNNetBufVector extraNetBuf{};
+    QNSequenceNumber firstSn{};
+    QNSequenceNumber lastSn{};
 
     WriterSubmsgDataBatch();
     ~WriterSubmsgDataBatch();
@@ -293,31 +293,31 @@ struct SampleInstanceLinkList {
 };
 
 struct InstanceInfo {
-    DDS_InstanceHandle_t instHandle;
-    SampleInstanceLinkList samples;
-    bool unregistered;
-    bool disposed;
-    bool alive;
-    bool emptyInst;
-    bool deleted;
-    DDS_Duration_t registerTimestamp;
-    DDS_Duration_t lastAssertWriteTimestamp;
-    DDS_Duration_t unregisterTimestamp;
-    DDS_Duration_t disposeTimestamp;
-    DDS_Duration_t lastDeadlineUpdateTimestamp;
-    QNSequenceNumber lastWriteSn;
-    QNSequenceNumber lastActivitySn;
-    QN_UINT32 generation;
-    QN_UINT32 semIdCount;
-    void* keyHolder;
-    QN_UINT32 keySize;
-    QN_UINT8 inlineQosBuf[28];
-    QNNetBuf keyHashInlineQosNetBuf;
-    QNNetBuf statusInfoInlineQosNetBuf;
-    QN_UINT8* statusInfoLoc;
-    DataWriterImpl* dwPtr;
+    DDS_InstanceHandle_t instHandle{};
+    SampleInstanceLinkList samples{};
+    bool unregistered{};
+    bool disposed{};
+    bool alive{};
+    bool emptyInst{};
+    bool deleted{};
+    DDS_Duration_t registerTimestamp{};
+    DDS_Duration_t lastAssertWriteTimestamp{};
+    DDS_Duration_t unregisterTimestamp{};
+    DDS_Duration_t disposeTimestamp{};
+    DDS_Duration_t lastDeadlineUpdateTimestamp{};
+    QNSequenceNumber lastWriteSn{};
+    QNSequenceNumber lastActivitySn{};
+    QN_UINT32 generation{};
+    QN_UINT32 semIdCount{};
+    void* keyHolder{};
+    QN_UINT32 keySize{};
+    QN_UINT8 inlineQosBuf[28]{};
+    QNNetBuf keyHashInlineQosNetBuf{};
+    QNNetBuf statusInfoInlineQosNetBuf{};
+    QN_UINT8* statusInfoLoc{};
+    DataWriterImpl* dwPtr{};
 
-    /* The caller hands in zero-filled memory and fills the rest at registration. */
+    /* Every member starts at its default; registration fills the rest. */
     InstanceInfo();
 };
 

@@ -139,7 +139,7 @@ static void roundTrips(void)
 
     Flags f;
     FlagsInitialize(&f);
-    f.a = 17; f.b = 5; f.c = 1; f.plain = -1; f.d = 3;
+    f.a = 17; f.b = 5; f.c = 1; f.plain = -1; f.d = -2;
     ROUNDTRIP(Flags, &f);
     FlagsFinalize(&f);
 
