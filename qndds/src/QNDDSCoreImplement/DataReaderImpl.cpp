@@ -3,9 +3,7 @@
 
 #include <string.h>
 
-#include <mutex>
 #include <new>
-#include <unordered_map>
 
 #include "AckNack.h"
 #include "ContentFilteredTopicImpl.h"
@@ -23,8 +21,6 @@
 #include "ReadConditionImpl.h"
 #include "SubscriberImpl.h"
 #include "TopicImpl.h"
-
-static void markLive(DataReaderImpl* dr, bool live);
 
 static QNTimer* participantTimer(DataReaderImpl* dr)
 {
@@ -337,7 +333,6 @@ DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl* dr)
             dr->m_ackSendTimer = dp->m_timer->createEvent(3000, 0x7FFFFFFF, DataReaderImplSendAckNackPeriod, 0, dr);
         }
         dr->m_base.m_enabled = ENABLED;
-        markLive(dr, true);
     } while (0);
     QNThreadMutexRelease(&sub->m_subRscLock);
     QNThreadMutexRelease(&dp->m_dpRscLock);
@@ -497,9 +492,8 @@ DDS_ReturnCode_t DataReaderImplSetListener(DataReaderImpl* dr, DataReaderListene
                                            DDS_StatusKindMask mask)
 {
     QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
-    // Also read by a deferred listener call, which holds no lock.
-    __atomic_store_n(&dr->m_listener, listener, __ATOMIC_RELEASE);
-    __atomic_store_n(&dr->m_listenerMask, mask, __ATOMIC_RELEASE);
+    dr->m_listener = listener;
+    dr->m_listenerMask = mask;
     QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
     return DDS_RETCODE_OK;
 }
@@ -528,86 +522,6 @@ TopicDescriptionImpl* DataReaderImplGetTopicDescription(DataReaderImpl* dr)
 SubscriberImpl* DataReaderImplGetSubscriber(DataReaderImpl* dr)
 {
     return dr->m_parent;
-}
-
-// Enabled readers a receive thread may call out to once its locks are open.
-// A call holds its reader; a reader whose release comes while it is held is
-// released by the last call's end instead. The lock nests under any.
-struct ListenerHolds {
-    bool live;
-    bool releaseOnDrop;
-    QN_UINT32 calls;
-};
-static std::mutex s_holdsLock;
-static std::unordered_map<const void*, ListenerHolds>& holdsMap()
-{
-    static std::unordered_map<const void*, ListenerHolds>* m = new std::unordered_map<const void*, ListenerHolds>();
-    return *m;
-}
-
-static void markLive(DataReaderImpl* dr, bool live)
-{
-    std::lock_guard<std::mutex> l(s_holdsLock);
-    std::unordered_map<const void*, ListenerHolds>::iterator it = holdsMap().find(dr);
-    if (live) {
-        ListenerHolds h = {true, false, 0};
-        holdsMap()[dr] = h;
-    } else if (it != holdsMap().end()) {
-        it->second.live = false;
-        if (it->second.calls == 0) {
-            holdsMap().erase(it);
-        }
-    }
-}
-
-bool DataReaderImplHoldForListener(DataReaderImpl* dr)
-{
-    std::lock_guard<std::mutex> l(s_holdsLock);
-    std::unordered_map<const void*, ListenerHolds>::iterator it = holdsMap().find(dr);
-    if (it == holdsMap().end() || !it->second.live) {
-        return false;
-    }
-    ++it->second.calls;
-    return true;
-}
-
-static void releaseRecord(DataReaderImpl* dr);
-
-void DataReaderImplDropListenerHold(DataReaderImpl* dr)
-{
-    bool release = false;
-    {
-        std::lock_guard<std::mutex> l(s_holdsLock);
-        std::unordered_map<const void*, ListenerHolds>::iterator it = holdsMap().find(dr);
-        if (it == holdsMap().end() || it->second.calls == 0) {
-            return;
-        }
-        if (--it->second.calls == 0 && !it->second.live) {
-            release = it->second.releaseOnDrop;
-            holdsMap().erase(it);
-        }
-    }
-    if (release) {
-        releaseRecord(dr);
-    }
-}
-
-// Releases the record now, or leaves it to the end of the call holding it.
-static void releaseUnlessHeld(DataReaderImpl* dr)
-{
-    {
-        std::lock_guard<std::mutex> l(s_holdsLock);
-        std::unordered_map<const void*, ListenerHolds>::iterator it = holdsMap().find(dr);
-        if (it != holdsMap().end()) {
-            if (it->second.calls != 0) {
-                it->second.live = false;
-                it->second.releaseOnDrop = true;
-                return;
-            }
-            holdsMap().erase(it);
-        }
-    }
-    releaseRecord(dr);
 }
 
 // Readers deleted while enabled wait here for their release event. A
@@ -646,7 +560,7 @@ static bool bySubscriber(const PendingRelease* p, const void* key)
 // The record's own parts only: nobody can reach a deleted reader any more.
 DDS_ReturnCode_t DataReaderImplCleanup(DataReaderImpl* dr)
 {
-    releaseUnlessHeld(dr);
+    releaseRecord(dr);
     return DDS_RETCODE_OK;
 }
 
@@ -705,7 +619,6 @@ DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* dr)
     }
     DDS_ReturnCode_t result = DDS_RETCODE_OK;
     const bool enabled = dr->m_base.m_enabled == ENABLED;
-    markLive(dr, false);  // no listener call starts any more
     removeEvent(dr, &dr->m_lifeCycleCheckEvent);
     removeEvent(dr, &dr->m_livelinessCheckEvent);
     removeEvent(dr, &dr->m_ackSendTimer);

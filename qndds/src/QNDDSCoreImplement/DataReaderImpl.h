@@ -250,14 +250,6 @@ SubscriberImpl* DataReaderImplGetSubscriber(DataReaderImpl* dr);
  * step failed. An enabled reader's record is released 11 ms later. */
 DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* dr);
 DDS_ReturnCode_t DataReaderImplCleanup(DataReaderImpl* dr);
-/* A listener call made with no core lock held keeps its reader: false when
- * the reader is being deleted (it is not called); each true is dropped once. */
-bool DataReaderImplHoldForListener(DataReaderImpl* dr);
-void DataReaderImplDropListenerHold(DataReaderImpl* dr);
-/* On a receive thread between these, data-available calls wait for the end. */
-void DataReaderImplDeferListeners(bool on);
-/* Makes the calls recorded since the deferral began; no core lock is held. */
-void DataReaderImplCallDeferredListeners(void);
 int DataReaderInfoDeleteDataReader(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 /* Releases at once every record of this subscriber still waiting for its
  * event; called before the subscriber itself goes. */

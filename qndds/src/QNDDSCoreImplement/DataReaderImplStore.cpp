@@ -325,58 +325,6 @@ static void setStatus(DataReaderImpl* dr, QN_UINT32 bit)
     StatusConditionImplSetStatus(&dr->m_base.m_statusCondition, bit);
 }
 
-// Data-available calls of one receive callback, made once its locks are open.
-namespace {
-const QN_UINT32 kDeferredMax = 32;
-thread_local bool t_deferring = false;
-thread_local QN_UINT32 t_deferredCount = 0;
-thread_local DataReaderImpl* t_deferred[kDeferredMax];
-
-// False when the call must be made now: not deferring, or no room left.
-bool deferDataAvailable(DataReaderImpl* dr)
-{
-    if (!t_deferring) {
-        return false;
-    }
-    for (QN_UINT32 i = 0; i < t_deferredCount; ++i) {
-        if (t_deferred[i] == dr) {
-            return true;
-        }
-    }
-    if (t_deferredCount == kDeferredMax) {
-        return false;
-    }
-    t_deferred[t_deferredCount++] = dr;
-    return true;
-}
-}  // namespace
-
-void DataReaderImplDeferListeners(bool on)
-{
-    t_deferring = on;
-}
-
-void DataReaderImplCallDeferredListeners(void)
-{
-    // Taken from the list first: a listener may receive on this thread again.
-    while (t_deferredCount != 0) {
-        DataReaderImpl* dr = t_deferred[0];
-        --t_deferredCount;
-        for (QN_UINT32 i = 0; i < t_deferredCount; ++i) {
-            t_deferred[i] = t_deferred[i + 1];
-        }
-        if (!DataReaderImplHoldForListener(dr)) {
-            continue;  // deleted meanwhile
-        }
-        DataReaderListenerImpl* l = __atomic_load_n(&dr->m_listener, __ATOMIC_ACQUIRE);
-        const DDS_StatusKindMask mask = __atomic_load_n(&dr->m_listenerMask, __ATOMIC_ACQUIRE);
-        if (l != NULL && (mask & DDS_DATA_AVAILABLE_STATUS) && l->on_data_available != NULL) {
-            l->on_data_available(dr);
-        }
-        DataReaderImplDropListenerHold(dr);
-    }
-}
-
 QN_INT32 DataReaderImplInfoUser(DataReaderImpl* dr, DataSampleNode* node)
 {
     setStatus(dr, DDS_DATA_AVAILABLE_STATUS);
@@ -393,7 +341,7 @@ QN_INT32 DataReaderImplInfoUser(DataReaderImpl* dr, DataSampleNode* node)
             l->on_data_arrived(dr, node->m_payloadData, node);
         }
         if (dr->m_listenerMask & DDS_DATA_AVAILABLE_STATUS) {
-            if (l != NULL && l->on_data_available != NULL && !deferDataAvailable(dr)) {
+            if (l != NULL && l->on_data_available != NULL) {
                 l->on_data_available(dr);
             }
             dr->m_base.m_statusMask &= (QN_UINT16)~DDS_DATA_AVAILABLE_STATUS;

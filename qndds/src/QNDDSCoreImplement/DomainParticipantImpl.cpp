@@ -694,29 +694,8 @@ QN_INT32 walk(RecvMessage& m, QN_INT32 result)
 
 }  // namespace
 
-namespace {
-
-QN_INT32 receive(QNNetLocator* recvLoc, QN_UINT32 recvBufOrder, bool isBatchEnd, QNNetBuf* buffers,
-                 QN_UINT32 bufCount, QN_UINT32 recvSize, QNNetSocksAddr* srcAddr, void* param);
-
-}  // namespace
-
-// Data-available listeners are called once the walk has let go of every core
-// lock, so receive threads of one participant do not wait for each other's.
 QN_INT32 QNNetRecvCallBack(QNNetLocator* recvLoc, QN_UINT32 recvBufOrder, bool isBatchEnd, QNNetBuf* buffers,
                            QN_UINT32 bufCount, QN_UINT32 recvSize, QNNetSocksAddr* srcAddr, void* param)
-{
-    DataReaderImplDeferListeners(true);
-    const QN_INT32 r = receive(recvLoc, recvBufOrder, isBatchEnd, buffers, bufCount, recvSize, srcAddr, param);
-    DataReaderImplDeferListeners(false);
-    DataReaderImplCallDeferredListeners();
-    return r;
-}
-
-namespace {
-
-QN_INT32 receive(QNNetLocator* recvLoc, QN_UINT32 recvBufOrder, bool isBatchEnd, QNNetBuf* buffers,
-                 QN_UINT32 bufCount, QN_UINT32 recvSize, QNNetSocksAddr* srcAddr, void* param)
 {
     DomainParticipantNetRecvThread* t = static_cast<DomainParticipantNetRecvThread*>(param);
     if (t == NULL || t->m_owner == NULL) {
@@ -809,8 +788,6 @@ QN_INT32 receive(QNNetLocator* recvLoc, QN_UINT32 recvBufOrder, bool isBatchEnd,
     prepareReceiver(m, *header, recvBufOrder, isBatchEnd, now);
     return walk(m, result);
 }
-
-}  // namespace
 
 // ---- handlers ----
 
