@@ -42,8 +42,6 @@ enum DiscoveryDomain : QN_UINT32 {
     // The application path tests' further participants.
     kDomainCppApplicationPathOther = 172,
     kDomainCppTypesLocal = 173,
-    // A slow listener beside a reader on its own port.
-    kDomainListenerOutsideLocks = 174,
     kDomainForeignAnnouncement = 150,
     kDomainMessageSender = 151,
     kDomainDisposalSender = 152,

@@ -15,17 +15,15 @@
  * hand-over, or for a whole walk), then one writer's publisher lock, kept in
  * m_ownedMutexWriter from one ACKNACK or NACK_FRAG to the next and released
  * before m_dpRscLock at every exit, or a subscriber's lock taken by each
- * reader entry. At most one publisher lock per receive thread. The
- * data-available listeners a callback makes due are called at its end, with
- * none of these locks held (DataReaderImplCallDeferredListeners).
+ * reader entry. At most one publisher lock per receive thread.
  *
  * Lock order (all recursive): the factory's m_factoryLock, then a
  * participant's m_dpRscLock, then a publisher's pubRscLock or a subscriber's
  * m_subRscLock (which also guard their writers and readers), then the SPDP
  * announcer's lock, then a timer's lock; on the write path a writer's write
  * lock comes first. Debug builds check these ranks (QNLockRank.h). The
- * condition-list lock (ConditionImpl.h) and the writer, reader and deferred
- * release lists are leaves below all of them. Teardown waits for its timer
+ * condition-list lock (ConditionImpl.h) and the live-writer list are leaves
+ * below all of them. Teardown waits for its timer
  * stages under the factory lock, so no timer callback takes the factory
  * lock. A call that must wait for a thread needing one of these locks drops
  * only its own hold, or refuses (PRECONDITION_NOT_MET) when its caller holds
