@@ -1,6 +1,7 @@
 #pragma once
 // A model input: samples from its DDS readers replace one latest-value
 // buffer the model reads from, or go straight to its callback (passive).
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -40,7 +41,8 @@ public:
     void status(std::vector<aub::IOStatus>& out) const;
 
     CReceiverCallbacker* m_cb = nullptr;  // not owned
-    bool m_passive = true;
+    // Read by the receive threads; set while the input may already receive.
+    std::atomic<bool> m_passive{true};
     std::list<ReaderInfo> m_readers;
     base::CMutex m_mutex;  // guards m_buffer and m_updateFlag
     _OMKMessageHead m_head{};
