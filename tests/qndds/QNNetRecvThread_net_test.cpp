@@ -152,6 +152,20 @@ void stopAndDelete(QNNetRecvThread* t)
     delete t;
 }
 
+// A bound locator whose socket holds a whole test burst even while a loaded
+// machine keeps the receive thread off the CPU; as root the cap is lifted.
+QNNetLocator* roomyUdp()
+{
+    QNNetLocator* loc = boundUdp();
+    if (loc != nullptr) {
+        int big = 4 * 1024 * 1024;
+        if (setsockopt(loc->socket, SOL_SOCKET, SO_RCVBUFFORCE, &big, sizeof(big)) != 0) {
+            setsockopt(loc->socket, SOL_SOCKET, SO_RCVBUF, &big, sizeof(big));
+        }
+    }
+    return loc;
+}
+
 TEST_F(QNNetRecvThreads, ChangeListQueuesAddsOnceAndRefusesWhatItCannotServe)
 {
     QNNetLocator* a = boundUdp();
@@ -188,7 +202,7 @@ TEST_F(QNNetRecvThreads, UdpDatagramsFromAnotherProcessArriveWithSizeAndSource)
 {
     for (bool useSelect : {false, true}) {
         rec.msgs.clear();
-        QNNetLocator* rx = boundUdp();
+        QNNetLocator* rx = roomyUdp();
         ASSERT_NE(rx, nullptr);
         rx->userKey = QNNET_USERKEY_AUTO_DELETE;  // the thread deletes it when it drops it
         uint16_t port = ntohs((uint16_t)rx->addr.port);
@@ -256,7 +270,7 @@ TEST_F(QNNetRecvThreads, BurstAfterLoneDatagramsArrivesWholeAndInOrder)
 {
     for (bool useSelect : {false, true}) {
         rec.msgs.clear();
-        QNNetLocator* rx = boundUdp();
+        QNNetLocator* rx = roomyUdp();
         ASSERT_NE(rx, nullptr);
         uint16_t port = ntohs((uint16_t)rx->addr.port);
         auto* t = new QNNetUDPRecvThread(QNNET_RECVTHREAD_MULTI_LOCS, useSelect, Recorder::callback, nullptr, &record);
@@ -386,9 +400,7 @@ TEST_F(QNNetRecvThreads, SteadyTrafficAllocatesNothingOnTheReceiveThread)
     if (__sanitizer_install_malloc_and_free_hooks == nullptr) {
         GTEST_SKIP() << "needs the sanitizer runtime";
     }
-    QNNetLocator* rx = boundUdp();
-    QN_INT32 big = 4 * 1024 * 1024;
-    QNNetSetOption(rx, QNNET_LOPT_RCVBUF, &big, nullptr, 0);
+    QNNetLocator* rx = roomyUdp();
     uint16_t port = ntohs((uint16_t)rx->addr.port);
     auto* t = new QNNetUDPRecvThread(QNNET_RECVTHREAD_MULTI_LOCS, false, countingCallback, nullptr, &record);
     t->setRecvBuf(2048);
@@ -421,9 +433,7 @@ TEST_F(QNNetRecvThreads, FaultHookDropsTheSameDatagramsForTheSameSeed)
         rec.msgs.clear();
         std::vector<int> got;
         omktest::UdpFaults faults(drop, 0.0, 0.0, 7);
-        QNNetLocator* rx = boundUdp();
-        QN_INT32 big = 4 * 1024 * 1024;
-        QNNetSetOption(rx, QNNET_LOPT_RCVBUF, &big, nullptr, 0);
+        QNNetLocator* rx = roomyUdp();
         uint16_t port = ntohs((uint16_t)rx->addr.port);
         auto* t = new QNNetUDPRecvThread(QNNET_RECVTHREAD_MULTI_LOCS, false, Recorder::callback, nullptr, &record);
         t->addLocator(rx);
@@ -460,7 +470,7 @@ TEST_F(QNNetRecvThreads, FaultHookDropsTheSameDatagramsForTheSameSeed)
 TEST_F(QNNetRecvThreads, FaultHookDuplicatesAndSwapsWithOneBuffer)
 {
     omktest::UdpFaults faults(0.0, 0.2, 0.2, 3);
-    QNNetLocator* rx = boundUdp();
+    QNNetLocator* rx = roomyUdp();
     uint16_t port = ntohs((uint16_t)rx->addr.port);
     auto* t = new QNNetUDPRecvThread(QNNET_RECVTHREAD_MULTI_LOCS, false, Recorder::callback, nullptr, &record);
     t->addLocator(rx);
