@@ -452,11 +452,14 @@ void Exchange::param()
         m_core.sendInitParam(m.client.subGuid, p);
         traceSent(m, "301/31 " + std::to_string(p.params.size()) + " parameters");
     }
+    // The two answers come in either order; a refused 31 issues no INIT.
     for (Model& m : m_models) {
+        bool applied = false;
+        expect<aub::ReplyResult>(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_INIT_PARAM_REPLY, "301/32 code 0",
+                                 [&](const aub::ReplyResult& r) { return applied = r.code == 0; });
+        if (!applied) continue;
         expect<aub::ExecuteResult>(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_COMMAND_RESULT, "301/43 sequence 0 code 0",
                                    [](const aub::ExecuteResult& r) { return r.sequenceNo == 0 && r.retcode == 0; });
-        expect<aub::ReplyResult>(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_INIT_PARAM_REPLY, "301/32 code 0",
-                                 [](const aub::ReplyResult& r) { return r.code == 0; });
     }
 }
 
