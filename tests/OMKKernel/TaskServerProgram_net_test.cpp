@@ -66,8 +66,9 @@ struct Matching : CSenderCallbacker {
 // INT32 output "out" and the received event "go" would.
 class TestModel : public CModelHandlers {
 public:
-    TestModel(const std::string& task, const std::string& instance)
-        : m_prefix(base::to_upper(task) + "_"), m_clockId(clockOf(task)), m_instance(instance)
+    // A model with lastRound above 0 stops following the clock after it.
+    TestModel(const std::string& task, const std::string& instance, long long lastRound = 0)
+        : m_prefix(base::to_upper(task) + "_"), m_clockId(clockOf(task)), m_instance(instance), m_lastRound(lastRound)
     {
         m_out->setCallback(&m_outMatch);
         m_in->setCallback(&m_inCount);
@@ -229,6 +230,7 @@ private:
             timespec now;
             csc_get_clock_lt(&now);
             const long long round = m_round.load() + 1;
+            if (m_lastRound > 0 && round > m_lastRound) break;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_rounds.push_back(round);
@@ -245,6 +247,7 @@ private:
     const std::string m_prefix;
     const ClockId m_clockId;
     const std::string m_instance;
+    const long long m_lastRound;
     CServerManager* m_link = nullptr;
     CTransfer m_transfer;
     Handle<CSender> m_out{"out", &baseTypeSupports.at(OMK_UUID_INT32)};
@@ -273,6 +276,7 @@ struct ModelRun {
     std::string instance;
     long long steps;
     bool extras;
+    long long lastRound;
 };
 
 int modelBody(const Channel& ch, const Place& place, const ModelRun& run)
@@ -280,7 +284,7 @@ int modelBody(const Channel& ch, const Place& place, const ModelRun& run)
     if (!enter(place)) return 90;
     ::setenv("QNDDS_HOME", CLOCK_QOS_HOME, 1);
     Checks c;
-    TestModel model(run.task, run.instance);
+    TestModel model(run.task, run.instance, run.lastRound);
     CServerManager link;
     model.setLink(&link);
     link.setMain(&model);
@@ -365,7 +369,7 @@ struct Models {
     std::string serverDir;
 
     Models(const std::string& task, const std::vector<std::string>& instances, long long steps,
-           bool extras = false)
+           bool extras = false, long long lastRound = 0)
     {
         const std::string text = iniText();
         serverDir = Place(dir.path, "server", text).dir;
@@ -373,7 +377,7 @@ struct Models {
             places.emplace_back(new Place(dir.path, name, text));
             peers.emplace_back(new omktest::PeerProcess);
             const Place& place = *places.back();
-            ModelRun run{task, name, steps, extras};
+            ModelRun run{task, name, steps, extras, lastRound};
             EXPECT_TRUE(peers.back()->start([&place, run](const Channel& ch) { return modelBody(ch, place, run); }));
         }
     }
@@ -455,6 +459,25 @@ TEST(TaskServerProgram, DesignOnAnUnusableDomainFailsNamingTheModel)
     EXPECT_NE(std::string::npos, r.err.find("expected 301/32 code 0, received 301/32 code 1 \"未初始化模型\""))
         << r.err;
     EXPECT_NE(std::string::npos, r.out.find("answers not as expected")) << r.out;
+}
+
+TEST(TaskServerProgram, ClockThatStandsStillFailsTheRunAndTheExchangeGoesOn)
+{
+    const std::string task = "8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c06";
+    Models models(task, {"stalling"}, 0, false, 5);
+    const ProgramResult r =
+        runProgram(models.serverDir, {"--task=" + task, "--steps=50", "--step-ms=10", "--reply-ms=2000",
+                                      "--domain=" + std::to_string(kDataDomain)});
+    models.finish();
+    EXPECT_EQ(1, r.code) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("taskserver: clock stood still at 50 ms for 2000 ms\n")) << r.err;
+    EXPECT_TRUE(std::regex_search(
+        r.err, std::regex(R"(taskserver: model stalling \(pid \d+\): expected 302/2 input counters of 50, received a counter of 5\n)")))
+        << r.err;
+    // The model still answered STOP, the release and the end event.
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(taskserver: model stalling \(pid \d+\): 5 steps, 5 samples received)")))
+        << r.out;
+    EXPECT_NE(std::string::npos, r.out.find(", 2 answers not as expected")) << r.out;
 }
 
 TEST(TaskServerProgram, ScriptRunsOnlyItsSteps)
