@@ -446,7 +446,7 @@ TEST(TaskServerProgram, DesignOnAnUnusableDomainFailsNamingTheModel)
     const std::string task = "8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c03";
     Models models(task, {"broken"}, 0);
     const ProgramResult r =
-        runProgram(models.serverDir, {"--task=" + task, "--steps=10", "--domain=233", "--reply-ms=3000"});
+        runProgram(models.serverDir, {"--task=" + task, "--steps=10", "--domain=233", "--reply-ms=3000", "--quiet"});
     models.finish();
     EXPECT_EQ(1, r.code) << r.out << r.err;
     EXPECT_TRUE(std::regex_search(
@@ -458,7 +458,11 @@ TEST(TaskServerProgram, DesignOnAnUnusableDomainFailsNamingTheModel)
     // The parameters then find no design.
     EXPECT_NE(std::string::npos, r.err.find("expected 301/32 code 0, received 301/32 code 1 \"未初始化模型\""))
         << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("answers not as expected")) << r.out;
+    // Quiet: the last line alone.
+    const std::vector<std::string> out = lines(r.out);
+    ASSERT_EQ(1u, out.size()) << r.out;
+    EXPECT_TRUE(std::regex_match(out[0], std::regex(R"(taskserver: 1 models, 10 steps of 10 ms in .*, [2-9] answers not as expected)")))
+        << out[0];
 }
 
 TEST(TaskServerProgram, ClockThatStandsStillFailsTheRunAndTheExchangeGoesOn)

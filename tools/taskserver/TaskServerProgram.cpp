@@ -66,7 +66,8 @@ struct Options {
     std::map<std::string, base::CByteArray> params;
     std::vector<Event> events;
     std::string endEvent = "task_end";
-    long long reportMs = -1;  // none sent
+    bool report = false;  // a report period given
+    long long reportMs = 0;
     long long seqBase = 1;
     long long joinMs = 30000;
     long long replyMs = 5000;
@@ -177,6 +178,7 @@ bool parse(int argc, char** argv, Options* o, std::string* why)
             o->endEvent = value;
         } else if (flag == "--report-ms") {
             ok = number(value, -kMax, kMax, &o->reportMs);
+            o->report = true;
         } else if (flag == "--seq-base") {
             ok = number(value, 0, 0x3FFFFFFFFFFFFFFFLL, &o->seqBase);
         } else if (flag == "--join-ms") {
@@ -190,10 +192,6 @@ bool parse(int argc, char** argv, Options* o, std::string* why)
             return false;
         }
         if (!ok) return bad();
-    }
-    if (o->steps * o->stepMs / o->stepMs != o->steps) {
-        *why = "steps times step-ms is too large";
-        return false;
     }
     return true;
 }
@@ -278,7 +276,6 @@ struct Model {
     std::vector<unsigned long long> inputs;  // counters of the last IO report
     unsigned long long logs = 0;
     aub::ModelIO input, output;  // the designed ring ends
-    bool wired = false;
 };
 
 int64_t nowMs()
@@ -406,7 +403,6 @@ void Exchange::design()
             to.input = io;
             to.input.interfaceName = in.name;
             to.input.topicName = topic;
-            from.wired = to.wired = true;
         }
     }
     for (Model& m : m_models) {
@@ -491,7 +487,7 @@ void Exchange::command(aub::TaskCommand command, const char* name)
 
 void Exchange::report()
 {
-    if (m_o.reportMs < 0) return;
+    if (!m_o.report) return;
     for (Model& m : m_models) {
         if (!m.alive) continue;
         m_core.sendStatusReportInterval(m.client.subGuid, m_o.reportMs);
