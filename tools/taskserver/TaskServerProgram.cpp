@@ -375,14 +375,18 @@ void Exchange::query()
 
 void Exchange::design()
 {
-    const size_t n = m_models.size();
+    // The ring closes over the models that still answer.
+    std::vector<Model*> ring;
+    for (Model& m : m_models)
+        if (m.alive) ring.push_back(&m);
+    const size_t n = ring.size();
     aub::ModelIO io;
     io.transmissionType = m_o.bestEffort ? aub::ModelIO::BestEffort : aub::ModelIO::Reliable;
     io.transmissionInterval.type = aub::ModelIO::TransmissionInterval::All;
     if (m_o.ring) {
         for (size_t i = 0; i < n; ++i) {
-            Model& from = m_models[i];
-            Model& to = m_models[(i + 1) % n];
+            Model& from = *ring[i];
+            Model& to = *ring[(i + 1) % n];
             if (from.entity.outputs.empty() || to.entity.inputs.empty()) {
                 if (from.entity.outputs.empty()) fail(from, "301/12 with an output for the ring", "none");
                 if (to.entity.inputs.empty()) fail(to, "301/12 with an input for the ring", "none");
