@@ -205,7 +205,7 @@ bool JavaGenerator::generateStruct(StructInfo* s)
     ++w.level;
     std::vector<JavaMember> members;
     for (const MemberInfo& mi : s->members) {
-        JavaMember m = describeJavaMember(mi.type, mi.dimensions);
+        JavaMember m = describeJavaMember(mi.type, mi.dimensions, mi.shared);
         if (m.referencesUserType && refersToDefaultPackage(package, m.type))
             warnDefaultPackage("Type", s->name, package, m.type);
         w.writeIndent();

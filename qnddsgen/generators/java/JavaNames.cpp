@@ -147,7 +147,7 @@ std::string javaReferenceName(const TypeRef& type)
 
 std::int64_t JavaMember::count() const { return CodeGenerator::dimensionProduct(dimensions); }
 
-JavaMember describeJavaMember(const TypeRef& type, const std::vector<std::int64_t>& dimensions)
+JavaMember describeJavaMember(const TypeRef& type, const std::vector<std::int64_t>& dimensions, bool shared)
 {
     JavaMember m;
     m.dimensions = dimensions;
@@ -164,7 +164,7 @@ JavaMember describeJavaMember(const TypeRef& type, const std::vector<std::int64_
     TypeRef resolved = GenerationContext::resolveTypedef(element);
     m.type = javaReferenceName(element);
     switch (element.kind) {
-    case KindStruct:
+    case KindStruct: m.kind = shared ? JavaMemberKind::Shared : JavaMemberKind::Object; break;
     case KindUnion: m.kind = JavaMemberKind::Object; break;
     case KindEnum: m.kind = JavaMemberKind::Enum; break;
     case KindFwdStruct: m.kind = JavaMemberKind::Shared; break;
@@ -180,7 +180,7 @@ JavaMember describeJavaMember(const TypeRef& type, const std::vector<std::int64_
             // String cannot be extended: such a typedef has no class.
             m.kind = JavaMemberKind::Text;
             m.type = "String";
-        } else if (resolved.kind == KindFwdStruct) {
+        } else if (resolved.kind == KindFwdStruct || (shared && resolved.kind == KindStruct)) {
             m.kind = JavaMemberKind::Shared;
             m.type = javaReferenceName(resolved);
         } else {

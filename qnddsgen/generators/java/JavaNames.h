@@ -50,4 +50,5 @@ struct JavaMember
     bool isArray() const { return !dimensions.empty(); }
 };
 
-JavaMember describeJavaMember(const TypeRef& type, const std::vector<std::int64_t>& dimensions);
+// A @shared struct member is held like a forward-declared one: it may refer to its own struct.
+JavaMember describeJavaMember(const TypeRef& type, const std::vector<std::int64_t>& dimensions, bool shared = false);

@@ -1,6 +1,7 @@
 
 public class Node{
     public int v = 0;// @ID(0)
+    public Node self = null;// @ID(1)
 
     public Node(){
 
@@ -14,6 +15,7 @@ public class Node{
     public Object copy(Object src) {
         Node typedSrc = (Node)src;
         this.v =  typedSrc.v;
+        this.self = typedSrc.self == null ? null : new Node(typedSrc.self);
         return this;
     }
 }
