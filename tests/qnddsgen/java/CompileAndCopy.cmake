@@ -1,10 +1,11 @@
 # Writes the Java classes of one IDL file with qnddsgen, compiles every written
 # file against qndds.jar with all warnings as errors, then runs CopyCheck over them.
-# Arguments: QNDDSGEN, IDL, OPTIONS (qnddsgen options), OUT, JAR, JAVAC, JAVA, CHECKER.
+# Arguments: QNDDSGEN, IDL, OPTIONS (qnddsgen options), OUT, JAR, JAVAC, JAVA, CHECKER, and
+# EMULATOR to run a cross-built qnddsgen (empty otherwise).
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT}/gen ${OUT}/classes ${OUT}/check)
 separate_arguments(options UNIX_COMMAND "${OPTIONS}")
-execute_process(COMMAND ${QNDDSGEN} -i ${IDL} -d ${OUT}/gen -l JAVA ${options}
+execute_process(COMMAND ${EMULATOR} ${QNDDSGEN} -i ${IDL} -d ${OUT}/gen -l JAVA ${options}
                 WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "qnddsgen failed (${rc}):\n${log}")
