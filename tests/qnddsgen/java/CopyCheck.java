@@ -252,7 +252,13 @@ public class CopyCheck {
                 }
             }
         }
-        if (valueOf.invoke(null, unused) != null) fail(c.getName() + ".valueOf(" + unused + ") is not null");
+        for (int probe : new int[] {unused, 3, -1}) {
+            boolean isOrdinal = false;
+            for (Object k : all) {
+                if (ordinalOf(k) == probe) isOrdinal = true;
+            }
+            if (!isOrdinal && valueOf.invoke(null, probe) != null) fail(c.getName() + ".valueOf(" + probe + ") is not null");
+        }
     }
 
     private static void checkBinding() {
