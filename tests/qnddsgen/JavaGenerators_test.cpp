@@ -259,7 +259,7 @@ TEST(JavaGenerators, DefaultPackageWarningOnlyWhereAReferenceCannotCompile)
     const std::string idl =
         "struct R { long v; };\nenum E { X };\ntypedef R RA;\nmodule N { struct Q { long w; }; };\n"
         "module M { struct S { R r; R rs[2]; sequence<R> q; E e; long plain; string t; RA ra; N::Q other; };\n"
-        "  typedef R MR; };\n"
+        "  typedef R MR; struct D : R { long z; }; };\n"
         "struct T { R r; E e; };";
     Files f = generate(idl);
     ASSERT_EQ(f.status, 0) << f.log;
@@ -270,8 +270,11 @@ TEST(JavaGenerators, DefaultPackageWarningOnlyWhereAReferenceCannotCompile)
     for (std::size_t at = f.log.find("cannot refer type"); at != std::string::npos;
          at = f.log.find("cannot refer type", at + 1))
         ++count;
-    // r, rs, q, e and ra of S, and the typedef MR; nothing for T, plain, t or N::Q.
-    EXPECT_EQ(count, 6u) << f.log;
+    // r, rs, q, e and ra of S, the typedef MR and the base of D; nothing for T, plain, t or N::Q.
+    EXPECT_EQ(count, 7u) << f.log;
+    EXPECT_NE(f.log.find("[Warning] Type \"D\" in package \"M\" cannot refer type \"R\" in default package"),
+              std::string::npos)
+        << f.log;
     EXPECT_NE(f.log.find("[Warning] Typedef \"MR\" in package \"M\" cannot refer type \"R\" in default package"),
               std::string::npos)
         << f.log;
