@@ -5,6 +5,7 @@
 #include "CGenerators.h"
 #include "CppGenerators.h"
 #include "Driver.h"
+#include "JavaGenerators.h"
 #include "XRCEGenerators.h"
 
 int main(int argc, char** argv)
@@ -13,5 +14,6 @@ int main(int argc, char** argv)
     installCGenerators();
     installCppGenerators();
     installXrceGenerators();
+    installJavaGenerators();
     return qnddsgenMain(arguments);
 }
