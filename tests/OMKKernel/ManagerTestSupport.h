@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "OMKKernel/Function.h"
 #include "OMKKernel/ServerManager.h"
 #include "tools/taskserver/TaskServerCore.h"
 
@@ -87,6 +88,46 @@ inline long long elapsedMs(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
 }
+
+// Collects passive steps; waits for a count with a bound.
+class Steps : public CStepCallbacker {
+public:
+    void onStepCallback(const _OMKStepPara* p) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_seen.push_back(*p);
+        }
+        m_cv.notify_all();
+    }
+    bool waitFor(size_t n, std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, limit, [&] { return m_seen.size() >= n; });
+    }
+    // Until no step came for quiet (within the limit); the count then.
+    size_t settle(std::chrono::milliseconds quiet, std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        size_t n = m_seen.size();
+        while (std::chrono::steady_clock::now() < end) {
+            if (!m_cv.wait_for(lock, quiet, [&] { return m_seen.size() != n; })) break;
+            n = m_seen.size();
+        }
+        return n;
+    }
+    std::vector<_OMKStepPara> seen()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<_OMKStepPara> m_seen;
+};
 
 // One row of a table of cases, each run on a fresh fixture.
 template <class Fixture>

@@ -17,37 +17,10 @@
 namespace {
 
 using managertest::elapsedMs;
+using managertest::Steps;
 using std::chrono::milliseconds;
 
 _OMKTimeval ms(int64_t v) { return _OMKTimeval{v / 1000, static_cast<uint64_t>(v % 1000) * 1000000u}; }
-
-// Collects passive steps; waits for a count with a bound.
-class Steps : public CStepCallbacker {
-public:
-    void onStepCallback(const _OMKStepPara* p) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_seen.push_back(*p);
-        }
-        m_cv.notify_all();
-    }
-    bool waitFor(size_t n, milliseconds limit = milliseconds(10000))
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, limit, [&] { return m_seen.size() >= n; });
-    }
-    std::vector<_OMKStepPara> seen()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_seen;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<_OMKStepPara> m_seen;
-};
 
 TEST(StepManager, CommonWait)
 {
@@ -220,7 +193,7 @@ TEST(LocalStepper, RoundsCarryMultiplesOfTheTimeStepAndExitEndsThem)
     m.setLocalMode(true);
     m.initialize(1, 20);
     m.join();
-    ASSERT_TRUE(steps->waitFor(3));
+    ASSERT_TRUE(steps->waitFor(3, milliseconds(10000)));
     m.exit();
     const std::vector<_OMKStepPara> seen = steps->seen();
     for (size_t i = 0; i < 3; ++i) {
