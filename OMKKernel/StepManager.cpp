@@ -1,5 +1,8 @@
 #include "StepManager.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <stdexcept>
 
 #include "ClockService/src/cs_clock_client_private.h"
@@ -74,7 +77,7 @@ void ClockServiceStepper::run()
         const int64_t step = timestep.load();
         stepMng->step(round, step, stamp);
         timespec next;
-        cs_add_timespec_ms(lt, static_cast<int32_t>(step), next);
+        cs_add_timespec_ms(lt, static_cast<int32_t>(std::min<int64_t>(step, INT32_MAX)), next);
         int rc = 1;
         while (running.load() && rc == 1) {
             rc = csc_wait_clock_lt_timeout(&next, kWaitSliceMs);

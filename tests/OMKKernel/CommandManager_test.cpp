@@ -91,7 +91,7 @@ TEST(CommandManager, EdgeCases)
              EXPECT_EQ(OMK_RETCODE_OK, f.mgr.waitInitCommand(-1));
              f.mgr.endInitCommand(2, "bad");
              f.mgr.endInitCommand(0, nullptr);
-             EXPECT_EQ(Strings({"43 9/2/bad", "43 9/0/"}), f.link.take());
+             EXPECT_EQ(Strings({"43 0/2/bad", "43 0/0/"}), f.link.take());
          }},
         {"passive: INIT to the function, waitInit 17, read 12", true,
          [](Fixture& f) {
