@@ -57,6 +57,24 @@ int32_t cpuPerMille()
 // that the clock has not moved on meanwhile. Commands from the parent:
 // 'u' CPU over a second; 'n' wait for the rounds and check them; 's' wait
 // until no step comes for 300 ms; 'x' exit, answered with its duration.
+// A passive model that exits in its step callback at this round (0: never);
+// set in the model's child only.
+int64_t g_exitAt = 0;
+
+class ExitingSteps : public CStepCallbacker {
+public:
+    ExitingSteps(CStepManager& m, Steps& s) : m_m(m), m_s(s) {}
+    void onStepCallback(const _OMKStepPara* p) override
+    {
+        m_s.onStepCallback(p);
+        if (p->currentRound == g_exitAt) m_m.exit();
+    }
+
+private:
+    CStepManager& m_m;
+    Steps& m_s;
+};
+
 int model(const Channel& c, ClockId id, bool active, size_t rounds, int64_t stepMs)
 {
     CStepManager m;
@@ -64,7 +82,8 @@ int model(const Channel& c, ClockId id, bool active, size_t rounds, int64_t step
     std::atomic<int32_t> activeResult{-1};
     std::thread modelThread;
     m.setPassive(!active);
-    if (!active) m.setCallback(steps);
+    if (!active && g_exitAt > 0) m.setCallback(new ExitingSteps(m, *steps));
+    if (!active && g_exitAt == 0) m.setCallback(steps);
     m.setStepWait(active);
     m.initialize(static_cast<int64_t>(id), stepMs);
     m.join();
@@ -122,7 +141,7 @@ int model(const Channel& c, ClockId id, bool active, size_t rounds, int64_t step
     if (modelThread.joinable()) modelThread.join();
     m.exit();
     if (!active) m.setCallback(nullptr);
-    else delete steps;
+    if (active || g_exitAt > 0) delete steps;
     return rc;
 }
 
@@ -165,20 +184,24 @@ struct Parties {
         if (!p.channel().send(k) || !readInt(p, v, limit)) return -98;
         return v;
     }
-    bool start(ClockId id, timespec pause, bool active, size_t rounds, int64_t stepMs)
+    bool start(ClockId id, timespec pause, bool active, size_t rounds, int64_t stepMs, int64_t exitAt = 0)
     {
         return startChild(srv, [=](const Channel& c) { return server(c, id, pause); }) &&
-               srv.channel().expect('r', kLimit) && startModel(id, active, rounds, stepMs);
+               srv.channel().expect('r', kLimit) && startModel(id, active, rounds, stepMs, exitAt);
     }
-    bool startModel(ClockId id, bool active, size_t rounds, int64_t stepMs)
+    bool startModel(ClockId id, bool active, size_t rounds, int64_t stepMs, int64_t exitAt = 0)
     {
-        return startChild(mdl, [=](const Channel& c) { return model(c, id, active, rounds, stepMs); }) &&
+        return startChild(mdl,
+                          [=](const Channel& c) {
+                              g_exitAt = exitAt;
+                              return model(c, id, active, rounds, stepMs);
+                          }) &&
                mdl.channel().expect('j', kLimit);
     }
     // Both started, the model announced, the clock reset and run.
-    bool run(ClockId id, timespec pause, bool active, size_t rounds)
+    bool run(ClockId id, timespec pause, bool active, size_t rounds, int64_t exitAt = 0)
     {
-        return start(id, pause, active, rounds, 5) && ask(srv, 'j') >= 0 && ask(srv, 'i') == 0 && ask(srv, 'g') == 0;
+        return start(id, pause, active, rounds, 5, exitAt) && ask(srv, 'j') >= 0 && ask(srv, 'i') == 0 && ask(srv, 'g') == 0;
     }
     void finish()
     {
@@ -235,6 +258,16 @@ TEST(ClockStepper, ExitAfterTheClockServerWasKilled)
     p.srv.kill();
     EXPECT_EQ(-1, p.srv.reap(kLimit));
     EXPECT_GT(p.ask(p.mdl, 's'), 0);
+    EXPECT_LE(p.ask(p.mdl, 'x'), 200);
+    p.finish();
+}
+
+TEST(ClockStepper, ExitFromTheStepCallbackEndsTheRounds)
+{
+    Parties p;
+    ASSERT_TRUE(p.run(kBase + 6, ts(100000), false, 7, 7));
+    // Rounds 1 to 7 and no more; the stepper is gone at the next exit.
+    EXPECT_EQ(0, p.ask(p.mdl, 'n'));
     EXPECT_LE(p.ask(p.mdl, 'x'), 200);
     p.finish();
 }

@@ -3,6 +3,7 @@
 // local stepper on its own timer queue.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -204,6 +205,49 @@ TEST(LocalStepper, RoundsCarryMultiplesOfTheTimeStepAndExitEndsThem)
     // Nothing after exit.
     EXPECT_FALSE(steps->waitFor(seen.size() + 1, milliseconds(100)));
     m.setCallback(nullptr);
+}
+
+// A model that exits in its own step callback: its stepper stops there and
+// is deleted by the next join, whose stepper counts from 1 again.
+TEST(LocalStepper, ExitFromTheStepCallbackStopsTheStepper)
+{
+    CStepManager m;
+    std::atomic<int> exits{0};
+    Steps* steps = new Steps;
+    class Exiting : public CStepCallbacker {
+    public:
+        Exiting(CStepManager& m, Steps& s, std::atomic<int>& exits) : m_m(m), m_s(s), m_exits(exits) {}
+        void onStepCallback(const _OMKStepPara* p) override
+        {
+            m_s.onStepCallback(p);
+            if (p->currentRound == 3) {
+                m_m.exit();
+                ++m_exits;
+            }
+        }
+
+    private:
+        CStepManager& m_m;
+        Steps& m_s;
+        std::atomic<int>& m_exits;
+    };
+    m.setPassive(true);
+    m.setCallback(new Exiting(m, *steps, exits));
+    m.setLocalMode(true);
+    m.initialize(1, 5);
+    m.join();
+    ASSERT_TRUE(steps->waitFor(3, milliseconds(10000)));
+    EXPECT_EQ(3u, steps->settle(milliseconds(200), milliseconds(10000)));
+    EXPECT_EQ(1, exits.load());
+    m.join();
+    ASSERT_TRUE(steps->waitFor(6, milliseconds(10000)));
+    EXPECT_EQ(6u, steps->settle(milliseconds(200), milliseconds(10000)));
+    EXPECT_EQ(2, exits.load());
+    const std::vector<_OMKStepPara> seen = steps->seen();
+    EXPECT_EQ(1, seen[3].currentRound);
+    EXPECT_EQ(5, seen[3].timestamp);
+    m.setCallback(nullptr);
+    delete steps;
 }
 
 TEST(LocalStepper, AnActiveModelCollectsAndEndsItsRounds)
