@@ -42,7 +42,8 @@ public:
     bool isConnect() const { return m_connected.load(); }
 
     // 0 in local mode, -1 when not connected, else the telecom client's result.
-    int32_t send(aub::AbstractMessage& msg);
+    // Virtual so that a test double can record what the builders send.
+    virtual int32_t send(aub::AbstractMessage& msg);
     void sendHandshake();
 
     void sendRunRound(const aub::ModelRunRound& round);

@@ -2,9 +2,15 @@
 // Text helpers of the model runtime.
 #include <cxxabi.h>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <string>
+
+#include "OMKKernel/OMKKernel.h"
+#include "QNBase/QNElapsedTimer.h"
+#include "QNBase/QNMutex.h"
+#include "QNBase/QNWaitCondition.h"
 
 namespace utils {
 
@@ -47,6 +53,32 @@ std::string safeConvert(const char* text, uint32_t length, const char* fallback)
 inline bool isValidTypeSize(uint32_t size)
 {
     return size != 0 && size <= 8 && (size & (size - 1)) == 0;
+}
+
+// The wait of the managers, run with the locker held: the predicate gives
+// OMK_RETCODE_NO_DATA while there is nothing yet. A wait time of 0 returns
+// at once, a negative one waits without limit, a positive one gives
+// OMK_RETCODE_TIMEOUT once it has passed; a cleared running flag gives
+// OMK_RETCODE_ERROR. Whoever clears the flag takes the lock before waking,
+// so that a waiter between its check and its wait cannot miss it.
+template <typename Predicate>
+_OMKReturnCode commonWait(base::CMutexLocker& locker, base::CWaitCondition& cond, const std::atomic<bool>& running,
+                          int64_t waitMs, Predicate&& predicate)
+{
+    _OMKReturnCode rc = predicate();
+    if (rc != OMK_RETCODE_NO_DATA || waitMs == 0) return rc;
+    const base::CElapsedTimer timer;
+    for (;;) {
+        if (!running.load()) return OMK_RETCODE_ERROR;
+        if (waitMs < 0) {
+            cond.wait(locker);
+        } else {
+            const int64_t rest = waitMs - timer.elapsed();
+            if (rest <= 0 || !cond.wait(locker, static_cast<unsigned long>(rest))) return OMK_RETCODE_TIMEOUT;
+        }
+        rc = predicate();
+        if (rc != OMK_RETCODE_NO_DATA) return rc;
+    }
 }
 
 }  // namespace utils

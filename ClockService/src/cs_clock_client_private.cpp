@@ -3,6 +3,7 @@
 
 #include "ClockService/src/cs_clock_client_dds.h"
 #include "ClockService/src/cs_clock_client_free.h"
+#include "QNBase/QNElapsedTimer.h"
 #include "QNBase/QNLogging.h"
 #include "QNBase/QNThread.h"
 
@@ -95,6 +96,20 @@ int ClockClient::waitGALT(const timespec& time)
     while (cs_compare_timespec(m_galt, time) < 0) {
         if (m_state != cs_CLOCK_RUNNING) return -1;
         m_cond.wait(locker);
+    }
+    return 0;
+}
+
+int ClockClient::waitGALT(const timespec& time, int timeoutMs)
+{
+    const int64_t limit = timeoutMs < 1 ? 1 : timeoutMs;
+    const base::CElapsedTimer timer;
+    base::CMutexLocker locker(m_mutex);
+    while (cs_compare_timespec(m_galt, time) < 0) {
+        if (m_state != cs_CLOCK_RUNNING) return -1;
+        const int64_t rest = limit - timer.elapsed();
+        if (rest <= 0) return 1;
+        m_cond.wait(locker, static_cast<unsigned long>(rest));
     }
     return 0;
 }
@@ -206,6 +221,14 @@ int csc_wait_clock_lt(timespec* time)
     ClockClient& client = ClockClient::Instance();
     client.advanceTime(*time);
     return client.waitGALT(*time);
+}
+
+int csc_wait_clock_lt_timeout(timespec* time, int timeout_ms)
+{
+    if (time == nullptr) return -1;
+    ClockClient& client = ClockClient::Instance();
+    client.advanceTime(*time);
+    return client.waitGALT(*time, timeout_ms);
 }
 
 void csc_advance_lt(timespec* time)

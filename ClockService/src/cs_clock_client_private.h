@@ -30,6 +30,8 @@ public:
     timespec getAdTime();
     // 0 once the GALT reaches time, -1 as soon as the clock is not running.
     int waitGALT(const timespec& time);
+    // The same, giving 1 once timeoutMs (at least 1) has passed.
+    int waitGALT(const timespec& time, int timeoutMs);
     cs_CLOCK_STATE state();
     void setState(cs_CLOCK_STATE state);
     void setType(cs_CLOCK_TYPE type);
@@ -74,6 +76,9 @@ int csc_wait_clock_run(int timeout_ms);
 void csc_get_clock_lt(timespec* time);
 // Announces *time and waits until the GALT reaches it: 0, or -1 when the clock is not running.
 int csc_wait_clock_lt(timespec* time);
+// The same with a time-out: 1 once timeout_ms have passed without either
+// (below 1 taken as 1), so that a caller can look at its own flags between waits.
+int csc_wait_clock_lt_timeout(timespec* time, int timeout_ms);
 void csc_advance_lt(timespec* time);
 const char* csc_version();
 }
