@@ -9,7 +9,8 @@ CLANG_DIR   := build/clang
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure-asan configure-release build-asan build-release test run bench fuzz clean \
-	configure-tsan tsan configure-aarch64 aarch64 aarch64-test configure-clang build-clang test-release test-clang
+	configure-tsan tsan configure-aarch64 aarch64 aarch64-test configure-clang build-clang test-release test-clang \
+	package test-install
 
 all: build-asan
 
@@ -39,8 +40,17 @@ build-clang: configure-clang
 	@cmake --build $(CLANG_DIR) -j $(JOBS)
 
 # Sanitizer build with all tests; benchmarks are built (Release) but not run.
+# Then the Release tree is installed and built against from outside.
 test: build-asan build-release
 	@bash scripts/run-tests $(ASAN_DIR)
+	@JOBS=$(JOBS) bash scripts/test-install $(RELEASE_DIR)
+
+test-install: build-release
+	@JOBS=$(JOBS) bash scripts/test-install $(RELEASE_DIR)
+
+# The Debian package omkkernel_<version>_amd64.deb, in the Release tree.
+package: build-release
+	@cd $(RELEASE_DIR) && cpack -G DEB
 
 # The whole suite again on the Release build (GCC -O3) and on the Clang build.
 test-release: build-release
