@@ -239,7 +239,11 @@ void StatusBroadcastor::run()
     std::list<Event*> events;
     while (runflag.load()) {
         bool applied = false;
-        if (eventQue.take(events, EventWaitMs)) {
+        // Never past the next publication, so samples leave on time.
+        const int64_t untilPublish = PublishPeriodMs - timer.elapsed();
+        const uint32_t waitMs =
+            static_cast<uint32_t>(untilPublish < 1 ? 1 : (untilPublish < EventWaitMs ? untilPublish : EventWaitMs));
+        if (eventQue.take(events, waitMs)) {
             for (Event* event : events) {
                 apply(event);
                 delete event;
