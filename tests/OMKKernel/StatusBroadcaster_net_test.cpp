@@ -3,6 +3,7 @@
 // CThread of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -178,4 +179,25 @@ TEST_F(StatusBroadcaster, DestructionDeletesTheParticipant)
     broadcaster.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1500));
     EXPECT_EQ(factory->lookup_participant(0), nullptr);
+}
+
+TEST_F(StatusBroadcaster, AnUnknownEventIsLoggedAndDropped)
+{
+    StatusBroadcastor broadcaster(model->entity(), TaskInfo(), false);
+    records();
+    broadcaster.push(new StatusBroadcastor::Event(StatusBroadcastor::Event::Invalid));
+    const kerneltest::Captured expected{omklog::WARN, "Framework", "Unhandled status broadcast event type: 0"};
+    std::vector<kerneltest::Captured> seen;
+    EXPECT_TRUE(omktest::waitUntil(
+        [&] {
+            for (const kerneltest::Captured& c : records()) seen.push_back(c);
+            return std::find(seen.begin(), seen.end(), expected) != seen.end();
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(5)));
+    // The rebuild that follows logs the model's empty design, nothing else.
+    for (const kerneltest::Captured& c : seen) {
+        if (!(c == expected)) {
+            EXPECT_EQ(c.text, "Design data is empty.");
+        }
+    }
 }
