@@ -252,13 +252,20 @@ void StatusBroadcastor::run()
             events.clear();
         }
         if (applied || status.empty()) {
-            status = getStatusMessage();
-            payload.assign(status.begin(), status.end());
-            payload.push_back(0);
+            // No exception leaves the thread; the last text stays in use.
+            try {
+                status = getStatusMessage();
+                payload.assign(status.begin(), status.end());
+                payload.push_back(0);
+            } catch (const std::exception& e) {
+                OMK_LOG(omklog::ERRR) << "Failed to build status message: " << e.what();
+            }
         }
         if (timer.elapsed() >= PublishPeriodMs) {
             timer.restart();
             const DDS_ULong size = static_cast<DDS_ULong>(payload.size());
+            if (size == 0)
+                continue;
             DDS_ReturnCode_t rc = DDS::RETCODE_ERROR;
             if (DDS_OctetSeq_loan_contiguous(&sample.value, payload.data(), size, size)) {
                 rc = bytesWriter->write(sample, DDS::HANDLE_NIL_NATIVE);

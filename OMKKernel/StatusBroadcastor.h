@@ -69,7 +69,8 @@ public:
     void push(Event* event);
 
     // The framed document: four zero bytes and the text, or the compressed
-    // block's 4-byte big-endian length and the block.
+    // block's 4-byte big-endian length and the block. It reads the state the
+    // thread records: elsewhere only while no event is being applied.
     std::string getStatusMessage() const;
 
     static rapidxml::xml_node<>* addXmlElement(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* parent,

@@ -10,6 +10,7 @@
 #include "OMKKernel/BaseTypeSupport.h"
 #include "OMKKernel/Receiver.h"
 #include "OMKKernel/Sender.h"
+#include "OMKKernel/cpp/OMKModelBaseImp.h"
 
 using kerneltest::Captured;
 using modeltest::kPositionUuid;
@@ -388,4 +389,30 @@ TEST_F(ModelRegistration, TriggersAreNeverAccepted)
     EXPECT_FALSE(model->registerTriggerFunction("t", OMK_TRIGGER_TYPE_STEP, OMK_TRIGGER_WHEN_AFTER, "x > 1", nullptr));
     EXPECT_FALSE(model->registerTriggerFunction(nullptr, OMK_TRIGGER_TYPE_UNKNOWN, OMK_TRIGGER_WHEN_BEFORE, nullptr,
                                                 nullptr));
+}
+
+TEST_F(ModelRegistration, CxxReaderAndWriterAreBoundToTheirInputAndOutput)
+{
+    omk::DataReader reader(kPositionUuid);
+    omk::DataWriter writer(OMK_UUID_REAL64);
+    omk::DataReaderListener readerListener;
+    omk::DataWriterListener writerListener;
+    EXPECT_TRUE(model->registerInputFunction("cpp_in", &reader, &readerListener));
+    EXPECT_TRUE(model->registerOutputFunction("cpp_out", &writer, &writerListener));
+    // A second of each name is refused; the adapters made for it go.
+    EXPECT_FALSE(model->registerInputFunction("cpp_in", &reader, &readerListener));
+    EXPECT_FALSE(model->registerOutputFunction("cpp_out", &writer, &writerListener));
+
+    const std::vector<OMKHandle>& children = handle->pointer->m_childs;
+    ASSERT_EQ(children.size(), 2u);
+    CReceiver* receiver = handle_cast<CReceiver>(children[0]);
+    CSender* sender = handle_cast<CSender>(children[1]);
+    ASSERT_NE(receiver, nullptr);
+    ASSERT_NE(sender, nullptr);
+    EXPECT_EQ(omk::getData<DataReaderImp>(&reader)->m_receiver, receiver);
+    EXPECT_EQ(omk::getData<DataWriterImp>(&writer)->m_sender, sender);
+    EXPECT_NE(receiver->m_cb, nullptr);
+    EXPECT_NE(sender->m_cb, nullptr);
+    EXPECT_EQ(model->entity().inputs[0].typeUuid, kPositionUuid);
+    EXPECT_EQ(model->entity().outputs[0].typeUuid, OMK_UUID_REAL64);
 }
