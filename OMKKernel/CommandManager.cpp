@@ -167,7 +167,6 @@ _OMKReturnCode CCommandManager::waitInitCommand(int waitMs)
 
 void CCommandManager::endInitCommand(int retcode, const char* errorString)
 {
-    long long sequenceNo = 0;
     {
         base::CMutexLocker locker(m_mutex);
         if (m_cmd.command != OMK_COMMAND_INIT) {
@@ -175,9 +174,9 @@ void CCommandManager::endInitCommand(int retcode, const char* errorString)
             return;
         }
         m_skipCommandInit = false;
-        sequenceNo = m_sequenceNo;
     }
-    sendCommandResult(sequenceNo, OMK_COMMAND_INIT, retcode, errorString);
+    // As the INIT read hands it out: number 0.
+    sendCommandResult(0, OMK_COMMAND_INIT, retcode, errorString);
 }
 
 void CCommandManager::sendCommandResult(long long seqNo, _OMKCommandType, int retcode, const char* errorString)

@@ -1,5 +1,8 @@
 #include "StepManager.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <stdexcept>
 
 #include "ClockService/src/cs_clock_client_private.h"
@@ -8,6 +11,15 @@
 #include "Utils.h"
 
 namespace {
+
+// The manager whose step this thread is delivering, if any.
+thread_local const CStepManager* t_stepping = nullptr;
+
+struct SteppingScope {
+    explicit SteppingScope(const CStepManager* m) : previous(t_stepping) { t_stepping = m; }
+    ~SteppingScope() { t_stepping = previous; }
+    const CStepManager* previous;
+};
 
 // The longest a clock wait runs before the stepper looks at its flag again.
 const int kWaitSliceMs = 100;
@@ -74,7 +86,7 @@ void ClockServiceStepper::run()
         const int64_t step = timestep.load();
         stepMng->step(round, step, stamp);
         timespec next;
-        cs_add_timespec_ms(lt, static_cast<int32_t>(step), next);
+        cs_add_timespec_ms(lt, static_cast<int32_t>(std::min<int64_t>(step, INT32_MAX)), next);
         int rc = 1;
         while (running.load() && rc == 1) {
             rc = csc_wait_clock_lt_timeout(&next, kWaitSliceMs);
@@ -101,6 +113,8 @@ LocalServiceStepper::~LocalServiceStepper()
     timerQue.stop();
     timerQue.clear();
 }
+
+void LocalServiceStepper::stop() { timerQue.cancel(timerId); }
 
 void LocalServiceStepper::resetTimeStep(int64_t step)
 {
@@ -131,6 +145,8 @@ CStepManager::CStepManager()
       m_para{0, 0, 0},
       m_complateRound(0),
       m_dropping(false),
+      m_retiredClock(nullptr),
+      m_retiredLocal(nullptr),
       m_cb(nullptr)
 {
 }
@@ -157,13 +173,34 @@ void CStepManager::deleteStepper()
 {
     ClockServiceStepper* clock = nullptr;
     LocalServiceStepper* local = nullptr;
+    ClockServiceStepper* oldClock = nullptr;
+    LocalServiceStepper* oldLocal = nullptr;
     {
         base::CMutexLocker locker(m_serviceMutex);
-        clock = m_clockService;
-        local = m_localService;
+        if (t_stepping == this) {
+            // On the stepper's own thread: stopped now, deleted later.
+            if (m_clockService != nullptr || m_localService != nullptr) {
+                if (m_clockService != nullptr) m_clockService->stop();
+                if (m_localService != nullptr) m_localService->stop();
+                oldClock = m_retiredClock;
+                oldLocal = m_retiredLocal;
+                m_retiredClock = m_clockService;
+                m_retiredLocal = m_localService;
+            }
+        } else {
+            clock = m_clockService;
+            local = m_localService;
+            oldClock = m_retiredClock;
+            oldLocal = m_retiredLocal;
+            m_retiredClock = nullptr;
+            m_retiredLocal = nullptr;
+        }
         m_clockService = nullptr;
         m_localService = nullptr;
     }
+    // Stopped already: their threads end at once.
+    delete oldClock;
+    delete oldLocal;
     if (clock == nullptr && local == nullptr) return;
     // A stepper held in a step-wait lets go; its thread then ends.
     {
@@ -231,6 +268,7 @@ void CStepManager::step(int64_t round, int64_t timeStep, const _OMKTimeval& time
             m_timestamp = timestamp;
             m_para = para;
         }
+        const SteppingScope scope(this);
         cb->deliver(&para);
         return;
     }

@@ -27,6 +27,8 @@ public:
     ~ClockServiceStepper() override;
 
     void resetTimeStep(int64_t timestep);
+    // Ends the thread after its current step, without waiting for it.
+    void stop() { running.store(false); }
 
 protected:
     void run() override;
@@ -49,6 +51,8 @@ public:
 
     // Re-arms the timer; 0 or below is ignored by the queue.
     void resetTimeStep(int64_t timestep);
+    // No step after the current one; callable from a step.
+    void stop();
 
 private:
     void tick(int64_t counter, int64_t interval);
@@ -125,6 +129,11 @@ private:
     int64_t m_complateRound;  // under m_endMutex
     // Set while a stepper is being deleted: its thread must leave a step-wait.
     bool m_dropping;  // under m_endMutex
+    // Steppers ended from their own step (a model that exits in its step
+    // callback): their threads cannot wait for themselves, so they are
+    // deleted by the next deletion on another thread.
+    ClockServiceStepper* m_retiredClock;
+    LocalServiceStepper* m_retiredLocal;
     // Written before join; the pointer is read on the stepper's thread.
     std::atomic<CStepCallbacker*> m_cb;
 };

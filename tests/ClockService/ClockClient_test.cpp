@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <thread>
 
 #include "ClockService/src/cs_clock_client_private.h"
 
@@ -42,6 +44,55 @@ TEST(ClockClient, WithoutServerNothingRuns)
     EXPECT_EQ(0, galt.tv_sec);
     EXPECT_EQ(0, galt.tv_nsec);
     EXPECT_STREQ("1.0.0.1", csc_version());
+}
+
+// The wait with a time-out, on a clock fed straight into the client: 0 once
+// reached, -1 when the clock stops running, 1 when the time is up.
+TEST(ClockClient, WaitForALogicTimeWithATimeOut)
+{
+    csc::ClockClient& client = csc::ClockClient::Instance();
+    auto feed = [&](cs_CLOCK_STATE state, long ns) {
+        cs::ClockTime m;
+        m.clockId = client.clockId();
+        m.state = state;
+        m.type = cs_CLOCK_FORCE_TYPE;
+        m.galt = timespec{0, ns};
+        client.updateClockFromForceClock(m);
+    };
+    feed(cs_CLOCK_RUNNING, 5000000);
+    struct Case {
+        const char* name;
+        long ns;
+        int timeoutMs;
+        std::function<void()> meanwhile;
+        int want;
+        milliseconds atLeast;
+    };
+    const Case cases[] = {
+        {"reached already", 5000000, 50, nullptr, 0, milliseconds(0)},
+        {"time-out", 6000000, 50, nullptr, 1, milliseconds(50)},
+        {"time-out below 1 taken as 1", 6000000, 0, nullptr, 1, milliseconds(1)},
+        {"reached meanwhile", 6000000, 60000, [&] { feed(cs_CLOCK_RUNNING, 6000000); }, 0, milliseconds(0)},
+        {"paused meanwhile", 7000000, 60000, [&] { client.setState(cs_CLOCK_PAUSING); }, -1, milliseconds(0)},
+    };
+    for (const Case& c : cases) {
+        std::thread other;
+        if (c.meanwhile) {
+            other = std::thread([&] {
+                std::this_thread::sleep_for(milliseconds(20));
+                c.meanwhile();
+            });
+        }
+        timespec t = {0, c.ns};
+        const auto t0 = steady_clock::now();
+        EXPECT_EQ(c.want, csc_wait_clock_lt_timeout(&t, c.timeoutMs)) << c.name;
+        const auto took = steady_clock::now() - t0;
+        if (other.joinable()) other.join();
+        EXPECT_GE(took, c.atLeast) << c.name;
+        EXPECT_LT(took, milliseconds(10000)) << c.name;
+    }
+    EXPECT_EQ(-1, csc_wait_clock_lt_timeout(nullptr, 10));
+    feed(cs_CLOCK_INVALID, 0);
 }
 
 }  // namespace

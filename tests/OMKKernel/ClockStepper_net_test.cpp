@@ -1,0 +1,284 @@
+// The clock stepper against a forced clock of a clock-server process: every
+// party is a child process (the parent makes no DDS entity). The model
+// child steps passively or actively; the server child reports its client
+// table; the exit tests end a stepper whose next logic time never comes.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "../ClockService/ClockServerTestSupport.h"
+#include "ManagerTestSupport.h"
+#include "OMKKernel/StepManager.h"
+
+namespace {
+
+using namespace clocktest;
+using omktest::PeerProcess;
+using Channel = omktest::PeerProcess::Channel;
+using managertest::Steps;
+
+const long long kMs = 1000000LL;
+const ClockId kBase = 0x57e9a000;
+
+// Rounds 1..n with time stamps 0, step, 2 step ... in order: 0, else the
+// first round that differs (or n + 1 for a round too many).
+int32_t checkRounds(const std::vector<_OMKStepPara>& seen, size_t n, int64_t stepMs)
+{
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (i >= n) return static_cast<int32_t>(n + 1);
+        if (seen[i].currentRound != static_cast<int64_t>(i + 1) ||
+            seen[i].timestamp != static_cast<int64_t>(i) * stepMs) {
+            return static_cast<int32_t>(i + 1);
+        }
+    }
+    return seen.size() == n ? 0 : -static_cast<int32_t>(seen.size());
+}
+
+// CPU time of the whole process over one second, in per mille of one core.
+int32_t cpuPerMille()
+{
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const long long start = monoNs();
+    std::this_thread::sleep_for(milliseconds(1000));
+    ::getrusage(RUSAGE_SELF, &after);
+    auto us = [](const rusage& r) {
+        return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000LL + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
+    };
+    return static_cast<int32_t>((us(after) - us(before)) * 1000000LL / (monoNs() - start));
+}
+
+// The model child: a passive step callback, or (active) a thread of its own
+// that collects and ends every round, holding now and then and checking
+// that the clock has not moved on meanwhile. Commands from the parent:
+// 'u' CPU over a second; 'n' wait for the rounds and check them; 's' wait
+// until no step comes for 300 ms; 'x' exit, answered with its duration.
+// A passive model that exits in its step callback at this round (0: never);
+// set in the model's child only.
+int64_t g_exitAt = 0;
+
+class ExitingSteps : public CStepCallbacker {
+public:
+    ExitingSteps(CStepManager& m, Steps& s) : m_m(m), m_s(s) {}
+    void onStepCallback(const _OMKStepPara* p) override
+    {
+        m_s.onStepCallback(p);
+        if (p->currentRound == g_exitAt) m_m.exit();
+    }
+
+private:
+    CStepManager& m_m;
+    Steps& m_s;
+};
+
+int model(const Channel& c, ClockId id, bool active, size_t rounds, int64_t stepMs)
+{
+    CStepManager m;
+    Steps* steps = new Steps;
+    std::atomic<int32_t> activeResult{-1};
+    std::thread modelThread;
+    m.setPassive(!active);
+    if (!active && g_exitAt > 0) m.setCallback(new ExitingSteps(m, *steps));
+    if (!active && g_exitAt == 0) m.setCallback(steps);
+    m.setStepWait(active);
+    m.initialize(static_cast<int64_t>(id), stepMs);
+    m.join();
+    if (active) {
+        modelThread = std::thread([&] {
+            for (size_t r = 1; r <= rounds; ++r) {
+                _OMKStepPara p{};
+                if (m.wait(&p, 60000) != OMK_RETCODE_OK) {
+                    activeResult = 1000 + static_cast<int32_t>(r);
+                    return;
+                }
+                if (r % 25 == 0) std::this_thread::sleep_for(milliseconds(20));  // a slow round
+                timespec galt;
+                csc_get_clock_lt(&galt);
+                // Held at the start of the round until it ends.
+                if (toNs(galt) != p.timestamp * kMs) {
+                    activeResult = 2000 + static_cast<int32_t>(r);
+                    return;
+                }
+                steps->onStepCallback(&p);
+                m.end(p.currentRound);
+            }
+            activeResult = 0;
+        });
+    }
+    if (!c.send('j')) return 1;
+    int rc = 0;
+    for (char k; rc == 0 && (k = c.receive(milliseconds(120000))) != 0 && k != 'q';) {
+        int32_t v = 0;
+        if (k == 'u') v = cpuPerMille();
+        if (k == 'n') {
+            steps->waitFor(rounds, milliseconds(60000));
+            // A round too many would come within a few steps.
+            steps->settle(milliseconds(300), milliseconds(5000));
+            v = checkRounds(steps->seen(), rounds, stepMs);
+            if (active && v == 0) v = activeResult.load();
+        }
+        if (k == 's') v = static_cast<int32_t>(steps->settle(milliseconds(300), milliseconds(60000)));
+        if (k == 'w') {
+            // The client has its connection: the stepper is past its set-up.
+            v = omktest::waitUntil(
+                    [&] { return csc_currnet_clock_id() == id && csc::ClockClient::Instance().connection(); },
+                    kLimit, milliseconds(1))
+                    ? 0
+                    : 1;
+        }
+        if (k == 'x') {
+            const long long start = monoNs();
+            m.exit();
+            v = static_cast<int32_t>((monoNs() - start) / kMs);
+        }
+        if (!sendInt(c, v)) rc = 2;
+    }
+    m.release();
+    if (modelThread.joinable()) modelThread.join();
+    m.exit();
+    if (!active) m.setCallback(nullptr);
+    if (active || g_exitAt > 0) delete steps;
+    return rc;
+}
+
+// The clock-server child: creates the clock ('r'); on 'j' reports how long
+// the first row of its client table took; 'i' resets a forced clock at speed
+// 0 from 0 to the pause time; 'g' runs it; 'q' frees it and ends.
+int server(const Channel& c, ClockId id, timespec pause)
+{
+    if (css_create_clock(id) != 0 || !c.send('r')) return 1;
+    std::vector<cs_CLIENT_STATUS> rows;
+    for (char k; (k = c.receive(milliseconds(120000))) != 0 && k != 'q';) {
+        int32_t v = 0;
+        if (k == 'j') {
+            const long long start = monoNs();
+            const bool seen = omktest::waitUntil(
+                [&] {
+                    css::ClockServer::ReadAdTime(id, rows);
+                    return !rows.empty();
+                },
+                kLimit, milliseconds(1));
+            cs_CLOCK_STATUS st{};
+            css_get_clock_status(id, &st);
+            v = seen && st.state == cs_CLOCK_INVALID ? static_cast<int32_t>((monoNs() - start) / kMs) : -1;
+        }
+        timespec zero = ts(0);
+        if (k == 'i') css_init_clock(id, cs_CLOCK_FORCE_TYPE, 0.0, &zero, &pause);
+        if (k == 'g') css_run_clock(id);
+        if (!sendInt(c, v)) return 2;
+    }
+    css_free_lock(id);
+    return 0;
+}
+
+struct Parties {
+    PeerProcess srv, mdl;
+    // The answer to one command.
+    int32_t ask(PeerProcess& p, char k, milliseconds limit = milliseconds(120000))
+    {
+        int32_t v = -99;
+        if (!p.channel().send(k) || !readInt(p, v, limit)) return -98;
+        return v;
+    }
+    bool start(ClockId id, timespec pause, bool active, size_t rounds, int64_t stepMs, int64_t exitAt = 0)
+    {
+        return startChild(srv, [=](const Channel& c) { return server(c, id, pause); }) &&
+               srv.channel().expect('r', kLimit) && startModel(id, active, rounds, stepMs, exitAt);
+    }
+    bool startModel(ClockId id, bool active, size_t rounds, int64_t stepMs, int64_t exitAt = 0)
+    {
+        return startChild(mdl,
+                          [=](const Channel& c) {
+                              g_exitAt = exitAt;
+                              return model(c, id, active, rounds, stepMs);
+                          }) &&
+               mdl.channel().expect('j', kLimit);
+    }
+    // Both started, the model announced, the clock reset and run.
+    bool run(ClockId id, timespec pause, bool active, size_t rounds, int64_t exitAt = 0)
+    {
+        return start(id, pause, active, rounds, 5, exitAt) && ask(srv, 'j') >= 0 && ask(srv, 'i') == 0 && ask(srv, 'g') == 0;
+    }
+    void finish()
+    {
+        if (mdl.running()) {
+            mdl.channel().send('q');
+            EXPECT_EQ(0, mdl.reap(kLimit));
+        }
+        if (srv.running()) {
+            srv.channel().send('q');
+            EXPECT_EQ(0, srv.reap(kLimit));
+        }
+    }
+};
+
+TEST(ClockStepper, PassiveCallbackSeesEveryRoundOfAForcedClockOnce)
+{
+    Parties p;
+    ASSERT_TRUE(p.start(kBase + 1, ts(1), false, 200, 5));
+    // Announced before the clock is even reset.
+    const int32_t rowMs = p.ask(p.srv, 'j');
+    EXPECT_GE(rowMs, 0);
+    EXPECT_LE(rowMs, 200);
+    EXPECT_LT(p.ask(p.mdl, 'u'), 50);  // INVALID
+    EXPECT_EQ(0, p.ask(p.srv, 'i'));
+    EXPECT_LT(p.ask(p.mdl, 'u'), 50);  // READY
+    EXPECT_EQ(0, p.ask(p.srv, 'g'));
+    EXPECT_EQ(0, p.ask(p.mdl, 'n'));
+    p.finish();
+}
+
+TEST(ClockStepper, ActiveModelWithStepWaitHoldsTheClockAtEachRound)
+{
+    Parties p;
+    ASSERT_TRUE(p.run(kBase + 2, ts(1), true, 200));
+    EXPECT_EQ(0, p.ask(p.mdl, 'n'));
+    p.finish();
+}
+
+TEST(ClockStepper, ExitWhileThePausedClockHoldsTheNextLogicTime)
+{
+    Parties p;
+    ASSERT_TRUE(p.run(kBase + 3, ts(0, 50 * kMs), false, 10));
+    // Rounds at 0 … 45 ms; the clock pauses at 50 ms.
+    EXPECT_EQ(0, p.ask(p.mdl, 'n'));
+    EXPECT_LE(p.ask(p.mdl, 'x'), 200);
+    p.finish();
+}
+
+TEST(ClockStepper, ExitAfterTheClockServerWasKilled)
+{
+    Parties p;
+    ASSERT_TRUE(p.run(kBase + 4, ts(100000), false, 0));
+    // Stepping, then the server is gone while the next logic time is awaited.
+    p.srv.kill();
+    EXPECT_EQ(-1, p.srv.reap(kLimit));
+    EXPECT_GT(p.ask(p.mdl, 's'), 0);
+    EXPECT_LE(p.ask(p.mdl, 'x'), 200);
+    p.finish();
+}
+
+TEST(ClockStepper, ExitFromTheStepCallbackEndsTheRounds)
+{
+    Parties p;
+    ASSERT_TRUE(p.run(kBase + 6, ts(100000), false, 7, 7));
+    // Rounds 1 to 7 and no more; the stepper is gone at the next exit.
+    EXPECT_EQ(0, p.ask(p.mdl, 'n'));
+    EXPECT_LE(p.ask(p.mdl, 'x'), 200);
+    p.finish();
+}
+
+TEST(ClockStepper, ExitWithoutAnyClockServer)
+{
+    Parties p;
+    ASSERT_TRUE(p.startModel(kBase + 5, false, 0, 5));
+    EXPECT_EQ(0, p.ask(p.mdl, 'w'));
+    EXPECT_LE(p.ask(p.mdl, 'x'), 200);
+    p.finish();
+}
+
+}  // namespace
