@@ -13,15 +13,10 @@
 #include "QNBase/QNFileSystem.h"
 #include "QNBase/QNUtility.h"
 
-namespace {
-
-const char* const kDefaultConfigFile = "ModelConfig.xml";
-
-// The first element that opens deeper than maxDepth, or null. Follows the
-// parser's own reading of comments, CDATA, processing instructions,
-// declarations and quoted attribute values, so that it never counts fewer
-// levels than the parser would recurse; wherever the two could differ the
-// parser fails before it descends further.
+// Follows the parser's own reading of comments, CDATA, processing
+// instructions, declarations and quoted attribute values, so that it never
+// counts fewer levels than the parser would recurse; wherever the two could
+// differ the parser fails before it descends further.
 const char* firstTooDeep(const char* p, int maxDepth)
 {
     int depth = 0;
@@ -84,6 +79,10 @@ const char* firstTooDeep(const char* p, int maxDepth)
     }
     return nullptr;
 }
+
+namespace {
+
+const char* const kDefaultConfigFile = "ModelConfig.xml";
 
 // One configuration file, read whole, zero-terminated and parsed in place
 // with the parser's default flags; the buffer outlives the nodes.

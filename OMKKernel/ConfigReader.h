@@ -13,6 +13,10 @@
 // recurses once per level, runs.
 constexpr int kMaxConfigDepth = 1000;
 
+// The first element of the zero-terminated text that opens deeper than
+// maxDepth, or null: checked before the parser, which recurses per level.
+const char* firstTooDeep(const char* text, int maxDepth);
+
 // Resolves the file (the given path, a bare name through the configuration
 // lookup, else "ModelConfig.xml") and returns the instance's name, storing
 // the resolved path in *resolvedPath when it is read; defaultName otherwise.

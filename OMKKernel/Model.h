@@ -1,0 +1,153 @@
+#pragma once
+// The one model object of a model process: its identity and the description
+// the task server receives (the model entity), its registrations, and the
+// companions that do the work: event loop, managers, data transfer, server
+// link and status broadcaster.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "AubCommonLib/AubTaskControl.h"
+#include "CommandManager.h"
+#include "EventManager.h"
+#include "Function.h"
+#include "HandleWrapper.h"
+#include "ModelHandlers.h"
+#include "OMKKernel/OMKKernel.h"
+#include "OMKKernel/OMKModelBase.h"
+#include "Object.h"
+#include "ServerManager.h"
+#include "StepManager.h"
+#include "TimerQueue.h"
+#include "Transfer.h"
+
+class CReceiver;
+class CSender;
+class StatusBroadcastor;
+
+class CModel : public CObject, public CModelHandlers {
+public:
+    // Throws std::runtime_error "The model object can have only one
+    // instance." while another model object lives in the process.
+    CModel();
+    ~CModel() override;
+
+    void setType(const _OMKTypeInfo& info);
+    void setVersion(const char* version);
+    bool setConfigFile(const char* configFile);
+    // False while running or when the UUID text is no UUID (the texts are
+    // set all the same).
+    bool information(const _OMKTypeInfo& info, const char* name, const char* version);
+    void configFilepath(const std::string& path) { m_configfile = path; }
+    const std::string& configFile() const { return m_configfile; }
+    void passive(bool b);
+    int status() const { return m_runStatus.load(); }
+    int runningMode() const { return m_passive.load() ? OMK_MODE_PASSIVE : OMK_MODE_ACTIVE; }
+    bool localMode() const { return m_localMode.load(); }
+    bool isRunning() const { return running.load(); }
+    long long currentTimestamp();
+    void current(_OMKTimeval* tv);
+    void release();
+
+    // What the status broadcaster snapshots.
+    const aub::ModelEntity& entity() const { return m_entity; }
+    const TaskInfo& taskInfo() const { return m_taskInfo; }
+    const aub::UUID& uuid() const { return m_uuid; }
+
+    // Registrations: refused once the model runs.
+    bool registerDesign(const unsigned char* context, unsigned length);
+    bool registerTypeSupport(const _OMKTypeSupport* ts);
+    bool registerDDSTypeSupport(const char* typeUuid, const _OMKDDSTypeSupport* ddsts);
+    _OMKReturnCode registerProperty(const char* propName, const char* typeUuid, void* pointer, unsigned size);
+    _OMKReturnCode queryProperty(const char* objetName, const char* propName, const char* propType, void** pointer,
+                                 unsigned* length);
+    void registerCommandCallback(OMKCommandCallback cb);
+    void registerCommandCallback(omk::ModelBase* model);
+    void registerEventCallback(OMKEventCallback cb);
+    void registerEventCallback(omk::ModelBase* model);
+    void registerStepCallback(OMKStepCallback cb);
+    void registerStepCallback(omk::ModelBase* model);
+    void setStepWait(bool waiting);
+    bool registerReceivedEvent(const char* eventName);
+    OMKHandle registerInputFunction(const char* name, const char* typeUuid, OMKReceiveCallback cb);
+    bool registerInputFunction(const char* name, omk::DataReader* reader, omk::DataReaderListener* listener);
+    OMKHandle registerOutputFunction(const char* name, const char* typeUuid);
+    bool registerOutputFunction(const char* name, omk::DataWriter* writer, omk::DataWriterListener* listener);
+    // The model takes the adapter, whatever the result.
+    OMKHandle registerInputObject(const char* name, const char* typeUuid, CReceiverCallbacker* adapter);
+    OMKHandle registerOutputObject(const char* name, const char* typeUuid, CSenderCallbacker* adapter);
+    bool registerTimerFunction(const char* name, OMKTimerCallback cb);
+    bool registerTriggerFunction(const char* name, OMKTriggerType type, OMKTriggerWhen when, const char* condition,
+                                 OMKTriggerCallback callback);
+
+    // The builtin kernel types first, then the model's own.
+    const TypeSupport* findTypeSupportByUuid(const std::string& uuid) const;
+    const TypeSupport* findTypeSupportByName(const std::string& name) const;
+    // The model's own types only: builtin types cannot be rebound.
+    TypeSupport* findTypeSupport(const std::string& uuid);
+    ObjectProperty* findProperty(const std::string& name);
+
+    // Control messages of the task server, through the server link.
+    void handleTaskQuery(const aub::TaskInfo& taskInfo) override;
+    void handleInitDesign(const aub::ModelInitDesign& design) override;
+    void handleInitParam(const aub::ModelInitParam& param) override;
+    void handleCommand(const aub::TaskControlParameter& parameter) override;
+    void handleEvent(const aub::EventContext& context) override;
+    void handleRelease() override;
+    void handleModelStatusRequest() override;
+    void handleModelStatusReportIntervalSet(long long periodMs) override;
+    // The periodic status reports, on the event loop's thread.
+    void onReportThreadRunRound();
+    void onReportIOStatus();
+
+    CStepManager& stepManager() { return m_stepMng; }
+    CCommandManager& commandManager() { return m_cmdMng; }
+    CEventManager& eventManager() { return m_eventMng; }
+    CServerManager& serverManager() { return m_server; }
+    TimerQueue& eventLoop() { return m_eventLoop; }
+    int32_t statusReportTimerId() const { return m_statusReportTimerId; }
+
+private:
+    // Tests reach the state join and the task handlers set.
+    friend class CModelTestAccess;
+
+    bool refuseWhileRunning(const char* text);
+    template <typename T>
+    HandleWrapper* allocateFunction(const char* kind, HandleWrapper::Type type, const char* name,
+                                    const std::string& typeUuid, const std::unordered_map<std::string, T*>& table,
+                                    const TypeSupport*& ts, T*& object);
+
+    TaskInfo m_taskInfo;
+    aub::UUID m_uuid;
+    aub::ModelEntity m_entity;
+    std::atomic<bool> running;
+    std::atomic<int32_t> m_runStatus;
+    std::atomic<bool> m_passive;
+    std::atomic<bool> m_started;
+    std::atomic<int32_t> m_lastCommandType;
+    std::atomic<bool> m_localMode;
+    aub::ModelInitDesignResult m_localInitResult;
+    aub::ModelInitDesignResult m_remoteInitResult;
+    std::string m_configfile;
+    // The adapters given to inputs and outputs, which do not own them; they
+    // outlive the transfer that delivers through them.
+    std::vector<std::unique_ptr<CReceiverCallbacker>> m_receiverAdapters;
+    std::vector<std::unique_ptr<CSenderCallbacker>> m_senderAdapters;
+    TimerQueue m_eventLoop;
+    CCommandManager m_cmdMng;
+    CEventManager m_eventMng;
+    CTransfer m_transfer;
+    std::string m_topicPrefix;
+    CStepManager m_stepMng;
+    std::unordered_map<std::string, TypeSupport> m_typeSupports;
+    std::unordered_map<std::string, ObjectProperty> m_properties;
+    std::unordered_map<std::string, CSender*> m_senders;
+    std::unordered_map<std::string, CReceiver*> m_receivers;
+    std::unordered_map<std::string, CTimer*> m_timers;
+    CServerManager m_server;
+    StatusBroadcastor* m_statusBroadcastor;
+    int32_t m_statusReportTimerId;
+};
