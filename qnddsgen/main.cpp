@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CGenerators.h"
+#include "CSharpGenerators.h"
 #include "CppGenerators.h"
 #include "Driver.h"
 #include "XRCEGenerators.h"
@@ -13,5 +14,6 @@ int main(int argc, char** argv)
     installCGenerators();
     installCppGenerators();
     installXrceGenerators();
+    installCSharpGenerators();
     return qnddsgenMain(arguments);
 }
