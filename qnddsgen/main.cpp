@@ -6,6 +6,7 @@
 #include "CSharpGenerators.h"
 #include "CppGenerators.h"
 #include "Driver.h"
+#include "JavaGenerators.h"
 #include "XRCEGenerators.h"
 
 int main(int argc, char** argv)
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     installCGenerators();
     installCppGenerators();
     installXrceGenerators();
+    installJavaGenerators();
     installCSharpGenerators();
     return qnddsgenMain(arguments);
 }

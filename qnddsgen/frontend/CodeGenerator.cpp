@@ -130,6 +130,19 @@ std::string CodeGenerator::joinMarkedNames(const ModuleInfo* scope, const std::s
     return out;
 }
 
+std::string CodeGenerator::memberAccessName(const std::string& path)
+{
+    if (path.empty())
+        return "self";
+    if (path[0] == '*')
+        return path.substr(1);
+    for (const char* prefix :
+         {"self->_u.", "sample->_u.", "self->", "sample->", "dst->_u.", "dst->", "sample."})
+        if (startsWith(path, prefix))
+            return path.substr(std::string(prefix).size());
+    return "self";
+}
+
 bool CodeGenerator::writeOutputFile(const CodeWriter& writer, const std::string& path, int role)
 {
     errno = 0;

@@ -36,6 +36,8 @@ public:
     bool checkUnion(const UnionInfo* u);
     static std::int64_t dimensionProduct(const std::vector<std::int64_t>& dimensions);
     static std::string joinMarkedNames(const ModuleInfo* scope, const std::string& separator);
+    // The short name of a value for generated variables ("sample.point" gives "point").
+    static std::string memberAccessName(const std::string& accessPath);
 
     // Writes a writer's text to an output file and records it under its role;
     // a failure is logged and fails the run.

@@ -90,8 +90,9 @@ TEST_F(CommandLineRun, ArgumentListsGiveTheirOutputAndStatus)
         {{"-i", "a.idl"}, err("缺少输出目录\n"), 255, ""},
         {{"-i", "a.idl", "-d", "o", "-l", "pascal"}, err("指定的输出语言 \"pascal\" 不支持\n"), 255, ""},
         {{"-i", "a.idl", "-d", "o", "-l", "C", "-e", "fancy"}, err("指定的生成样例方式 \"fancy\" 不支持\n"), 255, ""},
+        // Java has no projects.
         {{"-i", "a.idl", "-d", "o", "-l", "JAVA", "-p", "WIN32VS2013"},
-         err("指定的输出语言 \"JAVA\" 不支持\n"), 255, ""},
+         err("指定的工程类型 \"WIN32VS2013\" 在所选的输出语言下不支持\n"), 255, ""},
         {{"-i", "a.idl", "-d", "o", "-l", "C", "-m", "namespace"},
          err("指定的语言 \"C\" 不支持 \"namespace\" 参数\n"), 255, ""},
         {{"-i", "a.idl", "-d", "o", "-l", "C", "-m", "flat"}, err("指定的module_type参数 \"flat\" 不支持\n"), 255, ""},

@@ -98,6 +98,9 @@ enum DiscoveryDomain : QN_UINT32 {
     // A model's inputs and outputs through its data transfer.
     kDomainModelIO = 146,
     kDomainModelIOSpeed = 147,
+    // The stand-in task server program and its test models: messaging, data.
+    kDomainTaskServerProgram = 217,
+    kDomainTaskServerProgramData = 218,
 };
 
 }  // namespace omktest

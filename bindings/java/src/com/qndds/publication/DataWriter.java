@@ -1,0 +1,5 @@
+package com.qndds.publication;
+
+/** A data writer of the QNDDS Java binding. */
+public interface DataWriter {
+}

@@ -1,0 +1,14 @@
+#include "JavaGenerators.h"
+
+#include "JavaGenerator.h"
+#include "JavaReaderAndWriterGenerator.h"
+#include "JavaSeqGenerator.h"
+#include "LineUps.h"
+
+void installJavaGenerators()
+{
+    installGenerator("JavaGenerator", [](GenerationContext& c) { return std::make_unique<JavaGenerator>(c); });
+    installGenerator("JavaSeqGenerator", [](GenerationContext& c) { return std::make_unique<JavaSeqGenerator>(c); });
+    installGenerator("JavaReaderAndWriterGenerator",
+                     [](GenerationContext& c) { return std::make_unique<JavaReaderAndWriterGenerator>(c); });
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Fills the Java slots of the generator line-ups.
+void installJavaGenerators();

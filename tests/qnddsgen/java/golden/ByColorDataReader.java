@@ -1,0 +1,4 @@
+import com.qndds.subscription.DataReaderImpl;
+
+public class ByColorDataReader extends DataReaderImpl<ByColor, ByColorSeq>{
+}

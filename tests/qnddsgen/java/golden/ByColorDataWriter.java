@@ -1,0 +1,4 @@
+import com.qndds.publication.DataWriterImpl;
+
+public class ByColorDataWriter extends DataWriterImpl<ByColor>{
+}

@@ -1,0 +1,2 @@
+public class PointAliasDataWriter extends PointDataWriter {
+}

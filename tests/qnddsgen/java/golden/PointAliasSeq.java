@@ -1,0 +1,5 @@
+import com.qndds.infrastructure.QNSequence;
+
+public class PointAliasSeq extends PointSeq {
+
+}
