@@ -3,10 +3,12 @@
 # folder per file and compiles every written file against the QNDDS C#
 # binding; with "run", compiles them with the copy and compare program and
 # runs it with mono.
-# generated_csharp.sh compile|run QNDDSGEN MCS MONO BINDING OUT_DIR MIN_CLASSES -- IDL [FLAGS...] [-- IDL [FLAGS...]]...
+# EMULATOR runs a cross-built qnddsgen ("-" for none).
+# generated_csharp.sh compile|run EMULATOR QNDDSGEN MCS MONO BINDING OUT_DIR MIN_CLASSES -- IDL [FLAGS...] [-- IDL [FLAGS...]]...
 set -eu
-mode=$1 qnddsgen=$2 mcs=$3 mono=$4 binding=$5 out=$6 min=$7
-shift 7
+mode=$1 emulator=$2 qnddsgen=$3 mcs=$4 mono=$5 binding=$6 out=$7 min=$8
+shift 8
+[ "$emulator" = "-" ] && emulator=""
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out"
 mkdir -p "$out"
@@ -24,7 +26,7 @@ while [ $# -gt 0 ]; do
   n=$((n + 1))
   mkdir "$out/$n"
   # shellcheck disable=SC2086
-  (cd "$out/$n" && "$qnddsgen" -i "$idl" -d . -l C# $flags)
+  (cd "$out/$n" && $emulator "$qnddsgen" -i "$idl" -d . -l C# $flags)
   ls "$out/$n"/*.cs >/dev/null
   sources="$sources $out/$n/*.cs"
 done
