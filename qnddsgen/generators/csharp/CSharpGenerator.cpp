@@ -410,7 +410,7 @@ bool CSharpGenerator::generateEnum(EnumInfo* e)
     for (std::size_t i = 0; i < e->literals.size(); ++i)
         m_writer.line(e->literals[i]->name + " = " + num(e->literals[i]->value) +
                       (i + 1 < e->literals.size() ? "," : ""));
-    closeAndWrite(blocks + 1, false, csharpFileStem(e));
+    closeAndWrite(blocks + 1, false, m_stems.of(e));
     return true;
 }
 
@@ -485,7 +485,7 @@ bool CSharpGenerator::generateTypedef(TypedefInfo* t)
     else if (resolved == KindSequence)
         // Sequences of this typedef hold objects of its own class.
         m_writer.line("public class " + t->name + "Seq : ObjectSequence<" + t->name + ">{};");
-    closeAndWrite(blocks, true, csharpFileStem(t));
+    closeAndWrite(blocks, true, m_stems.of(t));
     return true;
 }
 
@@ -524,7 +524,7 @@ bool CSharpGenerator::generateStruct(StructInfo* s)
     writeLifecycle(w, name, fields, true, s->base ? "base.Copy(typedSrc);" : "");
     writeStructCompareTo(s, w);
     writeDeepCopy(w, name);
-    closeAndWrite(blocks + 1, false, csharpFileStem(s));
+    closeAndWrite(blocks + 1, false, m_stems.of(s));
     return true;
 }
 
@@ -581,7 +581,7 @@ bool CSharpGenerator::generateUnion(UnionInfo* u)
     writeLifecycle(w, name, fields, false, "typedDst._d = typedSrc._d;");
     writeUnionCompareTo(u, w);
     writeDeepCopy(w, name);
-    closeAndWrite(blocks + 1, false, csharpFileStem(u));
+    closeAndWrite(blocks + 1, false, m_stems.of(u));
     return true;
 }
 

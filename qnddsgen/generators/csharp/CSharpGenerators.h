@@ -1,6 +1,7 @@
 #pragma once
 // The C# generators: data classes with the typedef and enum files, sequence
 // classes, and typed readers and writers.
+#include "CSharpNames.h"
 #include "CodeGenerator.h"
 
 class CSharpGenerator : public CodeGenerator
@@ -23,6 +24,8 @@ private:
     // Closes `blocks` braces plus the namespace and writes the file.
     void closeAndWrite(int blocks, bool finalNewline, const std::string& stem);
     void writeArrayWrapper(const TypedefInfo* t, const std::string& elementName);
+
+    CSharpFileStems m_stems;
 };
 
 class CSharpSeqGenerator : public CodeGenerator
@@ -36,6 +39,8 @@ public:
 
 private:
     void write(const InfoRecord* type, const ModuleInfo* scope, const std::string& classLine);
+
+    CSharpFileStems m_stems;
 };
 
 class CSharpReaderAndWriterGenerator : public CodeGenerator
@@ -51,6 +56,7 @@ private:
 
     // The reader text is built in the base's writer.
     CodeWriter m_writerText;
+    CSharpFileStems m_stems;
 };
 
 // Fills the C# slots of the generator line-ups.

@@ -1,6 +1,7 @@
 #include "CSharpNames.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "CodeGenerator.h"
@@ -90,31 +91,6 @@ std::string prefixedStem(const InfoRecord* r, int kind)
     return (path.empty() ? path : path + "_") + plainName(r, kind);
 }
 
-// Walks the types of the run in generation order until `target`; true when
-// an earlier one claimed `stem`.
-bool claimedBefore(const ModuleInfo* scope, const InfoRecord* target, const std::string& stem, bool& reached)
-{
-    for (const TypeRef& e : scope->definitions) {
-        if (reached)
-            return false;
-        if (e.kind == KindModule) {
-            if (claimedBefore(recordAs<ModuleInfo>(e), target, stem, reached))
-                return true;
-            continue;
-        }
-        if (e.kind != KindStruct && e.kind != KindUnion && e.kind != KindEnum && e.kind != KindTypedef)
-            continue;
-        if (e.record == target) {
-            reached = true;
-            return false;
-        }
-        std::string own = e.kind == KindTypedef ? prefixedStem(e.record, e.kind) : plainName(e.record, e.kind);
-        if (own == stem)
-            return true;
-    }
-    return false;
-}
-
 int kindOf(const InfoRecord* r)
 {
     if (dynamic_cast<const StructInfo*>(r))
@@ -126,6 +102,28 @@ int kindOf(const InfoRecord* r)
     if (dynamic_cast<const TypedefInfo*>(r))
         return KindTypedef;
     return KindNone;
+}
+
+// Gives every type of the scope its stem, in generation order; with
+// `rootOnly` the file-scope types alone, which have no prefix to take.
+void assignStems(const ModuleInfo* scope, bool rootOnly, std::set<std::string>& taken,
+                 std::map<const InfoRecord*, std::string>& stems)
+{
+    for (const TypeRef& e : scope->definitions) {
+        if (e.kind == KindModule) {
+            if (!rootOnly)
+                assignStems(recordAs<ModuleInfo>(e), false, taken, stems);
+            continue;
+        }
+        if ((e.kind != KindStruct && e.kind != KindUnion && e.kind != KindEnum && e.kind != KindTypedef) ||
+            stems.count(e.record))
+            continue;
+        std::string stem = e.kind == KindTypedef ? prefixedStem(e.record, e.kind) : plainName(e.record, e.kind);
+        if (taken.count(stem))
+            stem = prefixedStem(e.record, e.kind);
+        taken.insert(stem);
+        stems[e.record] = stem;
+    }
 }
 
 }  // namespace
@@ -181,22 +179,24 @@ int openCSharpNamespaces(CodeWriter& writer, const std::string& modulePath)
     }
 }
 
-std::string csharpFileStem(const InfoRecord* type)
+const std::string& CSharpFileStems::of(const InfoRecord* type)
 {
-    int kind = kindOf(type);
-    if (kind == KindTypedef)
-        return prefixedStem(type, kind);
-    std::string plain = plainName(type, kind);
-    GenerationContext& ctx = GenerationContext::instance();
-    bool reached = false;
-    for (const std::string& file : ctx.fileNames()) {
-        auto it = ctx.files().find(file);
-        if (it == ctx.files().end() || !it->second.globalScope)
-            continue;
-        if (claimedBefore(it->second.globalScope, type, plain, reached))
-            return prefixedStem(type, kind);
-        if (reached)
-            break;
+    if (!m_ready) {
+        GenerationContext& ctx = GenerationContext::instance();
+        std::set<std::string> taken;
+        for (bool rootOnly : {true, false})
+            for (const std::string& file : ctx.fileNames()) {
+                auto it = ctx.files().find(file);
+                if (it != ctx.files().end() && it->second.globalScope)
+                    assignStems(it->second.globalScope, rootOnly, taken, m_stems);
+            }
+        m_ready = true;
     }
-    return plain;
+    auto it = m_stems.find(type);
+    if (it == m_stems.end()) {
+        // A type outside every file's scopes: its plain name.
+        int kind = kindOf(type);
+        it = m_stems.emplace(type, plainName(type, kind)).first;
+    }
+    return it->second;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Names of the C# target: type names, the binding's built-in sequence
 // classes and type-kind names, namespace blocks and file stems.
+#include <map>
 #include <string>
 
 #include "CodeWriter.h"
@@ -18,7 +19,17 @@ std::string csharpTypeKindName(const std::string& ddsKindName);
 // One namespace block per component of a dotted module path; returns how many.
 int openCSharpNamespaces(CodeWriter& writer, const std::string& modulePath);
 
-// The stem of a type's files: its plain name, unless a type walked earlier in
-// this run already took that stem; then the module path joined with "_" goes
-// before it. Typedefs in modules always carry that prefix.
-std::string csharpFileStem(const InfoRecord* type);
+// The stems of the type files of a run: a type's plain name, unless a type
+// of file scope, or one walked earlier in this run, already took that stem;
+// then the module path joined with "_" goes before it (file-scope types have
+// none, so they keep their names first). Typedefs in modules always carry
+// that prefix. Worked out once, at the first look-up.
+class CSharpFileStems
+{
+public:
+    const std::string& of(const InfoRecord* type);
+
+private:
+    bool m_ready = false;
+    std::map<const InfoRecord*, std::string> m_stems;
+};

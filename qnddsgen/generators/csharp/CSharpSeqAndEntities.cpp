@@ -59,7 +59,7 @@ void CSharpSeqGenerator::write(const InfoRecord* type, const ModuleInfo* scope, 
         m_writer.line("");
         m_writer.line("}");
     });
-    writeAndClear(m_writer, csharpFileStem(type) + "Seq.cs");
+    writeAndClear(m_writer, m_stems.of(type) + "Seq.cs");
 }
 
 bool CSharpSeqGenerator::generateEnum(EnumInfo* e)
@@ -93,7 +93,7 @@ void CSharpReaderAndWriterGenerator::write(const InfoRecord* type, const ModuleI
         entityClass(m_writer, "public class " + n + "DataReader : QNDDSDataReaderCSharp<" + n + "," + n + "Seq>",
                     "public " + n + "DataReader(DataReader impl) : base(impl)");
     });
-    std::string stem = csharpFileStem(type);
+    std::string stem = m_stems.of(type);
     writeAndClear(m_writerText, stem + "DataWriter.cs");
     writeAndClear(m_writer, stem + "DataReader.cs");
 }

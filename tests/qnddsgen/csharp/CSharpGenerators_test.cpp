@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"forms", true, nullptr},
         // Same-named types of other modules keep their own files.
         GoldenCase{"twomodules", true, nullptr},
+        // File-scope types keep their plain names; module types give way.
+        GoldenCase{"rootnames", true, nullptr},
         // A nested struct gets its sequence but no reader or writer.
         GoldenCase{"nestedflag", true, nullptr}),
     [](const testing::TestParamInfo<GoldenCase>& i) { return std::string(i.param.folder); });
