@@ -43,11 +43,15 @@ struct Output
 };
 
 // Runs the C# line-up in this process over one IDL text.
-Output generate(const std::string& idl, const std::vector<std::string>& extra = {})
+Output generate(const std::string& idl, const std::vector<std::string>& extra = {},
+                const std::vector<std::string>& blockedFiles = {})
 {
     std::string dir = omktest::makeTempDir("qnddsgen_csharp");
     std::ofstream(dir + "/t.idl") << idl;
     mkdir((dir + "/out").c_str(), 0755);
+    // A folder where a file is to go makes that file unwritable.
+    for (const std::string& f : blockedFiles)
+        mkdir((dir + "/out/" + f).c_str(), 0755);
     resetCompilerState();
     resetLineUps();
     installCSharpGenerators();
@@ -159,6 +163,15 @@ TEST(CSharpGenerators, LanguageAcceptedOnlyOnceInstalled)
     installCSharpGenerators();
     EXPECT_TRUE(languageAvailable("C#"));
     resetLineUps();
+}
+
+TEST(CSharpGenerators, UnwritableFileFailsTheRunAndTheOthersAreWritten)
+{
+    Output o = generate("struct A { long a; }; struct B { long b; };", {}, {"ASeq.cs"});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.log.find("ASeq.cs"), std::string::npos) << o.log;
+    for (const char* f : {"A.cs", "B.cs", "BSeq.cs", "ADataWriter.cs", "BDataReader.cs"})
+        EXPECT_FALSE(o.files[f].empty()) << f;
 }
 
 TEST(CSharpGenerators, UnboundedModeSetsNoMaximum)
