@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"tdunion", true, nullptr},
         // Namespace blocks A and B in every file, all in the output folder.
         GoldenCase{"nested", true, nullptr},
+        // A derived struct without own members: the base's copy and comparison only.
+        GoldenCase{"noownmembers", true, nullptr},
         // Every member form of a derived struct and of a union.
         GoldenCase{"forms", true, nullptr},
         // Same-named types of other modules keep their own files.
