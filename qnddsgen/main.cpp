@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CGenerators.h"
+#include "CSharpGenerators.h"
 #include "CppGenerators.h"
 #include "Driver.h"
 #include "JavaGenerators.h"
@@ -15,5 +16,6 @@ int main(int argc, char** argv)
     installCppGenerators();
     installXrceGenerators();
     installJavaGenerators();
+    installCSharpGenerators();
     return qnddsgenMain(arguments);
 }

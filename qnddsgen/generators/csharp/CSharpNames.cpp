@@ -1,0 +1,202 @@
+#include "CSharpNames.h"
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "CodeGenerator.h"
+#include "GenerationContext.h"
+#include "TextUtil.h"
+
+namespace {
+
+std::string dotted(std::string name)
+{
+    if (startsWith(name, "::"))
+        name.erase(0, 2);
+    replaceAll(name, "::", ".");
+    return name;
+}
+
+std::string baseTypeName(int code)
+{
+    static const char* const names[] = {"",     "byte", "sbyte", "short",  "ushort", "int",    "uint",
+                                        "long", "ulong", "float", "double", "double", "bool"};
+    // void has no C# value type; nothing written needs one.
+    return code >= 0 && code <= 12 ? names[code] : std::string();
+}
+
+std::string rawName(int kind, const InfoRecord* target)
+{
+    if (!target)
+        return std::string();
+    switch (kind) {
+    case KindFwdStruct: {
+        const std::string& key = static_cast<const FwdStructInfo*>(target)->key;
+        return key.empty() ? key : key.substr(0, key.size() - 1);
+    }
+    case KindStruct: return static_cast<const StructInfo*>(target)->qualifiedName;
+    case KindEnum: return static_cast<const EnumInfo*>(target)->qualifiedName;
+    case KindUnion: return static_cast<const UnionInfo*>(target)->qualifiedName;
+    case KindTypedef: {
+        auto* t = static_cast<const TypedefInfo*>(target);
+        TypeRef r = GenerationContext::resolveTypedef(TypeRef{KindTypedef, const_cast<TypedefInfo*>(t)});
+        if (r.kind == KindBaseType || r.kind == KindEnum || r.kind == KindString)
+            return rawName(r.kind, r.record);
+        return t->qualifiedName;
+    }
+    case KindSequence: {
+        const TypeRef& e = static_cast<const SequenceInfo*>(target)->element;
+        std::string name = dotted(rawName(e.kind, e.record)) + "Seq";
+        // A typedef of a base type holds that base type's values.
+        if (GenerationContext::resolveTypedef(e).kind == KindBaseType)
+            return csharpBuiltinSequenceName(name);
+        return name;
+    }
+    case KindString: return "String";
+    case KindBaseType: return baseTypeName(static_cast<const BaseTypeInfo*>(target)->code);
+    default: return std::string();
+    }
+}
+
+const char* const kBuiltinSequences[] = {"OctetSeq",    "CharSeq",      "ShortSeq", "UShortSeq",
+                                         "LongSeq",     "ULongSeq",     "LongLongSeq", "ULongLongSeq",
+                                         "FloatSeq",    "DoubleSeq",    "BooleanSeq", "StringSeq"};
+
+const ModuleInfo* scopeOf(const InfoRecord* r, int kind)
+{
+    switch (kind) {
+    case KindStruct: return static_cast<const StructInfo*>(r)->scope;
+    case KindUnion: return static_cast<const UnionInfo*>(r)->scope;
+    case KindEnum: return static_cast<const EnumInfo*>(r)->scope;
+    case KindTypedef: return static_cast<const TypedefInfo*>(r)->scope;
+    default: return nullptr;
+    }
+}
+
+std::string plainName(const InfoRecord* r, int kind)
+{
+    switch (kind) {
+    case KindStruct: return static_cast<const StructInfo*>(r)->name;
+    case KindUnion: return static_cast<const UnionInfo*>(r)->name;
+    case KindEnum: return static_cast<const EnumInfo*>(r)->name;
+    case KindTypedef: return static_cast<const TypedefInfo*>(r)->name;
+    default: return std::string();
+    }
+}
+
+std::string prefixedStem(const InfoRecord* r, int kind)
+{
+    std::string path = CodeGenerator::joinMarkedNames(scopeOf(r, kind), "_");
+    return (path.empty() ? path : path + "_") + plainName(r, kind);
+}
+
+int kindOf(const InfoRecord* r)
+{
+    if (dynamic_cast<const StructInfo*>(r))
+        return KindStruct;
+    if (dynamic_cast<const UnionInfo*>(r))
+        return KindUnion;
+    if (dynamic_cast<const EnumInfo*>(r))
+        return KindEnum;
+    if (dynamic_cast<const TypedefInfo*>(r))
+        return KindTypedef;
+    return KindNone;
+}
+
+// Gives every type of the scope its stem, in generation order; with
+// `rootOnly` the file-scope types alone, which have no prefix to take.
+void assignStems(const ModuleInfo* scope, bool rootOnly, std::set<std::string>& taken,
+                 std::map<const InfoRecord*, std::string>& stems)
+{
+    for (const TypeRef& e : scope->definitions) {
+        if (e.kind == KindModule) {
+            if (!rootOnly)
+                assignStems(recordAs<ModuleInfo>(e), false, taken, stems);
+            continue;
+        }
+        if ((e.kind != KindStruct && e.kind != KindUnion && e.kind != KindEnum && e.kind != KindTypedef) ||
+            stems.count(e.record))
+            continue;
+        std::string stem = e.kind == KindTypedef ? prefixedStem(e.record, e.kind) : plainName(e.record, e.kind);
+        if (taken.count(stem))
+            stem = prefixedStem(e.record, e.kind);
+        taken.insert(stem);
+        stems[e.record] = stem;
+    }
+}
+
+}  // namespace
+
+std::string csharpTypeName(int kind, const InfoRecord* target) { return dotted(rawName(kind, target)); }
+
+std::string csharpBuiltinSequenceName(const std::string& name)
+{
+    static const std::map<std::string, std::string> table = {
+        {"byteSeq", "OctetSeq"},      {"sbyteSeq", "CharSeq"},      {"shortSeq", "ShortSeq"},
+        {"ushortSeq", "UShortSeq"},   {"intSeq", "LongSeq"},        {"uintSeq", "ULongSeq"},
+        {"longSeq", "LongLongSeq"},   {"ulongSeq", "ULongLongSeq"}, {"floatSeq", "FloatSeq"},
+        {"doubleSeq", "DoubleSeq"},   {"boolSeq", "BooleanSeq"},    {"DDS_StringSeq", "StringSeq"},
+    };
+    auto it = table.find(name);
+    return it == table.end() ? name : "QNDDS_CSharp." + it->second;
+}
+
+bool isCSharpBuiltinSequence(const std::string& name)
+{
+    for (const char* s : kBuiltinSequences)
+        if (name == s)
+            return true;
+    return false;
+}
+
+std::string csharpTypeKindName(const std::string& ddsKindName)
+{
+    static const char* const known[] = {"NULL",   "SHORT",  "INT",    "USHORT",   "UINT",     "FLOAT",    "DOUBLE",
+                                        "BOOLEAN", "CHAR",  "UCHAR",  "STRUCT",   "UNION",    "ENUM",     "STRING",
+                                        "SEQUENCE", "ARRAY", "ALIAS", "LONGLONG", "ULONGLONG", "VALUETYPE"};
+    for (const char* k : known)
+        if (ddsKindName == std::string("DDS_TK_") + k)
+            return std::string("TK_") + k;
+    return "TK_NULL";
+}
+
+int openCSharpNamespaces(CodeWriter& writer, const std::string& modulePath)
+{
+    if (modulePath.empty())
+        return 0;
+    int opened = 0;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t dot = modulePath.find('.', start);
+        writer.line("namespace " + modulePath.substr(start, dot == std::string::npos ? dot : dot - start));
+        writer.line("{");
+        ++writer.level;
+        ++opened;
+        if (dot == std::string::npos)
+            return opened;
+        start = dot + 1;
+    }
+}
+
+const std::string& CSharpFileStems::of(const InfoRecord* type)
+{
+    if (!m_ready) {
+        GenerationContext& ctx = GenerationContext::instance();
+        std::set<std::string> taken;
+        for (bool rootOnly : {true, false})
+            for (const std::string& file : ctx.fileNames()) {
+                auto it = ctx.files().find(file);
+                if (it != ctx.files().end() && it->second.globalScope)
+                    assignStems(it->second.globalScope, rootOnly, taken, m_stems);
+            }
+        m_ready = true;
+    }
+    auto it = m_stems.find(type);
+    if (it == m_stems.end()) {
+        // A type outside every file's scopes: its plain name.
+        int kind = kindOf(type);
+        it = m_stems.emplace(type, plainName(type, kind)).first;
+    }
+    return it->second;
+}

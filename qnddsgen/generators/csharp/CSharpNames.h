@@ -1,0 +1,35 @@
+#pragma once
+// Names of the C# target: type names, the binding's built-in sequence
+// classes and type-kind names, namespace blocks and file stems.
+#include <map>
+#include <string>
+
+#include "CodeWriter.h"
+#include "TypeInfo.h"
+
+// The C# name of a type; types inside modules are dotted.
+std::string csharpTypeName(int kind, const InfoRecord* target);
+inline std::string csharpTypeName(const TypeRef& type) { return csharpTypeName(type.kind, type.record); }
+// "intSeq" and the like become the qualified built-in sequence class; any
+// other name comes back unchanged.
+std::string csharpBuiltinSequenceName(const std::string& name);
+bool isCSharpBuiltinSequence(const std::string& name);
+// The binding's `TCTypeKind` member for a DDS kind name.
+std::string csharpTypeKindName(const std::string& ddsKindName);
+// One namespace block per component of a dotted module path; returns how many.
+int openCSharpNamespaces(CodeWriter& writer, const std::string& modulePath);
+
+// The stems of the type files of a run: a type's plain name, unless a type
+// of file scope, or one walked earlier in this run, already took that stem;
+// then the module path joined with "_" goes before it (file-scope types have
+// none, so they keep their names first). Typedefs in modules always carry
+// that prefix. Worked out once, at the first look-up.
+class CSharpFileStems
+{
+public:
+    const std::string& of(const InfoRecord* type);
+
+private:
+    bool m_ready = false;
+    std::map<const InfoRecord*, std::string> m_stems;
+};

@@ -1,0 +1,194 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CSharpGenerators.h"
+#include "Driver.h"
+#include "GenRun.h"
+#include "LineUps.h"
+#include "TestSupport.h"
+
+namespace {
+
+const std::string kGolden = std::string(QNDDSGEN_CSHARP_TEST_DIR) + "/golden/";
+
+using Files = std::map<std::string, std::string>;
+
+Files readFolder(const std::string& dir)
+{
+    Files out;
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return out;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..")
+            out[name] = gentest::readFile(dir + "/" + name);
+    }
+    closedir(d);
+    return out;
+}
+
+struct Output
+{
+    int status = -1;
+    std::string log;
+    Files files;
+};
+
+// Runs the C# line-up in this process over one IDL text.
+Output generate(const std::string& idl, const std::vector<std::string>& extra = {},
+                const std::vector<std::string>& blockedFiles = {})
+{
+    std::string dir = omktest::makeTempDir("qnddsgen_csharp");
+    std::ofstream(dir + "/t.idl") << idl;
+    mkdir((dir + "/out").c_str(), 0755);
+    // A folder where a file is to go makes that file unwritable.
+    for (const std::string& f : blockedFiles)
+        mkdir((dir + "/out/" + f).c_str(), 0755);
+    resetCompilerState();
+    resetLineUps();
+    installCSharpGenerators();
+    std::vector<std::string> args = {"-i", dir + "/t.idl", "-d", dir + "/out", "-l", "C#"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    testing::internal::CaptureStdout();
+    Output o;
+    o.status = qnddsgenMain(args);
+    o.log = testing::internal::GetCapturedStdout();
+    o.files = readFolder(dir + "/out");
+    resetLineUps();
+    resetCompilerState();
+    std::system(("rm -rf '" + dir + "'").c_str());
+    return o;
+}
+
+std::vector<std::string> names(const Files& f)
+{
+    std::vector<std::string> out;
+    for (const auto& e : f)
+        out.push_back(e.first);
+    return out;
+}
+
+struct GoldenCase
+{
+    const char* folder;
+    bool succeeds;
+    const char* logText;  // a line the log must hold, or nullptr
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.folder; }
+
+class CSharpGolden : public testing::TestWithParam<GoldenCase>
+{
+};
+
+// Every file written, byte for byte, and no other file.
+TEST_P(CSharpGolden, WritesExactlyTheExpectedFiles)
+{
+    const GoldenCase& c = GetParam();
+    std::string idl = gentest::readFile(kGolden + c.folder + "/t.idl");
+    ASSERT_FALSE(idl.empty());
+    Output o = generate(idl);
+    EXPECT_EQ(o.status == 0, c.succeeds) << o.log;
+    if (c.logText) {
+        EXPECT_NE(o.log.find(c.logText), std::string::npos) << o.log;
+    }
+    Files expected = readFolder(kGolden + c.folder + "/expected");
+    ASSERT_EQ(names(o.files), names(expected));
+    for (const auto& e : expected)
+        EXPECT_EQ(o.files[e.first], e.second) << c.folder << "/" << e.first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CSharpGolden,
+    testing::Values(
+        // One literal without a comma; literals carry their IDL values.
+        GoldenCase{"enum1", true, nullptr},
+        // A built-in sequence name at file scope stops the run; files written before it stay.
+        GoldenCase{"conflict", false, "[Error] Enum name \"LongSeq\" conflict with DDS builtin type"},
+        GoldenCase{"conflictmod", true, nullptr},
+        // A repeated base member in M: no class files of M or its modules; the
+        // sequence, reader and writer files are still written.
+        GoldenCase{"dup", false, "fatal error: \"D\" 中存在重复变量名： \"x\""},
+        GoldenCase{"tdlong", true, nullptr}, GoldenCase{"tdstruct", true, nullptr},
+        GoldenCase{"tdunion", true, nullptr},
+        // Namespace blocks A and B in every file, all in the output folder.
+        GoldenCase{"nested", true, nullptr},
+        // A derived struct without own members: the base's copy and comparison only.
+        GoldenCase{"noownmembers", true, nullptr},
+        // Every member form of a derived struct and of a union.
+        GoldenCase{"forms", true, nullptr},
+        // Same-named types of other modules keep their own files.
+        GoldenCase{"twomodules", true, nullptr},
+        // File-scope types keep their plain names; module types give way.
+        GoldenCase{"rootnames", true, nullptr},
+        // A nested struct gets its sequence but no reader or writer.
+        GoldenCase{"nestedflag", true, nullptr}),
+    [](const testing::TestParamInfo<GoldenCase>& i) { return std::string(i.param.folder); });
+
+TEST(CSharpGenerators, BuiltinSequenceNameConflictsAtFileScope)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"struct StringSeq { long a; };", "Struct name \"StringSeq\""},
+        {"union OctetSeq switch (long) { case 1: long a; };", "Union name \"OctetSeq\""},
+        {"typedef long BooleanSeq;", "Typedef name \"BooleanSeq\""},
+        {"enum ULongLongSeq { A };", "Enum name \"ULongLongSeq\""},
+    };
+    for (const auto& c : cases) {
+        Output o = generate(c.first);
+        EXPECT_NE(o.status, 0) << c.first;
+        EXPECT_NE(o.log.find("[Error] " + c.second + " conflict with DDS builtin type"), std::string::npos) << o.log;
+        EXPECT_TRUE(o.files.empty()) << c.first;
+        // Inside a module the same name is an ordinary type.
+        Output inModule = generate("module M { " + c.first + " };");
+        EXPECT_EQ(inModule.status, 0) << inModule.log;
+        EXPECT_FALSE(inModule.files.empty());
+    }
+}
+
+TEST(CSharpGenerators, LanguageAcceptedOnlyOnceInstalled)
+{
+    resetCompilerState();
+    resetLineUps();
+    testing::internal::CaptureStdout();
+    int refused = qnddsgenMain({"-i", "none.idl", "-l", "C#"});
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(refused, 0);
+    EXPECT_FALSE(languageAvailable("C#"));
+    installCSharpGenerators();
+    EXPECT_TRUE(languageAvailable("C#"));
+    resetLineUps();
+}
+
+TEST(CSharpGenerators, UnwritableFileFailsTheRunAndTheOthersAreWritten)
+{
+    Output o = generate("struct A { long a; }; struct B { long b; };", {}, {"ASeq.cs"});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.log.find("ASeq.cs"), std::string::npos) << o.log;
+    for (const char* f : {"A.cs", "B.cs", "BSeq.cs", "ADataWriter.cs", "BDataReader.cs"})
+        EXPECT_FALSE(o.files[f].empty()) << f;
+}
+
+TEST(CSharpGenerators, UnboundedModeSetsNoMaximum)
+{
+    const std::string idl = "struct S { sequence<long> q; sequence<long, 10> b; };";
+    Output bounded = generate(idl);
+    Output unbounded = generate(idl, {"-u"});
+    ASSERT_EQ(bounded.status, 0) << bounded.log;
+    ASSERT_EQ(unbounded.status, 0) << unbounded.log;
+    const std::string& d = bounded.files["S.cs"];
+    const std::string& u = unbounded.files["S.cs"];
+    EXPECT_NE(d.find("this.q.maximum(255);"), std::string::npos) << d;
+    EXPECT_EQ(u.find("this.q.maximum("), std::string::npos) << u;
+    EXPECT_NE(d.find("this.b.maximum(10);"), std::string::npos);
+    EXPECT_NE(u.find("this.b.maximum(10);"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+using System;
+
+namespace QNDDS_CSharp
+{
+    namespace M
+    {
+        public enum LongSeq
+        {
+            A = 0
+        }
+    }
+}

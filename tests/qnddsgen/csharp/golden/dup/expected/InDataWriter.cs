@@ -1,0 +1,23 @@
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using System.Text;
+using System.Threading.Tasks;
+using QNDDS_CSharp;
+
+namespace QNDDS_CSharp
+{
+    namespace M
+    {
+        namespace K
+        {
+            public class InDataWriter : QNDDSDataWriterCSharp<In>
+            {
+                public InDataWriter(DataWriter impl) : base(impl)
+                {
+
+                }
+            }
+        }
+    }
+}

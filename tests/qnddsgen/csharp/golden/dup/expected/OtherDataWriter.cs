@@ -1,0 +1,20 @@
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using System.Text;
+using System.Threading.Tasks;
+using QNDDS_CSharp;
+
+namespace QNDDS_CSharp
+{
+    namespace N
+    {
+        public class OtherDataWriter : QNDDSDataWriterCSharp<Other>
+        {
+            public OtherDataWriter(DataWriter impl) : base(impl)
+            {
+
+            }
+        }
+    }
+}

@@ -1,0 +1,9 @@
+using System;
+
+namespace QNDDS_CSharp
+{
+    public enum One
+    {
+        ONLY = 0
+    }
+}

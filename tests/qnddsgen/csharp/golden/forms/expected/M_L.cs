@@ -1,0 +1,9 @@
+using System;
+
+namespace QNDDS_CSharp
+{
+    namespace M
+    {
+        public class LSeq : QNDDS_CSharp.LongSeq{};
+    }
+}

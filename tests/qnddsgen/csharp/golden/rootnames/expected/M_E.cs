@@ -1,0 +1,12 @@
+using System;
+
+namespace QNDDS_CSharp
+{
+    namespace M
+    {
+        public enum E
+        {
+            X = 0
+        }
+    }
+}

@@ -1,0 +1,20 @@
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using System.Text;
+using System.Threading.Tasks;
+using QNDDS_CSharp;
+
+namespace QNDDS_CSharp
+{
+    namespace M
+    {
+        public class SDataReader : QNDDSDataReaderCSharp<S,SSeq>
+        {
+            public SDataReader(DataReader impl) : base(impl)
+            {
+
+            }
+        }
+    }
+}

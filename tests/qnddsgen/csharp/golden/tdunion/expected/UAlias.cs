@@ -1,0 +1,7 @@
+using System;
+
+namespace QNDDS_CSharp
+{
+    public class UAlias : U{};
+    public class UAliasSeq : USeq{};
+}

@@ -1,0 +1,17 @@
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using System.Text;
+using System.Threading.Tasks;
+using QNDDS_CSharp;
+
+namespace QNDDS_CSharp
+{
+    public class UDataReader : QNDDSDataReaderCSharp<U,USeq>
+    {
+        public UDataReader(DataReader impl) : base(impl)
+        {
+
+        }
+    }
+}
