@@ -256,14 +256,22 @@ TEST(TelecomClient, AnImpostorReplierReachesNothing)
         }
         ch.send('U');  // the real server's unsolicited message
         c.that(h.waitMessages(1, seconds(30)));
+        // The impostor's replies to all five requests are dropped too; on a
+        // loaded machine the last may still be on its way.
+        c.that(omktest::waitUntil([&] { return client.droppedMessages() >= 8; }, seconds(60), milliseconds(10)));
         client.disconnect();
         {
             std::lock_guard<std::mutex> lock(h.m);
             c.that(h.messages == std::vector<std::string>({"unsolicited"}));
         }
-        const size_t dropRecords = records.countIf(
-            [](const std::string& r) { return r.rfind("[VERB] 丢弃非连接服务器发布者的消息，发布者(", 0) == 0; });
-        c.that(dropRecords == client.droppedMessages() && dropRecords >= 8);
+        // One record per dropped message; a drop counted just before the
+        // disconnect may still be writing its record.
+        auto dropRecords = [&] {
+            return records.countIf(
+                [](const std::string& r) { return r.rfind("[VERB] 丢弃非连接服务器发布者的消息，发布者(", 0) == 0; });
+        };
+        c.that(omktest::waitUntil([&] { return dropRecords() == client.droppedMessages(); }, seconds(10),
+                                  milliseconds(10)));
         return c.failed;
     }));
     relay(client, &server, [&](char t) {
