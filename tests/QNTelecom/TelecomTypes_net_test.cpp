@@ -105,7 +105,12 @@ int subscriber(const omktest::PeerProcess::Channel& ch)
     DDS::Topic* ts = dp->create_topic_w_type_support(kTimeSync, TimeSyncDataTypeSupport::get_instance(),
                                                      DDS::TOPIC_QOS_DEFAULT, nullptr, 0);
     if (!(sub && tm && ts)) return kSetUp;
-    auto* mr = dynamic_cast<TelecomMessageDataReader*>(sub->create_datareader(tm, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0));
+    // The three messages of a round come back to back: a history of one
+    // would keep only the last unless a take fell between two arrivals.
+    DDS_DataReaderQos rq;
+    sub->get_default_datareader_qos(rq);
+    rq.history.depth = 8;
+    auto* mr = dynamic_cast<TelecomMessageDataReader*>(sub->create_datareader(tm, rq, nullptr, 0));
     auto* tr = dynamic_cast<TimeSyncDataDataReader*>(sub->create_datareader(ts, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0));
     if (!(mr && tr)) return kSetUp;
     ch.send('R');
