@@ -3,6 +3,7 @@
 #include "LinuxGenerator.h"
 #include "MakefileProject.h"
 #include "ProjectWriters.h"
+#include "VisualStudioGenerator.h"
 
 void installProjectWriters()
 {
@@ -15,4 +16,5 @@ void installProjectWriters()
         eclipse.generate();
         return eclipse.succeeded();
     };
+    projectWriters()["WIN"] = writeVisualStudioSolution;
 }
