@@ -176,6 +176,19 @@ TEST(VisualStudioFiles, WriterKeepsRepeatsAndRefusesUnknownNames)
     EXPECT_EQ(solution.substr(solution.size() - 11), "EndGlobal\n\n");
 }
 
+TEST(VisualStudioFiles, SolutionFolderGivenWithBackslashesIsUsedWithSlashes)
+{
+    std::string dir = omktest::makeTempDir("vs_folder");
+    fs::create_directories(dir + "/sub/dir");
+    VisualStudio201XGenerator vs(dir + "\\sub\\dir", "VS2013", "X-VS2013", "{T}", "WIN32", "XP");
+    ASSERT_TRUE(vs.addProject("p", "{G}"));
+    vs.generate();
+    EXPECT_TRUE(vs.succeeded());
+    for (const char* f : {"X-VS2013.sln", "p.vcxproj", "p.vcxproj.filters", "p.vcxproj.user"})
+        EXPECT_TRUE(fs::exists(dir + "/sub/dir/" + f)) << f;
+    fs::remove_all(dir);
+}
+
 TEST(VisualStudioFiles, ProjectsListExactlyTheFilesTheRunWrote)
 {
     struct Case {
