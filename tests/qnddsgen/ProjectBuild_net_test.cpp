@@ -28,8 +28,9 @@ bool haveGcc()
     return std::string(PROJECT_CXX_COMPILER_ID) == "GNU" && fs::exists("/usr/bin/make");
 }
 
-// The shown sample of the written subscriber: it prints each sample it takes.
-const char* const kReceived = "received data";
+// The written subscriber prints each sample it takes; the written publisher
+// sends its sample as created, the key 0.
+const char* const kReceived = "sample->id: 0\r\n";
 
 TEST(ProjectBuild, MakefileProjectBuildsBothProgramsThatExchangeASample)
 {
@@ -77,6 +78,7 @@ TEST(ProjectBuild, MakefileProjectBuildsBothProgramsThatExchangeASample)
             auto pair = examplepair::runPair({r.out() + "/Debug/Shapes_publication"},
                                              {r.out() + "/Debug/Shapes_subscription"}, r.out() + "/Debug", kReceived);
             EXPECT_TRUE(pair.received) << pair.out;
+            EXPECT_NE(pair.out.find("received data"), std::string::npos) << pair.out;
             EXPECT_EQ(pair.subStatus, 0) << pair.out;
         }
         ASSERT_EQ(make(r.out(), {"-f", "pubMakefile", "clean", home, "CONFIG=RELEASE"}).status, 0);
