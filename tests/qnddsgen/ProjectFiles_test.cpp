@@ -162,6 +162,28 @@ TEST(ProjectFiles, EclipseProjectsOfEachLanguage)
     }
 }
 
+TEST(ProjectFiles, EclipseProjectsOfCppWithInterfacesBuildTheClientAndTheService)
+{
+    Generated r = generateIn("project_eclipse", "Calc.idl", "C++", "LINUXECLIPSE");
+    ASSERT_EQ(r.result.status, 0) << r.result.out;
+    struct Case {
+        const char* kind;
+        std::vector<std::string> sources;
+    };
+    const Case cases[] = {
+        {"publication", {"../Calc.cpp", "../CalcTypeSupport.cpp", "../CalcRPC.cpp", "../CalcClient.cpp", "../Calc_clientMain.cpp"}},
+        {"subscription",
+         {"../Calc.cpp", "../CalcTypeSupport.cpp", "../CalcRPC.cpp", "../CalcService.cpp", "../Calc_serviceMain.cpp"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(makeWords(r.file(std::string(c.kind) + "/subdir.mk"), "CPP_SRCS"), c.sources);
+        EXPECT_NE(r.file(std::string(c.kind) + "/.project").find(std::string("<name>Calc_") + c.kind + "</name>"),
+                  std::string::npos);
+    }
+    fs::remove_all(r.dir);
+}
+
 // Element name and attributes of every start tag (no comments, no entities
 // inside values: the writer's texts have none).
 std::vector<std::pair<std::string, std::map<std::string, std::string>>> tags(const std::string& xml)
