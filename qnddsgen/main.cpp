@@ -7,6 +7,7 @@
 #include "CppGenerators.h"
 #include "Driver.h"
 #include "JavaGenerators.h"
+#include "ProjectGenerators.h"
 #include "XRCEGenerators.h"
 
 int main(int argc, char** argv)
@@ -17,5 +18,6 @@ int main(int argc, char** argv)
     installXrceGenerators();
     installJavaGenerators();
     installCSharpGenerators();
+    installProjectWriters();
     return qnddsgenMain(arguments);
 }

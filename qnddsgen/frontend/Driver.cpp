@@ -15,6 +15,7 @@
 #include "IdlScanner.h"
 #include "LineUps.h"
 #include "Logger.h"
+#include "ProjectWriters.h"
 #include "QosProfileExample.h"
 #include "TextUtil.h"
 #include "TypeInfoBuilder.h"
@@ -242,9 +243,13 @@ bool GeneratorConfig::generateProject()
 {
     if (project_.empty())
         return true;
-    // The project and solution writers are not part of this program yet.
-    Logger::warning() << "工程类型 \"" << project_ << "\" 的工程文件生成尚未提供，未生成工程文件\n";
-    return true;
+    auto& writers = projectWriters();
+    auto it = writers.find(project_.compare(0, 3, "WIN") == 0 ? std::string("WIN") : project_);
+    if (it == writers.end() || !it->second) {
+        Logger::warning() << "工程类型 \"" << project_ << "\" 的工程文件生成尚未提供，未生成工程文件\n";
+        return true;
+    }
+    return guarded([&] { return it->second(); });
 }
 
 void resetCompilerState()

@@ -17,67 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcessSupport.h"
+#include "ExamplePair.h"
 #include "TestSupport.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A child running argv in `dir` with stdin from `in` and stdout/stderr to `out`.
-pid_t spawn(const std::vector<std::string>& argv, const std::string& dir, int in, int out)
-{
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(out, 2);
-        if (chdir(dir.c_str()) != 0) {
-            _exit(127);
-        }
-        // The examples never free their QoS records; that is theirs to leak.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Reads `fd` into `text` until `until` holds or the deadline passes; false
-// at the deadline or when the writer side is gone without it.
-template <class Pred>
-bool readUntil(int fd, std::string& text, Clock::time_point deadline, Pred until)
-{
-    char buf[4096];
-    while (!until()) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            return false;
-        }
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left)) <= 0) {
-            continue;
-        }
-        ssize_t got = read(fd, buf, sizeof buf);
-        if (got <= 0) {
-            return until();
-        }
-        text.append(buf, static_cast<size_t>(got));
-    }
-    return true;
-}
-
-// Exit status, or -1000 when it did not end in time (then killed and reaped).
-int reap(pid_t pid, std::chrono::milliseconds limit)
-{
-    int st = 0;
-    return childtest::reapWithin(pid, &st, limit) == pid && WIFEXITED(st) ? WEXITSTATUS(st) : -1000;
-}
+using examplepair::readUntil;
+using examplepair::reap;
+using examplepair::spawn;
 
 TEST(CExamples, EachPairExchangesASampleAndTheSubscriberCleansUpAtEndOfInput)
 {
@@ -115,42 +63,11 @@ TEST(CExamples, EachPairExchangesASampleAndTheSubscriberCleansUpAtEndOfInput)
             std::error_code e;
             ASSERT_TRUE(std::filesystem::copy_file(profile, dir + "/QNDDS_QOS_PROFILES.xml", e)) << e.message();
         }
-        // Close-on-exec everywhere: a child holding the input's write end
-        // would keep the subscriber from ever seeing its end.
-        int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
-        int master = -1, slave = -1;
-        int input[2];
-        // A terminal on the subscriber's output keeps its printf line-buffered.
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        fcntl(master, F_SETFD, FD_CLOEXEC);
-        fcntl(slave, F_SETFD, FD_CLOEXEC);
-        ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-        pid_t pub = spawn(c.pub, dir, devnull, devnull);
-        pid_t sub = spawn(c.sub, dir, input[0], slave);
-        close(slave);
-        close(input[0]);
-        close(devnull);
-
-        std::string out;
-        // The terminal turns each line end into "\r\n".
-        bool received = readUntil(master, out, Clock::now() + std::chrono::seconds(30),
-                                  [&] { return out.find(c.printed) != std::string::npos; });
-        EXPECT_TRUE(received) << out;
-        EXPECT_NE(out.find("received data"), std::string::npos) << out;
-        close(input[1]);  // end of input: a C subscriber cleans up
-        int subStatus = 0;
-        if (c.cCleanUp) {
-            subStatus = reap(sub, std::chrono::seconds(30));
-        } else {
-            kill(sub, SIGKILL);
-            reap(sub, std::chrono::seconds(10));
-        }
+        examplepair::PairResult r = examplepair::runPair(c.pub, c.sub, dir, c.printed, c.cCleanUp);
+        EXPECT_TRUE(r.received) << r.out;
+        EXPECT_NE(r.out.find("received data"), std::string::npos) << r.out;
         // The rest of the output names a failed clean-up step.
-        readUntil(master, out, Clock::now(), [] { return false; });
-        EXPECT_EQ(subStatus, 0) << out;
-        close(master);
-        kill(pub, SIGKILL);
-        reap(pub, std::chrono::seconds(10));
+        EXPECT_EQ(r.subStatus, 0) << r.out;
         std::filesystem::remove_all(dir);
     }
 }

@@ -1,0 +1,7 @@
+#include "ProjectWriters.h"
+
+std::map<std::string, ProjectWriter>& projectWriters()
+{
+    static std::map<std::string, ProjectWriter> table;
+    return table;
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Makes the project writers known to the driver.
+void installProjectWriters();
