@@ -153,7 +153,12 @@ void driveService(const std::string& input)
     const std::size_t successSize = sizeof kSuccess - 1;
     if (status == 200 && (reply.size() < successSize || reply.compare(reply.size() - successSize, successSize, kSuccess) != 0))
         std::abort();
-    checkAnswer(exchange(port, input), input.rfind("HEAD ", 0) == 0);
+    // The server takes the first word of the request line as the method, also
+    // after blanks and with nothing behind it; a HEAD is answered without a body.
+    const std::size_t word = input.find_first_not_of(" \t\r\n");
+    const std::size_t wordEnd = word == std::string::npos ? word : input.find_first_of(" \t\r\n", word);
+    const bool head = word != std::string::npos && input.compare(word, wordEnd == std::string::npos ? std::string::npos : wordEnd - word, "HEAD") == 0;
+    checkAnswer(exchange(port, input), head);
     if (++runs % 64 == 0 &&
         checkAnswer(exchange(port, "GET /api/health HTTP/1.1\r\nHost: fuzz\r\nConnection: close\r\n\r\n")) != 200)
         std::abort();
