@@ -242,6 +242,7 @@ static void releasePartial(DomainParticipantFactoryImpl* self, int lastStep)
         delete self->m_participantMap;
     }
     if (lastStep >= 6) {
+        QNThreadMutexDestroy(&self->m_qosRepoLock);
         QNThreadMutexDestroy(&self->m_factoryLock);
     }
     if (lastStep >= 5) {
@@ -292,6 +293,10 @@ int DomainParticipantFactoryInitial(const DDS_DomainParticipantFactoryQos* qos)
     if (failedAt == 0) {
         int m = QNThreadMutexInit(&self->m_factoryLock);
         QNThreadMutexSetRank(&self->m_factoryLock, QNLOCK_RANK_FACTORY, "factory lock");
+        if (m == 0) {
+            m = QNThreadMutexInit(&self->m_qosRepoLock);
+            QNThreadMutexSetRank(&self->m_qosRepoLock, QNLOCK_RANK_PROFILES, "QoS repository lock");
+        }
         if (m != 0) {
             DPF_LOG(QNLOG_ERROR, "factory(%p) initial factory lock failed(%d).", (void*)self, m);
             failedAt = 6;
@@ -412,6 +417,7 @@ int DomainParticipantFactoryDestroy(void)
         g_customerXmlParser = NULL;
     }
     QNLogDestroy();
+    QNThreadMutexDestroy(&self->m_qosRepoLock);
     QNThreadMutexDestroy(&self->m_factoryLock);
     return 0;
 }

@@ -20,6 +20,9 @@ struct DomainParticipantFactoryImpl {
     DDS_DomainParticipantQos m_defaultQos;
     DPMap* m_participantMap;
     QosLibraryRepo* m_qosLibrary;
+    /* the repository and its XML texts: a leaf, so a listener holding core
+       locks may read a profile */
+    QNThreadMutex m_qosRepoLock;
     char* m_qosProfileXml;
     char* m_qosLibraryXml;
     QNTimer* m_timer;

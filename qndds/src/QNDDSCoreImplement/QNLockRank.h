@@ -13,7 +13,8 @@ enum QNLockRank {
     QNLOCK_RANK_PARTICIPANT = 2,
     QNLOCK_RANK_ENTITY = 3, /* a publisher's or a subscriber's lock */
     QNLOCK_RANK_ANNOUNCER = 4,
-    QNLOCK_RANK_TIMER = 5
+    QNLOCK_RANK_TIMER = 5,
+    QNLOCK_RANK_PROFILES = 6 /* the factory's QoS repository: nothing is taken under it */
 };
 
 /* Gives an initialised lock its rank and name; without effect in release builds. */
