@@ -1,4 +1,4 @@
-// Calls into the participant from a data-available listener, which runs on a
+// Calls into the participant and its factory from a data-available listener, which runs on a
 // receive thread inside a delivery: each either works or is refused with
 // PRECONDITION_NOT_MET, none waits out its time-out or opens the delivery
 // half way, and the reader still gets every sample once, in order.
@@ -42,6 +42,7 @@ struct Results {
     bool foundMissing = true;
     long long missingMs = -1;
     DDS_ReturnCode_t profile = -1;
+    bool lookedUp = false;
     DDS_ReturnCode_t publisherContained = -1;
     DDS_ReturnCode_t participantContained = -1;
 };
@@ -93,6 +94,7 @@ struct CallingListener : DDS::DataReaderListener {
         DDS_DefaultDataReaderQosInitial(&rq);
         results.profile = factory->get_datareader_qos_from_profile(rq, "calls_lib", "calls_profile", "r");
         DDS_DataReaderQosDestroy(&rq);
+        results.lookedUp = factory->lookup_participant(omktest::kDomainListenerCalls) != nullptr;
         results.publisherContained = extra->delete_contained_entities();
         // Its own reader is inside this call: that one stays, the rest goes.
         results.participantContained = dp->delete_contained_entities();
@@ -174,6 +176,7 @@ TEST(ListenerCalls, CallsFromAListenerWorkOrAreRefusedAndTheDeliveryStaysWhole)
     EXPECT_FALSE(r.foundMissing);
     EXPECT_LT(r.missingMs, 4000);
     EXPECT_EQ(DDS_RETCODE_OK, r.profile);
+    EXPECT_TRUE(r.lookedUp);
     EXPECT_EQ(DDS_RETCODE_OK, r.publisherContained);
     EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, r.participantContained);
     // The reader, its subscriber and its topic stayed; the emptied publisher went.

@@ -16,6 +16,9 @@ struct QosLibraryRepo;
 
 struct DomainParticipantFactoryImpl {
     QNThreadMutex m_factoryLock; /* recursive; the participant table and the prefix set */
+    /* changes of the participant table also hold this leaf, so a lookup
+       needs nothing else and a listener may look a participant up */
+    QNThreadMutex m_tableLock;
     DDS_DomainParticipantFactoryQos m_qos;
     DDS_DomainParticipantQos m_defaultQos;
     DPMap* m_participantMap;
