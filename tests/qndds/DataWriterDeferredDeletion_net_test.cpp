@@ -36,20 +36,25 @@ struct BytesSample {
     ~BytesSample() { DDS_OctetSeq_finalize(&b.value); }
 };
 
-TEST_F(DeletionFixture, TwentyRoundsOfWritersDeletedWhileTheirTimersFire)
+// Rounds of a publisher with a reliable, a batching and two fragmenting
+// writers, written, then deleted while their 1 ms timers fire.
+void runRounds(DeletionFixture* t, int rounds)
 {
+    DomainParticipantImpl* dp = t->dp;
+    Reader& reliable = t->reliable;
+    Reader& bestEffort = t->bestEffort;
     BytesSample small(64), big(200000);  // big: fragments over UDP
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         PublisherImpl* p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
         ASSERT_NE(nullptr, p);
-        DataWriterImpl* rel = make(bytesTopic, [](DDS_DataWriterQos& q) {
+        DataWriterImpl* rel = t->make(t->bytesTopic, [](DDS_DataWriterQos& q) {
             q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
             q.history.kind = DDS_KEEP_LAST_HISTORY_QOS;
             q.history.depth = 8;
             q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{0, 1000000};
             q.protocol.rtps_reliable_writer.fastheartbeat_period = DDS_Duration_t{0, 1000000};
         }, p);
-        DataWriterImpl* batched = make(bytesTopic, [](DDS_DataWriterQos& q) {
+        DataWriterImpl* batched = t->make(t->bytesTopic, [](DDS_DataWriterQos& q) {
             q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
             q.batch.enable = true;
             q.batch.max_samples = 4;
@@ -57,12 +62,12 @@ TEST_F(DeletionFixture, TwentyRoundsOfWritersDeletedWhileTheirTimersFire)
             q.batch.max_flush_delay = DDS_Duration_t{0, 1000000};
             q.history.depth = 16;
         }, p);
-        DataWriterImpl* frag = make(keyedTopic, [](DDS_DataWriterQos& q) {
+        DataWriterImpl* frag = t->make(t->keyedTopic, [](DDS_DataWriterQos& q) {
             q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
             q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{0, 1000000};
             q.protocol.rtps_reliable_writer.fastheartbeat_period = DDS_Duration_t{0, 1000000};
         }, p);
-        DataWriterImpl* fragBytes = make(bytesTopic, [](DDS_DataWriterQos& q) {
+        DataWriterImpl* fragBytes = t->make(t->bytesTopic, [](DDS_DataWriterQos& q) {
             q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
             q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{0, 1000000};
         }, p);
@@ -109,6 +114,20 @@ TEST_F(DeletionFixture, TwentyRoundsOfWritersDeletedWhileTheirTimersFire)
         }
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
     }
+}
+
+TEST_F(DeletionFixture, TwentyRoundsOfWritersDeletedWhileTheirTimersFire)
+{
+    runRounds(this, 20);
+}
+
+// Two application threads, each with its own publishers, delete writers of
+// the same participant side by side.
+TEST_F(DeletionFixture, TwoThreadsDeleteWritersSideBySide)
+{
+    std::thread other([this] { runRounds(this, 10); });
+    runRounds(this, 10);
+    other.join();
 }
 
 TEST_F(DeletionFixture, PublisherWithABatchThreadIsNotDeletedUnderItsCallersHold)

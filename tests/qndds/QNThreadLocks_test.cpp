@@ -323,39 +323,29 @@ TEST(QNThreadMutex, RecursiveTryAndTimedAcquisition)
     QNThreadMutexDestroy(&m);
 }
 
-TEST(QNThreadMutex, AllHoldsAreDroppedAndRestoredOnlyByTheirOwner)
+TEST(QNThreadMutex, HoldsOfCallerCountsOnlyTheCallingThreadsHolds)
 {
     QNThreadMutex m;
     ASSERT_EQ(QNThreadMutexInit(&m), 0);
-    EXPECT_EQ(QNThreadMutexReleaseAllHolds(&m), 0);
+    EXPECT_EQ(QNThreadMutexHoldsOfCaller(&m), 0);
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(QNThreadMutexAcquire(&m), 0);
     }
-    // Another thread holds none and takes nothing away from the owner.
+    EXPECT_EQ(QNThreadMutexHoldsOfCaller(&m), 3);
+    // Another thread holds none and cannot take it.
     int otherHolds = -1;
     int otherTry = -1;
     std::thread other([&] {
-        otherHolds = QNThreadMutexReleaseAllHolds(&m);
+        otherHolds = QNThreadMutexHoldsOfCaller(&m);
         otherTry = QNThreadMutexTryAcquire(&m);
     });
     other.join();
     EXPECT_EQ(otherHolds, 0);
     EXPECT_EQ(otherTry, 0);
-    const int holds = QNThreadMutexReleaseAllHolds(&m);
-    EXPECT_EQ(holds, 3);
-    int freeTry = -1;
-    std::thread prober([&] {
-        freeTry = QNThreadMutexTryAcquire(&m);
-        if (freeTry == 1) QNThreadMutexRelease(&m);
-    });
-    prober.join();
-    EXPECT_EQ(freeTry, 1);
-    QNThreadMutexRestoreHolds(&m, holds);
-    int heldTry = -1;
-    std::thread again([&] { heldTry = QNThreadMutexTryAcquire(&m); });
-    again.join();
-    EXPECT_EQ(heldTry, 0);
-    EXPECT_EQ(QNThreadMutexReleaseAllHolds(&m), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(QNThreadMutexRelease(&m), 0);
+    }
+    EXPECT_EQ(QNThreadMutexHoldsOfCaller(&m), 0);
     QNThreadMutexDestroy(&m);
 }
 

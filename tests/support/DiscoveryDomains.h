@@ -42,6 +42,7 @@ enum DiscoveryDomain : QN_UINT32 {
     // The application path tests' further participants.
     kDomainCppApplicationPathOther = 172,
     kDomainCppTypesLocal = 173,
+    kDomainListenerCalls = 174,
     kDomainForeignAnnouncement = 150,
     kDomainMessageSender = 151,
     kDomainDisposalSender = 152,

@@ -563,9 +563,10 @@ int BuiltinParticipantWriterResendTimerCallback(QNTIMER_TRIG_TYPE type, QNTimerU
     return 0;
 }
 
-/* The resend event goes and its last call has run; the participant's lock is
- * dropped at every depth meanwhile, since the timer thread may be waiting for
- * it in another callback. */
+/* The resend event goes and its last call has run. The timer thread may be
+ * waiting for the participant's lock in another callback: the teardown's own
+ * hold, its only one (a participant is never deleted on its own threads), is
+ * dropped meanwhile. */
 static void removeEvent(BuiltinParticipantWriter* w)
 {
     if (!w->m_event) return;
@@ -583,9 +584,10 @@ static void removeEvent(BuiltinParticipantWriter* w)
     w->m_destroying = true;
     w->m_timer->removeEvent(w->m_event, false);
     unlockWriter(w);
-    int holds = dp ? QNThreadMutexReleaseAllHolds(&dp->m_dpRscLock) : 0;
+    const bool held = dp && QNThreadMutexHoldsOfCaller(&dp->m_dpRscLock) > 0;
+    if (held) QNThreadMutexRelease(&dp->m_dpRscLock);
     while (!__atomic_load_n(&w->m_delInfoDone, __ATOMIC_ACQUIRE)) QNSleep(1);
-    if (dp) QNThreadMutexRestoreHolds(&dp->m_dpRscLock, holds);
+    if (held) QNThreadMutexAcquire(&dp->m_dpRscLock);
     w->m_event = NULL;
 }
 

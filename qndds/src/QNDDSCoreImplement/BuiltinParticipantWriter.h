@@ -73,8 +73,8 @@ BuiltinParticipantWriter* BuiltinParticipantWriterNew(struct QNSpdp* owner, QNTi
 /* Starts the schedule and sends at once; 0 or -1. */
 QN_INT32 BuiltinParticipantWriterEnable(BuiltinParticipantWriter* writer);
 /* Sends the disposal when the writer was enabled and frees everything;
- * called with the participant's lock held, which it drops while it waits
- * for the timer thread. */
+ * called by the participant's teardown with its one hold of the
+ * participant's lock, which it drops while it waits for the timer thread. */
 void BuiltinParticipantWriterDestroy(BuiltinParticipantWriter* writer);
 /* The keep-alive message (the announcement's RTPS header), once; 0, -1, -2. */
 QN_INT32 BuiltinParticipantWriterCreateAliveData(BuiltinParticipantWriter* writer, const SPDPParticipantData* data);

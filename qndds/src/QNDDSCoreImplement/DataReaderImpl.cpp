@@ -15,6 +15,7 @@
 #include "QNSedp.h"
 #include "QNMemPool.h"
 #include "QNQosLibrary.h"
+#include "QosFromProfile.h"
 #include "QNTypeToString.h"
 #include "QoSHelper.h"
 #include "RTPSMsgHeader.h"
@@ -477,7 +478,7 @@ DDS_ReturnCode_t DataReaderSetQosWithProfile(DataReaderImpl* dr, const char* lib
     DDS_DataReaderQos qos;
     DDS_DefaultDataReaderQosInitial(&qos);
     DDS_ReturnCode_t r;
-    if (f == NULL || QosLibraryRepoGetDataReaderQos(f->m_qosLibrary, library, profile, qosName, &qos) < 0) {
+    if (f == NULL || !QosReadFromProfile(f, library, profile, qosName, &qos, false)) {
         DR_LOG(QNLOG_ERROR, "Get DataReaderQos from profile failed, QoS library: %s, QoS profile: %s, QoS name: %s",
                library != NULL ? library : "", profile != NULL ? profile : "", qosName != NULL ? qosName : "");
         r = DDS_RETCODE_ERROR;
@@ -614,7 +615,8 @@ QN_UINT32 DataReaderImplPendingReleases(void)
 
 DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* dr)
 {
-    if (dr->m_loanedNum != 0 || (dr->m_readConditions != NULL && !dr->m_readConditions->empty())) {
+    if (dr->m_loanedNum != 0 || dr->m_inListener != 0 ||
+        (dr->m_readConditions != NULL && !dr->m_readConditions->empty())) {
         return DDS_RETCODE_PRECONDITION_NOT_MET;
     }
     DDS_ReturnCode_t result = DDS_RETCODE_OK;

@@ -104,6 +104,10 @@ struct DataReaderImpl {
     /* While a DATA_BATCH is stored, its data-available notice is held for the batch's end. */
     bool m_holdDataAvailable;
     bool m_dataAvailableHeld;
+    /* Listener calls of this reader under way, under its subscriber's lock:
+     * the receive path reads the reader again after them, so a listener
+     * cannot delete it. */
+    QN_UINT32 m_inListener;
 };
 
 /* Each takes the reader's subscriber lock; negative on failure. The payload

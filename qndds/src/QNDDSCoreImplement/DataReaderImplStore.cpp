@@ -334,6 +334,7 @@ QN_INT32 DataReaderImplInfoUser(DataReaderImpl* dr, DataSampleNode* node)
         dr->m_dataAvailableHeld = true;
         return 0;
     }
+    ++dr->m_inListener;
     const bool taken = dr->m_parent != NULL && SubscriberImplDataOnDataReader(dr->m_parent, dr) == 0;
     if (!taken) {
         DataReaderListenerImpl* l = dr->m_listener;
@@ -349,6 +350,7 @@ QN_INT32 DataReaderImplInfoUser(DataReaderImpl* dr, DataSampleNode* node)
             SubscriberImplInfoDataReaderPlainStatus(dr->m_parent, dr, DDS_DATA_AVAILABLE_STATUS);
         }
     }
+    --dr->m_inListener;
     DataReaderImplSetReadConditonTriggerValue(dr);
     return 0;
 }
@@ -356,6 +358,7 @@ QN_INT32 DataReaderImplInfoUser(DataReaderImpl* dr, DataSampleNode* node)
 QN_INT32 DataReaderImplInfoPlainStatus(DataReaderImpl* dr, DDS_StatusKind status)
 {
     setStatus(dr, status);
+    ++dr->m_inListener;
     if (dr->m_listenerMask & status) {
         if (dr->m_listener != NULL) {
             DataReaderListenerImplCall(dr->m_listener, dr, status);
@@ -364,6 +367,7 @@ QN_INT32 DataReaderImplInfoPlainStatus(DataReaderImpl* dr, DDS_StatusKind status
     } else if (dr->m_parent != NULL) {
         SubscriberImplInfoDataReaderPlainStatus(dr->m_parent, dr, status);
     }
+    --dr->m_inListener;
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "QNDDSEntitySeams.h"
 #include "QNEndian.h"
 #include "QNQosLibrary.h"
+#include "QosFromProfile.h"
 #include "QNSedp.h"
 #include "QoSHelper.h"
 #include "RTPSMsgHeader.h"
@@ -814,7 +815,7 @@ DDS_ReturnCode_t DataWriterSetQosWithProfile(DataWriterImpl* dw, const char* lib
     DomainParticipantFactoryImpl* f = DomainParticipantFactoryPeekInstance();
     DDS_DataWriterQos q;
     DDS_DefaultDataWriterQosInitial(&q);
-    if (f == NULL || QosLibraryRepoGetDataWriterQos(f->m_qosLibrary, library, profile, qosName, &q) < 0) {
+    if (f == NULL || !QosReadFromProfile(f, library, profile, qosName, &q, false)) {
         DW_LOG(QNLOG_ERROR, "Get DataWriterQos from profile failed, QoS library: %s, QoS profile: %s, QoS name: %s",
                library != NULL ? library : "", profile != NULL ? profile : "", qosName != NULL ? qosName : "");
         DDS_DataWriterQosDestroy(&q);

@@ -242,6 +242,8 @@ static void releasePartial(DomainParticipantFactoryImpl* self, int lastStep)
         delete self->m_participantMap;
     }
     if (lastStep >= 6) {
+        QNThreadMutexDestroy(&self->m_tableLock);
+        QNThreadMutexDestroy(&self->m_qosRepoLock);
         QNThreadMutexDestroy(&self->m_factoryLock);
     }
     if (lastStep >= 5) {
@@ -292,6 +294,14 @@ int DomainParticipantFactoryInitial(const DDS_DomainParticipantFactoryQos* qos)
     if (failedAt == 0) {
         int m = QNThreadMutexInit(&self->m_factoryLock);
         QNThreadMutexSetRank(&self->m_factoryLock, QNLOCK_RANK_FACTORY, "factory lock");
+        if (m == 0) {
+            m = QNThreadMutexInit(&self->m_qosRepoLock);
+            QNThreadMutexSetRank(&self->m_qosRepoLock, QNLOCK_RANK_LEAF, "QoS repository lock");
+        }
+        if (m == 0) {
+            m = QNThreadMutexInit(&self->m_tableLock);
+            QNThreadMutexSetRank(&self->m_tableLock, QNLOCK_RANK_LEAF, "participant table lock");
+        }
         if (m != 0) {
             DPF_LOG(QNLOG_ERROR, "factory(%p) initial factory lock failed(%d).", (void*)self, m);
             failedAt = 6;
@@ -412,6 +422,8 @@ int DomainParticipantFactoryDestroy(void)
         g_customerXmlParser = NULL;
     }
     QNLogDestroy();
+    QNThreadMutexDestroy(&self->m_tableLock);
+    QNThreadMutexDestroy(&self->m_qosRepoLock);
     QNThreadMutexDestroy(&self->m_factoryLock);
     return 0;
 }
@@ -489,7 +501,7 @@ QN_UINT32 DomainParticipantFactoryParticipantCount(DomainParticipantFactoryImpl*
         return 0;
     }
     QN_UINT32 n = 0;
-    QNThreadMutexAcquire(&self->m_factoryLock);
+    QNThreadMutexAcquire(&self->m_tableLock);
     if (self->m_participantMap != NULL) {
         for (DPMap::iterator it = self->m_participantMap->begin(); it != self->m_participantMap->end(); ++it) {
             for (DPSet::iterator p = it->second->begin(); p != it->second->end(); ++p) {
@@ -499,7 +511,7 @@ QN_UINT32 DomainParticipantFactoryParticipantCount(DomainParticipantFactoryImpl*
             }
         }
     }
-    QNThreadMutexRelease(&self->m_factoryLock);
+    QNThreadMutexRelease(&self->m_tableLock);
     return n;
 }
 
@@ -585,15 +597,18 @@ DomainParticipantImpl* DomainParticipantFactoryCreateParticipantNotEnabled(Domai
         return NULL;
     }
     dp->m_factory = self;
+    QNThreadMutexAcquire(&self->m_tableLock);
     DPSet*& set = (*self->m_participantMap)[dp->m_domainId];
     if (set == NULL) {
         set = new (std::nothrow) DPSet();
     }
-    if (set == NULL || !set->insert(dp).second) {
+    const bool listed = set != NULL && set->insert(dp).second;
+    if (set == NULL) {
+        self->m_participantMap->erase(dp->m_domainId);
+    }
+    QNThreadMutexRelease(&self->m_tableLock);
+    if (!listed) {
         DPF_LOG(QNLOG_ERROR, "create DpSet failed.");
-        if (set == NULL) {
-            self->m_participantMap->erase(dp->m_domainId);
-        }
         self->m_dpGuids->erase(dp->m_prefix);
         DomainParticipantImplCleanup(dp);
         QNThreadMutexRelease(&self->m_factoryLock);
@@ -671,11 +686,13 @@ DDS_ReturnCode_t DomainParticipantFactoryDeleteParticipant(DomainParticipantFact
     if (DomainParticipantSetListener(participant, NULL, 0) != DDS_RETCODE_OK) {
         DPF_LOG(QNLOG_WARNING, "set participant Listener NULL failed.");
     }
+    QNThreadMutexAcquire(&self->m_tableLock);
     set->erase(participant);
     if (set->empty()) {
         delete set;
         self->m_participantMap->erase(it);
     }
+    QNThreadMutexRelease(&self->m_tableLock);
     DomainParticipantImplCleanup(participant);
     QNThreadMutexRelease(&self->m_factoryLock);
     return DDS_RETCODE_OK;
@@ -728,12 +745,12 @@ DomainParticipantImpl* DomainParticipantFactoryLookupParticipant(DomainParticipa
         return NULL;
     }
     DomainParticipantImpl* dp = NULL;
-    QNThreadMutexAcquire(&self->m_factoryLock);
+    QNThreadMutexAcquire(&self->m_tableLock);
     DPMap::iterator it = self->m_participantMap->find(domainId);
     if (it != self->m_participantMap->end() && !it->second->empty()) {
         dp = *it->second->begin();
     }
-    QNThreadMutexRelease(&self->m_factoryLock);
+    QNThreadMutexRelease(&self->m_tableLock);
     return dp;
 }
 

@@ -16,10 +16,16 @@ struct QosLibraryRepo;
 
 struct DomainParticipantFactoryImpl {
     QNThreadMutex m_factoryLock; /* recursive; the participant table and the prefix set */
+    /* changes of the participant table also hold this leaf, so a lookup
+       needs nothing else and a listener may look a participant up */
+    QNThreadMutex m_tableLock;
     DDS_DomainParticipantFactoryQos m_qos;
     DDS_DomainParticipantQos m_defaultQos;
     DPMap* m_participantMap;
     QosLibraryRepo* m_qosLibrary;
+    /* the repository and its XML texts: a leaf, so a listener holding core
+       locks may read a profile */
+    QNThreadMutex m_qosRepoLock;
     char* m_qosProfileXml;
     char* m_qosLibraryXml;
     QNTimer* m_timer;

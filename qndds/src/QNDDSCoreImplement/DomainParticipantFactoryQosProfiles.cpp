@@ -22,17 +22,18 @@
         QNLogReleaseLock();                                                                                  \
     } while (0)
 
-// Repository edits and reads hold the factory lock, so no two threads change
-// it at once, nor while a participant is made from a profile.
-class FactoryLock {
+// Repository edits and reads hold the repository's leaf lock, so no two
+// threads change it at once; the calls that also change the factory hold its
+// lock around that.
+class Hold {
 public:
-    explicit FactoryLock(DomainParticipantFactoryImpl* f) : m_f(f) { QNThreadMutexAcquire(&m_f->m_factoryLock); }
-    ~FactoryLock() { QNThreadMutexRelease(&m_f->m_factoryLock); }
-    FactoryLock(const FactoryLock&) = delete;
-    FactoryLock& operator=(const FactoryLock&) = delete;
+    explicit Hold(QNThreadMutex* m) : m_m(m) { QNThreadMutexAcquire(m_m); }
+    ~Hold() { QNThreadMutexRelease(m_m); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
 
 private:
-    DomainParticipantFactoryImpl* m_f;
+    QNThreadMutex* m_m;
 };
 
 static const char kDefaultProfileFile[] = "QNDDS_QOS_PROFILES.xml";
@@ -216,7 +217,7 @@ DomainParticipantFactoryImpl* DomainParticipantFactoryGetInstanceWProfile(const 
 void DomainParticipantFactoryUnloadQosProfiles(DomainParticipantFactoryImpl* self)
 {
     if (self != NULL && self->m_qosLibrary != NULL) {
-        FactoryLock hold(self);
+        Hold hold(&self->m_qosRepoLock);
         QosLibraryRepoCleanUp(self->m_qosLibrary);
     }
 }
@@ -226,7 +227,7 @@ DDS_ReturnCode_t DomainParticipantFactoryReloadQosProfiles(DomainParticipantFact
     if (self == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    FactoryLock hold(self);
+    Hold hold(&self->m_factoryLock);
     const DDS_StringSeq* paths = &self->m_qos.qos_profile.profile_paths;
     const DDS_ULong n = DDS_StringSeq_get_length(paths);
     if (n == 0) {
@@ -263,7 +264,7 @@ DDS_ReturnCode_t DomainParticipantFactoryAddQosLibrary(DomainParticipantFactoryI
     if (self == NULL || xml == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    FactoryLock hold(self);
+    Hold hold(&self->m_qosRepoLock);
     return DomainParticipantFactoryGetQosLibrary(self->m_qosLibrary, xml);
 }
 
@@ -283,7 +284,7 @@ DDS_ReturnCode_t DomainParticipantFactoryAddQosProfile(DomainParticipantFactoryI
         PROF_LOG(QNLOG_ERROR, "Invalid XML root: %s.", root->name == NULL ? "" : root->name);
         r = DDS_RETCODE_BAD_PARAMETER;
     } else {
-        FactoryLock hold(self);
+        Hold hold(&self->m_qosRepoLock);
         if (QosLibraryAddQosProfileFromXMLElement(self->m_qosLibrary, library, root) < 0) {
             r = DDS_RETCODE_ERROR;
         }
@@ -298,7 +299,7 @@ DDS_ReturnCode_t DomainParticipantFactoryRemoveQosLibrary(DomainParticipantFacto
         PROF_LOG(QNLOG_ERROR, "Invalid parameter.");
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    FactoryLock hold(self);
+    Hold hold(&self->m_qosRepoLock);
     if (QosLibraryRepoRemoveQosLibrary(self->m_qosLibrary, library) < 0) {
         PROF_LOG(QNLOG_ERROR, "Remove QoS library failed.");
         return DDS_RETCODE_ERROR;
@@ -312,7 +313,7 @@ DDS_ReturnCode_t DomainParticipantFactoryRemoveQosProfile(DomainParticipantFacto
     if (self == NULL || library == NULL || profile == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    FactoryLock hold(self);
+    Hold hold(&self->m_qosRepoLock);
     if (QosLibraryRemoveQosProfile(self->m_qosLibrary, library, profile) < 0) {
         PROF_LOG(QNLOG_ERROR, "Remove QoS profile failed.");
         return DDS_RETCODE_ERROR;
@@ -326,7 +327,7 @@ DDS_ReturnCode_t DomainParticipantFactoryLookupQosLibraries(DomainParticipantFac
     if (self == NULL || pattern == NULL || names == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    FactoryLock hold(self);
+    Hold hold(&self->m_qosRepoLock);
     return QosLibraryRepoLookupQosLibrary(self->m_qosLibrary, pattern, names) < 0 ? DDS_RETCODE_ERROR
                                                                                    : DDS_RETCODE_OK;
 }
@@ -337,7 +338,7 @@ DDS_ReturnCode_t DomainParticipantFactoryLookupQosProfiles(DomainParticipantFact
     if (self == NULL || library == NULL || pattern == NULL || names == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    FactoryLock hold(self);
+    Hold hold(&self->m_qosRepoLock);
     return QosLibraryRepoLookupQosProfile(self->m_qosLibrary, library, pattern, names) < 0 ? DDS_RETCODE_ERROR
                                                                                             : DDS_RETCODE_OK;
 }
@@ -412,7 +413,7 @@ DDS_ReturnCode_t DomainParticipantFactorySetQosWithProfile(DomainParticipantFact
     if (self == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    FactoryLock hold(self);
+    Hold hold(&self->m_factoryLock);
     QosFromProfile<DDS_DomainParticipantFactoryQos> q(self, library, profile, qosName);
     return q.ok() ? DomainParticipantFactorySetQos(self, q.qos()) : DDS_RETCODE_ERROR;
 }
@@ -424,7 +425,7 @@ DDS_ReturnCode_t DomainParticipantFactorySetDefaultParticipantQosWithProfile(Dom
     if (self == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    FactoryLock hold(self);
+    Hold hold(&self->m_factoryLock);
     QosFromProfile<DDS_DomainParticipantQos> q(self, library, profile, qosName);
     return q.ok() ? DomainParticipantFactorySetDefaultParticipantQos(self, q.qos()) : DDS_RETCODE_ERROR;
 }
@@ -437,7 +438,7 @@ DomainParticipantImpl* DomainParticipantFactoryCreateParticipantWithQosProfile(
         return NULL;
     }
     // Held across the creation: the repository stays as read until the participant exists.
-    FactoryLock hold(self);
+    Hold hold(&self->m_factoryLock);
     QosFromProfile<DDS_DomainParticipantQos> q(self, library, profile, qosName);
     return q.ok() ? DomainParticipantFactoryCreateParticipant(self, domainId, q.qos(), listener, mask) : NULL;
 }
@@ -464,7 +465,7 @@ DDS_ReturnCode_t DomainParticipantFactoryQosLibraryToXML(DomainParticipantFactor
         PROF_LOG(QNLOG_ERROR, "Invalid parameter.");
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    FactoryLock hold(self);
+    Hold hold(&self->m_qosRepoLock);
     char* out = NULL;
     if (QosLibraryToXML(self->m_qosLibrary, library, &out) < 0 || out == NULL) {
         PROF_LOG(QNLOG_ERROR, "Transfering QoS library failed.");
@@ -484,7 +485,7 @@ DDS_ReturnCode_t DomainParticipantFactoryQosProfileToXML(DomainParticipantFactor
     if (self == NULL || library == NULL || profile == NULL || text == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    FactoryLock hold(self);
+    Hold hold(&self->m_qosRepoLock);
     QNXMLElement* root = QNXMLNew("qos_profile");
     if (root == NULL) {
         return DDS_RETCODE_ERROR;

@@ -22,12 +22,12 @@
  * m_subRscLock (which also guard their writers and readers), then the SPDP
  * announcer's lock, then a timer's lock; on the write path a writer's write
  * lock comes first. Debug builds check these ranks (QNLockRank.h). The
- * condition-list lock (ConditionImpl.h) and the live-writer list are leaves
- * below all of them. Teardown waits for its timer
+ * factory's participant table and QoS repository locks, the condition-list
+ * lock (ConditionImpl.h) and the live-writer list are leaves below all of them. Teardown waits for its timer
  * stages under the factory lock, so no timer callback takes the factory
  * lock. A call that must wait for a thread needing one of these locks drops
  * only its own hold, or refuses (PRECONDITION_NOT_MET) when its caller holds
- * the lock already. */
+ * the lock already; a reader is not deleted from inside its own listener. */
 #include "AckNack.h"
 #include "DDSMsgStatisticsInfo.h"
 #include "Data.h"

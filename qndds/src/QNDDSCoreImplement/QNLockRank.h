@@ -13,7 +13,8 @@ enum QNLockRank {
     QNLOCK_RANK_PARTICIPANT = 2,
     QNLOCK_RANK_ENTITY = 3, /* a publisher's or a subscriber's lock */
     QNLOCK_RANK_ANNOUNCER = 4,
-    QNLOCK_RANK_TIMER = 5
+    QNLOCK_RANK_TIMER = 5,
+    QNLOCK_RANK_LEAF = 6 /* the factory's participant table and QoS repository: nothing is taken under them */
 };
 
 /* Gives an initialised lock its rank and name; without effect in release builds. */

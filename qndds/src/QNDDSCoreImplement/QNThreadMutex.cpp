@@ -303,19 +303,3 @@ int QNThreadMutexHoldsOfCaller(QNThreadMutex* mutex)
     }
     return (int)mutex->m_lock.__data.__count;
 }
-
-int QNThreadMutexReleaseAllHolds(QNThreadMutex* mutex)
-{
-    const int holds = QNThreadMutexHoldsOfCaller(mutex);
-    for (int i = 0; i < holds; ++i) {
-        QNThreadMutexRelease(mutex);
-    }
-    return holds;
-}
-
-void QNThreadMutexRestoreHolds(QNThreadMutex* mutex, int holds)
-{
-    for (int i = 0; i < holds; ++i) {
-        QNThreadMutexAcquire(mutex);
-    }
-}

@@ -16,10 +16,6 @@ int QNThreadMutexAcquireWTime(QNThreadMutex* mutex, unsigned time);
 /* 1 acquired, 0 busy; never blocks. */
 int QNThreadMutexTryAcquire(QNThreadMutex* mutex);
 int QNThreadMutexRelease(QNThreadMutex* mutex);
-/* Drops every hold the calling thread has on the mutex (none when it holds
-   none); returns the count to give back to QNThreadMutexRestoreHolds. */
-int QNThreadMutexReleaseAllHolds(QNThreadMutex* mutex);
-void QNThreadMutexRestoreHolds(QNThreadMutex* mutex, int holds);
 /* How many holds the calling thread has on the mutex (0 when it holds none). */
 int QNThreadMutexHoldsOfCaller(QNThreadMutex* mutex);
 

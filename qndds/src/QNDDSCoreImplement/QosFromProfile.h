@@ -2,8 +2,8 @@
 #define QNDDS_QOSFROMPROFILE_H
 /* A temporary QoS of one kind taken from the factory's QoS library
  * repository: built-in defaults first, then the named QoS over them; released
- * with the object. The repository is read under the factory lock, so that no
- * thread edits it meanwhile. */
+ * with the object. The repository is read under its own leaf lock, so that no
+ * thread edits it meanwhile and a caller holding any core lock may read. */
 #include "DefaultQos.h"
 #include "DomainParticipantFactoryImpl.h"
 #include "QNLog.h"
@@ -50,9 +50,9 @@ bool QosReadFromProfile(DomainParticipantFactoryImpl* factory, const char* libra
 {
     QN_INT32 r = -1;
     if (factory != NULL) {
-        QNThreadMutexAcquire(&factory->m_factoryLock);
+        QNThreadMutexAcquire(&factory->m_qosRepoLock);
         r = QosProfileKind<Q>::get(factory->m_qosLibrary, library, profile, qosName, out);
-        QNThreadMutexRelease(&factory->m_factoryLock);
+        QNThreadMutexRelease(&factory->m_qosRepoLock);
     }
     if (r < 0 && log) {
         QNDDS_LOG(QNLOG_ERROR, "Get %s from profile failed, QoS library: %s, QoS profile: %s, QoS name: %s",
