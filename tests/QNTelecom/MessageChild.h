@@ -186,8 +186,9 @@ namespace msgtest {
 
 // The replier of the tests: answers every request to its requester's reader,
 // "reply:<number>:<request>" (an impostor: "impostor"). Requests "hold" are
-// never answered (the second one makes the peer say 'H'), "late" ones after
-// 300 ms, three "rev…" ones together in reverse order.
+// never answered (the second one makes the peer say 'H'), nor is "zero" (a
+// reply could beat a 0 ms wait), "late" ones after 300 ms, three "rev…" ones
+// together in reverse order.
 class ServerHandler : public net::CMessageHandler {
 public:
     ServerHandler(net::CMessageConnection& c, const omktest::PeerProcess::Channel& ch, bool impostor)
@@ -210,6 +211,7 @@ public:
             }
             return;
         }
+        if (data == "zero") return;
         if (data == "late") base::CThread::sleep(300);
         answer(context);
     }
