@@ -237,8 +237,11 @@ TEST(LocalControl, PassiveModelStepsAndReceivesItsOwnOutput)
         r.that(local.rounds.size() >= 10 && local.rounds.front() == 1, "rounds from 1");
         for (size_t i = 1; i < local.rounds.size(); ++i)
             r.that(local.rounds[i] == local.rounds[i - 1] + 1, "rounds rise by one");
-        for (size_t i = 0; i < local.received.size(); ++i)
-            r.that(local.received[i] == static_cast<int32_t>(i + 1), "sample " + std::to_string(i));
+        // The first steps may write before the reader matched; from then on
+        // every step's sample comes back, in order.
+        for (size_t i = 1; i < local.received.size(); ++i)
+            r.that(local.received[i] == local.received[i - 1] + 1, "sample " + std::to_string(i));
+        r.that(!local.received.empty() && local.received.back() <= local.rounds.back(), "no sample ahead");
         const auto records = capture.take();
         r.that(hasRecord(records, omklog::INFO, "模型使用本地模式"), "local record");
         r.that(hasRecord(records, omklog::INFO, "使用本地模式步进服务"), "local stepper");
