@@ -272,6 +272,31 @@ TEST(LocalControl, ActiveModelReadsInitThenStart)
     });
 }
 
+TEST(LocalControl, LocalStopEndsTheStepsAndChangesNoTaskState)
+{
+    telecomtest::runChecks(iniText(), [](Report& r) {
+        LocalModel local(true);
+        r.equal(int(OMK_RETCODE_OK), int(local.m->join(0)), "join");
+        r.that(local.waitReceived(3, std::chrono::seconds(60)), "stepping");
+        local.m->localControl(OMK_COMMAND_STOP);
+        size_t stopped = 0;
+        {
+            std::lock_guard<std::mutex> lock(local.mutex);
+            stopped = local.rounds.size();
+        }
+        // A step under way may still finish; none follows it.
+        std::unique_lock<std::mutex> lock(local.mutex);
+        r.that(!local.cv.wait_for(lock, std::chrono::milliseconds(500),
+                                  [&] { return local.rounds.size() > stopped + 1; }),
+               "no step after STOP");
+        lock.unlock();
+        r.that(!local.m->started(), "local control leaves the started flag");
+        r.equal(int(OMK_COMMAND_INVALID), local.m->lastCommandType(), "and the last command");
+        r.that(local.m->isRunning(), "still running");
+        local.m->exit(0);
+    });
+}
+
 TEST(LocalControl, StatusShowsTheLocalDesignAndTheLocalStart)
 {
     telecomtest::runChecks(iniText(), [](Report& r) {
