@@ -253,6 +253,8 @@ public:
         : taskserver::CTaskServerCore(task, taskserver::Settings{"omk-taskserver", "", ""}), m_trace(trace)
     {
     }
+    // The loop calls onMessage: it ends while this class still exists.
+    ~Core() override { stop(); }
     void onMessage(const net::MessageContext& context) override
     {
         if (m_trace) {
