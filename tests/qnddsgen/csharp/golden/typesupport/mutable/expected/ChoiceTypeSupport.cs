@@ -45,7 +45,7 @@ namespace QNDDS_CSharp
 
         public uint get_max_key_size()
         {
-            return 0;
+            return 36;
         }
 
         public bool has_key()

@@ -49,7 +49,7 @@ namespace QNDDS_CSharp
 
                 public uint get_max_key_size()
                 {
-                    return 0;
+                    return 264;
                 }
 
                 public bool has_key()
