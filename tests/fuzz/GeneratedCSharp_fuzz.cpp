@@ -18,9 +18,8 @@ namespace {
 MonoDomain* g_domain = nullptr;
 MonoMethod* g_run = nullptr;
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+// Once, on the first input: the replay runner calls no initializer.
+void start()
 {
     mono_config_parse(nullptr);
     g_domain = mono_jit_init("GeneratedCSharp_fuzz");
@@ -36,11 +35,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::fprintf(stderr, "FuzzEntry:Run not found\n");
         std::abort();
     }
-    return 0;
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    if (!g_run)
+        start();
     MonoArray* bytes = mono_array_new(g_domain, mono_get_byte_class(), size);
     if (size > 0)
         std::memcpy(mono_array_addr(bytes, char, 0), data, size);

@@ -3,8 +3,8 @@
 // target (widths, parameter lists, bit-field runs, presence markers), refuse
 // over-bound values on output and check every length read against its bound
 // and the bytes left before room is made for it.
-#include <cstdio>
 
+#include "BitFieldRuns.h"
 #include "CSharpGenerators.h"
 #include "CSharpNames.h"
 #include "CSharpTypeSupportText.h"
@@ -362,69 +362,14 @@ std::vector<const MemberInfo*> wireOrder(const StructInfo* s)
     return ms;
 }
 
-struct Run
-{
-    std::vector<const MemberInfo*> fields;
-    int width = 0;
-};
-
-// Runs of the char group (octet, char) or the long group, packed as the C
-// target packs them.
-std::vector<Run> runs(const StructInfo* s, bool charGroup)
-{
-    std::vector<Run> out;
-    const int limit = charGroup ? 8 : 32;
-    for (const MemberInfo* mp : wireOrder(s)) {
-        const MemberInfo& m = *mp;
-        if (m.bitWidth <= 0)
-            continue;
-        TypeRef r = GenerationContext::resolveTypedef(m.type);
-        bool isChar = r.kind == KindBaseType && baseSize(r) == 1;
-        if (isChar != charGroup)
-            continue;
-        if (out.empty() || out.back().width + m.bitWidth > limit)
-            out.push_back(Run());
-        out.back().fields.push_back(&m);
-        out.back().width += m.bitWidth;
-    }
-    return out;
-}
-
-std::string mask(int width)
-{
-    unsigned long long m = width >= 32 ? 0xFFFFFFFFull : ((1ull << width) - 1);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "0x%llXu", m);
-    return buf;
-}
-
-struct Unit
-{
-    int bytes;
-    const Run* run;
-};
-
-std::vector<Unit> units(const std::vector<Run>& chars, const std::vector<Run>& longs)
-{
-    std::vector<Unit> out;
-    for (const Run& r : chars)
-        out.push_back(Unit{1, &r});
-    for (std::size_t i = 0; i < longs.size(); ++i) {
-        const int w = longs[i].width;
-        const int rest = w <= 8 ? 1 : (w <= 16 ? 2 : 4);
-        out.push_back(Unit{i + 1 == longs.size() ? rest : 4, &longs[i]});
-    }
-    return out;
-}
-
 const char* unitType(int bytes) { return bytes == 1 ? "byte" : (bytes == 2 ? "ushort" : "uint"); }
 
 void bitFields(CodeWriter& w, const StructInfo* s, Op op, int* counter)
 {
-    auto chars = runs(s, true), longs = runs(s, false);
+    auto chars = bitFieldRuns(wireOrder(s), true), longs = bitFieldRuns(wireOrder(s), false);
     Cx c;
     c.counter = counter;
-    for (const Unit& u : units(chars, longs)) {
+    for (const BitFieldUnit& u : bitFieldUnits(chars, longs)) {
         const std::string ty = unitType(u.bytes);
         if (op == Op::Size) {
             w.line("offset += Serializer.get_untype_size(" + std::to_string(u.bytes) + ", offset);");
@@ -436,7 +381,7 @@ void bitFields(CodeWriter& w, const StructInfo* s, Op op, int* counter)
         int shift = 0;
         if (op == Op::Ser) {
             for (const MemberInfo* f : u.run->fields) {
-                w.line(v + " |= (" + ty + ")(((uint)sample." + f->name + " & " + mask(f->bitWidth) + ") << " +
+                w.line(v + " |= (" + ty + ")(((uint)sample." + f->name + " & " + bitFieldMask(f->bitWidth) + ") << " +
                        std::to_string(shift) + ");");
                 shift += f->bitWidth;
             }
@@ -447,7 +392,7 @@ void bitFields(CodeWriter& w, const StructInfo* s, Op op, int* counter)
             fail(w, "deserialize " + v + " failed.", -2);
             for (const MemberInfo* f : u.run->fields) {
                 w.line("sample." + f->name + " = (" + csharpTypeName(GenerationContext::resolveTypedef(f->type)) +
-                       ")(((uint)" + v + " >> " + std::to_string(shift) + ") & " + mask(f->bitWidth) + ");");
+                       ")(((uint)" + v + " >> " + std::to_string(shift) + ") & " + bitFieldMask(f->bitWidth) + ");");
                 shift += f->bitWidth;
             }
         }
