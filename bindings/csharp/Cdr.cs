@@ -222,6 +222,9 @@ namespace QNDDS_CSharp
         int[] saved = new int[4];
         int depth = 0;
 
+        // Bytes that are not UTF-8 refuse the text instead of changing it.
+        static readonly UTF8Encoding Strict = new UTF8Encoding(false, true);
+
         public Deserializer(byte[] buffer, bool littleEndian) : this(buffer, 0, buffer == null ? 0 : buffer.Length, littleEndian) {}
 
         public Deserializer(byte[] buffer, int offset, int length, bool littleEndian)
@@ -233,6 +236,19 @@ namespace QNDDS_CSharp
             end = offset + length;
             little = littleEndian;
             index = 0;
+        }
+
+        // Reads `length` bytes of `buffer` from `offset` next, as a fresh stream.
+        public void reset(byte[] buffer, int offset, int length)
+        {
+            if (buffer == null || offset < 0 || length < 0 || offset > buffer.Length - length)
+                throw new ArgumentException("deserializer buffer out of range");
+            buf = buffer;
+            pos = offset;
+            end = offset + length;
+            index = 0;
+            depth = 0;
+            nesting = 0;
         }
 
         public bool little_endian() { return little; }
@@ -416,7 +432,7 @@ namespace QNDDS_CSharp
             if (n > end - pos || (bound > 0 && n > bound + 1) || buf[pos + (int)n - 1] != 0)
                 return false;
             try {
-                s = Encoding.UTF8.GetString(buf, pos, (int)n - 1);
+                s = Strict.GetString(buf, pos, (int)n - 1);
             } catch (ArgumentException) {
                 return false;
             }

@@ -168,11 +168,12 @@ namespace QNDDS_CSharp
         }
     }
 
+    // The core's kind numbers.
     public enum TCTypeKind
     {
         TK_NULL, TK_SHORT, TK_INT, TK_USHORT, TK_UINT, TK_FLOAT, TK_DOUBLE, TK_BOOLEAN, TK_CHAR, TK_UCHAR,
         TK_STRUCT, TK_UNION, TK_ENUM, TK_STRING, TK_SEQUENCE, TK_ARRAY, TK_ALIAS, TK_LONGLONG, TK_ULONGLONG,
-        TK_VALUETYPE
+        TK_VALUETYPE = 22
     }
 
     public enum TypeCodeModifierKind { MODIFIER_NONE, MODIFIER_ABSTRACT, MODIFIER_CONCRETE, MODIFIER_TRUNCATABLE }

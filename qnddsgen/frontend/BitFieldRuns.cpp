@@ -1,8 +1,21 @@
 #include "BitFieldRuns.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "GenerationContext.h"
+
+std::vector<const MemberInfo*> cMemberOrder(const StructInfo* s)
+{
+    std::vector<const MemberInfo*> ms;
+    for (const MemberInfo& m : s->members)
+        ms.push_back(&m);
+    for (std::size_t i = 0; i < ms.size() && ms[i]->bitWidth >= 0; ++i)
+        for (std::size_t j = i + 1; j < ms.size() && ms[j]->bitWidth >= 0; ++j)
+            if (ms[j]->bitWidth < ms[i]->bitWidth)
+                std::swap(ms[i], ms[j]);
+    return ms;
+}
 
 std::vector<BitFieldRun> bitFieldRuns(const std::vector<const MemberInfo*>& members, bool charGroup)
 {

@@ -21,6 +21,10 @@ struct BitFieldUnit
     const BitFieldRun* run;
 };
 
+// The members in the C target's order: its header puts the leading run of
+// bit fields in order of width (an exchange sort), and its CDR code and
+// type code then walk that order.
+std::vector<const MemberInfo*> cMemberOrder(const StructInfo* s);
 // The runs of one group among `members`, in their order.
 std::vector<BitFieldRun> bitFieldRuns(const std::vector<const MemberInfo*>& members, bool charGroup);
 // Units in wire order: the char runs, then the long runs.

@@ -1,6 +1,7 @@
 // The frame of every «T»TypeSupport.cs: using lines, namespaces, singleton,
 // life cycle and bookkeeping, the CDR methods in their fixed order, reader
 // and writer factories; and the type code and print methods.
+#include "BitFieldRuns.h"
 #include "CSharpGenerators.h"
 #include "CSharpNames.h"
 #include "CSharpTypeSupportText.h"
@@ -281,26 +282,26 @@ bool CSharpTypeSupportGenerator::generateUnion(UnionInfo* u)
 void CSharpTypeSupportGenerator::emitMemberTypeCode(CodeWriter& w, const TypeRef& type,
                                                     const std::vector<std::int64_t>& dims)
 {
-    TypeRef t = GenerationContext::resolveTypedef(type);
-    // Array typedefs on the way add their dimensions after the member's, as the
-    // data holds them.
-    std::vector<std::int64_t> all = dims;
-    for (TypeRef r = type; r.kind == KindTypedef; r = recordAs<TypedefInfo>(r)->target)
-        for (auto d : recordAs<TypedefInfo>(r)->dimensions)
-            all.push_back(d);
-    if (!all.empty()) {
-        emitMemberTypeCode(w, t, {});
+    // Arrays of array typedefs nest, as in the C target's codes.
+    if (!dims.empty()) {
+        emitMemberTypeCode(w, type, {});
         w.line("eleTc = memberTc;");
         w.line("if (eleTc != null)");
         w.line("{");
         ++w.level;
-        w.line("uint[] labels = new uint[" + unum(all.size()) + "]; ");
-        for (std::size_t j = 0; j < all.size(); ++j)
-            w.line("labels[" + unum(j) + "] = " + unum(static_cast<std::uint64_t>(all[j])) + ";");
-        w.line("memberTc = factory.createArrayTC(" + unum(all.size()) + ", labels, eleTc);");
+        w.line("uint[] labels = new uint[" + unum(dims.size()) + "]; ");
+        for (std::size_t j = 0; j < dims.size(); ++j)
+            w.line("labels[" + unum(j) + "] = " + unum(static_cast<std::uint64_t>(dims[j])) + ";");
+        w.line("memberTc = factory.createArrayTC(" + unum(dims.size()) + ", labels, eleTc);");
         close(w);
         return;
     }
+    if (type.kind == KindTypedef) {
+        auto* td = recordAs<TypedefInfo>(type);
+        emitMemberTypeCode(w, td->target, td->dimensions);
+        return;
+    }
+    const TypeRef& t = type;
     switch (t.kind) {
     case KindFwdStruct:
         w.line("memberTc = " + csharpTypeName(KindStruct, recordAs<FwdStructInfo>(t)->resolved) +
@@ -359,8 +360,9 @@ void CSharpTypeSupportGenerator::emitStructTypeCode(const StructInfo* s)
     w.line("QNDDS_CSharp.TypeCode memberTc = null;");
     w.line("QNDDS_CSharp.TypeCode eleTc = null;");
     w.line("");
-    for (std::size_t i = 0; i < s->members.size(); ++i) {
-        const MemberInfo& m = s->members[i];
+    const std::vector<const MemberInfo*> order = cMemberOrder(s);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const MemberInfo& m = *order[i];
         emitMemberTypeCode(w, m.type, m.dimensions);
         w.line("if (memberTc == null)");
         dropTypeCode(w, "Get Member " + m.name + " TypeCode failed.");
@@ -426,7 +428,8 @@ void CSharpTypeSupportGenerator::emitUnionTypeCode(const UnionInfo* u)
         if (k == 0 && c.isDefault) {
             k = 1;
             w.line("uint[] " + v + " = new uint[1];");
-            w.line(v + "[0] = 0x1234;");
+            // The C target's marker, so both describe the union alike.
+            w.line(v + "[0] = unchecked((uint)-0x1234);");
         } else {
             w.line("uint[] " + v + " = new uint[" + unum(k) + "];");
             std::size_t j = 0;

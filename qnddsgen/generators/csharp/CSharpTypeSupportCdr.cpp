@@ -347,20 +347,7 @@ void discriminator(CodeWriter& w, const UnionInfo* u, Op op, int* counter)
 
 // ---------------------------------------------------------------- bit fields
 
-// The members in the C target's wire order: its header puts the leading run
-// of bit fields in order of width (an exchange sort), and its CDR code then
-// walks that order.
-std::vector<const MemberInfo*> wireOrder(const StructInfo* s)
-{
-    std::vector<const MemberInfo*> ms;
-    for (const MemberInfo& m : s->members)
-        ms.push_back(&m);
-    for (std::size_t i = 0; i < ms.size() && ms[i]->bitWidth >= 0; ++i)
-        for (std::size_t j = i + 1; j < ms.size() && ms[j]->bitWidth >= 0; ++j)
-            if (ms[j]->bitWidth < ms[i]->bitWidth)
-                std::swap(ms[i], ms[j]);
-    return ms;
-}
+std::vector<const MemberInfo*> wireOrder(const StructInfo* s) { return cMemberOrder(s); }
 
 const char* unitType(int bytes) { return bytes == 1 ? "byte" : (bytes == 2 ? "ushort" : "uint"); }
 

@@ -67,6 +67,50 @@ static void setText(DDS_Char** slot, const char* s)
                (unsigned)T##GetSerializedSampleMaxSize(), (unsigned)T##GetSerializedKeyMaxSize()); \
     } while (0)
 
+/* A type code as both languages can spell it: kinds as numbers, bounds,
+ * dimensions, member names, key marks and union labels. */
+static void tcType(const TypeCodeHeader* t)
+{
+    TCTypeKind k = TypeCodeGetKind(t);
+    int i;
+    printf("%d", (int)k);
+    if (k == DDS_TK_STRING) {
+        printf("<%d>", (int)TypeCodeGetMaxLength(t));
+    } else if (k == DDS_TK_SEQUENCE) {
+        printf("<%d,", (int)TypeCodeGetMaxLength(t));
+        tcType(TypeCodeGetElementType(t));
+        printf(">");
+    } else if (k == DDS_TK_ARRAY) {
+        for (i = 0; i < TypeCodeGetArrayDimensionCount(t); ++i)
+            printf("[%d]", (int)TypeCodeGetArrayDimension(t, (QN_UINT32)i));
+        tcType(TypeCodeGetElementType(t));
+    }
+}
+
+static void tcDescribe(const char* name, const TypeCodeHeader* t)
+{
+    TCTypeKind k = TypeCodeGetKind(t);
+    int i, j, n = TypeCodeGetMemberCount(t);
+    printf("tc %s %d", name, (int)k);
+    /* A union's member 0 is its discriminator; labels count by case. */
+    for (i = k == DDS_TK_UNION ? 1 : 0; i < n; ++i) {
+        TypeCodeExceptionCode ec = TC_EC_OK;
+        printf(" %s:", TypeCodeGetMemberName(t, (QN_UINT32)i));
+        if (k == DDS_TK_ENUM) {
+            printf("%d", (int)TypeCodeGetEnumVal(t, (QN_UINT32)i, &ec));
+            continue;
+        }
+        tcType(TypeCodeGetMemberType(t, (QN_UINT32)i));
+        if (k == DDS_TK_UNION) {
+            for (j = 0; j < TypeCodeGetLabelCount(t, (QN_UINT32)(i - 1)); ++j)
+                printf("/%d", (int)TypeCodeGetLabel(t, (QN_UINT32)(i - 1), (QN_UINT32)j, &ec));
+        } else if (TypeCodeIsMemberKey(t, (QN_UINT32)i, &ec)) {
+            printf("!");
+        }
+    }
+    printf("\n");
+}
+
 static void fillStamp(Common_Stamp* s, long long sec, unsigned nsec)
 {
     s->sec = sec;
@@ -291,5 +335,23 @@ int main(void)
     g.plain[1][0] = 6;
     DUMP("grid", Grid, &g);
     GridFinalize(&g);
+
+    tcDescribe("primitives", PrimitivesGetTypeCode());
+    tcDescribe("texts", TextsGetTypeCode());
+    tcDescribe("arrays", ArraysGetTypeCode());
+    tcDescribe("shape", ShapeGetTypeCode());
+    tcDescribe("coloredshape", ColoredShapeGetTypeCode());
+    tcDescribe("flags", FlagsGetTypeCode());
+    tcDescribe("nodealone", NodeGetTypeCode());
+    tcDescribe("bylong1", ByLongGetTypeCode());
+    tcDescribe("byenumidle", ByEnumGetTypeCode());
+    tcDescribe("keyed", Outer_KeyedGetTypeCode());
+    tcDescribe("exact", ExactGetTypeCode());
+    tcDescribe("mutableexact", MutableExactGetTypeCode());
+    tcDescribe("keystr", KeyStrGetTypeCode());
+    tcDescribe("frame", FrameGetTypeCode());
+    tcDescribe("small", SmallGetTypeCode());
+    tcDescribe("nest", NestGetTypeCode());
+    tcDescribe("grid", GridGetTypeCode());
     return 0;
 }

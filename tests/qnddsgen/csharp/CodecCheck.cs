@@ -434,6 +434,42 @@ static class CodecCheck
         Check(r == 0 && m.a == 0x01020304 && m.b == 0x0506, "parameters in another order: " + r + " " + m.a + " " + m.b);
     }
 
+    // The C twin's spelling of a type code (tcDescribe in dump_main.c).
+    static string SpellType(QNDDS_CSharp.TypeCode t)
+    {
+        string s = ((int)t.kind).ToString();
+        if (t.kind == TCTypeKind.TK_STRING)
+            return s + "<" + (int)t.bound + ">";
+        if (t.kind == TCTypeKind.TK_SEQUENCE)
+            return s + "<" + (int)t.bound + "," + SpellType(t.element) + ">";
+        if (t.kind == TCTypeKind.TK_ARRAY) {
+            foreach (uint d in t.dimensions)
+                s += "[" + d + "]";
+            return s + SpellType(t.element);
+        }
+        return s;
+    }
+
+    static string Spell(QNDDS_CSharp.TypeCode t)
+    {
+        StringBuilder sb = new StringBuilder(" " + (int)t.kind);
+        foreach (QNDDS_CSharp.TypeCode.Member m in t.members) {
+            sb.Append(' ').Append(m.name).Append(':');
+            if (t.kind == TCTypeKind.TK_ENUM) {
+                sb.Append(m.id);
+                continue;
+            }
+            sb.Append(SpellType(m.type));
+            if (m.labels != null) {
+                foreach (uint l in m.labels)
+                    sb.Append('/').Append((int)l);
+            } else if (m.key) {
+                sb.Append('!');
+            }
+        }
+        return sb.ToString();
+    }
+
     static string Capture(Action a)
     {
         TextWriter old = Console.Out;
@@ -460,9 +496,20 @@ static class CodecCheck
         Dictionary<string, Case> cases = new Dictionary<string, Case>();
         foreach (Case c in Cases())
             cases[c.name] = c;
-        int seen = 0;
+        int seen = 0, codesSeen = 0;
         foreach (string line in File.ReadAllLines(args[0])) {
             string[] f = line.Split(' ');
+            if (f[0] == "tc") {
+                Case tc;
+                if (!cases.TryGetValue(f[1], out tc)) {
+                    Check(false, "no C# case " + f[1]);
+                    continue;
+                }
+                string mine = "tc " + f[1] + Spell(tc.ts.get_type_code());
+                Check(mine == line, "type code of " + f[1] + ":\n C# " + mine + "\n C  " + line);
+                ++codesSeen;
+                continue;
+            }
             if (f.Length != 10) {
                 Check(false, "dump line: " + line);
                 continue;
@@ -476,6 +523,7 @@ static class CodecCheck
             ++seen;
         }
         Check(seen == cases.Count, "cases checked " + seen + " of " + cases.Count);
+        Check(codesSeen >= 17, "type codes compared " + codesSeen);
         Hostile();
         AnyOrder();
         Golden(args[1], Capture(() => {

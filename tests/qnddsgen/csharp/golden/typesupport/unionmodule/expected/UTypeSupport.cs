@@ -318,7 +318,7 @@ namespace QNDDS_CSharp
                         return null;
                     }
                     uint[] sValues = new uint[1];
-                    sValues[0] = 0x1234;
+                    sValues[0] = unchecked((uint)-0x1234);
                     ret = s_typeCode.addMemberToUnion(
                         2,
                         "s",
