@@ -507,6 +507,19 @@ std::string castLine(const std::string& n) { return n + " sample = (" + n + ")_s
 
 std::string baseTs(const StructInfo* s) { return csharpTypeName(KindStruct, s->base) + "TypeSupport.get_instance()"; }
 
+// The members of the member-by-member form, each followed by an empty line:
+// all but bit fields (written before them) or, for keys, the key members.
+void memberByMember(CodeWriter& w, const StructInfo* s, Op op, bool key, int* counter)
+{
+    for (const MemberInfo* m : wireOrder(s)) {
+        if (key ? !m->key : m->bitWidth > 0)
+            continue;
+        const std::string label = op == Op::Size ? std::string() : "sample." + m->name;
+        codec(w, m->type, "sample." + m->name, m->dimensions, member(op, key, counter, label, m->shared && !key));
+        w.line("");
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- structs
@@ -527,14 +540,7 @@ void CSharpTypeSupportGenerator::emitStructSerialize(const StructInfo* s)
             w.line("");
         }
         bitFields(w, s, Op::Ser, &m_counter);
-        for (const MemberInfo* mp : wireOrder(s)) {
-            const MemberInfo& m = *mp;
-            if (m.bitWidth > 0)
-                continue;
-            codec(w, m.type, "sample." + m.name, m.dimensions,
-                  member(Op::Ser, false, &m_counter, "sample." + m.name, m.shared));
-            w.line("");
-        }
+        memberByMember(w, s, Op::Ser, false, &m_counter);
     }
     tail(w, "return 0;");
 }
@@ -559,14 +565,7 @@ void CSharpTypeSupportGenerator::emitStructSerializeKey(const StructInfo* s)
             fail(w, "SerializeKey parent failed.", -1);
             w.line("");
         }
-        for (const MemberInfo* mp : wireOrder(s)) {
-            const MemberInfo& m = *mp;
-            if (!m.key)
-                continue;
-            codec(w, m.type, "sample." + m.name, m.dimensions,
-                  member(Op::Ser, true, &m_counter, "sample." + m.name, false));
-            w.line("");
-        }
+        memberByMember(w, s, Op::Ser, true, &m_counter);
     }
     tail(w, "return 0;");
 }
@@ -598,14 +597,7 @@ void CSharpTypeSupportGenerator::emitStructDeserialize(const StructInfo* s)
             w.line("");
         }
         bitFields(w, s, Op::De, &m_counter);
-        for (const MemberInfo* mp : wireOrder(s)) {
-            const MemberInfo& m = *mp;
-            if (m.bitWidth > 0)
-                continue;
-            codec(w, m.type, "sample." + m.name, m.dimensions,
-                  member(Op::De, false, &m_counter, "sample." + m.name, m.shared));
-            w.line("");
-        }
+        memberByMember(w, s, Op::De, false, &m_counter);
     }
     tail(w, "return 0;");
 }
@@ -641,14 +633,7 @@ void CSharpTypeSupportGenerator::emitStructDeserializeKey(const StructInfo* s)
             fail(w, "deserialize parent key failed.", -2);
             w.line("");
         }
-        for (const MemberInfo* mp : wireOrder(s)) {
-            const MemberInfo& m = *mp;
-            if (!m.key)
-                continue;
-            codec(w, m.type, "sample." + m.name, m.dimensions,
-                  member(Op::De, true, &m_counter, "sample." + m.name, false));
-            w.line("");
-        }
+        memberByMember(w, s, Op::De, true, &m_counter);
     }
     tail(w, "return 0;");
 }
@@ -668,13 +653,7 @@ void CSharpTypeSupportGenerator::emitStructSampleSize(const StructInfo* s)
             w.line("");
         }
         bitFields(w, s, Op::Size, &m_counter);
-        for (const MemberInfo* mp : wireOrder(s)) {
-            const MemberInfo& m = *mp;
-            if (m.bitWidth > 0)
-                continue;
-            codec(w, m.type, "sample." + m.name, m.dimensions, member(Op::Size, false, &m_counter, "", m.shared));
-            w.line("");
-        }
+        memberByMember(w, s, Op::Size, false, &m_counter);
     }
     tail(w, "return offset - initialAlignment;");
 }
@@ -697,13 +676,7 @@ void CSharpTypeSupportGenerator::emitStructKeySize(const StructInfo* s)
             w.line("offset += " + baseTs(s) + ".get_serialized_key_size(sample ,offset);");
             w.line("");
         }
-        for (const MemberInfo* mp : wireOrder(s)) {
-            const MemberInfo& m = *mp;
-            if (!m.key)
-                continue;
-            codec(w, m.type, "sample." + m.name, m.dimensions, member(Op::Size, true, &m_counter, "", false));
-            w.line("");
-        }
+        memberByMember(w, s, Op::Size, true, &m_counter);
     }
     tail(w, "return offset - initialAlignment;");
 }
