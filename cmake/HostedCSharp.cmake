@@ -19,18 +19,18 @@ function(omk_hosted_csharp target idl entry define ok_var)
   file(GLOB idl_deps ${idl_dir}/*.idl)
   file(GLOB binding CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bindings/csharp/*.cs)
   string(REPLACE ";" " " binding_words "${binding}")
-  add_custom_command(OUTPUT ${out}/hosted.exe
+  add_custom_command(OUTPUT ${out}/hosted.dll
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${out}/src
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/src
     COMMAND $<TARGET_FILE:qnddsgen> -i ${idl} -d ${out}/src -l "C#"
-    COMMAND sh -c "\"$0\" -nologo -nowarn:108,219,414 -out:\"$1\" \"$2\"/src/*.cs \"$3\" $4"
-            ${OMK_HOSTED_MCS} ${out}/hosted.exe ${out} ${entry} "${binding_words}"
+    COMMAND sh -c "\"$0\" -nologo -target:library -nowarn:108,219,414 -out:\"$1\" \"$2\"/src/*.cs \"$3\" $4"
+            ${OMK_HOSTED_MCS} ${out}/hosted.dll ${out} ${entry} "${binding_words}"
     DEPENDS qnddsgen ${idl_deps} ${binding} ${entry}
     VERBATIM)
-  add_custom_target(${target}_assembly DEPENDS ${out}/hosted.exe)
+  add_custom_target(${target}_assembly DEPENDS ${out}/hosted.dll)
   add_dependencies(${target} ${target}_assembly)
   target_include_directories(${target} PRIVATE ${MONO_EMBED_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/bindings/csharp)
   target_link_libraries(${target} PRIVATE ${MONO_EMBED_LINK_LIBRARIES})
-  target_compile_definitions(${target} PRIVATE ${define}="${out}/hosted.exe")
+  target_compile_definitions(${target} PRIVATE ${define}="${out}/hosted.dll")
   set(${ok_var} TRUE PARENT_SCOPE)
 endfunction()
