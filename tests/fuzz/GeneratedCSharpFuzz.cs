@@ -19,30 +19,36 @@ public static class FuzzEntry
 
     static readonly System.IO.TextWriter quiet = System.IO.TextWriter.Null;
 
-    // 0: nothing wrong; 1: a generated method threw; 2: the round trip differs.
+    // -1: a generated method threw; -2: the round trip differs. Otherwise a
+    // feature for the fuzzer, which cannot see into managed code: the type,
+    // how far its decoder read, and whether it refused the input.
     public static int Run(byte[] data)
     {
         if (data.Length < 1)
             return 0;
         Console.SetOut(quiet);
-        ITypeSupport ts = supports[(data[0] & 0x7F) % supports.Length];
+        int which = (data[0] & 0x3F) % supports.Length;
+        ITypeSupport ts = supports[which];
         bool le = (data[0] & 0x80) != 0;
         bool key = (data[0] & 0x40) != 0;
         try {
             object s = ts.create_sample();
             Deserializer d = new Deserializer(data, 1, data.Length - 1, le);
-            if ((key ? ts.deserialize_key(s, d) : ts.deserialize(s, d)) < 0 || key)
-                return 0;
+            int r = key ? ts.deserialize_key(s, d) : ts.deserialize(s, d);
+            int read = Math.Min(data.Length - 1 - (int)d.get_buffer_length(), 127);
+            int feature = ((which * 2 + (key ? 1 : 0)) * 128 + read) * 2 + (r < 0 ? 1 : 0);
+            if (r < 0 || key)
+                return feature;
             byte[] buf = new byte[ts.get_serialized_sample_size(s, 0) + 8];
             Serializer w = new Serializer(buf, le);
             if (ts.serialize(s, w) < 0 || w.written() != buf.Length - 8)
-                return 2;
+                return -2;
             object again = ts.create_sample();
             if (ts.deserialize(again, new Deserializer(w.ToArray(), le)) < 0)
-                return 2;
-            return ((IComparable)again).CompareTo(s) == 0 ? 0 : 2;
+                return -2;
+            return ((IComparable)again).CompareTo(s) == 0 ? feature : -2;
         } catch (Exception) {
-            return 1;
+            return -1;
         }
     }
 
@@ -63,7 +69,7 @@ public static class FuzzEntry
                 for (int i = 1; i < b.Length; ++i)
                     b[i] = Convert.ToByte(hex.Substring(2 * (i - 1), 2), 16);
                 System.IO.File.WriteAllBytes(System.IO.Path.Combine(args[1], f[0] + (k == 0 ? "_le" : "_be")), b);
-                if (Run(b) != 0) {
+                if (Run(b) < 0) {
                     Console.Error.WriteLine("seed " + f[0] + " fails its round trip");
                     return 1;
                 }
