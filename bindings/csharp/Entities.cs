@@ -12,7 +12,7 @@ namespace QNDDS_CSharp
     {
     }
 
-    public class QNDDSDataWriterCSharp<T> where T : class, IQNDDSDeepCopy, new()
+    public class QNDDSDataWriterCSharp<T> : DataWriter where T : class, IQNDDSDeepCopy, new()
     {
         protected DataWriter impl;
 
@@ -27,7 +27,7 @@ namespace QNDDS_CSharp
         }
     }
 
-    public class QNDDSDataReaderCSharp<T, TSeq> where T : class, IQNDDSDeepCopy, new()
+    public class QNDDSDataReaderCSharp<T, TSeq> : DataReader where T : class, IQNDDSDeepCopy, new()
         where TSeq : ObjectSequence<T>, new()
     {
         protected DataReader impl;

@@ -63,6 +63,13 @@ namespace QNDDS_CSharp
             return items[index];
         }
 
+        // The storage itself, at least length() long: runs of values are
+        // written and read through it in place.
+        public T[] get_contiguous_buffer()
+        {
+            return items;
+        }
+
         public bool set_at(uint index, T value)
         {
             if (index >= count)

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "BitFieldRuns.h"
 #include "CTypeNames.h"
 #include "CodeGenerator.h"
 #include "GenerationContext.h"
@@ -564,61 +565,34 @@ void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from)
 
 namespace {
 
-struct Run
+std::vector<const MemberInfo*> membersOf(const StructInfo* s)
 {
-    std::vector<const MemberInfo*> fields;
-    int width = 0;
-};
-
-// Runs of the char group (octet, char) or the long group (long, unsigned long).
-std::vector<Run> runs(const StructInfo* s, bool charGroup)
-{
-    std::vector<Run> out;
-    const int limit = charGroup ? 8 : 32;
-    for (const MemberInfo& m : s->members) {
-        if (m.bitWidth <= 0)
-            continue;
-        TypeRef r = GenerationContext::resolveTypedef(m.type);
-        bool isChar = r.kind == KindBaseType && baseSize(r) == 1;
-        if (isChar != charGroup)
-            continue;
-        if (out.empty() || out.back().width + m.bitWidth > limit)
-            out.push_back(Run());
-        out.back().fields.push_back(&m);
-        out.back().width += m.bitWidth;
-    }
+    std::vector<const MemberInfo*> out;
+    for (const MemberInfo& m : s->members)
+        out.push_back(&m);
     return out;
 }
 
-std::string mask(int width)
-{
-    unsigned long long m = width >= 32 ? 0xFFFFFFFFull : ((1ull << width) - 1);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "0x%llXu", m);
-    return buf;
-}
-
-int restBytes(int width) { return width <= 8 ? 1 : (width <= 16 ? 2 : 4); }
-
-// Units in wire order: (variable, bytes, run).
+// Units in wire order with the names their values go by.
 struct Unit
 {
     std::string var;
     int bytes;
-    const Run* run;
+    const BitFieldRun* run;
 };
 
-std::vector<Unit> units(const std::vector<Run>& chars, const std::vector<Run>& longs)
+std::vector<Unit> units(const std::vector<BitFieldRun>& chars, const std::vector<BitFieldRun>& longs)
 {
     std::vector<Unit> out;
-    for (const Run& r : chars)
-        out.push_back(Unit{"combineCharValue", 1, &r});
-    for (std::size_t i = 0; i < longs.size(); ++i) {
-        bool last = i + 1 == longs.size();
-        out.push_back(Unit{last ? "restValue" : "combineLongValue", last ? restBytes(longs[i].width) : 4, &longs[i]});
-    }
+    for (const BitFieldUnit& u : bitFieldUnits(chars, longs))
+        out.push_back(Unit{u.charGroup ? "combineCharValue" : (u.lastLong ? "restValue" : "combineLongValue"), u.bytes,
+                           u.run});
     return out;
 }
+
+std::vector<BitFieldRun> runs(const StructInfo* s, bool charGroup) { return bitFieldRuns(membersOf(s), charGroup); }
+
+std::string mask(int width) { return bitFieldMask(width); }
 
 const char* unitType(int bytes) { return bytes == 1 ? "DDS_Octet" : (bytes == 2 ? "DDS_UShort" : "DDS_ULong"); }
 

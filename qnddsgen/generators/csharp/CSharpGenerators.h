@@ -4,6 +4,10 @@
 #include "CSharpNames.h"
 #include "CodeGenerator.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 class CSharpGenerator : public CodeGenerator
 {
 public:
@@ -56,6 +60,54 @@ private:
 
     // The reader text is built in the base's writer.
     CodeWriter m_writerText;
+    CSharpFileStems m_stems;
+};
+
+// The type support class of every enum, struct and union: life cycle,
+// CDR code byte-for-byte like the C target's, type code and printing.
+class CSharpTypeSupportGenerator : public CodeGenerator
+{
+public:
+    explicit CSharpTypeSupportGenerator(GenerationContext& context) : CodeGenerator(context) {}
+
+    bool generateEnum(EnumInfo* e) override;
+    bool generateStruct(StructInfo* s) override;
+    bool generateUnion(UnionInfo* u) override;
+
+    void emitCreateSample(const std::string& typeName);
+    void emitDestroySample();
+    void emitCopySample(const std::string& typeName);
+
+    void emitStructTypeCode(const StructInfo* s);
+    void emitUnionTypeCode(const UnionInfo* u);
+    void emitMemberTypeCode(CodeWriter& w, const TypeRef& type, const std::vector<std::int64_t>& dims);
+    void emitStructPrintData(const StructInfo* s);
+    void emitUnionPrintData(const UnionInfo* u);
+    void emitMemberPrint(CodeWriter& w, const TypeRef& type, const std::string& access, const std::string& label,
+                         const std::vector<std::string>& indexNames, const std::vector<std::int64_t>& dims);
+
+    void emitStructSerialize(const StructInfo* s);
+    void emitStructSerializeKey(const StructInfo* s);
+    void emitStructDeserialize(const StructInfo* s);
+    void emitStructDeserializeKey(const StructInfo* s);
+    void emitStructSampleSize(const StructInfo* s);
+    void emitStructKeySize(const StructInfo* s);
+    // The member lists of the parameter-list form, without the list end.
+    void emitStructIgnoreListEnd(const StructInfo* s);
+    void emitUnionSerialize(const UnionInfo* u);
+    void emitUnionSerializeKey(const UnionInfo* u);
+    void emitUnionDeserialize(const UnionInfo* u);
+    void emitUnionDeserializeKey(const UnionInfo* u);
+    void emitUnionSampleSize(const UnionInfo* u);
+    void emitUnionKeySize(const UnionInfo* u);
+
+private:
+    int openFile(const ModuleInfo* scope, bool withInterop);
+    void closeAndWrite(int blocks, const InfoRecord* type, const std::string& name);
+    void emitBookkeeping(const std::string& name, std::int64_t maxSize, std::int64_t maxKeySize, bool hasKey);
+    void emitFactories(const std::string& name, bool nested);
+
+    int m_counter = 0;
     CSharpFileStems m_stems;
 };
 

@@ -115,6 +115,8 @@ void installCSharpGenerators()
     installGenerator("CSharpGenerator", [](GenerationContext& c) { return std::make_unique<CSharpGenerator>(c); });
     installGenerator("CSharpSeqGenerator",
                      [](GenerationContext& c) { return std::make_unique<CSharpSeqGenerator>(c); });
+    installGenerator("CSharpTypeSupportGenerator",
+                     [](GenerationContext& c) { return std::make_unique<CSharpTypeSupportGenerator>(c); });
     installGenerator("CSharpReaderAndWriterGenerator",
                      [](GenerationContext& c) { return std::make_unique<CSharpReaderAndWriterGenerator>(c); });
 }

@@ -68,6 +68,16 @@ Output generate(const std::string& idl, const std::vector<std::string>& extra = 
     return o;
 }
 
+// The class files alone: type supports have golden texts of their own.
+Files withoutTypeSupports(const Files& f)
+{
+    Files out;
+    for (const auto& e : f)
+        if (e.first.size() < 14 || e.first.compare(e.first.size() - 14, 14, "TypeSupport.cs") != 0)
+            out.insert(e);
+    return out;
+}
+
 std::vector<std::string> names(const Files& f)
 {
     std::vector<std::string> out;
@@ -100,6 +110,7 @@ TEST_P(CSharpGolden, WritesExactlyTheExpectedFiles)
     if (c.logText) {
         EXPECT_NE(o.log.find(c.logText), std::string::npos) << o.log;
     }
+    o.files = withoutTypeSupports(o.files);
     Files expected = readFolder(kGolden + c.folder + "/expected");
     ASSERT_EQ(names(o.files), names(expected));
     for (const auto& e : expected)
@@ -132,6 +143,45 @@ INSTANTIATE_TEST_SUITE_P(
         // A nested struct gets its sequence but no reader or writer.
         GoldenCase{"nestedflag", true, nullptr}),
     [](const testing::TestParamInfo<GoldenCase>& i) { return std::string(i.param.folder); });
+
+class CSharpTypeSupportGolden : public testing::TestWithParam<const char*>
+{
+};
+
+// Every type support file of the IDL text, whole, and no other.
+TEST_P(CSharpTypeSupportGolden, WritesTheExpectedTypeSupports)
+{
+    const std::string folder = kGolden + "typesupport/" + GetParam();
+    std::string idl = gentest::readFile(folder + "/t.idl");
+    ASSERT_FALSE(idl.empty());
+    Output o = generate(idl);
+    ASSERT_EQ(o.status, 0) << o.log;
+    Files supports;
+    for (const auto& e : o.files)
+        if (withoutTypeSupports({e}).empty())
+            supports.insert(e);
+    Files expected = readFolder(folder + "/expected");
+    ASSERT_EQ(names(supports), names(expected));
+    for (const auto& e : expected)
+        EXPECT_EQ(supports[e.first], e.second) << GetParam() << "/" << e.first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CSharpTypeSupportGolden,
+    testing::Values(
+        // A struct of file scope: class head at four spaces, members at eight.
+        "rootstruct",
+        // A union in A::B: nested namespaces, its plain name as type name.
+        "unionmodule",
+        // Maximum key sizes 16, 17 and unbounded pick the hash form.
+        "keysizes",
+        // Arrays of three and of one double, sequences of structs, strings and enums in the size code.
+        "sizes",
+        // A FINAL struct with a base: the base first in every method.
+        "finalbase",
+        // A MUTABLE struct with a MUTABLE base and a MUTABLE union: parameter lists matched by id.
+        "mutable"),
+    [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 TEST(CSharpGenerators, BuiltinSequenceNameConflictsAtFileScope)
 {

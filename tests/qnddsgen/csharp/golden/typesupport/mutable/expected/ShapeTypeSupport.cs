@@ -1,0 +1,468 @@
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using System.Text;
+using System.Threading.Tasks;
+using System.Runtime.InteropServices;
+using QNDDS_CSharp;
+
+namespace QNDDS_CSharp
+{
+    public class ShapeTypeSupport : TypePlugin, ITypeSupport
+    {
+        private static QNDDS_CSharp.TypeCode s_typeCode = null;
+        public static ShapeTypeSupport get_instance()
+        {
+            return m_instance ?? (m_instance = new ShapeTypeSupport());
+        }
+        private static ShapeTypeSupport m_instance = null;
+        public override string get_type_name()
+        {
+            return "Shape";
+        }
+
+        public override ReturnCode_t register_type(DomainParticipant participant, String type_name)
+        {
+             IntPtr ptr = GCHandle.ToIntPtr(GCHandle.Alloc(this));
+             return register_type_help(participant, type_name, ptr);
+        }
+
+        public object create_sample()
+        {
+            return new Shape();
+        }
+
+        public void destroy_sample(object ptr)
+        {
+        }
+
+        public int copy_sample(object dst,object src)
+        {
+            Shape typedDst = (Shape)dst;
+            Shape typedSrc = (Shape)src;
+            typedDst.Copy(typedSrc);
+            return 1;
+        }
+
+        public uint get_max_size()
+        {
+            return 56;
+        }
+
+        public uint get_max_key_size()
+        {
+            return 48;
+        }
+
+        public bool has_key()
+        {
+            return true;
+        }
+
+        public int get_key_hash(object sample, Serializer cdr, InstanceHandle_t result)
+        {
+            int ret = serialize_key(sample,cdr);
+            if (ret < 0)
+            {
+                Console.WriteLine("serialize key failed.");
+                result.set_nil();
+                return -1;
+            }
+            ret = cdr.get_key_hash(result,true);
+            if (ret < 0)
+            {
+                Console.WriteLine("get keyhash failed.");
+                result.set_nil();
+                return -1;
+            }
+            return 1;
+        }
+
+        public uint get_serialized_sample_size(object _sample,uint offset)
+        {
+            Shape sample = (Shape)_sample;
+            uint initialAlignment = offset;
+            offset += ShapeGetSerializedSampleSizeIgnoreListEnd(sample, offset);
+            offset += Serializer.get_untype_size(2, offset) - 2 + 4;
+            return offset - initialAlignment;
+        }
+
+        public int serialize(object _sample ,Serializer cdr)
+        {
+            Shape sample = (Shape)_sample;
+            if (ShapeSerializeIgnoreListEnd(sample, cdr) < 0)
+            {
+                Console.WriteLine("serialize sample ignore list end failed.");
+                return -1;
+            }
+            if (ParameterHeaderSerialize(cdr, false, true, PID_LIST_END) < 0)
+            {
+                Console.WriteLine("serialize parameter list end failed.");
+                return -2;
+            }
+            return 0;
+        }
+
+        public int serialize_key(object _sample, Serializer cdr)
+        {
+            Shape sample = (Shape)_sample;
+            if (ShapeSerializeKeyIgnoreListEnd(sample, cdr) < 0)
+            {
+                Console.WriteLine("serialize sample ignore list end failed.");
+                return -1;
+            }
+            if (ParameterHeaderSerialize(cdr, false, true, PID_LIST_END) < 0)
+            {
+                Console.WriteLine("serialize parameter list end failed.");
+                return -2;
+            }
+            return 0;
+        }
+
+        public int deserialize(object _sample, Deserializer cdr)
+        {
+            Shape sample = (Shape)_sample;
+            int memberId = 0;
+            int length = 0;
+            bool mustUnderstand = false;
+            uint readLen = 0;
+            int[] tmp = cdr.header_scratch();
+            while (memberId != PID_LIST_END)
+            {
+                if (parameter_header_deserialize(cdr, tmp) < 0)
+                {
+                    Console.WriteLine("deserialize parameter header failed.");
+                    return -2;
+                }
+                memberId = tmp[0];
+                length = tmp[1];
+                mustUnderstand = tmp[3] == 1;
+                readLen = CDRDeserializerGetBufferLength(cdr);
+                switch (memberId)
+                {
+                case 0:
+                {
+                    if (!cdr.get_string(ref sample.color, 32))
+                    {
+                        Console.WriteLine("deserialize member sample.color failed.");
+                        return -4;
+                    }
+                    break;
+                }
+                case 10:
+                {
+                    if (!cdr.get_int_value(ref sample.x))
+                    {
+                        Console.WriteLine("deserialize sample.x failed.");
+                        return -2;
+                    }
+                    break;
+                }
+                case PID_LIST_END:
+                    break;
+                default:
+                {
+                    if (mustUnderstand)
+                    {
+                        Console.WriteLine("do not understand must understad member");
+                        return -3;
+                    }
+                    break;
+                }
+                }
+                if (memberId != PID_LIST_END && !CDRDeserializerAheadLength(cdr, readLen, (uint)length))
+                {
+                    Console.WriteLine("move to next header failed({0}, {1}).", readLen, length);
+                    return -4;
+                }
+            }
+            return 0;
+        }
+
+        public int deserialize_key(object _sample, Deserializer cdr)
+        {
+            Shape sample = (Shape)_sample;
+            int memberId = 0;
+            int length = 0;
+            bool mustUnderstand = false;
+            uint readLen = 0;
+            int[] tmp = cdr.header_scratch();
+            while (memberId != PID_LIST_END)
+            {
+                if (parameter_header_deserialize(cdr, tmp) < 0)
+                {
+                    Console.WriteLine("deserialize parameter header failed.");
+                    return -2;
+                }
+                memberId = tmp[0];
+                length = tmp[1];
+                mustUnderstand = tmp[3] == 1;
+                readLen = CDRDeserializerGetBufferLength(cdr);
+                switch (memberId)
+                {
+                case 0:
+                {
+                    if (!cdr.get_string(ref sample.color, 32))
+                    {
+                        Console.WriteLine("deserialize member sample.color failed.");
+                        return -4;
+                    }
+                    break;
+                }
+                case PID_LIST_END:
+                    break;
+                default:
+                {
+                    if (mustUnderstand)
+                    {
+                        Console.WriteLine("do not understand must understad member");
+                        return -3;
+                    }
+                    break;
+                }
+                }
+                if (memberId != PID_LIST_END && !CDRDeserializerAheadLength(cdr, readLen, (uint)length))
+                {
+                    Console.WriteLine("move to next header failed({0}, {1}).", readLen, length);
+                    return -4;
+                }
+            }
+            return 0;
+        }
+
+        public uint get_serialized_key_size(object _sample,uint offset)
+        {
+            Shape sample = (Shape)_sample;
+            uint initialAlignment = offset;
+            offset += ShapeGetSerializedKeySizeIgnoreListEnd(sample, offset);
+            offset += Serializer.get_untype_size(2, offset) - 2 + 4;
+            return offset - initialAlignment;
+        }
+
+        public int ShapeSerializeIgnoreListEnd(Shape sample, Serializer cdr)
+        {
+            bool useExtend = false;
+            uint beforeLen = 0, afterLen = 0;
+            int lenAddr = -1;
+            useExtend = false;
+            lenAddr = ParameterHeaderSerialize(cdr, useExtend, true, 0);
+            if (lenAddr < 0)
+            {
+                Console.WriteLine("serialize parameter header failed.");
+                return -2;
+            }
+            beforeLen = CDRSerializerGetBufferSpace(cdr);
+            if (Serializer.string_length(sample.color) > 33)
+            {
+                Console.WriteLine("serialize sample.color failed.");
+                return -2;
+            }
+            if (!cdr.put_string(sample.color, Serializer.string_length(sample.color)))
+            {
+                Console.WriteLine("serialize sample.color failed.");
+                return -2;
+            }
+            afterLen = CDRSerializerGetBufferSpace(cdr);
+            if (!ParameterLenSerialize(cdr, lenAddr, beforeLen - afterLen, useExtend ? 4 : 2))
+            {
+                Console.WriteLine("serialize parameter length failed.");
+                return -2;
+            }
+
+            useExtend = false;
+            lenAddr = ParameterHeaderSerialize(cdr, useExtend, true, 10);
+            if (lenAddr < 0)
+            {
+                Console.WriteLine("serialize parameter header failed.");
+                return -2;
+            }
+            beforeLen = CDRSerializerGetBufferSpace(cdr);
+            if (!cdr.put_int_value(sample.x))
+            {
+                Console.WriteLine("serialize sample.x failed.");
+                return -2;
+            }
+            afterLen = CDRSerializerGetBufferSpace(cdr);
+            if (!ParameterLenSerialize(cdr, lenAddr, beforeLen - afterLen, useExtend ? 4 : 2))
+            {
+                Console.WriteLine("serialize parameter length failed.");
+                return -2;
+            }
+
+            return 0;
+        }
+
+        public uint ShapeGetSerializedSampleSizeIgnoreListEnd(Shape sample, uint offset)
+        {
+            uint initialAlignment = offset;
+            uint tmpAlignment = 0;
+            offset += Serializer.get_untype_size(2, offset) - 2;
+            offset += 4;
+            tmpAlignment = offset;
+            offset = 0;
+            offset += Serializer.get_string_size(Serializer.string_length(sample.color), offset);
+            offset = tmpAlignment + offset + ((4 - (offset & 3)) & 3);
+            offset += Serializer.get_untype_size(2, offset) - 2;
+            offset += 4;
+            tmpAlignment = offset;
+            offset = 0;
+            offset += Serializer.get_untype_size(4, offset);
+            offset = tmpAlignment + offset + ((4 - (offset & 3)) & 3);
+            return offset - initialAlignment;
+        }
+
+        public int ShapeSerializeKeyIgnoreListEnd(Shape sample, Serializer cdr)
+        {
+            bool useExtend = false;
+            uint beforeLen = 0, afterLen = 0;
+            int lenAddr = -1;
+            useExtend = false;
+            lenAddr = ParameterHeaderSerialize(cdr, useExtend, true, 0);
+            if (lenAddr < 0)
+            {
+                Console.WriteLine("serialize parameter header failed.");
+                return -2;
+            }
+            beforeLen = CDRSerializerGetBufferSpace(cdr);
+            if (Serializer.string_length(sample.color) > 33)
+            {
+                Console.WriteLine("serialize sample.color failed.");
+                return -2;
+            }
+            if (!cdr.put_string(sample.color, Serializer.string_length(sample.color)))
+            {
+                Console.WriteLine("serialize sample.color failed.");
+                return -2;
+            }
+            afterLen = CDRSerializerGetBufferSpace(cdr);
+            if (!ParameterLenSerialize(cdr, lenAddr, beforeLen - afterLen, useExtend ? 4 : 2))
+            {
+                Console.WriteLine("serialize parameter length failed.");
+                return -2;
+            }
+
+            return 0;
+        }
+
+        public uint ShapeGetSerializedKeySizeIgnoreListEnd(Shape sample, uint offset)
+        {
+            uint initialAlignment = offset;
+            uint tmpAlignment = 0;
+            offset += Serializer.get_untype_size(2, offset) - 2;
+            offset += 4;
+            tmpAlignment = offset;
+            offset = 0;
+            offset += Serializer.get_string_size(Serializer.string_length(sample.color), offset);
+            offset = tmpAlignment + offset + ((4 - (offset & 3)) & 3);
+            return offset - initialAlignment;
+        }
+
+        public int print_data(Shape sample)
+        {
+            if (sample == null)
+            {
+                Console.WriteLine("null\n");
+                return -1;
+            }
+            if (sample.color != null)
+            {
+                Console.WriteLine("sample.color: {0}", sample.color);
+            }
+            else
+            {
+                Console.WriteLine("sample.color(0): {0}", "null");
+            }
+            Console.WriteLine("sample.x: {0}", sample.x);
+            return 0;
+        }
+
+        public DataReader datareader_createI(DataReader impl)
+        {
+            ShapeDataReader _thetype = new ShapeDataReader(impl);
+            return _thetype;
+        }
+
+        public int datareader_destroyI(object dr)
+        {
+            dr = null;
+            return 0;
+        }
+
+        public DataWriter datawriter_createI(DataWriter impl)
+        {
+            ShapeDataWriter _thetype = new ShapeDataWriter(impl);
+            return _thetype;
+        }
+
+        public int datawriter_destroyI(object dw)
+        {
+            dw = null;
+            return 0;
+        }
+
+        public QNDDS_CSharp.TypeCode get_type_code()
+        {
+            if (s_typeCode != null)
+                return s_typeCode;
+            TypeCodeFactory factory = TypeCodeFactory.getInstance();
+
+            s_typeCode = factory.createStructTC("Shape", ExtensibilityKind.MUTABLE_EXTENSIBILITY);
+            if (s_typeCode == null)
+            {
+                Console.WriteLine("create struct Shape typecode failed.");
+                return s_typeCode;
+            }
+            int ret = 0;
+            QNDDS_CSharp.TypeCode memberTc = null;
+            QNDDS_CSharp.TypeCode eleTc = null;
+
+            memberTc = factory.createStringTC(32);
+            if (memberTc == null)
+            {
+                Console.WriteLine("Get Member color TypeCode failed.");
+                factory.deleteTC(s_typeCode);
+                s_typeCode = null;
+                return null;
+            }
+            ret = s_typeCode.addMemberToStruct(
+                0,
+                0,
+                "color",
+                memberTc,
+                true,
+                false);
+            if (ret < 0)
+            {
+                factory.deleteTC(s_typeCode);
+                s_typeCode = null;
+                return null;
+            }
+
+            memberTc = factory.getPrimitiveTC(TCTypeKind.TK_INT);
+            if (memberTc == null)
+            {
+                Console.WriteLine("Get Member x TypeCode failed.");
+                factory.deleteTC(s_typeCode);
+                s_typeCode = null;
+                return null;
+            }
+            ret = s_typeCode.addMemberToStruct(
+                1,
+                10,
+                "x",
+                memberTc,
+                false,
+                false);
+            if (ret < 0)
+            {
+                factory.deleteTC(s_typeCode);
+                s_typeCode = null;
+                return null;
+            }
+
+            eleTc = null;
+            return s_typeCode;
+        }
+
+    }
+}

@@ -1,0 +1,55 @@
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using System.Text;
+using System.Threading.Tasks;
+using QNDDS_CSharp;
+
+namespace QNDDS_CSharp
+{
+    namespace A
+    {
+        namespace B
+        {
+            public class KindTypeSupport
+            {
+                private static QNDDS_CSharp.TypeCode s_typeCode = null;
+                public static KindTypeSupport get_instance()
+                {
+                    return m_instance ?? (m_instance = new KindTypeSupport());
+                }
+                private static KindTypeSupport m_instance = null;
+                public QNDDS_CSharp.TypeCode get_type_code()
+                {
+                    if (s_typeCode != null)
+                        return s_typeCode;
+                    TypeCodeFactory factory = TypeCodeFactory.getInstance();
+                    s_typeCode = factory.createEnumTC("A.B.Kind", 32, ExtensibilityKind.EXTENSIBLE_EXTENSIBILITY);
+                    if(s_typeCode == null){
+                        Console.WriteLine("create enum Kind typecode failed.");
+                        return s_typeCode;
+                    }
+                    int ret = 0;
+                    ret = s_typeCode.addMemberToEnum(0, "K_ONE", 0);
+                    if (ret < 0)
+                    {
+                        Console.WriteLine("add enum member K_ONE failed");
+                        factory.deleteTC(s_typeCode);
+                        s_typeCode = null;
+                        return null;
+                    }
+                    ret = s_typeCode.addMemberToEnum(1, "K_TWO", 1);
+                    if (ret < 0)
+                    {
+                        Console.WriteLine("add enum member K_TWO failed");
+                        factory.deleteTC(s_typeCode);
+                        s_typeCode = null;
+                        return null;
+                    }
+                    return s_typeCode;
+                }
+
+            }
+        }
+    }
+}
