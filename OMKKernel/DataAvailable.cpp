@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "CGuard.h"
 #include "HandleWrapper.h"
 #include "Receiver.h"
 
@@ -23,13 +24,15 @@ DataAvailableSink setDataAvailableSink(DataAvailableSink sink)
 
 extern "C" void omkDataAvailable(OMKHandle input, const DDS_SampleInfo* info, const void* data, uint32_t size)
 {
-    if (data == nullptr || size == 0)
-        return;
-    const omk::DataAvailableSink sink = g_sink.load(std::memory_order_acquire);
-    if (sink != nullptr) {
-        sink(input, info, data, size);
-        return;
-    }
-    if (CReceiver* receiver = handle_cast<CReceiver>(input))
-        receiver->available(info, data, size);
+    omk::guarded(__func__, [&]() {
+        if (data == nullptr || size == 0)
+            return;
+        const omk::DataAvailableSink sink = g_sink.load(std::memory_order_acquire);
+        if (sink != nullptr) {
+            sink(input, info, data, size);
+            return;
+        }
+        if (CReceiver* receiver = handle_cast<CReceiver>(input))
+            receiver->available(info, data, size);
+    });
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "CGuard.h"
 #include "OMKLog.h"
 #include "QNBase/QNRunnable.h"
 #include "QNBase/QNThreadPool.h"
@@ -139,28 +140,26 @@ extern "C" {
 
 OMKHandle omkCreateTimer(int interval, int single, OMKUserTimerCallback cb, void* userData)
 {
-    if (interval <= 0 || cb == nullptr)
-        return OMK_INVALID_HANDLE;
-    try {
+    return omk::guarded<OMKHandle>(__func__, OMK_INVALID_HANDLE, [&]() -> OMKHandle {
+        if (interval <= 0 || cb == nullptr)
+            return OMK_INVALID_HANDLE;
         return CLocalTimerManager::getInstance().create(interval, single, cb, userData);
-    } catch (...) {
-        return OMK_INVALID_HANDLE;  // out of memory: nothing crosses the C interface
-    }
+    });
 }
 
 void omkStartTimer(OMKHandle timer)
 {
-    CLocalTimerManager::getInstance().start(timer);
+    omk::guarded(__func__, [&]() { CLocalTimerManager::getInstance().start(timer); });
 }
 
 void omkStopTimer(OMKHandle timer)
 {
-    CLocalTimerManager::getInstance().stop(timer);
+    omk::guarded(__func__, [&]() { CLocalTimerManager::getInstance().stop(timer); });
 }
 
 void omkDestroyTimer(OMKHandle timer)
 {
-    CLocalTimerManager::getInstance().destroy(timer);
+    omk::guarded(__func__, [&]() { CLocalTimerManager::getInstance().destroy(timer); });
 }
 
 }  // extern "C"

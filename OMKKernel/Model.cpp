@@ -25,12 +25,6 @@ std::mutex& instanceLock()
 }
 CModel* instance = nullptr;
 
-// Seam: the C interface's omkVersion text once it is built.
-const char* versionText()
-{
-    return "Version: 1.6.0";
-}
-
 std::string text(const char* s)
 {
     return utils::safeConvert(s, "");
@@ -62,7 +56,7 @@ CModel::CModel()
         }
         instance = this;
     }
-    OMK_LOG(omklog::INFO) << "\n" << versionText();
+    OMK_LOG(omklog::INFO) << "\n" << omkVersion();
     m_cmdMng.setServer(&m_server);
     m_eventMng.setServer(&m_server);
     m_stepMng.setServer(&m_server);
@@ -111,8 +105,10 @@ void CModel::setType(const _OMKTypeInfo& info)
     m_entity.name = text(info.name);
     m_entity.note = text(info.note);
     m_entity.designVersion = text(info.version);
-    if (info.uuid != nullptr)
-        base::qnUuidFromString(info.uuid, m_uuid.Data);
+    // A text that is no UUID leaves the UUID all zero, not half parsed.
+    aub::UUID parsed{};
+    if (info.uuid != nullptr && base::qnUuidFromString(info.uuid, parsed.Data))
+        m_uuid = parsed;
     m_runStatus.store(OMK_MODEL_STATUS_READY);
 }
 
