@@ -1,24 +1,30 @@
 #pragma once
 // The fence of the C interface: a C caller cannot catch, so an exception
 // that reaches an exported function ends there as the function's failure
-// value and one ERROR record naming the function.
+// value and one ERROR record naming the function. Each exported function is
+// a function-try-block, so that records written in its body keep its name:
+//   int omkX(...)
+//   try {
+//       ...
+//   } catch (...) {
+//       return omk::escaped(__func__, OMK_RETCODE_BAD_PARAMETER);
+//   }
 #include <cxxabi.h>
 
 #include <exception>
-#include <utility>
 
 namespace omk {
 
 // Writes the record; never throws.
 void reportEscaped(const char* function, const char* what) noexcept;
 
-// body's result, or failure when body threw. Thread cancellation passes.
-//   return omk::guarded<int>(__func__, OMK_RETCODE_BAD_PARAMETER, [&]() -> int { ... });
-template <typename R, typename F>
-R guarded(const char* function, R failure, F&& body)
+// Called in a catch-all handler: reports the exception being handled and
+// gives failure. Thread cancellation passes on.
+template <typename R>
+R escaped(const char* function, R failure)
 {
     try {
-        return std::forward<F>(body)();
+        throw;
     } catch (abi::__forced_unwind&) {
         throw;
     } catch (const std::exception& e) {
@@ -30,13 +36,9 @@ R guarded(const char* function, R failure, F&& body)
 }
 
 // For the functions without a result.
-template <typename F>
-void guarded(const char* function, F&& body)
+inline void escaped(const char* function)
 {
-    guarded<int>(function, 0, [&]() {
-        std::forward<F>(body)();
-        return 0;
-    });
+    escaped(function, 0);
 }
 
 }  // namespace omk

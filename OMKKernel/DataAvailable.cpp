@@ -23,16 +23,16 @@ DataAvailableSink setDataAvailableSink(DataAvailableSink sink)
 }  // namespace omk
 
 extern "C" void omkDataAvailable(OMKHandle input, const DDS_SampleInfo* info, const void* data, uint32_t size)
-{
-    omk::guarded(__func__, [&]() {
-        if (data == nullptr || size == 0)
-            return;
-        const omk::DataAvailableSink sink = g_sink.load(std::memory_order_acquire);
-        if (sink != nullptr) {
-            sink(input, info, data, size);
-            return;
-        }
-        if (CReceiver* receiver = handle_cast<CReceiver>(input))
-            receiver->available(info, data, size);
-    });
+try {
+    if (data == nullptr || size == 0)
+        return;
+    const omk::DataAvailableSink sink = g_sink.load(std::memory_order_acquire);
+    if (sink != nullptr) {
+        sink(input, info, data, size);
+        return;
+    }
+    if (CReceiver* receiver = handle_cast<CReceiver>(input))
+        receiver->available(info, data, size);
+} catch (...) {
+    omk::escaped(__func__);
 }

@@ -139,27 +139,33 @@ void CLocalTimerManager::destroy(OMKHandle handle)
 extern "C" {
 
 OMKHandle omkCreateTimer(int interval, int single, OMKUserTimerCallback cb, void* userData)
-{
-    return omk::guarded<OMKHandle>(__func__, OMK_INVALID_HANDLE, [&]() -> OMKHandle {
-        if (interval <= 0 || cb == nullptr)
-            return OMK_INVALID_HANDLE;
-        return CLocalTimerManager::getInstance().create(interval, single, cb, userData);
-    });
+try {
+    if (interval <= 0 || cb == nullptr)
+        return OMK_INVALID_HANDLE;
+    return CLocalTimerManager::getInstance().create(interval, single, cb, userData);
+} catch (...) {
+    return omk::escaped(__func__, OMK_INVALID_HANDLE);
 }
 
 void omkStartTimer(OMKHandle timer)
-{
-    omk::guarded(__func__, [&]() { CLocalTimerManager::getInstance().start(timer); });
+try {
+    CLocalTimerManager::getInstance().start(timer);
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 void omkStopTimer(OMKHandle timer)
-{
-    omk::guarded(__func__, [&]() { CLocalTimerManager::getInstance().stop(timer); });
+try {
+    CLocalTimerManager::getInstance().stop(timer);
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 void omkDestroyTimer(OMKHandle timer)
-{
-    omk::guarded(__func__, [&]() { CLocalTimerManager::getInstance().destroy(timer); });
+try {
+    CLocalTimerManager::getInstance().destroy(timer);
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 }  // extern "C"

@@ -33,23 +33,19 @@ OMKHandle notCarriedOut(OMKHandle model)
     return handle_cast<CModel>(model) != nullptr ? nullptr : OMK_INVALID_HANDLE;
 }
 
-// Runs fn with the model, or gives failure for a handle that is no model.
+// fn's result with the model, or failure for a handle that is no model.
 template <typename R, typename F>
-R withModel(const char* function, OMKHandle handle, R failure, F&& fn)
+R withModel(OMKHandle handle, R failure, F&& fn)
 {
-    return omk::guarded<R>(function, failure, [&]() -> R {
-        CModel* model = handle_cast<CModel>(handle);
-        return model != nullptr ? fn(*model) : failure;
-    });
+    CModel* model = handle_cast<CModel>(handle);
+    return model != nullptr ? fn(*model) : failure;
 }
 
 template <typename F>
-void withModel(const char* function, OMKHandle handle, F&& fn)
+void withModel(OMKHandle handle, F&& fn)
 {
-    omk::guarded(function, [&]() {
-        if (CModel* model = handle_cast<CModel>(handle))
-            fn(*model);
-    });
+    if (CModel* model = handle_cast<CModel>(handle))
+        fn(*model);
 }
 
 }  // namespace
@@ -90,70 +86,80 @@ const char* OMK_UNICODE_STRING = "00000000000000000000000000000012";
 const char* OMK_UNICODE_ENUM = "00000000000000000000000000000013";
 
 int omkCloseHandle(OMKHandle handle)
-{
-    return omk::guarded<int>(__func__, OMK_RETCODE_BAD_PARAMETER,
-                             [&]() -> int { return HandleWrapper::deallocate(handle); });
+try {
+    return HandleWrapper::deallocate(handle);
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_BAD_PARAMETER);
 }
 
 const char* omkGetName(OMKHandle handle)
-{
-    return omk::guarded<const char*>(__func__, nullptr, [&]() -> const char* {
-        CObject* object = handle_object(handle);
-        return object != nullptr ? object->name().c_str() : nullptr;
-    });
+try {
+    CObject* object = handle_object(handle);
+    return object != nullptr ? object->name().c_str() : nullptr;
+} catch (...) {
+    return omk::escaped(__func__, nullptr);
 }
 
 OMKHandle omkGetParent(OMKHandle handle)
-{
-    return omk::guarded<OMKHandle>(__func__, nullptr, [&]() -> OMKHandle {
-        CObject* object = handle_object(handle);
-        return object != nullptr ? object->m_parentHandle : nullptr;
-    });
+try {
+    CObject* object = handle_object(handle);
+    return object != nullptr ? object->m_parentHandle : nullptr;
+} catch (...) {
+    return omk::escaped(__func__, nullptr);
 }
 
 // ---- the model object ----
 
 OMKHandle omkCreateObject(const OMKTypeInfo* info, const char* configFile, const char* version, OMKHandle parent)
-{
-    return omk::guarded<OMKHandle>(__func__, OMK_INVALID_HANDLE, [&]() -> OMKHandle {
-        if (info == nullptr)
-            return OMK_INVALID_HANDLE;
-        // Before any check: a failed creation has already named the log.
-        omklog::CLogger::setFileName(std::string("OMKKernel_") + utils::safeConvert(info->name, "") + ".log");
-        omklog::CLogger::setDir(base::CFileSystem::currentDirectory() + "/logs");
-        std::string path;
-        const std::string name =
-            readModelInstanceName(configFile, utils::safeConvert(info->name, "Unknown-Instance"), &path);
-        OMK_LOG(omklog::INFO) << "读取的模型配置文件:" << path;
-        OMK_LOG(omklog::INFO) << "创建模型对象" << name;
+try {
+    if (info == nullptr)
+        return OMK_INVALID_HANDLE;
+    // Before any check: a failed creation has already named the log.
+    omklog::CLogger::setFileName(std::string("OMKKernel_") + utils::safeConvert(info->name, "") + ".log");
+    omklog::CLogger::setDir(base::CFileSystem::currentDirectory() + "/logs");
+    std::string path;
+    const std::string name =
+        readModelInstanceName(configFile, utils::safeConvert(info->name, "Unknown-Instance"), &path);
+    OMK_LOG(omklog::INFO) << "读取的模型配置文件:" << path;
+    OMK_LOG(omklog::INFO) << "创建模型对象" << name;
 
-        CModel* model = nullptr;
-        HandleWrapper* handle = nullptr;
-        try {
-            handle = HandleWrapper::allocate(HandleWrapper::Object, name.c_str(), parent, model);
-        } catch (const std::runtime_error&) {
-            // The second model of the process: the runtime said so, and the
-            // block is already released.
-            return OMK_INVALID_HANDLE;
-        }
-        if (handle == nullptr) {
-            OMK_LOG(omklog::FATAL) << "创建模型对象失败";
-            return OMK_INVALID_HANDLE;
-        }
-        try {
-            if (!model->information(*info, name.c_str(), version)) {
-                HandleWrapper::deallocate(handle);
-                OMK_LOG(omklog::FATAL) << "无法设置模型对象信息";
-                return OMK_INVALID_HANDLE;
-            }
-            if (!path.empty())
-                model->configFilepath(path);
-        } catch (...) {
+    CModel* model = nullptr;
+    HandleWrapper* handle = nullptr;
+    try {
+        handle = HandleWrapper::allocate(HandleWrapper::Object, name.c_str(), parent, model);
+    } catch (const std::runtime_error&) {
+        // The second model of the process: the runtime said so, and the
+        // block is already released.
+        return OMK_INVALID_HANDLE;
+    }
+    if (handle == nullptr) {
+        OMK_LOG(omklog::FATAL) << "创建模型对象失败";
+        return OMK_INVALID_HANDLE;
+    }
+    try {
+        if (!model->information(*info, name.c_str(), version)) {
             HandleWrapper::deallocate(handle);
-            throw;
+            OMK_LOG(omklog::FATAL) << "无法设置模型对象信息";
+            return OMK_INVALID_HANDLE;
         }
-        return handle;
+        if (!path.empty())
+            model->configFilepath(path);
+    } catch (...) {
+        HandleWrapper::deallocate(handle);
+        throw;
+    }
+    return handle;
+} catch (...) {
+    return omk::escaped(__func__, OMK_INVALID_HANDLE);
+}
+
+int omkObjectWait(OMKHandle model, int)
+try {
+    return withModel<int>(model, kBadHandle, [](CModel& m) -> int {
+        return m.isRunning() ? OMK_RETCODE_OK : OMK_RETCODE_NOT_ENABLED;
     });
+} catch (...) {
+    return omk::escaped(__func__, kBadHandle);
 }
 
 int omkObjectExitCode(OMKHandle)
@@ -162,141 +168,169 @@ int omkObjectExitCode(OMKHandle)
 }
 
 int64_t omkObjectCurrentTimestamp(OMKHandle model)
-{
-    return withModel<int64_t>(__func__, model, -1, [](CModel& m) -> int64_t { return m.currentTimestamp(); });
+try {
+    return withModel<int64_t>(model, -1, [](CModel& m) -> int64_t { return m.currentTimestamp(); });
+} catch (...) {
+    return omk::escaped(__func__, -1);
 }
 
 // ---- registrations ----
 
 void omkObjectRegisterDesign(OMKHandle model, const unsigned char* context, uint32_t length)
-{
-    withModel(__func__, model, [&](CModel& m) { m.registerDesign(context, length); });
+try {
+    withModel(model, [&](CModel& m) { m.registerDesign(context, length); });
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 void omkObjectRegisterTypeSupport(OMKHandle model, const OMKTypeSupport* ts)
-{
-    withModel(__func__, model, [&](CModel& m) { m.registerTypeSupport(ts); });
+try {
+    withModel(model, [&](CModel& m) { m.registerTypeSupport(ts); });
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 void omkObjectRegisterDDSTypeSupport(OMKHandle model, const char* typeUuid, const OMKDDSTypeSupport* ts)
-{
-    withModel(__func__, model, [&](CModel& m) { m.registerDDSTypeSupport(typeUuid, ts); });
+try {
+    withModel(model, [&](CModel& m) { m.registerDDSTypeSupport(typeUuid, ts); });
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 int omkObjectRegisterProperty(OMKHandle model, const char* propName, const char* typeUuid, void* pointer,
                               uint32_t size)
-{
-    return withModel<int>(__func__, model, kBadHandle,
+try {
+    return withModel<int>(model, kBadHandle,
                           [&](CModel& m) -> int { return m.registerProperty(propName, typeUuid, pointer, size); });
+} catch (...) {
+    return omk::escaped(__func__, kBadHandle);
 }
 
 int omkObjectQueryProperty(OMKHandle model, const char* objetName, const char* propName, const char* propType,
                            void** pointer, uint32_t* length)
-{
-    return withModel<int>(__func__, model, kBadHandle, [&](CModel& m) -> int {
+try {
+    return withModel<int>(model, kBadHandle, [&](CModel& m) -> int {
         return m.queryProperty(objetName, propName, propType, pointer, length);
     });
+} catch (...) {
+    return omk::escaped(__func__, kBadHandle);
 }
 
 void omkObjectRegisterCommandCallback(OMKHandle model, OMKCommandCallback cb)
-{
-    withModel(__func__, model, [&](CModel& m) { m.registerCommandCallback(cb); });
+try {
+    withModel(model, [&](CModel& m) { m.registerCommandCallback(cb); });
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 void omkObjectRegisterEventCallback(OMKHandle model, OMKEventCallback cb)
-{
-    withModel(__func__, model, [&](CModel& m) { m.registerEventCallback(cb); });
+try {
+    withModel(model, [&](CModel& m) { m.registerEventCallback(cb); });
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 void omkObjectRegisterStepCallback(OMKHandle model, OMKStepCallback cb)
-{
-    withModel(__func__, model, [&](CModel& m) { m.registerStepCallback(cb); });
+try {
+    withModel(model, [&](CModel& m) { m.registerStepCallback(cb); });
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 void omkObjectSetStepWait(OMKHandle model, bool waiting)
-{
-    withModel(__func__, model, [&](CModel& m) { m.setStepWait(waiting); });
+try {
+    withModel(model, [&](CModel& m) { m.setStepWait(waiting); });
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 void omkObjectRegisterReceivedEvent(OMKHandle model, const char* name)
-{
-    withModel(__func__, model, [&](CModel& m) { m.registerReceivedEvent(name); });
+try {
+    withModel(model, [&](CModel& m) { m.registerReceivedEvent(name); });
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 OMKHandle omkObjectRegisterInputFunction(OMKHandle model, const char* name, const char* typeUuid,
                                          OMKReceiveCallback cb)
-{
-    return withModel<OMKHandle>(__func__, model, OMK_INVALID_HANDLE, [&](CModel& m) -> OMKHandle {
+try {
+    return withModel<OMKHandle>(model, OMK_INVALID_HANDLE, [&](CModel& m) -> OMKHandle {
         return m.registerInputFunction(name, typeUuid, cb);
     });
+} catch (...) {
+    return omk::escaped(__func__, OMK_INVALID_HANDLE);
 }
 
 OMKHandle omkObjectRegisterOutputFunction(OMKHandle model, const char* name, const char* typeUuid)
-{
-    return withModel<OMKHandle>(__func__, model, OMK_INVALID_HANDLE,
+try {
+    return withModel<OMKHandle>(model, OMK_INVALID_HANDLE,
                                 [&](CModel& m) -> OMKHandle { return m.registerOutputFunction(name, typeUuid); });
+} catch (...) {
+    return omk::escaped(__func__, OMK_INVALID_HANDLE);
 }
 
 void omkObjectRegisterTimerFunction(OMKHandle model, const char* name, OMKTimerCallback cb)
-{
-    withModel(__func__, model, [&](CModel& m) { m.registerTimerFunction(name, cb); });
+try {
+    withModel(model, [&](CModel& m) { m.registerTimerFunction(name, cb); });
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 OMKHandle omkObjectRegisterExecuteFunction(OMKHandle model, const char*, OMKFunctionCallback)
-{
-    return omk::guarded<OMKHandle>(__func__, OMK_INVALID_HANDLE, [&]() -> OMKHandle {
-        notImplemented("omkObjectRegisterExecuteFunction");
-        return notCarriedOut(model);
-    });
+try {
+    notImplemented("omkObjectRegisterExecuteFunction");
+    return notCarriedOut(model);
+} catch (...) {
+    return omk::escaped(__func__, OMK_INVALID_HANDLE);
 }
 
 OMKHandle omkObjectRegisterLuanchFunction(OMKHandle model, const char*)
-{
-    return omk::guarded<OMKHandle>(__func__, OMK_INVALID_HANDLE, [&]() -> OMKHandle {
-        notImplemented("omkObjectRegisterLuanchFunction");
-        return notCarriedOut(model);
-    });
+try {
+    notImplemented("omkObjectRegisterLuanchFunction");
+    return notCarriedOut(model);
+} catch (...) {
+    return omk::escaped(__func__, OMK_INVALID_HANDLE);
 }
 
 OMKHandle omkObjectRegisterTriggerFunction(OMKHandle model, int, int, const char*, OMKTriggerCallback)
-{
-    return omk::guarded<OMKHandle>(__func__, OMK_INVALID_HANDLE, [&]() -> OMKHandle {
-        notImplemented("omkObjectRegisterTriggerFunction");
-        return notCarriedOut(model);
-    });
+try {
+    notImplemented("omkObjectRegisterTriggerFunction");
+    return notCarriedOut(model);
+} catch (...) {
+    return omk::escaped(__func__, OMK_INVALID_HANDLE);
 }
 
 // ---- data ----
 
 int omkDataWrite(OMKHandle output, const void* data, uint32_t length)
-{
-    return omk::guarded<int>(__func__, OMK_RETCODE_BAD_PARAMETER, [&]() -> int {
-        if (data == nullptr || length == 0) {
-            OMK_LOG(omklog::WARN) << "无法发送数据，数据为空";
-            return OMK_RETCODE_BAD_PARAMETER;
-        }
-        CSender* sender = handle_cast<CSender>(output);
-        return sender != nullptr ? sender->write(data, length) : OMK_RETCODE_BAD_PARAMETER;
-    });
+try {
+    if (data == nullptr || length == 0) {
+        OMK_LOG(omklog::WARN) << "无法发送数据，数据为空";
+        return OMK_RETCODE_BAD_PARAMETER;
+    }
+    CSender* sender = handle_cast<CSender>(output);
+    return sender != nullptr ? sender->write(data, length) : OMK_RETCODE_BAD_PARAMETER;
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_BAD_PARAMETER);
 }
 
 int omkDataRead(OMKHandle input, OMKMessageHead* head, void* data, uint32_t length)
-{
-    return omk::guarded<int>(__func__, OMK_RETCODE_BAD_PARAMETER, [&]() -> int {
-        if (data == nullptr || length == 0)
-            return OMK_RETCODE_BAD_PARAMETER;
-        CReceiver* receiver = handle_cast<CReceiver>(input);
-        return receiver != nullptr ? receiver->read(head, data, length) : OMK_RETCODE_BAD_PARAMETER;
-    });
+try {
+    if (data == nullptr || length == 0)
+        return OMK_RETCODE_BAD_PARAMETER;
+    CReceiver* receiver = handle_cast<CReceiver>(input);
+    return receiver != nullptr ? receiver->read(head, data, length) : OMK_RETCODE_BAD_PARAMETER;
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_BAD_PARAMETER);
 }
 
 void omkDataReadEnd(OMKHandle input, void* data)
-{
-    omk::guarded(__func__, [&]() {
-        CReceiver* receiver = data != nullptr ? handle_cast<CReceiver>(input) : nullptr;
-        if (receiver != nullptr)
-            receiver->returnLoan(data);
-    });
+try {
+    CReceiver* receiver = data != nullptr ? handle_cast<CReceiver>(input) : nullptr;
+    if (receiver != nullptr)
+        receiver->returnLoan(data);
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 int omkGetLastError(void)

@@ -389,24 +389,26 @@ std::vector<OMKIAppender*> LoggerRegistry::appenders() const
 extern "C" {
 
 void omkLogSet(const OMKLogParam* param)
-{
-    omk::guarded(__func__, [&]() {
-        if (param != nullptr)
-            LoggerRegistry::getInstance().init(*param);
-    });
+try {
+    if (param != nullptr)
+        LoggerRegistry::getInstance().init(*param);
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 void omkLog(const char* file, int line, const char* function, int severity, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    omk::guarded(__func__, [&]() {
+    try {
         const omklog::Severity level = static_cast<omklog::Severity>(severity);
         omklog::CLogger guard(level);
         omklog::CRecord record(level, file, line, function, "User");
         record << base::qnFormatString(format, args);
         guard.write(record);
-    });
+    } catch (...) {
+        omk::escaped(__func__);
+    }
     va_end(args);
 }
 

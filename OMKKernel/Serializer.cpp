@@ -71,210 +71,210 @@ void _OMKDeserializer::release()
 extern "C" {
 
 OMKSerializer* omkSerializerCreate(uint32_t /*length*/, int littleEndian)
-{
-    return omk::guarded<OMKSerializer*>(__func__, nullptr, [&]() -> OMKSerializer* {
-        return new (std::nothrow) _OMKSerializer(littleEndian != 0);
-    });
+try {
+    return new (std::nothrow) _OMKSerializer(littleEndian != 0);
+} catch (...) {
+    return omk::escaped(__func__, nullptr);
 }
 
 void omkSerializerDestroy(OMKSerializer* serializer)
-{
-    omk::guarded(__func__, [&]() {
-        delete serializer;
-    });
+try {
+    delete serializer;
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 int omkSerializerPutString(OMKSerializer* serializer, const char* value, uint32_t length)
-{
-    return omk::guarded<int>(__func__, OMK_RETCODE_ERROR, [&]() -> int {
-        if (serializer == nullptr)
-            return OMK_RETCODE_BAD_PARAMETER;
-        serializer->writeBytes(value, value != nullptr ? length : 0);
-        return streamResult(*serializer);
-    });
+try {
+    if (serializer == nullptr)
+        return OMK_RETCODE_BAD_PARAMETER;
+    serializer->writeBytes(value, value != nullptr ? length : 0);
+    return streamResult(*serializer);
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_ERROR);
 }
 
 int omkSerializerPutStdString(OMKSerializer* serializer, const std::string* value)
-{
-    return omk::guarded<int>(__func__, OMK_RETCODE_ERROR, [&]() -> int {
-        if (serializer == nullptr)
-            return OMK_RETCODE_BAD_PARAMETER;
-        if (value != nullptr)
-            base::operator<<(*serializer, *value);
-        else
-            serializer->writeBytes(nullptr, 0);
-        return streamResult(*serializer);
-    });
+try {
+    if (serializer == nullptr)
+        return OMK_RETCODE_BAD_PARAMETER;
+    if (value != nullptr)
+        base::operator<<(*serializer, *value);
+    else
+        serializer->writeBytes(nullptr, 0);
+    return streamResult(*serializer);
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_ERROR);
 }
 
 int omkSerializerPutUntype(OMKSerializer* serializer, const uint8_t* value, uint32_t length)
-{
-    return omk::guarded<int>(__func__, OMK_RETCODE_ERROR, [&]() -> int {
-        if (serializer == nullptr || value == nullptr || !utils::isValidTypeSize(length))
-            return OMK_RETCODE_BAD_PARAMETER;
-        const int written = serializer->writeUntype(reinterpret_cast<const char*>(value), int(length));
-        return written == int(length) ? OMK_RETCODE_OK : OMK_RETCODE_ERROR;
-    });
+try {
+    if (serializer == nullptr || value == nullptr || !utils::isValidTypeSize(length))
+        return OMK_RETCODE_BAD_PARAMETER;
+    const int written = serializer->writeUntype(reinterpret_cast<const char*>(value), int(length));
+    return written == int(length) ? OMK_RETCODE_OK : OMK_RETCODE_ERROR;
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_ERROR);
 }
 
 int omkSerializerPutUntypeArray(OMKSerializer* serializer, const uint8_t* arrayPtr, uint32_t arraySize,
                                 uint32_t typeSize)
-{
-    return omk::guarded<int>(__func__, OMK_RETCODE_ERROR, [&]() -> int {
-        if (serializer == nullptr || arrayPtr == nullptr || arraySize == 0 || !utils::isValidTypeSize(typeSize))
-            return OMK_RETCODE_BAD_PARAMETER;
-        if (uint64_t(arraySize) * typeSize > uint64_t(INT_MAX)) {
-            serializer->setStatus(base::CDataStream::WriteFailed);
+try {
+    if (serializer == nullptr || arrayPtr == nullptr || arraySize == 0 || !utils::isValidTypeSize(typeSize))
+        return OMK_RETCODE_BAD_PARAMETER;
+    if (uint64_t(arraySize) * typeSize > uint64_t(INT_MAX)) {
+        serializer->setStatus(base::CDataStream::WriteFailed);
+        return OMK_RETCODE_ERROR;
+    }
+    *serializer << arraySize;
+    const char* bytes = reinterpret_cast<const char*>(arrayPtr);
+    if (typeSize == 1) {
+        if (serializer->writeRawData(bytes, int(arraySize)) != int(arraySize))
             return OMK_RETCODE_ERROR;
-        }
-        *serializer << arraySize;
-        const char* bytes = reinterpret_cast<const char*>(arrayPtr);
-        if (typeSize == 1) {
-            if (serializer->writeRawData(bytes, int(arraySize)) != int(arraySize))
+    } else {
+        for (uint32_t i = 0; i < arraySize; ++i) {
+            if (serializer->writeUntype(bytes + size_t(i) * typeSize, int(typeSize)) != int(typeSize))
                 return OMK_RETCODE_ERROR;
-        } else {
-            for (uint32_t i = 0; i < arraySize; ++i) {
-                if (serializer->writeUntype(bytes + size_t(i) * typeSize, int(typeSize)) != int(typeSize))
-                    return OMK_RETCODE_ERROR;
-            }
         }
-        return streamResult(*serializer);
-    });
+    }
+    return streamResult(*serializer);
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_ERROR);
 }
 
 OMKDeserializer* omkDeserializerCreate(const char* buffer, uint32_t length, int littleEndian)
-{
-    return omk::guarded<OMKDeserializer*>(__func__, nullptr, [&]() -> OMKDeserializer* {
-        try {
-            return new _OMKDeserializer(buffer, length, littleEndian != 0, false);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-    });
+try {
+    try {
+        return new _OMKDeserializer(buffer, length, littleEndian != 0, false);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+} catch (...) {
+    return omk::escaped(__func__, nullptr);
 }
 
 void omkDeserializerDestroy(OMKDeserializer* deserializer)
-{
-    omk::guarded(__func__, [&]() {
-        delete deserializer;
-    });
+try {
+    delete deserializer;
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 int omkDeserializerGetString(OMKDeserializer* deserializer, char* value, uint32_t* length)
-{
-    return omk::guarded<int>(__func__, OMK_RETCODE_ERROR, [&]() -> int {
-        if (deserializer == nullptr)
-            return OMK_RETCODE_BAD_PARAMETER;
-        // The string is consumed in every case, read in place from the stream.
-        uint32_t n = 0;
-        *deserializer >> n;
-        const char* text = nullptr;
-        if (deserializer->isOk() && need(*deserializer, n)) {
-            text = deserializer->constData().constData() + deserializer->pos();
-            deserializer->skipRawData(int(n));
-        } else {
-            n = 0;
-        }
-        if (length == nullptr)
-            return OMK_RETCODE_BAD_PARAMETER;
-        const uint32_t capacity = *length;
-        *length = n + 1;
-        if (value != nullptr && capacity > 0) {
-            const uint32_t copied = n < capacity ? n : capacity;
-            if (copied > 0)
-                std::memcpy(value, text, copied);
-            std::memset(value + copied, 0, capacity - copied);
-        }
-        // A failed read is a failure, not a short buffer: retrying cannot help.
-        if (!deserializer->isOk())
-            return OMK_RETCODE_ERROR;
-        return capacity < n + 1 ? OMK_RETCODE_OUT_OF_RESOURCES : OMK_RETCODE_OK;
-    });
+try {
+    if (deserializer == nullptr)
+        return OMK_RETCODE_BAD_PARAMETER;
+    // The string is consumed in every case, read in place from the stream.
+    uint32_t n = 0;
+    *deserializer >> n;
+    const char* text = nullptr;
+    if (deserializer->isOk() && need(*deserializer, n)) {
+        text = deserializer->constData().constData() + deserializer->pos();
+        deserializer->skipRawData(int(n));
+    } else {
+        n = 0;
+    }
+    if (length == nullptr)
+        return OMK_RETCODE_BAD_PARAMETER;
+    const uint32_t capacity = *length;
+    *length = n + 1;
+    if (value != nullptr && capacity > 0) {
+        const uint32_t copied = n < capacity ? n : capacity;
+        if (copied > 0)
+            std::memcpy(value, text, copied);
+        std::memset(value + copied, 0, capacity - copied);
+    }
+    // A failed read is a failure, not a short buffer: retrying cannot help.
+    if (!deserializer->isOk())
+        return OMK_RETCODE_ERROR;
+    return capacity < n + 1 ? OMK_RETCODE_OUT_OF_RESOURCES : OMK_RETCODE_OK;
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_ERROR);
 }
 
 int omkDeserializerGetStdString(OMKDeserializer* deserializer, std::string* value)
-{
-    return omk::guarded<int>(__func__, OMK_RETCODE_ERROR, [&]() -> int {
-        if (deserializer == nullptr)
-            return OMK_RETCODE_BAD_PARAMETER;
-        std::string dropped;
-        std::string* target = value != nullptr ? value : &dropped;
-        if (deserializer->placementNew && value != nullptr) {
-            try {
-                deserializer->objects.reserve(deserializer->objects.size() + 1);
-            } catch (const std::bad_alloc&) {
-                return OMK_RETCODE_ERROR;
-            }
-            target = new (value) std::string();
-            deserializer->objects.push_back(target);
-        }
-        uint32_t n = 0;
-        *deserializer >> n;
-        if (n == 0 || !deserializer->isOk())
-            return streamResult(*deserializer);
-        if (!need(*deserializer, n)) {
-            target->clear();
-            return OMK_RETCODE_ERROR;
-        }
+try {
+    if (deserializer == nullptr)
+        return OMK_RETCODE_BAD_PARAMETER;
+    std::string dropped;
+    std::string* target = value != nullptr ? value : &dropped;
+    if (deserializer->placementNew && value != nullptr) {
         try {
-            target->assign(deserializer->constData().constData() + deserializer->pos(), n);
-        } catch (const std::exception&) {
-            target->clear();
-            deserializer->setStatus(base::CDataStream::ReadCorruptData);
+            deserializer->objects.reserve(deserializer->objects.size() + 1);
+        } catch (const std::bad_alloc&) {
             return OMK_RETCODE_ERROR;
         }
-        deserializer->skipRawData(int(n));
+        target = new (value) std::string();
+        deserializer->objects.push_back(target);
+    }
+    uint32_t n = 0;
+    *deserializer >> n;
+    if (n == 0 || !deserializer->isOk())
         return streamResult(*deserializer);
-    });
+    if (!need(*deserializer, n)) {
+        target->clear();
+        return OMK_RETCODE_ERROR;
+    }
+    try {
+        target->assign(deserializer->constData().constData() + deserializer->pos(), n);
+    } catch (const std::exception&) {
+        target->clear();
+        deserializer->setStatus(base::CDataStream::ReadCorruptData);
+        return OMK_RETCODE_ERROR;
+    }
+    deserializer->skipRawData(int(n));
+    return streamResult(*deserializer);
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_ERROR);
 }
 
 int omkDeserializerGetUntype(OMKDeserializer* deserializer, uint8_t* value, uint32_t typeSize)
-{
-    return omk::guarded<int>(__func__, OMK_RETCODE_ERROR, [&]() -> int {
-        if (deserializer == nullptr || !utils::isValidTypeSize(typeSize))
-            return OMK_RETCODE_BAD_PARAMETER;
-        if (value == nullptr) {
-            if (!deserializer->isOk() || !need(*deserializer, typeSize))
-                return OMK_RETCODE_ERROR;
-            deserializer->skipRawData(int(typeSize));
-            return OMK_RETCODE_OK;
-        }
-        const int read = deserializer->readUntype(reinterpret_cast<char*>(value), int(typeSize));
-        return read == int(typeSize) ? OMK_RETCODE_OK : OMK_RETCODE_ERROR;
-    });
+try {
+    if (deserializer == nullptr || !utils::isValidTypeSize(typeSize))
+        return OMK_RETCODE_BAD_PARAMETER;
+    if (value == nullptr) {
+        if (!deserializer->isOk() || !need(*deserializer, typeSize))
+            return OMK_RETCODE_ERROR;
+        deserializer->skipRawData(int(typeSize));
+        return OMK_RETCODE_OK;
+    }
+    const int read = deserializer->readUntype(reinterpret_cast<char*>(value), int(typeSize));
+    return read == int(typeSize) ? OMK_RETCODE_OK : OMK_RETCODE_ERROR;
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_ERROR);
 }
 
 int omkDeserializerGetUntypeArray(OMKDeserializer* deserializer, uint8_t* arrayPtr, uint32_t arraySize,
                                   uint32_t typeSize)
-{
-    return omk::guarded<int>(__func__, OMK_RETCODE_ERROR, [&]() -> int {
-        if (deserializer == nullptr || arraySize == 0 || !utils::isValidTypeSize(typeSize))
-            return OMK_RETCODE_BAD_PARAMETER;
-        const uint64_t total = uint64_t(arraySize) * typeSize;
-        if (arrayPtr == nullptr) {
-            if (!deserializer->isOk() || !need(*deserializer, 4 + total))
-                return OMK_RETCODE_ERROR;
-            deserializer->skipRawData(int(4 + total));
-            return OMK_RETCODE_OK;
-        }
-        uint32_t count = 0;
-        *deserializer >> count;
-        if (!deserializer->isOk())
+try {
+    if (deserializer == nullptr || arraySize == 0 || !utils::isValidTypeSize(typeSize))
+        return OMK_RETCODE_BAD_PARAMETER;
+    const uint64_t total = uint64_t(arraySize) * typeSize;
+    if (arrayPtr == nullptr) {
+        if (!deserializer->isOk() || !need(*deserializer, 4 + total))
             return OMK_RETCODE_ERROR;
-        if (count != arraySize)
-            return OMK_RETCODE_OUT_OF_RESOURCES;
-        char* bytes = reinterpret_cast<char*>(arrayPtr);
-        if (typeSize == 1) {
-            if (!need(*deserializer, total) || deserializer->readRawData(bytes, int(total)) != int(total))
+        deserializer->skipRawData(int(4 + total));
+        return OMK_RETCODE_OK;
+    }
+    uint32_t count = 0;
+    *deserializer >> count;
+    if (!deserializer->isOk())
+        return OMK_RETCODE_ERROR;
+    if (count != arraySize)
+        return OMK_RETCODE_OUT_OF_RESOURCES;
+    char* bytes = reinterpret_cast<char*>(arrayPtr);
+    if (typeSize == 1) {
+        if (!need(*deserializer, total) || deserializer->readRawData(bytes, int(total)) != int(total))
+            return OMK_RETCODE_ERROR;
+    } else {
+        for (uint32_t i = 0; i < arraySize; ++i) {
+            if (deserializer->readUntype(bytes + size_t(i) * typeSize, int(typeSize)) != int(typeSize))
                 return OMK_RETCODE_ERROR;
-        } else {
-            for (uint32_t i = 0; i < arraySize; ++i) {
-                if (deserializer->readUntype(bytes + size_t(i) * typeSize, int(typeSize)) != int(typeSize))
-                    return OMK_RETCODE_ERROR;
-            }
         }
-        return streamResult(*deserializer);
-    });
+    }
+    return streamResult(*deserializer);
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_ERROR);
 }
 
 }  // extern "C"
