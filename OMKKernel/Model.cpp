@@ -91,6 +91,16 @@ CModel::~CModel()
     // nothing can be calling it.
     m_stepMng.exit();
     m_stepMng.setCallback(nullptr);
+    // Without a handle (the C++ model class owns the model) nothing else
+    // releases the inputs, outputs and timers; a handle's close did so first.
+    if (selfHandle() == nullptr) {
+        for (auto& e : m_receivers)
+            HandleWrapper::deallocate(e.second->selfHandle());
+        for (auto& e : m_senders)
+            HandleWrapper::deallocate(e.second->selfHandle());
+        for (auto& e : m_timers)
+            HandleWrapper::deallocate(e.second->selfHandle());
+    }
 }
 
 bool CModel::refuseWhileRunning(const char* message)

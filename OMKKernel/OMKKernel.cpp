@@ -153,13 +153,25 @@ try {
     return omk::escaped(__func__, OMK_INVALID_HANDLE);
 }
 
-int omkObjectWait(OMKHandle model, int)
+int omkObjectJoin(OMKHandle model)
 try {
-    return withModel<int>(model, kBadHandle, [](CModel& m) -> int {
-        return m.isRunning() ? OMK_RETCODE_OK : OMK_RETCODE_NOT_ENABLED;
-    });
+    return withModel<int>(model, kBadHandle, [](CModel& m) -> int { return m.join(0); });
 } catch (...) {
     return omk::escaped(__func__, kBadHandle);
+}
+
+int omkObjectWait(OMKHandle model, int waitMs)
+try {
+    return withModel<int>(model, kBadHandle, [&](CModel& m) -> int { return m.wait(waitMs); });
+} catch (...) {
+    return omk::escaped(__func__, kBadHandle);
+}
+
+void omkObjectExit(OMKHandle model, int code)
+try {
+    withModel(model, [&](CModel& m) { m.exit(code); });
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 int omkObjectExitCode(OMKHandle)
@@ -172,6 +184,13 @@ try {
     return withModel<int64_t>(model, -1, [](CModel& m) -> int64_t { return m.currentTimestamp(); });
 } catch (...) {
     return omk::escaped(__func__, -1);
+}
+
+void omkObjectLocalControl(OMKHandle model, OMKCommandType command)
+try {
+    withModel(model, [&](CModel& m) { m.localControl(command); });
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 // ---- registrations ----
@@ -298,6 +317,75 @@ try {
     return notCarriedOut(model);
 } catch (...) {
     return omk::escaped(__func__, OMK_INVALID_HANDLE);
+}
+
+// ---- commands, steps, events and states ----
+
+int omkObjectCommandInitWait(OMKHandle model, int waitMs)
+try {
+    return withModel<int>(model, kBadHandle, [&](CModel& m) -> int { return m.waitInitCommand(waitMs); });
+} catch (...) {
+    return omk::escaped(__func__, kBadHandle);
+}
+
+void omkObjectCommandInitEnd(OMKHandle model, int retcode, const char* errorString)
+try {
+    withModel(model, [&](CModel& m) { m.endInitCommand(retcode, errorString); });
+} catch (...) {
+    omk::escaped(__func__);
+}
+
+int omkObjectCommandRead(OMKHandle model, OMKCommandData* data, int waitMs)
+try {
+    return withModel<int>(model, kBadHandle, [&](CModel& m) -> int { return m.readCommand(data, waitMs); });
+} catch (...) {
+    return omk::escaped(__func__, kBadHandle);
+}
+
+void omkObjectCommandEnd(OMKHandle model, const OMKCommandData* data, int retcode, const char* errorString)
+try {
+    withModel(model, [&](CModel& m) { m.endCommand(data, retcode, errorString); });
+} catch (...) {
+    omk::escaped(__func__);
+}
+
+int omkObjectStepWait(OMKHandle model, OMKStepPara* para, int waitMs)
+try {
+    return withModel<int>(model, kBadHandle, [&](CModel& m) -> int { return m.waitStep(para, waitMs); });
+} catch (...) {
+    return omk::escaped(__func__, kBadHandle);
+}
+
+void omkObjectStepEnd(OMKHandle model, int64_t currentRound)
+try {
+    withModel(model, [&](CModel& m) { m.endStep(currentRound); });
+} catch (...) {
+    omk::escaped(__func__);
+}
+
+int omkObjectEventSend(OMKHandle model, const char* eventName, const void* data, uint32_t length)
+try {
+    return withModel<int>(model, kBadHandle,
+                          [&](CModel& m) -> int { return m.sendEvent(eventName, data, length); });
+} catch (...) {
+    return omk::escaped(__func__, kBadHandle);
+}
+
+int omkObjectEventRead(OMKHandle model, const char* eventName, void* data, uint32_t length, uint32_t* outLength,
+                       int waitMs)
+try {
+    return withModel<int>(model, kBadHandle, [&](CModel& m) -> int {
+        return m.readEvent(eventName, data, length, outLength, waitMs);
+    });
+} catch (...) {
+    return omk::escaped(__func__, kBadHandle);
+}
+
+void omkObjectStateSend(OMKHandle model, const char* stateName, const void* stateValue, uint32_t length)
+try {
+    withModel(model, [&](CModel& m) { m.sendState(stateName, static_cast<const char*>(stateValue), length); });
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 // ---- data ----

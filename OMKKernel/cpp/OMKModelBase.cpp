@@ -64,6 +64,28 @@ void ModelBase::setConfigFile(const char* configFile)
         model(d)->setConfigFile(configFile);
 }
 
+bool ModelBase::join(int waitMs)
+{
+    return model(d)->join(waitMs) == OMK_RETCODE_OK;
+}
+
+void ModelBase::exit(int code)
+{
+    model(d)->exit(code);
+}
+
+bool ModelBase::sendEvent(const char* eventName, const void* data, unsigned length)
+{
+    return !isEmpty(eventName) && model(d)->sendEvent(eventName, data, length) == OMK_RETCODE_OK;
+}
+
+bool ModelBase::sendState(const char* stateName, const void* data, unsigned length)
+{
+    if (isEmpty(stateName))
+        return false;
+    return model(d)->sendState(stateName, static_cast<const char*>(data), length) == OMK_RETCODE_OK;
+}
+
 void ModelBase::current(Timeval* tv) const
 {
     if (tv != nullptr)
