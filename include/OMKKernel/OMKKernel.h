@@ -133,7 +133,13 @@ typedef struct _OMKDDSTypeSupport {
     DDSDataAvailable ddsDataAvailable;
 } OMKDDSTypeSupport;
 
-typedef enum _OMKCommandType {
+/* Callers may pass any number here (unknown ones are ignored): C++ gives it
+ * the 32 bits C has, so that every value is one of the type. */
+typedef enum _OMKCommandType
+#ifdef __cplusplus
+    : int32_t
+#endif
+{
     OMK_COMMAND_INVALID = 0,
     OMK_COMMAND_INIT = 1,
     OMK_COMMAND_START = 2,

@@ -1,12 +1,19 @@
 /* The C interface's edge cases, compiled as C11 and linked with the static
  * library. Run in an empty working folder; prints each failed check and
- * exits with their count. The caller reads the log files and the output:
- *   before/<program>.log    the kernel log before any creation (name unchanged)
- *   named/OMKKernel_.log    the kernel log named by a creation without type name */
+ * exits with their count.
+ *   CInterfaceProgram
+ *     the cases before a join; the caller reads the log files:
+ *     before/<program>.log    the kernel log before any creation (name unchanged)
+ *     named/OMKKernel_.log    the kernel log named by a creation without type name
+ *   CInterfaceProgram joined <remote configuration> <local configuration>
+ *     the cases of a joined active model (needs the loopback network): one
+ *     joined to a task server that is not there, one in local mode with an
+ *     INT32 input "in" and output "out". */
 #include "OMKKernel/OMKKernel.h"
 
 #include <stdio.h>
 #include <string.h>
+#include <threads.h>
 #include <time.h>
 
 static int g_failures;
@@ -223,11 +230,124 @@ static void data(void)
     CHECK_EQ(omkCloseHandle(model), 0);
 }
 
-int main(void)
+static OMKHandle createModel(const char* config)
 {
-    lifecycle();
-    registrations();
-    data();
+    OMKTypeInfo info = {0};
+    info.uuid = kUuid;
+    info.name = "CModelJ";
+    return omkCreateObject(&info, config, "1.0", NULL);
+}
+
+struct Reader {
+    OMKHandle model;
+    int result;
+};
+
+static int readForever(void* arg)
+{
+    struct Reader* reader = (struct Reader*)arg;
+    OMKCommandData command;
+    reader->result = omkObjectCommandRead(reader->model, &command, -1);
+    return 0;
+}
+
+static void joinedRemote(const char* config)
+{
+    static int buffer[1];
+    OMKHandle model = createModel(config);
+    OMKCommandData command;
+    OMKStepPara step;
+    char payload[4];
+    uint32_t size = 0;
+    double start;
+    struct Reader reader;
+    thrd_t thread;
+    omkObjectRegisterReceivedEvent(model, "wanted");
+    CHECK_EQ(omkObjectWait(model, 0), 6);
+    CHECK_EQ(omkObjectJoin(model), 0);
+    CHECK_EQ(omkObjectWait(model, 1000), 0);
+    CHECK_EQ(omkObjectJoin(model), 12);
+    CHECK_EQ(omkObjectRegisterProperty(model, "late", OMK_UUID_INT32, buffer, 4), 2);
+    CHECK(omkObjectRegisterOutputFunction(model, "late", OMK_UUID_INT32) == OMK_INVALID_HANDLE);
+
+    start = nowMs();
+    CHECK_EQ(omkObjectCommandRead(model, &command, 0), 11);
+    CHECK(nowMs() - start < 100.0);
+    start = nowMs();
+    CHECK_EQ(omkObjectCommandRead(model, &command, 200), 10);
+    CHECK(nowMs() - start >= 190.0);
+    CHECK_EQ(omkObjectCommandRead(model, NULL, 0), 3);
+    CHECK_EQ(omkObjectCommandInitWait(model, 0), 11);
+    CHECK_EQ(omkObjectStepWait(model, &step, 0), 11);
+    CHECK_EQ(omkObjectEventSend(model, "", "x", 1), 3);
+    CHECK_EQ(omkObjectEventSend(model, NULL, "x", 1), 3);
+    CHECK_EQ(omkObjectEventSend(model, "news", "x", 1), 4); /* no task server */
+    CHECK_EQ(omkObjectEventRead(model, "never", payload, sizeof(payload), &size, 0), 1);
+    CHECK_EQ(omkObjectEventRead(model, "wanted", NULL, sizeof(payload), &size, 0), 3);
+    CHECK_EQ(omkObjectEventRead(model, "wanted", payload, 0, &size, 0), 3);
+    CHECK_EQ(omkObjectEventRead(model, "wanted", payload, sizeof(payload), &size, 0), 11);
+    CHECK_EQ(omkObjectEventRead(OMK_INVALID_HANDLE, "wanted", payload, sizeof(payload), &size, 0), 3);
+    omkObjectStateSend(model, "state", "on", 2);
+    omkObjectStateSend(model, NULL, "on", 2);
+    omkObjectCommandEnd(model, NULL, 0, NULL);
+    omkObjectStepEnd(model, 1);
+
+    /* An exit on another thread ends a wait without limit with 1. */
+    reader.model = model;
+    reader.result = -1;
+    CHECK(thrd_create(&thread, readForever, &reader) == thrd_success);
+    omkObjectExit(model, 0);
+    thrd_join(thread, NULL);
+    CHECK_EQ(reader.result, 1);
+    CHECK_EQ(omkObjectWait(model, 0), 6);
+    CHECK_EQ(omkObjectExitCode(model), 0);
+    omkObjectExit(model, 0); /* not running: nothing */
+    CHECK_EQ(omkCloseHandle(model), 0);
+}
+
+static void joinedLocal(const char* config)
+{
+    OMKHandle model = createModel(config);
+    OMKHandle out = omkObjectRegisterOutputFunction(model, "out", OMK_UUID_INT32);
+    OMKCommandData command;
+    int32_t value = 5;
+    int64_t wide = 5;
+    CHECK_EQ(omkObjectJoin(model), 0);
+    CHECK_EQ(omkObjectCommandRead(model, &command, 1000), 0);
+    CHECK_EQ(command.command, OMK_COMMAND_INIT);
+    CHECK_EQ(command.sequenceNo, 0);
+    CHECK_EQ(omkObjectCommandRead(model, &command, 1000), 0);
+    CHECK_EQ(command.command, OMK_COMMAND_START);
+    CHECK_EQ(omkObjectCommandRead(model, &command, 0), 16);
+    CHECK_EQ(omkDataWrite(out, &wide, 8), 3);
+    CHECK_EQ(omkDataWrite(out, &value, 4), 0);
+    omkObjectLocalControl(model, OMK_COMMAND_STOP);
+    CHECK_EQ(omkDataWrite(out, &value, 4), 12);
+    CHECK_EQ(omkObjectCommandRead(model, &command, 1000), 0);
+    CHECK_EQ(command.command, OMK_COMMAND_STOP);
+    /* RELEASE and unknown commands are ignored. */
+    omkObjectLocalControl(model, OMK_COMMAND_RELEASE);
+    omkObjectLocalControl(model, (OMKCommandType)42);
+    omkObjectLocalControl(OMK_INVALID_HANDLE, OMK_COMMAND_START);
+    CHECK_EQ(omkObjectCommandRead(model, &command, 0), 16);
+    CHECK_EQ(omkObjectWait(model, 0), 0);
+    omkObjectLocalControl(model, OMK_COMMAND_START);
+    CHECK_EQ(omkDataWrite(out, &value, 4), 0);
+    CHECK(omkObjectCurrentTimestamp(model) >= 0);
+    omkObjectExit(model, 0);
+    CHECK_EQ(omkCloseHandle(model), 0);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 3 && strcmp(argv[1], "joined") == 0) {
+        joinedRemote(argv[2]);
+        joinedLocal(argv[3]);
+    } else {
+        lifecycle();
+        registrations();
+        data();
+    }
     printf("failures: %d\n", g_failures);
     return g_failures;
 }
