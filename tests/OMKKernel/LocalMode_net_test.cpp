@@ -3,10 +3,14 @@
 // on one topic, stepping every 20 ms.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "CppInterfaceSupport.h"
 #include "JoinTestSupport.h"
+#include "OMKKernel/StatusBroadcastor.h"
 #include "ProgramRunSupport.h"
 
 namespace {
@@ -55,4 +59,33 @@ TEST(CppInterface, PassiveCxxProgramStepsInLocalModeAndReceivesItsOwnOutput)
 {
     kerneltest::ProgramRun run;
     expectRan(runLocal(LOCAL_MODE_CXX_EXE, true, run), run);
+}
+
+TEST(CppInterface, ModelWithoutValidUuidJoinsLocallyAndSteps)
+{
+    struct Case {
+        const char* uuid;
+        const char* text;
+    } cases[] = {{nullptr, ""}, {"not-a-uuid", "not-a-uuid"}};
+    for (const Case& c : cases) {
+        kerneltest::TempDir dir("cpp_uuid");
+        const std::string config =
+            jointest::writeConfig(dir.path, "local", jointest::TaskElement(), jointest::localDesign(7));
+        const omk::TypeInfo info = {c.uuid, "CppModel", nullptr, nullptr};
+        cpptest::Model model(info);
+        model.setConfigFile(config.c_str());
+        ASSERT_TRUE(model.join(0)) << c.text;
+        EXPECT_TRUE(model.localMode());
+        EXPECT_TRUE(omktest::waitUntil([&] { return model.steps.load() >= 3; }, std::chrono::seconds(20)))
+            << c.text;
+        const CModel* runtime = cpptest::runtimeOf(model);
+        const OMKUuid zero = {};
+        EXPECT_EQ(std::memcmp(runtime->uuid().Data, zero.Data, sizeof zero.Data), 0) << c.text;
+        const std::string document =
+            StatusBroadcastor(runtime->entity(), runtime->taskInfo(), true).getStatusMessage();
+        EXPECT_NE(document.find(std::string("<model uuid=\"") + c.text + "\" name=\"CppModel\""), std::string::npos)
+            << document;
+        model.exit(0);
+        EXPECT_EQ(model.status(), OMK_MODEL_STATUS_EXITED);
+    }
 }
