@@ -693,6 +693,11 @@ _OMKReturnCode CModel::join(int)
     // Before the link connects: a design that arrives at once, and the local
     // commands, must reach the status.
     m_taskInfo = task;
+    // The messaging domain makes the participant factory with the QoS
+    // profiles; one the broadcaster made first would lack them, and the
+    // clock client could then make no participant.
+    if (!local)
+        TelecomInitialize(entry::TELECOM_CONTROL);
     createStatusBroadcastor();
     if (local)
         pushStatus(new StatusBroadcastor::InitDesignEvent(m_localInitResult));
