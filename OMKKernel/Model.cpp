@@ -66,8 +66,17 @@ CModel::CModel()
     m_eventMng.setServer(&m_server);
     m_stepMng.setServer(&m_server);
     m_server.setMain(this);
-    m_statusReportTimerId.store(static_cast<int32_t>(
-        m_eventLoop.add(1000, true, true, [this](int64_t, int64_t) { reportStatus(); })));
+    try {
+        m_statusReportTimerId.store(static_cast<int32_t>(
+            m_eventLoop.add(1000, true, true, [this](int64_t, int64_t) { reportStatus(); })));
+    } catch (...) {
+        // No destructor runs for a constructor that throws: give the slot
+        // back, or no model could ever be made again.
+        m_server.setMain(nullptr);
+        std::lock_guard<std::mutex> lock(instanceLock());
+        instance = nullptr;
+        throw;
+    }
 }
 
 CModel::~CModel()
