@@ -30,12 +30,6 @@ std::mutex& instanceLock()
 }
 CModel* instance = nullptr;
 
-// Seam: the C interface's omkVersion text once it is built.
-const char* versionText()
-{
-    return "Version: 1.6.0";
-}
-
 std::string text(const char* s)
 {
     return utils::safeConvert(s, "");
@@ -67,13 +61,22 @@ CModel::CModel()
         }
         instance = this;
     }
-    OMK_LOG(omklog::INFO) << "\n" << versionText();
+    OMK_LOG(omklog::INFO) << "\n" << omkVersion();
     m_cmdMng.setServer(&m_server);
     m_eventMng.setServer(&m_server);
     m_stepMng.setServer(&m_server);
     m_server.setMain(this);
-    m_statusReportTimerId.store(static_cast<int32_t>(
-        m_eventLoop.add(1000, true, true, [this](int64_t, int64_t) { reportStatus(); })));
+    try {
+        m_statusReportTimerId.store(static_cast<int32_t>(
+            m_eventLoop.add(1000, true, true, [this](int64_t, int64_t) { reportStatus(); })));
+    } catch (...) {
+        // No destructor runs for a constructor that throws: give the slot
+        // back, or no model could ever be made again.
+        m_server.setMain(nullptr);
+        std::lock_guard<std::mutex> lock(instanceLock());
+        instance = nullptr;
+        throw;
+    }
 }
 
 CModel::~CModel()
@@ -97,6 +100,16 @@ CModel::~CModel()
     // nothing can be calling it.
     m_stepMng.exit();
     m_stepMng.setCallback(nullptr);
+    // Without a handle (the C++ model class owns the model) nothing else
+    // releases the inputs, outputs and timers; a handle's close did so first.
+    if (selfHandle() == nullptr) {
+        for (auto& e : m_receivers)
+            HandleWrapper::deallocate(e.second->selfHandle());
+        for (auto& e : m_senders)
+            HandleWrapper::deallocate(e.second->selfHandle());
+        for (auto& e : m_timers)
+            HandleWrapper::deallocate(e.second->selfHandle());
+    }
 }
 
 bool CModel::refuseWhileRunning(const char* message)
@@ -115,8 +128,10 @@ void CModel::setType(const _OMKTypeInfo& info)
     m_entity.name = text(info.name);
     m_entity.note = text(info.note);
     m_entity.designVersion = text(info.version);
-    if (info.uuid != nullptr)
-        base::qnUuidFromString(info.uuid, m_uuid.Data);
+    // A text that is no UUID leaves the UUID all zero, not half parsed.
+    aub::UUID parsed{};
+    if (info.uuid != nullptr && base::qnUuidFromString(info.uuid, parsed.Data))
+        m_uuid = parsed;
     m_runStatus.store(OMK_MODEL_STATUS_READY);
 }
 
