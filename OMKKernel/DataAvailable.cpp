@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "CGuard.h"
 #include "HandleWrapper.h"
 #include "Receiver.h"
 
@@ -22,7 +23,7 @@ DataAvailableSink setDataAvailableSink(DataAvailableSink sink)
 }  // namespace omk
 
 extern "C" void omkDataAvailable(OMKHandle input, const DDS_SampleInfo* info, const void* data, uint32_t size)
-{
+try {
     if (data == nullptr || size == 0)
         return;
     const omk::DataAvailableSink sink = g_sink.load(std::memory_order_acquire);
@@ -32,4 +33,6 @@ extern "C" void omkDataAvailable(OMKHandle input, const DDS_SampleInfo* info, co
     }
     if (CReceiver* receiver = handle_cast<CReceiver>(input))
         receiver->available(info, data, size);
+} catch (...) {
+    omk::escaped(__func__);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "CGuard.h"
 #include "OMKLog.h"
 #include "QNBase/QNRunnable.h"
 #include "QNBase/QNThreadPool.h"
@@ -138,29 +139,33 @@ void CLocalTimerManager::destroy(OMKHandle handle)
 extern "C" {
 
 OMKHandle omkCreateTimer(int interval, int single, OMKUserTimerCallback cb, void* userData)
-{
+try {
     if (interval <= 0 || cb == nullptr)
         return OMK_INVALID_HANDLE;
-    try {
-        return CLocalTimerManager::getInstance().create(interval, single, cb, userData);
-    } catch (...) {
-        return OMK_INVALID_HANDLE;  // out of memory: nothing crosses the C interface
-    }
+    return CLocalTimerManager::getInstance().create(interval, single, cb, userData);
+} catch (...) {
+    return omk::escaped(__func__, OMK_INVALID_HANDLE);
 }
 
 void omkStartTimer(OMKHandle timer)
-{
+try {
     CLocalTimerManager::getInstance().start(timer);
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 void omkStopTimer(OMKHandle timer)
-{
+try {
     CLocalTimerManager::getInstance().stop(timer);
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 void omkDestroyTimer(OMKHandle timer)
-{
+try {
     CLocalTimerManager::getInstance().destroy(timer);
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 }  // extern "C"

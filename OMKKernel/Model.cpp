@@ -1,16 +1,21 @@
 #include "Model.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
 #include "BaseTypeSupport.h"
+#include "ConfigReader.h"
 #include "HandleWrapper.h"
 #include "OMKLog.h"
+#include "QNBase/QNUtility.h"
 #include "QNBase/QNUuid.h"
 #include "QNTelecom/QNTelecom.h"
 #include "Receiver.h"
 #include "Sender.h"
+#include "Serializer.h"
 #include "StatusBroadcastor.h"
 #include "Utils.h"
 
@@ -24,12 +29,6 @@ std::mutex& instanceLock()
     return lock;
 }
 CModel* instance = nullptr;
-
-// Seam: the C interface's omkVersion text once it is built.
-const char* versionText()
-{
-    return "Version: 1.6.0";
-}
 
 std::string text(const char* s)
 {
@@ -62,27 +61,26 @@ CModel::CModel()
         }
         instance = this;
     }
-    OMK_LOG(omklog::INFO) << "\n" << versionText();
+    OMK_LOG(omklog::INFO) << "\n" << omkVersion();
     m_cmdMng.setServer(&m_server);
     m_eventMng.setServer(&m_server);
     m_stepMng.setServer(&m_server);
     m_server.setMain(this);
-    m_statusReportTimerId = static_cast<int32_t>(m_eventLoop.add(1000, true, true, [this](int64_t, int64_t) {
-        onReportThreadRunRound();
-        onReportIOStatus();
-    }));
+    m_statusReportTimerId.store(static_cast<int32_t>(
+        m_eventLoop.add(1000, true, true, [this](int64_t, int64_t) { reportStatus(); })));
 }
 
 CModel::~CModel()
 {
+    // No report, stepper or handler may still run over the tables freed below.
+    exit(0);
     m_server.setMain(nullptr);
     {
         std::lock_guard<std::mutex> lock(instanceLock());
         if (instance == this)
             instance = nullptr;
     }
-    delete m_statusBroadcastor;
-    m_statusBroadcastor = nullptr;
+    deleteStatusBroadcastor();
     TelecomFinalize();
     std::fputs("模型对象析构完成\n", stdout);
     std::fflush(stdout);
@@ -93,6 +91,16 @@ CModel::~CModel()
     // nothing can be calling it.
     m_stepMng.exit();
     m_stepMng.setCallback(nullptr);
+    // Without a handle (the C++ model class owns the model) nothing else
+    // releases the inputs, outputs and timers; a handle's close did so first.
+    if (selfHandle() == nullptr) {
+        for (auto& e : m_receivers)
+            HandleWrapper::deallocate(e.second->selfHandle());
+        for (auto& e : m_senders)
+            HandleWrapper::deallocate(e.second->selfHandle());
+        for (auto& e : m_timers)
+            HandleWrapper::deallocate(e.second->selfHandle());
+    }
 }
 
 bool CModel::refuseWhileRunning(const char* message)
@@ -111,8 +119,10 @@ void CModel::setType(const _OMKTypeInfo& info)
     m_entity.name = text(info.name);
     m_entity.note = text(info.note);
     m_entity.designVersion = text(info.version);
-    if (info.uuid != nullptr)
-        base::qnUuidFromString(info.uuid, m_uuid.Data);
+    // A text that is no UUID leaves the UUID all zero, not half parsed.
+    aub::UUID parsed{};
+    if (info.uuid != nullptr && base::qnUuidFromString(info.uuid, parsed.Data))
+        m_uuid = parsed;
     m_runStatus.store(OMK_MODEL_STATUS_READY);
 }
 
@@ -557,13 +567,530 @@ ObjectProperty* CModel::findProperty(const std::string& name)
 
 // ---- task handlers: their work comes with the task-handling change ----
 
-void CModel::handleTaskQuery(const aub::TaskInfo&) {}
-void CModel::handleInitDesign(const aub::ModelInitDesign&) {}
-void CModel::handleInitParam(const aub::ModelInitParam&) {}
-void CModel::handleCommand(const aub::TaskControlParameter&) {}
-void CModel::handleEvent(const aub::EventContext&) {}
-void CModel::handleRelease() {}
-void CModel::handleModelStatusRequest() {}
-void CModel::handleModelStatusReportIntervalSet(long long) {}
-void CModel::onReportThreadRunRound() {}
-void CModel::onReportIOStatus() {}
+// ---- join, exit and local control ----
+
+namespace {
+
+// The task command a kernel command stands for on the status document.
+bool taskCommandOf(_OMKCommandType type, aub::TaskCommand* command)
+{
+    switch (type) {
+    case OMK_COMMAND_START: *command = aub::TASK_COMMAND_START; return true;
+    case OMK_COMMAND_STOP: *command = aub::TASK_COMMAND_STOP; return true;
+    case OMK_COMMAND_PAUSE: *command = aub::TASK_COMMAND_PAUSE; return true;
+    case OMK_COMMAND_RESUME: *command = aub::TASK_COMMAND_RESUME; return true;
+    case OMK_COMMAND_RESET: *command = aub::TASK_COMMAND_RESET; return true;
+    case OMK_COMMAND_STEP: *command = aub::TASK_COMMAND_STEP; return true;
+    default: return false;
+    }
+}
+
+int64_t clockIdOf(const std::string& taskId)
+{
+    return base::qnHash64(reinterpret_cast<const uint8_t*>(taskId.data()), taskId.size());
+}
+
+}  // namespace
+
+void CModel::pushStatus(StatusBroadcastor::Event* event)
+{
+    std::lock_guard<std::mutex> lock(m_statusMutex);
+    if (m_statusBroadcastor != nullptr) {
+        m_statusBroadcastor->push(event);
+    } else {
+        delete event;
+    }
+}
+
+bool CModel::hasStatusBroadcastor()
+{
+    std::lock_guard<std::mutex> lock(m_statusMutex);
+    return m_statusBroadcastor != nullptr;
+}
+
+void CModel::deleteStatusBroadcastor()
+{
+    StatusBroadcastor* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_statusMutex);
+        old = m_statusBroadcastor;
+        m_statusBroadcastor = nullptr;
+    }
+    delete old;
+}
+
+void CModel::createStatusBroadcastor()
+{
+    deleteStatusBroadcastor();
+    StatusBroadcastor* created = nullptr;
+    try {
+        created = new StatusBroadcastor(this);
+    } catch (const std::exception& e) {
+        // The model runs on without a published status.
+        OMK_LOG(omklog::ERRR) << "创建模型状态广播对象失败：" << e.what();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_statusMutex);
+    m_statusBroadcastor = created;
+}
+
+void CModel::reportStatus()
+{
+    onReportThreadRunRound();
+    onReportIOStatus();
+}
+
+_OMKReturnCode CModel::join(int)
+{
+    if (running.load())
+        return OMK_RETCODE_ILLEGAL_OPERATION;
+    // The path as given, else the one the lookup resolves.
+    std::string path;
+    const std::string name = readModelInstanceName(
+        m_configfile.empty() ? nullptr : m_configfile.c_str(),
+        m_entity.instanceName.empty() ? m_entity.name : m_entity.instanceName, &path);
+    if (m_entity.instanceName.empty())
+        m_entity.instanceName = name;
+    if (path.empty())
+        path = m_configfile;
+    TaskInfo task;
+    readTaskInfo(path, &task);
+    if (task.uuid.empty()) {
+        OMK_LOG(omklog::ERRR) << "读取配置文件中的任务信息失败, UUID为空" << task.name;
+        return OMK_RETCODE_BAD_PARAMETER;
+    }
+    OMK_LOG(omklog::INFO) << "读取配置文件中的任务信息成功, UUID = " << task.uuid << ", 名称 = " << task.name;
+    if (task.timeStep < 1)
+        task.timeStep = 1000;
+    passive(task.passive);
+    const std::string taskId = base::to_upper(task.uuid);
+    m_topicPrefix = taskId + "_";
+    const int64_t clockId = clockIdOf(taskId);
+
+    aub::ModelInitDesign design;
+    const bool local = readDesignConfig(path, &design);
+    if (local) {
+        OMK_LOG(omklog::INFO) << "模型使用本地模式";
+        // The local design joins the step service: the manager must already
+        // step locally with the task's time step.
+        m_stepMng.initialize(clockId, task.timeStep);
+        m_stepMng.setLocalMode(true);
+        if (!localInitDesign(design)) {
+            OMK_LOG(omklog::ERRR) << "本地模式初始化失败";
+            m_stepMng.exit();
+            m_stepMng.setLocalMode(m_localMode.load());
+            return OMK_RETCODE_ERROR;
+        }
+        m_localMode.store(true);
+    }
+    running.store(true);
+    m_runStatus.store(OMK_MODEL_STATUS_JOINED);
+    m_cmdMng.initialize();
+    m_eventMng.initialize();
+    if (!local)
+        m_stepMng.initialize(clockId, task.timeStep);
+
+    // Before the link connects: a design that arrives at once, and the local
+    // commands, must reach the status.
+    m_taskInfo = task;
+    // The messaging domain makes the participant factory with the QoS
+    // profiles; one the broadcaster made first would lack them, and the
+    // clock client could then make no participant.
+    if (!local)
+        TelecomInitialize(entry::TELECOM_CONTROL);
+    createStatusBroadcastor();
+    if (local)
+        pushStatus(new StatusBroadcastor::InitDesignEvent(m_localInitResult));
+
+    if (local) {
+        m_server.setLocalMode(true);
+        localControl(OMK_COMMAND_INIT);
+        localControl(OMK_COMMAND_START);
+    } else {
+        const std::string server = aub::TaskServerName(taskId);
+        OMK_LOG(omklog::INFO) << "连接任务" << task.name << "(" << taskId << ")";
+        m_server.connect(server, task.waitMs);
+    }
+    OMK_LOG(omklog::INFO) << "模型对象" << m_entity.instanceName << "运行成功，" << (local ? "本地模式" : "远程模式");
+    return OMK_RETCODE_OK;
+}
+
+_OMKReturnCode CModel::wait(int)
+{
+    return running.load() ? OMK_RETCODE_OK : OMK_RETCODE_NOT_ENABLED;
+}
+
+void CModel::exit(int)
+{
+    if (!running.load())
+        return;
+    deleteStatusBroadcastor();
+    m_runStatus.store(OMK_MODEL_STATUS_EXITED);
+    running.store(false);
+    m_transfer.finalize();
+    m_eventLoop.stop();
+    m_server.disconnect();
+    m_stepMng.exit();
+    m_stepMng.release();
+    m_eventMng.release();
+    m_cmdMng.release();
+}
+
+void CModel::localControl(_OMKCommandType type)
+{
+    aub::TaskCommand recorded = aub::TASK_COMMAND_STOP;
+    const bool known = taskCommandOf(type, &recorded);
+    if (!known && type != OMK_COMMAND_INIT)
+        return;
+    switch (type) {
+    case OMK_COMMAND_START:
+        writersFlag(true);
+        m_eventLoop.start(0);
+        break;
+    case OMK_COMMAND_STOP:
+        writersFlag(false);
+        m_eventLoop.stop();
+        m_stepMng.exit();
+        break;
+    case OMK_COMMAND_RESET:
+        m_transfer.reset();
+        for (auto& entry : m_senders)
+            entry.second->reset();
+        break;
+    default: break;
+    }
+    m_cmdMng.command(0, type, base::CByteArray());
+    // INIT has no task command of its own on the status document.
+    if (known)
+        pushStatus(new StatusBroadcastor::CommandEvent(recorded));
+}
+
+bool CModel::localInitDesign(const aub::ModelInitDesign& design)
+{
+    if (m_transfer.isValid()) {
+        OMK_LOG(omklog::ERRR) << "反复初始化本地对象";
+        return false;
+    }
+    if (!m_transfer.initialize(design.domainId)) {
+        OMK_LOG(omklog::ERRR) << "传输域" << design.domainId << "对象初始化失败！";
+        return false;
+    }
+    m_localInitResult = aub::ModelInitDesignResult();
+    m_localInitResult.domainId = design.domainId;
+    for (const aub::ModelIO& io : design.inputs)
+        createInput(io, m_localInitResult.inputs);
+    for (const aub::ModelIO& io : design.outputs)
+        createOutput(io, m_localInitResult.outputs);
+    pushStatus(new StatusBroadcastor::InitDesignEvent(m_localInitResult));
+    m_stepMng.join();
+    return true;
+}
+
+_OMKReturnCode CModel::waitInitCommand(int waitMs)
+{
+    return m_cmdMng.waitInitCommand(waitMs);
+}
+
+void CModel::endInitCommand(int retcode, const char* text)
+{
+    m_cmdMng.endInitCommand(retcode, text);
+}
+
+_OMKReturnCode CModel::readCommand(_OMKCommandData* data, int waitMs)
+{
+    if (data == nullptr) {
+        OMK_LOG(omklog::WARN) << "不能读取命令数据，命令数据输出对象地址为NULL";
+        return OMK_RETCODE_BAD_PARAMETER;
+    }
+    return m_cmdMng.read(data, waitMs);
+}
+
+void CModel::endCommand(const _OMKCommandData* data, int retcode, const char* errorString)
+{
+    m_cmdMng.end(data, retcode, errorString);
+}
+
+_OMKReturnCode CModel::sendEvent(const char* eventName, const void* data, unsigned len)
+{
+    if (isEmpty(eventName))
+        return OMK_RETCODE_BAD_PARAMETER;
+    return m_eventMng.sendEvent(eventName, static_cast<const char*>(data), len);
+}
+
+_OMKReturnCode CModel::readEvent(const char* eventName, void* data, unsigned length, unsigned* outLength, int waitMs)
+{
+    if (isEmpty(eventName) || data == nullptr || length == 0)
+        return OMK_RETCODE_BAD_PARAMETER;
+    return m_eventMng.readEvent(eventName, data, length, outLength, waitMs);
+}
+
+_OMKReturnCode CModel::sendState(const char* stateName, const char* value, unsigned length)
+{
+    if (isEmpty(stateName))
+        return OMK_RETCODE_BAD_PARAMETER;
+    aub::ModelCustomState state;
+    state.name = stateName;
+    state.value = utils::safeConvert(value, length, "");
+    m_server.sendCustomState(state);
+    return OMK_RETCODE_OK;
+}
+
+_OMKReturnCode CModel::waitStep(_OMKStepPara* para, int waitMs)
+{
+    return m_stepMng.wait(para, waitMs);
+}
+
+void CModel::endStep(long long currentRound)
+{
+    m_stepMng.end(currentRound);
+}
+
+// ---- task handlers and status reports ----
+
+void DeserializeParam(const TypeSupport* ts, const base::CByteArray& bytes, void* pointer)
+{
+    _OMKDeserializer deserializer(bytes, CTypeFunction::LittleEndian, false);
+    ts->fnDeserialize(&deserializer, pointer);
+}
+
+void CModel::writersFlag(bool flag)
+{
+    for (auto& entry : m_senders)
+        entry.second->flag(flag);
+}
+
+namespace {
+
+// One designed input or output: bound through the transfer when registered.
+template <typename T, typename Bind>
+void createIO(const std::unordered_map<std::string, T*>& table, const aub::ModelIO& io,
+              std::vector<aub::ModelInitDesignIOInfo>& out, const char* missing, const char* bound, Bind bind)
+{
+    auto found = table.find(io.interfaceName);
+    if (found == table.end()) {
+        OMK_LOG(omklog::WARN) << missing << io.interfaceName;
+        return;
+    }
+    aub::ModelInitDesignIOInfo info;
+    if (!bind(found->second, info))
+        return;
+    OMK_LOG(omklog::VERB) << bound << io.interfaceName << "成功，主题" << info.topicName;
+    out.push_back(info);
+}
+
+}  // namespace
+
+void CModel::createInput(const aub::ModelIO& io, std::vector<aub::ModelInitDesignIOInfo>& inputs)
+{
+    createIO(m_receivers, io, inputs, "未找到输入接口", "订阅输入接口", [&](CReceiver* r, aub::ModelInitDesignIOInfo& info) {
+        return m_transfer.subscribe(r, m_topicPrefix, io, info);
+    });
+}
+
+void CModel::createOutput(const aub::ModelIO& io, std::vector<aub::ModelInitDesignIOInfo>& outputs)
+{
+    createIO(m_senders, io, outputs, "未找到输出接口", "发布输出接口", [&](CSender* s, aub::ModelInitDesignIOInfo& info) {
+        return m_transfer.publish(s, m_topicPrefix, io, info);
+    });
+}
+
+void CModel::handleTaskQuery(const aub::TaskInfo&)
+{
+    m_server.sendTaskQueryReply(m_entity);
+}
+
+void CModel::handleInitDesign(const aub::ModelInitDesign& design)
+{
+    OMK_LOG(omklog::VERB) << "互联设计初始化，域ID=" << design.domainId;
+    if (m_localMode.load()) {
+        m_server.sendInitDesignReply(m_localInitResult, 0, "已使用本地互联设计参数初始化模型对象！");
+        return;
+    }
+    aub::ModelInitDesignResult result;
+    result.domainId = design.domainId;
+    if (m_transfer.isValid()) {
+        m_server.sendInitDesignReply(result, 1, "互联设计初始化：已运行的传输服务未释放，请联系开发人员！");
+        return;
+    }
+    if (!m_transfer.initialize(design.domainId)) {
+        m_server.sendInitDesignReply(result, 2, "互联设计初始化：传输域对象初始化失败！");
+        return;
+    }
+    for (const aub::ModelIO& io : design.inputs)
+        createInput(io, result.inputs);
+    for (const aub::ModelIO& io : design.outputs)
+        createOutput(io, result.outputs);
+    OMK_LOG(omklog::VERB) << "互联设计初始化完成，发送应答消息。";
+    m_server.sendInitDesignReply(result, 0, "");
+    OMK_LOG(omklog::VERB) << "互联设计初始化应答消息发送完成。";
+    m_remoteInitResult = result;
+    if (hasStatusBroadcastor()) {
+        OMK_LOG(omklog::VERB) << "更新互联设计初始化状态开始。";
+        pushStatus(new StatusBroadcastor::InitDesignEvent(m_remoteInitResult));
+        OMK_LOG(omklog::VERB) << "更新互联设计初始化状态完成。";
+    }
+    OMK_LOG(omklog::VERB) << "加入步进服务开始。";
+    // A STOP or release ended the manager's waits for good: a model given a
+    // new design must be able to wait for its steps again.
+    if (!m_stepMng.running())
+        m_stepMng.initialize(clockIdOf(base::to_upper(m_taskInfo.uuid)), m_taskInfo.timeStep);
+    m_stepMng.join();
+    OMK_LOG(omklog::VERB) << "加入步进服务完成。";
+}
+
+void CModel::handleInitParam(const aub::ModelInitParam& param)
+{
+    OMK_LOG(omklog::VERB) << "初始化参数，任务起始时间" << param.startTime.sec << "." << param.startTime.nsec;
+    if (!m_transfer.isValid()) {
+        m_server.sendInitParamReply(1, "未初始化模型");
+        return;
+    }
+    OMK_LOG(omklog::VERB) << "初始化参数，参数个数" << param.params.size();
+    for (const auto& entry : param.params) {
+        ObjectProperty* property = findProperty(entry.first);
+        if (property == nullptr) {
+            OMK_LOG(omklog::WARN) << "未找到属性对象" << entry.first;
+            continue;
+        }
+        const TypeSupport* ts = property->typeSupport;
+        if (ts != nullptr && ts->fnDeserialize != nullptr) {
+            DeserializeParam(ts, entry.second, property->pointer);
+        } else {
+            OMK_LOG(omklog::WARN) << "参数" << entry.first << "无反序列化支持，仅拷贝";
+            const size_t n = std::min<size_t>(property->size, static_cast<size_t>(entry.second.size()));
+            if (n > 0)
+                std::memcpy(property->pointer, entry.second.constData(), n);
+        }
+    }
+    OMK_LOG(omklog::VERB) << "初始化参数完成，更新仿真起始时间。";
+    _OMKTimeval start;
+    start.sec = param.startTime.sec;
+    start.nanosec = param.startTime.nsec;
+    m_stepMng.setCurrent(start);
+    OMK_LOG(omklog::VERB) << "更新仿真起始时间完成，执行初始化命令。";
+    m_cmdMng.command(0, OMK_COMMAND_INIT, base::CByteArray());
+    OMK_LOG(omklog::VERB) << "执行初始化命令完成，发送初始化参数应答。";
+    m_server.sendInitParamReply(0, "");
+    OMK_LOG(omklog::VERB) << "发送初始化参数应答完成。";
+    if (hasStatusBroadcastor()) {
+        OMK_LOG(omklog::VERB) << "更新初始化参数状态开始。";
+        pushStatus(new StatusBroadcastor::InitParamEvent(param));
+        OMK_LOG(omklog::VERB) << "更新初始化参数状态完成。";
+    }
+}
+
+void CModel::handleCommand(const aub::TaskControlParameter& parameter)
+{
+    _OMKCommandType type = OMK_COMMAND_INVALID;
+    switch (parameter.command) {
+    case aub::TASK_COMMAND_STOP:
+        OMK_LOG(omklog::VERB) << "收到停止命令。";
+        writersFlag(false);
+        m_eventLoop.stop();
+        m_stepMng.exit();
+        m_transfer.finalize();
+        m_started.store(false);
+        type = OMK_COMMAND_STOP;
+        break;
+    case aub::TASK_COMMAND_START:
+        OMK_LOG(omklog::VERB) << "收到启动命令，时间步长" << parameter.timeStep << "毫秒。";
+        writersFlag(true);
+        m_started.store(true);
+        m_stepMng.setTimeStep(parameter.timeStep);
+        m_eventLoop.start(0);
+        type = OMK_COMMAND_START;
+        break;
+    case aub::TASK_COMMAND_PAUSE:
+        OMK_LOG(omklog::VERB) << "收到暂停命令。";
+        type = OMK_COMMAND_PAUSE;
+        break;
+    case aub::TASK_COMMAND_RESUME:
+        OMK_LOG(omklog::VERB) << "收到恢复命令，时间步长" << parameter.timeStep << "毫秒。";
+        if (!m_started.load()) {
+            m_started.store(true);
+            m_eventLoop.start(0);
+        }
+        m_stepMng.setTimeStep(parameter.timeStep);
+        type = OMK_COMMAND_RESUME;
+        break;
+    case aub::TASK_COMMAND_STEP:
+        OMK_LOG(omklog::VERB) << "收到单步命令。";
+        type = OMK_COMMAND_STEP;
+        break;
+    case aub::TASK_COMMAND_RESET:
+        OMK_LOG(omklog::VERB) << "收到复位命令。";
+        m_transfer.reset();
+        for (auto& entry : m_senders)
+            entry.second->reset();
+        type = OMK_COMMAND_RESET;
+        break;
+    default: break;
+    }
+    m_server.sendCommandReply(parameter.sequenceNo, parameter.command);
+    if (type != OMK_COMMAND_INVALID)
+        m_cmdMng.command(parameter.sequenceNo, type, parameter.data);
+    m_lastCommandType.store(type);
+    pushStatus(new StatusBroadcastor::CommandEvent(parameter.command));
+}
+
+void CModel::handleEvent(const aub::EventContext& context)
+{
+    m_eventMng.handleEvent(context);
+    pushStatus(new StatusBroadcastor::CustomEvent(context));
+}
+
+void CModel::handleRelease()
+{
+    m_eventLoop.stop();
+    m_stepMng.exit();
+    m_transfer.finalize();
+    m_started.store(false);
+    m_lastCommandType.store(OMK_COMMAND_INVALID);
+    m_remoteInitResult = aub::ModelInitDesignResult();
+    m_server.sendReleaseReply();
+}
+
+void CModel::handleModelStatusRequest()
+{
+    m_eventLoop.add(1, false, false, [this](int64_t, int64_t) { reportStatus(); });
+}
+
+void CModel::handleModelStatusReportIntervalSet(long long interval)
+{
+    const int32_t id = m_statusReportTimerId.load();
+    if (interval <= 0) {
+        if (id > 0)
+            m_eventLoop.cancel(static_cast<uint32_t>(id));
+        m_statusReportTimerId.store(0);
+        return;
+    }
+    if (interval < 200)
+        interval = 200;
+    if (id > 0) {
+        m_eventLoop.reset(static_cast<uint32_t>(id), interval);
+        return;
+    }
+    m_statusReportTimerId.store(static_cast<int32_t>(
+        m_eventLoop.add(interval, true, true, [this](int64_t, int64_t) { reportStatus(); })));
+}
+
+void CModel::onReportThreadRunRound()
+{
+    static std::atomic<int64_t> counter(0);
+    aub::ModelRunRound report;
+    report.number = ++counter;
+    aub::RunRound round;
+    m_stepMng.status(round);
+    report.context.push_back(round);
+    m_server.sendRunRound(report);
+}
+
+void CModel::onReportIOStatus()
+{
+    aub::ModelIOStatus status;
+    for (const auto& entry : m_senders)
+        entry.second->status(status.outputStatus);
+    for (const auto& entry : m_receivers)
+        entry.second->status(status.inputStatus);
+    m_server.sendIOStatus(status);
+}

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,13 +21,17 @@
 #include "OMKKernel/OMKModelBase.h"
 #include "Object.h"
 #include "ServerManager.h"
+#include "StatusBroadcastor.h"
 #include "StepManager.h"
 #include "TimerQueue.h"
 #include "Transfer.h"
 
 class CReceiver;
 class CSender;
-class StatusBroadcastor;
+
+// Fills pointer from bytes through the type's deserialize function, in the
+// byte order of the typed functions; the function's result is not used.
+void DeserializeParam(const TypeSupport* ts, const base::CByteArray& bytes, void* pointer);
 
 class CModel : public CObject, public CModelHandlers {
 public:
@@ -51,6 +56,27 @@ public:
     long long currentTimestamp();
     void current(_OMKTimeval* tv);
     void release();
+
+    // Joining and leaving the task, and applying commands without a task
+    // server. join's argument is not used: the configuration gives the wait.
+    _OMKReturnCode join(int waitMs);
+    _OMKReturnCode wait(int ms);
+    void exit(int code);
+    int exitCode() const { return 0; }
+    void localControl(_OMKCommandType type);
+    bool localInitDesign(const aub::ModelInitDesign& design);
+    void localInitProperty(const aub::ModelInitParam&) {}
+
+    // The model program's side of commands, events, states and steps.
+    _OMKReturnCode waitInitCommand(int waitMs);
+    void endInitCommand(int retcode, const char* text);
+    _OMKReturnCode readCommand(_OMKCommandData* data, int waitMs);
+    void endCommand(const _OMKCommandData* data, int retcode, const char* errorString);
+    _OMKReturnCode sendEvent(const char* eventName, const void* data, unsigned len);
+    _OMKReturnCode readEvent(const char* eventName, void* data, unsigned length, unsigned* outLength, int waitMs);
+    _OMKReturnCode sendState(const char* stateName, const char* value, unsigned length);
+    _OMKReturnCode waitStep(_OMKStepPara* para, int waitMs);
+    void endStep(long long currentRound);
 
     // What the status broadcaster snapshots.
     const aub::ModelEntity& entity() const { return m_entity; }
@@ -102,19 +128,31 @@ public:
     // The periodic status reports, on the event loop's thread.
     void onReportThreadRunRound();
     void onReportIOStatus();
+    void createInput(const aub::ModelIO& io, std::vector<aub::ModelInitDesignIOInfo>& inputs);
+    void createOutput(const aub::ModelIO& io, std::vector<aub::ModelInitDesignIOInfo>& outputs);
+    void writersFlag(bool flag);
 
     CStepManager& stepManager() { return m_stepMng; }
     CCommandManager& commandManager() { return m_cmdMng; }
     CEventManager& eventManager() { return m_eventMng; }
     CServerManager& serverManager() { return m_server; }
     TimerQueue& eventLoop() { return m_eventLoop; }
-    int32_t statusReportTimerId() const { return m_statusReportTimerId; }
+    int32_t statusReportTimerId() const { return m_statusReportTimerId.load(); }
+    const std::string& topicPrefix() const { return m_topicPrefix; }
+    bool started() const { return m_started.load(); }
+    int32_t lastCommandType() const { return m_lastCommandType.load(); }
+    bool hasStatusBroadcastor();
 
 private:
     // Tests reach the state join and the task handlers set.
     friend class CModelTestAccess;
 
     bool refuseWhileRunning(const char* text);
+    // Queues a status event when a broadcaster exists; takes the event.
+    void pushStatus(StatusBroadcastor::Event* event);
+    void createStatusBroadcastor();
+    void deleteStatusBroadcastor();
+    void reportStatus();
     template <typename T>
     HandleWrapper* allocateFunction(const char* kind, HandleWrapper::Type type, const char* name,
                                     const std::string& typeUuid, const std::unordered_map<std::string, T*>& table,
@@ -148,6 +186,10 @@ private:
     std::unordered_map<std::string, CReceiver*> m_receivers;
     std::unordered_map<std::string, CTimer*> m_timers;
     CServerManager m_server;
+    // The broadcaster is replaced by join and exit on the model's thread
+    // while the handlers push to it on the companion thread.
+    std::mutex m_statusMutex;
     StatusBroadcastor* m_statusBroadcastor;
-    int32_t m_statusReportTimerId;
+    // Written on the companion thread, read on the others.
+    std::atomic<int32_t> m_statusReportTimerId;
 };

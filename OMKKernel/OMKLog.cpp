@@ -13,6 +13,7 @@
 #include "QNBase/QNINIReader.h"
 #include "QNBase/QNThread.h"
 #include "QNBase/QNTimestamp.h"
+#include "CGuard.h"
 #include "logging/Appender.h"
 
 namespace omklog {
@@ -388,29 +389,27 @@ std::vector<OMKIAppender*> LoggerRegistry::appenders() const
 extern "C" {
 
 void omkLogSet(const OMKLogParam* param)
-{
-    if (param == nullptr)
-        return;
-    try {
+try {
+    if (param != nullptr)
         LoggerRegistry::getInstance().init(*param);
-    } catch (...) {
-    }
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 void omkLog(const char* file, int line, const char* function, int severity, const char* format, ...)
 {
-    const omklog::Severity level = static_cast<omklog::Severity>(severity);
-    omklog::CLogger guard(level);
+    va_list args;
+    va_start(args, format);
     try {
+        const omklog::Severity level = static_cast<omklog::Severity>(severity);
+        omklog::CLogger guard(level);
         omklog::CRecord record(level, file, line, function, "User");
-        va_list args;
-        va_start(args, format);
-        const std::string text = base::qnFormatString(format, args);
-        va_end(args);
-        record << text;
+        record << base::qnFormatString(format, args);
         guard.write(record);
     } catch (...) {
+        omk::escaped(__func__);
     }
+    va_end(args);
 }
 
 }  // extern "C"

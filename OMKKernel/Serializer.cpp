@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "CGuard.h"
 #include "Utils.h"
 
 namespace {
@@ -70,25 +71,31 @@ void _OMKDeserializer::release()
 extern "C" {
 
 OMKSerializer* omkSerializerCreate(uint32_t /*length*/, int littleEndian)
-{
+try {
     return new (std::nothrow) _OMKSerializer(littleEndian != 0);
+} catch (...) {
+    return omk::escaped(__func__, nullptr);
 }
 
 void omkSerializerDestroy(OMKSerializer* serializer)
-{
+try {
     delete serializer;
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 int omkSerializerPutString(OMKSerializer* serializer, const char* value, uint32_t length)
-{
+try {
     if (serializer == nullptr)
         return OMK_RETCODE_BAD_PARAMETER;
     serializer->writeBytes(value, value != nullptr ? length : 0);
     return streamResult(*serializer);
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_ERROR);
 }
 
 int omkSerializerPutStdString(OMKSerializer* serializer, const std::string* value)
-{
+try {
     if (serializer == nullptr)
         return OMK_RETCODE_BAD_PARAMETER;
     if (value != nullptr)
@@ -96,19 +103,23 @@ int omkSerializerPutStdString(OMKSerializer* serializer, const std::string* valu
     else
         serializer->writeBytes(nullptr, 0);
     return streamResult(*serializer);
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_ERROR);
 }
 
 int omkSerializerPutUntype(OMKSerializer* serializer, const uint8_t* value, uint32_t length)
-{
+try {
     if (serializer == nullptr || value == nullptr || !utils::isValidTypeSize(length))
         return OMK_RETCODE_BAD_PARAMETER;
     const int written = serializer->writeUntype(reinterpret_cast<const char*>(value), int(length));
     return written == int(length) ? OMK_RETCODE_OK : OMK_RETCODE_ERROR;
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_ERROR);
 }
 
 int omkSerializerPutUntypeArray(OMKSerializer* serializer, const uint8_t* arrayPtr, uint32_t arraySize,
                                 uint32_t typeSize)
-{
+try {
     if (serializer == nullptr || arrayPtr == nullptr || arraySize == 0 || !utils::isValidTypeSize(typeSize))
         return OMK_RETCODE_BAD_PARAMETER;
     if (uint64_t(arraySize) * typeSize > uint64_t(INT_MAX)) {
@@ -127,24 +138,30 @@ int omkSerializerPutUntypeArray(OMKSerializer* serializer, const uint8_t* arrayP
         }
     }
     return streamResult(*serializer);
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_ERROR);
 }
 
 OMKDeserializer* omkDeserializerCreate(const char* buffer, uint32_t length, int littleEndian)
-{
+try {
     try {
         return new _OMKDeserializer(buffer, length, littleEndian != 0, false);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+} catch (...) {
+    return omk::escaped(__func__, nullptr);
 }
 
 void omkDeserializerDestroy(OMKDeserializer* deserializer)
-{
+try {
     delete deserializer;
+} catch (...) {
+    omk::escaped(__func__);
 }
 
 int omkDeserializerGetString(OMKDeserializer* deserializer, char* value, uint32_t* length)
-{
+try {
     if (deserializer == nullptr)
         return OMK_RETCODE_BAD_PARAMETER;
     // The string is consumed in every case, read in place from the stream.
@@ -171,10 +188,12 @@ int omkDeserializerGetString(OMKDeserializer* deserializer, char* value, uint32_
     if (!deserializer->isOk())
         return OMK_RETCODE_ERROR;
     return capacity < n + 1 ? OMK_RETCODE_OUT_OF_RESOURCES : OMK_RETCODE_OK;
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_ERROR);
 }
 
 int omkDeserializerGetStdString(OMKDeserializer* deserializer, std::string* value)
-{
+try {
     if (deserializer == nullptr)
         return OMK_RETCODE_BAD_PARAMETER;
     std::string dropped;
@@ -205,10 +224,12 @@ int omkDeserializerGetStdString(OMKDeserializer* deserializer, std::string* valu
     }
     deserializer->skipRawData(int(n));
     return streamResult(*deserializer);
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_ERROR);
 }
 
 int omkDeserializerGetUntype(OMKDeserializer* deserializer, uint8_t* value, uint32_t typeSize)
-{
+try {
     if (deserializer == nullptr || !utils::isValidTypeSize(typeSize))
         return OMK_RETCODE_BAD_PARAMETER;
     if (value == nullptr) {
@@ -219,11 +240,13 @@ int omkDeserializerGetUntype(OMKDeserializer* deserializer, uint8_t* value, uint
     }
     const int read = deserializer->readUntype(reinterpret_cast<char*>(value), int(typeSize));
     return read == int(typeSize) ? OMK_RETCODE_OK : OMK_RETCODE_ERROR;
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_ERROR);
 }
 
 int omkDeserializerGetUntypeArray(OMKDeserializer* deserializer, uint8_t* arrayPtr, uint32_t arraySize,
                                   uint32_t typeSize)
-{
+try {
     if (deserializer == nullptr || arraySize == 0 || !utils::isValidTypeSize(typeSize))
         return OMK_RETCODE_BAD_PARAMETER;
     const uint64_t total = uint64_t(arraySize) * typeSize;
@@ -250,6 +273,8 @@ int omkDeserializerGetUntypeArray(OMKDeserializer* deserializer, uint8_t* arrayP
         }
     }
     return streamResult(*deserializer);
+} catch (...) {
+    return omk::escaped(__func__, OMK_RETCODE_ERROR);
 }
 
 }  // extern "C"

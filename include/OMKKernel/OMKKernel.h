@@ -133,7 +133,13 @@ typedef struct _OMKDDSTypeSupport {
     DDSDataAvailable ddsDataAvailable;
 } OMKDDSTypeSupport;
 
-typedef enum _OMKCommandType {
+/* Callers may pass any number here (unknown ones are ignored): C++ gives it
+ * the 32 bits C has, so that every value is one of the type. */
+typedef enum _OMKCommandType
+#ifdef __cplusplus
+    : int32_t
+#endif
+{
     OMK_COMMAND_INVALID = 0,
     OMK_COMMAND_INIT = 1,
     OMK_COMMAND_START = 2,
@@ -313,6 +319,112 @@ OMK_API int omkDeserializerGetUntype(OMKDeserializer* deserializer, uint8_t* val
 /* 5 when the stored count is not arraySize; a null arrayPtr skips the array. */
 OMK_API int omkDeserializerGetUntypeArray(OMKDeserializer* deserializer, uint8_t* arrayPtr, uint32_t arraySize,
                                           uint32_t typeSize);
+
+/* ---- The model object. Every function taking a model handle treats a value
+ * that is no model (null, -1, an input's or an output's handle) as stated:
+ * 3 (OMK_RETCODE_BAD_PARAMETER) for a result code, -1 for a handle or a time
+ * stamp, nothing otherwise. No exception leaves a function of this header. */
+
+/* Names the kernel log "OMKKernel_<type name>.log" under "logs" in the
+ * working folder, reads the instance name from the configuration file (a
+ * path, a bare name looked up, else "ModelConfig.xml") and creates the one
+ * model object of the process. -1 for a null info, while another model
+ * object exists, or for a type UUID text that is no UUID. */
+OMK_API OMKHandle omkCreateObject(const OMKTypeInfo* info, const char* configFile, const char* version,
+                                  OMKHandle parent);
+/* 0 joined; 12 already running; 3 no task UUID in the configuration; 1 a
+ * local design that cannot be applied (the model does not run). */
+OMK_API int omkObjectJoin(OMKHandle model);
+/* At once: 0 while the model runs, 6 (OMK_RETCODE_NOT_ENABLED) otherwise;
+ * waitMs is not used. */
+OMK_API int omkObjectWait(OMKHandle model, int waitMs);
+/* Ends running; the handle stays valid until omkCloseHandle. The code is
+ * not kept. */
+OMK_API void omkObjectExit(OMKHandle model, int code);
+/* 0 for every handle. */
+OMK_API int omkObjectExitCode(OMKHandle model);
+/* Applies INIT to STEP as if the task server had sent it; RELEASE and
+ * other values are ignored. */
+OMK_API void omkObjectLocalControl(OMKHandle model, OMKCommandType command);
+/* Simulation time of the last step in milliseconds. */
+OMK_API int64_t omkObjectCurrentTimestamp(OMKHandle model);
+/* "Git branch: ", "Git Hash: ", "Compiler: ", "Version: " and "Build Date: "
+ * lines, fixed when the library was built; no final line break. */
+OMK_API const char* omkVersion(void);
+
+/* ---- Registrations: accepted before the join only. */
+OMK_API void omkObjectRegisterDesign(OMKHandle model, const unsigned char* context, uint32_t length);
+OMK_API void omkObjectRegisterTypeSupport(OMKHandle model, const OMKTypeSupport* ts);
+OMK_API void omkObjectRegisterDDSTypeSupport(OMKHandle model, const char* typeUuid, const OMKDDSTypeSupport* ts);
+/* The buffer is kept, not copied: it must outlive the model. 0; 3 an empty
+ * text, no buffer, size 0 or an unknown type; 2 running; 14 the name is
+ * taken. */
+OMK_API int omkObjectRegisterProperty(OMKHandle model, const char* propName, const char* typeUuid, void* pointer,
+                                      uint32_t size);
+/* 0 with the registered buffer and size; 3 an empty name or no pointer;
+ * 15 no such property (*length 0); 8 a propType that differs. objetName is
+ * not used. */
+OMK_API int omkObjectQueryProperty(OMKHandle model, const char* objetName, const char* propName,
+                                   const char* propType, void** pointer, uint32_t* length);
+OMK_API void omkObjectRegisterCommandCallback(OMKHandle model, OMKCommandCallback cb);
+OMK_API void omkObjectRegisterEventCallback(OMKHandle model, OMKEventCallback cb);
+OMK_API void omkObjectRegisterStepCallback(OMKHandle model, OMKStepCallback cb);
+/* Whether each step waits for omkObjectStepEnd of its round. */
+OMK_API void omkObjectSetStepWait(OMKHandle model, bool waiting);
+OMK_API void omkObjectRegisterReceivedEvent(OMKHandle model, const char* name);
+/* An input of a builtin or registered type under the model; -1 when
+ * refused. With cb, passive models get each sample there; without, the
+ * model reads with omkDataRead. */
+OMK_API OMKHandle omkObjectRegisterInputFunction(OMKHandle model, const char* name, const char* typeUuid,
+                                                 OMKReceiveCallback cb);
+OMK_API OMKHandle omkObjectRegisterOutputFunction(OMKHandle model, const char* name, const char* typeUuid);
+/* Described to the task server; no timer runs and cb is never called. */
+OMK_API void omkObjectRegisterTimerFunction(OMKHandle model, const char* name, OMKTimerCallback cb);
+/* Not carried out: they print "Interface(<name>) not implemented" and give
+ * null, or -1 for a handle that is no model. */
+OMK_API OMKHandle omkObjectRegisterExecuteFunction(OMKHandle model, const char* name, OMKFunctionCallback cb);
+OMK_API OMKHandle omkObjectRegisterLuanchFunction(OMKHandle model, const char* name);
+OMK_API OMKHandle omkObjectRegisterTriggerFunction(OMKHandle model, int type, int when, const char* condition,
+                                                   OMKTriggerCallback cb);
+
+/* ---- Commands, steps, events and states. Every wait: 0 waits not at all
+ * (11 OMK_RETCODE_NO_DATA when nothing is there), a negative time without
+ * limit, a positive one gives 10 (OMK_RETCODE_TIMEOUT) when it has passed;
+ * 1 when the model exits meanwhile. The polling functions give 12 in
+ * passive mode. */
+
+/* 0 INIT is there for the caller; 17 it went to the command callback. */
+OMK_API int omkObjectCommandInitWait(OMKHandle model, int waitMs);
+OMK_API void omkObjectCommandInitEnd(OMKHandle model, int retcode, const char* errorString);
+/* 0 copied (a payload stays valid until omkObjectCommandEnd); 16 the last
+ * command was read already; 5 no memory for the payload; 3 no record. */
+OMK_API int omkObjectCommandRead(OMKHandle model, OMKCommandData* data, int waitMs);
+OMK_API void omkObjectCommandEnd(OMKHandle model, const OMKCommandData* data, int retcode, const char* errorString);
+OMK_API int omkObjectStepWait(OMKHandle model, OMKStepPara* para, int waitMs);
+OMK_API void omkObjectStepEnd(OMKHandle model, int64_t currentRound);
+/* 0 sent (or local mode); 3 no name; 4 not sent. */
+OMK_API int omkObjectEventSend(OMKHandle model, const char* eventName, const void* data, uint32_t length);
+/* 0 the latest payload copied, *outLength its size; 5 the buffer is too
+ * small (*outLength set); 1 the name was not registered for receiving;
+ * 3 no name, no buffer or length 0. */
+OMK_API int omkObjectEventRead(OMKHandle model, const char* eventName, void* data, uint32_t length,
+                               uint32_t* outLength, int waitMs);
+/* A custom state: length bytes of stateValue as its text. */
+OMK_API void omkObjectStateSend(OMKHandle model, const char* stateName, const void* stateValue, uint32_t length);
+
+/* ---- Data. A sample is the type's in-memory object, of the type's size. */
+
+/* 0 written to every DDS writer of the output; 3 no data, a length other
+ * than the type's size, or no output; 12 while the writers are off (before
+ * START, after STOP); 4 no type support. */
+OMK_API int omkDataWrite(OMKHandle output, const void* data, uint32_t length);
+/* Finalizes data (initialise it before the first read), then copies the
+ * latest sample in: 0 copied, 11 nothing arrived since the last read, 3 no
+ * data, too small or no input, 1 the copy failed, 12 passive with a
+ * callback. head is not written. */
+OMK_API int omkDataRead(OMKHandle input, OMKMessageHead* head, void* data, uint32_t length);
+/* Releases what a read allocated inside data (a string's text). */
+OMK_API void omkDataReadEnd(OMKHandle input, void* data);
 
 /* Hands one received DDS sample (the input type's in-memory object) to an
  * input; called by the data-available function of a DDS binding. A null

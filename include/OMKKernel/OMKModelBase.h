@@ -12,6 +12,11 @@ namespace omk {
 
 typedef ::OMKTriggerCallback TriggerCallback;
 
+class DataReader;
+class DataWriter;
+class DataReaderListener;
+class DataWriterListener;
+
 // A model class; the library calls these on its delivery threads.
 class OMK_API ModelBase {
 public:
@@ -27,6 +32,36 @@ public:
     virtual int onCommandCallback(const OMKCommandData* data) = 0;
     virtual int onStepCallback(const OMKStepPara* para) = 0;
     virtual int onEventCallback(const char* name, const void* data, unsigned length) = 0;
+
+    // An _OMKModelStatus.
+    int status() const;
+    // OMK_MODE_PASSIVE or OMK_MODE_ACTIVE.
+    int runningMode() const;
+    bool localMode() const;
+    // Before join; null is ignored.
+    void setVersion(const char* version);
+    void setConfigFile(const char* configFile);
+    // waitMs is not used: the configuration gives the join's wait time.
+    bool join(int waitMs);
+    void exit(int code);
+    bool sendEvent(const char* eventName, const void* data, unsigned length);
+    bool sendState(const char* stateName, const void* data, unsigned length);
+    // The simulation time of the last step.
+    void current(Timeval* tv) const;
+
+    // Registrations, before join.
+    bool registerDesign(const void* design, unsigned size);
+    bool registerReceivedEvent(const char* name);
+    bool registerTypeSupport(const TypeSupport* ts);
+    bool registerDDSTypeSupport(const char* typeUuid, const DDSTypeSupport* ddsts);
+    // The buffer is kept, not copied: it must outlive the model.
+    bool registerProperty(const char* attrName, const char* typeUuid, void* pointer, unsigned size);
+    // The reader, its type UUID text and the listener must outlive the model.
+    bool registerInput(const char* name, DataReader* reader, DataReaderListener* listener);
+    bool registerOutput(const char* name, DataWriter* writer, DataWriterListener* listener);
+    // Triggers are not carried out: always false.
+    bool registerTrigger(const char* name, TriggerType type, TriggerWhen when, const char* condition,
+                         TriggerCallback cb);
 
 private:
     void* d;  // the runtime's model object
@@ -58,6 +93,9 @@ public:
     DataReader& operator=(const DataReader&) = delete;
 
     const char* getTypeUuid() const;
+    // 4 until registered as an input; then 0 copied, 11 nothing new, 3 data
+    // too small, 12 passive, 1 the copy failed. ddsReader is not used.
+    ReturnCode read(DDS::DataReader* ddsReader, OMKMessageHead* head, void* data, unsigned length);
 
 private:
     friend struct Helper;
@@ -73,6 +111,12 @@ public:
     DataWriter& operator=(const DataWriter&) = delete;
 
     const char* getTypeUuid() const;
+    // 4 until registered as an output; then as omkDataWrite. A null
+    // timestamp stamps the sample with the network time.
+    ReturnCode write(const void* data, unsigned typeSize, const Timeval* timestamp = nullptr);
+    // Through one DDS writer of the output, to dest when it is a valid UUID.
+    ReturnCode write(const void* data, unsigned length, DDS::DataWriter* writer, const OMKUuid* dest,
+                     const Timeval* timestamp = nullptr);
 
 private:
     friend struct Helper;

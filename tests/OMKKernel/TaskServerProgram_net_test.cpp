@@ -21,6 +21,7 @@
 #include "OMKKernel/BaseTypeSupport.h"
 #include "OMKKernel/ServerManager.h"
 #include "QNBase/QNUtility.h"
+#include "TestModelSupport.h"
 #include "TransferTestSupport.h"
 
 namespace {
@@ -392,15 +393,41 @@ struct Models {
     }
 };
 
-TEST(TaskServerProgram, TwoModelsRunTheDefaultExchangeForTwoHundredSteps)
+// Processes of the test model program, reaped by the destructor.
+struct RealModels {
+    telecomtest::Folder dir;
+    std::string serverDir;
+    std::vector<std::unique_ptr<modelprocess::TestModelProcess>> models;
+
+    RealModels(const std::string& task, const std::vector<std::string>& instances)
+    {
+        const std::string text = iniText();
+        serverDir = Place(dir.path, "server", text).dir;
+        for (const std::string& name : instances)
+            models.emplace_back(new modelprocess::TestModelProcess(dir.path + "/" + name, text,
+                                                                   modelprocess::modelConfig(task, name)));
+    }
+    // Every model ends by itself once the end event came.
+    void finish()
+    {
+        for (const auto& m : models) EXPECT_EQ(0, m->reap(std::chrono::seconds(60))) << m->dir() << ": " << m->errors();
+    }
+};
+
+// The default exchange of two models for 200 steps of 5 ms.
+template <class M>
+ProgramResult runTwoHundredSteps(M& models, const std::string& task)
 {
-    const std::string task = "8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c01";
-    Models models(task, {"model_b", "model_a"}, 200, true);
     const ProgramResult r = runProgram(
         models.serverDir, {"--task=" + task, "--models=2", "--steps=200", "--step-ms=5",
                            "--domain=" + std::to_string(kDataDomain), "--event=go=now", "--event=other",
                            "--param=gain=00000102", "--report-ms=50"});
     models.finish();
+    return r;
+}
+
+void expectTwoHundredSteps(const ProgramResult& r)
+{
     ASSERT_EQ(0, r.code) << r.out << r.err;
     const std::vector<std::string> out = lines(r.out);
     ASSERT_EQ(3u, out.size()) << r.out;
@@ -418,14 +445,19 @@ TEST(TaskServerProgram, TwoModelsRunTheDefaultExchangeForTwoHundredSteps)
     EXPECT_EQ(std::vector<std::string>(), lines(r.err));
 }
 
-TEST(TaskServerProgram, SequenceBaseTravelsWholeInEveryCommandResult)
+// One model with the first command number 8589934597, traced.
+template <class M>
+ProgramResult runSequenceBase(M& models, const std::string& task)
 {
-    const std::string task = "8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c02";
-    Models models(task, {"solo"}, 20);
     const ProgramResult r =
         runProgram(models.serverDir, {"--task=" + task, "--steps=20", "--step-ms=5", "--seq-base=8589934597",
                                       "--domain=" + std::to_string(kDataDomain), "--trace", "--event=go"});
     models.finish();
+    return r;
+}
+
+void expectFullSequenceNumbers(const ProgramResult& r)
+{
     ASSERT_EQ(0, r.code) << r.out << r.err;
     // START, the event, STOP and the end event take the numbers in turn.
     std::vector<std::string> results, receipts;
@@ -441,19 +473,25 @@ TEST(TaskServerProgram, SequenceBaseTravelsWholeInEveryCommandResult)
     EXPECT_NE(std::string::npos, r.out.find("301/53 sequence 8589934598 code 0")) << r.out;
 }
 
-TEST(TaskServerProgram, DesignOnAnUnusableDomainFailsNamingTheModel)
+// One model "broken" given a design on domain 233.
+template <class M>
+ProgramResult runUnusableDomain(M& models, const std::string& task)
 {
-    const std::string task = "8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c03";
-    Models models(task, {"broken"}, 0);
     const ProgramResult r =
         runProgram(models.serverDir, {"--task=" + task, "--steps=10", "--domain=233", "--reply-ms=3000", "--quiet"});
     models.finish();
+    return r;
+}
+
+void expectUnusableDomain(const ProgramResult& r, const std::string& task)
+{
     EXPECT_EQ(1, r.code) << r.out << r.err;
-    EXPECT_TRUE(std::regex_search(
-        r.err, std::regex("taskserver: model broken \\(pid \\d+\\): expected 301/22 code 0, domain 233, input in "
-                          "\"8A1F3C20-7B4E-4D1A-9C55-0E2F6A7B1C03_ring_0\", output out "
-                          "\"8A1F3C20-7B4E-4D1A-9C55-0E2F6A7B1C03_ring_0\", received 301/22 code 2 "
-                          "\"互联设计初始化：传输域对象初始化失败！\", domain 233\n")))
+    const std::string topic = "\"" + base::to_upper(task) + "_ring_0\"";
+    EXPECT_NE(std::string::npos,
+              r.err.find("): expected 301/22 code 0, domain 233, input in " + topic + ", output out " + topic +
+                         ", received 301/22 code 2 \"互联设计初始化：传输域对象初始化失败！\", domain 233\n"))
+        << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(taskserver: model broken \(pid \d+\): expected 301/22)")))
         << r.err;
     // The parameters then find no design.
     EXPECT_NE(std::string::npos, r.err.find("expected 301/32 code 0, received 301/32 code 1 \"未初始化模型\""))
@@ -463,6 +501,57 @@ TEST(TaskServerProgram, DesignOnAnUnusableDomainFailsNamingTheModel)
     ASSERT_EQ(1u, out.size()) << r.out;
     EXPECT_TRUE(std::regex_match(out[0], std::regex(R"(taskserver: 1 models, 10 steps of 10 ms in .*, [2-9] answers not as expected)")))
         << out[0];
+}
+
+TEST(TaskServerProgram, TwoTestModelsRunTwoHundredStepsOfFiveMs)
+{
+    const std::string task = "8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c11";
+    RealModels models(task, {"model_b", "model_a"});
+    expectTwoHundredSteps(runTwoHundredSteps(models, task));
+    // What each model's own functions saw.
+    for (const auto& model : models.models) {
+        auto report = model->report();
+        EXPECT_EQ("1", report["ended"]) << model->dir();
+        EXPECT_EQ("200 first 1 last 200 contiguous 1", report["rounds"]) << model->dir();
+        EXPECT_EQ("200", report["samples"]) << model->dir();
+    }
+}
+
+TEST(TaskServerProgram, TestModelAnswersWithTheFullSequenceNumber)
+{
+    const std::string task = "8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c12";
+    RealModels models(task, {"solo"});
+    const ProgramResult r = runSequenceBase(models, task);
+    expectFullSequenceNumbers(r);
+    EXPECT_NE(std::string::npos, r.out.find("301/53 sequence 8589934600 code 0")) << r.out;
+}
+
+TEST(TaskServerProgram, TestModelOnAnUnusableDomainFailsNamingTheModel)
+{
+    const std::string task = "8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c13";
+    RealModels models(task, {"broken"});
+    expectUnusableDomain(runUnusableDomain(models, task), task);
+}
+
+TEST(TaskServerProgram, TwoModelsRunTheDefaultExchangeForTwoHundredSteps)
+{
+    const std::string task = "8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c01";
+    Models models(task, {"model_b", "model_a"}, 200, true);
+    expectTwoHundredSteps(runTwoHundredSteps(models, task));
+}
+
+TEST(TaskServerProgram, SequenceBaseTravelsWholeInEveryCommandResult)
+{
+    const std::string task = "8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c02";
+    Models models(task, {"solo"}, 20);
+    expectFullSequenceNumbers(runSequenceBase(models, task));
+}
+
+TEST(TaskServerProgram, DesignOnAnUnusableDomainFailsNamingTheModel)
+{
+    const std::string task = "8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c03";
+    Models models(task, {"broken"}, 0);
+    expectUnusableDomain(runUnusableDomain(models, task), task);
 }
 
 TEST(TaskServerProgram, ClockThatStandsStillFailsTheRunAndTheExchangeGoesOn)

@@ -101,6 +101,11 @@ enum DiscoveryDomain : QN_UINT32 {
     // The stand-in task server program and its test models: messaging, data.
     kDomainTaskServerProgram = 217,
     kDomainTaskServerProgramData = 218,
+    // Joining a task and local mode; the task handlers against the stand-in.
+    kDomainModelJoin = 187,
+    kDomainModelJoinData = 188,
+    kDomainTaskHandlers = 189,
+    kDomainTaskHandlersData = 190,
 };
 
 }  // namespace omktest

@@ -1,0 +1,193 @@
+// omk_test_model: a passive model process built on the runtime's model
+// object. It registers an INT32 input "in" and output "out", the properties
+// "gain" (INT32) and "raw" (16 bytes of a type without deserializer) and the
+// events "go" and "task_end", joins the task of its configuration file and
+// writes its round number to "out" at every step. What its functions see goes
+// to the task server as custom states ("command", "event", "gain", "raw"),
+// and, once "task_end" came, to "report.txt" in the working folder.
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "OMKKernel/HandleWrapper.h"
+#include "OMKKernel/Model.h"
+#include "OMKKernel/Receiver.h"
+#include "OMKKernel/Sender.h"
+
+namespace {
+
+const char kRawUuid[] = "5a5a5a5a-0000-4000-8000-0000000000bb";
+
+struct State {
+    CModel* model = nullptr;
+    OMKHandle out = OMK_INVALID_HANDLE;
+    CSender* sender = nullptr;
+    CReceiver* receiver = nullptr;
+    int32_t gain = 0;
+    unsigned char raw[16] = {};
+    std::atomic<long long> rounds{0}, firstRound{0}, lastRound{0};
+    std::atomic<bool> contiguous{true};
+    std::atomic<long long> samples{0};
+    std::atomic<int> inMatches{0}, outMatches{0};
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool ended = false;
+};
+State g;
+
+void* createRaw() { return std::calloc(1, 16); }
+void destroyRaw(void* p) { std::free(p); }
+
+struct Counting : CReceiverCallbacker {
+    void setReceiver(CReceiver* receiver) override { g.receiver = receiver; }
+    void callback(const _OMKMessageHead*, const void*, unsigned) override { g.samples.fetch_add(1); }
+    void subscriptionMatched(DDS::DataReader*, const _OMKUuid&, bool matched) override
+    {
+        g.inMatches.fetch_add(matched ? 1 : -1);
+    }
+};
+
+struct Matching : CSenderCallbacker {
+    void setSender(CSender* sender) override { g.sender = sender; }
+    void publicationMatched(DDS::DataWriter*, const _OMKUuid&, bool matched) override
+    {
+        g.outMatches.fetch_add(matched ? 1 : -1);
+    }
+};
+
+std::string hex(const unsigned char* p, size_t n)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < n; ++i) {
+        s += digits[p[i] >> 4];
+        s += digits[p[i] & 15];
+    }
+    return s;
+}
+
+void state(const char* name, const std::string& value)
+{
+    g.model->sendState(name, value.data(), static_cast<unsigned>(value.size()));
+}
+
+// A wired input and output must see their peers before the clock runs, so no
+// step's sample is written into the void.
+void awaitPeers()
+{
+    const bool wiredIn = g.receiver != nullptr && !g.receiver->m_readers.empty();
+    const bool wiredOut = g.sender != nullptr && !g.sender->m_writers.empty();
+    const auto by = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < by &&
+           ((wiredIn && g.inMatches.load() <= 0) || (wiredOut && g.outMatches.load() <= 0)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+int onCommand(const OMKCommandData* c)
+{
+    state("command", std::to_string(c->command) + "/" + std::to_string(c->sequenceNo));
+    if (c->command == OMK_COMMAND_INIT) {
+        state("gain", std::to_string(g.gain));
+        state("raw", hex(g.raw, sizeof g.raw));
+    } else if (c->command == OMK_COMMAND_START) {
+        awaitPeers();
+        // A null value and a whole zero-terminated text.
+        g.model->sendState("null", nullptr, 3);
+        g.model->sendState("whole", "all of it", 0xFFFFFFFFu);
+    }
+    return 0;
+}
+
+int onEvent(const char* name, const void* data, uint32_t length)
+{
+    state("event", std::string(name) + "=" + std::string(static_cast<const char*>(data), data ? length : 0));
+    if (std::strcmp(name, "task_end") == 0) {
+        std::lock_guard<std::mutex> lock(g.mutex);
+        g.ended = true;
+        g.cv.notify_all();
+    }
+    return 0;
+}
+
+void onStep(const OMKStepPara* step)
+{
+    const long long round = step->currentRound;
+    if (g.rounds.fetch_add(1) == 0) g.firstRound.store(round);
+    if (g.lastRound.load() != 0 && round != g.lastRound.load() + 1) g.contiguous.store(false);
+    g.lastRound.store(round);
+    const int32_t value = static_cast<int32_t>(round);
+    if (g.sender != nullptr) g.sender->write(&value, sizeof value);
+}
+
+bool registerAll(CModel& m)
+{
+    const _OMKTypeInfo info = {"6d0c6b5e-0000-4000-8000-0000000000aa", "TestModel", "a test model", "1.0"};
+    m.setType(info);
+    m.setVersion("test");
+    OMKTypeSupport raw;
+    std::memset(&raw, 0, sizeof raw);
+    raw.info = _OMKTypeInfo{kRawUuid, "Raw16", "16 bytes", "1.0"};
+    raw.size = 16;
+    raw.fnCreate = createRaw;
+    raw.fnDestroy = destroyRaw;
+    bool ok = m.registerTypeSupport(&raw);
+    ok = ok && m.registerProperty("gain", OMK_UUID_INT32, &g.gain, sizeof g.gain) == OMK_RETCODE_OK;
+    ok = ok && m.registerProperty("raw", kRawUuid, g.raw, sizeof g.raw) == OMK_RETCODE_OK;
+    ok = ok && m.registerReceivedEvent("go") && m.registerReceivedEvent("task_end");
+    ok = ok && m.registerInputObject("in", OMK_UUID_INT32, new Counting) != OMK_INVALID_HANDLE;
+    ok = ok && m.registerOutputObject("out", OMK_UUID_INT32, new Matching) != OMK_INVALID_HANDLE;
+    m.registerCommandCallback(onCommand);
+    m.registerEventCallback(onEvent);
+    m.registerStepCallback(onStep);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string config = "ModelConfig.xml";
+    long long runSeconds = 170;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.compare(0, 9, "--config=") == 0) {
+            config = arg.substr(9);
+        } else if (arg.compare(0, 8, "--run-s=") == 0) {
+            runSeconds = std::atoll(arg.c_str() + 8);
+        } else {
+            std::fprintf(stderr, "usage: omk_test_model [--config=FILE] [--run-s=N]\n");
+            return 2;
+        }
+    }
+    HandleWrapper* handle = HandleWrapper::allocate(HandleWrapper::Object, "model", nullptr, g.model);
+    if (handle == nullptr) return 3;
+    if (!registerAll(*g.model) || !g.model->setConfigFile(config.c_str())) {
+        std::fprintf(stderr, "omk_test_model: registration failed\n");
+        HandleWrapper::deallocate(handle);
+        return 3;
+    }
+    const int joined = g.model->join(0);
+    bool ended = false;
+    if (joined == OMK_RETCODE_OK) {
+        std::unique_lock<std::mutex> lock(g.mutex);
+        ended = g.cv.wait_for(lock, std::chrono::seconds(runSeconds), [] { return g.ended; });
+    }
+    g.model->exit(0);
+    {
+        std::ofstream report("report.txt");
+        report << "join " << joined << "\nended " << (ended ? 1 : 0) << "\nrounds " << g.rounds.load() << " first "
+               << g.firstRound.load() << " last " << g.lastRound.load() << " contiguous "
+               << (g.contiguous.load() ? 1 : 0) << "\nsamples " << g.samples.load() << "\n";
+    }
+    HandleWrapper::deallocate(handle);
+    return joined == OMK_RETCODE_OK && ended ? 0 : 1;
+}
