@@ -66,8 +66,17 @@ CModel::CModel()
     m_eventMng.setServer(&m_server);
     m_stepMng.setServer(&m_server);
     m_server.setMain(this);
-    m_statusReportTimerId.store(static_cast<int32_t>(
-        m_eventLoop.add(1000, true, true, [this](int64_t, int64_t) { reportStatus(); })));
+    try {
+        m_statusReportTimerId.store(static_cast<int32_t>(
+            m_eventLoop.add(1000, true, true, [this](int64_t, int64_t) { reportStatus(); })));
+    } catch (...) {
+        // No destructor runs for a constructor that throws: give the slot
+        // back, or no model could ever be made again.
+        m_server.setMain(nullptr);
+        std::lock_guard<std::mutex> lock(instanceLock());
+        instance = nullptr;
+        throw;
+    }
 }
 
 CModel::~CModel()
@@ -185,7 +194,21 @@ void CModel::current(_OMKTimeval* tv)
 
 void CModel::release()
 {
+    finalizeTransfer();
+}
+
+void CModel::finalizeTransfer()
+{
+    std::lock_guard<std::mutex> lock(m_ioMutex);
     m_transfer.finalize();
+}
+
+void CModel::resetTransfer()
+{
+    std::lock_guard<std::mutex> lock(m_ioMutex);
+    m_transfer.reset();
+    for (auto& entry : m_senders)
+        entry.second->reset();
 }
 
 // ---- registrations ----
@@ -727,11 +750,13 @@ void CModel::exit(int)
     deleteStatusBroadcastor();
     m_runStatus.store(OMK_MODEL_STATUS_EXITED);
     running.store(false);
-    m_transfer.finalize();
-    m_eventLoop.stop();
+    // No handler, report or step may still run over the transfer it ends:
+    // the link's companion thread, the event loop and the stepper go first.
     m_server.disconnect();
+    m_eventLoop.stop();
     m_stepMng.exit();
     m_stepMng.release();
+    finalizeTransfer();
     m_eventMng.release();
     m_cmdMng.release();
 }
@@ -753,9 +778,7 @@ void CModel::localControl(_OMKCommandType type)
         m_stepMng.exit();
         break;
     case OMK_COMMAND_RESET:
-        m_transfer.reset();
-        for (auto& entry : m_senders)
-            entry.second->reset();
+        resetTransfer();
         break;
     default: break;
     }
@@ -767,20 +790,23 @@ void CModel::localControl(_OMKCommandType type)
 
 bool CModel::localInitDesign(const aub::ModelInitDesign& design)
 {
-    if (m_transfer.isValid()) {
-        OMK_LOG(omklog::ERRR) << "反复初始化本地对象";
-        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_ioMutex);
+        if (m_transfer.isValid()) {
+            OMK_LOG(omklog::ERRR) << "反复初始化本地对象";
+            return false;
+        }
+        if (!m_transfer.initialize(design.domainId)) {
+            OMK_LOG(omklog::ERRR) << "传输域" << design.domainId << "对象初始化失败！";
+            return false;
+        }
+        m_localInitResult = aub::ModelInitDesignResult();
+        m_localInitResult.domainId = design.domainId;
+        for (const aub::ModelIO& io : design.inputs)
+            createInput(io, m_localInitResult.inputs);
+        for (const aub::ModelIO& io : design.outputs)
+            createOutput(io, m_localInitResult.outputs);
     }
-    if (!m_transfer.initialize(design.domainId)) {
-        OMK_LOG(omklog::ERRR) << "传输域" << design.domainId << "对象初始化失败！";
-        return false;
-    }
-    m_localInitResult = aub::ModelInitDesignResult();
-    m_localInitResult.domainId = design.domainId;
-    for (const aub::ModelIO& io : design.inputs)
-        createInput(io, m_localInitResult.inputs);
-    for (const aub::ModelIO& io : design.outputs)
-        createOutput(io, m_localInitResult.outputs);
     pushStatus(new StatusBroadcastor::InitDesignEvent(m_localInitResult));
     m_stepMng.join();
     return true;
@@ -908,18 +934,26 @@ void CModel::handleInitDesign(const aub::ModelInitDesign& design)
     }
     aub::ModelInitDesignResult result;
     result.domainId = design.domainId;
-    if (m_transfer.isValid()) {
-        m_server.sendInitDesignReply(result, 1, "互联设计初始化：已运行的传输服务未释放，请联系开发人员！");
+    int code = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_ioMutex);
+        if (m_transfer.isValid()) {
+            code = 1;
+        } else if (!m_transfer.initialize(design.domainId)) {
+            code = 2;
+        } else {
+            for (const aub::ModelIO& io : design.inputs)
+                createInput(io, result.inputs);
+            for (const aub::ModelIO& io : design.outputs)
+                createOutput(io, result.outputs);
+        }
+    }
+    if (code != 0) {
+        m_server.sendInitDesignReply(result, code,
+                                     code == 1 ? "互联设计初始化：已运行的传输服务未释放，请联系开发人员！"
+                                               : "互联设计初始化：传输域对象初始化失败！");
         return;
     }
-    if (!m_transfer.initialize(design.domainId)) {
-        m_server.sendInitDesignReply(result, 2, "互联设计初始化：传输域对象初始化失败！");
-        return;
-    }
-    for (const aub::ModelIO& io : design.inputs)
-        createInput(io, result.inputs);
-    for (const aub::ModelIO& io : design.outputs)
-        createOutput(io, result.outputs);
     OMK_LOG(omklog::VERB) << "互联设计初始化完成，发送应答消息。";
     m_server.sendInitDesignReply(result, 0, "");
     OMK_LOG(omklog::VERB) << "互联设计初始化应答消息发送完成。";
@@ -988,7 +1022,7 @@ void CModel::handleCommand(const aub::TaskControlParameter& parameter)
         writersFlag(false);
         m_eventLoop.stop();
         m_stepMng.exit();
-        m_transfer.finalize();
+        finalizeTransfer();
         m_started.store(false);
         type = OMK_COMMAND_STOP;
         break;
@@ -1019,9 +1053,7 @@ void CModel::handleCommand(const aub::TaskControlParameter& parameter)
         break;
     case aub::TASK_COMMAND_RESET:
         OMK_LOG(omklog::VERB) << "收到复位命令。";
-        m_transfer.reset();
-        for (auto& entry : m_senders)
-            entry.second->reset();
+        resetTransfer();
         type = OMK_COMMAND_RESET;
         break;
     default: break;
@@ -1043,7 +1075,7 @@ void CModel::handleRelease()
 {
     m_eventLoop.stop();
     m_stepMng.exit();
-    m_transfer.finalize();
+    finalizeTransfer();
     m_started.store(false);
     m_lastCommandType.store(OMK_COMMAND_INVALID);
     m_remoteInitResult = aub::ModelInitDesignResult();
@@ -1088,9 +1120,13 @@ void CModel::onReportThreadRunRound()
 void CModel::onReportIOStatus()
 {
     aub::ModelIOStatus status;
-    for (const auto& entry : m_senders)
-        entry.second->status(status.outputStatus);
-    for (const auto& entry : m_receivers)
-        entry.second->status(status.inputStatus);
+    {
+        // The companion thread may be changing the writers and readers.
+        std::lock_guard<std::mutex> lock(m_ioMutex);
+        for (const auto& entry : m_senders)
+            entry.second->status(status.outputStatus);
+        for (const auto& entry : m_receivers)
+            entry.second->status(status.inputStatus);
+    }
     m_server.sendIOStatus(status);
 }

@@ -153,6 +153,8 @@ private:
     void createStatusBroadcastor();
     void deleteStatusBroadcastor();
     void reportStatus();
+    void finalizeTransfer();
+    void resetTransfer();
     template <typename T>
     HandleWrapper* allocateFunction(const char* kind, HandleWrapper::Type type, const char* name,
                                     const std::string& typeUuid, const std::unordered_map<std::string, T*>& table,
@@ -177,6 +179,10 @@ private:
     TimerQueue m_eventLoop;
     CCommandManager m_cmdMng;
     CEventManager m_eventMng;
+    // Guards the transfer's writers and readers, which the companion thread
+    // changes while the event loop reports on them. Never held while the
+    // event loop is stopped: its report would wait for it.
+    std::mutex m_ioMutex;
     CTransfer m_transfer;
     std::string m_topicPrefix;
     CStepManager m_stepMng;

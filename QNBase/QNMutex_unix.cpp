@@ -30,9 +30,10 @@ inline pthread_mutex_t* native(void* h)
 
 }  // namespace
 
-CMutex::CMutex(RecursionMode mode) : m_nativeHandle(new (std::nothrow) pthread_mutex_t)
+// Out of memory throws std::bad_alloc like any allocation, for the caller to
+// handle, rather than ending the process.
+CMutex::CMutex(RecursionMode mode) : m_nativeHandle(new pthread_mutex_t)
 {
-    QN_ASSERT(m_nativeHandle != nullptr);
     pthread_mutexattr_t attr;
     pthread_mutexattr_init(&attr);
     pthread_mutexattr_settype(&attr, mode == Recursive ? PTHREAD_MUTEX_RECURSIVE

@@ -15,6 +15,7 @@
 #include "KernelLogCapture.h"
 #include "OMKKernel/BaseTypeSupport.h"
 #include "OMKKernel/Sender.h"
+#include "StatusReaderSupport.h"
 
 namespace {
 
@@ -265,6 +266,30 @@ TEST(LocalControl, ActiveModelReadsInitThenStart)
         local.m->endStep(step.currentRound);
         local.m->exit(0);
         r.equal(int(OMK_RETCODE_ERROR), int(local.m->readCommand(&data, 1000)), "exit wakes readers");
+    });
+}
+
+TEST(LocalControl, StatusShowsTheLocalDesignAndTheLocalStart)
+{
+    telecomtest::runChecks(iniText(), [](Report& r) {
+        LocalModel local(true);
+        r.equal(int(OMK_RETCODE_OK), int(local.m->join(0)), "join");
+        // After the join: the transfer made the participant factory with its profiles.
+        statustest::StatusReader reader;
+        r.that(reader.open(), "status reader");
+        std::string text;
+        omktest::waitUntil(
+            [&] {
+                for (const std::string& sample : reader.take()) text = statustest::plainText(sample);
+                return text.find("command=\"start\"") != std::string::npos;
+            },
+            std::chrono::seconds(30));
+        r.that(text.find("local=\"true\"") != std::string::npos, "local task: " + text);
+        r.that(text.find("command=\"start\"") != std::string::npos, "the local START: " + text);
+        r.that(text.find("<domain id=\"7\"/>") != std::string::npos, "the local design: " + text);
+        r.that(text.find("full_topic=\"3F2504E0-4F89-11D3-9A0C-0305E82C3301_loop\"") != std::string::npos,
+               "its topics: " + text);
+        local.m->exit(0);
     });
 }
 

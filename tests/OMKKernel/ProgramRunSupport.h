@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChildProcessSupport.h"
@@ -18,9 +19,11 @@ struct ProgramRun {
     std::string err;
 };
 
+// env: variables set for the program, as name and value.
 inline ProgramRun runProgram(const std::string& exe, const std::string& folder,
                              const std::vector<std::string>& args = {},
-                             std::chrono::milliseconds timeout = std::chrono::seconds(60))
+                             std::chrono::milliseconds timeout = std::chrono::seconds(60),
+                             const std::vector<std::pair<std::string, std::string>>& env = {})
 {
     const std::string outPath = folder + "/stdout.txt";
     const std::string errPath = folder + "/stderr.txt";
@@ -36,6 +39,8 @@ inline ProgramRun runProgram(const std::string& exe, const std::string& folder,
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(folder.c_str()) != 0)
             _exit(126);
+        for (const auto& e : env)
+            setenv(e.first.c_str(), e.second.c_str(), 1);
         execv(exe.c_str(), argv.data());
         _exit(127);
     }

@@ -24,8 +24,16 @@ inline std::string modelConfig(const std::string& task, const std::string& insta
 
 class TestModelProcess {
 public:
+#ifdef TEST_MODEL_EXE
     // Starts the program in dir with the INI and the model configuration.
-    TestModelProcess(const std::string& dir, const std::string& ini, const std::string& config) : m_dir(dir)
+    TestModelProcess(const std::string& dir, const std::string& ini, const std::string& config)
+        : TestModelProcess(TEST_MODEL_EXE, dir, ini, config)
+    {
+    }
+#endif
+    // Another model program, started the same way.
+    TestModelProcess(const char* exe, const std::string& dir, const std::string& ini, const std::string& config)
+        : m_dir(dir)
     {
         telecomtest::writeFile(dir + "/config/config.ini", ini);
         telecomtest::writeFile(dir + "/ModelConfig.xml", config);
@@ -38,8 +46,8 @@ public:
             ::setenv("HOME", dir.c_str(), 1);
             ::setenv("QNDDS_HOME", CLOCK_QOS_HOME, 1);
             const std::string config = "--config=" + dir + "/ModelConfig.xml";
-            char* argv[] = {const_cast<char*>(TEST_MODEL_EXE), const_cast<char*>(config.c_str()), nullptr};
-            ::execv(TEST_MODEL_EXE, argv);
+            char* argv[] = {const_cast<char*>(exe), const_cast<char*>(config.c_str()), nullptr};
+            ::execv(exe, argv);
             _exit(121);
         }
     }

@@ -1,6 +1,8 @@
 /* A C11 model program built against an installed OMKKernel alone: it uses
- * the kernel header's types and constants, runs a 10 ms user timer for one
- * second and prints its count, round-trips one Position sample through the
+ * the kernel header's types and constants, joins in local mode with the
+ * configuration given by --local=FILE (an INT32 input and output on one
+ * topic), steps for one second reading its own output back and prints the
+ * counts, runs a 10 ms user timer for one second, round-trips one Position sample through the
  * type code qnddsgen wrote, writes it through a DDS participant made with
  * the public API, and makes a participant with the clock service's QoS from
  * the profile file found through QNDDS_HOME (--qos-only: that step alone).
@@ -39,6 +41,54 @@ static int check(int cond, const char* what)
     if (!cond)
         fprintf(stderr, "c_model: failed: %s\n", what);
     return cond;
+}
+
+static double nowMs(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec * 1000.0 + (double)t.tv_nsec / 1e6;
+}
+
+/* An active model in local mode: its commands, then one second of steps. */
+static int runLocal(const char* config)
+{
+    const OMKTypeInfo info = {"00000000-0000-4000-8000-0000000000c1", "c_model", "", "1.0"};
+    OMKHandle model = omkCreateObject(&info, config, "1.0", NULL);
+    OMKHandle in = omkObjectRegisterInputFunction(model, "in", OMK_UUID_INT32, NULL);
+    OMKHandle out = omkObjectRegisterOutputFunction(model, "out", OMK_UUID_INT32);
+    OMKCommandData command;
+    OMKStepPara step;
+    OMKMessageHead head;
+    int commands = 0, steps = 0, received = 0;
+    double end;
+    if (!check(model != OMK_INVALID_HANDLE && in != OMK_INVALID_HANDLE && out != OMK_INVALID_HANDLE,
+               "model created") ||
+        !check(omkObjectJoin(model) == 0, "joined in local mode"))
+        return 0;
+    while (omkObjectCommandRead(model, &command, 1000) == 0) {
+        ++commands;
+        omkObjectCommandEnd(model, &command, 0, "");
+        if (command.command == OMK_COMMAND_START)
+            break;
+    }
+    end = nowMs() + 1000.0;
+    while (nowMs() < end) {
+        int32_t value = 0;
+        int32_t round;
+        if (omkObjectStepWait(model, &step, 200) != 0)
+            continue;
+        ++steps;
+        if (omkDataRead(in, &head, &value, sizeof(value)) == 0)
+            ++received;
+        round = (int32_t)step.currentRound;
+        omkDataWrite(out, &round, sizeof(round));
+        omkObjectStepEnd(model, step.currentRound);
+    }
+    omkObjectExit(model, 0);
+    omkCloseHandle(model);
+    printf("c_model: local mode: %d commands, %d steps in 1 s, %d own samples back\n", commands, steps, received);
+    return check(commands == 2 && steps > 0 && received > 0, "local steps");
 }
 
 /* One second of a 10 ms timer; the count printed is what a model's step
@@ -157,11 +207,18 @@ static int clockQos(DDS_DomainId_t domain)
 int main(int argc, char** argv)
 {
     install_test_Position p;
-    if (argc > 1 && strcmp(argv[1], "--qos-only") == 0)
-        return clockQos(33) ? 0 : 1;
+    const char* local = NULL;
+    int i;
+    for (i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--qos-only") == 0)
+            return clockQos(33) ? 0 : 1;
+        if (strncmp(argv[i], "--local=", 8) == 0)
+            local = argv[i] + 8;
+    }
     int ok = check(strlen(OMK_UUID_INT32) == 36 && OMK_UNICODE_INT32[0] != '\0', "kernel type constants");
     OMKTypeInfo info = {"00000000-0000-0000-0000-000000000007", "c_model", "", "1.0"};
     ok = check(strcmp(info.name, "c_model") == 0, "kernel records") && ok;
+    ok = check(local != NULL, "--local=FILE given") && runLocal(local) && ok;
     ok = runTimer() && ok;
     fill(&p);
     ok = roundTrip(&p) && ok;

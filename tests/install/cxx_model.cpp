@@ -1,6 +1,8 @@
-// A C++17 model program built against an installed OMKKernel alone: it
-// compiles the C++ model interface, runs a 10 ms user timer for one second
-// and prints its count, links the C++ type code qnddsgen wrote for Position
+// A C++17 model program built against an installed OMKKernel alone: a
+// model class joins in local mode with the configuration given by
+// --local=FILE (a reader and a writer of INT32 on one topic), steps for one
+// second receiving its own output and prints the counts; then it runs a
+// 10 ms user timer for one second and prints its count, links the C++ type code qnddsgen wrote for Position
 // and round-trips one sample through it (skipped with --no-codec while the
 // generator leaves those bodies out), and writes a builtin keyed string
 // through the DDS C++ interface. Exits 0 when every step worked.
@@ -34,6 +36,62 @@ bool check(bool cond, const char* what)
     if (!cond)
         std::fprintf(stderr, "cxx_model: failed: %s\n", what);
     return cond;
+}
+
+class LocalModel : public omk::ModelBase, public omk::DataReaderListener, public omk::DataWriterListener {
+public:
+    LocalModel(const omk::TypeInfo& info, omk::DataWriter& w) : omk::ModelBase(info), writer(w) {}
+    int onInitialize() override
+    {
+        ++commands;
+        return 0;
+    }
+    int onCommandCallback(const OMKCommandData*) override
+    {
+        ++commands;
+        return 0;
+    }
+    int onStepCallback(const OMKStepPara* para) override
+    {
+        const int32_t round = static_cast<int32_t>(para->currentRound);
+        if (counting.load())
+            ++steps;
+        writer.write(&round, sizeof round);
+        return 0;
+    }
+    int onEventCallback(const char*, const void*, unsigned) override { return 0; }
+    void onDataAvailable(omk::DataReader*, const void*, unsigned size) override
+    {
+        if (counting.load() && size == sizeof(int32_t))
+            ++received;
+    }
+
+    omk::DataWriter& writer;
+    std::atomic<int> commands{0}, steps{0}, received{0};
+    std::atomic<bool> counting{true};  // off while the model exits
+};
+
+bool runLocal(const char* config)
+{
+    const omk::TypeInfo info = {"00000000-0000-4000-8000-0000000000c2", "cxx_model", "", "1.0"};
+    omk::DataReader reader(OMK_UUID_INT32);  // outlive the model that keeps them
+    omk::DataWriter writer(OMK_UUID_INT32);
+    LocalModel* model = new LocalModel(info, writer);
+    model->setConfigFile(config);
+    bool ok = check(model->registerInput("in", &reader, model) && model->registerOutput("out", &writer, model),
+                    "reader and writer registered") &&
+              check(model->join(0), "joined in local mode");
+    if (ok)
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // the measured second itself
+    model->counting.store(false);
+    model->exit(0);
+    std::printf("cxx_model: local mode: %d commands, %d steps in 1 s, %d own samples back\n", model->commands.load(),
+                model->steps.load(), model->received.load());
+    ok = check(model->commands.load() == 2 && model->steps.load() > 0 && model->received.load() > 0,
+               "local steps") &&
+         ok;
+    delete model;
+    return ok;
 }
 
 bool runTimer()
@@ -121,10 +179,18 @@ int main(int argc, char** argv)
 {
     static_assert(std::is_polymorphic<omk::ModelBase>::value, "the model class has its callbacks");
     static_assert(std::is_same<omk::TypeInfo, OMKTypeInfo>::value, "C and C++ records are one");
-    const bool codec = !(argc > 1 && std::strcmp(argv[1], "--no-codec") == 0);
+    bool codec = true;
+    const char* local = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-codec") == 0)
+            codec = false;
+        if (std::strncmp(argv[i], "--local=", 8) == 0)
+            local = argv[i] + 8;
+    }
     // Linked, not called: starting telecom needs a task set-up.
     void (*volatile finalize)() = &TelecomFinalize;
     bool ok = check(finalize != nullptr && std::strlen(OMK_UUID_STRING) == 36, "kernel constants");
+    ok = check(local != nullptr, "--local=FILE given") && runLocal(local) && ok;
     ok = runTimer() && ok;
     install_test::Position p;
     fill(p);

@@ -106,6 +106,9 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainModelJoinData = 188,
     kDomainTaskHandlers = 189,
     kDomainTaskHandlersData = 190,
+    // C and C++ model programs driven by the stand-in task server.
+    kDomainTaskServerModels = 191,
+    kDomainTaskServerModelsData = 192,
 };
 
 }  // namespace omktest

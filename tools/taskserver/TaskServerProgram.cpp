@@ -37,6 +37,9 @@ const char kUsage[] =
     "  --param=NAME=HEX     initial parameter for every model (repeatable)\n"
     "  --event=NAME[=TEXT]  event sent after the run (repeatable)\n"
     "  --end-event=NAME     event sent last (default task_end)\n"
+    "  --active=NAME        the model of that instance name runs in active mode: it\n"
+    "                       keeps events for its program and sends no event result\n"
+    "                       (repeatable)\n"
     "  --report-ms=N        status report period sent after START\n"
     "  --seq-base=N         first command sequence number (default 1)\n"
     "  --join-ms=N          time the models have to join (default 30000)\n"
@@ -66,6 +69,7 @@ struct Options {
     std::map<std::string, base::CByteArray> params;
     std::vector<Event> events;
     std::string endEvent = "task_end";
+    std::set<std::string> active;  // instance names of active models
     bool report = false;  // a report period given
     long long reportMs = 0;
     long long seqBase = 1;
@@ -144,7 +148,8 @@ bool parse(int argc, char** argv, Options* o, std::string* why)
         if (!hasValue) {
             static const std::set<std::string> valued = {
                 "--task",  "--models",    "--steps",     "--step-ms",  "--domain",  "--wire",    "--param",
-                "--event", "--end-event", "--report-ms", "--seq-base", "--join-ms", "--reply-ms", "--script"};
+                "--event", "--end-event", "--report-ms", "--seq-base", "--join-ms", "--reply-ms", "--script",
+                "--active"};
             *why = valued.count(flag) != 0 ? "option " + arg + " needs a value" : "unknown option " + arg;
             return false;
         }
@@ -176,6 +181,9 @@ bool parse(int argc, char** argv, Options* o, std::string* why)
         } else if (flag == "--end-event") {
             ok = !value.empty();
             o->endEvent = value;
+        } else if (flag == "--active") {
+            ok = !value.empty();
+            o->active.insert(value);
         } else if (flag == "--report-ms") {
             ok = number(value, -kMax, kMax, &o->reportMs);
             o->report = true;
@@ -613,6 +621,7 @@ void Exchange::event(const Event& e)
                                  [](const aub::ReplyResult& r) { return r.code == 0; });
         const auto& names = m.entity.events;
         if (std::find(names.begin(), names.end(), e.name) == names.end()) continue;
+        if (m_o.active.count(m.entity.instanceName) != 0) continue;
         expect<aub::ExecuteResult>(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_EVENT_RESULT,
                                    "301/53 sequence " + std::to_string(seq) + " code 0",
                                    [&](const aub::ExecuteResult& r) { return r.sequenceNo == seq && r.retcode == 0; });
