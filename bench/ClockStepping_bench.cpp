@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../tests/support/PeerProcess.h"
+#include "Lockstep.h"
 #include "ClockService/src/cs_clock_client_dds.h"
 #include "ClockService/src/cs_clock_client_private.h"
 #include "ClockService/src/cs_clock_server_private.h"
@@ -30,39 +31,15 @@ using std::chrono::milliseconds;
 
 const int kClients = 10;
 const ClockId kClock = 0xc10c5eedULL;
-const long long kMs = 1000000LL;
 const int kClockSeconds = 10;
 const int kBareSeconds = 5;
 const char kStepTopic[] = "BENCH_BARRIER_STEP";
 const char kAckTopic[] = "BENCH_BARRIER_ACK";
 
-long long nowNs()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
-bool readAll(int fd, void* p, size_t n, int limitMs)
-{
-    char* b = static_cast<char*>(p);
-    const long long end = nowNs() + (long long)limitMs * kMs;
-    while (n > 0) {
-        const long long left = (end - nowNs()) / kMs;
-        pollfd pf{fd, POLLIN, 0};
-        if (left <= 0 || ::poll(&pf, 1, (int)left) != 1) return false;
-        const ssize_t r = ::read(fd, b, n);
-        if (r <= 0) return false;
-        b += r;
-        n -= (size_t)r;
-    }
-    return true;
-}
-bool sendLL(const PeerProcess::Channel& c, long long v) { return ::write(c.out, &v, sizeof v) == (ssize_t)sizeof v; }
-bool readLL(const PeerProcess& p, long long& v, int limitMs = 60000)
-{
-    return readAll(p.channel().in, &v, sizeof v, limitMs);
-}
+using lockstep::kMs;
+using lockstep::readLL;
+using lockstep::sendLL;
+using procbench::nowNs;
 
 DDS_ReturnCode_t writeBytes(DDS::DataWriter* w, const void* data, int n)
 {
@@ -71,17 +48,7 @@ DDS_ReturnCode_t writeBytes(DDS::DataWriter* w, const void* data, int n)
 
 bool matchedAll(DDS::DataWriter* w, DDS::DataReader* r, unsigned n)
 {
-    const long long end = nowNs() + 30000 * kMs;
-    while (nowNs() < end) {
-        DDS_PublicationMatchedStatus ps;
-        DDS_SubscriptionMatchedStatus ss;
-        if (w->get_publication_matched_status(ps) == DDS_RETCODE_OK && ps.current_count >= n &&
-            r->get_subscription_matched_status(ss) == DDS_RETCODE_OK && ss.current_count >= n) {
-            return true;
-        }
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-    return false;
+    return lockstep::matchedAll(w, n, r, n, std::chrono::seconds(30));
 }
 
 // Counts the answers to the current step.

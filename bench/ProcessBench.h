@@ -1,6 +1,6 @@
 // Shared by the benchmarks that run a QNDDS writer and reader in two forked
 // processes on 127.0.0.1: a heap-allocation counter, a page of memory both
-// processes see, and the set-up of a participant with a quiet log.
+// processes see, and the set-up of a participant with a quiet log (BenchNode.h).
 //
 // Include from exactly one source file of a program: it defines the C
 // allocation functions, which every operator new of the process ends in.
@@ -25,32 +25,14 @@
 #include <vector>
 
 #include "../tests/support/PeerProcess.h"
-#include "DataReader.h"
-#include "DataReaderListener.h"
-#include "DataWriter.h"
-#include "DomainParticipant.h"
-#include "DomainParticipantFactory.h"
-#include "Publisher.h"
-#include "QNBuiltinTypesTypeSupport.h"
-#include "QNDDSDataReader.h"
-#include "QNDDSDataWriter.h"
+#include "BenchNode.h"
 #include "HeapCount.h"
 #include "LoopbackOnly.h"
-#include "QNLog.h"
-#include "Subscriber.h"
-#include "Topic.h"
 
 namespace procbench {
 
 // Heap allocations of this process, whatever thread made them.
 inline unsigned long long heapAllocations() { return (unsigned long long)Mallocs(); }
-
-inline long long nowNs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
 
 // Memory shared by the parent and its forked child (MAP_SHARED before fork).
 template <class T>
@@ -58,18 +40,6 @@ T* sharedPage()
 {
     void* p = mmap(nullptr, sizeof(T), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     return p == MAP_FAILED ? nullptr : new (p) T();
-}
-
-// Spins (yielding) until done() or the limit; false on time-out.
-template <class F>
-bool waitUntil(F&& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::yield();
-    }
-    return true;
 }
 
 // A UDP socket bound to 127.0.0.1 on a port the system picks.
@@ -96,114 +66,6 @@ inline int loopbackSocket(sockaddr_in* bound, int bufferBytes)
     }
     *bound = a;
     return s;
-}
-
-// The factory with errors only on the console. Not the core set-up of
-// BenchSupport.h: its Google Benchmark header would grow the bare process
-// the memory benchmark measures against.
-// busyPolling: receive threads that have seen heavy traffic poll their
-// sockets instead of waiting (the system setting below), trading a busy core
-// for the wake-up a wait costs.
-inline DDS::DomainParticipantFactory* quietFactory(bool busyPolling = false)
-{
-    DDS_DomainParticipantFactoryQos q;
-    DDS_DefaultDomainParticipantFactoryQosInitial(&q);
-    if (busyPolling) {
-        DDS_Property_t p;
-        p.name = const_cast<char*>("sysctl.global.net.auto_switch_recv_mode");
-        p.value = const_cast<char*>("true");
-        p.propagate = 0;
-        p.owned = 0;
-        DDS_PropertySeq_append_autosize(&q.property.value, &p);
-    }
-    q.dds_log.console_mask = QNLOG_ERROR;
-    q.dds_log.file_mask = 0;
-    // The logger still opens its file: keep it out of the working folder.
-    const char dir[] = "/tmp";
-    DDS_CharSeq_from_array(&q.dds_log.file_dir, dir, 4);
-    DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance_w_qos(q);
-    DDS_DomainParticipantFactoryQosDestroy(&q);
-    return f;
-}
-
-// One participant with a publisher, a subscriber and the DDS_Bytes type.
-struct Node {
-    DDS::DomainParticipantFactory* factory = nullptr;
-    DDS::DomainParticipant* dp = nullptr;
-    DDS::Publisher* pub = nullptr;
-    DDS::Subscriber* sub = nullptr;
-
-    // busyPolling also gives each port a receive thread of its own, so that
-    // the user-data thread polls only the socket its samples come to.
-    bool start(DDS::DomainId_t domain, bool busyPolling = false)
-    {
-        factory = quietFactory(busyPolling);
-        if (factory == nullptr) return false;
-        DDS_DomainParticipantQos q;
-        DDS_DefaultDomainParticipantQosInitial(&q);
-        // Receive threads wait in epoll: per datagram it costs less in the kernel than select.
-        q.receiver_thread_config.use_select = DDS_BOOLEAN_FALSE;
-        if (busyPolling) q.receiver_thread_config.kind = DDS_THREAD_PER_PORT;
-        dp = factory->create_participant(domain, q, nullptr, DDS::STATUS_MASK_NONE);
-        DDS_DomainParticipantQosDestroy(&q);
-        if (dp == nullptr) return false;
-        pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
-        sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
-        return pub != nullptr && sub != nullptr;
-    }
-    DDS::Topic* topic(const char* name)
-    {
-        return dp->create_topic_w_type_support(name, DDS::BytesTypeSupport::get_instance(), DDS::TOPIC_QOS_DEFAULT,
-                                               nullptr, DDS::STATUS_MASK_NONE);
-    }
-    void stop()
-    {
-        if (dp != nullptr) {
-            dp->delete_contained_entities();
-            factory->delete_participant(dp);
-        }
-        DDS::DomainParticipantFactory::finalize_instance();
-        DDS::BytesTypeSupport::finalize_instance();
-    }
-};
-
-typedef DDS::QNDDSDataReader<DDS_Bytes, DDS_BytesSeq> BytesReader;
-typedef DDS::QNDDSDataWriter<DDS_Bytes> BytesWriter;
-
-inline void qosInitial(DDS_DataWriterQos* q) { DDS_DefaultDataWriterQosInitial(q); }
-inline void qosInitial(DDS_DataReaderQos* q) { DDS_DefaultDataReaderQosInitial(q); }
-inline void groupDefault(DDS::Publisher* p, DDS_DataWriterQos& q) { p->get_default_datawriter_qos(q); }
-inline void groupDefault(DDS::Subscriber* s, DDS_DataReaderQos& q) { s->get_default_datareader_qos(q); }
-
-// The group's default QoS with the reliability and history kinds (depth 1).
-template <class Q, class G>
-Q defaultQos(G* group, DDS_ReliabilityQosPolicyKind reliability, DDS_HistoryQosPolicyKind history)
-{
-    Q q;
-    qosInitial(&q);
-    groupDefault(group, q);
-    q.reliability.kind = reliability;
-    q.history.kind = history;
-    q.history.depth = 1;
-    return q;
-}
-
-// Waits until the writer and the reader each have a match.
-inline bool matched(DDS::DataWriter* w, DDS::DataReader* r, std::chrono::milliseconds limit)
-{
-    return waitUntil(
-        [&] {
-            DDS_PublicationMatchedStatus ps;
-            DDS_SubscriptionMatchedStatus ss;
-            bool ok = true;
-            if (w != nullptr) ok = w->get_publication_matched_status(ps) == DDS_RETCODE_OK && ps.current_count > 0;
-            if (ok && r != nullptr) {
-                ok = r->get_subscription_matched_status(ss) == DDS_RETCODE_OK && ss.current_count > 0;
-            }
-            if (!ok) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return ok;
-        },
-        limit);
 }
 
 // The child's side of a measured run: kMeasure starts the count of heap
