@@ -680,10 +680,9 @@ TEST(CppSourceGenerator, FrameWrappersCompareAndSequenceBlocks)
     // The own members of the three MUTABLE structs, counted over the run.
     EXPECT_EQ(CppSourceGenerator::spareSlotCount() - spareBefore, 2 + 11 + 0);
 
-    // The emitter families are seams: functions of their signatures that fail.
-    EXPECT_NE(src.find("DDS_Long RecSerialize(const Rec* sample, CDRSerializer* cdr)\n{\n    (void)sample;\n"
-                       "    (void)cdr;\n    printf(\"RecSerialize: not generated.\\n\");\n    return -1;\n}\n"),
-              std::string::npos);
+    // The CDR families write their bodies.
+    EXPECT_NE(src.find("DDS_Long RecSerialize(const Rec* sample, CDRSerializer *cdr)\n{\n"), std::string::npos);
+    EXPECT_EQ(src.find("RecSerialize: not generated"), std::string::npos);
 }
 
 TEST(CppSourceGenerator, EnumTypeCodeAndNamespaces)
@@ -779,6 +778,22 @@ TEST(CppSourceEmitters, LifecycleCopyPrintAndTypeCodeFunctionsWhole)
     for (const char* t : {"Empty", "Texts", "Arr", "Node", "Derived", "U", "UsesCount"})
         functions += section(src, std::string("DDS_Boolean ") + t + "InitializeEx(", std::string("DDS_Long ") + t + "Serialize(");
     EXPECT_EQ(functions, readFile(dir + "emitters_u.txt"));
+}
+
+// Serialize, Deserialize and the size functions of a byte sequence with the
+// no-serialize wrapper, an array of three dimensions, a MUTABLE struct and a
+// second one holding it, compared whole with the reviewed text.
+TEST(CppSourceEmitters, CdrFunctionsWhole)
+{
+    const std::string dir = std::string(QNDDSGEN_TEST_DIR) + "/cpp/golden/";
+    Files f = generate(readFile(dir + "cdr.idl"), {"-u"});
+    ASSERT_EQ(f.status, 0) << f.log;
+    const std::string& src = f.out["t.cpp"];
+    std::string functions = section(src, "DDS_Long BytesSerialize(", "DDS_Long BytesSerializeKey");
+    for (const char* t : {"First", "Second"})
+        functions += section(src, std::string("DDS_Long ") + t + "SerializeIgnoreListEnd(",
+                             std::string("DDS_Long ") + t + "SerializeKey");
+    EXPECT_EQ(functions, readFile(dir + "cdr_u.txt"));
 }
 
 TEST(CppSourceEmitters, DefaultBoundsEnumScopesAndRegisteredNames)

@@ -1,8 +1,9 @@
 // <T>Serialize, <T>Deserialize, the size functions and the key functions of
 // structs, unions and typedefs.
-#include "CSourceCodec.h"
+#include "CdrFunctions.h"
 #include "CSourceGenerator.h"
-#include "CTypeNames.h"
+#include "CodeGenerator.h"
+#include "GenerationContext.h"
 
 using ccodec::close;
 using ccodec::Ctx;
@@ -18,7 +19,7 @@ void end(CodeWriter& w, const std::string& result)
     w.line("");
 }
 
-std::string baseName(const StructInfo* s) { return cTypeName(TypeRef{KindStruct, s->base}); }
+std::string baseName(ccodec::NameFn name, const StructInfo* s) { return name(TypeRef{KindStruct, s->base}); }
 
 // Resolves the struct behind a typedef without dimensions, for key functions.
 const StructInfo* keyedTarget(const TypedefInfo* td)
@@ -33,7 +34,7 @@ const StructInfo* keyedTarget(const TypedefInfo* td)
 
 // A typedef of a keyed struct keys through that struct's function; "@" in
 // `call` stands for the struct's C name. True when the body was written.
-bool forwardKey(CodeWriter& w, const TypeRef& self, const std::string& call)
+bool forwardKey(CodeWriter& w, ccodec::NameFn name, const TypeRef& self, const std::string& call)
 {
     if (self.kind != KindTypedef)
         return false;
@@ -41,7 +42,7 @@ bool forwardKey(CodeWriter& w, const TypeRef& self, const std::string& call)
     if (!k)
         return false;
     std::string text = call;
-    const std::string kt = cTypeName(TypeRef{KindStruct, const_cast<StructInfo*>(k)});
+    const std::string kt = name(TypeRef{KindStruct, const_cast<StructInfo*>(k)});
     for (std::size_t pos; (pos = text.find('@')) != std::string::npos;)
         text.replace(pos, 1, kt);
     end(w, "return " + text + ";");
@@ -132,19 +133,19 @@ bool hasDefault(const UnionInfo* u)
 
 // ---------------------------------------------------------------- Serialize
 
-void CSourceGenerator::emitSerializeIgnoreListEnd(const TypeRef& self)
+void CdrFunctions::serializeIgnoreListEnd(const TypeRef& self)
 {
     if (self.kind != KindStruct || recordAs<StructInfo>(self)->extensibility != ExtMutable)
         return;
     const StructInfo* s = recordAs<StructInfo>(self);
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
     w.line("DDS_Long " + t + "SerializeIgnoreListEnd(const " + t + "* sample, CDRSerializer *cdr)").line("{");
     ++w.level;
     if (s->base) {
         const bool mutableBase = s->base->extensibility == ExtMutable;
-        w.line("if (" + baseName(s) + (mutableBase ? "SerializeIgnoreListEnd((" : "Serialize((") + baseName(s) +
+        w.line("if (" + baseName(m_name, s) + (mutableBase ? "SerializeIgnoreListEnd((" : "Serialize((") + baseName(m_name, s) +
                "*) sample, cdr) < 0)");
         fail(w, "Serialize parent failed.", -1);
         w.line("");
@@ -152,7 +153,7 @@ void CSourceGenerator::emitSerializeIgnoreListEnd(const TypeRef& self)
     parameterLocals(w);
     for (const MemberInfo& m : s->members) {
         parameter(w, m.longParameterHeader, m.id, [&] {
-            Ctx c;
+            Ctx c = ctx();
             c.counter = &m_localCounter;
             c.shared = m.shared;
             ccodec::serialize(w, m.type, "sample->" + m.name, m.dimensions, "", c);
@@ -161,12 +162,12 @@ void CSourceGenerator::emitSerializeIgnoreListEnd(const TypeRef& self)
     end(w, "return 0;");
 }
 
-void CSourceGenerator::emitSerialize(const TypeRef& self)
+void CdrFunctions::serialize(const TypeRef& self)
 {
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
-    Ctx c;
+    Ctx c = ctx();
     c.counter = &m_localCounter;
     w.line("DDS_Long " + t + "Serialize(const " + t + "* sample, CDRSerializer *cdr)").line("{");
     ++w.level;
@@ -178,7 +179,7 @@ void CSourceGenerator::emitSerialize(const TypeRef& self)
             listEnd(w);
         } else {
             if (s->base) {
-                w.line("if (" + baseName(s) + "Serialize((" + baseName(s) + "*) sample, cdr) < 0)");
+                w.line("if (" + baseName(m_name, s) + "Serialize((" + baseName(m_name, s) + "*) sample, cdr) < 0)");
                 fail(w, "Serialize parent failed.", -1);
                 w.line("");
             }
@@ -234,12 +235,12 @@ void CSourceGenerator::emitSerialize(const TypeRef& self)
 
 // ---------------------------------------------------------------- Deserialize
 
-void CSourceGenerator::emitDeserialize(const TypeRef& self)
+void CdrFunctions::deserialize(const TypeRef& self)
 {
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
-    Ctx c;
+    Ctx c = ctx();
     c.counter = &m_localCounter;
     w.line("DDS_Long " + t + "Deserialize(");
     ++w.level;
@@ -252,7 +253,7 @@ void CSourceGenerator::emitDeserialize(const TypeRef& self)
         if (s->extensibility == ExtMutable) {
             if (s->base) {
                 w.line("CDRDeserializerPushState(cdr);");
-                w.line("if (" + baseName(s) + "Deserialize((" + baseName(s) + "*) sample, cdr, pool) < 0)");
+                w.line("if (" + baseName(m_name, s) + "Deserialize((" + baseName(m_name, s) + "*) sample, cdr, pool) < 0)");
                 fail(w, "deserialize parent failed.", -2);
                 w.line("CDRDeserializerPopState(cdr);").line("");
             }
@@ -281,13 +282,13 @@ void CSourceGenerator::emitDeserialize(const TypeRef& self)
                     w.line("//has key :last key name:" + lastKey);
             }
             if (s->base) {
-                w.line("if (" + baseName(s) + "Deserialize((" + baseName(s) + "*) sample, cdr, pool) < 0)");
+                w.line("if (" + baseName(m_name, s) + "Deserialize((" + baseName(m_name, s) + "*) sample, cdr, pool) < 0)");
                 fail(w, "deserialize parent failed.", -2);
                 w.line("");
                 if (extensible && fromBase)
                     w.line("// last key has been Deserialied");
             }
-            ccodec::bitFieldDeserialize(w, s);
+            ccodec::bitFieldDeserialize(w, s, m_name);
             for (const MemberInfo& m : s->members) {
                 if (m.bitWidth > 0)
                     continue;
@@ -376,25 +377,25 @@ void sizeEnd(CodeWriter& w) { end(w, "return currentAlignment - initialAlignment
 
 }  // namespace
 
-void CSourceGenerator::emitSampleSizeIgnoreListEnd(const TypeRef& self)
+void CdrFunctions::sampleSizeIgnoreListEnd(const TypeRef& self)
 {
     if (self.kind != KindStruct || recordAs<StructInfo>(self)->extensibility != ExtMutable)
         return;
     const StructInfo* s = recordAs<StructInfo>(self);
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
     sizeHead(w, t, "GetSerializedSampleSizeIgnoreListEnd");
     w.line("DDS_ULong tmpAlignment;");
     if (s->base) {
         const bool mutableBase = s->base->extensibility == ExtMutable;
-        w.line("currentAlignment += " + baseName(s) +
-               (mutableBase ? "GetSerializedSampleSizeIgnoreListEnd((" : "GetSerializedSampleSize((") + baseName(s) +
+        w.line("currentAlignment += " + baseName(m_name, s) +
+               (mutableBase ? "GetSerializedSampleSizeIgnoreListEnd((" : "GetSerializedSampleSize((") + baseName(m_name, s) +
                "*) sample, currentAlignment);");
     }
     for (const MemberInfo& m : s->members) {
         parameterSize(w, m.longParameterHeader, [&] {
-            Ctx c;
+            Ctx c = ctx();
             c.counter = &m_localCounter;
             c.shared = m.shared;
             ccodec::sampleSize(w, m.type, "sample->" + m.name, m.dimensions, c);
@@ -404,12 +405,12 @@ void CSourceGenerator::emitSampleSizeIgnoreListEnd(const TypeRef& self)
     sizeEnd(w);
 }
 
-void CSourceGenerator::emitSampleSize(const TypeRef& self)
+void CdrFunctions::sampleSize(const TypeRef& self)
 {
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
-    Ctx c;
+    Ctx c = ctx();
     c.counter = &m_localCounter;
     sizeHead(w, t, "GetSerializedSampleSize");
     if (self.kind == KindStruct) {
@@ -419,7 +420,7 @@ void CSourceGenerator::emitSampleSize(const TypeRef& self)
             w.line("currentAlignment += CDRSerializerGetUntypeSize(4, currentAlignment);");
         } else {
             if (s->base)
-                w.line("currentAlignment += " + baseName(s) + "GetSerializedSampleSize((" + baseName(s) +
+                w.line("currentAlignment += " + baseName(m_name, s) + "GetSerializedSampleSize((" + baseName(m_name, s) +
                        "*) sample, currentAlignment);");
             // Bit fields count as the writer packs them.
             ccodec::bitFieldSize(w, s);
@@ -470,18 +471,21 @@ void CSourceGenerator::emitSampleSize(const TypeRef& self)
 
 // ---------------------------------------------------------------- keys
 
-void CSourceGenerator::emitStructSerializeKeyIgnoreListEnd(StructInfo* s)
+void CdrFunctions::serializeKeyIgnoreListEnd(const TypeRef& self)
 {
+    if (self.kind != KindStruct)
+        return;
+    const StructInfo* s = recordAs<StructInfo>(self);
     if (s->extensibility != ExtMutable || !s->hasKey)
         return;
-    const std::string t = cTypeName(TypeRef{KindStruct, s});
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
     w.line("DDS_Long " + t + "SerializeKeyIgnoreListEnd(const " + t + "* sample, CDRSerializer *cdr)").line("{");
     ++w.level;
     if (s->base && s->base->hasKey) {
         const bool mutableBase = s->base->extensibility == ExtMutable;
-        w.line("if (" + baseName(s) + (mutableBase ? "SerializeKeyIgnoreListEnd((" : "SerializeKey((") + baseName(s) +
+        w.line("if (" + baseName(m_name, s) + (mutableBase ? "SerializeKeyIgnoreListEnd((" : "SerializeKey((") + baseName(m_name, s) +
                "*) sample, cdr) < 0)");
         fail(w, "SerializeKey parent failed.", -1);
         w.line("");
@@ -491,7 +495,7 @@ void CSourceGenerator::emitStructSerializeKeyIgnoreListEnd(StructInfo* s)
         if (!m.key)
             continue;
         parameter(w, m.longParameterHeader, m.id, [&] {
-            Ctx c;
+            Ctx c = ctx();
             c.counter = &m_localCounter;
             c.keyOnly = true;
             ccodec::serialize(w, m.type, "sample->" + m.name, m.dimensions, "", c);
@@ -500,14 +504,14 @@ void CSourceGenerator::emitStructSerializeKeyIgnoreListEnd(StructInfo* s)
     end(w, "return 0;");
 }
 
-void CSourceGenerator::emitSerializeKey(const TypeRef& self)
+void CdrFunctions::serializeKey(const TypeRef& self)
 {
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
     w.line("DDS_Long " + t + "SerializeKey(const " + t + "* sample, CDRSerializer *cdr)").line("{");
     ++w.level;
-    if (forwardKey(w, self, "@SerializeKey((const @*) sample, cdr)"))
+    if (forwardKey(w, m_name, self, "@SerializeKey((const @*) sample, cdr)"))
         return;
     if (self.kind != KindStruct || !recordAs<StructInfo>(self)->hasKey) {
         end(w, "return " + t + "Serialize(sample, cdr) < 0 ? -1 : 0;");
@@ -520,14 +524,14 @@ void CSourceGenerator::emitSerializeKey(const TypeRef& self)
         listEnd(w);
     } else {
         if (s->base && s->base->hasKey) {
-            w.line("if (" + baseName(s) + "SerializeKey((" + baseName(s) + "*) sample, cdr) < 0)");
+            w.line("if (" + baseName(m_name, s) + "SerializeKey((" + baseName(m_name, s) + "*) sample, cdr) < 0)");
             fail(w, "SerializeKey parent failed.", -1);
             w.line("");
         }
         for (const MemberInfo& m : s->members) {
             if (!m.key)
                 continue;
-            Ctx c;
+            Ctx c = ctx();
             c.counter = &m_localCounter;
             c.keyOnly = true;
             ccodec::serialize(w, m.type, "sample->" + m.name, m.dimensions, "", c);
@@ -537,10 +541,10 @@ void CSourceGenerator::emitSerializeKey(const TypeRef& self)
     end(w, "return 0;");
 }
 
-void CSourceGenerator::emitDeserializeKey(const TypeRef& self)
+void CdrFunctions::deserializeKey(const TypeRef& self)
 {
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
     w.line("DDS_Long " + t + "DeserializeKey(");
     ++w.level;
@@ -548,20 +552,20 @@ void CSourceGenerator::emitDeserializeKey(const TypeRef& self)
     w.dedent();
     w.line("{");
     ++w.level;
-    if (forwardKey(w, self, "@DeserializeKey((@*) sample, cdr, pool)"))
+    if (forwardKey(w, m_name, self, "@DeserializeKey((@*) sample, cdr, pool)"))
         return;
     if (self.kind != KindStruct || !recordAs<StructInfo>(self)->hasKey) {
         end(w, "return " + t + "Deserialize(sample, cdr, pool) < 0 ? -1 : 0;");
         return;
     }
     const StructInfo* s = recordAs<StructInfo>(self);
-    Ctx c;
+    Ctx c = ctx();
     c.counter = &m_localCounter;
     c.keyOnly = true;
     if (s->extensibility == ExtMutable) {
         if (s->base && s->base->hasKey) {
             w.line("CDRDeserializerPushState(cdr);");
-            w.line("if (" + baseName(s) + "DeserializeKey((" + baseName(s) + "*) sample, cdr, pool) < 0)");
+            w.line("if (" + baseName(m_name, s) + "DeserializeKey((" + baseName(m_name, s) + "*) sample, cdr, pool) < 0)");
             fail(w, "deserialize key parent failed.", -2);
             w.line("CDRDeserializerPopState(cdr);").line("");
         }
@@ -578,7 +582,7 @@ void CSourceGenerator::emitDeserializeKey(const TypeRef& self)
         });
     } else {
         if (s->base && s->base->hasKey) {
-            w.line("if (" + baseName(s) + "DeserializeKey((" + baseName(s) + "*) sample, cdr, pool) < 0)");
+            w.line("if (" + baseName(m_name, s) + "DeserializeKey((" + baseName(m_name, s) + "*) sample, cdr, pool) < 0)");
             fail(w, "DeserializeKey parent failed.", -1);
             w.line("");
         }
@@ -592,29 +596,29 @@ void CSourceGenerator::emitDeserializeKey(const TypeRef& self)
     end(w, "return 0;");
 }
 
-void CSourceGenerator::emitKeySizeIgnoreListEnd(const TypeRef& self)
+void CdrFunctions::keySizeIgnoreListEnd(const TypeRef& self)
 {
     if (self.kind != KindStruct)
         return;
     const StructInfo* s = recordAs<StructInfo>(self);
     if (s->extensibility != ExtMutable || !s->hasKey)
         return;
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
     sizeHead(w, t, "GetSerializedKeySizeIgnoreListEnd");
     w.line("DDS_ULong tmpAlignment;");
     if (s->base && s->base->hasKey) {
         const bool mutableBase = s->base->extensibility == ExtMutable;
-        w.line("currentAlignment += " + baseName(s) +
-               (mutableBase ? "GetSerializedKeySizeIgnoreListEnd((" : "GetSerializedKeySize((") + baseName(s) +
+        w.line("currentAlignment += " + baseName(m_name, s) +
+               (mutableBase ? "GetSerializedKeySizeIgnoreListEnd((" : "GetSerializedKeySize((") + baseName(m_name, s) +
                "*) sample, currentAlignment);");
     }
     for (const MemberInfo& m : s->members) {
         if (!m.key)
             continue;
         parameterSize(w, m.longParameterHeader, [&] {
-            Ctx c;
+            Ctx c = ctx();
             c.counter = &m_localCounter;
             c.keyOnly = true;
             ccodec::sampleSize(w, m.type, "sample->" + m.name, m.dimensions, c);
@@ -624,15 +628,15 @@ void CSourceGenerator::emitKeySizeIgnoreListEnd(const TypeRef& self)
     sizeEnd(w);
 }
 
-void CSourceGenerator::emitKeySize(const TypeRef& self)
+void CdrFunctions::keySize(const TypeRef& self)
 {
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
     if (self.kind != KindStruct || !recordAs<StructInfo>(self)->hasKey) {
         w.line("DDS_ULong " + t + "GetSerializedKeySize(const " + t + "* sample, DDS_ULong currentAlignment)").line("{");
         ++w.level;
-        if (!forwardKey(w, self, "@GetSerializedKeySize((const @*) sample, currentAlignment)"))
+        if (!forwardKey(w, m_name, self, "@GetSerializedKeySize((const @*) sample, currentAlignment)"))
             end(w, "return " + t + "GetSerializedSampleSize(sample, currentAlignment);");
         return;
     }
@@ -643,16 +647,111 @@ void CSourceGenerator::emitKeySize(const TypeRef& self)
         w.line("currentAlignment += CDRSerializerGetUntypeSize(4, currentAlignment);");
     } else {
         if (s->base && s->base->hasKey)
-            w.line("currentAlignment += " + baseName(s) + "GetSerializedKeySize((" + baseName(s) +
+            w.line("currentAlignment += " + baseName(m_name, s) + "GetSerializedKeySize((" + baseName(m_name, s) +
                    "*) sample, currentAlignment);");
         for (const MemberInfo& m : s->members) {
             if (!m.key)
                 continue;
-            Ctx c;
+            Ctx c = ctx();
             c.counter = &m_localCounter;
             c.keyOnly = true;
             ccodec::sampleSize(w, m.type, "sample->" + m.name, m.dimensions, c);
         }
     }
     sizeEnd(w);
+}
+
+ccodec::Ctx CdrFunctions::ctx()
+{
+    Ctx c;
+    c.counter = &m_localCounter;
+    c.typeName = m_name;
+    return c;
+}
+
+// ---------------------------------------------------------------- on-site reading
+
+void CdrFunctions::onSiteDeserialize(const TypeRef& self)
+{
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
+    const StructInfo* s = self.kind == KindStruct ? recordAs<StructInfo>(self) : nullptr;
+    const bool onSite = s && s->fixedHeaderWithTail && s->extensibility != ExtMutable;
+    w << "#ifdef _QNDDS_INCLUDE_ONSITE_DESERILIZE\n";
+    w.line("DDS_Long " + t + "OnSiteDeserialize(CDRDeserializer* cdr,");
+    ++w.level;
+    w.line(t + "* sample,").line("DDS_ULong offset,").line("DDS_ULong totalSize,").line("DDS_Char* payload,");
+    w.line("DDS_ULong payloadLen,").line("DDS_ULong fixedHeaderLen)");
+    w.dedent();
+    w.line("{");
+    ++w.level;
+    if (onSite) {
+        const MemberInfo& tail = s->members.back();
+        const std::string seq = m_name(tail.type);
+        w.line(seq + "* seqMember = &(sample->" + tail.name + ");");
+        // Every fragment must land inside the sized tail.
+        w.line("if (totalSize < fixedHeaderLen ||");
+        w.line("    (offset == 0 && (payloadLen < fixedHeaderLen || payloadLen > totalSize)) ||");
+        w.line("    (offset != 0 && (offset < fixedHeaderLen || offset > totalSize || payloadLen > totalSize - offset)))");
+        fail(w, "on-site fragment refused.", -5);
+        w.line("if (!" + seq + "_set_maximum(seqMember, totalSize - fixedHeaderLen))");
+        fail(w, "Set maxiumum member " + tail.name + " failed.", -3);
+        open(w, "if (offset == 0)");
+        m_localCounter = 0;
+        for (std::size_t i = 0; i + 1 < s->members.size(); ++i) {
+            const MemberInfo& m = s->members[i];
+            ccodec::Ctx c = ctx();
+            ccodec::deserialize(w, m.type, "sample->" + m.name, m.dimensions, "", c);
+        }
+        w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*)&seqMember->_length, 4))");
+        fail(w, "get " + tail.name + " length failed.", -1);
+        w.line("if (seqMember->_length > totalSize - fixedHeaderLen)");
+        open(w, "");
+        w.line("seqMember->_length = 0;").line("printf(\"get " + tail.name + " length failed.\");").line("return -1;");
+        close(w);
+        w.line("if (payloadLen > fixedHeaderLen)");
+        w.line("    memcpy(seqMember->_contiguousBuffer,");
+        w.line("        (DDS_Char*)payload + fixedHeaderLen,");
+        w.line("        payloadLen - fixedHeaderLen);");
+        w.line("return 0;");
+        close(w);
+        w.line("if (payloadLen > 0)");
+        w.line("    memcpy(seqMember->_contiguousBuffer + offset - fixedHeaderLen,");
+        w.line("        payload, payloadLen);");
+    } else {
+        w.line("(void)cdr;").line("(void)sample;").line("(void)offset;").line("(void)totalSize;");
+        w.line("(void)payload;").line("(void)payloadLen;").line("(void)fixedHeaderLen;");
+    }
+    w.line("return 0;");
+    close(w);
+    w.line("");
+    w.line("DDS_Boolean " + t + "NoSerializingSupported()").line("{");
+    w.line(onSite ? "    return true;" : "    return false;").line("}").line("");
+    w.line("DDS_ULong " + t + "FixedHeaderLength()").line("{");
+    ++w.level;
+    if (onSite) {
+        w.line("DDS_ULong curLen = 0;");
+        for (std::size_t i = 0; i + 1 < s->members.size(); ++i) {
+            const MemberInfo& m = s->members[i];
+            TypeRef r = GenerationContext::resolveTypedef(m.type);
+            const int size = r.kind == KindEnum ? recordAs<EnumInfo>(r)->size : recordAs<BaseTypeInfo>(r)->size;
+            w.line("curLen += CDRSerializerGetUntypeSize(" +
+                   std::to_string(static_cast<unsigned long long>(size) * CodeGenerator::dimensionProduct(m.dimensions)) +
+                   ", curLen);");
+        }
+        w.line("curLen += CDRSerializerGetUntypeSize(4, curLen);").line("return curLen;");
+    } else {
+        w.line("return 0;");
+    }
+    close(w);
+    w.line("");
+    w << "#endif/*_QNDDS_INCLUDE_ONSITE_DESERILIZE*/\n\n";
+}
+
+// ---------------------------------------------------------------- the C target
+
+void CSourceGenerator::emitCdrFunction(const TypeRef& self, void (CdrFunctions::*function)(const TypeRef&))
+{
+    CdrFunctions f(m_writer, cTypeName, cTypeName);
+    (f.*function)(self);
 }

@@ -1,5 +1,6 @@
 #include "CppSourceGenerator.h"
 
+#include "CdrFunctions.h"
 #include "CppTypeNames.h"
 #include "GeneratorConfig.h"
 
@@ -451,44 +452,38 @@ bool keyedMutableStructSelf(const TypeRef& self)
 
 }  // namespace
 
+// The C target's CDR functions spelled with the C++ names: C and C++ peers
+// of one type exchange the same bytes.
+CdrFunctions CppSourceGenerator::cdrFunctions() { return CdrFunctions(m_writer, cppTypeName, cppDeclaredName); }
+
 bool CppSourceGenerator::writeSerializeIgnoreListEnd(const TypeRef& self)
 {
-    if (!mutableStructSelf(self))
-        return true;
-    const std::string n = selfName(self);
-    stub("DDS_Long", n + "SerializeIgnoreListEnd", {"const " + n + "* sample", "CDRSerializer* cdr"}, "-1");
-    return false;
+    cdrFunctions().serializeIgnoreListEnd(self);
+    return true;
 }
 
 bool CppSourceGenerator::writeSerialize(const TypeRef& self)
 {
-    const std::string n = selfName(self);
-    stub("DDS_Long", n + "Serialize", {"const " + n + "* sample", "CDRSerializer* cdr"}, "-1");
-    return false;
+    cdrFunctions().serialize(self);
+    return true;
 }
 
 bool CppSourceGenerator::writeDeserialize(const TypeRef& self)
 {
-    const std::string n = selfName(self);
-    stub("DDS_Long", n + "Deserialize", {n + "* sample", "CDRDeserializer* cdr", "QNMemPool* pool"}, "-1");
-    return false;
+    cdrFunctions().deserialize(self);
+    return true;
 }
 
 bool CppSourceGenerator::writeSampleSizeIgnoreListEnd(const TypeRef& self)
 {
-    if (!mutableStructSelf(self))
-        return true;
-    const std::string n = selfName(self);
-    stub("DDS_ULong", n + "GetSerializedSampleSizeIgnoreListEnd",
-         {"const " + n + "* sample", "DDS_ULong currentAlignment"}, "0");
-    return false;
+    cdrFunctions().sampleSizeIgnoreListEnd(self);
+    return true;
 }
 
 bool CppSourceGenerator::writeSampleSize(const TypeRef& self)
 {
-    const std::string n = selfName(self);
-    stub("DDS_ULong", n + "GetSerializedSampleSize", {"const " + n + "* sample", "DDS_ULong currentAlignment"}, "0");
-    return false;
+    cdrFunctions().sampleSize(self);
+    return true;
 }
 
 bool CppSourceGenerator::writeSerializeKeyIgnoreListEnd(const TypeRef& self)

@@ -8,6 +8,8 @@
 
 #include "CodeGenerator.h"
 
+class CdrFunctions;
+
 class CppSourceGenerator : public CodeGenerator
 {
 public:
@@ -82,6 +84,8 @@ private:
     // The stem of the generated locals of an array at `path`: the plain
     // member name, or a numbered one for an element of an outer array.
     std::string arrayStem(const std::string& path);
+    // The CDR function writer of the C target, with the C++ names.
+    CdrFunctions cdrFunctions();
     void lifecycleHead(CodeWriter& w, const std::string& result, const std::string& n, const char* flag);
     void typeCodeFailure(const std::vector<std::string>& lines);
 
