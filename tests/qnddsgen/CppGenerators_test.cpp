@@ -780,19 +780,23 @@ TEST(CppSourceEmitters, LifecycleCopyPrintAndTypeCodeFunctionsWhole)
     EXPECT_EQ(functions, readFile(dir + "emitters_u.txt"));
 }
 
-// Serialize, Deserialize and the size functions of a byte sequence with the
-// no-serialize wrapper, an array of three dimensions, a MUTABLE struct and a
-// second one holding it, compared whole with the reviewed text.
-TEST(CppSourceEmitters, CdrFunctionsWhole)
+// The CDR, key, loan and on-site functions of a struct of base members and a
+// byte tail, a keyed MUTABLE struct, a MUTABLE struct holding it as a spare
+// member and a FINAL struct whose base has a key, compared whole with the
+// reviewed text.
+TEST(CppSourceEmitters, CdrKeyAndZeroCopyFunctionsWhole)
 {
     const std::string dir = std::string(QNDDSGEN_TEST_DIR) + "/cpp/golden/";
     Files f = generate(readFile(dir + "cdr.idl"), {"-u"});
     ASSERT_EQ(f.status, 0) << f.log;
     const std::string& src = f.out["t.cpp"];
-    std::string functions = section(src, "DDS_Long BytesSerialize(", "DDS_Long BytesSerializeKey");
-    for (const char* t : {"First", "Second"})
-        functions += section(src, std::string("DDS_Long ") + t + "SerializeIgnoreListEnd(",
-                             std::string("DDS_Long ") + t + "SerializeKey");
+    std::string functions;
+    for (const char* t : {"Bytes", "First", "Second", "Leaf"}) {
+        const std::string from = std::string("DDS_Long ") + t;
+        const bool mutableStruct = std::string(t) == "First" || std::string(t) == "Second";
+        const std::string head = src.substr(src.find(from + (mutableStruct ? "SerializeIgnoreListEnd(" : "Serialize(")));
+        functions += section(head, from, "#endif/*_QNDDS_INCLUDE_ONSITE_DESERILIZE*/");
+    }
     EXPECT_EQ(functions, readFile(dir + "cdr_u.txt"));
 }
 

@@ -239,7 +239,7 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
     const std::string type = c.typeName(t);
     const std::string failMsg = "deserialize " + name + " failed.";
     if (!dims.empty()) {
-        if (t.kind == KindBaseType || (t.kind == KindEnum && enumSize(t) == 4)) {
+        if (t.kind == KindBaseType || (t.kind == KindEnum && enumSize(t) == 4 && !c.checkEnums)) {
             w.line("if (!CDRDeserializerGetUntypeArray(cdr, (DDS_Octet*) " + access + ", " + count(dims) + ", " +
                    std::to_string(elementSize(t)) + "))");
             firstReadFail(w, c, failMsg, -2);
@@ -297,7 +297,8 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
             w.line("QNDealloc(pool, " + st + ");");
             close(w);
         } else {
-            if (blockElement(el)) {
+            const bool block = blockElement(el) && !(c.checkEnums && el.kind == KindEnum);
+            if (block) {
                 open(w, "if (" + access + "._contiguousBuffer)");
                 w.line("if (!CDRDeserializerGetUntypeArray(cdr, (DDS_Octet*)" + access + "._contiguousBuffer, " + len +
                        ", " + std::to_string(elementSize(el)) + "))");
@@ -308,7 +309,7 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
             open(w, "for (" + i + " = 0; " + i + " < " + len + "; ++" + i + ")");
             deserialize(w, el, "(*" + type + "_get_reference(&" + access + ", " + i + "))", {}, name, ec);
             close(w);
-            if (blockElement(el))
+            if (block)
                 close(w);
         }
         close(w);
@@ -323,7 +324,7 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
         return;
     case KindEnum: {
         int size = enumSize(t);
-        if (size == 4) {
+        if (size == 4 && !c.checkEnums) {
             w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + access + ", 4))");
             firstReadFail(w, c, failMsg, -2);
             return;
@@ -333,6 +334,15 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
         w.line(std::string(unsignedOf(size)) + " " + v + " = 0;");
         w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + v + ", " + std::to_string(size) + "))");
         firstReadFail(w, c, failMsg, -2);
+        if (c.checkEnums) {
+            std::string test;
+            for (const EnumLiteralInfo* l : recordAs<EnumInfo>(t)->literals)
+                test += (test.empty() ? "" : " && ") + v + " != (" + unsignedOf(size) + ") " + std::to_string(l->value);
+            if (!test.empty()) {
+                w.line("if (" + test + ")");
+                fail(w, failMsg, -2);
+            }
+        }
         w.line(access + " = (" + type + ") " + v + ";");
         close(w);
         return;

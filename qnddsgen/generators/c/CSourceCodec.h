@@ -24,6 +24,9 @@ struct Ctx
     std::string member;              // first member to reset
     bool keyOnly = false;            // nested types contribute their key
     NameFn typeName = cTypeName;
+    // Enum values from the wire must be literals of their enum before they
+    // are stored (C++, where an enum holding another value may not be read).
+    bool checkEnums = false;
 };
 
 void serialize(CodeWriter& w, const TypeRef& t, const std::string& access, const std::vector<std::int64_t>& dims,

@@ -143,6 +143,7 @@ void CdrFunctions::serializeIgnoreListEnd(const TypeRef& self)
     m_localCounter = 0;
     w.line("DDS_Long " + t + "SerializeIgnoreListEnd(const " + t + "* sample, CDRSerializer *cdr)").line("{");
     ++w.level;
+    used({"sample", "cdr"});
     if (s->base) {
         const bool mutableBase = s->base->extensibility == ExtMutable;
         w.line("if (" + baseName(m_name, s) + (mutableBase ? "SerializeIgnoreListEnd((" : "Serialize((") + baseName(m_name, s) +
@@ -154,8 +155,15 @@ void CdrFunctions::serializeIgnoreListEnd(const TypeRef& self)
     for (const MemberInfo& m : s->members) {
         parameter(w, m.longParameterHeader, m.id, [&] {
             Ctx c = ctx();
-            c.counter = &m_localCounter;
             c.shared = m.shared;
+            if (m.bitWidth > 0) {
+                // A bit field has no address: its value goes through a local.
+                open(w, "");
+                w.line(m_name(m.type) + " bitValue = sample->" + m.name + ";");
+                ccodec::serialize(w, m.type, "bitValue", {}, "sample->" + m.name, c);
+                close(w);
+                return;
+            }
             ccodec::serialize(w, m.type, "sample->" + m.name, m.dimensions, "", c);
         });
     }
@@ -171,6 +179,7 @@ void CdrFunctions::serialize(const TypeRef& self)
     c.counter = &m_localCounter;
     w.line("DDS_Long " + t + "Serialize(const " + t + "* sample, CDRSerializer *cdr)").line("{");
     ++w.level;
+    used({"sample", "cdr"});
     if (self.kind == KindStruct) {
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->extensibility == ExtMutable) {
@@ -248,6 +257,7 @@ void CdrFunctions::deserialize(const TypeRef& self)
     w.dedent();
     w.line("{");
     ++w.level;
+    used({"sample", "cdr", "pool"});
     if (self.kind == KindStruct) {
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->extensibility == ExtMutable) {
@@ -262,7 +272,13 @@ void CdrFunctions::deserialize(const TypeRef& self)
                     w.line("case " + std::to_string(m.id) + ":");
                     open(w, "");
                     c.shared = m.shared;
-                    ccodec::deserialize(w, m.type, "sample->" + m.name, m.dimensions, "", c);
+                    if (m.bitWidth > 0) {
+                        w.line(m_name(m.type) + " bitValue = 0;");
+                        ccodec::deserialize(w, m.type, "bitValue", {}, "sample->" + m.name, c);
+                        w.line("sample->" + m.name + " = bitValue;");
+                    } else {
+                        ccodec::deserialize(w, m.type, "sample->" + m.name, m.dimensions, "", c);
+                    }
                     w.line("break;");
                     close(w);
                     w.line("");
@@ -310,10 +326,13 @@ void CdrFunctions::deserialize(const TypeRef& self)
     } else if (self.kind == KindUnion) {
         const UnionInfo* u = recordAs<UnionInfo>(self);
         if (u->extensibility == ExtMutable) {
+            // A list without the discriminator says nothing of the case.
+            w.line("DDS_Boolean discriminatorRead = false;");
             parameterLoop(w, [&] {
                 w.line("case 0:");
                 open(w, "");
                 ccodec::deserialize(w, u->discriminator, "sample->_d", {}, "", c);
+                w.line("discriminatorRead = true;");
                 w.line("break;");
                 close(w);
                 for (std::size_t i = 0; i < u->cases.size(); ++i) {
@@ -325,6 +344,8 @@ void CdrFunctions::deserialize(const TypeRef& self)
                     close(w);
                 }
             });
+            w.line("if (!discriminatorRead)");
+            fail(w, "deserialize sample->_d failed.", -2);
         } else {
             ccodec::deserialize(w, u->discriminator, "sample->_d", {}, "", c);
             w.line("");
@@ -386,6 +407,7 @@ void CdrFunctions::sampleSizeIgnoreListEnd(const TypeRef& self)
     CodeWriter& w = m_w;
     m_localCounter = 0;
     sizeHead(w, t, "GetSerializedSampleSizeIgnoreListEnd");
+    used({"sample"});
     w.line("DDS_ULong tmpAlignment;");
     if (s->base) {
         const bool mutableBase = s->base->extensibility == ExtMutable;
@@ -413,6 +435,7 @@ void CdrFunctions::sampleSize(const TypeRef& self)
     Ctx c = ctx();
     c.counter = &m_localCounter;
     sizeHead(w, t, "GetSerializedSampleSize");
+    used({"sample"});
     if (self.kind == KindStruct) {
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->extensibility == ExtMutable) {
@@ -483,6 +506,7 @@ void CdrFunctions::serializeKeyIgnoreListEnd(const TypeRef& self)
     m_localCounter = 0;
     w.line("DDS_Long " + t + "SerializeKeyIgnoreListEnd(const " + t + "* sample, CDRSerializer *cdr)").line("{");
     ++w.level;
+    used({"sample", "cdr"});
     if (s->base && s->base->hasKey) {
         const bool mutableBase = s->base->extensibility == ExtMutable;
         w.line("if (" + baseName(m_name, s) + (mutableBase ? "SerializeKeyIgnoreListEnd((" : "SerializeKey((") + baseName(m_name, s) +
@@ -511,6 +535,7 @@ void CdrFunctions::serializeKey(const TypeRef& self)
     m_localCounter = 0;
     w.line("DDS_Long " + t + "SerializeKey(const " + t + "* sample, CDRSerializer *cdr)").line("{");
     ++w.level;
+    used({"sample", "cdr"});
     if (forwardKey(w, m_name, self, "@SerializeKey((const @*) sample, cdr)"))
         return;
     if (self.kind != KindStruct || !recordAs<StructInfo>(self)->hasKey) {
@@ -552,6 +577,7 @@ void CdrFunctions::deserializeKey(const TypeRef& self)
     w.dedent();
     w.line("{");
     ++w.level;
+    used({"sample", "cdr", "pool"});
     if (forwardKey(w, m_name, self, "@DeserializeKey((@*) sample, cdr, pool)"))
         return;
     if (self.kind != KindStruct || !recordAs<StructInfo>(self)->hasKey) {
@@ -607,6 +633,7 @@ void CdrFunctions::keySizeIgnoreListEnd(const TypeRef& self)
     CodeWriter& w = m_w;
     m_localCounter = 0;
     sizeHead(w, t, "GetSerializedKeySizeIgnoreListEnd");
+    used({"sample"});
     w.line("DDS_ULong tmpAlignment;");
     if (s->base && s->base->hasKey) {
         const bool mutableBase = s->base->extensibility == ExtMutable;
@@ -636,12 +663,15 @@ void CdrFunctions::keySize(const TypeRef& self)
     if (self.kind != KindStruct || !recordAs<StructInfo>(self)->hasKey) {
         w.line("DDS_ULong " + t + "GetSerializedKeySize(const " + t + "* sample, DDS_ULong currentAlignment)").line("{");
         ++w.level;
+        used({"sample"});
         if (!forwardKey(w, m_name, self, "@GetSerializedKeySize((const @*) sample, currentAlignment)"))
             end(w, "return " + t + "GetSerializedSampleSize(sample, currentAlignment);");
         return;
     }
     const StructInfo* s = recordAs<StructInfo>(self);
     sizeHead(w, t, "GetSerializedKeySize");
+    used({"sample"});
+    used({"sample"});
     if (s->extensibility == ExtMutable) {
         w.line("currentAlignment += " + t + "GetSerializedKeySizeIgnoreListEnd(sample, currentAlignment);");
         w.line("currentAlignment += CDRSerializerGetUntypeSize(4, currentAlignment);");
@@ -661,11 +691,20 @@ void CdrFunctions::keySize(const TypeRef& self)
     sizeEnd(w);
 }
 
+void CdrFunctions::used(std::initializer_list<const char*> parameters)
+{
+    if (!m_markUsed)
+        return;
+    for (const char* p : parameters)
+        m_w.line(std::string("(void)") + p + ";");
+}
+
 ccodec::Ctx CdrFunctions::ctx()
 {
     Ctx c;
     c.counter = &m_localCounter;
     c.typeName = m_name;
+    c.checkEnums = m_checkEnums;
     return c;
 }
 
@@ -735,9 +774,13 @@ void CdrFunctions::onSiteDeserialize(const TypeRef& self)
             const MemberInfo& m = s->members[i];
             TypeRef r = GenerationContext::resolveTypedef(m.type);
             const int size = r.kind == KindEnum ? recordAs<EnumInfo>(r)->size : recordAs<BaseTypeInfo>(r)->size;
-            w.line("curLen += CDRSerializerGetUntypeSize(" +
-                   std::to_string(static_cast<unsigned long long>(size) * CodeGenerator::dimensionProduct(m.dimensions)) +
-                   ", curLen);");
+            // An array aligns to its element, as it is written.
+            if (m.dimensions.empty())
+                w.line("curLen += CDRSerializerGetUntypeSize(" + std::to_string(size) + ", curLen);");
+            else
+                w.line("curLen += CDRSerializerGetUntypeArraySize(" + std::to_string(size) + ", " +
+                       std::to_string(static_cast<unsigned long long>(CodeGenerator::dimensionProduct(m.dimensions))) +
+                       ", curLen);");
         }
         w.line("curLen += CDRSerializerGetUntypeSize(4, curLen);").line("return curLen;");
     } else {

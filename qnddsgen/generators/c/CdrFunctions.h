@@ -3,6 +3,7 @@
 // the size and key functions and the on-site reader), written once for the C
 // and the C++ targets so that both put the same bytes on the wire; a target
 // differs only in how it spells type names.
+#include <initializer_list>
 #include <string>
 
 #include "CSourceCodec.h"
@@ -12,8 +13,11 @@ class CdrFunctions
 public:
     // `selfName` spells the name a definition's own functions are declared
     // under, `typeName` every reference to a type.
-    CdrFunctions(CodeWriter& w, ccodec::NameFn typeName, ccodec::NameFn selfName)
-        : m_w(w), m_name(typeName), m_self(selfName)
+    // The C++ target (`cxx`): every function marks its parameters used, for
+    // programs built with unused-parameter warnings as errors, and enum values
+    // are checked against their literals before they are stored.
+    CdrFunctions(CodeWriter& w, ccodec::NameFn typeName, ccodec::NameFn selfName, bool cxx = false)
+        : m_w(w), m_name(typeName), m_self(selfName), m_markUsed(cxx), m_checkEnums(cxx)
     {
     }
 
@@ -33,9 +37,12 @@ public:
 
 private:
     ccodec::Ctx ctx();
+    void used(std::initializer_list<const char*> parameters);
 
     CodeWriter& m_w;
     ccodec::NameFn m_name;
     ccodec::NameFn m_self;
+    bool m_markUsed;
+    bool m_checkEnums;
     int m_localCounter = 0;
 };

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -376,9 +378,9 @@ TEST_P(EveryType, SizeIsTheBytesWrittenAtEveryAlignment)
     EXPECT_EQ(row.cpp().sampleSize(empty.data(), 3), write(row.cpp(), empty.data(), false, 3).size());
 }
 
-// Every cut of a valid sample: the C++ reader takes or refuses it as the C
-// reader does, and the sample is still finalised and reused.
-TEST_P(EveryType, TruncatedInputIsTakenOrRefusedAsTheCTargetDoes)
+// Every cut of a valid sample: the C++ reader refuses what the C reader
+// refuses, and the sample is still finalised and reused.
+TEST_P(EveryType, TruncatedInputIsRefusedWhereTheCTargetRefusesIt)
 {
     const Row row{GetParam()};
     Sample s(row.cpp());
@@ -390,10 +392,67 @@ TEST_P(EveryType, TruncatedInputIsTakenOrRefusedAsTheCTargetDoes)
             std::vector<char> part(bytes.begin(), bytes.begin() + cut);
             const DDS_Long a = read(row.cpp(), cppBack.data(), part, le);
             const DDS_Long b = read(row.c(), cBack.data(), part, le);
-            EXPECT_EQ(a < 0, b < 0) << row.cpp().name << " cut at " << cut;
+            // The C++ reader refuses what the C reader refuses, and an enum
+            // value that is none of its literals besides.
+            if (b < 0) {
+                EXPECT_LT(a, 0) << row.cpp().name << " cut at " << cut;
+            }
         }
         ASSERT_EQ(read(row.cpp(), cppBack.data(), bytes, le), 0);
         EXPECT_EQ(write(row.cpp(), cppBack.data(), le), bytes);
+    }
+}
+
+std::vector<unsigned char> keyHash(const CdrType& t, const void* s)
+{
+    std::vector<char> buf(kBuf);
+    CDRSerializer* w = CDRSerializerInitialWBuf(buf.data(), kBuf, false);
+    std::vector<unsigned char> hash(16, 0xEE);
+    EXPECT_EQ(t.keyHash(s, w, hash.data()), 0) << t.name;
+    CDRSerializerDestoryBuffer(w);
+    return hash;
+}
+
+// The key bytes and the 16-byte key hash as the C target writes them, sized
+// exactly, and read back into the same key fields.
+TEST_P(EveryType, KeyBytesAndKeyHashAsTheCTarget)
+{
+    const Row row{GetParam()};
+    Sample s(row.cpp());
+    fill(row.index, s.data());
+    for (int le = 0; le < 2; ++le) {
+        SCOPED_TRACE(std::string(row.cpp().name) + (le ? " LE" : " BE"));
+        const std::vector<char> whole = write(row.cpp(), s.data(), le);
+        Sample c(row.c());
+        ASSERT_EQ(read(row.c(), c.data(), whole, le), 0);
+        const std::vector<char> key = write(row.cpp(), s.data(), le, 0, nullptr, true);
+        EXPECT_EQ(write(row.c(), c.data(), le, 0, nullptr, true), key);
+        EXPECT_EQ(keyHash(row.cpp(), s.data()), keyHash(row.c(), c.data()));
+        const std::list<unsigned> aligns = {0, 1, 2, 3, 4, 5, 6, 7};
+        for (unsigned a : aligns) {
+            if (a % 4 != 0 && (row.index == 3 || row.index == 4 || row.index == 8 || row.index == 14 || row.index == 16))
+                continue;  // parameter lists, as above
+            EXPECT_EQ(row.cpp().keySize(s.data(), a), write(row.cpp(), s.data(), le, a, nullptr, true).size())
+                << "at " << a;
+        }
+        const DDS_ULong max = row.cpp().maxKeySize();
+        if (max != MAX_UINT32_VALUE) {
+            EXPECT_LE(key.size(), max);
+        }
+        // The key fields come back: the key written again is the same.
+        Sample back(row.cpp());
+        ASSERT_EQ(read(row.cpp(), back.data(), key, le, true), 0);
+        EXPECT_EQ(write(row.cpp(), back.data(), le, 0, nullptr, true), key);
+        EXPECT_EQ(keyHash(row.cpp(), back.data()), keyHash(row.cpp(), s.data()));
+        // Every cut of the key: taken or refused as the C target does.
+        Sample cKey(row.c());
+        for (size_t cut = 0; cut < key.size(); ++cut) {
+            std::vector<char> part(key.begin(), key.begin() + cut);
+            const DDS_Long a = read(row.cpp(), back.data(), part, le, true);
+            if (read(row.c(), cKey.data(), part, le, true) < 0) {
+                EXPECT_LT(a, 0) << "cut at " << cut;
+            }
+        }
     }
 }
 
@@ -461,6 +520,8 @@ std::vector<Hostile> hostileInputs()
         v.push_back({"string member above its bound in a parameter", 3, be32(be32(bad, 40), 0)});
     }
     v.push_back({"union case string above its bound", 7, text(be32({}, 2), "eleven char")});
+    v.push_back({"mutable union without its discriminator", 8, std::vector<char>{0x00, 0x01, 0x00, 0x00}});
+    v.push_back({"enum member that is none of its literals", 19, be32(be32(text(be32({}, 8), "s"), 0), 7)});
     v.push_back({"mutable union sequence above its bound", 8,
                  be32(be32(be32(be32(be32(std::vector<char>{0x40, 0x00, 0x00, 0x04}, 3), 0x40010008u), 5), 0), 0)});
     return v;
@@ -473,8 +534,11 @@ TEST(GeneratedCppHostileInput, EachIsRefusedAndTheSampleStaysUsable)
         const CdrType& t = kCpp[h.type];
         Sample s(t);
         EXPECT_LT(read(t, s.data(), h.bytes, false), 0);
+        // The C target stores any enum value.
         Sample cs(cTargetTypes()[h.type]);
-        EXPECT_LT(read(cTargetTypes()[h.type], cs.data(), h.bytes, false), 0);
+        if (std::string(h.what).find("enum") != 0) {
+            EXPECT_LT(read(cTargetTypes()[h.type], cs.data(), h.bytes, false), 0);
+        }
         // Still a sample: filled, written and read back.
         fill(h.type, s.data());
         const std::vector<char> good = write(t, s.data(), false);
@@ -517,6 +581,143 @@ TEST(GeneratedCppHostileInput, OverBoundValuesAreNotWritten)
     x.boundedSeq.length(8);
     write(t, s.data(), true, 0, &r);
     EXPECT_EQ(r, 0);
+}
+
+// ---------------------------------------------------------------- zero copy
+
+// Frame: two leading base members and a byte tail, assembled in place from
+// fragments as the reader does for a fragmented sample.
+class OnSite : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FrameInitializeEx(&sample, NULL, true));
+        ASSERT_TRUE(FrameInitializeEx(&back, NULL, true));
+        fill(18, &sample);
+        bytes = write(kCpp[18], &sample, GetParam());
+        fixed = FrameFixedHeaderLength();
+    }
+    void TearDown() override
+    {
+        FrameFinalizeEx(&sample, NULL, true);
+        FrameFinalizeEx(&back, NULL, true);
+    }
+    // One fragment at `offset`; the first is read through a stream over it.
+    DDS_Long put(DDS_ULong offset, DDS_ULong total, std::vector<char> payload)
+    {
+        char* copy = (char*)malloc(payload.size() + 1);
+        if (!payload.empty())
+            memcpy(copy, payload.data(), payload.size());
+        CDRDeserializer* r = CDRDeserializerInitialWBuf(copy, (QN_UINT32)payload.size(), GetParam());
+        DDS_Long result = FrameOnSiteDeserialize(r, &back, offset, total, copy, (DDS_ULong)payload.size(), fixed);
+        CDRDeserializerDestoryBuffer(r);
+        free(copy);
+        return result;
+    }
+    std::vector<char> part(size_t from, size_t n) const
+    {
+        return std::vector<char>(bytes.begin() + from, bytes.begin() + std::min(bytes.size(), from + n));
+    }
+    Frame sample, back;
+    std::vector<char> bytes;
+    DDS_ULong fixed = 0;
+};
+
+TEST_P(OnSite, FragmentsAssembleTheSampleInPlace)
+{
+    EXPECT_TRUE(FrameNoSerializingSupported());
+    // id, the padding to the double, t and the length word.
+    EXPECT_EQ(fixed, 20u);
+    const size_t step = 48;
+    for (size_t off = 0; off < bytes.size(); off += step)
+        ASSERT_EQ(put(off, bytes.size(), part(off, step)), 0) << "at " << off;
+    EXPECT_EQ(write(kCpp[18], &back, GetParam()), bytes);
+}
+
+TEST_P(OnSite, FragmentsOutsideTheSampleAreRefused)
+{
+    const DDS_ULong total = bytes.size();
+    ASSERT_EQ(put(0, total, part(0, 48)), 0);
+    EXPECT_LT(put(total + 1, total, part(48, 8)), 0);          // offset past the total
+    EXPECT_LT(put(total - 4, total, part(48, 8)), 0);          // length past the total
+    EXPECT_LT(put(8, total, part(48, 8)), 0);                  // inside the fixed header
+    EXPECT_LT(put(0, fixed - 1, part(0, fixed - 1)), 0);       // a total below the header
+    std::vector<char> longer = bytes;
+    longer.resize(bytes.size() + 8);
+    EXPECT_LT(put(0, total, longer), 0);                       // a first fragment above the total
+    // A length word above the room, or written in the other byte order.
+    std::vector<char> first = part(0, 48);
+    first[16] = first[17] = first[18] = first[19] = 0x7F;
+    EXPECT_LT(put(0, total, first), 0);
+    first = part(0, 48);
+    std::reverse(first.begin() + 16, first.begin() + 20);
+    EXPECT_LT(put(0, total, first), 0);
+    // Still assembled right afterwards.
+    for (size_t off = 0; off < bytes.size(); off += 48)
+        ASSERT_EQ(put(off, total, part(off, 48)), 0);
+    EXPECT_EQ(write(kCpp[18], &back, GetParam()), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, OnSite, ::testing::Bool());
+
+TEST(SampleBufLoan, TakenBufferLeavesTheSampleAndIsReturned)
+{
+    Frame f;
+    ASSERT_TRUE(FrameInitializeEx(&f, NULL, true));
+    fill(18, &f);
+    DDS_Char* kept = FrameLoanSampleBuf(&f, false);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(f.data._length, 200u);
+    DDS_Char* taken = FrameLoanSampleBuf(&f, true);
+    EXPECT_EQ(taken, kept);
+    EXPECT_EQ(f.data._length, 0u);
+    EXPECT_EQ(f.data._contiguousBuffer, nullptr);
+    EXPECT_EQ((unsigned char)taken[199], (unsigned char)(199 * 7));
+    FrameReturnSampleBuf(taken);
+    // The sample goes on without the buffer.
+    const std::vector<char> bytes = write(kCpp[18], &f, true);
+    EXPECT_EQ(bytes.size(), 20u);
+    CDRDeserializer cdr;
+    EXPECT_EQ(FrameLoanDeserialize(&f, &cdr, 1, 2, NULL, 0, 0, 0), 0);
+    EXPECT_LT(FrameLoanDeserialize(&f, &cdr, 2, 2, NULL, 0, 0, 0), 0);
+    FrameFinalizeEx(&f, NULL, true);
+    // Types without a byte tail lend nothing.
+    Small sm;
+    ASSERT_TRUE(SmallInitializeEx(&sm, NULL, true));
+    EXPECT_EQ(SmallLoanSampleBuf(&sm, true), nullptr);
+    EXPECT_FALSE(SmallNoSerializingSupported());
+    EXPECT_EQ(SmallFixedHeaderLength(), 0u);
+    SmallFinalizeEx(&sm, NULL, true);
+}
+
+// With CDR_SEED_DIR set, the seed corpus of the GeneratedCpp fuzz harness:
+// every filled sample in both byte orders, and a Frame for the on-site pick.
+TEST(FuzzSeeds, WrittenWhenAsked)
+{
+    const char* dir = getenv("CDR_SEED_DIR");
+    if (dir == nullptr)
+        GTEST_SKIP() << "CDR_SEED_DIR not set";
+    auto save = [&](const std::string& name, unsigned char pick, unsigned char shape, const std::vector<char>& b) {
+        FILE* f = fopen((std::string(dir) + "/" + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputc(pick, f);
+        fputc(shape, f);
+        fwrite(b.data(), 1, b.size(), f);
+        fclose(f);
+    };
+    for (int i = 0; i < kCdrTypeCount; ++i) {
+        Sample s(kCpp[i]);
+        fill(i, s.data());
+        for (int le = 0; le < 2; ++le)
+            save(std::string(kCpp[i].name) + (le ? "_le" : "_be"), (unsigned char)i, (unsigned char)le,
+                 write(kCpp[i], s.data(), le));
+    }
+    Sample frame(kCpp[18]);
+    fill(18, frame.data());
+    for (int le = 0; le < 2; ++le)
+        save(std::string("onsite") + (le ? "_le" : "_be"), (unsigned char)kCdrTypeCount,
+             (unsigned char)((4 << 5) | (5 << 1) | le), write(kCpp[18], frame.data(), le));
 }
 
 }  // namespace
