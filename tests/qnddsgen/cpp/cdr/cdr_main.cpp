@@ -135,7 +135,7 @@ void fill(int type, void* p)
     }
     case 5: {
         Flags& s = *(Flags*)p;
-        s.a = 21; s.b = 5; s.c = 1; s.plain = -77; s.d = 3;
+        s.a = 21; s.b = 5; s.c = 1; s.plain = -77; s.d = -2;
         break;
     }
     case 6: {
