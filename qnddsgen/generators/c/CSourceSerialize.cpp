@@ -129,6 +129,17 @@ bool hasDefault(const UnionInfo* u)
     return false;
 }
 
+bool hasSpare(const StructInfo* s)
+{
+    for (const MemberInfo& m : s->members)
+        if (m.spare)
+            return true;
+    return false;
+}
+
+const char* const kSpareOn = "#ifdef _QNDDS_INCLUDE_SPARE_TYPE\n";
+const char* const kSpareOff = "#endif // _QNDDS_INCLUDE_SPARE_TYPE\n";
+
 }  // namespace
 
 // ---------------------------------------------------------------- Serialize
@@ -152,7 +163,26 @@ void CdrFunctions::serializeIgnoreListEnd(const TypeRef& self)
         w.line("");
     }
     parameterLocals(w);
+    // The previous sample, when the stream holds one: a spare member equal
+    // to its value there is left out.
+    const bool spare = m_spare && hasSpare(s);
+    if (spare) {
+        w << kSpareOn;
+        w.line("const " + t + "* tmpSample = (const " + t + "*) CDRSerializerGetLastSample(cdr);");
+        w << kSpareOff;
+    }
     for (const MemberInfo& m : s->members) {
+        const SpareForm f = spare && m.spare ? spareForm(m) : SpareForm();
+        if (spare) {
+            w << kSpareOn;
+            if (!f.same.empty())
+                open(w, "if (tmpSample == NULL || !(" + f.same + "))");
+            // A nested struct sees its own previous value, or none.
+            w.line(f.nested ? "CDRSerializerSetLastSample(cdr, tmpSample != NULL ? (void*) &tmpSample->" + m.name +
+                                  " : NULL);"
+                            : "CDRSerializerSetLastSample(cdr, NULL);");
+            w << kSpareOff;
+        }
         parameter(w, m.longParameterHeader, m.id, [&] {
             Ctx c = ctx();
             c.shared = m.shared;
@@ -166,6 +196,13 @@ void CdrFunctions::serializeIgnoreListEnd(const TypeRef& self)
             }
             ccodec::serialize(w, m.type, "sample->" + m.name, m.dimensions, "", c);
         });
+        if (spare) {
+            w << kSpareOn;
+            w.line("CDRSerializerSetLastSample(cdr, (void*) tmpSample);");
+            if (!f.same.empty())
+                close(w);
+            w << kSpareOff;
+        }
     }
     end(w, "return 0;");
 }
@@ -267,10 +304,28 @@ void CdrFunctions::deserialize(const TypeRef& self)
                 fail(w, "deserialize parent failed.", -2);
                 w.line("CDRDeserializerPopState(cdr);").line("");
             }
+            // A spare member left out of the list keeps the previous sample's value.
+            const bool spare = m_spare && hasSpare(s);
+            if (spare) {
+                w << kSpareOn;
+                w.line(t + "* tmpSample = (" + t + "*) CDRDeserializerGetLastSample(cdr);");
+                w.line("bool usedFlag[" + std::to_string(s->members.size()) + "];");
+                w.line("memset(usedFlag, 0, sizeof(usedFlag));");
+                w << kSpareOff;
+            }
             parameterLoop(w, [&] {
-                for (const MemberInfo& m : s->members) {
+                for (std::size_t k = 0; k < s->members.size(); ++k) {
+                    const MemberInfo& m = s->members[k];
+                    const SpareForm f = spare && m.spare ? spareForm(m) : SpareForm();
                     w.line("case " + std::to_string(m.id) + ":");
                     open(w, "");
+                    if (spare) {
+                        w << kSpareOn;
+                        w.line(f.nested ? "CDRDeserializerSetLastSample(cdr, tmpSample != NULL ? (void*) &tmpSample->" +
+                                              m.name + " : NULL);"
+                                        : "CDRDeserializerSetLastSample(cdr, NULL);");
+                        w << kSpareOff;
+                    }
                     c.shared = m.shared;
                     if (m.bitWidth > 0) {
                         w.line(m_name(m.type) + " bitValue = 0;");
@@ -279,11 +334,33 @@ void CdrFunctions::deserialize(const TypeRef& self)
                     } else {
                         ccodec::deserialize(w, m.type, "sample->" + m.name, m.dimensions, "", c);
                     }
+                    if (spare) {
+                        w << kSpareOn;
+                        w.line("CDRDeserializerSetLastSample(cdr, tmpSample);");
+                        w.line("usedFlag[" + std::to_string(k) + "] = true;");
+                        w << kSpareOff;
+                    }
                     w.line("break;");
                     close(w);
                     w.line("");
                 }
             });
+            if (spare) {
+                w << kSpareOn;
+                open(w, "if (tmpSample != NULL && tmpSample != sample)");
+                for (std::size_t k = 0; k < s->members.size(); ++k) {
+                    const MemberInfo& m = s->members[k];
+                    const SpareForm f = m.spare ? spareForm(m) : SpareForm();
+                    if (f.restore.empty())
+                        continue;
+                    open(w, "if (!usedFlag[" + std::to_string(k) + "])");
+                    for (const std::string& line : f.restore)
+                        w.line(line);
+                    close(w);
+                }
+                close(w);
+                w << kSpareOff;
+            }
         } else {
             bool fromBase = false;
             const std::string lastKey = GenerationContext::findMarkedMember(s, fromBase);
@@ -706,6 +783,73 @@ ccodec::Ctx CdrFunctions::ctx()
     c.typeName = m_name;
     c.checkEnums = m_checkEnums;
     return c;
+}
+
+
+// ---------------------------------------------------------------- spare members
+
+// How a spare member is compared with and restored from the previous sample.
+CdrFunctions::SpareForm CdrFunctions::spareForm(const MemberInfo& m)
+{
+    SpareForm f;
+    if (m.shared || m.bitWidth > 0)
+        return f;
+    TypeRef t = m.type;
+    std::string sequenceName = m_name(t);
+    bool array = !m.dimensions.empty();
+    while (t.kind == KindTypedef) {
+        const TypedefInfo* td = recordAs<TypedefInfo>(t);
+        array = array || !td->dimensions.empty();
+        sequenceName = m_name(t);
+        t = td->target;
+    }
+    if (t.kind == KindSequence && sequenceName.empty())
+        sequenceName = m_name(t);
+    const std::string a = "sample->" + m.name, b = "tmpSample->" + m.name;
+    const std::string failed = "printf(\"restore " + a + " failed.\");";
+    if (t.kind == KindBaseType || t.kind == KindEnum) {
+        f.same = "memcmp(&" + a + ", &" + b + ", sizeof(" + a + ")) == 0";
+        f.restore = {"memcpy(&" + a + ", &" + b + ", sizeof(" + a + "));"};
+        return f;
+    }
+    if (array)
+        return f;
+    if (t.kind == KindString) {
+        const std::int64_t bound = recordAs<StringInfo>(t)->bound;
+        f.same = "(" + a + " == NULL && " + b + " == NULL) || (" + a + " != NULL && " + b + " != NULL && strcmp(" + a +
+                 ", " + b + ") == 0)";
+        // A bounded string keeps its bound + 1 bytes.
+        f.restore = {"if (" + b + " == NULL)", "{", "    QNDealloc(pool, " + a + ");", "    " + a + " = NULL;", "}",
+                     "else", "{"};
+        if (bound > 0) {
+            const std::string room = std::to_string(bound) + " + 1";
+            f.restore.insert(f.restore.end(), {"    if (" + a + " == NULL)",
+                                               "        " + a + " = (DDS_Char*) QNMalloc(pool, " + room + ");",
+                                               "    if (" + a + " == NULL)", "    {", "        " + failed, "        return -3;", "    }",
+                                               "    strncpy(" + a + ", " + b + ", " + std::to_string(bound) + ");",
+                                               "    " + a + "[" + std::to_string(bound) + "] = '\\0';", "}"});
+        } else {
+            f.restore.insert(f.restore.end(), {"    QNDealloc(pool, " + a + ");",
+                                               "    " + a + " = (DDS_Char*) QNMalloc(pool, (QN_UINT32) strlen(" + b +
+                                                   ") + 1);",
+                                               "    if (" + a + " == NULL)", "    {", "        " + failed, "        return -3;", "    }",
+                                               "    strcpy(" + a + ", " + b + ");", "}"});
+        }
+        return f;
+    }
+    if (t.kind == KindSequence) {
+        f.same = sequenceName + "_compare(&" + a + ", &" + b + ") == 0";
+        f.restore = {"if (" + sequenceName + "_copy(&" + a + ", &" + b + ") == NULL)", "{", "    " + failed, "    return -3;", "}"};
+        return f;
+    }
+    if (t.kind == KindStruct || t.kind == KindUnion) {
+        const std::string n = m_name(t);
+        f.nested = t.kind == KindStruct;
+        if (t.kind == KindStruct && recordAs<StructInfo>(t)->extensibility == ExtMutable)
+            f.same = n + "Compare((" + n + "*) &" + a + ", &" + b + ") == true";
+        f.restore = {"if (!" + n + "CopyEx(&" + a + ", &" + b + ", pool))", "{", "    " + failed, "    return -3;", "}"};
+    }
+    return f;
 }
 
 // ---------------------------------------------------------------- on-site reading

@@ -5,6 +5,7 @@
 // differs only in how it spells type names.
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "CSourceCodec.h"
 
@@ -14,10 +15,12 @@ public:
     // `selfName` spells the name a definition's own functions are declared
     // under, `typeName` every reference to a type.
     // The C++ target (`cxx`): every function marks its parameters used, for
-    // programs built with unused-parameter warnings as errors, and enum values
-    // are checked against their literals before they are stored.
+    // programs built with unused-parameter warnings as errors, enum values
+    // are checked against their literals before they are stored, and under
+    // _QNDDS_INCLUDE_SPARE_TYPE the spare members of MUTABLE structs are left
+    // out when equal to the stream's previous sample and restored from it.
     CdrFunctions(CodeWriter& w, ccodec::NameFn typeName, ccodec::NameFn selfName, bool cxx = false)
-        : m_w(w), m_name(typeName), m_self(selfName), m_markUsed(cxx), m_checkEnums(cxx)
+        : m_w(w), m_name(typeName), m_self(selfName), m_markUsed(cxx), m_checkEnums(cxx), m_spare(cxx)
     {
     }
 
@@ -36,6 +39,13 @@ public:
     void onSiteDeserialize(const TypeRef& self);
 
 private:
+    struct SpareForm
+    {
+        std::string same;                  // true when equal to the previous value; empty: always written
+        std::vector<std::string> restore;  // statements restoring it; empty: none
+        bool nested = false;               // a struct that sees its own previous value
+    };
+    SpareForm spareForm(const MemberInfo& m);
     ccodec::Ctx ctx();
     void used(std::initializer_list<const char*> parameters);
 
@@ -44,5 +54,6 @@ private:
     ccodec::NameFn m_self;
     bool m_markUsed;
     bool m_checkEnums;
+    bool m_spare;
     int m_localCounter = 0;
 };
