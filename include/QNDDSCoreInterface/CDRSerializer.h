@@ -24,6 +24,7 @@ typedef struct CDRSerializer {
     QN_UINT32 m_totalSpace;
     QN_UINT32 m_index;
     bool m_useLittleEndian;
+    void* m_lastSample; /* the sample written before, for spare members; NULL until set */
 } CDRSerializer;
 
 typedef struct CDRDeserializer {
@@ -32,6 +33,7 @@ typedef struct CDRDeserializer {
     QN_UINT32 m_totalRemains;
     QN_UINT32 m_processedIndex;
     bool m_useLittleEndian;
+    void* m_lastSample; /* the sample read before, for spare members; NULL until set */
 } CDRDeserializer;
 
 /* ---- serializer ---- */
@@ -53,6 +55,11 @@ QNDDS_API QN_UINT32 CDRSerializerGetBufferSpace(const CDRSerializer* serializer)
 QNDDS_API bool CDRSerializerIsLittleEndian(const CDRSerializer* serializer);
 QNDDS_API bool CDRSerializerNoSerializingMode(const CDRSerializer* serializer);
 QNDDS_API void CDRSerializerSetNoSerializingMode(CDRSerializer* serializer, bool flag);
+/* One slot per stream for the previous sample of a type with spare members:
+ * the writer leaves out a spare member equal to it, the reader fills it in
+ * from it. Initialising the stream empties the slot. */
+QNDDS_API void* CDRSerializerGetLastSample(const CDRSerializer* serializer);
+QNDDS_API void CDRSerializerSetLastSample(CDRSerializer* serializer, void* sample);
 
 /* Bytes a value adds at offset a, for sizing buffers in advance. */
 QNDDS_API QN_UINT32 CDRSerializerGetUntypeSize(QN_UINT32 size, QN_UINT32 currentAlignment);
@@ -81,6 +88,8 @@ QNDDS_API QN_INT8* CDRDeserializerLoanContiguousByte(CDRDeserializer* deserializ
                                                      QN_UINT32 length);
 QNDDS_API bool CDRDeserializerAheadLength(CDRDeserializer* deserializer, QN_UINT32 beginMark,
                                           QN_UINT32 length);
+QNDDS_API void* CDRDeserializerGetLastSample(const CDRDeserializer* deserializer);
+QNDDS_API void CDRDeserializerSetLastSample(CDRDeserializer* deserializer, void* sample);
 QNDDS_API void CDRDeserializerPushState(CDRDeserializer* deserializer);
 QNDDS_API void CDRDeserializerPopState(CDRDeserializer* deserializer);
 QNDDS_API QN_UINT32 CDRDeserializerGetBufferLength(const CDRDeserializer* deserializer);

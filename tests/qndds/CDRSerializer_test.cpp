@@ -536,6 +536,37 @@ TEST(CDRDeserializer, PopRestartsAtTheSavedPosition)
     EXPECT_EQ(v, 0x00000200u);
 }
 
+// The previous-sample slot of each stream: empty after initialising, kept
+// by a restored read position, emptied again by a new start.
+TEST(CDRStreams, LastSampleSlotIsEmptyUntilSetAndSurvivesPopState)
+{
+    int previous = 0;
+    Chain out({16});
+    CDRSerializer w;
+    CDRSerializerInitial(&w, out.head(), false);
+    EXPECT_EQ(CDRSerializerGetLastSample(&w), nullptr);
+    CDRSerializerSetLastSample(&w, &previous);
+    EXPECT_EQ(CDRSerializerGetLastSample(&w), &previous);
+    CDRSerializerInitial(&w, out.head(), false);
+    EXPECT_EQ(CDRSerializerGetLastSample(&w), nullptr);
+    EXPECT_EQ(CDRSerializerGetLastSample(nullptr), nullptr);
+    CDRSerializerSetLastSample(nullptr, &previous);
+
+    Chain in = Chain::withData(hex("00000001 00000002"), {8});
+    CDRDeserializer d;
+    CDRDeserializerInitial(&d, in.head(), false);
+    EXPECT_EQ(CDRDeserializerGetLastSample(&d), nullptr);
+    CDRDeserializerSetLastSample(&d, &previous);
+    CDRDeserializerPushState(&d);
+    QN_UINT32 v = 0;
+    ASSERT_TRUE(CDRDeserializerGetUntype(&d, &v, 4));
+    CDRDeserializerPopState(&d);
+    EXPECT_EQ(CDRDeserializerGetLastSample(&d), &previous);
+    CDRDeserializerInitial(&d, in.head(), false);
+    EXPECT_EQ(CDRDeserializerGetLastSample(&d), nullptr);
+    EXPECT_EQ(CDRDeserializerGetLastSample(nullptr), nullptr);
+}
+
 TEST(CDRSerializer, KeyHashIsTheMd5OfTheBigEndianKey)
 {
     struct Case {

@@ -6,6 +6,8 @@
 // strings, behave like every C++ sequence.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,10 @@
 #include "TestSupport.h"
 #include "gauges.h"
 #include "gaugesDataReader.h"
+#include "blob.h"
+#include "blobDataReader.h"
+#include "blobDataWriter.h"
+#include "blobTypeSupport.h"
 #include "gaugesDataWriter.h"
 #include "gaugesTypeSupport.h"
 #include "shapes.h"
@@ -260,7 +266,8 @@ TEST_F(CppGeneratedTypes, PluginSlotsReachTheSampleFunctions)
         EXPECT_EQ(-2, back->values[1]);
         ASSERT_EQ(3u, back->tags.length());
         EXPECT_STREQ("ab", back->tags[0]);
-        EXPECT_EQ(nullptr, back->tags[1]);
+        // A NULL element goes out with length 0 and comes back empty.
+        EXPECT_STREQ("", back->tags[1]);
         EXPECT_STREQ("wxyz", back->tags[2]);
 
         // A copy keys like the original; another id keys differently.
@@ -375,6 +382,141 @@ TEST_F(CppGeneratedTypes, SamplesCrossBetweenTwoParticipants)
     EXPECT_EQ(DDS_RETCODE_OK, DDS::DomainParticipantFactory::finalize_instance());
 }
 
+// The typed writer and reader of one topic over two participants of this process.
+template <class TS, class W, class R>
+struct TypedPair {
+    TypedPair(const char* topicName)
+    {
+        DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
+        for (DDS::DomainParticipant*& p : parts) {
+            p = f->create_participant(omktest::kDomainCppGeneratedTypes, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr,
+                                      0);
+        }
+        if (!parts[0] || !parts[1]) {
+            return;
+        }
+        DDS::Publisher* pub = parts[0]->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+        DDS::Subscriber* sub = parts[1]->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+        DDS::Topic* ta = parts[0]->create_topic_w_type_support(topicName, TS::get_instance(), DDS::TOPIC_QOS_DEFAULT,
+                                                               nullptr, DDS::STATUS_MASK_NONE);
+        DDS::Topic* tb = parts[1]->create_topic_w_type_support(topicName, TS::get_instance(), DDS::TOPIC_QOS_DEFAULT,
+                                                               nullptr, DDS::STATUS_MASK_NONE);
+        if (!pub || !sub || !ta || !tb) {
+            return;
+        }
+        w = dynamic_cast<W*>(pub->create_datawriter(ta, DDS::DATAWRITER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE));
+        r = dynamic_cast<R*>(sub->create_datareader(tb, DDS::DATAREADER_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE));
+    }
+    ~TypedPair()
+    {
+        DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
+        for (DDS::DomainParticipant* p : parts) {
+            if (p) {
+                EXPECT_EQ(DDS_RETCODE_OK, p->delete_contained_entities());
+                EXPECT_EQ(DDS_RETCODE_OK, f->delete_participant(p));
+            }
+        }
+        TS::finalize_instance();
+        EXPECT_EQ(DDS_RETCODE_OK, DDS::DomainParticipantFactory::finalize_instance());
+    }
+    DDS::DomainParticipant* parts[2] = {nullptr, nullptr};
+    W* w = nullptr;
+    R* r = nullptr;
+};
+
+// A 64 KiB byte tail crosses in fragments, which the reader copies straight
+// into the sample's sequence, and arrives equal.
+TEST_F(CppGeneratedTypes, LargeByteTailArrivesThroughFragments)
+{
+    EXPECT_TRUE(Demo::BlobNoSerializingSupported());
+    TypedPair<Demo::BlobTypeSupport, Demo::BlobDataWriter, Demo::BlobDataReader> pair("cppgen_blob");
+    ASSERT_TRUE(pair.w && pair.r);
+    Demo::Blob s;
+    ASSERT_TRUE(Demo::BlobInitialize(&s));
+    s.id = 9;
+    s.t = 0.5;
+    const DDS_ULong n = 64 * 1024;
+    ASSERT_TRUE(s.data.ensure_length(n, n));
+    for (DDS_ULong i = 0; i < n; ++i) {
+        s.data[i] = (DDS_Octet)(i * 31 + (i >> 8));
+    }
+    Demo::BlobSeq data;
+    DDS::SampleInfoSeq infos;
+    DDS_ReturnCode_t took = DDS_RETCODE_NO_DATA;
+    const bool arrived = omktest::waitUntil(
+        [&] {
+            took = pair.r->take(data, infos, 1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE);
+            if (took == DDS_RETCODE_OK && data.length() == 1) {
+                return true;
+            }
+            EXPECT_EQ(DDS_RETCODE_OK, pair.w->write(s, DDS::HANDLE_NIL_NATIVE));
+            return false;
+        },
+        std::chrono::milliseconds(20000));
+    ASSERT_TRUE(arrived) << "last take: " << took;
+    EXPECT_EQ(9, data[0].id);
+    EXPECT_EQ(0.5, data[0].t);
+    ASSERT_EQ(n, data[0].data.length());
+    EXPECT_EQ(0, memcmp(data[0].data._contiguousBuffer, s.data._contiguousBuffer, n));
+    EXPECT_EQ(DDS_RETCODE_OK, pair.r->return_loan(data, infos));
+    // The buffer taken out of a sample is the caller's to return.
+    DDS_Char* buf = Demo::BlobLoanSampleBuf(&s, true);
+    ASSERT_NE(nullptr, buf);
+    EXPECT_EQ(0u, s.data.length());
+    Demo::BlobReturnSampleBuf(buf);
+    Demo::BlobFinalize(&s);
+}
+
+// Three instances written, one disposed: the reader holds the three, the
+// disposed one in the disposed state.
+TEST_F(CppGeneratedTypes, KeyedInstancesArriveWithTheDisposedOne)
+{
+    TypedPair<Demo::ReadingTypeSupport, Demo::ReadingDataWriter, Demo::ReadingDataReader> pair("cppgen_keys");
+    ASSERT_TRUE(pair.w && pair.r);
+    Demo::Reading s[3];
+    DDS_InstanceHandle_t handles[3];
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Demo::ReadingInitialize(&s[i]));
+        s[i].id = 100 + i;
+        strcpy(s[i].name, "keyed");
+        handles[i] = pair.w->register_instance(s[i]);
+    }
+    EXPECT_FALSE(handles[0] == handles[1]);
+    std::map<DDS_Long, DDS_InstanceHandle_t> alive;
+    bool disposedSeen = false;
+    DDS_InstanceHandle_t disposedHandle = DDS::HANDLE_NIL_NATIVE;
+    Demo::ReadingSeq data;
+    DDS::SampleInfoSeq infos;
+    const bool settled = omktest::waitUntil(
+        [&] {
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(DDS_RETCODE_OK, pair.w->write(s[i], handles[i]));
+            }
+            EXPECT_EQ(DDS_RETCODE_OK, pair.w->dispose(s[1], handles[1]));
+            while (pair.r->take(data, infos, 16, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE,
+                                DDS::ANY_INSTANCE_STATE) == DDS_RETCODE_OK) {
+                for (DDS_ULong k = 0; k < data.length(); ++k) {
+                    if (infos[k].valid_data) {
+                        alive[data[k].id] = infos[k].instance_handle;
+                    }
+                    if (infos[k].instance_state == DDS::NOT_ALIVE_DISPOSED_INSTANCE_STATE) {
+                        disposedSeen = true;
+                        disposedHandle = infos[k].instance_handle;
+                    }
+                }
+                EXPECT_EQ(DDS_RETCODE_OK, pair.r->return_loan(data, infos));
+            }
+            return alive.size() == 3 && disposedSeen && alive.count(101) && disposedHandle == alive[101];
+        },
+        std::chrono::milliseconds(20000));
+    EXPECT_TRUE(settled) << alive.size() << " instances, disposed seen: " << disposedSeen;
+    EXPECT_EQ(1u, alive.count(100));
+    EXPECT_EQ(1u, alive.count(102));
+    for (Demo::Reading& r : s) {
+        Demo::ReadingFinalize(&r);
+    }
+}
+
 TEST_F(CppGeneratedTypes, SequenceClassHoldsGeneratedSamples)
 {
     Demo::Reading r;
@@ -426,7 +568,7 @@ TEST_F(CppGeneratedTypes, TagsFromTheWireAreCheckedBeforeUse)
         DDS_ULong length;  // of the tags after a successful read
     } cases[] = {
         {"no tags", {}, 0, 0},
-        {"one text and a null", {2, 0, 0, 0, 2, 0, 0, 0, 'q', 0, 0, 0, 0, 0, 0, 0}, 0, 2},
+        {"one text and an empty one", {2, 0, 0, 0, 2, 0, 0, 0, 'q', 0, 0, 0, 0, 0, 0, 0}, 0, 2},
         {"more than the bound", {5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, -3, 0},
         {"more than the bytes left", {3, 0, 0, 0, 0, 0, 0, 0}, -3, 0},
         {"text above its bound", {1, 0, 0, 0, 10, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 0}, -3, 0},
@@ -451,7 +593,7 @@ TEST_F(CppGeneratedTypes, TagsFromTheWireAreCheckedBeforeUse)
                 ASSERT_EQ(c.length, r->tags.length());
                 if (c.length == 2) {
                     EXPECT_STREQ("q", r->tags[0]);
-                    EXPECT_EQ(nullptr, r->tags[1]);
+                    EXPECT_STREQ("", r->tags[1]);
                 }
             }
             p->m_destroySampleFunc(nullptr, sample, nullptr);

@@ -680,10 +680,9 @@ TEST(CppSourceGenerator, FrameWrappersCompareAndSequenceBlocks)
     // The own members of the three MUTABLE structs, counted over the run.
     EXPECT_EQ(CppSourceGenerator::spareSlotCount() - spareBefore, 2 + 11 + 0);
 
-    // The emitter families are seams: functions of their signatures that fail.
-    EXPECT_NE(src.find("DDS_Long RecSerialize(const Rec* sample, CDRSerializer* cdr)\n{\n    (void)sample;\n"
-                       "    (void)cdr;\n    printf(\"RecSerialize: not generated.\\n\");\n    return -1;\n}\n"),
-              std::string::npos);
+    // The CDR families write their bodies.
+    EXPECT_NE(src.find("DDS_Long RecSerialize(const Rec* sample, CDRSerializer *cdr)\n{\n"), std::string::npos);
+    EXPECT_EQ(src.find("RecSerialize: not generated"), std::string::npos);
 }
 
 TEST(CppSourceGenerator, EnumTypeCodeAndNamespaces)
@@ -779,6 +778,26 @@ TEST(CppSourceEmitters, LifecycleCopyPrintAndTypeCodeFunctionsWhole)
     for (const char* t : {"Empty", "Texts", "Arr", "Node", "Derived", "U", "UsesCount"})
         functions += section(src, std::string("DDS_Boolean ") + t + "InitializeEx(", std::string("DDS_Long ") + t + "Serialize(");
     EXPECT_EQ(functions, readFile(dir + "emitters_u.txt"));
+}
+
+// The CDR, key, loan and on-site functions of a struct of base members and a
+// byte tail, a keyed MUTABLE struct, a MUTABLE struct holding it as a spare
+// member and a FINAL struct whose base has a key, compared whole with the
+// reviewed text.
+TEST(CppSourceEmitters, CdrKeyAndZeroCopyFunctionsWhole)
+{
+    const std::string dir = std::string(QNDDSGEN_TEST_DIR) + "/cpp/golden/";
+    Files f = generate(readFile(dir + "cdr.idl"), {"-u"});
+    ASSERT_EQ(f.status, 0) << f.log;
+    const std::string& src = f.out["t.cpp"];
+    std::string functions;
+    for (const char* t : {"Bytes", "First", "Second", "Leaf"}) {
+        const std::string from = std::string("DDS_Long ") + t;
+        const bool mutableStruct = std::string(t) == "First" || std::string(t) == "Second";
+        const std::string head = src.substr(src.find(from + (mutableStruct ? "SerializeIgnoreListEnd(" : "Serialize(")));
+        functions += section(head, from, "#endif/*_QNDDS_INCLUDE_ONSITE_DESERILIZE*/");
+    }
+    EXPECT_EQ(functions, readFile(dir + "cdr_u.txt"));
 }
 
 TEST(CppSourceEmitters, DefaultBoundsEnumScopesAndRegisteredNames)

@@ -207,6 +207,7 @@ void CDRSerializerInitial(CDRSerializer* serializer, MessageBlock* chain, bool u
     // Clamped, never wrapped: a chain above 4 GiB must not look nearly full.
     serializer->m_totalSpace = space > UINT32_MAX ? UINT32_MAX : static_cast<QN_UINT32>(space);
     serializer->m_useLittleEndian = useLittleEndian;
+    serializer->m_lastSample = NULL;
     skipFullBlocks(serializer);
 }
 
@@ -354,6 +355,30 @@ void CDRSerializerSetNoSerializingMode(CDRSerializer* /*serializer*/, bool /*fla
 {
 }
 
+void* CDRSerializerGetLastSample(const CDRSerializer* serializer)
+{
+    return serializer == NULL ? NULL : serializer->m_lastSample;
+}
+
+void CDRSerializerSetLastSample(CDRSerializer* serializer, void* sample)
+{
+    if (serializer != NULL) {
+        serializer->m_lastSample = sample;
+    }
+}
+
+void* CDRDeserializerGetLastSample(const CDRDeserializer* deserializer)
+{
+    return deserializer == NULL ? NULL : deserializer->m_lastSample;
+}
+
+void CDRDeserializerSetLastSample(CDRDeserializer* deserializer, void* sample)
+{
+    if (deserializer != NULL) {
+        deserializer->m_lastSample = sample;
+    }
+}
+
 QN_UINT32 CDRSerializerGetUntypeSize(QN_UINT32 size, QN_UINT32 currentAlignment)
 {
     return size + alignPad(currentAlignment, size);
@@ -408,6 +433,7 @@ void CDRDeserializerInitial(CDRDeserializer* deserializer, MessageBlock* chain, 
     deserializer->m_processedIndex = 0;
     deserializer->m_totalRemains = MessageBlockTotalLength(chain);
     deserializer->m_useLittleEndian = useLittleEndian;
+    deserializer->m_lastSample = NULL;
     skipExhaustedBlocks(deserializer);
 }
 
@@ -597,7 +623,10 @@ void CDRDeserializerPopState(CDRDeserializer* deserializer)
     for (MessageBlock* cur = deserializer->m_srcMsgBlock; cur != NULL; cur = cur->m_cont) {
         MessageBlockRecoveryState(cur);
     }
+    // A restored read position keeps the previous sample.
+    void* last = deserializer->m_lastSample;
     CDRDeserializerInitial(deserializer, deserializer->m_srcMsgBlock, deserializer->m_useLittleEndian);
+    deserializer->m_lastSample = last;
 }
 
 QN_UINT32 CDRDeserializerGetBufferLength(const CDRDeserializer* deserializer)

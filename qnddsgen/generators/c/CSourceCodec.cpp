@@ -29,7 +29,7 @@ void firstReadFail(CodeWriter& w, Ctx& c, const std::string& message, int code)
     }
     w.line("{");
     ++w.level;
-    resetFrom(w, c.owner, c.member);
+    resetFrom(w, c.owner, c.member, c.typeName);
     w.line("return 0;");
     w.dedent();
     w.line("}");
@@ -71,7 +71,7 @@ template <typename Element>
 void forEachElement(CodeWriter& w, Ctx& c, const TypeRef& t, const std::string& access,
                     const std::vector<std::int64_t>& dims, bool readOnly, Element element)
 {
-    const std::string type = cTypeName(t);
+    const std::string type = c.typeName(t);
     const std::string a = fresh(c, "cur"), k = fresh(c, "idx");
     std::string cursor = c.shared ? "struct " + type + "*" + (readOnly ? " const" : "") + "*"
                                   : (readOnly ? "const " : "") + type + "*";
@@ -115,7 +115,7 @@ void serialize(CodeWriter& w, const TypeRef& t, const std::string& access, const
                const std::string& label, Ctx c)
 {
     const std::string name = label.empty() ? access : label;
-    const std::string type = cTypeName(t);
+    const std::string type = c.typeName(t);
     const std::string failMsg = "serialize " + name + " failed.";
     if (!dims.empty()) {
         if (t.kind == KindBaseType || (t.kind == KindEnum && enumSize(t) == 4)) {
@@ -202,7 +202,7 @@ void serialize(CodeWriter& w, const TypeRef& t, const std::string& access, const
     case KindUnion: {
         std::string ty = type;
         if (t.kind == KindFwdStruct)
-            ty = cTypeName(TypeRef{KindStruct, recordAs<FwdStructInfo>(t)->resolved});
+            ty = c.typeName(TypeRef{KindStruct, recordAs<FwdStructInfo>(t)->resolved});
         const std::string fn = c.keyOnly ? "SerializeKey" : "Serialize";
         if (!c.shared) {
             w.line("if (" + ty + fn + "(&" + access + ", cdr) < 0)");
@@ -237,10 +237,10 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
                  const std::string& label, Ctx c)
 {
     const std::string name = label.empty() ? access : label;
-    const std::string type = cTypeName(t);
+    const std::string type = c.typeName(t);
     const std::string failMsg = "deserialize " + name + " failed.";
     if (!dims.empty()) {
-        if (t.kind == KindBaseType || (t.kind == KindEnum && enumSize(t) == 4)) {
+        if (t.kind == KindBaseType || (t.kind == KindEnum && enumSize(t) == 4 && !c.checkEnums)) {
             w.line("if (!CDRDeserializerGetUntypeArray(cdr, (DDS_Octet*) " + access + ", " + count(dims) + ", " +
                    std::to_string(elementSize(t)) + "))");
             firstReadFail(w, c, failMsg, -2);
@@ -274,28 +274,32 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
             const std::string sl = fresh(c, "strLen"), st = fresh(c, "str");
             // The element type as the sequence declares it (the library's string sequence holds DDS_String).
             const std::string elementCast =
-                "(const " + (type == "DDS_StringSeq" ? std::string("DDS_String") : cTypeName(el)) + "*)";
+                "(const " + (type == "DDS_StringSeq" ? std::string("DDS_String") : c.typeName(el)) + "*)";
             open(w, "for (" + i + " = 0; " + i + " < " + len + "; ++" + i + ")");
             w.line("DDS_ULong " + sl + " = 0;").line("DDS_Char* " + st + ";");
             w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*)&" + sl + ", 4))");
             fail(w, "deserializer string length failed.", -3);
-            std::string scheck = sl + " == 0 || " + sl + " > CDRDeserializerGetBufferLength(cdr)";
+            std::string scheck = sl + " > CDRDeserializerGetBufferLength(cdr)";
             if (eb > 0)
                 scheck += " || " + sl + " > " + boundText(eb + 1);
             w.line("if (" + scheck + ")");
             fail(w, "deserializer string length failed.", -3);
-            w.line(st + " = (DDS_Char*)QNMalloc(pool, " + sl + ");");
+            // A NULL element goes out with length 0 and comes back empty.
+            w.line(st + " = (DDS_Char*)QNMalloc(pool, " + sl + " == 0 ? 1 : " + sl + ");");
             w.line("if (" + st + " == NULL)");
             fail(w, "deserializer string failed.", -3);
-            w.line("if (!CDRDeserializerGetUntypeArray(cdr, (DDS_Octet*)" + st + ", " + sl + ", 1) || " + st + "[" + sl +
-                   " - 1] != '\\0' || !" + type + "_set(&" + access + ", " + i + ", " + elementCast + "&" + st + "))");
+            w.line(st + "[0] = '\\0';");
+            w.line("if ((" + sl + " != 0 && (!CDRDeserializerGetUntypeArray(cdr, (DDS_Octet*)" + st + ", " + sl + ", 1) || " +
+                   st + "[" + sl + " - 1] != '\\0')) || !" + type + "_set(&" + access + ", " + i + ", " + elementCast + "&" +
+                   st + "))");
             open(w, "");
             w.line("QNDealloc(pool, " + st + ");").line("printf(\"deserializer string failed.\");").line("return -3;");
             close(w);
             w.line("QNDealloc(pool, " + st + ");");
             close(w);
         } else {
-            if (blockElement(el)) {
+            const bool block = blockElement(el) && !(c.checkEnums && el.kind == KindEnum);
+            if (block) {
                 open(w, "if (" + access + "._contiguousBuffer)");
                 w.line("if (!CDRDeserializerGetUntypeArray(cdr, (DDS_Octet*)" + access + "._contiguousBuffer, " + len +
                        ", " + std::to_string(elementSize(el)) + "))");
@@ -306,7 +310,7 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
             open(w, "for (" + i + " = 0; " + i + " < " + len + "; ++" + i + ")");
             deserialize(w, el, "(*" + type + "_get_reference(&" + access + ", " + i + "))", {}, name, ec);
             close(w);
-            if (blockElement(el))
+            if (block)
                 close(w);
         }
         close(w);
@@ -321,7 +325,7 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
         return;
     case KindEnum: {
         int size = enumSize(t);
-        if (size == 4) {
+        if (size == 4 && !c.checkEnums) {
             w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + access + ", 4))");
             firstReadFail(w, c, failMsg, -2);
             return;
@@ -331,6 +335,15 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
         w.line(std::string(unsignedOf(size)) + " " + v + " = 0;");
         w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + v + ", " + std::to_string(size) + "))");
         firstReadFail(w, c, failMsg, -2);
+        if (c.checkEnums) {
+            std::string test;
+            for (const EnumLiteralInfo* l : recordAs<EnumInfo>(t)->literals)
+                test += (test.empty() ? "" : " && ") + v + " != (" + unsignedOf(size) + ") " + std::to_string(l->value);
+            if (!test.empty()) {
+                w.line("if (" + test + ")");
+                fail(w, failMsg, -2);
+            }
+        }
         w.line(access + " = (" + type + ") " + v + ";");
         close(w);
         return;
@@ -380,7 +393,7 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
     case KindUnion: {
         std::string ty = type;
         if (t.kind == KindFwdStruct)
-            ty = cTypeName(TypeRef{KindStruct, recordAs<FwdStructInfo>(t)->resolved});
+            ty = c.typeName(TypeRef{KindStruct, recordAs<FwdStructInfo>(t)->resolved});
         const std::string fn = c.keyOnly ? "DeserializeKey" : "Deserialize";
         if (!c.shared) {
             w.line("if (" + ty + fn + "(&" + access + ", cdr, pool) < 0)");
@@ -390,7 +403,8 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
         const std::string p = fresh(c, "present");
         open(w, "");
         w.line("DDS_ULong " + p + " = 0;");
-        w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + p + ", 4))");
+        // The presence word is 1 or 0, nothing else.
+        w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + p + ", 4) || " + p + " > 1)");
         fail(w, failMsg, -2);
         open(w, "if (" + p + " != 0)");
         open(w, "if (" + access + " == NULL)");
@@ -427,7 +441,7 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
 void sampleSize(CodeWriter& w, const TypeRef& t, const std::string& access, const std::vector<std::int64_t>& dims,
                 Ctx c)
 {
-    const std::string type = cTypeName(t);
+    const std::string type = c.typeName(t);
     if (!dims.empty()) {
         if (t.kind == KindBaseType || (t.kind == KindEnum && enumSize(t) == 4)) {
             w.line("currentAlignment += CDRSerializerGetUntypeArraySize(" + std::to_string(elementSize(t)) + ", " +
@@ -474,7 +488,7 @@ void sampleSize(CodeWriter& w, const TypeRef& t, const std::string& access, cons
     case KindUnion: {
         std::string ty = type;
         if (t.kind == KindFwdStruct)
-            ty = cTypeName(TypeRef{KindStruct, recordAs<FwdStructInfo>(t)->resolved});
+            ty = c.typeName(TypeRef{KindStruct, recordAs<FwdStructInfo>(t)->resolved});
         const std::string fn = c.keyOnly ? "GetSerializedKeySize" : "GetSerializedSampleSize";
         if (!c.shared) {
             w.line("currentAlignment += " + ty + fn + "(&" + access + ", currentAlignment);");
@@ -497,10 +511,11 @@ void sampleSize(CodeWriter& w, const TypeRef& t, const std::string& access, cons
 // ---------------------------------------------------------------- resets
 
 static void resetMember(CodeWriter& w, const TypeRef& t, const std::string& access,
-                        const std::vector<std::int64_t>& dims, int& counter)
+                        const std::vector<std::int64_t>& dims, int& counter, NameFn typeName)
 {
     Ctx c;
     c.counter = &counter;
+    c.typeName = typeName;
     if (!dims.empty()) {
         TypeRef r = GenerationContext::resolveTypedef(t);
         if (r.kind == KindBaseType || r.kind == KindEnum) {
@@ -508,11 +523,11 @@ static void resetMember(CodeWriter& w, const TypeRef& t, const std::string& acce
             return;
         }
         forEachElement(w, c, t, access, dims, false,
-                       [&](const std::string& e) { resetMember(w, t, e, {}, counter); });
+                       [&](const std::string& e) { resetMember(w, t, e, {}, counter, typeName); });
         return;
     }
     if (sequenceOf(t)) {
-        w.line(cTypeName(t) + "_set_length(&" + access + ", 0);");
+        w.line(typeName(t) + "_set_length(&" + access + ", 0);");
         return;
     }
     switch (t.kind) {
@@ -521,7 +536,7 @@ static void resetMember(CodeWriter& w, const TypeRef& t, const std::string& acce
     case KindString: w.line("if (" + access + " != NULL) " + access + "[0] = '\\0';"); return;
     case KindStruct:
     case KindUnion: {
-        const std::string ty = cTypeName(t);
+        const std::string ty = typeName(t);
         w.line(ty + "FinalizeEx(&" + access + ", pool, true);");
         w.line("if (!" + ty + "InitializeEx(&" + access + ", pool, true))");
         fail(w, "Initialize member " + access + " failed.", -2);
@@ -529,14 +544,14 @@ static void resetMember(CodeWriter& w, const TypeRef& t, const std::string& acce
     }
     case KindTypedef: {
         auto* td = recordAs<TypedefInfo>(t);
-        resetMember(w, td->target, access, td->dimensions, counter);
+        resetMember(w, td->target, access, td->dimensions, counter, typeName);
         return;
     }
     default: return;
     }
 }
 
-void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from)
+void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, NameFn typeName)
 {
     int counter = 1000;
     bool on = false;
@@ -548,7 +563,7 @@ void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from)
         if (m.bitWidth > 0)
             continue;  // bit fields were read before the members
         if (m.shared) {
-            const std::string ty = cTypeName(GenerationContext::resolveTypedef(m.type).kind == KindFwdStruct
+            const std::string ty = typeName(GenerationContext::resolveTypedef(m.type).kind == KindFwdStruct
                                                  ? TypeRef{KindStruct, recordAs<FwdStructInfo>(GenerationContext::resolveTypedef(m.type))->resolved}
                                                  : m.type);
             open(w, "if (" + access + " != NULL)");
@@ -557,7 +572,7 @@ void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from)
             close(w);
             continue;
         }
-        resetMember(w, m.type, access, m.dimensions, counter);
+        resetMember(w, m.type, access, m.dimensions, counter, typeName);
     }
 }
 
@@ -616,7 +631,7 @@ void bitFieldSerialize(CodeWriter& w, const StructInfo* s)
     }
 }
 
-void bitFieldDeserialize(CodeWriter& w, const StructInfo* s)
+void bitFieldDeserialize(CodeWriter& w, const StructInfo* s, NameFn typeName)
 {
     auto chars = runs(s, true), longs = runs(s, false);
     for (const Unit& u : units(chars, longs)) {
@@ -630,7 +645,7 @@ void bitFieldDeserialize(CodeWriter& w, const StructInfo* s)
         close(w);
         int shift = 0;
         for (const MemberInfo* f : u.run->fields) {
-            w.line("sample->" + f->name + " = (" + cTypeName(f->type) + ")(((DDS_ULong) " + u.var + " >> " +
+            w.line("sample->" + f->name + " = (" + typeName(f->type) + ")(((DDS_ULong) " + u.var + " >> " +
                    std::to_string(shift) + ") & " + mask(f->bitWidth) + ");");
             shift += f->bitWidth;
         }

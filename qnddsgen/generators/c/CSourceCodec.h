@@ -4,12 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "CTypeNames.h"
 #include "CodeWriter.h"
 #include "TypeInfo.h"
 
 class CSourceGenerator;
 
 namespace ccodec {
+
+// How the target spells a type reference (the C or the C++ type name).
+using NameFn = std::string (*)(const TypeRef&);
 
 struct Ctx
 {
@@ -19,6 +23,10 @@ struct Ctx
     const StructInfo* owner = nullptr;  // struct whose later members a tolerant read resets
     std::string member;              // first member to reset
     bool keyOnly = false;            // nested types contribute their key
+    NameFn typeName = cTypeName;
+    // Enum values from the wire must be literals of their enum before they
+    // are stored (C++, where an enum holding another value may not be read).
+    bool checkEnums = false;
 };
 
 void serialize(CodeWriter& w, const TypeRef& t, const std::string& access, const std::vector<std::int64_t>& dims,
@@ -34,11 +42,11 @@ void open(CodeWriter& w, const std::string& head);
 void close(CodeWriter& w);
 
 // Statements that give a struct's member `from` and every later one its initial value.
-void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from);
+void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, NameFn typeName);
 
 // Bit fields of a struct: packing, unpacking and their packed size.
 void bitFieldSerialize(CodeWriter& w, const StructInfo* s);
-void bitFieldDeserialize(CodeWriter& w, const StructInfo* s);
+void bitFieldDeserialize(CodeWriter& w, const StructInfo* s, NameFn typeName);
 void bitFieldSize(CodeWriter& w, const StructInfo* s);
 
 }  // namespace ccodec

@@ -1,6 +1,7 @@
 // <T>CopyEx and <T>PrintData of structs, unions and typedefs, and the loan
 // and on-site groups.
 #include "CSourceCodec.h"
+#include "CdrFunctions.h"
 #include "CSourceGenerator.h"
 #include "CTypeNames.h"
 
@@ -380,78 +381,5 @@ void CSourceGenerator::emitSampleBufLoans(const std::string& t)
 
 void CSourceGenerator::emitOnSiteDeserialize(const TypeRef& self)
 {
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
-    const StructInfo* s = self.kind == KindStruct ? recordAs<StructInfo>(self) : nullptr;
-    const bool onSite = s && s->fixedHeaderWithTail && s->extensibility != ExtMutable;
-    w << "#ifdef _QNDDS_INCLUDE_ONSITE_DESERILIZE\n";
-    w.line("DDS_Long " + t + "OnSiteDeserialize(CDRDeserializer* cdr,");
-    ++w.level;
-    w.line(t + "* sample,").line("DDS_ULong offset,").line("DDS_ULong totalSize,").line("DDS_Char* payload,");
-    w.line("DDS_ULong payloadLen,").line("DDS_ULong fixedHeaderLen)");
-    w.dedent();
-    w.line("{");
-    ++w.level;
-    if (onSite) {
-        const MemberInfo& tail = s->members.back();
-        const std::string seq = cTypeName(tail.type);
-        w.line(seq + "* seqMember = &(sample->" + tail.name + ");");
-        // Every fragment must land inside the sized tail.
-        w.line("if (totalSize < fixedHeaderLen ||");
-        w.line("    (offset == 0 && (payloadLen < fixedHeaderLen || payloadLen > totalSize)) ||");
-        w.line("    (offset != 0 && (offset < fixedHeaderLen || offset > totalSize || payloadLen > totalSize - offset)))");
-        fail(w, "on-site fragment refused.", -5);
-        w.line("if (!" + seq + "_set_maximum(seqMember, totalSize - fixedHeaderLen))");
-        fail(w, "Set maxiumum member " + tail.name + " failed.", -3);
-        open(w, "if (offset == 0)");
-        int counter = 0;
-        for (std::size_t i = 0; i + 1 < s->members.size(); ++i) {
-            const MemberInfo& m = s->members[i];
-            ccodec::Ctx c;
-            c.counter = &counter;
-            ccodec::deserialize(w, m.type, "sample->" + m.name, m.dimensions, "", c);
-        }
-        w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*)&seqMember->_length, 4))");
-        fail(w, "get " + tail.name + " length failed.", -1);
-        w.line("if (seqMember->_length > totalSize - fixedHeaderLen)");
-        open(w, "");
-        w.line("seqMember->_length = 0;").line("printf(\"get " + tail.name + " length failed.\");").line("return -1;");
-        close(w);
-        w.line("if (payloadLen > fixedHeaderLen)");
-        w.line("    memcpy(seqMember->_contiguousBuffer,");
-        w.line("        (DDS_Char*)payload + fixedHeaderLen,");
-        w.line("        payloadLen - fixedHeaderLen);");
-        w.line("return 0;");
-        close(w);
-        w.line("if (payloadLen > 0)");
-        w.line("    memcpy(seqMember->_contiguousBuffer + offset - fixedHeaderLen,");
-        w.line("        payload, payloadLen);");
-    } else {
-        w.line("(void)cdr;").line("(void)sample;").line("(void)offset;").line("(void)totalSize;");
-        w.line("(void)payload;").line("(void)payloadLen;").line("(void)fixedHeaderLen;");
-    }
-    w.line("return 0;");
-    close(w);
-    w.line("");
-    w.line("DDS_Boolean " + t + "NoSerializingSupported()").line("{");
-    w.line(onSite ? "    return true;" : "    return false;").line("}").line("");
-    w.line("DDS_ULong " + t + "FixedHeaderLength()").line("{");
-    ++w.level;
-    if (onSite) {
-        w.line("DDS_ULong curLen = 0;");
-        for (std::size_t i = 0; i + 1 < s->members.size(); ++i) {
-            const MemberInfo& m = s->members[i];
-            TypeRef r = GenerationContext::resolveTypedef(m.type);
-            const int size = r.kind == KindEnum ? recordAs<EnumInfo>(r)->size : recordAs<BaseTypeInfo>(r)->size;
-            w.line("curLen += CDRSerializerGetUntypeSize(" +
-                   std::to_string(static_cast<unsigned long long>(size) * dimensionProduct(m.dimensions)) +
-                   ", curLen);");
-        }
-        w.line("curLen += CDRSerializerGetUntypeSize(4, curLen);").line("return curLen;");
-    } else {
-        w.line("return 0;");
-    }
-    close(w);
-    w.line("");
-    w << "#endif/*_QNDDS_INCLUDE_ONSITE_DESERILIZE*/\n\n";
+    CdrFunctions(m_writer, cTypeName, cTypeName).onSiteDeserialize(self);
 }

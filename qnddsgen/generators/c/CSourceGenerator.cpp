@@ -1,5 +1,7 @@
 #include "CSourceGenerator.h"
 
+#include "CdrFunctions.h"
+
 #include "CTypeNames.h"
 #include "GeneratorConfig.h"
 
@@ -128,14 +130,10 @@ void CSourceGenerator::frameFunctions(const std::string& t, FrameKind kind, std:
 // Rows 7, 8, 10, 12, 13 and 15 of the function order, as unions and typedefs have them.
 void CSourceGenerator::emitCodecFunctions(const TypeRef& self)
 {
-    emitSerialize(self);
-    emitDeserialize(self);
-    emitSampleSize(self);
-    emitSerializeKey(self);
-    emitDeserializeKey(self);
-    emitKeySize(self);
+    for (auto f : {&CdrFunctions::serialize, &CdrFunctions::deserialize, &CdrFunctions::sampleSize,
+                   &CdrFunctions::serializeKey, &CdrFunctions::deserializeKey, &CdrFunctions::keySize})
+        emitCdrFunction(self, f);
 }
-
 bool CSourceGenerator::generateStruct(StructInfo* s)
 {
     const std::string t = cTypeName(TypeRef{KindStruct, s});
@@ -146,16 +144,11 @@ bool CSourceGenerator::generateStruct(StructInfo* s)
     emitPrintData(TypeRef{KindStruct, s});
     emitStructGetTypeCode(s);
     const TypeRef self{KindStruct, s};
-    emitSerializeIgnoreListEnd(self);
-    emitSerialize(self);
-    emitDeserialize(self);
-    emitSampleSizeIgnoreListEnd(self);
-    emitSampleSize(self);
-    emitStructSerializeKeyIgnoreListEnd(s);
-    emitSerializeKey(self);
-    emitDeserializeKey(self);
-    emitKeySizeIgnoreListEnd(self);
-    emitKeySize(self);
+    for (auto f : {&CdrFunctions::serializeIgnoreListEnd, &CdrFunctions::serialize, &CdrFunctions::deserialize,
+                   &CdrFunctions::sampleSizeIgnoreListEnd, &CdrFunctions::sampleSize,
+                   &CdrFunctions::serializeKeyIgnoreListEnd, &CdrFunctions::serializeKey,
+                   &CdrFunctions::deserializeKey, &CdrFunctions::keySizeIgnoreListEnd, &CdrFunctions::keySize})
+        emitCdrFunction(self, f);
     emitSampleBufLoans(t);
     emitOnSiteDeserialize(TypeRef{KindStruct, s});
     frameFunctions(t, FrameStruct, s->maxSerializedSize, s->maxSerializedKeySize, s->hasKey);

@@ -7,6 +7,8 @@
 
 #include "CodeGenerator.h"
 
+class CdrFunctions;
+
 // Constants and kind tests the C and C++ generators share.
 std::string extensibilityConstant(int extensibility);
 bool isConstructedKind(int kind, const InfoRecord* record);
@@ -25,7 +27,6 @@ public:
     void beginFile() override;
 
     bool emitStringSequenceTypedef(TypedefInfo* t);
-    void emitStructSerializeKeyIgnoreListEnd(StructInfo* s);
 
     // Lifecycle.
     void emitStructInitializeEx(StructInfo* s);
@@ -51,16 +52,8 @@ public:
     void emitLabelArrays(CodeWriter& w, const TypeRef& type, const std::vector<std::int64_t>& dims,
                          std::set<std::size_t>& declared);
 
-    // Serialization, sizes and keys of a struct (2), union (7) or typedef (4).
-    void emitSerializeIgnoreListEnd(const TypeRef& self);
-    void emitSerialize(const TypeRef& self);
-    void emitDeserialize(const TypeRef& self);
-    void emitSampleSizeIgnoreListEnd(const TypeRef& self);
-    void emitSampleSize(const TypeRef& self);
-    void emitSerializeKey(const TypeRef& self);
-    void emitDeserializeKey(const TypeRef& self);
-    void emitKeySizeIgnoreListEnd(const TypeRef& self);
-    void emitKeySize(const TypeRef& self);
+    // Serialization, sizes and keys: one function of the shared CDR writer.
+    void emitCdrFunction(const TypeRef& self, void (CdrFunctions::*function)(const TypeRef&));
 
     // Copy, print, loans and on-site reading of a struct (2), union (7) or typedef (4).
     void emitCopyEx(const TypeRef& self);

@@ -1,8 +1,9 @@
 // <T>Serialize, <T>Deserialize, the size functions and the key functions of
 // structs, unions and typedefs.
-#include "CSourceCodec.h"
+#include "CdrFunctions.h"
 #include "CSourceGenerator.h"
-#include "CTypeNames.h"
+#include "CodeGenerator.h"
+#include "GenerationContext.h"
 
 using ccodec::close;
 using ccodec::Ctx;
@@ -18,7 +19,7 @@ void end(CodeWriter& w, const std::string& result)
     w.line("");
 }
 
-std::string baseName(const StructInfo* s) { return cTypeName(TypeRef{KindStruct, s->base}); }
+std::string baseName(ccodec::NameFn name, const StructInfo* s) { return name(TypeRef{KindStruct, s->base}); }
 
 // Resolves the struct behind a typedef without dimensions, for key functions.
 const StructInfo* keyedTarget(const TypedefInfo* td)
@@ -33,7 +34,7 @@ const StructInfo* keyedTarget(const TypedefInfo* td)
 
 // A typedef of a keyed struct keys through that struct's function; "@" in
 // `call` stands for the struct's C name. True when the body was written.
-bool forwardKey(CodeWriter& w, const TypeRef& self, const std::string& call)
+bool forwardKey(CodeWriter& w, ccodec::NameFn name, const TypeRef& self, const std::string& call)
 {
     if (self.kind != KindTypedef)
         return false;
@@ -41,7 +42,7 @@ bool forwardKey(CodeWriter& w, const TypeRef& self, const std::string& call)
     if (!k)
         return false;
     std::string text = call;
-    const std::string kt = cTypeName(TypeRef{KindStruct, const_cast<StructInfo*>(k)});
+    const std::string kt = name(TypeRef{KindStruct, const_cast<StructInfo*>(k)});
     for (std::size_t pos; (pos = text.find('@')) != std::string::npos;)
         text.replace(pos, 1, kt);
     end(w, "return " + text + ";");
@@ -128,48 +129,94 @@ bool hasDefault(const UnionInfo* u)
     return false;
 }
 
+bool hasSpare(const StructInfo* s)
+{
+    for (const MemberInfo& m : s->members)
+        if (m.spare)
+            return true;
+    return false;
+}
+
+const char* const kSpareOn = "#ifdef _QNDDS_INCLUDE_SPARE_TYPE\n";
+const char* const kSpareOff = "#endif // _QNDDS_INCLUDE_SPARE_TYPE\n";
+
 }  // namespace
 
 // ---------------------------------------------------------------- Serialize
 
-void CSourceGenerator::emitSerializeIgnoreListEnd(const TypeRef& self)
+void CdrFunctions::serializeIgnoreListEnd(const TypeRef& self)
 {
     if (self.kind != KindStruct || recordAs<StructInfo>(self)->extensibility != ExtMutable)
         return;
     const StructInfo* s = recordAs<StructInfo>(self);
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
     w.line("DDS_Long " + t + "SerializeIgnoreListEnd(const " + t + "* sample, CDRSerializer *cdr)").line("{");
     ++w.level;
+    used({"sample", "cdr"});
     if (s->base) {
         const bool mutableBase = s->base->extensibility == ExtMutable;
-        w.line("if (" + baseName(s) + (mutableBase ? "SerializeIgnoreListEnd((" : "Serialize((") + baseName(s) +
+        w.line("if (" + baseName(m_name, s) + (mutableBase ? "SerializeIgnoreListEnd((" : "Serialize((") + baseName(m_name, s) +
                "*) sample, cdr) < 0)");
         fail(w, "Serialize parent failed.", -1);
         w.line("");
     }
     parameterLocals(w);
+    // The previous sample, when the stream holds one: a spare member equal
+    // to its value there is left out.
+    const bool spare = m_spare && hasSpare(s);
+    if (spare) {
+        w << kSpareOn;
+        w.line("const " + t + "* tmpSample = (const " + t + "*) CDRSerializerGetLastSample(cdr);");
+        w << kSpareOff;
+    }
     for (const MemberInfo& m : s->members) {
+        const SpareForm f = spare && m.spare ? spareForm(m) : SpareForm();
+        if (spare) {
+            w << kSpareOn;
+            if (!f.same.empty())
+                open(w, "if (tmpSample == NULL || !(" + f.same + "))");
+            // A nested struct sees its own previous value, or none.
+            w.line(f.nested ? "CDRSerializerSetLastSample(cdr, tmpSample != NULL ? (void*) &tmpSample->" + m.name +
+                                  " : NULL);"
+                            : "CDRSerializerSetLastSample(cdr, NULL);");
+            w << kSpareOff;
+        }
         parameter(w, m.longParameterHeader, m.id, [&] {
-            Ctx c;
-            c.counter = &m_localCounter;
+            Ctx c = ctx();
             c.shared = m.shared;
+            if (m.bitWidth > 0) {
+                // A bit field has no address: its value goes through a local.
+                open(w, "");
+                w.line(m_name(m.type) + " bitValue = sample->" + m.name + ";");
+                ccodec::serialize(w, m.type, "bitValue", {}, "sample->" + m.name, c);
+                close(w);
+                return;
+            }
             ccodec::serialize(w, m.type, "sample->" + m.name, m.dimensions, "", c);
         });
+        if (spare) {
+            w << kSpareOn;
+            w.line("CDRSerializerSetLastSample(cdr, (void*) tmpSample);");
+            if (!f.same.empty())
+                close(w);
+            w << kSpareOff;
+        }
     }
     end(w, "return 0;");
 }
 
-void CSourceGenerator::emitSerialize(const TypeRef& self)
+void CdrFunctions::serialize(const TypeRef& self)
 {
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
-    Ctx c;
+    Ctx c = ctx();
     c.counter = &m_localCounter;
     w.line("DDS_Long " + t + "Serialize(const " + t + "* sample, CDRSerializer *cdr)").line("{");
     ++w.level;
+    used({"sample", "cdr"});
     if (self.kind == KindStruct) {
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->extensibility == ExtMutable) {
@@ -178,7 +225,7 @@ void CSourceGenerator::emitSerialize(const TypeRef& self)
             listEnd(w);
         } else {
             if (s->base) {
-                w.line("if (" + baseName(s) + "Serialize((" + baseName(s) + "*) sample, cdr) < 0)");
+                w.line("if (" + baseName(m_name, s) + "Serialize((" + baseName(m_name, s) + "*) sample, cdr) < 0)");
                 fail(w, "Serialize parent failed.", -1);
                 w.line("");
             }
@@ -234,12 +281,12 @@ void CSourceGenerator::emitSerialize(const TypeRef& self)
 
 // ---------------------------------------------------------------- Deserialize
 
-void CSourceGenerator::emitDeserialize(const TypeRef& self)
+void CdrFunctions::deserialize(const TypeRef& self)
 {
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
-    Ctx c;
+    Ctx c = ctx();
     c.counter = &m_localCounter;
     w.line("DDS_Long " + t + "Deserialize(");
     ++w.level;
@@ -247,26 +294,73 @@ void CSourceGenerator::emitDeserialize(const TypeRef& self)
     w.dedent();
     w.line("{");
     ++w.level;
+    used({"sample", "cdr", "pool"});
     if (self.kind == KindStruct) {
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->extensibility == ExtMutable) {
             if (s->base) {
                 w.line("CDRDeserializerPushState(cdr);");
-                w.line("if (" + baseName(s) + "Deserialize((" + baseName(s) + "*) sample, cdr, pool) < 0)");
+                w.line("if (" + baseName(m_name, s) + "Deserialize((" + baseName(m_name, s) + "*) sample, cdr, pool) < 0)");
                 fail(w, "deserialize parent failed.", -2);
                 w.line("CDRDeserializerPopState(cdr);").line("");
             }
+            // A spare member left out of the list keeps the previous sample's value.
+            const bool spare = m_spare && hasSpare(s);
+            if (spare) {
+                w << kSpareOn;
+                w.line(t + "* tmpSample = (" + t + "*) CDRDeserializerGetLastSample(cdr);");
+                w.line("bool usedFlag[" + std::to_string(s->members.size()) + "];");
+                w.line("memset(usedFlag, 0, sizeof(usedFlag));");
+                w << kSpareOff;
+            }
             parameterLoop(w, [&] {
-                for (const MemberInfo& m : s->members) {
+                for (std::size_t k = 0; k < s->members.size(); ++k) {
+                    const MemberInfo& m = s->members[k];
+                    const SpareForm f = spare && m.spare ? spareForm(m) : SpareForm();
                     w.line("case " + std::to_string(m.id) + ":");
                     open(w, "");
+                    if (spare) {
+                        w << kSpareOn;
+                        w.line(f.nested ? "CDRDeserializerSetLastSample(cdr, tmpSample != NULL ? (void*) &tmpSample->" +
+                                              m.name + " : NULL);"
+                                        : "CDRDeserializerSetLastSample(cdr, NULL);");
+                        w << kSpareOff;
+                    }
                     c.shared = m.shared;
-                    ccodec::deserialize(w, m.type, "sample->" + m.name, m.dimensions, "", c);
+                    if (m.bitWidth > 0) {
+                        w.line(m_name(m.type) + " bitValue = 0;");
+                        ccodec::deserialize(w, m.type, "bitValue", {}, "sample->" + m.name, c);
+                        w.line("sample->" + m.name + " = bitValue;");
+                    } else {
+                        ccodec::deserialize(w, m.type, "sample->" + m.name, m.dimensions, "", c);
+                    }
+                    if (spare) {
+                        w << kSpareOn;
+                        w.line("CDRDeserializerSetLastSample(cdr, tmpSample);");
+                        w.line("usedFlag[" + std::to_string(k) + "] = true;");
+                        w << kSpareOff;
+                    }
                     w.line("break;");
                     close(w);
                     w.line("");
                 }
             });
+            if (spare) {
+                w << kSpareOn;
+                open(w, "if (tmpSample != NULL && tmpSample != sample)");
+                for (std::size_t k = 0; k < s->members.size(); ++k) {
+                    const MemberInfo& m = s->members[k];
+                    const SpareForm f = m.spare ? spareForm(m) : SpareForm();
+                    if (f.restore.empty())
+                        continue;
+                    open(w, "if (!usedFlag[" + std::to_string(k) + "])");
+                    for (const std::string& line : f.restore)
+                        w.line(line);
+                    close(w);
+                }
+                close(w);
+                w << kSpareOff;
+            }
         } else {
             bool fromBase = false;
             const std::string lastKey = GenerationContext::findMarkedMember(s, fromBase);
@@ -281,13 +375,13 @@ void CSourceGenerator::emitDeserialize(const TypeRef& self)
                     w.line("//has key :last key name:" + lastKey);
             }
             if (s->base) {
-                w.line("if (" + baseName(s) + "Deserialize((" + baseName(s) + "*) sample, cdr, pool) < 0)");
+                w.line("if (" + baseName(m_name, s) + "Deserialize((" + baseName(m_name, s) + "*) sample, cdr, pool) < 0)");
                 fail(w, "deserialize parent failed.", -2);
                 w.line("");
                 if (extensible && fromBase)
                     w.line("// last key has been Deserialied");
             }
-            ccodec::bitFieldDeserialize(w, s);
+            ccodec::bitFieldDeserialize(w, s, m_name);
             for (const MemberInfo& m : s->members) {
                 if (m.bitWidth > 0)
                     continue;
@@ -309,10 +403,13 @@ void CSourceGenerator::emitDeserialize(const TypeRef& self)
     } else if (self.kind == KindUnion) {
         const UnionInfo* u = recordAs<UnionInfo>(self);
         if (u->extensibility == ExtMutable) {
+            // A list without the discriminator says nothing of the case.
+            w.line("DDS_Boolean discriminatorRead = false;");
             parameterLoop(w, [&] {
                 w.line("case 0:");
                 open(w, "");
                 ccodec::deserialize(w, u->discriminator, "sample->_d", {}, "", c);
+                w.line("discriminatorRead = true;");
                 w.line("break;");
                 close(w);
                 for (std::size_t i = 0; i < u->cases.size(); ++i) {
@@ -324,6 +421,8 @@ void CSourceGenerator::emitDeserialize(const TypeRef& self)
                     close(w);
                 }
             });
+            w.line("if (!discriminatorRead)");
+            fail(w, "deserialize sample->_d failed.", -2);
         } else {
             ccodec::deserialize(w, u->discriminator, "sample->_d", {}, "", c);
             w.line("");
@@ -376,25 +475,26 @@ void sizeEnd(CodeWriter& w) { end(w, "return currentAlignment - initialAlignment
 
 }  // namespace
 
-void CSourceGenerator::emitSampleSizeIgnoreListEnd(const TypeRef& self)
+void CdrFunctions::sampleSizeIgnoreListEnd(const TypeRef& self)
 {
     if (self.kind != KindStruct || recordAs<StructInfo>(self)->extensibility != ExtMutable)
         return;
     const StructInfo* s = recordAs<StructInfo>(self);
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
     sizeHead(w, t, "GetSerializedSampleSizeIgnoreListEnd");
+    used({"sample"});
     w.line("DDS_ULong tmpAlignment;");
     if (s->base) {
         const bool mutableBase = s->base->extensibility == ExtMutable;
-        w.line("currentAlignment += " + baseName(s) +
-               (mutableBase ? "GetSerializedSampleSizeIgnoreListEnd((" : "GetSerializedSampleSize((") + baseName(s) +
+        w.line("currentAlignment += " + baseName(m_name, s) +
+               (mutableBase ? "GetSerializedSampleSizeIgnoreListEnd((" : "GetSerializedSampleSize((") + baseName(m_name, s) +
                "*) sample, currentAlignment);");
     }
     for (const MemberInfo& m : s->members) {
         parameterSize(w, m.longParameterHeader, [&] {
-            Ctx c;
+            Ctx c = ctx();
             c.counter = &m_localCounter;
             c.shared = m.shared;
             ccodec::sampleSize(w, m.type, "sample->" + m.name, m.dimensions, c);
@@ -404,14 +504,15 @@ void CSourceGenerator::emitSampleSizeIgnoreListEnd(const TypeRef& self)
     sizeEnd(w);
 }
 
-void CSourceGenerator::emitSampleSize(const TypeRef& self)
+void CdrFunctions::sampleSize(const TypeRef& self)
 {
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
-    Ctx c;
+    Ctx c = ctx();
     c.counter = &m_localCounter;
     sizeHead(w, t, "GetSerializedSampleSize");
+    used({"sample"});
     if (self.kind == KindStruct) {
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->extensibility == ExtMutable) {
@@ -419,7 +520,7 @@ void CSourceGenerator::emitSampleSize(const TypeRef& self)
             w.line("currentAlignment += CDRSerializerGetUntypeSize(4, currentAlignment);");
         } else {
             if (s->base)
-                w.line("currentAlignment += " + baseName(s) + "GetSerializedSampleSize((" + baseName(s) +
+                w.line("currentAlignment += " + baseName(m_name, s) + "GetSerializedSampleSize((" + baseName(m_name, s) +
                        "*) sample, currentAlignment);");
             // Bit fields count as the writer packs them.
             ccodec::bitFieldSize(w, s);
@@ -470,18 +571,22 @@ void CSourceGenerator::emitSampleSize(const TypeRef& self)
 
 // ---------------------------------------------------------------- keys
 
-void CSourceGenerator::emitStructSerializeKeyIgnoreListEnd(StructInfo* s)
+void CdrFunctions::serializeKeyIgnoreListEnd(const TypeRef& self)
 {
+    if (self.kind != KindStruct)
+        return;
+    const StructInfo* s = recordAs<StructInfo>(self);
     if (s->extensibility != ExtMutable || !s->hasKey)
         return;
-    const std::string t = cTypeName(TypeRef{KindStruct, s});
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
     w.line("DDS_Long " + t + "SerializeKeyIgnoreListEnd(const " + t + "* sample, CDRSerializer *cdr)").line("{");
     ++w.level;
+    used({"sample", "cdr"});
     if (s->base && s->base->hasKey) {
         const bool mutableBase = s->base->extensibility == ExtMutable;
-        w.line("if (" + baseName(s) + (mutableBase ? "SerializeKeyIgnoreListEnd((" : "SerializeKey((") + baseName(s) +
+        w.line("if (" + baseName(m_name, s) + (mutableBase ? "SerializeKeyIgnoreListEnd((" : "SerializeKey((") + baseName(m_name, s) +
                "*) sample, cdr) < 0)");
         fail(w, "SerializeKey parent failed.", -1);
         w.line("");
@@ -491,7 +596,7 @@ void CSourceGenerator::emitStructSerializeKeyIgnoreListEnd(StructInfo* s)
         if (!m.key)
             continue;
         parameter(w, m.longParameterHeader, m.id, [&] {
-            Ctx c;
+            Ctx c = ctx();
             c.counter = &m_localCounter;
             c.keyOnly = true;
             ccodec::serialize(w, m.type, "sample->" + m.name, m.dimensions, "", c);
@@ -500,14 +605,15 @@ void CSourceGenerator::emitStructSerializeKeyIgnoreListEnd(StructInfo* s)
     end(w, "return 0;");
 }
 
-void CSourceGenerator::emitSerializeKey(const TypeRef& self)
+void CdrFunctions::serializeKey(const TypeRef& self)
 {
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
     w.line("DDS_Long " + t + "SerializeKey(const " + t + "* sample, CDRSerializer *cdr)").line("{");
     ++w.level;
-    if (forwardKey(w, self, "@SerializeKey((const @*) sample, cdr)"))
+    used({"sample", "cdr"});
+    if (forwardKey(w, m_name, self, "@SerializeKey((const @*) sample, cdr)"))
         return;
     if (self.kind != KindStruct || !recordAs<StructInfo>(self)->hasKey) {
         end(w, "return " + t + "Serialize(sample, cdr) < 0 ? -1 : 0;");
@@ -520,14 +626,14 @@ void CSourceGenerator::emitSerializeKey(const TypeRef& self)
         listEnd(w);
     } else {
         if (s->base && s->base->hasKey) {
-            w.line("if (" + baseName(s) + "SerializeKey((" + baseName(s) + "*) sample, cdr) < 0)");
+            w.line("if (" + baseName(m_name, s) + "SerializeKey((" + baseName(m_name, s) + "*) sample, cdr) < 0)");
             fail(w, "SerializeKey parent failed.", -1);
             w.line("");
         }
         for (const MemberInfo& m : s->members) {
             if (!m.key)
                 continue;
-            Ctx c;
+            Ctx c = ctx();
             c.counter = &m_localCounter;
             c.keyOnly = true;
             ccodec::serialize(w, m.type, "sample->" + m.name, m.dimensions, "", c);
@@ -537,10 +643,10 @@ void CSourceGenerator::emitSerializeKey(const TypeRef& self)
     end(w, "return 0;");
 }
 
-void CSourceGenerator::emitDeserializeKey(const TypeRef& self)
+void CdrFunctions::deserializeKey(const TypeRef& self)
 {
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
     w.line("DDS_Long " + t + "DeserializeKey(");
     ++w.level;
@@ -548,20 +654,21 @@ void CSourceGenerator::emitDeserializeKey(const TypeRef& self)
     w.dedent();
     w.line("{");
     ++w.level;
-    if (forwardKey(w, self, "@DeserializeKey((@*) sample, cdr, pool)"))
+    used({"sample", "cdr", "pool"});
+    if (forwardKey(w, m_name, self, "@DeserializeKey((@*) sample, cdr, pool)"))
         return;
     if (self.kind != KindStruct || !recordAs<StructInfo>(self)->hasKey) {
         end(w, "return " + t + "Deserialize(sample, cdr, pool) < 0 ? -1 : 0;");
         return;
     }
     const StructInfo* s = recordAs<StructInfo>(self);
-    Ctx c;
+    Ctx c = ctx();
     c.counter = &m_localCounter;
     c.keyOnly = true;
     if (s->extensibility == ExtMutable) {
         if (s->base && s->base->hasKey) {
             w.line("CDRDeserializerPushState(cdr);");
-            w.line("if (" + baseName(s) + "DeserializeKey((" + baseName(s) + "*) sample, cdr, pool) < 0)");
+            w.line("if (" + baseName(m_name, s) + "DeserializeKey((" + baseName(m_name, s) + "*) sample, cdr, pool) < 0)");
             fail(w, "deserialize key parent failed.", -2);
             w.line("CDRDeserializerPopState(cdr);").line("");
         }
@@ -578,7 +685,7 @@ void CSourceGenerator::emitDeserializeKey(const TypeRef& self)
         });
     } else {
         if (s->base && s->base->hasKey) {
-            w.line("if (" + baseName(s) + "DeserializeKey((" + baseName(s) + "*) sample, cdr, pool) < 0)");
+            w.line("if (" + baseName(m_name, s) + "DeserializeKey((" + baseName(m_name, s) + "*) sample, cdr, pool) < 0)");
             fail(w, "DeserializeKey parent failed.", -1);
             w.line("");
         }
@@ -592,29 +699,30 @@ void CSourceGenerator::emitDeserializeKey(const TypeRef& self)
     end(w, "return 0;");
 }
 
-void CSourceGenerator::emitKeySizeIgnoreListEnd(const TypeRef& self)
+void CdrFunctions::keySizeIgnoreListEnd(const TypeRef& self)
 {
     if (self.kind != KindStruct)
         return;
     const StructInfo* s = recordAs<StructInfo>(self);
     if (s->extensibility != ExtMutable || !s->hasKey)
         return;
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
     sizeHead(w, t, "GetSerializedKeySizeIgnoreListEnd");
+    used({"sample"});
     w.line("DDS_ULong tmpAlignment;");
     if (s->base && s->base->hasKey) {
         const bool mutableBase = s->base->extensibility == ExtMutable;
-        w.line("currentAlignment += " + baseName(s) +
-               (mutableBase ? "GetSerializedKeySizeIgnoreListEnd((" : "GetSerializedKeySize((") + baseName(s) +
+        w.line("currentAlignment += " + baseName(m_name, s) +
+               (mutableBase ? "GetSerializedKeySizeIgnoreListEnd((" : "GetSerializedKeySize((") + baseName(m_name, s) +
                "*) sample, currentAlignment);");
     }
     for (const MemberInfo& m : s->members) {
         if (!m.key)
             continue;
         parameterSize(w, m.longParameterHeader, [&] {
-            Ctx c;
+            Ctx c = ctx();
             c.counter = &m_localCounter;
             c.keyOnly = true;
             ccodec::sampleSize(w, m.type, "sample->" + m.name, m.dimensions, c);
@@ -624,35 +732,213 @@ void CSourceGenerator::emitKeySizeIgnoreListEnd(const TypeRef& self)
     sizeEnd(w);
 }
 
-void CSourceGenerator::emitKeySize(const TypeRef& self)
+void CdrFunctions::keySize(const TypeRef& self)
 {
-    const std::string t = cTypeName(self);
-    CodeWriter& w = m_writer;
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
     m_localCounter = 0;
     if (self.kind != KindStruct || !recordAs<StructInfo>(self)->hasKey) {
         w.line("DDS_ULong " + t + "GetSerializedKeySize(const " + t + "* sample, DDS_ULong currentAlignment)").line("{");
         ++w.level;
-        if (!forwardKey(w, self, "@GetSerializedKeySize((const @*) sample, currentAlignment)"))
+        used({"sample"});
+        if (!forwardKey(w, m_name, self, "@GetSerializedKeySize((const @*) sample, currentAlignment)"))
             end(w, "return " + t + "GetSerializedSampleSize(sample, currentAlignment);");
         return;
     }
     const StructInfo* s = recordAs<StructInfo>(self);
     sizeHead(w, t, "GetSerializedKeySize");
+    used({"sample"});
+    used({"sample"});
     if (s->extensibility == ExtMutable) {
         w.line("currentAlignment += " + t + "GetSerializedKeySizeIgnoreListEnd(sample, currentAlignment);");
         w.line("currentAlignment += CDRSerializerGetUntypeSize(4, currentAlignment);");
     } else {
         if (s->base && s->base->hasKey)
-            w.line("currentAlignment += " + baseName(s) + "GetSerializedKeySize((" + baseName(s) +
+            w.line("currentAlignment += " + baseName(m_name, s) + "GetSerializedKeySize((" + baseName(m_name, s) +
                    "*) sample, currentAlignment);");
         for (const MemberInfo& m : s->members) {
             if (!m.key)
                 continue;
-            Ctx c;
+            Ctx c = ctx();
             c.counter = &m_localCounter;
             c.keyOnly = true;
             ccodec::sampleSize(w, m.type, "sample->" + m.name, m.dimensions, c);
         }
     }
     sizeEnd(w);
+}
+
+void CdrFunctions::used(std::initializer_list<const char*> parameters)
+{
+    if (!m_markUsed)
+        return;
+    for (const char* p : parameters)
+        m_w.line(std::string("(void)") + p + ";");
+}
+
+ccodec::Ctx CdrFunctions::ctx()
+{
+    Ctx c;
+    c.counter = &m_localCounter;
+    c.typeName = m_name;
+    c.checkEnums = m_checkEnums;
+    return c;
+}
+
+
+// ---------------------------------------------------------------- spare members
+
+// How a spare member is compared with and restored from the previous sample.
+CdrFunctions::SpareForm CdrFunctions::spareForm(const MemberInfo& m)
+{
+    SpareForm f;
+    if (m.shared || m.bitWidth > 0)
+        return f;
+    TypeRef t = m.type;
+    std::string sequenceName = m_name(t);
+    bool array = !m.dimensions.empty();
+    while (t.kind == KindTypedef) {
+        const TypedefInfo* td = recordAs<TypedefInfo>(t);
+        array = array || !td->dimensions.empty();
+        sequenceName = m_name(t);
+        t = td->target;
+    }
+    if (t.kind == KindSequence && sequenceName.empty())
+        sequenceName = m_name(t);
+    const std::string a = "sample->" + m.name, b = "tmpSample->" + m.name;
+    const std::string failed = "printf(\"restore " + a + " failed.\");";
+    if (t.kind == KindBaseType || t.kind == KindEnum) {
+        f.same = "memcmp(&" + a + ", &" + b + ", sizeof(" + a + ")) == 0";
+        f.restore = {"memcpy(&" + a + ", &" + b + ", sizeof(" + a + "));"};
+        return f;
+    }
+    if (array)
+        return f;
+    if (t.kind == KindString) {
+        const std::int64_t bound = recordAs<StringInfo>(t)->bound;
+        f.same = "(" + a + " == NULL && " + b + " == NULL) || (" + a + " != NULL && " + b + " != NULL && strcmp(" + a +
+                 ", " + b + ") == 0)";
+        // A bounded string keeps its bound + 1 bytes.
+        f.restore = {"if (" + b + " == NULL)", "{", "    QNDealloc(pool, " + a + ");", "    " + a + " = NULL;", "}",
+                     "else", "{"};
+        if (bound > 0) {
+            const std::string room = std::to_string(bound) + " + 1";
+            f.restore.insert(f.restore.end(), {"    if (" + a + " == NULL)",
+                                               "        " + a + " = (DDS_Char*) QNMalloc(pool, " + room + ");",
+                                               "    if (" + a + " == NULL)", "    {", "        " + failed, "        return -3;", "    }",
+                                               "    strncpy(" + a + ", " + b + ", " + std::to_string(bound) + ");",
+                                               "    " + a + "[" + std::to_string(bound) + "] = '\\0';", "}"});
+        } else {
+            f.restore.insert(f.restore.end(), {"    QNDealloc(pool, " + a + ");",
+                                               "    " + a + " = (DDS_Char*) QNMalloc(pool, (QN_UINT32) strlen(" + b +
+                                                   ") + 1);",
+                                               "    if (" + a + " == NULL)", "    {", "        " + failed, "        return -3;", "    }",
+                                               "    strcpy(" + a + ", " + b + ");", "}"});
+        }
+        return f;
+    }
+    if (t.kind == KindSequence) {
+        f.same = sequenceName + "_compare(&" + a + ", &" + b + ") == 0";
+        f.restore = {"if (" + sequenceName + "_copy(&" + a + ", &" + b + ") == NULL)", "{", "    " + failed, "    return -3;", "}"};
+        return f;
+    }
+    if (t.kind == KindStruct || t.kind == KindUnion) {
+        const std::string n = m_name(t);
+        f.nested = t.kind == KindStruct;
+        if (t.kind == KindStruct && recordAs<StructInfo>(t)->extensibility == ExtMutable)
+            f.same = n + "Compare((" + n + "*) &" + a + ", &" + b + ") == true";
+        f.restore = {"if (!" + n + "CopyEx(&" + a + ", &" + b + ", pool))", "{", "    " + failed, "    return -3;", "}"};
+    }
+    return f;
+}
+
+// ---------------------------------------------------------------- on-site reading
+
+void CdrFunctions::onSiteDeserialize(const TypeRef& self)
+{
+    const std::string t = m_self(self);
+    CodeWriter& w = m_w;
+    const StructInfo* s = self.kind == KindStruct ? recordAs<StructInfo>(self) : nullptr;
+    const bool onSite = s && s->fixedHeaderWithTail && s->extensibility != ExtMutable;
+    w << "#ifdef _QNDDS_INCLUDE_ONSITE_DESERILIZE\n";
+    w.line("DDS_Long " + t + "OnSiteDeserialize(CDRDeserializer* cdr,");
+    ++w.level;
+    w.line(t + "* sample,").line("DDS_ULong offset,").line("DDS_ULong totalSize,").line("DDS_Char* payload,");
+    w.line("DDS_ULong payloadLen,").line("DDS_ULong fixedHeaderLen)");
+    w.dedent();
+    w.line("{");
+    ++w.level;
+    if (onSite) {
+        const MemberInfo& tail = s->members.back();
+        const std::string seq = m_name(tail.type);
+        w.line(seq + "* seqMember = &(sample->" + tail.name + ");");
+        // Every fragment must land inside the sized tail.
+        w.line("if (totalSize < fixedHeaderLen ||");
+        w.line("    (offset == 0 && (payloadLen < fixedHeaderLen || payloadLen > totalSize)) ||");
+        w.line("    (offset != 0 && (offset < fixedHeaderLen || offset > totalSize || payloadLen > totalSize - offset)))");
+        fail(w, "on-site fragment refused.", -5);
+        w.line("if (!" + seq + "_set_maximum(seqMember, totalSize - fixedHeaderLen))");
+        fail(w, "Set maxiumum member " + tail.name + " failed.", -3);
+        open(w, "if (offset == 0)");
+        m_localCounter = 0;
+        for (std::size_t i = 0; i + 1 < s->members.size(); ++i) {
+            const MemberInfo& m = s->members[i];
+            ccodec::Ctx c = ctx();
+            ccodec::deserialize(w, m.type, "sample->" + m.name, m.dimensions, "", c);
+        }
+        w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*)&seqMember->_length, 4))");
+        fail(w, "get " + tail.name + " length failed.", -1);
+        w.line("if (seqMember->_length > totalSize - fixedHeaderLen)");
+        open(w, "");
+        w.line("seqMember->_length = 0;").line("printf(\"get " + tail.name + " length failed.\");").line("return -1;");
+        close(w);
+        w.line("if (payloadLen > fixedHeaderLen)");
+        w.line("    memcpy(seqMember->_contiguousBuffer,");
+        w.line("        (DDS_Char*)payload + fixedHeaderLen,");
+        w.line("        payloadLen - fixedHeaderLen);");
+        w.line("return 0;");
+        close(w);
+        w.line("if (payloadLen > 0)");
+        w.line("    memcpy(seqMember->_contiguousBuffer + offset - fixedHeaderLen,");
+        w.line("        payload, payloadLen);");
+    } else {
+        w.line("(void)cdr;").line("(void)sample;").line("(void)offset;").line("(void)totalSize;");
+        w.line("(void)payload;").line("(void)payloadLen;").line("(void)fixedHeaderLen;");
+    }
+    w.line("return 0;");
+    close(w);
+    w.line("");
+    w.line("DDS_Boolean " + t + "NoSerializingSupported()").line("{");
+    w.line(onSite ? "    return true;" : "    return false;").line("}").line("");
+    w.line("DDS_ULong " + t + "FixedHeaderLength()").line("{");
+    ++w.level;
+    if (onSite) {
+        w.line("DDS_ULong curLen = 0;");
+        for (std::size_t i = 0; i + 1 < s->members.size(); ++i) {
+            const MemberInfo& m = s->members[i];
+            TypeRef r = GenerationContext::resolveTypedef(m.type);
+            const int size = r.kind == KindEnum ? recordAs<EnumInfo>(r)->size : recordAs<BaseTypeInfo>(r)->size;
+            // An array aligns to its element, as it is written.
+            if (m.dimensions.empty())
+                w.line("curLen += CDRSerializerGetUntypeSize(" + std::to_string(size) + ", curLen);");
+            else
+                w.line("curLen += CDRSerializerGetUntypeArraySize(" + std::to_string(size) + ", " +
+                       std::to_string(static_cast<unsigned long long>(CodeGenerator::dimensionProduct(m.dimensions))) +
+                       ", curLen);");
+        }
+        w.line("curLen += CDRSerializerGetUntypeSize(4, curLen);").line("return curLen;");
+    } else {
+        w.line("return 0;");
+    }
+    close(w);
+    w.line("");
+    w << "#endif/*_QNDDS_INCLUDE_ONSITE_DESERILIZE*/\n\n";
+}
+
+// ---------------------------------------------------------------- the C target
+
+void CSourceGenerator::emitCdrFunction(const TypeRef& self, void (CdrFunctions::*function)(const TypeRef&))
+{
+    CdrFunctions f(m_writer, cTypeName, cTypeName);
+    (f.*function)(self);
 }

@@ -1,5 +1,6 @@
 #include "CppSourceGenerator.h"
 
+#include "CdrFunctions.h"
 #include "CppTypeNames.h"
 #include "GeneratorConfig.h"
 
@@ -51,12 +52,6 @@ const StructInfo* mutableStruct(const TypeRef& t)
     else if (t.kind == KindFwdStruct)
         s = recordAs<FwdStructInfo>(t)->resolved;
     return s && s->extensibility == ExtMutable ? s : nullptr;
-}
-
-std::string parameterName(const std::string& param)
-{
-    std::size_t p = param.find_last_of(" *");
-    return p == std::string::npos ? param : param.substr(p + 1);
 }
 
 }  // namespace
@@ -418,143 +413,118 @@ void CppSourceGenerator::emitterFamilies(const TypeRef& self)
     }
 }
 
-void CppSourceGenerator::stub(const std::string& result, const std::string& name,
-                              const std::vector<std::string>& params, const std::string& failure)
-{
-    CodeWriter& w = m_writer;
-    w << result << " " << name << "(";
-    for (std::size_t i = 0; i < params.size(); ++i)
-        w << (i ? ", " : "") << params[i];
-    w << ")\n{\n";
-    for (const std::string& p : params)
-        w.line("    (void)" + parameterName(p) + ";");
-    w.line("    printf(\"" + name + ": not generated.\\n\");");
-    if (!failure.empty())
-        w.line("    return " + failure + ";");
-    w.line("}").line("");
-}
-
 namespace {
 
 // The declared name of the type an emitter writes for.
 std::string selfName(const TypeRef& self) { return cppDeclaredName(self); }
 
-bool mutableStructSelf(const TypeRef& self)
-{
-    return self.kind == KindStruct && recordAs<StructInfo>(self)->extensibility == ExtMutable;
-}
-
-bool keyedMutableStructSelf(const TypeRef& self)
-{
-    return mutableStructSelf(self) && recordAs<StructInfo>(self)->hasKey;
-}
-
 }  // namespace
+
+// The C target's CDR functions spelled with the C++ names: C and C++ peers
+// of one type exchange the same bytes.
+CdrFunctions CppSourceGenerator::cdrFunctions()
+{
+    return CdrFunctions(m_writer, cppTypeName, cppDeclaredName, true);
+}
 
 bool CppSourceGenerator::writeSerializeIgnoreListEnd(const TypeRef& self)
 {
-    if (!mutableStructSelf(self))
-        return true;
-    const std::string n = selfName(self);
-    stub("DDS_Long", n + "SerializeIgnoreListEnd", {"const " + n + "* sample", "CDRSerializer* cdr"}, "-1");
-    return false;
+    cdrFunctions().serializeIgnoreListEnd(self);
+    return true;
 }
 
 bool CppSourceGenerator::writeSerialize(const TypeRef& self)
 {
-    const std::string n = selfName(self);
-    stub("DDS_Long", n + "Serialize", {"const " + n + "* sample", "CDRSerializer* cdr"}, "-1");
-    return false;
+    cdrFunctions().serialize(self);
+    return true;
 }
 
 bool CppSourceGenerator::writeDeserialize(const TypeRef& self)
 {
-    const std::string n = selfName(self);
-    stub("DDS_Long", n + "Deserialize", {n + "* sample", "CDRDeserializer* cdr", "QNMemPool* pool"}, "-1");
-    return false;
+    cdrFunctions().deserialize(self);
+    return true;
 }
 
 bool CppSourceGenerator::writeSampleSizeIgnoreListEnd(const TypeRef& self)
 {
-    if (!mutableStructSelf(self))
-        return true;
-    const std::string n = selfName(self);
-    stub("DDS_ULong", n + "GetSerializedSampleSizeIgnoreListEnd",
-         {"const " + n + "* sample", "DDS_ULong currentAlignment"}, "0");
-    return false;
+    cdrFunctions().sampleSizeIgnoreListEnd(self);
+    return true;
 }
 
 bool CppSourceGenerator::writeSampleSize(const TypeRef& self)
 {
-    const std::string n = selfName(self);
-    stub("DDS_ULong", n + "GetSerializedSampleSize", {"const " + n + "* sample", "DDS_ULong currentAlignment"}, "0");
-    return false;
+    cdrFunctions().sampleSize(self);
+    return true;
 }
 
 bool CppSourceGenerator::writeSerializeKeyIgnoreListEnd(const TypeRef& self)
 {
-    if (!keyedMutableStructSelf(self))
-        return true;
-    const std::string n = selfName(self);
-    stub("DDS_Long", n + "SerializeKeyIgnoreListEnd", {"const " + n + "* sample", "CDRSerializer* cdr"}, "-1");
-    return false;
+    cdrFunctions().serializeKeyIgnoreListEnd(self);
+    return true;
 }
 
 bool CppSourceGenerator::writeSerializeKey(const TypeRef& self)
 {
-    const std::string n = selfName(self);
-    stub("DDS_Long", n + "SerializeKey", {"const " + n + "* sample", "CDRSerializer* cdr"}, "-1");
-    return false;
+    cdrFunctions().serializeKey(self);
+    return true;
 }
 
 bool CppSourceGenerator::writeDeserializeKey(const TypeRef& self)
 {
-    const std::string n = selfName(self);
-    stub("DDS_Long", n + "DeserializeKey", {n + "* sample", "CDRDeserializer* cdr", "QNMemPool* pool"}, "-1");
-    return false;
+    cdrFunctions().deserializeKey(self);
+    return true;
 }
 
 bool CppSourceGenerator::writeKeySizeIgnoreListEnd(const TypeRef& self)
 {
-    if (!keyedMutableStructSelf(self))
-        return true;
-    const std::string n = selfName(self);
-    stub("DDS_ULong", n + "GetSerializedKeySizeIgnoreListEnd",
-         {"const " + n + "* sample", "DDS_ULong currentAlignment"}, "0");
-    return false;
+    cdrFunctions().keySizeIgnoreListEnd(self);
+    return true;
 }
 
 bool CppSourceGenerator::writeKeySize(const TypeRef& self)
 {
-    const std::string n = selfName(self);
-    stub("DDS_ULong", n + "GetSerializedKeySize", {"const " + n + "* sample", "DDS_ULong currentAlignment"}, "0");
-    return false;
+    cdrFunctions().keySize(self);
+    return true;
 }
 
 bool CppSourceGenerator::writeSampleBufLoans(const TypeRef& self)
 {
     const std::string n = selfName(self);
-    m_writer.line("#ifdef _QNDDS_INCLUDE_NO_SERIALIZE_MODE");
-    stub("DDS_Char*", n + "LoanSampleBuf", {n + "* sample", "DDS_Boolean takeBuffer"}, "NULL");
-    stub("void", n + "ReturnSampleBuf", {"DDS_Char* sampleBuf"}, "");
-    stub("DDS_Long", n + "LoanDeserialize",
-         {n + "* sampleBuf", "CDRDeserializer* cdr", "DDS_ULong curIndex", "DDS_ULong totalNum", "DDS_Char* base",
-          "DDS_ULong offset", "DDS_ULong space", "DDS_ULong fixedHeaderLen"},
-         "-1");
-    m_writer.line("#endif/*_QNDDS_INCLUDE_NO_SERIALIZE_MODE*/").line("");
-    return false;
+    const StructInfo* s = self.kind == KindStruct ? recordAs<StructInfo>(self) : nullptr;
+    const bool tail = s && s->fixedHeaderWithTail && !s->members.empty();
+    CodeWriter& w = m_writer;
+    w.line("#ifdef _QNDDS_INCLUDE_NO_SERIALIZE_MODE");
+    w.line("DDS_Char* " + n + "LoanSampleBuf(" + n + "* sample, DDS_Boolean takeBuffer)").line("{");
+    if (tail) {
+        const std::string seq = "sample->" + s->members.back().name;
+        w.line("    DDS_Char* rst = (DDS_Char*)(" + seq + "._contiguousBuffer);");
+        // Only a buffer the sample owns can be taken from it.
+        w.line("    if (takeBuffer)").line("    {");
+        w.line("        if (!" + seq + "._owned)").line("        {").line("            return NULL;").line("        }");
+        w.line("        " + seq + "._length = 0;").line("        " + seq + "._maximum = 0;");
+        w.line("        " + seq + "._contiguousBuffer = NULL;").line("    }").line("    return rst;");
+    } else {
+        w.line("    (void)sample;").line("    (void)takeBuffer;").line("    return NULL;");
+    }
+    w.line("}").line("");
+    w.line("void " + n + "ReturnSampleBuf(DDS_Char* sampleBuf)").line("{");
+    w.line(tail ? "    QNDealloc(NULL, sampleBuf);" : "    (void)sampleBuf;").line("}").line("");
+    // Fragments are assembled by OnSiteDeserialize: the sequences hold no
+    // fragment tables to record them in.
+    w.line("DDS_Long " + n + "LoanDeserialize(" + n + "* sampleBuf,");
+    for (const char* p : {"CDRDeserializer* cdr,", "DDS_ULong curIndex,", "DDS_ULong totalNum,", "DDS_Char* base,",
+                          "DDS_ULong offset,", "DDS_ULong space,", "DDS_ULong fixedHeaderLen)"})
+        w.line(std::string("    ") + p);
+    w.line("{");
+    for (const char* p : {"sampleBuf", "cdr", "base", "offset", "space", "fixedHeaderLen"})
+        w.line(std::string("    (void)") + p + ";");
+    w.line("    return curIndex < totalNum ? 0 : -1;").line("}").line("");
+    w.line("#endif/*_QNDDS_INCLUDE_NO_SERIALIZE_MODE*/").line("");
+    return true;
 }
 
 bool CppSourceGenerator::writeOnSiteDeserialize(const TypeRef& self)
 {
-    const std::string n = selfName(self);
-    m_writer.line("#ifdef _QNDDS_INCLUDE_ONSITE_DESERILIZE");
-    stub("DDS_Boolean", n + "NoSerializingSupported", {}, "false");
-    stub("DDS_ULong", n + "FixedHeaderLength", {}, "0");
-    stub("DDS_Long", n + "OnSiteDeserialize",
-         {"CDRDeserializer* cdr", n + "* sample", "DDS_ULong offset", "DDS_ULong totalSize", "DDS_Char* payload",
-          "DDS_ULong payloadLen", "DDS_ULong fixedHeaderLen"},
-         "-1");
-    m_writer.line("#endif/*_QNDDS_INCLUDE_ONSITE_DESERILIZE*/").line("");
-    return false;
+    cdrFunctions().onSiteDeserialize(self);
+    return true;
 }

@@ -8,6 +8,8 @@
 
 #include "CodeGenerator.h"
 
+class CdrFunctions;
+
 class CppSourceGenerator : public CodeGenerator
 {
 public:
@@ -36,9 +38,7 @@ public:
 
     // Emitter families. Each writes the complete functions of one row of the
     // per-type order for `self` (a struct, union or typedef) and returns true
-    // when it wrote the real bodies; until a family is filled it writes
-    // functions of the declared signatures that report "not generated" and
-    // fail, and returns false.
+    // when it wrote the real bodies.
     bool writeInitializeEx(const TypeRef& self);
     bool writeFinalizeEx(const TypeRef& self);
     bool writeCopyEx(const TypeRef& self);
@@ -82,6 +82,8 @@ private:
     // The stem of the generated locals of an array at `path`: the plain
     // member name, or a numbered one for an element of an outer array.
     std::string arrayStem(const std::string& path);
+    // The CDR function writer of the C target, with the C++ names.
+    CdrFunctions cdrFunctions();
     void lifecycleHead(CodeWriter& w, const std::string& result, const std::string& n, const char* flag);
     void typeCodeFailure(const std::vector<std::string>& lines);
 
@@ -93,10 +95,6 @@ private:
                   bool hasKey);
     void compareFunction(StructInfo* s, const std::string& n);
     void emitterFamilies(const TypeRef& self);
-    // A function of the given signature whose body reports that it is not
-    // generated yet and returns `failure` (empty for void).
-    void stub(const std::string& result, const std::string& name, const std::vector<std::string>& params,
-              const std::string& failure);
 
     std::string m_base;
     bool m_namespaces;

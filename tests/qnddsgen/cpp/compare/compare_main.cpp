@@ -1,7 +1,12 @@
 // The generated Compare of MUTABLE structs: strings by content, arrays of
-// strings element by element, @shared members by pointee.
+// strings element by element, @shared members by pointee; and the spare
+// members it decides on, left out by the writer and restored by the reader.
 #include <stdio.h>
 #include <string.h>
+
+#include <vector>
+
+#include "CDRSerializer.h"
 
 #include "spares.h"
 
@@ -17,8 +22,67 @@ static void expect(bool ok, const char* what)
     }
 }
 
+static std::vector<char> written(const Delta* d, void* last)
+{
+    std::vector<char> buf(4096);
+    CDRSerializer* w = CDRSerializerInitialWBuf(buf.data(), (QN_UINT32)buf.size(), false);
+    CDRSerializerSetLastSample(w, last);
+    const DDS_Long r = DeltaSerialize(d, w);
+    const QN_UINT32 n = (QN_UINT32)buf.size() - CDRSerializerGetBufferSpace(w);
+    CDRSerializerDestoryBuffer(w);
+    expect(r == 0, "a Delta is written");
+    buf.resize(r == 0 ? n : 0);
+    return buf;
+}
+
+static DDS_Long readInto(Delta* d, std::vector<char> bytes, void* last)
+{
+    CDRDeserializer* r = CDRDeserializerInitialWBuf(bytes.data(), (QN_UINT32)bytes.size(), false);
+    CDRDeserializerSetLastSample(r, last);
+    const DDS_Long result = DeltaDeserialize(d, r, NULL);
+    CDRDeserializerDestoryBuffer(r);
+    return result;
+}
+
+static void spareMembers()
+{
+    Delta prev, cur, back;
+    DeltaInitializeEx(&prev, NULL, true);
+    DeltaInitializeEx(&cur, NULL, true);
+    DeltaInitializeEx(&back, NULL, true);
+    for (Delta* d : {&prev, &cur}) {
+        d->count = 5;
+        strcpy(d->label, "label");
+        QNDealloc(NULL, d->note);
+        d->note = (DDS_Char*)QNMalloc(NULL, 16);
+        strcpy(d->note, "a long note");
+        d->q.ensure_length(2, 4);
+        d->q[1] = 22;
+        d->inner.v = 7;
+    }
+    prev.id = 1;
+    cur.id = 2;
+    cur.count = 6;
+    const std::vector<char> whole = written(&cur, NULL);
+    const std::vector<char> delta = written(&cur, &prev);
+    // id and count only: two parameters of 4 + 4 bytes and the list end.
+    expect(delta.size() == 20, "unchanged spare members are left out");
+    expect(delta.size() < whole.size(), "the delta is shorter");
+    expect(readInto(&back, delta, &prev) == 0, "the delta is read");
+    expect(written(&back, NULL) == whole, "left-out members come back from the previous sample");
+    expect(readInto(&back, whole, NULL) == 0 && written(&back, NULL) == whole, "a whole sample reads alone");
+    // Without a previous sample the reader keeps what it had.
+    Delta fresh;
+    DeltaInitializeEx(&fresh, NULL, true);
+    expect(readInto(&fresh, delta, NULL) == 0 && fresh.count == 6 && fresh.q.length() == 0,
+           "a delta without a previous sample sets what it carries");
+    for (Delta* d : {&prev, &cur, &back, &fresh})
+        DeltaFinalizeEx(d, NULL, true);
+}
+
 int main()
 {
+    spareMembers();
     char a1[] = "alpha", a2[] = "alpha", b[] = "beta";
     char t1[] = "x", t2[] = "x", t3[] = "y";
     Node n1{}, n2{};
