@@ -154,7 +154,7 @@ void value(Emit& e, const TypeRef& declared, const Slot& a, bool shared)
         } else if (e.mode == Mode::Read) {
             const std::string v = fresh(e, "text");
             w.line("String " + v + " = CDRDeserializer.get_string(cdr, " + b + ");");
-            w.line("if (" + v + " == null)");
+            w.line("if (CDRDeserializer.failed(cdr))");
             fail(w, "deserialize member " + a.get + " failed.", -3);
             w.line(a.assign(v));
         } else {

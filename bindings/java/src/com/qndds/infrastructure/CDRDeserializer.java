@@ -134,9 +134,9 @@ public final class CDRDeserializer {
     }
 
     /**
-     * A string: a length of 0 gives "", else the length (terminator included)
+     * A string: a length of 0 gives null (a C peer's null string), else the length (terminator included)
      * must fit bound + 1 when bound is above 0 and the bytes left, and the last
-     * byte must be zero. Null, failing the stream, otherwise.
+     * byte must be zero. Null and a failed stream otherwise.
      */
     public static String get_string(long cdr, long bound) {
         CDRStream s = CDRStream.of(cdr);
@@ -148,7 +148,7 @@ public final class CDRDeserializer {
             return null;
         }
         if (n == 0) {
-            return "";
+            return null;
         }
         if ((bound > 0 && n > bound + 1) || n > s.remaining() || s.buf[s.pos + (int) n - 1] != 0) {
             s.failed = true;
