@@ -251,10 +251,16 @@ void CSourceGenerator::emitDeserialize(const TypeRef& self)
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->extensibility == ExtMutable) {
             if (s->base) {
-                w.line("CDRDeserializerPushState(cdr);");
+                // A mutable base reads the whole list, which is then read again here;
+                // any other base is read on from where its bytes end.
+                const bool mutableBase = s->base->extensibility == ExtMutable;
+                if (mutableBase)
+                    w.line("CDRDeserializerPushState(cdr);");
                 w.line("if (" + baseName(s) + "Deserialize((" + baseName(s) + "*) sample, cdr, pool) < 0)");
                 fail(w, "deserialize parent failed.", -2);
-                w.line("CDRDeserializerPopState(cdr);").line("");
+                if (mutableBase)
+                    w.line("CDRDeserializerPopState(cdr);");
+                w.line("");
             }
             parameterLoop(w, [&] {
                 for (const MemberInfo& m : s->members) {
@@ -560,10 +566,14 @@ void CSourceGenerator::emitDeserializeKey(const TypeRef& self)
     c.keyOnly = true;
     if (s->extensibility == ExtMutable) {
         if (s->base && s->base->hasKey) {
-            w.line("CDRDeserializerPushState(cdr);");
+            const bool mutableBase = s->base->extensibility == ExtMutable;
+            if (mutableBase)
+                w.line("CDRDeserializerPushState(cdr);");
             w.line("if (" + baseName(s) + "DeserializeKey((" + baseName(s) + "*) sample, cdr, pool) < 0)");
             fail(w, "deserialize key parent failed.", -2);
-            w.line("CDRDeserializerPopState(cdr);").line("");
+            if (mutableBase)
+                w.line("CDRDeserializerPopState(cdr);");
+            w.line("");
         }
         parameterLoop(w, [&] {
             for (const MemberInfo& m : s->members) {

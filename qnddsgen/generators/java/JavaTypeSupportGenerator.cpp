@@ -268,7 +268,8 @@ bool JavaTypeSupportGenerator::generateEnum(EnumInfo* e)
     // Built once and kept: every member type code names this one object.
     open(w, "public static synchronized TypeCodeImpl get_typecode()");
     w.line("if (s_typeCode != null) {").line("    return s_typeCode;").line("}");
-    w.line("TypeCodeImpl tc = TypeCodeFactory.get_instance().create_enum_TC( \"" + javaTypeName(KindEnum, e) + "\");");
+    w.line("TypeCodeImpl tc = TypeCodeFactory.get_instance().create_enum_TC( \"" + javaTypeName(KindEnum, e) + "\", " +
+           std::to_string(e->bitBound) + ");");
     w.line("if(tc == null){").line("    System.out.println(\"create enum " + e->name + " typecode failed.\");");
     w.line("    return null;").line("}").line("int ret = 0;");
     for (std::size_t i = 0; i < e->literals.size(); ++i) {

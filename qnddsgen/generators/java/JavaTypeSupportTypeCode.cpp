@@ -14,12 +14,17 @@ namespace {
 std::string boundLiteral(std::int64_t b) { return b < 0 ? "0xffffffffL" : std::to_string(b) + "L"; }
 
 // An expression giving the type code of a value; null when a part cannot be made.
-std::string typeCodeOf(TypeRef t, const std::vector<std::int64_t>& declaredDims)
+// Dimensions of a typedef nest as an array inside the member's array, as the C target builds them.
+std::string typeCodeOf(const TypeRef& t, const std::vector<std::int64_t>& dims)
 {
-    const std::vector<std::int64_t> dims = jcodec::flatten(t, declaredDims);
-    const TypeRef r = GenerationContext::resolveTypedef(t);
     std::string element;
-    switch (r.kind) {
+    if (t.kind == KindTypedef) {
+        const auto* td = recordAs<TypedefInfo>(t);
+        element = typeCodeOf(td->target, td->dimensions);
+    }
+    const TypeRef r = GenerationContext::resolveTypedef(t);
+    switch (t.kind == KindTypedef ? KindNone : r.kind) {
+    case KindNone: break;
     case KindFwdStruct:
     case KindStruct:
     case KindUnion: element = "(TypeCodeImpl) " + jcodec::typeSupportOf(r) + ".get_instance().get_typecode()"; break;
@@ -27,7 +32,7 @@ std::string typeCodeOf(TypeRef t, const std::vector<std::int64_t>& declaredDims)
     case KindString: element = "factory.create_string_TC(" + boundLiteral(recordAs<StringInfo>(r)->bound) + ")"; break;
     case KindSequence: {
         auto* q = recordAs<SequenceInfo>(r);
-        element = "factory.create_sequence_TC(" + boundLiteral(q->bound) + ", " + typeCodeOf(q->element, {}) + ")";
+        element = "factory.create_sequence_TC(" + boundLiteral(q->bound > 0 ? q->bound : -1) + ", " + typeCodeOf(q->element, {}) + ")";
         break;
     }
     case KindBaseType:
@@ -56,7 +61,8 @@ void check(CodeWriter& w, const std::string& test, const std::string& message)
 {
     w.line("if (" + test + "){");
     ++w.level;
-    w.line("System.out.println(\"" + message + "\");").line("factory.delete_TC(tc);").line("return null;");
+    w.line("System.out.println(\"" + message + "\");").line("factory.delete_TC(tc);").line("s_typeCode = null;");
+    w.line("return null;");
     close(w);
 }
 
@@ -123,6 +129,8 @@ void JavaTypeSupportGenerator::emitStructTypeCode(const StructInfo* s)
     w.line("if (tc == null){").line("    System.out.println(\"create struct " + s->name + " typecode failed.\");");
     w.line("    return null;").line("}");
     w.line("tc.set_extensibility(" + std::to_string(s->extensibility) + ");");
+    // Kept before the members are added: a @shared member may name this struct.
+    w.line("s_typeCode = tc;");
     for (std::size_t i = 0; i < s->members.size(); ++i) {
         const MemberInfo& m = s->members[i];
         w.line("memberTc = " + typeCodeOf(m.type, m.dimensions) + ";");
@@ -131,7 +139,7 @@ void JavaTypeSupportGenerator::emitStructTypeCode(const StructInfo* s)
                "\", memberTc, " + (m.key ? "true" : "false") + ", false);");
         check(w, "ret < 0", "add member " + m.name + " failed.");
     }
-    w.line("s_typeCode = tc;").line("return s_typeCode;");
+    w.line("return s_typeCode;");
     close(w);
     w.line("");
 }
@@ -159,6 +167,7 @@ void JavaTypeSupportGenerator::emitUnionTypeCode(const UnionInfo* u)
     w.line("if (tc == null)").line("{").line("    System.out.println(\"Create union typecode " + u->name + " failed.\");");
     w.line("    return null;").line("}");
     w.line("tc.set_extensibility(" + std::to_string(u->extensibility) + ");");
+    w.line("s_typeCode = tc;");
     for (std::size_t i = 0; i < u->cases.size(); ++i) {
         const UnionCaseInfo& c = u->cases[i];
         std::string list;
@@ -166,7 +175,7 @@ void JavaTypeSupportGenerator::emitUnionTypeCode(const UnionInfo* u)
             list += (list.empty() ? "" : ", ") + std::string("(int) ") + std::to_string(l) + "L";
         std::size_t count = c.labels.size();
         if (c.labels.empty()) {
-            list = std::to_string(placeholder);
+            list = placeholder == -0x1234 ? std::string("-0x1234") : std::to_string(placeholder);
             count = 1;
         }
         w.line("memberTc = " + typeCodeOf(c.memberType, c.memberDimensions) + ";");
@@ -175,7 +184,7 @@ void JavaTypeSupportGenerator::emitUnionTypeCode(const UnionInfo* u)
                ", new int[] {" + list + "}, memberTc);");
         check(w, "ret < 0", "add union member " + c.memberName + " failed.");
     }
-    w.line("s_typeCode = tc;").line("return s_typeCode;");
+    w.line("return s_typeCode;");
     close(w);
     w.line("");
 }

@@ -3,7 +3,13 @@ import com.qndds.infrastructure.CDRSerializer;
 import com.qndds.topic.TypeSupport;
 import java.io.BufferedReader;
 import java.io.FileReader;
+import com.qndds.infrastructure.TypeCode;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.Collections;
+import java.util.List;
 
 /**
  * Reads the samples the generated C wrote and checks the generated Java on
@@ -240,6 +246,132 @@ public class WireCheck {
         }
     }
 
+    // ---------------------------------------------------------- type codes
+
+    /** The C form of a type name: the Java name with "." as "_". */
+    static String cName(String javaName) {
+        return javaName.replace('.', '_');
+    }
+
+    static String unsigned(long v) {
+        return Long.toString(v & 0xFFFFFFFFL);
+    }
+
+    /** One type code inline, in the text form the C test programs print. */
+    static String inline(TypeCode tc) {
+        if (tc == null) {
+            return "null";
+        }
+        switch (tc.kind()) {
+        case DDS_TK_STRUCT: return "struct " + cName(tc.name());
+        case DDS_TK_VALUETYPE: return "valuetype " + cName(tc.name());
+        case DDS_TK_UNION: return "union " + cName(tc.name());
+        case DDS_TK_ENUM: return "enum " + cName(tc.name());
+        case DDS_TK_STRING: return "string<" + unsigned(tc.bound()) + ">";
+        case DDS_TK_SEQUENCE: return "sequence<" + inline(tc.element()) + ", " + unsigned(tc.bound()) + ">";
+        case DDS_TK_ARRAY: {
+            StringBuilder b = new StringBuilder("array");
+            for (int d : tc.dimensions()) {
+                b.append('[').append(d).append(']');
+            }
+            return b.append(" of ").append(inline(tc.element())).toString();
+        }
+        default: return "kind " + tc.kind().value();
+        }
+    }
+
+    static void text(List<String> out, String typeName, TypeCode tc) {
+        String head = typeName + ": " + inline(tc);
+        switch (tc.kind()) {
+        case DDS_TK_STRUCT:
+        case DDS_TK_VALUETYPE:
+            if (tc.base() != null) {
+                out.add(head + " extensibility=" + tc.extensibility() + " modifier=0 members=" + tc.members().size()
+                        + " base=" + inline(tc.base()));
+            } else {
+                out.add(head + " extensibility=" + tc.extensibility() + " members=" + tc.members().size());
+            }
+            for (TypeCode.Member m : tc.members()) {
+                out.add(typeName + " member " + m.name + " id=" + m.id + " key=" + (m.key ? 1 : 0) + " optional=0: "
+                        + inline(m.type));
+            }
+            break;
+        case DDS_TK_UNION:
+            out.add(head + " extensibility=" + tc.extensibility() + " members=" + tc.members().size() + " default="
+                    + tc.default_index() + " switch=" + inline(tc.element()));
+            for (TypeCode.Member m : tc.members()) {
+                StringBuilder labels = new StringBuilder();
+                for (int l : m.labels) {
+                    labels.append(labels.length() == 0 ? "" : ",").append(l);
+                }
+                out.add(typeName + " case " + m.name + " id=" + m.id + " labels=" + labels + ": " + inline(m.type));
+            }
+            break;
+        case DDS_TK_ENUM:
+            out.add(head + " bits=" + tc.bit_bound());
+            for (TypeCode.Member m : tc.members()) {
+                out.add(typeName + " enumerator " + m.name + "=" + unsigned(m.value));
+            }
+            break;
+        default:
+            out.add(head);
+            break;
+        }
+    }
+
+    static String unionExtensibility(String line) {
+        return line.matches("\\w+: union .*") ? line.replaceFirst(" extensibility=\\d", " extensibility=?") : line;
+    }
+
+    static TypeCode typeCodeOf(String javaName) throws Exception {
+        Class<?> ts = Class.forName(javaName + "TypeSupport");
+        try {
+            return ((TypeSupport) ts.getMethod("get_instance").invoke(null)).get_typecode();
+        } catch (NoSuchMethodException e) {
+            return (TypeCode) ts.getMethod("get_typecode").invoke(null);
+        }
+    }
+
+    /** Every type code the C side printed, described the same by Java, line by line. */
+    static void typeCodes(String pkg, String cFile) throws Exception {
+        List<String> expected = new ArrayList<>();
+        List<String> actual = new ArrayList<>();
+        for (String line : Files.readAllLines(Paths.get(cFile))) {
+            int colon = line.indexOf(':');
+            int blank = line.indexOf(' ');
+            String name = line.substring(0, colon >= 0 && colon < blank ? colon : blank);
+            // A typedef with dimensions has an array code in C; its Java class is the element's.
+            if (name.equals("StampPair")) {
+                continue;
+            }
+            // The core makes every union code MUTABLE; the Java code tells the IDL's extensibility.
+            expected.add(unionExtensibility(line));
+            if (line.startsWith(name + ": ")) {
+                TypeCode tc = typeCodeOf(pkg + name.replace('_', '.'));
+                check(tc != null && tc == typeCodeOf(pkg + name.replace('_', '.')), "type code kept " + name);
+                if (tc != null) {
+                    text(actual, name, tc);
+                }
+            }
+        }
+        actual.replaceAll(WireCheck::unionExtensibility);
+        Collections.sort(expected);
+        Collections.sort(actual);
+        check(expected.equals(actual), "type codes equal the C ones");
+        if (!expected.equals(actual)) {
+            for (String e : expected) {
+                if (!actual.contains(e)) {
+                    System.err.println("  C only:    " + e);
+                }
+            }
+            for (String a : actual) {
+                if (!expected.contains(a)) {
+                    System.err.println("  Java only: " + a);
+                }
+            }
+        }
+    }
+
     public static void main(String[] args) throws Exception {
         String pkg = args.length > 1 ? args[1] : "";
         try (BufferedReader in = new BufferedReader(new FileReader(args[0]))) {
@@ -248,6 +380,9 @@ public class WireCheck {
             }
         }
         hostileTable(pkg);
+        if (args.length > 2) {
+            typeCodes(pkg, args[2]);
+        }
         System.out.println(checks + " checks, " + failures + " failed");
         System.exit(failures == 0 ? 0 : 1);
     }

@@ -37,6 +37,7 @@ public class TypeCode {
     TypeCode base;
     int extensibility;
     int defaultIndex = -1;
+    int bitBound = 32;
     boolean deleted;
     final List<Member> members = new ArrayList<>();
 
@@ -71,6 +72,11 @@ public class TypeCode {
 
     public void set_extensibility(int extensibility) {
         this.extensibility = extensibility;
+    }
+
+    /** Bits of an enum's values. */
+    public int bit_bound() {
+        return bitBound;
     }
 
     public int default_index() {

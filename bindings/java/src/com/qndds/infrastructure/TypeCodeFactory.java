@@ -55,6 +55,16 @@ public final class TypeCodeFactory {
         return name == null ? null : make(TypeCodeKind.DDS_TK_ENUM, name);
     }
 
+    /** An enum whose values take bitBound bits (1 to 32). */
+    public TypeCodeImpl create_enum_TC(String name, int bitBound) {
+        TypeCodeImpl tc = create_enum_TC(name);
+        if (tc == null || bitBound < 1 || bitBound > 32) {
+            return null;
+        }
+        tc.bitBound = bitBound;
+        return tc;
+    }
+
     /** A bound of 0xffffffff (-1) means unbounded. */
     public TypeCodeImpl create_string_TC(long bound) {
         TypeCodeImpl tc = make(TypeCodeKind.DDS_TK_STRING, "");
