@@ -372,13 +372,52 @@ public class WireCheck {
         }
     }
 
-    public static void main(String[] args) throws Exception {
-        String pkg = args.length > 1 ? args[1] : "";
-        try (BufferedReader in = new BufferedReader(new FileReader(args[0]))) {
-            for (String line; (line = in.readLine()) != null;) {
-                sample(line.split(" "));
+    /** What print_sample writes for the index-th little-endian sample of a type. */
+    static String printed(List<String[]> lines, String name, int index) throws Exception {
+        for (String[] f : lines) {
+            if (f[0].equals(name) && f[1].equals("le") && index-- == 0) {
+                TypeSupport ts = support(name);
+                Object s = ts.create_sampleI();
+                byte[] bytes = unhex(f[2]);
+                decode(ts, s, bytes, bytes.length, true, false);
+                java.io.PrintStream out = System.out;
+                java.io.ByteArrayOutputStream text = new java.io.ByteArrayOutputStream();
+                System.setOut(new java.io.PrintStream(text, true, "UTF-8"));
+                try {
+                    ts.print_sample(s);
+                } finally {
+                    System.setOut(out);
+                }
+                return text.toString("UTF-8");
             }
         }
+        return "no sample";
+    }
+
+    static void prints(List<String[]> lines, String p) throws Exception {
+        String[][] cases = {
+            {"Small", "0", "sample.a:1\nsample.s:small\nsample.q.length():1\nsample.q.get_at(0):-4\nsample.c: 1\n"},
+            {"ByLong", "1", "sample._d:3\nsample.s:0123456789\n"},
+            {"ByEnum", "0", "sample._e: 3\nsample.ticks.length():4\nsample.ticks.get_at(0):0\nsample.ticks.get_at(1):0\n"
+                    + "sample.ticks.get_at(2):0\nsample.ticks.get_at(3):33\n"},
+            {"Node", "0", "sample.value:1\nsample.value:2\n"},
+        };
+        for (String[] c : cases) {
+            String got = printed(lines, p + c[0], Integer.parseInt(c[1]));
+            check(got.equals(c[2]), "print_sample of " + c[0] + " gave\n" + got);
+        }
+    }
+
+    public static void main(String[] args) throws Exception {
+        String pkg = args.length > 1 ? args[1] : "";
+        List<String[]> lines = new ArrayList<>();
+        try (BufferedReader in = new BufferedReader(new FileReader(args[0]))) {
+            for (String line; (line = in.readLine()) != null;) {
+                lines.add(line.split(" "));
+                sample(lines.get(lines.size() - 1));
+            }
+        }
+        prints(lines, pkg);
         hostileTable(pkg);
         if (args.length > 2) {
             typeCodes(pkg, args[2]);

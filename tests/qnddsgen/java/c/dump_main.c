@@ -155,6 +155,7 @@ static void structs(const char* pkg)
         ByEnumInitialize(&e);
         e._d = RUN;
         DDS_LongSeq_ensure_length(&e._u.ticks, 4, 4);
+        memset(e._u.ticks._contiguousBuffer, 0, 4 * sizeof(DDS_Long));
         *DDS_LongSeq_get_reference(&e._u.ticks, 3) = 33;
         DUMP(ByEnum, NAME("ByEnum"), &e);
         e._d = IDLE; e._u.meters = 2.5;
@@ -232,6 +233,7 @@ static void structs(const char* pkg)
         s.a = 1;
         setText(&s.s, "small");
         DDS_ShortSeq_ensure_length(&s.q, 1, 255);
+        *DDS_ShortSeq_get_reference(&s.q, 0) = -4;
         s.c = COLOR_GREEN;
         DUMP(Small, NAME("Small"), &s);
         SmallFinalize(&s);
