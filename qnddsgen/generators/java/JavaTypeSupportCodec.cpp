@@ -215,6 +215,16 @@ void value(Emit& e, const TypeRef& declared, const Slot& a, bool shared)
             value(e, el, Slot{a.get + ".get_at(" + i + ")", a.get, i}, false);
             close(w);
         };
+        // Sequences of primitives move in one call: no handle look-up per element.
+        std::string kind;
+        if (er.kind == KindBaseType) {
+            const std::string p = primitiveOf(recordAs<BaseTypeInfo>(er));
+            kind = p == "boolean" ? "z" : (p.empty() ? "" : p.substr(0, 1));
+        }
+        auto bulk = [&](const std::string& call) {
+            w.line("if (!" + call + ")");
+            fail(w, failMsg, -2);
+        };
         if (e.mode == Mode::Write) {
             if (q->bound > 0) {
                 w.line("if (" + a.get + ".length() > " + bound + ")");
@@ -222,7 +232,10 @@ void value(Emit& e, const TypeRef& declared, const Slot& a, bool shared)
             }
             w.line("if (!CDRSerializer.put_int(cdr, " + a.get + ".length()))");
             fail(w, "serialize length of " + a.get + " failed.", -2);
-            elements(a.get + ".length()");
+            if (!kind.empty())
+                bulk("CDRSerializer.put_elements(cdr, " + a.get + ", '" + kind + "')");
+            else
+                elements(a.get + ".length()");
         } else if (e.mode == Mode::Read) {
             const std::string n = fresh(e, "count");
             // Refused before any room is made: above the bound, or more elements than bytes left.
@@ -230,7 +243,10 @@ void value(Emit& e, const TypeRef& declared, const Slot& a, bool shared)
                    std::to_string(minimumWireSize(er)) + ");");
             w.line("if (" + n + " < 0 || !" + a.get + ".ensure_length(" + n + ", " + n + "))");
             fail(w, "Set maxiumum member " + a.get + " failed.", -3);
-            elements(n);
+            if (!kind.empty())
+                bulk("CDRDeserializer.get_elements(cdr, " + a.get + ", " + n + ", '" + kind + "')");
+            else
+                elements(n);
             w.line("if (CDRDeserializer.failed(cdr))");
             fail(w, failMsg, -2);
         } else {

@@ -116,6 +116,51 @@ public final class CDRDeserializer {
     }
 
     /**
+     * Reads count boxed primitives into a sequence already holding count
+     * slots, in one pass; kinds as CDRSerializer.put_elements takes them.
+     */
+    public static boolean get_elements(long cdr, QNSequence<?> seq, int count, char kind) {
+        CDRStream s = CDRStream.of(cdr);
+        int size = CDRSerializer.elementSize(kind);
+        if (s == null || seq == null || size == 0 || count < 0 || count > seq.length() || s.failed) {
+            if (s != null) {
+                s.failed = true;
+            }
+            return false;
+        }
+        if (count == 0) {
+            return true;
+        }
+        // Alignment of the first element, then the rest packed.
+        long need = (long) s.pad(size) + (long) count * size;
+        if (need > s.remaining()) {
+            s.failed = true;
+            return false;
+        }
+        Object[] e = seq.get_contiguous_buffer();
+        if (size == 1) {
+            byte[] b = s.buf;
+            int p = s.pos;
+            for (int i = 0; i < count; ++i) {
+                e[i] = kind == 'z' ? Boolean.valueOf(b[p++] != 0) : Byte.valueOf(b[p++]);
+            }
+            s.pos = p;
+            return true;
+        }
+        for (int i = 0; i < count; ++i) {
+            long v = s.get(size);
+            switch (kind) {
+            case 's': e[i] = Short.valueOf((short) v); break;
+            case 'i': e[i] = Integer.valueOf((int) v); break;
+            case 'l': e[i] = Long.valueOf(v); break;
+            case 'f': e[i] = Float.valueOf(Float.intBitsToFloat((int) v)); break;
+            default: e[i] = Double.valueOf(Double.longBitsToDouble(v)); break;
+            }
+        }
+        return true;
+    }
+
+    /**
      * A sequence or array length: -1, failing the stream, when it cannot be
      * read, exceeds a bound above 0, or promises more elements of at least
      * minElementSize bytes than the bytes left.

@@ -186,6 +186,60 @@ public final class CDRSerializer {
         return true;
     }
 
+    /**
+     * Writes the elements of a sequence of boxed primitives in one pass: kind
+     * 'b' byte, 'z' boolean, 's' short, 'i' int, 'l' long, 'f' float, 'd' double.
+     */
+    public static boolean put_elements(long cdr, QNSequence<?> seq, char kind) {
+        CDRStream s = CDRStream.of(cdr);
+        if (s == null || seq == null) {
+            return false;
+        }
+        Object[] e = seq.get_contiguous_buffer();
+        int n = seq.length();
+        if (n == 0) {
+            return true;
+        }
+        int size = elementSize(kind);
+        if (size == 0 || !s.room(8 + n * size)) {
+            return false;
+        }
+        if (size == 1) {
+            byte[] b = s.buf;
+            int p = s.pos;
+            for (int i = 0; i < n; ++i) {
+                b[p++] = kind == 'z' ? (byte) (((Boolean) e[i]) ? 1 : 0) : (Byte) e[i];
+            }
+            s.pos = p;
+            return true;
+        }
+        for (int i = 0; i < n; ++i) {
+            long v;
+            switch (kind) {
+            case 'f': v = Float.floatToRawIntBits((Float) e[i]); break;
+            case 'd': v = Double.doubleToRawLongBits((Double) e[i]); break;
+            default: v = ((Number) e[i]).longValue(); break;
+            }
+            if (!s.put(v, size)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static int elementSize(char kind) {
+        switch (kind) {
+        case 'b':
+        case 'z': return 1;
+        case 's': return 2;
+        case 'i':
+        case 'f': return 4;
+        case 'l':
+        case 'd': return 8;
+        default: return 0;
+        }
+    }
+
     /** The bytes a string travels as (UTF-8, without the terminator); empty for null. */
     public static byte[] string_bytes(String text) {
         return text == null ? new byte[0] : text.getBytes(StandardCharsets.UTF_8);
