@@ -19,13 +19,13 @@ import java.util.List;
  * hand, each refused with a negative code and no exception.
  */
 public class WireCheck {
-    static int failures = 0;
-    static int checks = 0;
+    static final java.util.concurrent.atomic.AtomicInteger failures = new java.util.concurrent.atomic.AtomicInteger();
+    static final java.util.concurrent.atomic.AtomicInteger checks = new java.util.concurrent.atomic.AtomicInteger();
 
     static void check(boolean ok, String what) {
-        ++checks;
+        checks.incrementAndGet();
         if (!ok) {
-            ++failures;
+            failures.incrementAndGet();
             System.err.println("FAILED: " + what);
         }
     }
@@ -130,6 +130,22 @@ public class WireCheck {
                 decode(ts, ts.create_sampleI(), bad, bad.length, le, true);
             }
         }
+    }
+
+    /** A string or sequence above its bound is refused by the writer, which every reader would refuse. */
+    static void writeRefusals(String p) throws Exception {
+        TypeSupport ts = support(p + "Texts");
+        Object t = ts.create_sampleI();
+        t.getClass().getField("bounded").set(t, "seventeen-chars!!");
+        check(encode(ts, t, true, false, 0) == null, "string above its bound written");
+        t = ts.create_sampleI();
+        com.qndds.infrastructure.QNSequence<?> seq = (com.qndds.infrastructure.QNSequence<?>) t.getClass()
+                .getField("boundedSeq").get(t);
+        seq.maximum(0);
+        seq.length(9);
+        check(encode(ts, t, true, false, 0) == null, "sequence above its bound written");
+        seq.length(8);
+        check(encode(ts, t, true, false, 0) != null, "sequence at its bound refused");
     }
 
     /** Hand-made bytes, built with the binding's own writer. */
@@ -418,11 +434,30 @@ public class WireCheck {
             }
         }
         prints(lines, pkg);
+        // The type supports keep no state of their own: four threads code every sample at once.
+        Thread[] threads = new Thread[4];
+        for (int t = 0; t < threads.length; ++t) {
+            threads[t] = new Thread(() -> {
+                try {
+                    for (String[] f : lines) {
+                        sample(f);
+                    }
+                } catch (Exception e) {
+                    check(false, "thread: " + e);
+                }
+            });
+            threads[t].start();
+        }
+        for (Thread t : threads) {
+            t.join(120000);
+            check(!t.isAlive(), "a coding thread ended");
+        }
+        writeRefusals(pkg);
         hostileTable(pkg);
         if (args.length > 2) {
             typeCodes(pkg, args[2]);
         }
         System.out.println(checks + " checks, " + failures + " failed");
-        System.exit(failures == 0 ? 0 : 1);
+        System.exit(failures.get() == 0 ? 0 : 1);
     }
 }

@@ -31,30 +31,33 @@ final class CDRStream {
         this.growable = growable;
     }
 
-    private static CDRStream[] table = new CDRStream[16];
-    private static int[] generation = new int[16];
+    // Read without a lock by every coding thread: volatile, and replaced whole when it grows.
+    private static volatile CDRStream[] table = new CDRStream[16];
+    private static int nextGeneration = 0;
+    private long handle;
 
     static synchronized long register(CDRStream s) {
-        for (int i = 1; i < table.length; ++i) {
-            if (table[i] == null) {
-                table[i] = s;
-                return ((long) (++generation[i]) << 32) | i;
-            }
+        CDRStream[] t = table;
+        int slot = 1;
+        while (slot < t.length && t[slot] != null) {
+            ++slot;
         }
-        int slot = table.length;
-        CDRStream[] t = java.util.Arrays.copyOf(table, slot * 2);
-        int[] g = java.util.Arrays.copyOf(generation, slot * 2);
+        if (slot == t.length) {
+            t = java.util.Arrays.copyOf(t, t.length * 2);
+        }
+        // A released handle never names a later stream: each carries a generation of its own.
+        nextGeneration = nextGeneration == Integer.MAX_VALUE ? 1 : nextGeneration + 1;
+        s.handle = ((long) nextGeneration << 32) | slot;
         t[slot] = s;
-        g[slot] = 1;
-        generation = g;
         table = t;
-        return (1L << 32) | slot;
+        return s.handle;
     }
 
     static synchronized void release(long handle) {
+        CDRStream[] t = table;
         int slot = (int) handle;
-        if (slot > 0 && slot < table.length && generation[slot] == (int) (handle >>> 32)) {
-            table[slot] = null;
+        if (slot > 0 && slot < t.length && t[slot] != null && t[slot].handle == handle) {
+            t[slot] = null;
         }
     }
 
@@ -66,7 +69,7 @@ final class CDRStream {
             return null;
         }
         CDRStream s = t[slot];
-        return s != null && generation[slot] == (int) (handle >>> 32) ? s : null;
+        return s != null && s.handle == handle ? s : null;
     }
 
     int pad(int size) {
