@@ -12,6 +12,9 @@
 
 namespace {
 
+// Counters the fuzzer reads as coverage: one per feature the Java side reports.
+__attribute__((used, section("__libfuzzer_extra_counters"))) uint8_t g_features[1 << 14];
+
 JNIEnv* g_env = nullptr;
 jclass g_class = nullptr;
 jmethodID g_run = nullptr;
@@ -53,6 +56,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The replay driver calls no initializer.
+    if (g_env == nullptr)
+        LLVMFuzzerInitialize(nullptr, nullptr);
     if (size > 1 << 20)
         return 0;
     jbyteArray bytes = g_env->NewByteArray(static_cast<jsize>(size));
@@ -63,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (g_env->ExceptionCheck())
         die("an exception left the generated code");
     g_env->DeleteLocalRef(bytes);
-    if (rc != 0)
+    if (rc < 0)
         die("a decoded sample did not write the same bytes twice");
+    ++g_features[static_cast<unsigned>(rc) % sizeof g_features];
     return 0;
 }

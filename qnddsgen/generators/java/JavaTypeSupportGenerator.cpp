@@ -538,6 +538,15 @@ void JavaTypeSupportGenerator::emitUnionCodec(const UnionInfo* u)
                     close(w);
                 }
             });
+            if (!hasDefault(u)) {
+                // The members may come in any order: the discriminator is checked once all are read.
+                open(w, d.switchLine());
+                for (const UnionCaseInfo& c : u->cases)
+                    labels(w, c);
+                w.line("    break;");
+                noCase("deserialize a discriminator without a case failed.", -2);
+                close(w);
+            }
         } else {
             discriminatorCode(e, d);
             open(w, d.switchLine());

@@ -134,12 +134,10 @@ public class PointTypeSupport extends TypeSupport {
                 System.out.println("serialize length of sample.bounded failed.");
                 return -2;
             }
-            for (int i2 = 0; i2 < sample.bounded.length(); ++i2) {
-                if (!CDRSerializer.put_int(cdr, sample.bounded.get_at(i2)))
-                {
-                    System.out.println("serialize sample.bounded.get_at(i2) failed.");
-                    return -2;
-                }
+            if (!CDRSerializer.put_elements(cdr, sample.bounded, 'i'))
+            {
+                System.out.println("serialize sample.bounded failed.");
+                return -2;
             }
             if (sample.free.length() > 255)
             {
@@ -151,12 +149,10 @@ public class PointTypeSupport extends TypeSupport {
                 System.out.println("serialize length of sample.free failed.");
                 return -2;
             }
-            for (int i3 = 0; i3 < sample.free.length(); ++i3) {
-                if (!CDRSerializer.put_short(cdr, sample.free.get_at(i3)))
-                {
-                    System.out.println("serialize sample.free.get_at(i3) failed.");
-                    return -2;
-                }
+            if (!CDRSerializer.put_elements(cdr, sample.free, 's'))
+            {
+                System.out.println("serialize sample.free failed.");
+                return -2;
             }
             if (!CDRSerializer.put_int(cdr, sample.id))
             {
@@ -193,8 +189,10 @@ public class PointTypeSupport extends TypeSupport {
                 System.out.println("Set maxiumum member sample.bounded failed.");
                 return -3;
             }
-            for (int i2 = 0; i2 < count3; ++i2) {
-                sample.bounded.set_at(i2, CDRDeserializer.get_int(cdr));
+            if (!CDRDeserializer.get_elements(cdr, sample.bounded, count3, 'i'))
+            {
+                System.out.println("deserialize sample.bounded failed.");
+                return -2;
             }
             if (CDRDeserializer.failed(cdr))
             {
@@ -212,8 +210,10 @@ public class PointTypeSupport extends TypeSupport {
                 System.out.println("Set maxiumum member sample.free failed.");
                 return -3;
             }
-            for (int i4 = 0; i4 < count5; ++i4) {
-                sample.free.set_at(i4, CDRDeserializer.get_short(cdr));
+            if (!CDRDeserializer.get_elements(cdr, sample.free, count5, 's'))
+            {
+                System.out.println("deserialize sample.free failed.");
+                return -2;
             }
             if (CDRDeserializer.failed(cdr))
             {

@@ -1,5 +1,9 @@
 package com.qndds.infrastructure;
 
+import java.nio.ByteBuffer;
+import java.nio.charset.CharacterCodingException;
+import java.nio.charset.CharsetDecoder;
+import java.nio.charset.CodingErrorAction;
 import java.nio.charset.StandardCharsets;
 
 /**
@@ -181,7 +185,7 @@ public final class CDRDeserializer {
     /**
      * A string: a length of 0 gives null (a C peer's null string), else the length (terminator included)
      * must fit bound + 1 when bound is above 0 and the bytes left, and the last
-     * byte must be zero. Null and a failed stream otherwise.
+     * byte must be zero, and the bytes before it UTF-8. Null and a failed stream otherwise.
      */
     public static String get_string(long cdr, long bound) {
         CDRStream s = CDRStream.of(cdr);
@@ -199,9 +203,35 @@ public final class CDRDeserializer {
             s.failed = true;
             return null;
         }
-        String text = new String(s.buf, s.pos, (int) n - 1, StandardCharsets.UTF_8);
+        String text = decode(s.buf, s.pos, (int) n - 1);
+        if (text == null) {
+            s.failed = true;
+            return null;
+        }
         s.pos += (int) n;
         return text;
+    }
+
+    private static final ThreadLocal<CharsetDecoder> UTF8 = ThreadLocal.withInitial(() -> StandardCharsets.UTF_8
+            .newDecoder().onMalformedInput(CodingErrorAction.REPORT).onUnmappableCharacter(CodingErrorAction.REPORT));
+
+    /**
+     * Text travels as UTF-8. Bytes that are not UTF-8 are refused rather than
+     * replaced: a replaced text would write other bytes, perhaps beyond its bound.
+     */
+    private static String decode(byte[] b, int off, int len) {
+        boolean ascii = true;
+        for (int i = off; i < off + len && ascii; ++i) {
+            ascii = b[i] >= 0;
+        }
+        if (ascii) {
+            return new String(b, off, len, StandardCharsets.ISO_8859_1);
+        }
+        try {
+            return UTF8.get().decode(ByteBuffer.wrap(b, off, len)).toString();
+        } catch (CharacterCodingException e) {
+            return null;
+        }
     }
 
     /**

@@ -299,6 +299,8 @@ public final class CDRSerializer {
                     && Character.isLowSurrogate(text.charAt(i + 1))) {
                 n += 4;
                 ++i;
+            } else if (Character.isSurrogate(c)) {
+                ++n; // written as '?', as getBytes writes a lone surrogate
             } else {
                 n += 3;
             }
