@@ -1,12 +1,7 @@
 # The generated Java of the IDL test set (package "fuzz") and the Java half of
 # GeneratedJava_fuzz, for the fuzz build and for its replay in the test build.
 # GENERATED_JAVA_HARNESS is true when a JDK with its invocation interface is there.
-if(Java_JAVAC_EXECUTABLE AND NOT DEFINED ENV{JAVA_HOME})
-  get_filename_component(javac_real ${Java_JAVAC_EXECUTABLE} REALPATH)
-  get_filename_component(jdk_bin ${javac_real} DIRECTORY)
-  get_filename_component(JAVA_HOME ${jdk_bin} DIRECTORY)
-endif()
-find_package(JNI QUIET COMPONENTS JVM)
+include(${PROJECT_SOURCE_DIR}/cmake/JavaInvocation.cmake)
 set(GENERATED_JAVA_HARNESS FALSE)
 if(JNI_FOUND AND TARGET qndds_java)
   set(GENERATED_JAVA_HARNESS TRUE)
@@ -29,7 +24,5 @@ function(generated_java_harness target)
   target_compile_definitions(${target} PRIVATE GENERATED_JAVA_FUZZ_CLASSPATH="${jar}:${out}/classes")
   target_include_directories(${target} PRIVATE ${JNI_INCLUDE_DIRS})
   target_link_libraries(${target} PRIVATE ${JNI_LIBRARIES})
-  list(GET JNI_LIBRARIES 0 jvm_library)
-  get_filename_component(jvm_dir ${jvm_library} DIRECTORY)
-  set_target_properties(${target} PROPERTIES BUILD_RPATH "${jvm_dir}")
+  set_target_properties(${target} PROPERTIES BUILD_RPATH "${JAVA_INVOCATION_RPATH}")
 endfunction()
