@@ -15,7 +15,7 @@ import java.util.Arrays;
 public final class GeneratedJavaFuzz {
     static final String[] TYPES = {"Primitives", "Texts", "Arrays", "Shape", "ColoredShape", "Flags", "Node", "ByLong",
         "ByEnum", "Outer.Inner.Holder", "Outer.Keyed", "ByLong2", "Exact", "MutableExact", "KeyStr", "ShapeAlias",
-        "Common.Stamp", "Frame", "Small", "Nest", "Grid", "Pick"};
+        "Common.Stamp", "Frame", "Small", "Nest", "Grid", "Pick", "LongParam", "BigCase"};
     static final TypeSupport[] SUPPORTS = new TypeSupport[TYPES.length];
 
     private GeneratedJavaFuzz() {

@@ -209,6 +209,25 @@ static void structs(const char* pkg)
         MutableExactFinalize(&m);
     }
     {
+        LongParam lp;
+        BigCase bc;
+        LongParamInitialize(&lp);
+        lp.a = 3;
+        DDS_OctetSeq_ensure_length(&lp.big, 5, 70000);
+        memset(lp.big._contiguousBuffer, 0x5A, 5);
+        DUMP(LongParam, NAME("LongParam"), &lp);
+        LongParamFinalize(&lp);
+        BigCaseInitialize(&bc);
+        bc._d = 1;
+        DDS_OctetSeq_ensure_length(&bc._u.big, 3, 70000);
+        memset(bc._u.big._contiguousBuffer, 0xA5, 3);
+        DUMP(BigCase, NAME("BigCase"), &bc);
+        bc._d = 2;
+        bc._u.small = 77;
+        DUMP(BigCase, NAME("BigCase"), &bc);
+        BigCaseFinalize(&bc);
+    }
+    {
         KeyStr k;
         KeyStrInitialize(&k);
         setText(&k.name, "ab");
