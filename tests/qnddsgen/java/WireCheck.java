@@ -132,6 +132,35 @@ public class WireCheck {
         }
     }
 
+    /** Texts travel as UTF-8 and size as they are written; a lone surrogate as '?'. */
+    static void strings() {
+        String[][] cases = {{"plain", "plain"}, {"\u4e2d\u6587", "\u4e2d\u6587"}, {"\u00e9\ud83d\ude00", "\u00e9\ud83d\ude00"},
+            {"a\ud800b", "a?b"}, {"", ""}};
+        for (String[] c : cases) {
+            for (int lead = 0; lead < 4; ++lead) {
+                long w = CDRSerializer.create(16, true);
+                for (int i = 0; i < lead; ++i) {
+                    CDRSerializer.put_byte(w, (byte) 1);
+                }
+                check(CDRSerializer.put_string(w, c[0], 0), "write " + c[1]);
+                byte[] b = CDRSerializer.to_bytes(w);
+                CDRSerializer.destroy(w);
+                check(b.length - lead == CDRSerializer.get_string_size(c[0], lead), "size of " + c[1]);
+                long r = CDRDeserializer.create(b, 0, b.length, true);
+                for (int i = 0; i < lead; ++i) {
+                    CDRDeserializer.get_byte(r);
+                }
+                check(c[1].equals(CDRDeserializer.get_string(r, 0)) && CDRDeserializer.get_buffer_length(r) == 0,
+                        "read back " + c[1]);
+                CDRDeserializer.destroy(r);
+            }
+        }
+        // A bound counts bytes: two 3-byte characters exceed a bound of 5.
+        long w = CDRSerializer.create(16, true);
+        check(!CDRSerializer.put_string(w, "\u4e2d\u6587", 5), "bound counts bytes");
+        CDRSerializer.destroy(w);
+    }
+
     /** A string or sequence above its bound is refused by the writer, which every reader would refuse. */
     static void writeRefusals(String p) throws Exception {
         TypeSupport ts = support(p + "Texts");
@@ -453,6 +482,7 @@ public class WireCheck {
             check(!t.isAlive(), "a coding thread ended");
         }
         writeRefusals(pkg);
+        strings();
         hostileTable(pkg);
         if (args.length > 2) {
             typeCodes(pkg, args[2]);

@@ -257,11 +257,41 @@ public final class CDRSerializer {
         if (text == null) {
             return s.put(0, 4);
         }
-        byte[] b = text.getBytes(StandardCharsets.UTF_8);
-        if (bound > 0 && b.length > bound) {
+        // Encoded straight into the stream: no byte array per string.
+        int n = utf8Length(text);
+        if (bound > 0 && n > bound) {
             return false;
         }
-        return s.put(b.length + 1, 4) && s.putBytes(b, 0, b.length) && s.put(0, 1);
+        if (!s.put(n + 1, 4) || !s.room(n + 1)) {
+            return false;
+        }
+        byte[] b = s.buf;
+        int p = s.pos;
+        for (int i = 0; i < text.length(); ++i) {
+            char c = text.charAt(i);
+            if (c < 0x80) {
+                b[p++] = (byte) c;
+            } else if (c < 0x800) {
+                b[p++] = (byte) (0xC0 | (c >> 6));
+                b[p++] = (byte) (0x80 | (c & 0x3F));
+            } else if (Character.isHighSurrogate(c) && i + 1 < text.length()
+                    && Character.isLowSurrogate(text.charAt(i + 1))) {
+                int cp = Character.toCodePoint(c, text.charAt(++i));
+                b[p++] = (byte) (0xF0 | (cp >> 18));
+                b[p++] = (byte) (0x80 | ((cp >> 12) & 0x3F));
+                b[p++] = (byte) (0x80 | ((cp >> 6) & 0x3F));
+                b[p++] = (byte) (0x80 | (cp & 0x3F));
+            } else if (Character.isSurrogate(c)) {
+                b[p++] = (byte) '?';
+            } else {
+                b[p++] = (byte) (0xE0 | (c >> 12));
+                b[p++] = (byte) (0x80 | ((c >> 6) & 0x3F));
+                b[p++] = (byte) (0x80 | (c & 0x3F));
+            }
+        }
+        b[p++] = 0;
+        s.pos = p;
+        return true;
     }
 
     /** Bytes a primitive of `size` takes at offset, padding included. */
@@ -300,7 +330,7 @@ public final class CDRSerializer {
                 n += 4;
                 ++i;
             } else if (Character.isSurrogate(c)) {
-                ++n; // written as '?', as getBytes writes a lone surrogate
+                ++n; // a lone surrogate travels as '?'
             } else {
                 n += 3;
             }
