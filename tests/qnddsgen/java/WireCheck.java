@@ -132,6 +132,22 @@ public class WireCheck {
         }
     }
 
+    /** Big-endian bytes written out by hand, read into the fields they spell. */
+    static void bigEndian(String p) throws Exception {
+        byte[] mutable = {0x00, 0x00, 0x00, 0x04, 0x11, 0x22, 0x33, 0x44, 0x00, 0x05, 0x00, 0x04, 0x55, 0x66, 0x00, 0x00,
+            0x3F, 0x02, 0x00, 0x00};
+        TypeSupport ts = support(p + "MutableExact");
+        Object m = ts.create_sampleI();
+        check(decode(ts, m, mutable, mutable.length, false, false) == 0
+                && m.getClass().getField("a").getInt(m) == 0x11223344 && m.getClass().getField("b").getShort(m) == 0x5566,
+                "big-endian MutableExact");
+        byte[] pick = {0x00, 0x01, 0x00, 0x00, (byte) 0xFF, (byte) 0xFF, (byte) 0xFF, (byte) 0xF7};
+        ts = support(p + "Pick");
+        Object u = ts.create_sampleI();
+        check(decode(ts, u, pick, pick.length, false, false) == 0 && u.getClass().getField("_d").getInt(u) == 1
+                && u.getClass().getField("n").getInt(u) == -9, "big-endian Pick");
+    }
+
     /** Texts travel as UTF-8 and size as they are written; a lone surrogate as '?'. */
     static void strings() {
         String[][] cases = {{"plain", "plain"}, {"\u4e2d\u6587", "\u4e2d\u6587"}, {"\u00e9\ud83d\ude00", "\u00e9\ud83d\ude00"},
@@ -483,6 +499,7 @@ public class WireCheck {
         }
         writeRefusals(pkg);
         strings();
+        bigEndian(pkg);
         hostileTable(pkg);
         if (args.length > 2) {
             typeCodes(pkg, args[2]);
