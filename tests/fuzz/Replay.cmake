@@ -2,6 +2,7 @@
 # CTest test of the sanitizer build. Corpus: tests/fuzz/corpus/<harness>/,
 # reproducers: tests/fuzz/repro/<harness>/.
 file(GLOB harnesses CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*_fuzz.cpp")
+include(${CMAKE_CURRENT_LIST_DIR}/java/JavaHarness.cmake)
 foreach(src ${harnesses})
   get_filename_component(name ${src} NAME_WE)
   # Static cross builds have no code-generation service.
@@ -10,6 +11,10 @@ foreach(src ${harnesses})
   endif()
   # Needs mono's embedding interface and mcs; cross builds have neither.
   if(name STREQUAL "GeneratedCSharp_fuzz" AND CMAKE_CROSSCOMPILING)
+    continue()
+  endif()
+  # The Java harness needs a JDK, and a JVM the sanitizer's cross-compile emulator cannot run.
+  if(name STREQUAL "GeneratedJava_fuzz" AND (NOT GENERATED_JAVA_HARNESS OR CMAKE_CROSSCOMPILING))
     continue()
   endif()
   set(target "replay_${name}")
@@ -62,6 +67,12 @@ endif()
 if(TARGET replay_GeneratedC_fuzz)
   target_sources(replay_GeneratedC_fuzz PRIVATE $<TARGET_OBJECTS:gen_c_default_plain>)
   target_include_directories(replay_GeneratedC_fuzz PRIVATE ${CMAKE_BINARY_DIR}/tests/qnddsgen/gen_default)
+endif()
+if(TARGET replay_GeneratedJava_fuzz)
+  generated_java_harness(replay_GeneratedJava_fuzz)
+  # The JVM takes SIGSEGV for its own checks and keeps memory the leak check would blame.
+  set_tests_properties(fuzz_replay.GeneratedJava_fuzz PROPERTIES
+                       ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:allow_user_segv_handler=1:detect_leaks=0")
 endif()
 if(TARGET replay_ServerLink_fuzz)
   target_link_libraries(replay_ServerLink_fuzz PRIVATE omkkernel omk_taskserver_core)

@@ -321,3 +321,75 @@ TEST(JavaGenerators, BuiltCompilerAcceptsJava)
 }
 
 }  // namespace
+
+TEST(JavaTypeSupport, ClassesOfEveryKindWhole)
+{
+    Files f = generate(golden("types.idl"));
+    ASSERT_EQ(f.status, 0) << f.log;
+    for (const char* name : {"PointTypeSupport", "ColorTypeSupport", "ByColorTypeSupport", "PointAliasTypeSupport"}) {
+        const std::string file = std::string("/") + name + ".java";
+        EXPECT_EQ(f.out[file], golden(std::string(name) + ".java")) << name;
+    }
+    // Typedefs of a base type, a typedef, a string or a sequence write no type support.
+    for (const char* absent : {"LTypeSupport", "L2TypeSupport", "LabelTypeSupport", "TripleTypeSupport"})
+        EXPECT_EQ(f.out.count(std::string("/") + absent + ".java"), 0u) << absent;
+}
+
+TEST(JavaTypeSupport, FrameEdgeCases)
+{
+    struct Case
+    {
+        const char* idl;
+        std::vector<std::string> options;
+        const char* file;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const std::vector<Case> cases = {
+        // The key hash is an MD5 digest above 16 key bytes, the bytes themselves up to 16.
+        {"struct K { long long a; @Key long long b; @Key };", {}, "/KTypeSupport.java",
+         {"get_key_hash(cdr,false)", "return 16;"}, {}},
+        {"struct K { long long a; @Key long long b; @Key octet c; @Key };", {}, "/KTypeSupport.java",
+         {"get_key_hash(cdr,true)", "return 17;"}, {}},
+        {"struct U { string s; };", {"-u"}, "/UTypeSupport.java", {"return 0xffffffff;"}, {}},
+        {"@nested struct N { long v; };", {}, "/NTypeSupport.java",
+         {"public DataReader create_data_reader() {return null;}", "public DataWriter create_data_writer() {return null;}"},
+         {}},
+        {"module A { struct S { long v; }; };", {"-java_package", "pkg"}, "/pkg/A/STypeSupport.java",
+         {"package pkg.A;\n", "private String type_name = \"S\";", "factory.create_struct_TC(\"A.S\")"}, {}},
+        // A struct on a base in another module names the base's type support by its Java name.
+        {"module A { @Extensibility(MUTABLE_EXTENSIBILITY) struct B { long v; }; }; module C { "
+         "@Extensibility(MUTABLE_EXTENSIBILITY) struct D : A::B { long w; }; };",
+         {"-java_package", "pkg"}, "/pkg/C/DTypeSupport.java",
+         {"(TypeCodeImpl) pkg.A.BTypeSupport.get_instance().get_typecode()", "tc.set_extensibility(2);",
+          "CDRDeserializer.push_state(cdr);\n            if (pkg.A.BTypeSupport.get_instance().deserializeI(sample, cdr) < 0)",
+          "if (pkg.A.BTypeSupport.get_instance().serialize_ignore_list_end(sample, cdr) < 0)"},
+         {}},
+        {"module A { struct B { long v; }; }; module C { struct D : A::B { long w; }; };", {"-java_package", "pkg"},
+         "/pkg/C/DTypeSupport.java", {"if (pkg.A.BTypeSupport.get_instance().deserializeI(sample, cdr) < 0)"},
+         {"push_state"}},
+        // A default case without labels takes a label no other case uses.
+        {"union V switch (long) { case -4660: long a; default: long b; };", {}, "/VTypeSupport.java",
+         {"new int[] {-4661}, memberTc);"}, {}},
+        // Discriminators travel in their declared width.
+        {"union W switch (octet) { case 1: long a; };", {}, "/WTypeSupport.java",
+         {"CDRSerializer.put_sized(cdr, sample._d, 1)", "CDRDeserializer.get_sized(cdr, 1) & 0xFFL",
+          "CDRSerializer.get_untype_size(1, offset)"},
+         {}},
+        {"enum E { X };", {}, "/ETypeSupport.java",
+         {"create_enum_TC( \"E\", 32);", "ret = tc.add_member_to_enum(0, \"X\", 0);", "if (s_typeCode != null) {"}, {}},
+        // The sizes of a mutable member count its header and the payload's padding.
+        {"@Extensibility(MUTABLE_EXTENSIBILITY) struct M { octet o; };", {}, "/MTypeSupport.java",
+         {"offset += offset & 1;\n", "offset += 4;\n", "offset += (4 - (offset & 3)) & 3;"}, {"tmp_int_obj"}},
+    };
+    for (const Case& c : cases) {
+        Files f = generate(c.idl, c.options);
+        ASSERT_EQ(f.status, 0) << c.idl << f.log;
+        const std::string& text = f.out[c.file];
+        ASSERT_FALSE(text.empty()) << c.idl;
+        for (const std::string& p : c.present)
+            EXPECT_NE(text.find(p), std::string::npos) << c.idl << " lacks " << p << "\n" << text;
+        for (const std::string& a : c.absent)
+            EXPECT_EQ(text.find(a), std::string::npos) << c.idl << " has " << a;
+    }
+}

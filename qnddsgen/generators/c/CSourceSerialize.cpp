@@ -299,10 +299,16 @@ void CdrFunctions::deserialize(const TypeRef& self)
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->extensibility == ExtMutable) {
             if (s->base) {
-                w.line("CDRDeserializerPushState(cdr);");
+                // A mutable base reads the whole list, which is then read again here;
+                // any other base is read on from where its bytes end.
+                const bool mutableBase = s->base->extensibility == ExtMutable;
+                if (mutableBase)
+                    w.line("CDRDeserializerPushState(cdr);");
                 w.line("if (" + baseName(m_name, s) + "Deserialize((" + baseName(m_name, s) + "*) sample, cdr, pool) < 0)");
                 fail(w, "deserialize parent failed.", -2);
-                w.line("CDRDeserializerPopState(cdr);").line("");
+                if (mutableBase)
+                    w.line("CDRDeserializerPopState(cdr);");
+                w.line("");
             }
             // A spare member left out of the list keeps the previous sample's value.
             const bool spare = m_spare && hasSpare(s);
@@ -667,10 +673,14 @@ void CdrFunctions::deserializeKey(const TypeRef& self)
     c.keyOnly = true;
     if (s->extensibility == ExtMutable) {
         if (s->base && s->base->hasKey) {
-            w.line("CDRDeserializerPushState(cdr);");
+            const bool mutableBase = s->base->extensibility == ExtMutable;
+            if (mutableBase)
+                w.line("CDRDeserializerPushState(cdr);");
             w.line("if (" + baseName(m_name, s) + "DeserializeKey((" + baseName(m_name, s) + "*) sample, cdr, pool) < 0)");
             fail(w, "deserialize key parent failed.", -2);
-            w.line("CDRDeserializerPopState(cdr);").line("");
+            if (mutableBase)
+                w.line("CDRDeserializerPopState(cdr);");
+            w.line("");
         }
         parameterLoop(w, [&] {
             for (const MemberInfo& m : s->members) {

@@ -2,6 +2,8 @@
 #include "CSourceGenerator.h"
 #include "CTypeNames.h"
 
+#include <set>
+
 namespace {
 
 void failBlock(CodeWriter& w, const std::vector<std::string>& lines)
@@ -179,6 +181,13 @@ void CSourceGenerator::emitUnionGetTypeCode(UnionInfo* u)
             def = i;
             break;
         }
+    // The label of a default case without labels: a value no case uses, so no two cases share one.
+    std::set<std::int64_t> used;
+    for (const UnionCaseInfo& c : u->cases)
+        used.insert(c.labels.begin(), c.labels.end());
+    std::int64_t placeholder = -0x1234;
+    while (used.count(placeholder))
+        --placeholder;
     w.line("s_typeCode = TypeCodeFactoryCreateUnionTC(TypeCodeFactoryGetInstance(),");
     ++w.level;
     w.line("\"" + t + "\",").line("memberTc,").line(std::to_string(def) + ");");
@@ -196,7 +205,8 @@ void CSourceGenerator::emitUnionGetTypeCode(UnionInfo* u)
         for (auto l : c.labels)
             w.line(c.memberName + "Values[" + std::to_string(k++) + "] = " + std::to_string(l) + ";");
         if (c.labels.empty()) {
-            w.line(c.memberName + "Values[0] = -0x1234;");
+            w.line(c.memberName + "Values[0] = " +
+                   (placeholder == -0x1234 ? std::string("-0x1234") : std::to_string(placeholder)) + ";");
             k = 1;
         }
         w.line("ret = TypeCodeAddMemberToUnion(");

@@ -3,12 +3,15 @@
 #include "JavaGenerator.h"
 #include "JavaReaderAndWriterGenerator.h"
 #include "JavaSeqGenerator.h"
+#include "JavaTypeSupportGenerator.h"
 #include "LineUps.h"
 
 void installJavaGenerators()
 {
     installGenerator("JavaGenerator", [](GenerationContext& c) { return std::make_unique<JavaGenerator>(c); });
     installGenerator("JavaSeqGenerator", [](GenerationContext& c) { return std::make_unique<JavaSeqGenerator>(c); });
+    installGenerator("JavaTypeSupportGenerator",
+                     [](GenerationContext& c) { return std::make_unique<JavaTypeSupportGenerator>(c); });
     installGenerator("JavaReaderAndWriterGenerator",
                      [](GenerationContext& c) { return std::make_unique<JavaReaderAndWriterGenerator>(c); });
 }

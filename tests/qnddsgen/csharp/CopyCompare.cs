@@ -37,6 +37,7 @@ static class CopyCompare
         { "ByLong", new string[] { "1:a", "2:s", "3:s", "9:stamp" } },
         { "ByEnum", new string[] { "0:meters", "3:ticks" } },
         { "Pick", new string[] { "1:n", "2:o" } },
+        { "BigCase", new string[] { "1:big", "2:small" } },
         { "W", new string[] { "1:a", "3:a", "2:s", "4:p", "5:q", "6:arr", "7:e", "99:b" } },
     };
 

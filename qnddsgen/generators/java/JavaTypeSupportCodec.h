@@ -1,0 +1,45 @@
+#pragma once
+// Statement writers of the generated Java CDR code: one value written, read
+// or sized on the C target's wire.
+#include <string>
+#include <vector>
+
+#include "CodeWriter.h"
+#include "TypeInfo.h"
+
+namespace jcodec {
+
+enum class Mode { Write, Read, Size };
+
+struct Emit
+{
+    CodeWriter& w;
+    Mode mode;
+    bool key = false;  // nested structs contribute their key
+    int counter = 0;   // fresh local names within one generated method
+};
+
+// Where a value lives: a field or array element (assigned), or a sequence slot (set_at).
+struct Slot
+{
+    std::string get;
+    std::string seq;
+    std::string index;
+    std::string assign(const std::string& value) const;
+};
+
+void value(Emit& e, const TypeRef& type, const Slot& at, bool shared);
+// One member: its typedef dimensions joined to its own, one flat loop over them.
+void member(Emit& e, TypeRef type, const std::string& access, const std::vector<std::int64_t>& dims, bool shared);
+void bitFields(Emit& e, const StructInfo* s);
+
+// Follows typedefs that add dimensions; returns every dimension, leaves the element in `type`.
+std::vector<std::int64_t> flatten(TypeRef& type, const std::vector<std::int64_t>& dims);
+int wireSize(const TypeRef& resolved);
+std::string typeSupportOf(const TypeRef& type);
+
+void fail(CodeWriter& w, const std::string& message, int code);
+void open(CodeWriter& w, const std::string& head);
+void close(CodeWriter& w);
+
+}  // namespace jcodec
