@@ -93,6 +93,8 @@ int main(void)
     if (rc == 0) {
         omkObjectCommandInitEnd(model, 0, "");
         printf(NAME ": command INIT: 0\n");
+    } else {
+        fprintf(stderr, NAME ": no INIT (%d)\n", rc);
     }
 
     deadline = nowMs() + RUN_LIMIT_MS;

@@ -69,7 +69,7 @@ public:
     int onStepCallback(const OMKStepPara* para) override
     {
         const int32_t round = int32_t(para->currentRound);
-        const auto now = Clock::now();
+        const int64_t now = Clock::now().time_since_epoch().count();
         if (steps++ == 0)
             firstStep = now;
         lastStep = now;
@@ -123,7 +123,7 @@ public:
 
     void printSummary() const
     {
-        const double seconds = std::chrono::duration<double>(lastStep - firstStep).count();
+        const double seconds = std::chrono::duration<double>(Clock::duration(lastStep - firstStep)).count();
         const long n = steps.load();
         std::printf("%s: %ld steps, %ld sent, %ld received, %ld gaps, %.0f steps/s\n", kName, n, sent.load(),
                     received.load(), gaps.load(), n > 1 && seconds > 0 ? double(n - 1) / seconds : 0.0);
@@ -138,7 +138,7 @@ private:
     std::atomic<long> steps{0}, sent{0}, received{0}, gaps{0};
     std::atomic<int32_t> last{0};
     std::atomic<int> readerPeers{0}, writerPeers{0};
-    Clock::time_point firstStep, lastStep;  // the step callbacks' thread only
+    std::atomic<int64_t> firstStep{0}, lastStep{0};  // steady clock ticks
     std::mutex mutex;
     std::condition_variable endedCv;
     bool ended = false;
