@@ -73,7 +73,8 @@ public:
         return m_code;
     }
 
-    const std::string& output() const { return m_output; }
+    // Without the colours the library's console records switch on and off.
+    std::string output() const { return std::regex_replace(m_output, std::regex("\x1b\\[[0-9;]*m"), ""); }
 
 private:
     bool readSome(int ms)
@@ -119,7 +120,7 @@ TEST(ModelTask, BothModelsRunFiveHundredStepsAndTheServerFindsEveryAnswer)
 {
     Launcher run;
     const int code = run.finish(std::chrono::seconds(90));
-    const std::string& out = run.output();
+    const std::string out = run.output();
     EXPECT_EQ(code, 0) << out;
     for (const char* line :
          {"[model_c] model_c: joined the task, active", "[model_cpp] model_cpp: joined the task, passive",
@@ -150,7 +151,7 @@ TEST(ModelTask, KillingTheCxxModelMidRunFailsTheServerAndTheLauncherSoon)
     const auto killed = Clock::now();
     const int code = run.finish(std::chrono::seconds(60));
     const auto took = Clock::now() - killed;
-    const std::string& out = run.output();
+    const std::string out = run.output();
     EXPECT_NE(code, 0) << out;
     EXPECT_LT(took, std::chrono::seconds(15)) << out;
     EXPECT_TRUE(std::regex_search(out, std::regex("taskserver: model model_cpp \\(pid " + std::to_string(cxxModel) +
