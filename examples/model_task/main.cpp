@@ -120,7 +120,11 @@ void pump(std::vector<Program>& programs, milliseconds limit)
             owners.push_back(&p);
         }
     }
-    if (fds.empty() || ::poll(fds.data(), fds.size(), int(limit.count())) <= 0)
+    if (fds.empty()) {
+        ::usleep(useconds_t(limit.count()) * 1000);
+        return;
+    }
+    if (::poll(fds.data(), fds.size(), int(limit.count())) <= 0)
         return;
     for (size_t i = 0; i < fds.size(); ++i) {
         if (fds[i].revents == 0)
