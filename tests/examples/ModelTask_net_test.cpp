@@ -1,0 +1,165 @@
+// The example task's launcher: a whole run of the stand-in task server and
+// the two example models, and a run whose C++ model is killed on the way.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+
+#include "ChildProcessSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The launcher with its output in a pipe; always reaped.
+class Launcher {
+public:
+    Launcher()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            if (::dup2(fds[1], 1) < 0 || ::dup2(fds[1], 2) < 0)
+                _exit(120);
+            ::execl(MODEL_TASK_EXE, MODEL_TASK_EXE, static_cast<char*>(nullptr));
+            _exit(121);
+        }
+        ::close(fds[1]);
+        m_out = fds[0];
+    }
+    ~Launcher()
+    {
+        finish(std::chrono::seconds(1));
+        if (m_out >= 0)
+            ::close(m_out);
+    }
+    Launcher(const Launcher&) = delete;
+    Launcher& operator=(const Launcher&) = delete;
+
+    // Reads until the output matches, or until it ends or the time is up.
+    bool readUntil(const std::regex& pattern, std::chrono::milliseconds limit)
+    {
+        const auto by = Clock::now() + limit;
+        while (!std::regex_search(m_output, pattern)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(by - Clock::now()).count();
+            if (left <= 0 || !readSome(int(left)))
+                return false;
+        }
+        return true;
+    }
+
+    // The exit code, -1 when it did not exit within the limit (it is killed).
+    int finish(std::chrono::milliseconds limit)
+    {
+        const auto by = Clock::now() + limit;
+        while (m_out >= 0 && Clock::now() < by)
+            readSome(100);
+        if (m_pid > 0) {
+            int status = 0;
+            if (childtest::reapWithin(m_pid, &status, std::chrono::seconds(1)) == m_pid && WIFEXITED(status))
+                m_code = WEXITSTATUS(status);
+            m_pid = -1;
+        }
+        return m_code;
+    }
+
+    // Without the colours the library's console records switch on and off.
+    std::string output() const { return std::regex_replace(m_output, std::regex("\x1b\\[[0-9;]*m"), ""); }
+
+private:
+    bool readSome(int ms)
+    {
+        if (m_out < 0)
+            return false;
+        pollfd fd = {m_out, POLLIN, 0};
+        if (::poll(&fd, 1, ms) <= 0)
+            return true;  // time up or interrupted: the caller looks at the clock
+        char buffer[4096];
+        const ssize_t n = ::read(m_out, buffer, sizeof buffer);
+        if (n <= 0) {
+            ::close(m_out);
+            m_out = -1;
+            return false;
+        }
+        m_output.append(buffer, size_t(n));
+        return true;
+    }
+
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_code = -1;
+    std::string m_output;
+};
+
+// The pid of a program the launcher started.
+pid_t startedPid(const std::string& output, const std::string& name)
+{
+    std::smatch m;
+    return std::regex_search(output, m, std::regex("started " + name + " \\(pid ([0-9]+)\\)")) ? pid_t(std::stol(m[1]))
+                                                                                              : -1;
+}
+
+bool alive(pid_t pid)
+{
+    return pid > 0 && ::kill(pid, 0) == 0;
+}
+
+}  // namespace
+
+TEST(ModelTask, BothModelsRunFiveHundredStepsAndTheServerFindsEveryAnswer)
+{
+    Launcher run;
+    const int code = run.finish(std::chrono::seconds(90));
+    const std::string out = run.output();
+    EXPECT_EQ(code, 0) << out;
+    for (const char* line :
+         {"[model_c] model_c: joined the task, active", "[model_cpp] model_cpp: joined the task, passive",
+          "[model_c] model_c: step 3 at 20 ms: sent 3, last received 2 from model_cpp",
+          "[model_c] model_c: event task_end", "[model_cpp] model_cpp: event task_end",
+          "[model_c] model_c: 500 steps, 500 sent, 500 received, 0 gaps, ",
+          "[model_cpp] model_cpp: 500 steps, 500 sent, 500 received, 0 gaps, ",
+          "example_model_task: taskserver exited 0", "example_model_task: model_c exited 0",
+          "example_model_task: model_cpp exited 0"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\\[taskserver\\] taskserver: 2 models, 500 steps of 10 ms in "
+                                                  "[0-9.]+ s \\([0-9.]+ steps/s\\), 1000 samples exchanged, all "
+                                                  "answers as expected\n")))
+        << out;
+}
+
+TEST(ModelTask, KillingTheCxxModelMidRunFailsTheServerAndTheLauncherSoon)
+{
+    Launcher run;
+    ASSERT_TRUE(run.readUntil(std::regex("model_cpp: step 1 at"), std::chrono::seconds(60))) << run.output();
+    const pid_t server = startedPid(run.output(), "taskserver");
+    const pid_t cModel = startedPid(run.output(), "model_c");
+    const pid_t cxxModel = startedPid(run.output(), "model_cpp");
+    ASSERT_GT(server, 0);
+    ASSERT_GT(cModel, 0);
+    ASSERT_GT(cxxModel, 0);
+    ASSERT_EQ(::kill(cxxModel, SIGKILL), 0);
+    const auto killed = Clock::now();
+    const int code = run.finish(std::chrono::seconds(60));
+    const auto took = Clock::now() - killed;
+    const std::string out = run.output();
+    EXPECT_NE(code, 0) << out;
+    EXPECT_LT(took, std::chrono::seconds(15)) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("taskserver: model model_cpp \\(pid " + std::to_string(cxxModel) +
+                                                  "\\): expected [^\n]*, received nothing")))
+        << out;
+    EXPECT_NE(out.find("answers not as expected\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("example_model_task: taskserver exited 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("example_model_task: model_cpp ended by signal 9"), std::string::npos) << out;
+    for (pid_t pid : {server, cModel, cxxModel})
+        EXPECT_FALSE(alive(pid)) << pid;
+}
