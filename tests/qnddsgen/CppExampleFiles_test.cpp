@@ -18,7 +18,7 @@ namespace {
 
 using gentest::readFile;
 
-class CppExamples : public ::testing::Test
+class CppExampleFiles : public ::testing::Test
 {
 protected:
     void SetUp() override { dir = omktest::makeTempDir("qnddsgen_cpp_example"); }
@@ -47,7 +47,7 @@ std::string golden(const std::string& style, const std::string& role, const std:
     return text;
 }
 
-TEST_F(CppExamples, BuiltInTextsOfEachKindInBothModuleModes)
+TEST_F(CppExampleFiles, BuiltInTextsOfEachKindInBothModuleModes)
 {
     // The prefix-mode type files declare the flattened name.
     const std::vector<std::pair<std::string, std::string>> modes = {{"namespace", "Demo::Reading"},
@@ -67,7 +67,7 @@ TEST_F(CppExamples, BuiltInTextsOfEachKindInBothModuleModes)
     }
 }
 
-TEST_F(CppExamples, TemplatesAreStoredWhenTheirFolderExistsAndThenUsed)
+TEST_F(CppExampleFiles, TemplatesAreStoredWhenTheirFolderExistsAndThenUsed)
 {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.option);
@@ -95,7 +95,7 @@ TEST_F(CppExamples, TemplatesAreStoredWhenTheirFolderExistsAndThenUsed)
     }
 }
 
-TEST_F(CppExamples, NoExampleTypeFailsTheRun)
+TEST_F(CppExampleFiles, NoExampleTypeFailsTheRun)
 {
     std::ofstream(dir + "/enums.idl") << "module M { enum E { A, B }; typedef long L; };\n";
     makeDirectories(dir + "/template/Standard/c++");
