@@ -1,7 +1,8 @@
 // The generated C example pairs (shapes.idl per example kind, and the OMG
-// ShapeType) run as two processes each, one pair at a time, in the examples'
-// domain 1: the subscriber prints a sample with the fields the publisher
-// wrote, and the end of its standard input runs its clean-up to exit status 0.
+// ShapeType), and C with C++ pairs of one type, run as two processes each,
+// one pair at a time, in the examples' domain 1: the subscriber prints a
+// sample with the fields the publisher wrote, and the end of its standard
+// input runs a C subscriber's clean-up to exit status 0.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -40,19 +41,25 @@ TEST(CExamples, EachPairExchangesASampleAndTheSubscriberCleansUpAtEndOfInput)
         bool cCleanUp;            // a C subscriber: end of input ends it with status 0
     };
     const char* const shape = "sample->color(4): BLUE\r\n\r\nsample->x: 7\r\n\r\nsample->y: 11\r\n";
-    // The C++ examples of the same IDL type register the same name: C and C++
-    // peers match both ways.
+    const char* const shapeType =
+        "sample->color(7): MAGENTA\r\n\r\nsample->x: 120\r\n\r\nsample->y: 45\r\n\r\nsample->shapesize: 30\r\n";
+    // The C++ examples qnddsgen writes for the same IDL type register the
+    // same name: C and C++ peers match both ways. A C++ subscriber waits for
+    // ever and is ended.
+    const char* const reading = "sample->id: 42\r\n\r\nsample->name(5): gauge\r\n";
     const Case cases[] = {
         {"normal", {EXAMPLE_PUB_NORMAL}, {EXAMPLE_SUB_NORMAL}, shape, nullptr, true},
         {"xml-ex", {EXAMPLE_PUB_XML_EX}, {EXAMPLE_SUB_XML_EX}, shape, "xml-ex", true},
         {"xml-sim", {EXAMPLE_PUB_XML_SIM}, {EXAMPLE_SUB_XML_SIM}, shape, "xml-sim", true},
-        {"shapetype", {EXAMPLE_PUB_SHAPETYPE}, {EXAMPLE_SUB_SHAPETYPE},
-         "sample->color(7): MAGENTA\r\n\r\nsample->x: 120\r\n\r\nsample->y: 45\r\n\r\nsample->shapesize: 30\r\n",
+        {"shapetype", {EXAMPLE_PUB_SHAPETYPE}, {EXAMPLE_SUB_SHAPETYPE}, shapeType, nullptr, true},
+        {"C publisher, C++ subscriber", {EXAMPLE_PUB_READINGS}, {EXAMPLE_CPP_SUB_READINGS}, reading, nullptr, false},
+        {"C++ publisher, C subscriber", {EXAMPLE_CPP_PUB_READINGS}, {EXAMPLE_SUB_READINGS}, reading, nullptr, true},
+        {"C publisher, C++ subscriber (xml-sim)", {EXAMPLE_PUB_READINGS_SIM}, {EXAMPLE_CPP_SUB_READINGS_SIM}, reading,
+         "xml-sim", false},
+        {"C++ publisher, C subscriber (xml-sim)", {EXAMPLE_CPP_PUB_READINGS_SIM}, {EXAMPLE_SUB_READINGS_SIM}, reading,
+         "xml-sim", true},
+        {"ShapeType C++ publisher, C subscriber", {EXAMPLE_CPP_PUB_SHAPETYPE}, {EXAMPLE_SUB_SHAPETYPE}, shapeType,
          nullptr, true},
-        {"C publisher, C++ subscriber", {EXAMPLE_PUB_READINGS}, {CPP_EXAMPLES_EXE, "namespace", "Standard", "subscription"},
-         "sample->id: 42\r\n\r\nsample->name(5): gauge\r\n", nullptr, false},
-        {"C++ publisher, C subscriber", {CPP_EXAMPLES_EXE, "namespace", "Standard", "publication"},
-         {EXAMPLE_SUB_READINGS}, "sample->id: 0\r\n\r\nsample->name(0): \r\n", nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

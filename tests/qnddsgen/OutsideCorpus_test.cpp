@@ -1,6 +1,6 @@
-// IDL files from outside this project, read through -l C: the statistics
-// types of Fast DDS, converted to the dialect qnddsgen reads, give the type,
-// entity and example files (their C is compiled and linked by the build),
+// IDL files from outside this project: the statistics types of Fast DDS,
+// converted to the dialect qnddsgen reads, give the type, entity and example
+// files through -l C and -l C++ (the build compiles and links both),
 // and the Cyclone DDS type-object IDL is refused at its first constant. A
 // file the system lacks skips its case with a message.
 #include <gtest/gtest.h>
@@ -75,6 +75,32 @@ TEST_F(OutsideCorpus, FastDdsStatisticsTypes)
                   .find("QNDDSUserDataReader(eprosima_fastdds_statistics_DataDataReader, "
                         "eprosima_fastdds_statistics_DataSeq, eprosima_fastdds_statistics_Data);"),
               std::string::npos);
+}
+
+TEST_F(OutsideCorpus, FastDdsStatisticsTypesThroughCpp)
+{
+    if (!exists(CORPUS_STATISTICS_IDL))
+        GTEST_SKIP() << CORPUS_STATISTICS_IDL << " is not installed (libfastrtps-dev)";
+    ASSERT_NE(std::string(CORPUS_STATISTICS_BUILT), "")
+        << "the build found no " << CORPUS_STATISTICS_IDL << ": configure again to compile its C++";
+    auto c = convert(CORPUS_STATISTICS_IDL, "statistics.idl");
+    ASSERT_EQ(c.status, 0) << c.out;
+    for (const std::string mode : {"namespace", "prefix"}) {
+        SCOPED_TRACE(mode);
+        const std::string out = "out_" + mode;
+        auto r = gentest::runGen({"-i", "statistics.idl", "-d", out, "-l", "C++", "-m", mode, "-e", "normal"}, dir);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out, "[Info] 生成成功\n\n");
+        for (const char* suffix : {".h", ".cpp", "DataReader.h", "DataWriter.h", "TypeSupport.h", "TypeSupport.cpp",
+                                   "_publication.cpp", "_subscription.cpp"}) {
+            const std::string name = std::string("/statistics") + suffix;
+            EXPECT_FALSE(readFile(dir + "/" + out + name).empty()) << name;
+            // What the build compiled is what this run writes.
+            EXPECT_EQ(readFile(dir + "/" + out + name),
+                      readFile(std::string(CORPUS_STATISTICS_BUILT) + "_cpp_" + mode + name))
+                << name;
+        }
+    }
 }
 
 TEST_F(OutsideCorpus, CycloneTypeObjectIdlRefusedAtItsFirstConstant)

@@ -45,10 +45,7 @@ TEST(ProjectBuild, MakefileProjectBuildsBothProgramsThatExchangeASample)
         SCOPED_TRACE(c.language);
         Generated r = generateIn("project_build", "Shapes.idl", c.language, "LINUXMAKEFILE", {"-e", "NORMAL"});
         ASSERT_EQ(r.result.status, 0) << r.result.out;
-        if (!fs::exists(r.out() + "/Shapes_publication" + c.extension)) {
-            fs::remove_all(r.dir);
-            continue;  // the C++ examples come with their generators
-        }
+        ASSERT_TRUE(fs::exists(r.out() + "/Shapes_publication" + c.extension));
         const std::string home = std::string("QNDDS_HOME=") + QNDDS_SDK_DIR;
         const std::string flags = std::string("COMMONFLAGS=") + PROJECT_SANITIZER_FLAGS;
         struct Build {
@@ -75,8 +72,11 @@ TEST(ProjectBuild, MakefileProjectBuildsBothProgramsThatExchangeASample)
             }
         }
         if (omktest::inIsolatedNetwork()) {
+            // A C subscriber cleans up at the end of its input, a C++ one waits for ever.
+            const bool cleanUp = std::string(c.language) == "C";
             auto pair = examplepair::runPair({r.out() + "/Debug/Shapes_publication"},
-                                             {r.out() + "/Debug/Shapes_subscription"}, r.out() + "/Debug", kReceived);
+                                             {r.out() + "/Debug/Shapes_subscription"}, r.out() + "/Debug", kReceived,
+                                             cleanUp);
             EXPECT_TRUE(pair.received) << pair.out;
             EXPECT_NE(pair.out.find("received data"), std::string::npos) << pair.out;
             EXPECT_EQ(pair.subStatus, 0) << pair.out;
@@ -102,10 +102,7 @@ TEST(ProjectBuild, EclipseProjectsBuildWithTheFolderInTheCompilersPaths)
         SCOPED_TRACE(c.language);
         Generated r = generateIn("project_eclipse_build", "Shapes.idl", c.language, "LINUXECLIPSE", {"-e", "NORMAL"});
         ASSERT_EQ(r.result.status, 0) << r.result.out;
-        if (!fs::exists(r.out() + "/Shapes_publication" + c.extension)) {
-            fs::remove_all(r.dir);
-            continue;
-        }
+        ASSERT_TRUE(fs::exists(r.out() + "/Shapes_publication" + c.extension));
         const std::string own = std::string(c.language) == "C" ? "CInterface" : "CPlusPlusInterface";
         const std::vector<std::string> env = {"CPATH=" + sdk + "/include/" + own + ":" + sdk + "/include/QNDDSCoreInterface",
                                               "LIBRARY_PATH=" + sdk + "/lib"};
@@ -117,7 +114,8 @@ TEST(ProjectBuild, EclipseProjectsBuildWithTheFolderInTheCompilersPaths)
         }
         if (omktest::inIsolatedNetwork()) {
             auto pair = examplepair::runPair({r.out() + "/publication/Shapes_publication"},
-                                             {r.out() + "/subscription/Shapes_subscription"}, r.out(), kReceived);
+                                             {r.out() + "/subscription/Shapes_subscription"}, r.out(), kReceived,
+                                             std::string(c.language) == "C");
             EXPECT_TRUE(pair.received) << pair.out;
         }
         fs::remove_all(r.dir);

@@ -8,6 +8,13 @@
 void writeCExample(CodeWriter& w, GenerationContext& context, const std::string& templatePath,
                    const std::function<bool()>& buildBuiltIn, const std::string& suffix, int role)
 {
+    writeExampleFile(w, context, templatePath, buildBuiltIn, suffix, role, flattenCName);
+}
+
+void writeExampleFile(CodeWriter& w, GenerationContext& context, const std::string& templatePath,
+                      const std::function<bool()>& buildBuiltIn, const std::string& suffix, int role,
+                      const std::function<std::string(const std::string&)>& prepareName)
+{
     GeneratorConfig& cfg = GeneratorConfig::instance();
     w.clear();
     if (!templatePath.empty() && w.loadFile(templatePath)) {
@@ -22,7 +29,7 @@ void writeCExample(CodeWriter& w, GenerationContext& context, const std::string&
     if (type.empty())
         throw "No valid type found to generate example.";
     std::string text = w.text();
-    replaceAll(text, "$exampleName$", flattenCName(type));
+    replaceAll(text, "$exampleName$", prepareName(type));
     replaceAll(text, "$fileName$", context.idlBaseName());
     w.setText(text);
     CodeGenerator::writeOutputFile(w, cfg.outputDir() + "/" + context.idlBaseName() + suffix, role);

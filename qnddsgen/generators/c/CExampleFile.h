@@ -1,5 +1,5 @@
 #pragma once
-// The frame both C example generators share: template or built-in text, the
+// The frame the C and C++ example generators share: template or built-in text, the
 // two markers, the output file.
 #include <functional>
 #include <initializer_list>
@@ -14,6 +14,11 @@
 // «out»/«base»«suffix» under `role`. Throws when there is no example type.
 void writeCExample(CodeWriter& w, GenerationContext& context, const std::string& templatePath,
                    const std::function<bool()>& buildBuiltIn, const std::string& suffix, int role);
+
+// The same frame with the example type name prepared by `prepareName`.
+void writeExampleFile(CodeWriter& w, GenerationContext& context, const std::string& templatePath,
+                      const std::function<bool()>& buildBuiltIn, const std::string& suffix, int role,
+                      const std::function<std::string(const std::string&)>& prepareName);
 
 // Appends one line per entry, each with its indentation written out (four
 // blanks a level).

@@ -1,5 +1,6 @@
 #include "CppGenerators.h"
 
+#include "CppExampleGenerators.h"
 #include "CppHeaderGenerator.h"
 #include "CppSourceGenerator.h"
 #include "CppTypeSupportGenerator.h"
@@ -13,4 +14,8 @@ void installCppGenerators()
                      [](GenerationContext& c) { return std::make_unique<CppSourceGenerator>(c); });
     installGenerator("CppTypeSupportGenerator",
                      [](GenerationContext& c) { return std::make_unique<CppTypeSupportGenerator>(c); });
+    installGenerator("CppPublicationMainGenerator",
+                     [](GenerationContext& c) { return std::make_unique<CppPublicationMainGenerator>(c); });
+    installGenerator("CppSubscriptionMainGenerator",
+                     [](GenerationContext& c) { return std::make_unique<CppSubscriptionMainGenerator>(c); });
 }

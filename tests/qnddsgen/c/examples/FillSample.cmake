@@ -2,7 +2,21 @@
 # to set the sample's fields, writing IN to OUT.
 file(READ ${IN} text)
 file(READ ${FILL} fill)
-set(marker "        // 在此处修改数据样本的内容\n")
+# MARKER: the start of the line the statements follow, when not the C
+# examples' line.
+if(DEFINED MARKER)
+  string(FIND "${text}" "${MARKER}" start)
+  if(start GREATER_EQUAL 0)
+    string(SUBSTRING "${text}" ${start} -1 rest)
+    string(FIND "${rest}" "\n" end)
+    math(EXPR end "${end} + 1")
+    string(SUBSTRING "${rest}" 0 ${end} marker)
+  else()
+    set(marker "${MARKER}")
+  endif()
+else()
+  set(marker "        // 在此处修改数据样本的内容\n")
+endif()
 string(FIND "${text}" "${marker}" at)
 if(at LESS 0)
   message(FATAL_ERROR "${IN}: no place to fill the sample in")

@@ -7,6 +7,8 @@
 #include "$fileName$DataWriter.h"
 #include "$fileName$.h"
 #include "QNSleep.h"
+#include "QNDDSCppSimpleInterface.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -15,40 +17,30 @@ int main()
     // 设置域号
     DDS::DomainId_t domainId = 1;
     // 获取参与者工厂实例
-    DDS::DomainParticipantFactory* factory = DDS::DomainParticipantFactory::get_instance_w_profile(
-        NULL,"default_lib","default_profile","ExampleApp");
+    DDS::DomainParticipantFactory* factory = DDS::DDSIF::Init(
+        NULL,"ExampleApp");
     if (factory == NULL)
     {
+        printf("DDSIF::Initialize failed.\n");
         getchar();
         return -1;
     }
-    // 域参与者
-    DDS::DomainParticipantQos dpQos;
-    factory->get_default_participant_qos(dpQos);
-    // TODO 在这里修改DomainParticipantQos
     // 创建域参与者
-    DDS::DomainParticipant *participant = factory->create_participant_with_qos_profile(
-        domainId,
-        "default_lib",
-        "default_profile",
-        "udp_dp", 
-        NULL,
-        DDS::STATUS_MASK_NONE);
+    DDS::DomainParticipant *participant = DDS::DDSIF::CreateDP(    domainId,
+    "udp_dp");
     if (participant == NULL)
     {
-        printf("create participant failed.\n");
+        printf("DDSIF::CreateDP failed.\n");
         getchar();
         return -1;
     }
     // 创建数据写者 
-    DDS::DataWriter *writer = participant->create_datawriter_with_topic_and_qos_profile(
+    DDS::DataWriter *writer = DDS::DDSIF::PubTopic(
+        participant,
         "example",
         $exampleName$TypeSupport::get_instance(),
-        "default_lib",
-        "default_profile",
         "DataWriterReliability",
-        NULL,
-        DDS::STATUS_MASK_NONE);
+        NULL);
     // 转化为类型相关的数据写者
     $exampleName$DataWriter *exampleWriter = dynamic_cast<$exampleName$DataWriter*> (writer);
     if (exampleWriter == NULL)
@@ -70,6 +62,7 @@ int main()
         if (rtn != DDS::RETCODE_OK)
         {
             printf("write data failed.");
+            QNSleep(1000);
             continue;
         }
         printf("send a data\n");
@@ -77,23 +70,6 @@ int main()
     }
     $exampleName$Finalize(&data);
     //回收DDS资源
-    if(participant->delete_contained_entities() != DDS::RETCODE_OK)
-    {
-        printf("DomainParticipant delete contained entities failed");
-        getchar();
-        return -1;
-    }
-    if(DDS::DomainParticipantFactory::get_instance()->delete_participant(participant) != DDS::RETCODE_OK)
-    {
-        printf("DomainParticipantFactory delete DomainParticipant failed");
-        getchar();
-        return -1;
-    }
-    if(DDS::DomainParticipantFactory::get_instance()->finalize_instance() != DDS::RETCODE_OK)
-    {
-        printf("DomainParticipantFactory finalize instance failed");
-        getchar();
-        return -1;
-    }
+    DDS::DDSIF::Finalize();
     return 0;
 }

@@ -15,7 +15,8 @@ int main()
     // 设置域号
     DDS::DomainId_t domainId = 1;
     // 获取参与者工厂实例
-    DDS::DomainParticipantFactory* factory = DDS::DomainParticipantFactory::get_instance();
+    DDS::DomainParticipantFactory* factory = DDS::DomainParticipantFactory::get_instance_w_profile(
+        NULL,"default_lib","default_profile","ExampleApp");
     if (factory == NULL)
     {
         getchar();
@@ -26,9 +27,11 @@ int main()
     factory->get_default_participant_qos(dpQos);
     // TODO 在这里修改DomainParticipantQos
     // 创建域参与者
-    DDS::DomainParticipant *participant = factory->create_participant(
+    DDS::DomainParticipant *participant = factory->create_participant_with_qos_profile(
         domainId,
-        dpQos,
+        "default_lib",
+        "default_profile",
+        "udp_dp", 
         NULL,
         DDS::STATUS_MASK_NONE);
     if (participant == NULL)
@@ -37,49 +40,13 @@ int main()
         getchar();
         return -1;
     }
-    // 注册数据类型
-    const DDS_Char* typeName = $exampleName$TypeSupport::get_instance()->get_type_name();
-    DDS::ReturnCode_t rtn = $exampleName$TypeSupport::get_instance()->register_type(
-        participant,
-        typeName);
-    if (rtn != DDS::RETCODE_OK)
-    {
-        printf("register type failed.\n");
-        getchar();
-        return -1;
-    }
-    // 创建主题
-    DDS::Topic *topic = participant->create_topic(
-        "example",
-        typeName,
-        DDS::TOPIC_QOS_DEFAULT,
-        NULL,
-        DDS::STATUS_MASK_NONE);
-    if (topic == NULL)
-    {
-        printf("create topic failed.\n");
-        getchar();
-        return -1;
-    }
-    // 创建发布者
-    DDS::Publisher *publisher = participant->create_publisher(
-        DDS::PUBLISHER_QOS_DEFAULT,
-        NULL,
-        DDS::STATUS_MASK_NONE);
-    if (publisher == NULL)
-    {
-        printf("create publisher failed.\n");
-        getchar();
-        return -1;
-    }
     // 创建数据写者 
-    DDS::DataWriterQos writerQos;
-    publisher->get_default_datawriter_qos(writerQos);
-    //TODO 在这里修改数据写者Qos
-    writerQos.history.depth = 5;
-    DDS::DataWriter *writer = publisher->create_datawriter(
-        topic,
-        writerQos,
+    DDS::DataWriter *writer = participant->create_datawriter_with_topic_and_qos_profile(
+        "example",
+        $exampleName$TypeSupport::get_instance(),
+        "default_lib",
+        "default_profile",
+        "DataWriterReliability",
         NULL,
         DDS::STATUS_MASK_NONE);
     // 转化为类型相关的数据写者
@@ -99,10 +66,11 @@ int main()
     while (true)
     {
         //TODO 在此处修改样本值 
-        rtn = exampleWriter->write(data, handle);
+        DDS::ReturnCode_t rtn = exampleWriter->write(data, handle);
         if (rtn != DDS::RETCODE_OK)
         {
             printf("write data failed.");
+            QNSleep(1000);
             continue;
         }
         printf("send a data\n");
