@@ -60,6 +60,10 @@ void ClockServiceStepper::resetTimeStep(int64_t step) { timestep.store(step); }
 void ClockServiceStepper::run()
 {
     csc_init_client(static_cast<ClockId>(clockId));
+    // Without its DDS entities the clock never hears this model, which then never steps.
+    if (!csc::ClockClient::Instance().connected()) {
+        OMK_LOG(omklog::ERRR) << "时钟服务客户端未能创建DDS参与者或发布者，模型不会步进，时钟 ID = 0x" << hex(clockId);
+    }
     int64_t round = 0;
     // Announced at once, then every kAnnounceMs while the clock does not run.
     bool announceNow = true;

@@ -42,6 +42,8 @@ public:
     void sendAdvanceTimeMsg(const cs::AdvanceTime& msg);
 
     DDS::DomainParticipant* participant() const { return m_participant; }
+    // A participant and the announcement writer: without them no clock hears this client.
+    bool ready() const { return m_participant != nullptr && m_advanceWriter != nullptr; }
     ClockClient* owner() const { return m_mng; }
 
 private:

@@ -57,6 +57,12 @@ void ClockClient::setClockId(ClockId clockId)
     m_dds = fresh;
 }
 
+bool ClockClient::connected()
+{
+    base::CMutexLocker locker(m_ddsMutex);
+    return m_dds != nullptr && m_dds->ready();
+}
+
 ClockId ClockClient::clockId()
 {
     base::CMutexLocker locker(m_mutex);

@@ -23,6 +23,8 @@ public:
 
     // (Re)initialises the client for the clock; a new id forgets the old clock.
     void setClockId(ClockId clockId);
+    // Whether the last setClockId made the entities a clock needs to hear and step this client.
+    bool connected();
     ClockId clockId();
     timespec getGALT();
     // Announces time (the GALT when time lies before it) and stores it as the advance time.

@@ -7,10 +7,12 @@
 #include <sys/resource.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
 #include "../ClockService/ClockServerTestSupport.h"
+#include "KernelLogCapture.h"
 #include "ManagerTestSupport.h"
 #include "OMKKernel/StepManager.h"
 
@@ -279,6 +281,39 @@ TEST(ClockStepper, ExitWithoutAnyClockServer)
     EXPECT_EQ(0, p.ask(p.mdl, 'w'));
     EXPECT_LE(p.ask(p.mdl, 'x'), 200);
     p.finish();
+}
+
+// A model whose clock client cannot make its DDS entities (no profile file
+// anywhere) says so in an ERROR record instead of waiting silently for ever.
+TEST(ClockStepper, ClientWithoutItsEntitiesIsReported)
+{
+    PeerProcess p;
+    ASSERT_TRUE(p.start([](const Channel& c) {
+        char dir[] = "/tmp/omk_stepper_noprofile_XXXXXX";
+        if (::mkdtemp(dir) == nullptr || ::chdir(dir) != 0) return 1;
+        ::setenv("QNDDS_HOME", dir, 1);
+        kerneltest::LogCapture capture;
+        int found = 0;
+        {
+            CStepManager m;
+            m.setPassive(true);
+            m.initialize(static_cast<int64_t>(kBase + 6), 5);
+            m.join();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (found == 0 && std::chrono::steady_clock::now() < deadline) {
+                for (const auto& r : capture.take()) {
+                    if (r.severity == omklog::ERRR && r.text.find("时钟服务客户端未能创建DDS参与者或发布者") == 0) found = 1;
+                }
+                if (found == 0) std::this_thread::sleep_for(milliseconds(10));
+            }
+            m.exit();
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+        return c.send(found ? 'e' : 'n') ? 0 : 2;
+    }));
+    EXPECT_TRUE(p.channel().expect('e', kLimit));
+    EXPECT_EQ(0, p.reap(kLimit));
 }
 
 }  // namespace
