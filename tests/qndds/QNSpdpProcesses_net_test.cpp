@@ -307,9 +307,19 @@ TEST_F(SpdpProcesses, AnIgnoredParticipantStaysOut)
     memcpy(h.value, &theirs, sizeof theirs);
     memcpy(h.value + sizeof theirs, &ENTITYID_PARTICIPANT, sizeof(EntityId_t));
     h.valid = QN_TRUE;
-    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantIgnoreParticipant(dp, &h));
-    EXPECT_FALSE(lists(dp, theirs));
-    EXPECT_FALSE(hasRemoteWriter(dp, theirs, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
+    // Ignored and looked at under one hold of the participant's lock: the
+    // peer's next announcement, taken by a receive thread under that lock,
+    // registers its writer again and must not come in between.
+    bool listedAfter = true, writerAfter = true;
+    const DDS_ReturnCode_t ignored = omktest::UnderParticipantLock(dp, [&] {
+        const DDS_ReturnCode_t rc = DomainParticipantIgnoreParticipant(dp, &h);
+        listedAfter = lists(dp, theirs);
+        writerAfter = hasRemoteWriter(dp, theirs, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER);
+        return rc;
+    });
+    ASSERT_EQ(DDS_RETCODE_OK, ignored);
+    EXPECT_FALSE(listedAfter);
+    EXPECT_FALSE(writerAfter);
     // A later announcement of the ignored one registers its announcing writer
     // again in the screening; association still declines it.
     EXPECT_TRUE(waitUntil(milliseconds(2500),
