@@ -3,8 +3,7 @@
 // --local=FILE (a reader and a writer of INT32 on one topic), steps for one
 // second receiving its own output and prints the counts; then it runs a
 // 10 ms user timer for one second and prints its count, links the C++ type code qnddsgen wrote for Position
-// and round-trips one sample through it (skipped with --no-codec while the
-// generator leaves those bodies out), and writes a builtin keyed string
+// and round-trips one sample through it, and writes a builtin keyed string
 // through the DDS C++ interface. Exits 0 when every step worked.
 #include "OMKKernel/OMKKernel.h"
 #include "OMKKernel/OMKModelBase.h"
@@ -179,11 +178,8 @@ int main(int argc, char** argv)
 {
     static_assert(std::is_polymorphic<omk::ModelBase>::value, "the model class has its callbacks");
     static_assert(std::is_same<omk::TypeInfo, OMKTypeInfo>::value, "C and C++ records are one");
-    bool codec = true;
     const char* local = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-codec") == 0)
-            codec = false;
         if (std::strncmp(argv[i], "--local=", 8) == 0)
             local = argv[i] + 8;
     }
@@ -196,10 +192,7 @@ int main(int argc, char** argv)
     fill(p);
     // The type support registers its plugin either way.
     ok = check(install_test::PositionTypeSupport::get_instance() != nullptr, "type support") && ok;
-    if (codec)
-        ok = roundTrip(p) && ok;
-    else
-        std::printf("cxx_model: round trip skipped (--no-codec)\n");
+    ok = roundTrip(p) && ok;
     ok = publish(32) && ok;
     install_test::PositionFinalize(&p);
     return ok ? 0 : 1;
