@@ -88,6 +88,12 @@ struct Received {
         std::lock_guard<std::mutex> l(m);
         return got.size();
     }
+    // Under the lock: the receive thread may still be growing the list.
+    std::pair<QN_UINT32, QN_UINT32> at(size_t i)
+    {
+        std::lock_guard<std::mutex> l(m);
+        return got.at(i);
+    }
 };
 
 struct QNSharedMemoryLinks : ::testing::Test {
@@ -407,7 +413,7 @@ TEST_F(QNSharedMemoryLinks, WaitingLinksWaitForTheirDestinationAndForRoom)
     ASSERT_EQ(QNShmemAddRecv(y, Received::cb, &rec), 0);
     ASSERT_TRUE(waitUntil([&] { return alive(early); }));
     ASSERT_TRUE(waitUntil([&] { return rec.count() > 0; }));
-    EXPECT_EQ(rec.got[0].first, 0u);
+    EXPECT_EQ(rec.at(0).first, 0u);
     EXPECT_EQ(QNShmemRemoveSend(early), 0);
     EXPECT_EQ(QNShmemRemoveRecv(GUID_UNKNOWN, y), 0);
 
