@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "RemoteReaderList.h"
 #include "TestSupport.h"
 #include "WriterHistoryFixture.h"
 
@@ -400,6 +401,48 @@ TEST_F(History, AcknowledgingBetweenRecordsTakesTheNextHigher)
     unlock();
     // A best-effort writer never waits for all acknowledgements; nor one without reliable readers.
     EXPECT_EQ(sm->waitForAllAcked(nullptr), 0u);
+    DataWriterDeleteInstance(inst);
+}
+
+// The last numbers' records are gone when their acknowledgement comes, so
+// only the mark moves; a writer waiting for all acknowledgements must still
+// wake, since acknowledging the same numbers again changes nothing.
+TEST_F(History, AnAcknowledgementPastEveryRecordWakesTheWaiterForAll)
+{
+    keepAll(100, 5000);
+    InstanceInfo* inst = newInstance(1);
+    WriterSampleDataContainer* s[3];
+    for (auto& r : s) {
+        ASSERT_EQ(write(inst, 8, &r), DDS_RETCODE_OK);
+    }
+    RemoteReaderList readers;
+    ReaderInfo reader;
+    readers.ackedSeqNums.insert(DataReaderMinSeqNum(&reader, QNSequenceNumber(1)));
+    lock();
+    dw->remoteReaders = &readers;
+    inst->samples.removeSample(s[2]);
+    s[2]->instanceInfoRef = nullptr;
+    sm->returnSample(s[2]);
+    unlock();
+    std::thread acker([&] {
+        ASSERT_TRUE(omktest::waitUntil([&] {
+            lock();
+            const bool w = sm->m_isWaitingForAllAcked;
+            unlock();
+            return w;
+        }));
+        ack(3);
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    const DDS_Duration_t wait = Ms(5000);
+    lock();
+    const QN_UINT32 r = sm->waitForAllAcked(&wait);
+    dw->remoteReaders = nullptr;
+    unlock();
+    acker.join();
+    EXPECT_EQ(r, 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(3000));
+    EXPECT_EQ(sm->m_maxAckedSn.qpart, 3);
     DataWriterDeleteInstance(inst);
 }
 

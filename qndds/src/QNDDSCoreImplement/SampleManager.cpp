@@ -1404,9 +1404,41 @@ void SampleManager::sampleAcked(const QNSequenceNumber& sn)
         if (m_maxAckedSn < sn) {
             m_maxAckedSn = sn;
         }
+        // No record left to mark, but the mark has passed what the waiters
+        // wait for: a writer waiting for all acknowledgements would
+        // otherwise sleep until its time-out, since later acknowledgements
+        // of the same numbers change nothing.
+        postAckWaiters();
+        if (m_isWaitingForAllAcked && !(m_maxAckedSn < m_curMaxSeqNum)) {
+            SM_DEBUG(777, "Informing all acked waiting thread.");
+            QNSemaphorePost(&m_allAckedWaitingSem);
+        }
         return;
     }
     sampleAcked(c);
+}
+
+QNSequenceNumber SampleManager::postAckWaiters()
+{
+    QNSequenceNumber minWaiting(0x7FFFFFFFFFFFFFFFLL);
+    SampleWaitingList* lists[2] = {&m_sendingWaitingList, &m_ackingWaitingList};
+    for (int l = 0; l < 2; ++l) {
+        for (SampleWaitingList::iterator it = lists[l]->begin(); it != lists[l]->end(); ++it) {
+            const QNSequenceNumber& wsn = it->samplePtr->sn;
+            if (!(m_maxAckedSn < wsn)) {
+                if (l == 0) {
+                    SM_DEBUG(774, "Informing sample sending waiting thread on sample %lld.", (long long)wsn.qpart);
+                } else {
+                    SM_DEBUG(775, "Informing sample acking waiting thread on sample %lld.", (long long)wsn.qpart);
+                }
+                QNSemaphorePost(&it->sem);
+            }
+            if (wsn < minWaiting) {
+                minWaiting = wsn;
+            }
+        }
+    }
+    return minWaiting;
 }
 
 void SampleManager::sampleAcked(WriterSampleEx* sample)
@@ -1460,24 +1492,7 @@ void SampleManager::sampleAcked(WriterSampleEx* sample)
         m_maxAckedSn = sn;
     }
 
-    QNSequenceNumber minWaiting(0x7FFFFFFFFFFFFFFFLL);
-    SampleWaitingList* lists[2] = {&m_sendingWaitingList, &m_ackingWaitingList};
-    for (int l = 0; l < 2; ++l) {
-        for (SampleWaitingList::iterator it = lists[l]->begin(); it != lists[l]->end(); ++it) {
-            const QNSequenceNumber& wsn = it->samplePtr->sn;
-            if (!(m_maxAckedSn < wsn)) {
-                if (l == 0) {
-                    SM_DEBUG(774, "Informing sample sending waiting thread on sample %lld.", (long long)wsn.qpart);
-                } else {
-                    SM_DEBUG(775, "Informing sample acking waiting thread on sample %lld.", (long long)wsn.qpart);
-                }
-                QNSemaphorePost(&it->sem);
-            }
-            if (wsn < minWaiting) {
-                minWaiting = wsn;
-            }
-        }
-    }
+    QNSequenceNumber minWaiting = postAckWaiters();
 
     while (!m_notaliveInstances.empty()) {
         NotaliveInstanceList::iterator it = m_notaliveInstances.begin();

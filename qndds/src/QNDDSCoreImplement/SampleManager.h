@@ -76,6 +76,8 @@ public:
 
     void sampleAcked(WriterSampleEx* sample);
     void sampleAcked(const QNSequenceNumber& sn);
+    /* Posts the blocked writers whose sample the mark has passed; the lowest number waited for. */
+    QNSequenceNumber postAckWaiters();
     bool isAcked(const QNSequenceNumber& sn) const { return !(m_maxAckedSn < sn); }
     bool isAcked(const WriterSampleEx* sample) const { return isAcked(sample->sn); }
     void getMaxAckedSn(QNSequenceNumber& sn) const { sn = m_maxAckedSn; }
