@@ -6,6 +6,12 @@
 
 #include <string.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "TestSupport.h"
+
 QN_INT32 QNSedpGetLocalWriterLocators(QNSedp*, DataWriterImpl*, LocatorList_t* unicast, LocatorList_t*)
 {
     const QN_UINT8 any[16] = {0};
@@ -117,11 +123,12 @@ struct ReliableFixture : dwtest::Fixture {
         return out;
     }
     QN_INT32 ackNack(QN_UINT32 base, QN_UINT32 numBits, QN_UINT32 bits, bool final, QN_UINT32 count = 0,
-                     const Reader* from = nullptr)
+                     const Reader* from = nullptr, bool batch = false)
     {
         if (from == nullptr) from = &reader;
         AckNack a;
         AckNackInitial(&a, final ? 1 : 0, 1);
+        if (batch) a.m_header.m_msgKind = ACKNACK_BATCH;
         a.m_readerId = from->guid.m_entityId;
         a.m_writerId = dw->guid.m_entityId;
         a.m_readerSNState.m_base = {0, base};
@@ -576,6 +583,69 @@ TEST_F(ReliableFixture, AckNackAcknowledgesEverythingBelowItsBaseWithOrWithoutBa
             const DDS_Duration_t none = {0, 0};
             EXPECT_EQ(DDS_RETCODE_OK, DataWriterWaitForAcknowledgments(dw, &none)) << c.batch;
         }
+        ASSERT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(pub, dw));
+        dw = nullptr;
+        ackCount = 0;
+    }
+}
+
+// An acknowledgement inside the last batch returns the samples below it but
+// keeps that batch: the batch acknowledgement that follows names it, and a
+// wait for acknowledgements then ends.
+TEST_F(ReliableFixture, APartlyAcknowledgedBatchStaysUntilItsLastSampleIsAcknowledged)
+{
+    start([](DDS_DataWriterQos& q) {
+        q.batch.enable = DDS_BOOLEAN_TRUE;
+        q.batch.max_samples = 10;
+        q.batch.max_data_bytes = 64 * 1024;
+    });
+    write(30);
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
+    drain();
+    SampleManager* sm = dw->sampleManager;
+    ASSERT_EQ(0, ackNack(26, 0, 0, true));
+    EXPECT_EQ(25, sm->m_maxAckedSn.qpart);
+    EXPECT_EQ(1u, sm->m_batchSamples.num);
+    EXPECT_EQ(21, sm->m_historyCache.header.next->sn.qpart);
+    const QN_UINT32 lastBatch = (QN_UINT32)sm->m_curMaxBatchSeqNum.qpart;
+    ASSERT_EQ(0, ackNack(lastBatch + 1, 0, 0, true, 0, nullptr, true));
+    EXPECT_EQ(30, sm->m_maxAckedSn.qpart);
+    const DDS_Duration_t none = {0, 0};
+    EXPECT_EQ(DDS_RETCODE_OK, DataWriterWaitForAcknowledgments(dw, &none));
+}
+
+// A reader that leaves before acknowledging ends a wait for
+// acknowledgements, batched or not.
+TEST_F(ReliableFixture, TheLastReaderLeavingEndsAWaitForAcknowledgements)
+{
+    for (int batch : {0, 10}) {
+        start([&](DDS_DataWriterQos& q) {
+            if (batch > 0) {
+                q.batch.enable = DDS_BOOLEAN_TRUE;
+                q.batch.max_samples = batch;
+                q.batch.max_data_bytes = 64 * 1024;
+            }
+        });
+        write(25);
+        if (batch > 0) ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
+        drain();
+        ASSERT_EQ(0, ackNack(13, 0, 0, true));
+        std::atomic<int> rc{-1};
+        const auto t0 = std::chrono::steady_clock::now();
+        std::thread waiter([&] {
+            const DDS_Duration_t wait = DurationFromSec(5);
+            rc = DataWriterWaitForAcknowledgments(dw, &wait);
+        });
+        EXPECT_TRUE(omktest::waitUntil([&] {
+            QNThreadMutexAcquire(dw->pubRscLock);
+            const bool w = dw->sampleManager->m_isWaitingForAllAcked;
+            QNThreadMutexRelease(dw->pubRscLock);
+            return w;
+        }));
+        EXPECT_EQ(0, DataWriterDismatchReader(dw, &reader.guid));
+        waiter.join();
+        EXPECT_EQ(DDS_RETCODE_OK, rc.load()) << batch;
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3)) << batch;
         ASSERT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(pub, dw));
         dw = nullptr;
         ackCount = 0;

@@ -173,6 +173,16 @@ void ReleaseReader(DataWriterImpl* dw, ReaderInfo* rd, bool reliable, AckNack* a
         if (it != rl->ackedSeqNums.end()) {
             rl->ackedSeqNums.erase(it);
         }
+        // The one that left may have been the slowest: the rest set the mark.
+        SampleManager* sm = dw->sampleManager;
+        if (rl->ackedSeqNums.size() != 0) {
+            const QNSequenceNumber x(rl->ackedSeqNums.begin()->seqNum.qpart - 1);
+            if (!sm->isAcked(x)) {
+                sm->sampleAcked(x);
+            }
+        } else {
+            sm->noReliableReaders();
+        }
     }
     if (dw->isUserForward) {
         LeaveSendInfoDst(dw, rd->guid);

@@ -1418,6 +1418,26 @@ void SampleManager::sampleAcked(const QNSequenceNumber& sn)
     sampleAcked(c);
 }
 
+bool SampleManager::batchStillWanted(const WriterSampleEx* sample, const QNSequenceNumber& below) const
+{
+    // Returning a sample returns its whole batch: a batch with numbers the
+    // mark has not passed must stay for the repairs and acknowledgements
+    // that name it.
+    if (!m_enableBatch || sample->mainSubmsg != SUBMSG_DATA) {
+        return false;
+    }
+    const WriterSubmsgDataBatch* b = static_cast<const WriterSubmsgData*>(sample)->batchSample;
+    return b != NULL && !(b->lastSn < below);
+}
+
+void SampleManager::noReliableReaders()
+{
+    // Nobody is left to acknowledge: a wait for all acknowledgements is over.
+    if (m_isWaitingForAllAcked) {
+        QNSemaphorePost(&m_allAckedWaitingSem);
+    }
+}
+
 QNSequenceNumber SampleManager::postAckWaiters()
 {
     QNSequenceNumber minWaiting(0x7FFFFFFFFFFFFFFFLL);
@@ -1517,7 +1537,7 @@ void SampleManager::sampleAcked(WriterSampleEx* sample)
     WriterSampleEx* oldest = m_historyCache.header.next;
     if (oldest != NULL && sn.low() != oldest->sn.low() && m_noDurability) {
         while (m_historyCache.num > MIN_KEPT_VOLATILE_SAMPLES && (oldest = m_historyCache.header.next) != NULL &&
-               oldest->sn < minWaiting) {
+               oldest->sn < minWaiting && !batchStillWanted(oldest, minWaiting)) {
             returnSample(oldest);
         }
     }

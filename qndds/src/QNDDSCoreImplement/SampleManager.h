@@ -78,6 +78,9 @@ public:
     void sampleAcked(const QNSequenceNumber& sn);
     /* Posts the blocked writers whose sample the mark has passed; the lowest number waited for. */
     QNSequenceNumber postAckWaiters();
+    /* The last reliable reader has gone. */
+    void noReliableReaders();
+    bool batchStillWanted(const WriterSampleEx* sample, const QNSequenceNumber& below) const;
     bool isAcked(const QNSequenceNumber& sn) const { return !(m_maxAckedSn < sn); }
     bool isAcked(const WriterSampleEx* sample) const { return isAcked(sample->sn); }
     void getMaxAckedSn(QNSequenceNumber& sn) const { sn = m_maxAckedSn; }
