@@ -9,6 +9,7 @@
 
 namespace {
 
+using dwtest::BytesSample;
 using dwtest::Fixture;
 using dwtest::MakeReader;
 using dwtest::Reader;
@@ -24,16 +25,6 @@ struct DeletionFixture : Fixture {
         MakeReader(reliable, 0x0A0B0C21, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
         MakeReader(bestEffort, 0x0A0B0C22, 2, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
     }
-};
-
-struct BytesSample {
-    DDS_Bytes b;
-    explicit BytesSample(size_t n)
-    {
-        std::vector<QN_UINT8> v(n, 0x5A);
-        DDS_OctetSeq_from_array(&b.value, v.data(), (DDS_ULong)n);
-    }
-    ~BytesSample() { DDS_OctetSeq_finalize(&b.value); }
 };
 
 // Rounds of a publisher with a reliable, a batching and two fragmenting
