@@ -145,4 +145,34 @@ TEST_F(DeletionFixture, PublisherWithABatchThreadIsNotDeletedUnderItsCallersHold
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
 }
 
+// A reader unmatched while the publisher's send thread still holds jobs for
+// it: the jobs must not read the endpoint's send records once it is gone.
+// The caller holds the publisher's lock across the writes and the unmatch, as
+// a listener would: the send thread waits for it with the jobs queued.
+TEST_F(DeletionFixture, ReaderUnmatchedWhileTheSendThreadHoldsItsJobs)
+{
+    PublisherImpl* p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, p);
+    DataWriterImpl* w = make(bytesTopic, [](DDS_DataWriterQos& q) {
+        q.publish_mode.kind = DDS_ASYNCHRONOUS_PUBLISH_MODE_QOS;
+        q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+        q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+    }, p);
+    ASSERT_NE(nullptr, w);
+    ASSERT_NE(nullptr, p->asyncSendThread);
+    BytesSample small(64);
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_EQ(0, DataWriterMatchReader(w, &reliable.guid, reliable.rd));
+        QNThreadMutexAcquire(&p->pubRscLock);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(DDS_RETCODE_OK, DataWriterWrite(w, &small.b, &DDS_HANDLE_NIL_NATIVE));
+        }
+        EXPECT_EQ(0, DataWriterDismatchReader(w, &reliable.guid));
+        QNThreadMutexRelease(&p->pubRscLock);
+        EXPECT_TRUE(omktest::waitUntil([&] { return p->asyncSendThread[0]->waiting() == 0; }));
+    }
+    EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(p, w));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
+}
+
 }  // namespace
