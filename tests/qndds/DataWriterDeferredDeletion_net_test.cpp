@@ -145,10 +145,11 @@ TEST_F(DeletionFixture, PublisherWithABatchThreadIsNotDeletedUnderItsCallersHold
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
 }
 
-// A reader unmatched while the publisher's send thread still holds jobs for
-// it: the jobs must not read the endpoint's send records once it is gone.
-// The caller holds the publisher's lock across the writes and the unmatch, as
-// a listener would: the send thread waits for it with the jobs queued.
+// A reader unmatched, then the writer and its publisher deleted, while the
+// publisher's send thread still holds jobs for them: no job reads the freed
+// endpoint's send records or the freed writer. The caller holds the
+// publisher's lock across the writes and the unmatch, as a listener would:
+// the send thread waits for it with the jobs queued.
 TEST_F(DeletionFixture, ReaderUnmatchedWhileTheSendThreadHoldsItsJobs)
 {
     PublisherImpl* p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
