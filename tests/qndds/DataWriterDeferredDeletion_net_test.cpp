@@ -157,7 +157,11 @@ TEST_F(DeletionFixture, ReaderUnmatchedWhileTheSendThreadHoldsItsJobs)
     DataWriterImpl* w = make(bytesTopic, [](DDS_DataWriterQos& q) {
         q.publish_mode.kind = DDS_ASYNCHRONOUS_PUBLISH_MODE_QOS;
         q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
-        q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+        // Room for every sample: no record is recycled while the thread still sends it.
+        q.history.kind = DDS_KEEP_LAST_HISTORY_QOS;
+        q.history.depth = 200;
+        q.resource_limits.max_samples = 200;
+        q.resource_limits.max_samples_per_instance = 200;
     }, p);
     ASSERT_NE(nullptr, w);
     ASSERT_NE(nullptr, p->asyncSendThread);
