@@ -6,6 +6,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -132,6 +133,52 @@ Q defaultQos(G* group, DDS_ReliabilityQosPolicyKind reliability, DDS_HistoryQosP
     q.history.depth = 1;
     return q;
 }
+
+// The throughput benchmarks' writer: reliable, all samples kept within a
+// window, batches of up to `batch` samples flushed within 1 ms, fast
+// heartbeats while samples are unacknowledged.
+inline DDS_DataWriterQos batchedWriterQos(DDS::Publisher* pub, int window, int batch)
+{
+    DDS_DataWriterQos q = defaultQos<DDS_DataWriterQos>(pub, DDS_RELIABLE_RELIABILITY_QOS, DDS_KEEP_ALL_HISTORY_QOS);
+    q.reliability.max_blocking_time = DDS_Duration_t{10, 0};
+    q.resource_limits.max_samples = window;
+    q.resource_limits.max_samples_per_instance = window;
+    q.resource_limits.initial_samples = window;
+    q.batch.enable = true;
+    q.batch.max_samples = batch;
+    q.batch.max_data_bytes = 60 << 10;
+    q.batch.max_flush_delay = DDS_Duration_t{0, 1000000};
+    q.writer_resource_limits.max_batches = 256;
+    q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{0, 10000000};
+    q.protocol.rtps_reliable_writer.fastheartbeat_period = DDS_Duration_t{0, 1000000};
+    return q;
+}
+
+// Takes what arrives on the receive thread and adds the valid samples of
+// `size` bytes to a count.
+struct SampleCounter : DDS::DataReaderListener {
+    std::atomic<unsigned long long>* count;
+    size_t size;
+    SampleCounter(std::atomic<unsigned long long>* c, size_t s) : count(c), size(s) {}
+    void on_data_available(DDS::DataReader* r) override
+    {
+        BytesReader* reader = static_cast<BytesReader*>(r);
+        for (;;) {
+            DDS_BytesSeq data;
+            DDS_SampleInfoSeq infos;
+            if (reader->take(data, infos, -1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE) !=
+                DDS_RETCODE_OK) {
+                return;
+            }
+            unsigned long long n = 0;
+            for (DDS_ULong i = 0; i < data.length(); ++i) {
+                if (infos[i].valid_data && data[i].value.length() == size) ++n;
+            }
+            reader->return_loan(data, infos);
+            count->fetch_add(n, std::memory_order_relaxed);
+        }
+    }
+};
 
 // Waits until the writer and the reader each have a match.
 inline bool matched(DDS::DataWriter* w, DDS::DataReader* r, std::chrono::milliseconds limit)

@@ -32,26 +32,8 @@ struct Shared {
 };
 Shared* g_shared = nullptr;
 
-using procbench::BytesReader;
 using procbench::BytesWriter;
 
-DDS_DataWriterQos writerQos(DDS::Publisher* pub)
-{
-    DDS_DataWriterQos q =
-        procbench::defaultQos<DDS_DataWriterQos>(pub, DDS_RELIABLE_RELIABILITY_QOS, DDS_KEEP_ALL_HISTORY_QOS);
-    q.reliability.max_blocking_time = DDS_Duration_t{10, 0};
-    q.resource_limits.max_samples = kWindow;
-    q.resource_limits.max_samples_per_instance = kWindow;
-    q.resource_limits.initial_samples = kWindow;
-    q.batch.enable = true;
-    q.batch.max_samples = kBatch;
-    q.batch.max_data_bytes = 60 << 10;
-    q.batch.max_flush_delay = DDS_Duration_t{0, 1000000};
-    q.writer_resource_limits.max_batches = 256;
-    q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{0, 10000000};
-    q.protocol.rtps_reliable_writer.fastheartbeat_period = DDS_Duration_t{0, 1000000};
-    return q;
-}
 DDS_DataReaderQos readerQos(DDS::Subscriber* sub)
 {
     DDS_DataReaderQos q =
@@ -61,28 +43,6 @@ DDS_DataReaderQos readerQos(DDS::Subscriber* sub)
     q.resource_limits.initial_samples = kWindow;
     return q;
 }
-
-// Takes what arrives in the receive thread and counts the valid samples.
-struct Counter : DDS::DataReaderListener {
-    void on_data_available(DDS::DataReader* r) override
-    {
-        BytesReader* reader = static_cast<BytesReader*>(r);
-        for (;;) {
-            DDS_BytesSeq data;
-            DDS_SampleInfoSeq infos;
-            if (reader->take(data, infos, -1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE) !=
-                DDS_RETCODE_OK) {
-                return;
-            }
-            unsigned long long n = 0;
-            for (DDS_ULong i = 0; i < data.length(); ++i) {
-                if (infos[i].valid_data && data[i].value.length() == kSample) ++n;
-            }
-            reader->return_loan(data, infos);
-            g_shared->taken.fetch_add(n, std::memory_order_relaxed);
-        }
-    }
-};
 
 int child(const omktest::PeerProcess::Channel& c, int udp)
 {
@@ -97,7 +57,7 @@ int child(const omktest::PeerProcess::Channel& c, int udp)
         }
     });
     procbench::Node node;
-    Counter counter;
+    procbench::SampleCounter counter(&g_shared->taken, kSample);
     int rc = 1;
     if (node.start(kDomain)) {
         DDS::Topic* t = node.topic("throughput");
@@ -194,7 +154,7 @@ int main()
     DDS_OctetSeq_loan_contiguous(&sample.value, payload.data(), kSample, kSample);
     if (node.start(kDomain)) {
         DDS::Topic* t = node.topic("throughput");
-        DDS_DataWriterQos wq = writerQos(node.pub);
+        DDS_DataWriterQos wq = procbench::batchedWriterQos(node.pub, kWindow, kBatch);
         BytesWriter* w = static_cast<BytesWriter*>(node.pub->create_datawriter(t, wq, nullptr, DDS::STATUS_MASK_NONE));
         DDS_DataWriterQosDestroy(&wq);
         const auto& c = peer.channel();

@@ -9,6 +9,7 @@
 
 namespace {
 
+using dwtest::BytesSample;
 using dwtest::Fixture;
 using dwtest::MakeReader;
 using dwtest::Reader;
@@ -24,16 +25,6 @@ struct DeletionFixture : Fixture {
         MakeReader(reliable, 0x0A0B0C21, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
         MakeReader(bestEffort, 0x0A0B0C22, 2, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
     }
-};
-
-struct BytesSample {
-    DDS_Bytes b;
-    explicit BytesSample(size_t n)
-    {
-        std::vector<QN_UINT8> v(n, 0x5A);
-        DDS_OctetSeq_from_array(&b.value, v.data(), (DDS_ULong)n);
-    }
-    ~BytesSample() { DDS_OctetSeq_finalize(&b.value); }
 };
 
 // Rounds of a publisher with a reliable, a batching and two fragmenting
@@ -151,6 +142,41 @@ TEST_F(DeletionFixture, PublisherWithABatchThreadIsNotDeletedUnderItsCallersHold
     EXPECT_NE(nullptr, p->batchTimer);
     QNThreadMutexRelease(&p->pubRscLock);
     QNThreadMutexRelease(&dp->m_dpRscLock);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
+}
+
+// A reader unmatched, then the writer and its publisher deleted, while the
+// publisher's send thread still holds jobs for them: no job reads the freed
+// endpoint's send records or the freed writer. The caller holds the
+// publisher's lock across the writes and the unmatch, as a listener would:
+// the send thread waits for it with the jobs queued.
+TEST_F(DeletionFixture, ReaderUnmatchedWhileTheSendThreadHoldsItsJobs)
+{
+    PublisherImpl* p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, p);
+    DataWriterImpl* w = make(bytesTopic, [](DDS_DataWriterQos& q) {
+        q.publish_mode.kind = DDS_ASYNCHRONOUS_PUBLISH_MODE_QOS;
+        q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+        // Room for every sample: no record is recycled while the thread still sends it.
+        q.history.kind = DDS_KEEP_LAST_HISTORY_QOS;
+        q.history.depth = 200;
+        q.resource_limits.max_samples = 200;
+        q.resource_limits.max_samples_per_instance = 200;
+    }, p);
+    ASSERT_NE(nullptr, w);
+    ASSERT_NE(nullptr, p->asyncSendThread);
+    BytesSample small(64);
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_EQ(0, DataWriterMatchReader(w, &reliable.guid, reliable.rd));
+        QNThreadMutexAcquire(&p->pubRscLock);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(DDS_RETCODE_OK, DataWriterWrite(w, &small.b, &DDS_HANDLE_NIL_NATIVE));
+        }
+        EXPECT_EQ(0, DataWriterDismatchReader(w, &reliable.guid));
+        QNThreadMutexRelease(&p->pubRscLock);
+        EXPECT_TRUE(omktest::waitUntil([&] { return p->asyncSendThread[0]->waiting() == 0; }));
+    }
+    EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(p, w));
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
 }
 

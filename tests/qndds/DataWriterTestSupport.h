@@ -88,6 +88,19 @@ inline void MakeReader(Reader& r, QN_UINT32 host, QN_UINT8 key, DDS_ReliabilityQ
     }
 }
 
+// A DDS_Bytes sample of n bytes 0x5A.
+struct BytesSample {
+    DDS_Bytes b;
+    explicit BytesSample(size_t n)
+    {
+        std::vector<QN_UINT8> v(n, 0x5A);
+        DDS_OctetSeq_from_array(&b.value, v.data(), (DDS_ULong)n);
+    }
+    ~BytesSample() { DDS_OctetSeq_finalize(&b.value); }
+    BytesSample(const BytesSample&) = delete;
+    BytesSample& operator=(const BytesSample&) = delete;
+};
+
 // Little-endian fields of a received datagram.
 inline QN_UINT32 U16(const std::vector<QN_UINT8>& b, size_t at)
 {

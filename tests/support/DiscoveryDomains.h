@@ -43,6 +43,7 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainCppApplicationPathOther = 172,
     kDomainCppTypesLocal = 173,
     kDomainListenerCalls = 174,
+    kDomainWriterChurn = 175,
     kDomainForeignAnnouncement = 150,
     kDomainMessageSender = 151,
     kDomainDisposalSender = 152,

@@ -386,9 +386,9 @@ int PublisherImplDelete(PublisherImpl* pub, bool forceDelete)
         PUB_LOG(QNLOG_ERROR, "Delete Publisher %s failed: another thread is waiting for ack.", guidText(pub->guid, g));
         return 3;
     }
-    // Joining the batch thread needs this lock open: a caller that holds it
-    // already (a listener) cannot delete the publisher.
-    if (pub->batchTimer != NULL && QNThreadMutexHoldsOfCaller(&pub->pubRscLock) > 1) {
+    // Joining the batch or send threads needs this lock open: a caller that
+    // holds it already (a listener) cannot delete the publisher.
+    if ((pub->batchTimer != NULL || pub->asyncSendThread != NULL) && QNThreadMutexHoldsOfCaller(&pub->pubRscLock) > 1) {
         QNThreadMutexRelease(&pub->pubRscLock);
         PUB_LOG(QNLOG_ERROR, "Delete Publisher %s failed: called with the publisher's lock held.", guidText(pub->guid, g));
         return 4;
@@ -399,6 +399,16 @@ int PublisherImplDelete(PublisherImpl* pub, bool forceDelete)
         QNThreadMutexRelease(&pub->pubRscLock);
         PUB_LOG(QNLOG_ERROR, "Delete Publisher %s failed: remaining DataWriters in Publisher.", guidText(pub->guid, g));
         return 2;
+    }
+    // The send threads may still hold jobs of the writers cleaned up next:
+    // they end first. A job waits for this lock to report its send.
+    if (pub->asyncSendThread != NULL) {
+        QNThreadMutexRelease(&pub->pubRscLock);
+        for (QN_UINT32 i = 0; i < pub->asyncThreadCount; i++) {
+            pub->asyncSendThread[i]->infoStop();
+            pub->asyncSendThread[i]->join(-1);
+        }
+        QNThreadMutexAcquire(&pub->pubRscLock);
     }
     // No writer's deferred clean-up may reach this publisher's lock or pool once it is gone.
     DataWriterCompletePendingCleanups(pub);

@@ -132,6 +132,22 @@ static QNNetECode attempt(PublisherImpl* pub, const PublisherSendInfo& r, QNNetL
     return QNNET_EADDRTYPE;
 }
 
+// A copy of a record list in the publisher's (thread-safe) pool; NULL without memory.
+static PublisherSendInfoList* copyRecords(PublisherImpl* pub, const PublisherSendInfoList& from)
+{
+    void* raw = pub->memPool->allocImpl(sizeof(PublisherSendInfoList));
+    return raw == NULL ? NULL : new (raw) PublisherSendInfoList(from);
+}
+
+// Frees a copy; the records' locators stay with their owners.
+static void freeRecords(PublisherImpl* pub, PublisherSendInfoList* list)
+{
+    if (list != NULL) {
+        list->~PublisherSendInfoList();
+        pub->memPool->dealloc(list);
+    }
+}
+
 static bool wouldBlock(QNNetECode c)
 {
     return c == QNNET_EWOULDBLOCK || c == QNNET_EAGAIN;
@@ -146,10 +162,20 @@ QN_INT32 PublisherSend(PublisherImpl* pub, DataWriterImpl* dw, SendDataType data
         SEND_DEBUG(pub, dw, 1820, "Publisher sending data with type %d, async send, inserting data to queue.",
                    (int)dataType);
         const QN_UINT32 k = asyncWrite % pub->asyncThreadCount;
-        PublisherSample job = {dataType, netMsg, netMsgCount, dw, sendInfos, pub->asyncSendLocator[k], infoDataSent,
+        // A message job takes its own copy of the records: the endpoint that
+        // holds them may be unmatched and freed before the thread comes to
+        // it. Their locators go only behind the job (SENDDATA_ADDRESS_DESTROY).
+        PublisherSendInfoList* records = sendInfos;
+        if (dataType != SENDDATA_ADDRESS_DESTROY && dataType != SENDDATA_BUFFER_DESTROY && sendInfos != NULL) {
+            records = copyRecords(pub, *sendInfos);
+        }
+        PublisherSample job = {dataType, netMsg, netMsgCount, dw, records, pub->asyncSendLocator[k], infoDataSent,
                                infoDataSentParam};
-        if (pub->asyncSendThread[k]->insertSample(job)) {
+        if ((records != NULL || sendInfos == NULL) && pub->asyncSendThread[k]->insertSample(job)) {
             return 0;
+        }
+        if (records != sendInfos) {
+            freeRecords(pub, records);
         }
         // Refused like a failed send; the writer learns at once that the job is over.
         if (infoDataSent) {
@@ -333,9 +359,8 @@ void PublisherDestroySendInfos(DataWriterImpl* dw, PublisherSendInfoList* sendIn
             }
         }
         // Released by the thread, behind every job queued before.
-        void* raw = pub->memPool->allocImpl(sizeof(PublisherSendInfoList));
-        if (raw != NULL) {
-            PublisherSendInfoList* copy = new (raw) PublisherSendInfoList(*sendInfos);
+        PublisherSendInfoList* copy = copyRecords(pub, *sendInfos);
+        if (copy != NULL) {
             QN_UINT32 zero = 0;
             PublisherSend(pub, NULL, SENDDATA_ADDRESS_DESTROY, NULL, 0, 0, copy, zero, false, 1, NULL);
             return;
@@ -373,6 +398,8 @@ AsyncPublishThread::~AsyncPublishThread()
             l->pop_front();
             if (job.dataType == SENDDATA_ADDRESS_DESTROY) {
                 handle(job);
+            } else if (job.dataType != SENDDATA_BUFFER_DESTROY) {
+                freeRecords(m_pubPtr, job.sendInfos);
             }
         }
         l->~SampleList();
@@ -470,8 +497,7 @@ void AsyncPublishThread::handle(PublisherSample& job)
         for (QN_UINT32 i = 0; i < (QN_UINT32)job.sendInfos->size(); i++) {
             releaseRecord(m_pubPtr, (*job.sendInfos)[i]);
         }
-        job.sendInfos->~PublisherSendInfoList();
-        m_pubPtr->memPool->dealloc(job.sendInfos);
+        freeRecords(m_pubPtr, job.sendInfos);
         return;
     }
     if (job.dataType == SENDDATA_BUFFER_DESTROY) {
@@ -512,6 +538,7 @@ void AsyncPublishThread::handle(PublisherSample& job)
                      (int)code, guidHex(m_pubPtr->guid, g), QNNetSocksAddrToString(r.addr));
         }
     }
+    freeRecords(m_pubPtr, job.sendInfos);
     if (job.infoDataSent) {
         DataWriterInfoDataSent(job.dw, job.infoParam);
     }

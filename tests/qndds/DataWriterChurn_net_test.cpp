@@ -1,0 +1,258 @@
+// Writers created and deleted round after round while a real reader of
+// another participant in this process acknowledges and asks for repairs:
+// heartbeats, batch flushes, fragment repairs, instance purges and the
+// receive threads' ACKNACKs reach writers that are going or gone, and a
+// writer of another publisher keeps writing on a second application thread.
+// Run under AddressSanitizer and ThreadSanitizer: no event may read a freed
+// writer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DataWriterTestSupport.h"
+#include "DiscoveryDomains.h"
+#include "DomainParticipantFactory.h"
+#include "FactorySupport.h"
+#include "QNBuiltinTypesTypeSupport.h"
+#include "QNDDSDataReader.h"
+#include "QNDDSDataWriter.h"
+#include "TestSupport.h"
+
+namespace {
+
+using dwtest::BytesSample;
+using std::chrono::milliseconds;
+typedef DDS::QNDDSDataWriter<DDS_Bytes> BytesWriter;
+typedef DDS::QNDDSDataReader<DDS_Bytes, DDS_BytesSeq> BytesReader;
+typedef DDS::QNDDSDataWriter<DDS_KeyedString> KSWriter;
+typedef DDS::QNDDSDataReader<DDS_KeyedString, DDS_KeyedStringSeq> KSReader;
+
+const int kRounds = 20;
+const milliseconds kMatch(10000);
+
+// Takes whatever arrives and counts the valid samples.
+template <class R, class Seq>
+struct Taker : DDS::DataReaderListener {
+    std::atomic<int> taken{0};
+    void on_data_available(DDS::DataReader* r) override
+    {
+        R* typed = dynamic_cast<R*>(r);
+        Seq data;
+        DDS_SampleInfoSeq infos;
+        if (typed == nullptr || typed->take(data, infos, -1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE,
+                                            DDS::ANY_INSTANCE_STATE) != DDS_RETCODE_OK) {
+            return;
+        }
+        for (DDS_ULong i = 0; i < infos.length(); ++i) {
+            if (infos[i].valid_data) ++taken;
+        }
+        typed->return_loan(data, infos);
+    }
+};
+typedef Taker<BytesReader, DDS_BytesSeq> BytesTaker;
+typedef Taker<KSReader, DDS_KeyedStringSeq> KeyedTaker;
+
+int publicationCount(DDS::DataWriter* w)
+{
+    DDS_PublicationMatchedStatus s = {};
+    return w->get_publication_matched_status(s) == DDS_RETCODE_OK ? s.current_count : -1;
+}
+
+// The kinds of writer each round makes, and their QoS.
+enum Kind { kReliable, kBatched, kFragmenting, kKeyed };
+struct WriterCase {
+    Kind kind;
+    const char* topic;
+};
+const char* const kTopics[] = {"churn-small", "churn-big", "churn-keyed"};
+const WriterCase kWriters[] = {
+    {kReliable, "churn-small"},
+    {kBatched, "churn-small"},
+    {kFragmenting, "churn-big"},
+    {kKeyed, "churn-keyed"},
+};
+
+void tune(Kind kind, DDS_DataWriterQos& q)
+{
+    q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+    q.reliability.max_blocking_time = DDS_Duration_t{1, 0};
+    q.history.kind = DDS_KEEP_LAST_HISTORY_QOS;
+    q.history.depth = 8;
+    q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{0, 1000000};
+    q.protocol.rtps_reliable_writer.fastheartbeat_period = DDS_Duration_t{0, 1000000};
+    if (kind == kBatched) {
+        q.batch.enable = true;
+        q.batch.max_samples = 4;
+        q.batch.max_data_bytes = 1 << 20;
+        q.batch.max_flush_delay = DDS_Duration_t{0, 1000000};
+    }
+}
+
+struct DataWriterChurn : ::testing::Test {
+    DDS::DomainParticipantFactory* f = nullptr;
+    DDS::DomainParticipant* writing = nullptr;
+    DDS::DomainParticipant* reading = nullptr;
+    std::map<std::string, DDS::Topic*> writingTopics, readingTopics;
+    BytesTaker small, big;
+    KeyedTaker keyed;
+
+    void SetUp() override
+    {
+        omktest::StartQuietFactory("churn");
+        f = DDS::DomainParticipantFactory::get_instance();
+        ASSERT_NE(nullptr, f);
+        writing = f->create_participant(omktest::kDomainWriterChurn, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        reading = f->create_participant(omktest::kDomainWriterChurn, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, writing);
+        ASSERT_NE(nullptr, reading);
+        for (const char* name : kTopics) {
+            writingTopics[name] = topic(writing, name);
+            readingTopics[name] = topic(reading, name);
+            ASSERT_NE(nullptr, writingTopics[name]);
+            ASSERT_NE(nullptr, readingTopics[name]);
+        }
+        DDS::Subscriber* sub = reading->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, sub);
+        DDS_DataReaderQos q;
+        DDS_DefaultDataReaderQosInitial(&q);
+        sub->get_default_datareader_qos(q);
+        q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+        q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+        ASSERT_NE(nullptr, sub->create_datareader(readingTopics["churn-small"], q, &small,
+                                                  DDS_DATA_AVAILABLE_STATUS));
+        ASSERT_NE(nullptr, sub->create_datareader(readingTopics["churn-big"], q, &big,
+                                                  DDS_DATA_AVAILABLE_STATUS));
+        ASSERT_NE(nullptr, sub->create_datareader(readingTopics["churn-keyed"], q, &keyed,
+                                                  DDS_DATA_AVAILABLE_STATUS));
+        DDS_DataReaderQosDestroy(&q);
+    }
+    void TearDown() override
+    {
+        for (DDS::DomainParticipant* dp : {writing, reading}) {
+            if (dp != nullptr) {
+                EXPECT_EQ(DDS_RETCODE_OK, dp->delete_contained_entities());
+                EXPECT_EQ(DDS_RETCODE_OK, f->delete_participant(dp));
+            }
+        }
+        DDS::DomainParticipantFactory::finalize_instance();
+        DDS::BytesTypeSupport::finalize_instance();
+        DDS::KeyedStringTypeSupport::finalize_instance();
+    }
+    DDS::Topic* topic(DDS::DomainParticipant* dp, const char* name)
+    {
+        if (std::string(name) == "churn-keyed") {
+            return dp->create_topic_w_type_support(name, DDS::KeyedStringTypeSupport::get_instance(),
+                                                   DDS::TOPIC_QOS_DEFAULT, nullptr, 0);
+        }
+        return dp->create_topic_w_type_support(name, DDS::BytesTypeSupport::get_instance(), DDS::TOPIC_QOS_DEFAULT,
+                                               nullptr, 0);
+    }
+    DDS::DataWriter* make(DDS::Publisher* p, const WriterCase& c)
+    {
+        DDS_DataWriterQos q;
+        DDS_DefaultDataWriterQosInitial(&q);
+        p->get_default_datawriter_qos(q);
+        tune(c.kind, q);
+        DDS::DataWriter* w = p->create_datawriter(writingTopics[c.topic], q, nullptr, 0);
+        DDS_DataWriterQosDestroy(&q);
+        return w;
+    }
+};
+
+// Six samples of the writer's kind; keyed writers dispose half their
+// instances, which gives the purge event work.
+void writeSome(Kind kind, DDS::DataWriter* w, BytesSample& shortSample, BytesSample& longSample)
+{
+    if (kind == kKeyed) {
+        KSWriter* typed = dynamic_cast<KSWriter*>(w);
+        ASSERT_NE(nullptr, typed);
+        for (int i = 0; i < 6; ++i) {
+            std::string key = "k" + std::to_string(i);
+            char value[] = "v";
+            DDS_KeyedString s = {&key[0], value};
+            EXPECT_EQ(DDS_RETCODE_OK, typed->write(s, DDS::HANDLE_NIL_NATIVE));
+            if (i % 2 == 0) {
+                EXPECT_EQ(DDS_RETCODE_OK, typed->dispose(s, DDS::HANDLE_NIL_NATIVE));
+            }
+        }
+        return;
+    }
+    BytesWriter* typed = dynamic_cast<BytesWriter*>(w);
+    ASSERT_NE(nullptr, typed);
+    BytesSample& p = kind == kFragmenting ? longSample : shortSample;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(DDS_RETCODE_OK, typed->write(p.b, DDS::HANDLE_NIL_NATIVE));
+    }
+}
+
+TEST_F(DataWriterChurn, TwentyRoundsOfWritersDeletedWhileAReaderAcknowledges)
+{
+    // A writer of its own publisher keeps the participant's send path busy on a second thread.
+    DDS::Publisher* steady = writing->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, steady);
+    DDS::DataWriter* steadyWriter = make(steady, kWriters[0]);
+    ASSERT_NE(nullptr, steadyWriter);
+    std::atomic<bool> stop{false};
+    std::atomic<int> steadyFailures{0};
+    std::thread other([&] {
+        BytesSample p(64);
+        BytesWriter* typed = dynamic_cast<BytesWriter*>(steadyWriter);
+        while (!stop.load()) {
+            if (typed == nullptr || typed->write(p.b, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) ++steadyFailures;
+            std::this_thread::sleep_for(milliseconds(1));  // pacing, not synchronisation
+        }
+    });
+
+    BytesSample shortSample(64), longSample(200000);  // long: fragments over UDP
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        DDS::Publisher* p = writing->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, p);
+        std::vector<DDS::DataWriter*> ws;
+        for (const WriterCase& c : kWriters) {
+            ws.push_back(make(p, c));
+            ASSERT_NE(nullptr, ws.back());
+        }
+        ASSERT_TRUE(omktest::waitUntil(
+            [&] {
+                for (DDS::DataWriter* w : ws) {
+                    if (publicationCount(w) != 1) return false;
+                }
+                return true;
+            },
+            kMatch, milliseconds(2)))
+            << "the writers did not match the readers";
+        for (size_t i = 0; i < ws.size(); ++i) {
+            writeSome(kWriters[i].kind, ws[i], shortSample, longSample);
+        }
+        // Rounds differ in what is still in flight when the writers go:
+        // nothing waited for, the first acknowledgements, or a whole
+        // publisher going at once with its writers in it.
+        if (round % 3 == 1) {
+            const int before = big.taken.load();
+            omktest::waitUntil([&] { return big.taken.load() > before; }, milliseconds(2000), milliseconds(1));
+        }
+        if (round % 2 == 0) {
+            for (DDS::DataWriter* w : ws) {
+                EXPECT_EQ(DDS_RETCODE_OK, p->delete_datawriter(w));
+            }
+        } else {
+            EXPECT_EQ(DDS_RETCODE_OK, p->delete_contained_entities());
+        }
+        EXPECT_EQ(DDS_RETCODE_OK, writing->delete_publisher(p));
+    }
+    stop = true;
+    other.join();
+    EXPECT_EQ(0, steadyFailures.load());
+    // The traffic really flowed: every kind reached its reader.
+    EXPECT_TRUE(omktest::waitUntil([&] { return small.taken.load() > 0 && big.taken.load() > 0 && keyed.taken.load() > 0; },
+                                   kMatch, milliseconds(5)))
+        << small.taken.load() << " small, " << big.taken.load() << " big, " << keyed.taken.load() << " keyed";
+}
+
+}  // namespace
