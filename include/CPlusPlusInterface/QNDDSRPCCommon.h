@@ -12,6 +12,9 @@
 
 typedef struct QNMemPool QNMemPool;
 
+// The generated copies test their results under this name.
+typedef DDS_Boolean Boolean;
+
 // Who sent a request: the requester's writer and the request's number.
 typedef struct SampleIdentity_t
 {

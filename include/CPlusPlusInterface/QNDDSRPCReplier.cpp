@@ -19,27 +19,33 @@ DDS_ReturnCode_t QNDDS_RPC_REPLIER::take_requests(QNDDS_RPC_CAT(TReq, Seq) & req
     QNDDS_RPC_CAT(TReq, DataReader)* reader = dynamic_cast<QNDDS_RPC_CAT(TReq, DataReader)*>(m_reader);
     if (reader == NULL)
         return DDS::RETCODE_PRECONDITION_NOT_MET;
+    if (!m_valid.empty())
+        return DDS::RETCODE_PRECONDITION_NOT_MET;  // the last requests are still lent
     DDS_ReturnCode_t rc =
-        reader->take(requests, m_infos, 100, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE);
+        reader->take(m_taken, m_infos, 100, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE);
     if (rc != DDS::RETCODE_OK)
         return rc;
-    // A sample without data (a requester gone) becomes an unknown operation
-    // from nobody, whose reply send_reply drops.
-    for (DDS_ULong i = 0; i < requests.length() && i < m_infos.length(); ++i) {
-        if (!m_infos[i].valid_data) {
-            memset(&requests[i].header, 0, sizeof requests[i].header);
-            requests[i].data._d = static_cast<decltype(requests[i].data._d)>(-1);
-        }
+    // A sample without data (a requester gone) is no request.
+    for (DDS_ULong i = 0; i < m_taken.length() && i < m_infos.length(); ++i)
+        if (m_infos[i].valid_data)
+            m_valid.push_back(&m_taken[i]);
+    const DDS_ULong n = static_cast<DDS_ULong>(m_valid.size());
+    if (n == 0 || !requests.loan_discontiguous(m_valid.data(), n, n)) {
+        m_valid.clear();
+        reader->return_loan(m_taken, m_infos);
+        return n == 0 ? DDS::RETCODE_NO_DATA : DDS::RETCODE_PRECONDITION_NOT_MET;
     }
-    return rc;
+    return DDS::RETCODE_OK;
 }
 
 DDS_ReturnCode_t QNDDS_RPC_REPLIER::return_loan(QNDDS_RPC_CAT(TReq, Seq) & requests)
 {
     QNDDS_RPC_CAT(TReq, DataReader)* reader = dynamic_cast<QNDDS_RPC_CAT(TReq, DataReader)*>(m_reader);
-    if (reader == NULL)
+    if (reader == NULL || m_valid.empty())
         return DDS::RETCODE_PRECONDITION_NOT_MET;
-    return reader->return_loan(requests, m_infos);
+    requests.unloan();
+    m_valid.clear();
+    return reader->return_loan(m_taken, m_infos);
 }
 
 DDS_ReturnCode_t QNDDS_RPC_REPLIER::send_reply(TRep& reply, const SampleIdentity_t& requestId)
@@ -47,8 +53,6 @@ DDS_ReturnCode_t QNDDS_RPC_REPLIER::send_reply(TRep& reply, const SampleIdentity
     QNDDS_RPC_CAT(TRep, DataWriter)* writer = dynamic_cast<QNDDS_RPC_CAT(TRep, DataWriter)*>(m_writer);
     if (writer == NULL)
         return DDS::RETCODE_PRECONDITION_NOT_MET;
-    if (requestId.sequence_number == 0)
-        return DDS::RETCODE_OK;
     reply.header.relatedRequestId = requestId;
     return writer->write(reply, DDS::HANDLE_NIL_NATIVE);
 }

@@ -14,7 +14,7 @@
     public:                                                                                            \
         TRep##Replier(ServiceParams& params, QNDDSRPCEntityListener* listener);                        \
         ~TRep##Replier();                                                                              \
-        /* Lends the waiting requests; RETCODE_NO_DATA when there are none. */                         \
+        /* Lends the waiting requests that carry data; RETCODE_NO_DATA when there are none. */         \
         DDS_ReturnCode_t take_requests(TReq##Seq& requests);                                           \
         /* Gives the requests of take_requests back. */                                                \
         DDS_ReturnCode_t return_loan(TReq##Seq& requests);                                             \
@@ -27,7 +27,9 @@
         TRep##Replier(const TRep##Replier&) = delete;                                                  \
         TRep##Replier& operator=(const TRep##Replier&) = delete;                                       \
         QNDDSRPCEntityListener* m_listener;                                                            \
+        TReq##Seq m_taken;        /* lent by the reader */                                             \
         DDS_SampleInfoSeq m_infos;                                                                     \
+        std::vector<TReq*> m_valid; /* the samples with data, lent on to the caller */                 \
     }
 
 #endif  // QNDDS_CPP_QNDDSRPCREPLIER_H

@@ -43,6 +43,12 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainCppApplicationPathOther = 172,
     kDomainCppTypesLocal = 173,
     kDomainListenerCalls = 174,
+    // Generated C++ remote-procedure-call clients and services.
+    kDomainCppRpcCalls = 175,
+    kDomainCppRpcNoService = 176,
+    kDomainCppRpcLateReply = 177,
+    kDomainCppRpcTwoClients = 178,
+    kDomainCppRpcBounds = 179,
     kDomainForeignAnnouncement = 150,
     kDomainMessageSender = 151,
     kDomainDisposalSender = 152,

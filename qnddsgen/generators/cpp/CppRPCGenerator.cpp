@@ -49,6 +49,18 @@ std::int64_t boundOf(const TypeRef& t)
 
 bool unbounded(const TypeRef& t) { return boundOf(t) <= 0; }
 
+// A typedef of a sequence names the sequence type itself, which has no
+// CopyEx of its own: it is copied as the sequence behind it.
+TypeRef sequenceBehind(const TypeRef& t)
+{
+    TypeRef r = t;
+    while (r.kind == KindTypedef && recordAs<TypedefInfo>(r)->dimensions.empty())
+        r = recordAs<TypedefInfo>(r)->target;
+    return r.kind == KindSequence ? r : t;
+}
+
+int copyKind(const TypeRef& t) { return sequenceBehind(t).kind == KindSequence ? KindSequence : t.kind; }
+
 std::string count(const MemberInfo& p)
 {
     return std::to_string(static_cast<std::uint32_t>(CodeGenerator::dimensionProduct(p.dimensions)));
@@ -70,7 +82,7 @@ void sequenceCopy(CodeWriter& w, int level, const TypeRef& type, const std::stri
                   const std::vector<std::string>& fail)
 {
     const std::string t = cppTypeName(type);
-    if (unbounded(type)) {
+    if (unbounded(sequenceBehind(type))) {
         at(w, level, {"DDS_Boolean qndds_rpc_fc_ensureLenRet = " + dst + ".ensure_length(" + src + ".length(), " +
                           src + ".length());",
                       "if (!qndds_rpc_fc_ensureLenRet)", "{"});
@@ -307,7 +319,7 @@ void CppRPCGenerator::writeClientMethod(const std::string& I, const OperationSig
         const std::string t = cppTypeName(p.type);
         const std::string r = "reqData.data._u." + op.name + "." + n;
         const std::string o = rep0 + n;
-        const int k = p.type.kind;
+        const int k = copyKind(p.type);
         const std::string b = std::to_string(boundOf(p.type));
         if (p.direction != 2) {
             if (!p.dimensions.empty() && isString(p.type)) {
@@ -498,7 +510,7 @@ void CppRPCGenerator::writeServiceCase(const std::string& I, const OperationSign
         } else if (p.direction == 1) {
             const std::string r = req(p);
             at(w, 3, "{");
-            const int k = p.type.kind;
+            const int k = copyKind(p.type);
             if (!p.dimensions.empty()) {
                 at(w, 4, "memcpy(" + o + ", " + r + ", sizeof(" + t + ") * " + count(p) + ");");
             } else if (k == KindEnum || k == KindBaseType) {
