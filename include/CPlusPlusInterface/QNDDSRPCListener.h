@@ -3,6 +3,7 @@
 // The shared part of the remote-procedure-call requester and replier: their
 // parameters, the DDS entities of one service's two topics, and the listener
 // a replier calls when requests arrive.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>

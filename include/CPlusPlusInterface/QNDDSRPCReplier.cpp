@@ -2,16 +2,60 @@
 // TReq and TRep defined, inside the types' namespace.
 #define QNDDS_RPC_REPLIER QNDDS_RPC_CAT(TRep, Replier)
 
-QNDDS_RPC_REPLIER::QNDDS_RPC_REPLIER(ServiceParams& params, QNDDSRPCEntityListener* listener) : m_listener(listener)
+QNDDS_RPC_REPLIER::QNDDS_RPC_REPLIER(ServiceParams& params, QNDDSRPCEntityListener* listener)
+    : m_listener(listener), m_signalled(false), m_stopping(false)
 {
-    open(params, QNDDS_RPC_CAT(TRep, TypeSupport)::get_instance(), "_Reply",
-         QNDDS_RPC_CAT(TReq, TypeSupport)::get_instance(), "_Request", true);
+    if (open(params, QNDDS_RPC_CAT(TRep, TypeSupport)::get_instance(), "_Reply",
+             QNDDS_RPC_CAT(TReq, TypeSupport)::get_instance(), "_Request", true))
+        m_worker = std::thread(&QNDDS_RPC_REPLIER::serve, this);
 }
 
 QNDDS_RPC_REPLIER::~QNDDS_RPC_REPLIER()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable())
+        m_worker.join();
     close();
     delete m_listener;
+}
+
+void QNDDS_RPC_REPLIER::serve()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stopping; });
+    while (!m_stopping) {
+        m_signalled = false;
+        lock.unlock();
+        drain();
+        lock.lock();
+        // Requests whose arrival was not signalled are found on the next round.
+        m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stopping || m_signalled; });
+    }
+}
+
+void QNDDS_RPC_REPLIER::drain()
+{
+    QNDDS_RPC_CAT(TReq, DataReader)* reader = dynamic_cast<QNDDS_RPC_CAT(TReq, DataReader)*>(m_reader);
+    if (reader == NULL || m_listener == NULL)
+        return;
+    for (int round = 0; round < kMaxRounds; ++round) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stopping)
+                return;
+        }
+        QNDDS_RPC_CAT(TReq, Seq) waiting;
+        DDS_SampleInfoSeq infos;
+        if (reader->read(waiting, infos, 1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE) !=
+            DDS::RETCODE_OK)
+            return;
+        reader->return_loan(waiting, infos);
+        m_listener->on_request_received(this);
+    }
 }
 
 DDS_ReturnCode_t QNDDS_RPC_REPLIER::take_requests(QNDDS_RPC_CAT(TReq, Seq) & requests)
@@ -59,8 +103,11 @@ DDS_ReturnCode_t QNDDS_RPC_REPLIER::send_reply(TRep& reply, const SampleIdentity
 
 void QNDDS_RPC_REPLIER::dataAvailable()
 {
-    if (m_listener != NULL)
-        m_listener->on_request_received(this);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_signalled = true;
+    }
+    m_wake.notify_all();
 }
 
 #undef QNDDS_RPC_REPLIER

@@ -2,10 +2,15 @@
 #define QNDDS_CPP_QNDDSRPCREPLIER_H
 // The service end: QNDDSRPCReplier(TReq, TRep) declares the class
 // TRep##Replier, which reads requests of type TReq on "S_Request", tells its
-// listener when they arrive, and writes replies of type TRep on "S_Reply",
-// each carrying the identity of the request it answers. The replier owns its
-// listener. The bodies are QNDDSRPCReplier.cpp, included with TReq and TRep
-// defined.
+// listener when they are waiting, and writes replies of type TRep on
+// "S_Reply", each carrying the identity of the request it answers. The
+// listener is called on a thread of the replier's own, first a moment after
+// the replier is made (the generated service makes its replier before the
+// implementation around it is complete) and never once the replier is being
+// deleted. The replier owns its listener. The bodies are QNDDSRPCReplier.cpp,
+// included with TReq and TRep defined.
+#include <thread>
+
 #include "QNDDSRPCListener.h"
 
 #define QNDDSRPCReplier(TReq, TRep)                                                                    \
@@ -26,7 +31,15 @@
     private:                                                                                           \
         TRep##Replier(const TRep##Replier&) = delete;                                                  \
         TRep##Replier& operator=(const TRep##Replier&) = delete;                                       \
+        void serve();                                                                                  \
+        void drain();                                                                                  \
+        static const int kMaxRounds = 1000;                                                            \
         QNDDSRPCEntityListener* m_listener;                                                            \
+        std::mutex m_mutex;                                                                            \
+        std::condition_variable m_wake;                                                                \
+        bool m_signalled;                                                                              \
+        bool m_stopping;                                                                               \
+        std::thread m_worker;                                                                          \
         TReq##Seq m_taken;        /* lent by the reader */                                             \
         DDS_SampleInfoSeq m_infos;                                                                     \
         std::vector<TReq*> m_valid; /* the samples with data, lent on to the caller */                 \

@@ -18,22 +18,26 @@ QNDDS_RPC_REQUESTER::~QNDDS_RPC_REQUESTER()
     QNDDS_RPC_CAT(TReq, Finalize)(&m_request);
 }
 
+// No middleware call is made while m_mutex is held: the middleware calls the
+// listener operations, which take it, under locks of its own.
 DDS_ReturnCode_t QNDDS_RPC_REQUESTER::send_request(TReq& request)
 {
     QNDDS_RPC_CAT(TReq, DataWriter)* writer = dynamic_cast<QNDDS_RPC_CAT(TReq, DataWriter)*>(m_writer);
     if (writer == NULL)
         return DDS::RETCODE_PRECONDITION_NOT_MET;
-    std::unique_lock<std::mutex> lock(m_mutex);
     const DDS_InstanceHandle_t self = m_writer->get_instance_handle();
+    DDS_PublicationMatchedStatus matched;
+    m_writer->get_publication_matched_status(matched);
+    std::unique_lock<std::mutex> lock(m_mutex);
     memcpy(request.header.requestId.writer_guid, self.value, sizeof request.header.requestId.writer_guid);
     request.header.requestId.sequence_number = ++m_sequence;
     m_lastId = request.header.requestId;
     m_held = false;
     m_pending = true;
-    if (!QNDDS_RPC_CAT(TReq, CopyEx)(&m_request, &request, NULL))
+    if (!QNDDS_RPC_CAT(TReq, CopyEx)(&m_request, &request, NULL)) {
+        m_pending = false;
         return DDS::RETCODE_OUT_OF_RESOURCES;
-    DDS_PublicationMatchedStatus matched;
-    m_writer->get_publication_matched_status(matched);
+    }
     m_unheard = matched.current_count == 0;
     lock.unlock();
     DDS_ReturnCode_t rc = writer->write(request, DDS::HANDLE_NIL_NATIVE);
@@ -48,18 +52,19 @@ bool QNDDS_RPC_REQUESTER::resendIfUnheard(std::unique_lock<std::mutex>& lock)
 {
     if (!m_unheard || m_writing)
         return true;
-    DDS_PublicationMatchedStatus matched;
-    m_writer->get_publication_matched_status(matched);
-    if (matched.current_count == 0)
-        return true;
-    // Written before any service was there: nobody has it, send it again.
-    m_unheard = false;
     m_writing = true;
     lock.unlock();
-    DDS_ReturnCode_t rc = dynamic_cast<QNDDS_RPC_CAT(TReq, DataWriter)*>(m_writer)->write(m_request,
-                                                                                          DDS::HANDLE_NIL_NATIVE);
+    DDS_PublicationMatchedStatus matched;
+    m_writer->get_publication_matched_status(matched);
+    // Written before any service was there: nobody has it, send it again.
+    const bool resend = matched.current_count > 0;
+    DDS_ReturnCode_t rc = DDS::RETCODE_OK;
+    if (resend)
+        rc = dynamic_cast<QNDDS_RPC_CAT(TReq, DataWriter)*>(m_writer)->write(m_request, DDS::HANDLE_NIL_NATIVE);
     lock.lock();
     m_writing = false;
+    if (resend)
+        m_unheard = false;
     return rc == DDS::RETCODE_OK;
 }
 
@@ -77,8 +82,15 @@ DDS_ReturnCode_t QNDDS_RPC_REQUESTER::wait_for_replies(const Duration_t& timeout
             return DDS::RETCODE_ERROR;
         if (m_held)
             break;
-        if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout && !m_held)
+        if (std::chrono::steady_clock::now() >= deadline)
             return DDS::RETCODE_TIMEOUT;
+        // A reply whose arrival was not signalled is taken here.
+        const auto next = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+        if (m_changed.wait_until(lock, next) == std::cv_status::timeout && !m_held) {
+            lock.unlock();
+            dataAvailable();
+            lock.lock();
+        }
     }
     return DDS::RETCODE_OK;
 }
