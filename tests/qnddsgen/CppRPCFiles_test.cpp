@@ -71,6 +71,20 @@ TEST_F(CppRPCFiles, SixFilesAndBothExamplesWholeInBothModuleModes)
     }
 }
 
+TEST_F(CppRPCFiles, ExamplesTakeTheFileLevelInterfacesInOrderAndNoModule)
+{
+    auto r = gentest::runGen(
+        {"-i", std::string(QNDDSGEN_TEST_DIR) + "/cpp/rpc/two.idl", "-d", "out", "-l", "C++", "-e", "normal"}, dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* suffix : {"_clientMain.cpp", "_serviceMain.cpp"}) {
+        const std::string name = std::string("two") + suffix;
+        EXPECT_EQ(readFile(dir + "/out/" + name), golden(std::string(QNDDSGEN_TEST_DIR) + "/cpp/rpc/two/" + name))
+            << name;
+    }
+    // The module's interface is in the type files all the same.
+    EXPECT_NE(readFile(dir + "/out/twoClient.h").find("namespace M\n{\nclass CClient{"), std::string::npos);
+}
+
 TEST_F(CppRPCFiles, EachIdlFileNamesItsOwnFilesAndAFileWithoutInterfacesGetsFramesOnly)
 {
     std::system(("cp '" QNDDSGEN_TEST_DIR "/cpp/rpc/calc.idl' '" + dir + "/calc.idl'").c_str());
