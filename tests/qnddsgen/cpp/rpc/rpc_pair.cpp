@@ -103,6 +103,27 @@ public:
         return ms;
     }
 
+    std::string shout(const std::string& text, std::string& echo) override
+    {
+        ++m_calls;
+        echo = text;
+        std::string loud = text;
+        for (char& ch : loud)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return loud + "!";
+    }
+    DDS_Double scale(const Rpc::Doubles& values, Rpc::Doubles& scaled, DDS_Double factor) override
+    {
+        ++m_calls;
+        DDS_Double sum = 0;
+        scaled.ensure_length(values.length(), values.length());
+        for (DDS_ULong i = 0; i < values.length(); ++i) {
+            scaled[i] = values[i] * factor;
+            sum += values[i];
+        }
+        return sum;
+    }
+
 private:
     DDS_Long m_calls = 0;
 };
@@ -186,6 +207,27 @@ void everyOperation(TestClient& c, DDS_Long k, bool alone)
     expectEq(dst[0], 3, "out array 0");
     expectEq(acc[1], 22, "inout array");
     expectEq(acc[2], 33 + k, "inout array 2");
+
+    // Texts and sequences past the default bounds only where -u lifts them.
+    const bool longFits = UNBOUNDED_STRINGS;
+    const std::string sent = std::string(longFits && k % 2 == 1 ? 300 : 20, 'q') + std::to_string(k);
+    std::string echo;
+    std::string loud = sent;
+    for (char& ch : loud)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    expectEq(c.shout(sent, echo), loud + "!", "string result");
+    expectEq(echo, sent, "out string");
+
+    Rpc::Doubles values2, scaled;
+    const DDS_ULong n = longFits ? 300 : 20;
+    values2.ensure_length(n, n);
+    for (DDS_ULong i = 0; i < n; ++i)
+        values2[i] = 0.5 * static_cast<DDS_Double>(i);
+    expectEq(c.scale(values2, scaled, 4.0), 0.25 * static_cast<DDS_Double>(n) * static_cast<DDS_Double>(n - 1),
+             "sequence in, sum out");
+    expectEq(scaled.length(), n, "inout sequence grown");
+    if (scaled.length() == n)
+        expectEq(scaled[n - 1], 2.0 * static_cast<DDS_Double>(n - 1), "inout sequence element");
 
     const DDS_Long before = c.counter();
     c.nothing();
