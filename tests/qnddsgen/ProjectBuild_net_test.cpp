@@ -3,6 +3,8 @@
 // built exchange a sample in the loopback-only namespace.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "ExamplePair.h"
 #include "ProjectSupport.h"
 
@@ -85,6 +87,30 @@ TEST(ProjectBuild, MakefileProjectBuildsBothProgramsThatExchangeASample)
         EXPECT_FALSE(fs::exists(r.out() + "/Release"));
         fs::remove_all(r.dir);
     }
+}
+
+// With an interface the two programs are the remote-procedure-call client and
+// service, built from the six files of the interface as well.
+TEST(ProjectBuild, MakefileProjectOfAnInterfaceBuildsItsClientAndService)
+{
+    if (!haveGcc())
+        GTEST_SKIP() << "needs gcc and make";
+    const std::string dir = freshDir("project_rpc_build");
+    {
+        std::ofstream idl(dir + "/Adder.idl");
+        idl << "module S { @Service interface Adder { long add(in long a, inout string text); }; };\n";
+    }
+    auto r = generate(dir, "Adder.idl", "C++", "LINUXMAKEFILE", {"-e", "NORMAL"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string home = std::string("QNDDS_HOME=") + QNDDS_SDK_DIR;
+    const std::string flags = std::string("COMMONFLAGS=") + PROJECT_SANITIZER_FLAGS;
+    for (const char* makefile : {"pubMakefile", "subMakefile"}) {
+        auto built = make(dir + "/out", {"-f", makefile, home, "CONFIG=RELEASE", flags});
+        ASSERT_EQ(built.status, 0) << built.out;
+    }
+    EXPECT_TRUE(fs::exists(dir + "/out/Release/Adder_publication"));
+    EXPECT_TRUE(fs::exists(dir + "/out/Release/Adder_subscription"));
+    fs::remove_all(dir);
 }
 
 TEST(ProjectBuild, EclipseProjectsBuildWithTheFolderInTheCompilersPaths)

@@ -123,8 +123,18 @@ inline std::vector<std::string> makeWords(const std::string& text, const std::st
     return {};
 }
 
+// A file of an interface run that belongs to the other program: the service
+// class to the client (publication side), the client class to the service.
+inline bool otherProgramsClass(const std::string& name, const std::string& programSuffix)
+{
+    const bool serviceSide = programSuffix == "_service" || programSuffix == "_subscription";
+    const std::string stem = name.substr(0, name.rfind('.'));
+    const std::string other = serviceSide ? "Client" : "Service";
+    return stem.size() > other.size() && stem.compare(stem.size() - other.size(), other.size(), other) == 0;
+}
+
 // The C or C++ sources of `out` a program needs: every one written, less the
-// examples of the other programs.
+// examples and the client or service class of the other programs.
 inline std::set<std::string> neededSources(const std::string& out, const std::string& programSuffix)
 {
     std::set<std::string> need;
@@ -135,7 +145,10 @@ inline std::set<std::string> neededSources(const std::string& out, const std::st
             continue;
         bool example = n.find("_publication.") != std::string::npos || n.find("_subscription.") != std::string::npos ||
             n.find("_clientMain.") != std::string::npos || n.find("_serviceMain.") != std::string::npos;
-        if (example && n.find(programSuffix + ".") == std::string::npos)
+        if (example && n.find(programSuffix + ".") == std::string::npos &&
+            n.find(programSuffix + "Main.") == std::string::npos)
+            continue;
+        if (otherProgramsClass(n, programSuffix))
             continue;
         need.insert(n);
     }

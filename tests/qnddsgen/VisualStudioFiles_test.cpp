@@ -238,7 +238,7 @@ TEST(VisualStudioFiles, ProjectsListExactlyTheFilesTheRunWrote)
                 std::string programSide = rpc && std::string(c.language) == "C" ? (side[1] == 'c' ? "_publication" : "_subscription") : side;
                 std::set<std::string> need = neededSources(r.out(), programSide);
                 for (auto& e : fs::directory_iterator(r.out()))
-                    if (e.path().extension() == ".h")
+                    if (e.path().extension() == ".h" && !otherProgramsClass(e.path().filename().string(), programSide))
                         need.insert(e.path().filename().string());
                 EXPECT_EQ(unique, need);
                 // The solution names the project with the GUID its file carries, and every configuration.

@@ -2,6 +2,7 @@
 
 #include "CppExampleGenerators.h"
 #include "CppHeaderGenerator.h"
+#include "CppRPCGenerator.h"
 #include "CppSourceGenerator.h"
 #include "CppTypeSupportGenerator.h"
 #include "LineUps.h"
@@ -18,4 +19,9 @@ void installCppGenerators()
                      [](GenerationContext& c) { return std::make_unique<CppPublicationMainGenerator>(c); });
     installGenerator("CppSubscriptionMainGenerator",
                      [](GenerationContext& c) { return std::make_unique<CppSubscriptionMainGenerator>(c); });
+    installGenerator("CppRPCGenerator", [](GenerationContext& c) { return std::make_unique<CppRPCGenerator>(c); });
+    installGenerator("CppRPCClientMainGenerator",
+                     [](GenerationContext& c) { return std::make_unique<CppRPCClientMainGenerator>(c); });
+    installGenerator("CppRPCServiceMainGenerator",
+                     [](GenerationContext& c) { return std::make_unique<CppRPCServiceMainGenerator>(c); });
 }

@@ -54,7 +54,7 @@ std::string cppDeclaredName(const TypeRef& self)
     }
 }
 
-bool writeCppOutputFile(const CodeWriter& writer, const std::string& fileName)
+bool writeCppOutputFile(const CodeWriter& writer, const std::string& fileName, int role)
 {
     std::string encoded;
     if (!gb2312FromUtf8(writer.text(), encoded)) {
@@ -64,5 +64,5 @@ bool writeCppOutputFile(const CodeWriter& writer, const std::string& fileName)
     }
     CodeWriter out;
     out.setText(encoded);
-    return CodeGenerator::writeOutputFile(out, GeneratorConfig::instance().outputDir() + "/" + fileName, 0);
+    return CodeGenerator::writeOutputFile(out, GeneratorConfig::instance().outputDir() + "/" + fileName, role);
 }

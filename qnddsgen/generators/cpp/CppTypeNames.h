@@ -28,4 +28,4 @@ std::string cppDeclaredName(const TypeRef& self);
 extern const char* const kCppBanner;
 // Writes a writer's text in the generated files' encoding (GB2312); a text
 // that cannot be converted or written is reported and fails the run.
-bool writeCppOutputFile(const CodeWriter& writer, const std::string& fileName);
+bool writeCppOutputFile(const CodeWriter& writer, const std::string& fileName, int role = 0);

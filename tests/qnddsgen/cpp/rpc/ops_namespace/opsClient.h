@@ -1,0 +1,29 @@
+#ifndef opsClient_h__
+#define opsClient_h__
+/*************************************************************/
+/*           此文件由编译器生成，请勿随意修改                */
+/*************************************************************/
+
+#include "opsRPC.h"
+#include "QNDDSRPCListener.h"
+#include <string>
+
+namespace M
+{
+class OpsClient{
+public:
+    OpsClient(ClientParams &clntParams);
+    ~OpsClient();
+    int send_req();
+    void ping();
+    DDS_Long two(DDS_Long& x, DDS_Long& y);
+    std::string name(DDS_Long n);
+protected:
+    Ops_RequestRequester *m_requester;
+    Ops_Request reqData;
+    Ops_Reply repData;
+    Duration_t waitTime;
+};
+}
+#endif
+

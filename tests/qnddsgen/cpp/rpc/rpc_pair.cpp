@@ -1,0 +1,315 @@
+// A test service and client over the generated remote-procedure-call code of
+// rich.idl. "service D" serves on domain D until its input ends; "client D
+// SCENARIO [TAG]" runs one scenario against it and exits 0 when every value
+// is the one the service computed (1 otherwise, each mismatch printed).
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "richClient.h"
+#include "richService.h"
+
+namespace {
+
+int g_failures = 0;
+
+template <class A, class B>
+void expectEq(const A& got, const B& want, const char* what)
+{
+    if (!(got == want)) {
+        ++g_failures;
+        printf("FAIL: %s\n", what);
+    }
+}
+
+class TestService : public Rpc::CalcService
+{
+public:
+    explicit TestService(ServiceParams& params) : Rpc::CalcService(params) {}
+
+    DDS_Long add(DDS_Long a, DDS_Double& b, std::string& c) override
+    {
+        ++m_calls;
+        const DDS_Long sum = a + static_cast<DDS_Long>(b);
+        b = b * 2 + 0.25;
+        c = "sum=" + std::to_string(sum);
+        return sum;
+    }
+    void greet(const std::string& who, std::string& greeting) override
+    {
+        ++m_calls;
+        greeting = "Hello, " + who;
+    }
+    std::string code(DDS_Long n) override
+    {
+        ++m_calls;
+        return std::string(static_cast<size_t>(n < 0 ? 0 : n), 'x');
+    }
+    DDS_Long total(const Rpc::Longs& values, Rpc::Longs& running, Rpc::Longs& doubled) override
+    {
+        ++m_calls;
+        DDS_Long sum = 0;
+        doubled.ensure_length(values.length(), values.length());
+        for (DDS_ULong i = 0; i < values.length(); ++i) {
+            sum += values[i];
+            doubled[i] = values[i] * 2;
+        }
+        for (DDS_ULong i = 0; i < running.length(); ++i)
+            running[i] += sum;
+        return sum;
+    }
+    Rpc::Point move(const Rpc::Point& p, Rpc::Point& q, Rpc::Point& r) override
+    {
+        ++m_calls;
+        r.x = p.x + q.x;
+        r.y = p.y + q.y;
+        q.x += 1;
+        q.y -= 1;
+        Rpc::Point result;
+        result.x = p.x * 10;
+        result.y = p.y * 10;
+        return result;
+    }
+    void names(std::string given[2], std::string both[2], std::string upper[2]) override
+    {
+        ++m_calls;
+        for (int i = 0; i < 2; ++i) {
+            upper[i] = given[i];
+            for (char& ch : upper[i])
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            both[i] += "!";
+        }
+    }
+    void fill(DDS_Long src[3], DDS_Long acc[3], DDS_Long dst[3]) override
+    {
+        ++m_calls;
+        for (int i = 0; i < 3; ++i) {
+            dst[i] = src[i] * 3;
+            acc[i] += src[i];
+        }
+    }
+    void nothing() override { ++m_calls; }
+    DDS_Long counter() override { return m_calls; }
+    // Answers after the given time: the late reply of the tests.
+    DDS_Long pause(DDS_Long ms) override
+    {
+        ++m_calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return ms;
+    }
+
+    std::string shout(const std::string& text, std::string& echo) override
+    {
+        ++m_calls;
+        echo = text;
+        std::string loud = text;
+        for (char& ch : loud)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return loud + "!";
+    }
+    DDS_Double scale(const Rpc::Doubles& values, Rpc::Doubles& scaled, DDS_Double factor) override
+    {
+        ++m_calls;
+        DDS_Double sum = 0;
+        scaled.ensure_length(values.length(), values.length());
+        for (DDS_ULong i = 0; i < values.length(); ++i) {
+            scaled[i] = values[i] * factor;
+            sum += values[i];
+        }
+        return sum;
+    }
+
+private:
+    DDS_Long m_calls = 0;
+};
+
+// The generated client with a settable wait.
+class TestClient : public Rpc::CalcClient
+{
+public:
+    explicit TestClient(ClientParams& params) : Rpc::CalcClient(params) {}
+    void wait(int seconds)
+    {
+        waitTime.sec = seconds;
+        waitTime.nanosec = 0;
+    }
+};
+
+double secondsSince(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Every operation once, with values derived from `k`; the call count is only
+// checked when no other client is calling.
+void everyOperation(TestClient& c, DDS_Long k, bool alone)
+{
+    DDS_Double b = 1.5 + k;
+    std::string text = "old";
+    expectEq(c.add(40 + k, b, text), 41 + 2 * k, "add result");
+    expectEq(b, (1.5 + k) * 2 + 0.25, "add inout");
+    expectEq(text, "sum=" + std::to_string(41 + 2 * k), "add out string");
+
+    std::string greeting;
+    c.greet("ann", greeting);
+    expectEq(greeting, std::string("Hello, ann"), "greet out bounded string");
+    expectEq(c.code(3), std::string("xxx"), "bounded string result");
+
+    Rpc::Longs values, running, doubled;
+    values.ensure_length(3, 3);
+    running.ensure_length(2, 2);
+    for (DDS_ULong i = 0; i < 3; ++i)
+        values[i] = static_cast<DDS_Long>(i) + k;
+    running[0] = 100;
+    running[1] = 200;
+    const DDS_Long sum = 3 + 3 * k;
+    expectEq(c.total(values, running, doubled), sum, "sequence result");
+    expectEq(doubled.length(), 3u, "out sequence length");
+    for (DDS_ULong i = 0; i < doubled.length() && i < 3; ++i)
+        expectEq(doubled[i], 2 * (static_cast<DDS_Long>(i) + k), "out sequence element");
+    expectEq(running.length(), 2u, "inout sequence length");
+    expectEq(running[0], 100 + sum, "inout sequence element 0");
+    expectEq(running[1], 200 + sum, "inout sequence element 1");
+
+    Rpc::Point p, q, r;
+    p.x = 1 + k;
+    p.y = 2;
+    q.x = 10;
+    q.y = 20;
+    r.x = r.y = -1;
+    Rpc::Point moved = c.move(p, q, r);
+    expectEq(moved.x, 10 * (1 + k), "struct result x");
+    expectEq(moved.y, 20, "struct result y");
+    expectEq(q.x, 11, "inout struct x");
+    expectEq(q.y, 19, "inout struct y");
+    expectEq(r.x, 11 + k, "out struct x");
+    expectEq(r.y, 22, "out struct y");
+
+    std::string given[2] = {"ab", "cd" + std::to_string(k % 10)};
+    std::string both[2] = {"x", "y"};
+    std::string upper[2];
+    c.names(given, both, upper);
+    expectEq(upper[0], std::string("AB"), "out string array 0");
+    expectEq(upper[1], "CD" + std::to_string(k % 10), "out string array 1");
+    expectEq(both[0], std::string("x!"), "inout string array 0");
+    expectEq(both[1], std::string("y!"), "inout string array 1");
+
+    DDS_Long src[3] = {1, 2, 3 + k};
+    DDS_Long acc[3] = {10, 20, 30};
+    DDS_Long dst[3] = {0, 0, 0};
+    c.fill(src, acc, dst);
+    expectEq(dst[2], 3 * (3 + k), "out array");
+    expectEq(dst[0], 3, "out array 0");
+    expectEq(acc[1], 22, "inout array");
+    expectEq(acc[2], 33 + k, "inout array 2");
+
+    // Texts and sequences past the default bounds only where -u lifts them.
+    const bool longFits = UNBOUNDED_STRINGS;
+    const std::string sent = std::string(longFits && k % 2 == 1 ? 300 : 20, 'q') + std::to_string(k);
+    std::string echo;
+    std::string loud = sent;
+    for (char& ch : loud)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    expectEq(c.shout(sent, echo), loud + "!", "string result");
+    expectEq(echo, sent, "out string");
+
+    Rpc::Doubles values2, scaled;
+    const DDS_ULong n = longFits ? 300 : 20;
+    values2.ensure_length(n, n);
+    for (DDS_ULong i = 0; i < n; ++i)
+        values2[i] = 0.5 * static_cast<DDS_Double>(i);
+    expectEq(c.scale(values2, scaled, 4.0), 0.25 * static_cast<DDS_Double>(n) * static_cast<DDS_Double>(n - 1),
+             "sequence in, sum out");
+    expectEq(scaled.length(), n, "inout sequence grown");
+    if (scaled.length() == n)
+        expectEq(scaled[n - 1], 2.0 * static_cast<DDS_Double>(n - 1), "inout sequence element");
+
+    const DDS_Long before = c.counter();
+    c.nothing();
+    if (alone)
+        expectEq(c.counter(), before + 1, "void call without parameters");
+    else
+        expectEq(c.counter() > before, true, "void call without parameters");
+}
+
+int runClient(DDS_DomainId_t domain, const std::string& scenario, DDS_Long tag)
+{
+    ClientParams params;
+    params.domain_id(domain);
+    TestClient c(params);
+    if (scenario == "calls") {
+        everyOperation(c, tag, true);
+    } else if (scenario == "many") {
+        for (int i = 0; i < 20; ++i)
+            everyOperation(c, tag * 100 + i, false);
+    } else if (scenario == "noservice") {
+        c.wait(1);
+        DDS_Double b = 7.5;
+        std::string text = "untouched";
+        const auto start = std::chrono::steady_clock::now();
+        expectEq(c.add(1, b, text), 0, "failed call result");
+        const double took = secondsSince(start);
+        printf("no service: %.2f s\n", took);
+        expectEq(took < 3.0, true, "failure within the wait");
+        expectEq(took >= 0.9, true, "failure after the wait");
+        expectEq(b, 7.5, "inout untouched");
+        expectEq(text, std::string("untouched"), "out untouched");
+    } else if (scenario == "late") {
+        c.wait(1);
+        expectEq(c.pause(2500), 0, "call given up");
+        c.wait(20);
+        // The late answer of the first call is 2500; this one must be its own.
+        expectEq(c.pause(1), 1, "next call gets its own reply");
+        DDS_Double b = 0;
+        std::string text;
+        expectEq(c.add(2, b, text), 2, "and the one after");
+    } else if (scenario == "bounds") {
+        const DDS_Long before = c.counter();
+        std::string greeting = "kept";
+        const auto start = std::chrono::steady_clock::now();
+        c.greet("far too long a name", greeting);
+        expectEq(secondsSince(start) < 1.0, true, "refused without waiting");
+        expectEq(greeting, std::string("kept"), "refused call leaves its out parameter");
+        expectEq(c.counter(), before, "nothing sent");
+        // The service's result exceeds its bound of 4.
+        expectEq(c.code(6), std::string(), "service refusal is a failed call");
+        expectEq(c.counter(), before + 1, "the service was called");
+        expectEq(c.code(4), std::string("xxxx"), "a result at its bound passes");
+    } else {
+        printf("unknown scenario %s\n", scenario.c_str());
+        return 2;
+    }
+    printf("%s done, %d failures\n", scenario.c_str(), g_failures);
+    return g_failures == 0 ? 0 : 1;
+}
+
+int runService(DDS_DomainId_t domain)
+{
+    ServiceParams params;
+    params.domain_id(domain);
+    TestService service(params);
+    printf("service ready\n");
+    fflush(stdout);
+    char buf[64];
+    while (read(0, buf, sizeof buf) > 0) {
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setvbuf(stdout, NULL, _IOLBF, 0);
+    if (argc >= 3 && std::string(argv[1]) == "service")
+        return runService(static_cast<DDS_DomainId_t>(atoi(argv[2])));
+    if (argc >= 4 && std::string(argv[1]) == "client")
+        return runClient(static_cast<DDS_DomainId_t>(atoi(argv[2])), argv[3], argc >= 5 ? atoi(argv[4]) : 0);
+    printf("usage: %s service DOMAIN | client DOMAIN SCENARIO [TAG]\n", argv[0]);
+    return 2;
+}
