@@ -167,6 +167,11 @@ DDS_Long keyHash(const void* sample, CDRSerializer*, DDS_KeyHash_t* result, cons
     return t->hooks.keyHash(t, s, result);
 }
 
+TypeCodeHeader* typeCode(const void* ts)
+{
+    return typeOf(ts)->typeCode;
+}
+
 DDS_Boolean hasKey(const void* ts)
 {
     return typeOf(ts)->hasKey ? DDS_BOOLEAN_TRUE : DDS_BOOLEAN_FALSE;
@@ -221,6 +226,9 @@ void OpaqueTypeInit(OpaqueType* type, bool withKey, QN_UINT32 max, QN_UINT32 max
     p.m_deserializeKeyFunc = deserializeKey;
     p.m_getKeyHashFunc = keyHash;
     p.m_hasKeyFunc = hasKey;
+    if (type->typeCode != nullptr) {
+        p.m_typecodeFunc = typeCode;
+    }
     p.m_createDataWriterFunc = hooks.createWriter;
     p.m_destroyDataWriterFunc = hooks.destroyWriter;
     p.m_createDataReaderFunc = hooks.createReader;

@@ -39,6 +39,7 @@ struct OpaqueType {
     QN_UINT32 maxKeySize = 0xFFFFFFFFu;
     OpaqueTypeHooks hooks;
     void* binding = nullptr;  // the binding's own record of the type
+    TypeCodeHeader* typeCode = nullptr;  // what the participant announces; may be null
 };
 
 // Fills type->plugin; its m_typeSupport is type itself.

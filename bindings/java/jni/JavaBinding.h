@@ -65,6 +65,8 @@ DDS::DataReaderListener* javaListener();
 void setPendingReader(jobject javaReader);
 jobject takePendingReader();
 int attachedThreads();
+// The library's type code described by a TypeCodeText line; null for a line it cannot read.
+TypeCodeHeader* typeCodeFromText(const char* text);
 extern JavaVM* g_vm;
 extern jmethodID g_keyHashOf;
 

@@ -11,6 +11,7 @@
 #include "QNDDSCppSimpleInterface.h"
 #include "Subscriber.h"
 #include "Topic.h"
+#include "TypeCodeFactory.h"
 
 namespace qnddsjava {
 bool bindListenerMethods(JNIEnv* env);
@@ -232,9 +233,10 @@ jint deleteSubscriber(JNIEnv*, jclass, jlong dp, jlong sub)
 // ---- types and topics
 
 // Kept for the life of the process: a participant may hold the plugin until it is deleted.
-jlong newType(JNIEnv* env, jclass, jobject typeSupport, jstring name, jboolean hasKey, jint maxSize, jint maxKeySize)
+jlong newType(JNIEnv* env, jclass, jobject typeSupport, jstring name, jboolean hasKey, jint maxSize, jint maxKeySize,
+              jstring typeCode)
 {
-    Utf n(env, name);
+    Utf n(env, name), code(env, typeCode);
     if (typeSupport == nullptr || n.get() == nullptr) {
         return 0;
     }
@@ -250,9 +252,23 @@ jlong newType(JNIEnv* env, jclass, jobject typeSupport, jstring name, jboolean h
     hooks.destroyWriter = dropWriter;
     hooks.createReader = makeReader;
     hooks.destroyReader = dropReader;
+    t->opaque.typeCode = typeCodeFromText(code.get());
     OpaqueTypeInit(&t->opaque, hasKey != JNI_FALSE, static_cast<QN_UINT32>(maxSize), static_cast<QN_UINT32>(maxKeySize),
                    hooks, t);
     return handle(t);
+}
+
+// The printable form of the type code a Java type registers, or null when it has none.
+jstring typeCodeText(JNIEnv* env, jclass, jlong type)
+{
+    TypeCodeHeader* h = type == 0 ? nullptr : as<JavaType>(type)->opaque.typeCode;
+    DDS::TypeCode* tc = h == nullptr ? nullptr : DDS::TypeCodeFactory::getInstance().wrapperTypeCode(h);
+    char* text = tc == nullptr ? nullptr : tc->getPrintableString();
+    jstring result = text == nullptr ? nullptr : env->NewStringUTF(text);
+    if (text != nullptr) {
+        tc->releasePrintableString(text);
+    }
+    return result;
 }
 
 jint registerType(JNIEnv* env, jclass, jlong type, jlong dp, jstring name)
@@ -672,7 +688,8 @@ const JNINativeMethod kMethods[] = {
     QNDDS_NATIVE("create_subscriber", "(J)J", createSubscriber),
     QNDDS_NATIVE("delete_publisher", "(JJ)I", deletePublisher),
     QNDDS_NATIVE("delete_subscriber", "(JJ)I", deleteSubscriber),
-    QNDDS_NATIVE("new_type", "(Ljava/lang/Object;Ljava/lang/String;ZII)J", newType),
+    QNDDS_NATIVE("new_type", "(Ljava/lang/Object;Ljava/lang/String;ZIILjava/lang/String;)J", newType),
+    QNDDS_NATIVE("type_code_text", "(J)Ljava/lang/String;", typeCodeText),
     QNDDS_NATIVE("register_type", "(JJLjava/lang/String;)I", registerType),
     QNDDS_NATIVE("create_topic", "(JLjava/lang/String;Ljava/lang/String;)J", createTopic),
     QNDDS_NATIVE("delete_topic", "(JJ)I", deleteTopic),

@@ -30,6 +30,7 @@ import java.util.concurrent.atomic.AtomicInteger;
  *   blobpub D / blobsub D   one Blob sample of 70,000 bytes
  *   keypub D TOPIC  one Reading of id 7
  *   listen D N TOPIC  takes N samples in a listener whose first call throws
+ *   typecode D      prints the library's type code the Java Reading registers
  *   exitonly D      makes a reader and exits without clean-up
  * Prints "OK <role>" and exits 0 on success, prints the failure and exits 1.
  */
@@ -315,6 +316,12 @@ public class BindingPeer {
             check(QNDDSNative.attached_threads() == 0, QNDDSNative.attached_threads() + " threads left attached");
             System.out.println("OK " + role);
             return;
+        }
+        case "typecode": {
+            String text = QNDDSNative.type_code_text(ts.native_type());
+            check(text != null, "no type code");
+            System.out.println("TYPECODE<" + text + ">");
+            break;
         }
         case "exitonly": {
             Topic t = topic(dp, ts, "java_exitonly");

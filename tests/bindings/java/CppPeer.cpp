@@ -2,6 +2,7 @@
 // types, one role per run:
 //   pub D N TOPIC / sub D N TOPIC   N reliable Reading samples, in order
 //   keypub D TOPIC                  one Reading of id 7
+//   typecode                        prints the Reading's type code
 //   keysub D TOPIC                  takes the id-7 samples of two writers and
 //                                   checks that both address one instance
 // Prints "OK <role>" and exits 0 on success, "FAIL ..." and 1 otherwise.
@@ -188,6 +189,12 @@ int takeAll(Demo::ReadingDataReader* r, int n, F&& each)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && strcmp(argv[1], "typecode") == 0) {
+        char* text = Demo::ReadingGetTypeCode()->getPrintableString();
+        printf("TYPECODE<%s>\n", text);
+        Demo::ReadingGetTypeCode()->releasePrintableString(text);
+        return 0;
+    }
     if (argc < 4) {
         fail("usage: pub|sub D N TOPIC, keypub|keysub D TOPIC");
     }

@@ -105,6 +105,22 @@ TEST(JavaBinding, ListenerRunsOnAttachedThreadsAndSurvivesAThrow)
     EXPECT_NE(std::string::npos, sub.text.find("thrown by the test's listener")) << sub.text;
 }
 
+// The Java type registers the library's type code made from its Java type
+// code: the one the generated C++ of the same IDL registers.
+TEST(JavaBinding, JavaTypeRegistersTheTypeCodeOfTheCppType)
+{
+    Peer j(java({"typecode", domain(omktest::kDomainJavaBindingLocal)}));
+    Peer c(cpp({"typecode"}));
+    ASSERT_EQ(0, j.finish()) << j.text;
+    ASSERT_EQ(0, c.finish()) << c.text;
+    auto code = [](const std::string& text) {
+        const size_t at = text.find("TYPECODE<");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find(">\n", at) - at);
+    };
+    EXPECT_FALSE(code(c.text).empty()) << c.text;
+    EXPECT_EQ(code(c.text), code(j.text));
+}
+
 TEST(JavaBinding, JvmExitsWhenTheProgramSkipsTheCleanUp)
 {
     Peer p(java({"exitonly", domain(omktest::kDomainJavaBindingLocal)}));

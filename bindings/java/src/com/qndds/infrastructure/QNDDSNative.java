@@ -36,8 +36,12 @@ public final class QNDDSNative {
 
     public static native int delete_subscriber(long participant, long subscriber);
 
-    /** The native type of a Java type support, made once per type support. */
-    public static native long new_type(Object typeSupport, String name, boolean hasKey, int maxSize, int maxKeySize);
+    /** The native type of a Java type support, made once per type support; typeCode is its TypeCodeText. */
+    public static native long new_type(Object typeSupport, String name, boolean hasKey, int maxSize, int maxKeySize,
+                                       String typeCode);
+
+    /** The printable form of the library's type code of a native type; null when it has none. */
+    public static native String type_code_text(long type);
 
     public static native int register_type(long type, long participant, String name);
 

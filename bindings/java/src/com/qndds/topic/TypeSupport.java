@@ -19,7 +19,8 @@ public abstract class TypeSupport {
     /** The library's record of this type, made on first use. */
     public synchronized long native_type() {
         if (nativeType == 0) {
-            nativeType = QNDDSNative.new_type(this, get_type_name(), has_keyI(), get_max_sizeI(), get_max_key_sizeI());
+            nativeType = QNDDSNative.new_type(this, get_type_name(), has_keyI(), get_max_sizeI(), get_max_key_sizeI(),
+                    com.qndds.infrastructure.TypeCodeText.of(get_typecode()));
         }
         return nativeType;
     }
