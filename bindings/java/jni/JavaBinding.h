@@ -48,7 +48,7 @@ public:
     explicit JavaReader(DDS::DataReader* impl);
     ~JavaReader() override;
     jobject javaReader = nullptr;  // global reference to the Java DataReaderImpl
-    OpaqueSample scratch;          // the sample each take copies into
+    // What one take hands to Java; kept, so that a steady reader stops allocating.
     std::vector<jbyte> bytes;
     std::vector<jint> meta;
     std::vector<jbyte> handles;

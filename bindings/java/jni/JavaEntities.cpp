@@ -8,6 +8,7 @@
 #include "DomainParticipantFactory.h"
 #include "JavaBinding.h"
 #include "Publisher.h"
+#include "QNSequenceErased.h"
 #include "QNDDSCppSimpleInterface.h"
 #include "Subscriber.h"
 #include "Topic.h"
@@ -519,7 +520,42 @@ jfieldID g_batchBytes, g_batchMeta, g_batchHandles, g_batchCount;
 constexpr int kMetaInts = 8;
 constexpr int kFlagLittle = 1, kFlagValid = 2, kFlagInstance = 4, kFlagPublication = 8;
 
-jint take(JNIEnv* env, jclass, jlong reader, jint max, jobject batch)
+// Appends one taken sample (its bytes 8-aligned, so that no primitive
+// straddles what Java reads) and its info to the reader's batch.
+bool appendTaken(JavaReader* r, const OpaqueSample* s, const DDS_SampleInfo& info)
+{
+    const size_t at = (r->bytes.size() + 7) & ~static_cast<size_t>(7);
+    const QN_UINT32 len = info.valid_data && s != nullptr ? s->length : 0;
+    if (at + len > 0x7FFFFFF0u) {
+        return false;
+    }
+    r->bytes.resize(at + len);
+    if (len != 0) {
+        memcpy(r->bytes.data() + at, s->data, len);
+    }
+    const jint flags = (s != nullptr && s->little ? kFlagLittle : 0) | (info.valid_data ? kFlagValid : 0) |
+                       (info.instance_handle.valid ? kFlagInstance : 0) |
+                       (info.publication_handle.valid ? kFlagPublication : 0);
+    const jint m[kMetaInts] = {static_cast<jint>(at),
+                               static_cast<jint>(len),
+                               flags,
+                               static_cast<jint>(info.sample_state),
+                               static_cast<jint>(info.view_state),
+                               static_cast<jint>(info.instance_state),
+                               static_cast<jint>(info.source_timestamp.sec),
+                               static_cast<jint>(info.source_timestamp.nanosec)};
+    r->meta.insert(r->meta.end(), m, m + kMetaInts);
+    const jbyte* ih = reinterpret_cast<const jbyte*>(info.instance_handle.value);
+    const jbyte* ph = reinterpret_cast<const jbyte*>(info.publication_handle.value);
+    r->handles.insert(r->handles.end(), ih, ih + 16);
+    r->handles.insert(r->handles.end(), ph, ph + 16);
+    return true;
+}
+
+// One take of the library under the given masks: the reader lends its
+// samples, their bytes are copied into the batch and the loan is given back.
+jint take(JNIEnv* env, jclass, jlong reader, jint max, jint sampleMask, jint viewMask, jint instanceMask,
+          jobject batch)
 {
     if (reader == 0 || batch == nullptr || max <= 0) {
         return DDS_RETCODE_BAD_PARAMETER;
@@ -529,44 +565,35 @@ jint take(JNIEnv* env, jclass, jlong reader, jint max, jobject batch)
     r->bytes.clear();
     r->meta.clear();
     r->handles.clear();
-    jint n = 0;
-    DDS_SampleInfo info;
-    while (n < max) {
-        r->scratch.length = 0;
-        DDS_ReturnCode_t rc = impl->read_or_take_next_sample_untype(reinterpret_cast<char*>(&r->scratch), &info, true);
-        if (rc != DDS_RETCODE_OK) {
-            if (n == 0) {
-                return rc;
-            }
-            break;
-        }
-        // Each sample starts 8-aligned, so that no primitive straddles what Java reads.
-        const size_t at = (r->bytes.size() + 7) & ~static_cast<size_t>(7);
-        const QN_UINT32 len = info.valid_data ? r->scratch.length : 0;
-        if (at + len > 0x7FFFFFF0u) {
-            break;
-        }
-        r->bytes.resize(at + len);
-        if (len != 0) {
-            memcpy(r->bytes.data() + at, r->scratch.data, len);
-        }
-        const jint flags = (r->scratch.little ? kFlagLittle : 0) | (info.valid_data ? kFlagValid : 0) |
-                           (info.instance_handle.valid ? kFlagInstance : 0) |
-                           (info.publication_handle.valid ? kFlagPublication : 0);
-        const jint m[kMetaInts] = {static_cast<jint>(at),
-                                   static_cast<jint>(len),
-                                   flags,
-                                   static_cast<jint>(info.sample_state),
-                                   static_cast<jint>(info.view_state),
-                                   static_cast<jint>(info.instance_state),
-                                   static_cast<jint>(info.source_timestamp.sec),
-                                   static_cast<jint>(info.source_timestamp.nanosec)};
-        r->meta.insert(r->meta.end(), m, m + kMetaInts);
-        const jbyte* ih = reinterpret_cast<const jbyte*>(info.instance_handle.value);
-        const jbyte* ph = reinterpret_cast<const jbyte*>(info.publication_handle.value);
-        r->handles.insert(r->handles.end(), ih, ih + 16);
-        r->handles.insert(r->handles.end(), ph, ph + 16);
-        ++n;
+    DDS::SampleInfoSeq infos;
+    DataReaderReadOrTakeParams p = {};
+    p.sampleInfos = &infos;
+    p.dataSeq_has_ownership = DDS_BOOLEAN_TRUE;  // an empty owning sequence: the reader lends
+    p.dataSize = sizeof(OpaqueSample);
+    p.maxSamples = max == 0x7FFFFFFF ? -1 : max;
+    p.sampleMask = static_cast<DDS_ULong>(sampleMask);
+    p.viewMask = static_cast<DDS_ULong>(viewMask);
+    p.instanceMask = static_cast<DDS_ULong>(instanceMask);
+    p.isTake = DDS_BOOLEAN_TRUE;
+    DDS_ReturnCode_t rc = impl->read_or_take_untype(p);
+    if (rc != DDS_RETCODE_OK) {
+        return rc;
+    }
+    if (!p.isLoan || infos.length() < p.dataCount) {
+        return DDS_RETCODE_ERROR;
+    }
+    bool fits = true;
+    const jint n = static_cast<jint>(p.dataCount);
+    for (jint i = 0; i < n && fits; ++i) {
+        fits = appendTaken(r, static_cast<const OpaqueSample*>(p.dataPtrArray[i]), infos[static_cast<DDS_ULong>(i)]);
+    }
+    rc = impl->return_loan_untype(p.dataPtrArray, static_cast<DDS_Long>(p.dataCount), &infos);
+    QNSeqErasedUnloan(&infos);
+    if (rc != DDS_RETCODE_OK) {
+        return rc;
+    }
+    if (!fits) {
+        return DDS_RETCODE_OUT_OF_RESOURCES;
     }
     jbyteArray bytes = fieldArray<jbyteArray>(env, batch, g_batchBytes, static_cast<jsize>(r->bytes.size()),
                                               [env](jsize k) { return env->NewByteArray(k); });
@@ -580,7 +607,7 @@ jint take(JNIEnv* env, jclass, jlong reader, jint max, jobject batch)
     env->SetByteArrayRegion(bytes, 0, static_cast<jsize>(r->bytes.size()), r->bytes.data());
     env->SetIntArrayRegion(meta, 0, static_cast<jsize>(r->meta.size()), r->meta.data());
     env->SetByteArrayRegion(handles, 0, static_cast<jsize>(r->handles.size()), r->handles.data());
-    env->SetIntField(batch, g_batchCount, n);
+    env->SetIntField(batch, g_batchCount, static_cast<jint>(r->meta.size() / kMetaInts));
     return DDS_RETCODE_OK;
 }
 
@@ -712,7 +739,7 @@ const JNINativeMethod kMethods[] = {
     QNDDS_NATIVE("delete_reader", "(JJ)I", deleteReader),
     QNDDS_NATIVE("writer_little_endian", "(J)Z", writerLittleEndian),
     QNDDS_NATIVE("write", "(J[BIZ[BI[B)I", write),
-    QNDDS_NATIVE("take", "(JILjava/lang/Object;)I", take),
+    QNDDS_NATIVE("take", "(JIIIILjava/lang/Object;)I", take),
     QNDDS_NATIVE("set_listener", "(JLjava/lang/Object;I)I", setListener),
     QNDDS_NATIVE("attached_threads", "()I", attached),
     QNDDS_NATIVE("writer_matched", "(J[I)I", writerMatched),
@@ -730,14 +757,10 @@ const JNINativeMethod kMethods[] = {
 
 namespace qnddsjava {
 
-JavaReader::JavaReader(DDS::DataReader* impl) : DDS::DataReader(impl)
-{
-    scratch.owned = true;
-}
+JavaReader::JavaReader(DDS::DataReader* impl) : DDS::DataReader(impl) {}
 
 JavaReader::~JavaReader()
 {
-    OpaqueSampleRelease(&scratch);
     JNIEnv* env = javaReader == nullptr ? nullptr : threadEnv();
     if (env != nullptr) {
         env->DeleteGlobalRef(javaReader);

@@ -80,8 +80,9 @@ public final class QNDDSNative {
     public static native int write(long writer, byte[] data, int length, boolean little, byte[] key, int keyLength,
                                    byte[] keyHash);
 
-    /** Takes up to max samples into the batch; a return code. */
-    public static native int take(long reader, int max, Object batch);
+    /** Takes up to max samples (Integer.MAX_VALUE: all) of the given states into the batch; a return code. */
+    public static native int take(long reader, int max, int sampleStates, int viewStates, int instanceStates,
+                                  Object batch);
 
     public static native int set_listener(long reader, Object listener, int mask);
 

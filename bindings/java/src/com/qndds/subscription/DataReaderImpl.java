@@ -103,7 +103,7 @@ public class DataReaderImpl<T, TSeq extends QNSequence<T>> implements DataReader
             if (handle == 0) {
                 return ReturnCode_t.RETCODE_ALREADY_DELETED;
             }
-            ReturnCode_t rc = ReturnCode_t.from_int(QNDDSNative.take(handle, max, batch));
+            ReturnCode_t rc = ReturnCode_t.from_int(QNDDSNative.take(handle, max, sample_states, view_states, instance_states, batch));
             if (rc != ReturnCode_t.RETCODE_OK) {
                 data_seq.length(0);
                 info_seq.length(0);
