@@ -1,9 +1,5 @@
 package com.qndds.infrastructure;
 
-public class SubscriptionMatchedStatus {
-    public int total_count;
-    public int total_count_change;
-    public int current_count;
-    public int current_count_change;
+public class SubscriptionMatchedStatus extends MatchedStatus {
     public InstanceHandle_t last_publication_handle = new InstanceHandle_t();
 }

@@ -64,10 +64,7 @@ public class DataWriterImpl<T> implements DataWriter {
         int[] v = new int[4];
         ReturnCode_t rc = ReturnCode_t.from_int(QNDDSNative.writer_matched(handle, v));
         if (rc == ReturnCode_t.RETCODE_OK && status != null) {
-            status.total_count = v[0];
-            status.total_count_change = v[1];
-            status.current_count = v[2];
-            status.current_count_change = v[3];
+            status.from_native(v);
         }
         return rc;
     }
