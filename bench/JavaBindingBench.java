@@ -15,7 +15,8 @@ import com.qndds.topic.Topic;
 /**
  * The Java half of JavaBinding_bench: "pub D N" writes N Reading samples as
  * fast as the reliable writer takes them; "sub D N" takes them and prints
- * "RATE <samples per second>" from its first sample to its last.
+ * "RATE <samples per second>" from its first sample to its last. Both warm
+ * the coding paths up first.
  */
 public class JavaBindingBench {
     static void need(boolean ok, String what) {
@@ -23,6 +24,34 @@ public class JavaBindingBench {
             System.out.println("FAIL " + what);
             System.exit(1);
         }
+    }
+
+    static Reading sample(int id) {
+        Reading r = new Reading();
+        r.id = id;
+        r.name = "bench";
+        r.values.length(4);
+        for (int k = 0; k < 4; ++k) {
+            r.values.set_at(k, k);
+        }
+        r.tags.length(1);
+        r.tags.set_at(0, "tag");
+        return r;
+    }
+
+    // The JIT compiles the coding paths before anything is timed, as in JavaCodec_bench.
+    static void warmUp(ReadingTypeSupport ts) {
+        long out = CDRSerializer.create(256, true);
+        Reading r = sample(1);
+        Reading back = new Reading();
+        for (int i = 0; i < 50000; ++i) {
+            CDRSerializer.reset(out);
+            need(ts.serializeI(r, out) >= 0, "warm-up serialize");
+            long in = CDRDeserializer.create(CDRSerializer.buffer(out), 0, CDRSerializer.get_length(out), true);
+            need(ts.deserializeI(back, in) >= 0, "warm-up deserialize");
+            CDRDeserializer.destroy(in);
+        }
+        CDRSerializer.destroy(out);
     }
 
     public static void main(String[] args) throws Exception {
@@ -37,6 +66,7 @@ public class JavaBindingBench {
         Topic t = dp.create_topic("bench_java", ts.get_type_name(), DomainParticipant.TOPIC_QOS_DEFAULT, null,
                 StatusKind.STATUS_MASK_NONE);
         need(t != null, "topic");
+        warmUp(ts);
         long deadline = System.nanoTime() + 120_000_000_000L;
         if (pub) {
             Publisher p = dp.create_publisher(DomainParticipant.PUBLISHER_QOS_DEFAULT, null, StatusKind.STATUS_MASK_NONE);
@@ -53,14 +83,7 @@ public class JavaBindingBench {
                 Thread.yield();
             }
             need(s.current_count >= 1, "no reader");
-            Reading r = new Reading();
-            r.name = "bench";
-            r.values.length(4);
-            for (int k = 0; k < 4; ++k) {
-                r.values.set_at(k, k);
-            }
-            r.tags.length(1);
-            r.tags.set_at(0, "tag");
+            Reading r = sample(0);
             for (int i = 0; i < n; ++i) {
                 r.id = i;
                 need(w.write(r, InstanceHandle_t.HANDLE_NIL_NATIVE) == ReturnCode_t.RETCODE_OK, "write");

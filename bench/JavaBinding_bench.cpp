@@ -30,7 +30,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kSamples = 20000;
+constexpr int kSamples = 5000;
 
 int fail(const char* what)
 {
