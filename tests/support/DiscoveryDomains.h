@@ -117,6 +117,13 @@ enum DiscoveryDomain : QN_UINT32 {
     // C and C++ model programs driven by the stand-in task server.
     kDomainTaskServerModels = 191,
     kDomainTaskServerModelsData = 192,
+    // The Java binding: in one process, in pairs of processes, keyed writers
+    // of both languages, listeners; and its benchmark.
+    kDomainJavaBindingLocal = 176,
+    kDomainJavaBindingPairs = 177,
+    kDomainJavaBindingKeys = 178,
+    kDomainJavaBindingListener = 179,
+    kDomainJavaBindingBench = 180,
 };
 
 }  // namespace omktest

@@ -1,5 +1,6 @@
 #include "JavaGenerators.h"
 
+#include "JavaExampleGenerators.h"
 #include "JavaGenerator.h"
 #include "JavaReaderAndWriterGenerator.h"
 #include "JavaSeqGenerator.h"
@@ -14,4 +15,8 @@ void installJavaGenerators()
                      [](GenerationContext& c) { return std::make_unique<JavaTypeSupportGenerator>(c); });
     installGenerator("JavaReaderAndWriterGenerator",
                      [](GenerationContext& c) { return std::make_unique<JavaReaderAndWriterGenerator>(c); });
+    installGenerator("JavaPublicationMainGenerator",
+                     [](GenerationContext& c) { return std::make_unique<JavaPublicationMainGenerator>(c); });
+    installGenerator("JavaSubscriptionMainGenerator",
+                     [](GenerationContext& c) { return std::make_unique<JavaSubscriptionMainGenerator>(c); });
 }

@@ -55,6 +55,12 @@ public final class CDRSerializer {
         return s == null ? new byte[0] : java.util.Arrays.copyOfRange(s.buf, s.start, s.pos);
     }
 
+    /** The stream's own buffer, its bytes from 0 to get_length (a stream made by create), without a copy. */
+    public static byte[] buffer(long cdr) {
+        CDRStream s = CDRStream.of(cdr);
+        return s == null ? null : s.buf;
+    }
+
     /** Free space: what a bounded stream can still take; a growing one reports what is reserved. */
     public static int get_buffer_space(long cdr) {
         CDRStream s = CDRStream.of(cdr);

@@ -1,0 +1,5 @@
+package com.qndds.infrastructure;
+
+public class PublicationMatchedStatus extends MatchedStatus {
+    public InstanceHandle_t last_subscription_handle = new InstanceHandle_t();
+}

@@ -1,0 +1,5 @@
+package com.qndds.infrastructure;
+
+public class SubscriptionMatchedStatus extends MatchedStatus {
+    public InstanceHandle_t last_publication_handle = new InstanceHandle_t();
+}

@@ -1,0 +1,5 @@
+package com.qndds.topic;
+
+/** A topic's QoS; the binding creates topics with the library's default. */
+public class TopicQos {
+}
