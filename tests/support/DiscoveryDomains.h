@@ -119,11 +119,11 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainTaskServerModelsData = 192,
     // The Java binding: in one process, in pairs of processes, keyed writers
     // of both languages, listeners; and its benchmark.
-    kDomainJavaBindingLocal = 176,
-    kDomainJavaBindingPairs = 177,
-    kDomainJavaBindingKeys = 178,
-    kDomainJavaBindingListener = 179,
-    kDomainJavaBindingBench = 180,
+    kDomainJavaBindingLocal = 219,
+    kDomainJavaBindingPairs = 220,
+    kDomainJavaBindingKeys = 221,
+    kDomainJavaBindingListener = 222,
+    kDomainJavaBindingBench = 223,
 };
 
 }  // namespace omktest
