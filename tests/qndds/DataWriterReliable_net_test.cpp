@@ -627,7 +627,9 @@ TEST_F(ReliableFixture, TheLastReaderLeavingEndsAWaitForAcknowledgements)
             }
         });
         write(25);
-        if (batch > 0) ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
+        if (batch > 0) {
+            ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
+        }
         drain();
         ASSERT_EQ(0, ackNack(13, 0, 0, true));
         std::atomic<int> rc{-1};
