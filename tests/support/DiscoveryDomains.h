@@ -110,6 +110,8 @@ enum DiscoveryDomain : QN_UINT32 {
     // C and C++ model programs driven by the stand-in task server.
     kDomainTaskServerModels = 191,
     kDomainTaskServerModelsData = 192,
+    // The MATLAB class files' Send and Recv in Octave (tests/qnddsgen/mex).
+    kDomainMexSendRecv = 232,
 };
 
 }  // namespace omktest
