@@ -46,7 +46,7 @@ foreach(entry ${structs})
   compile(${gw} ${gw}.o)
   # Every conversion file: a struct's functions call those of the structs it refers to.
   execute_process(COMMAND ${MKOCTFILE} --mex -o ${OUT}/${name}Mex.mex ${gw}.o ${objects} ${LIB} -lpthread -ldl -lrt
-                          ${EXTRA_LINK}
+                          -Wl,--wrap=QNMalloc -Wl,--wrap=QNDealloc ${EXTRA_LINK}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "mkoctfile failed to link ${name}Mex:\n${out}${err}")
