@@ -1,7 +1,8 @@
 # Builds one MEX file «T»Mex per struct with mkoctfile --mex: the generated
 # conversion files, the C++ type files and the test gateway, linked with the
 # library. Inputs: MKOCTFILE, OUT, SRC, BASE, LIB, STRUCTS (entries
-# name|C++ type|topic flag), EXTRA_LINK (sanitizer flags), STAMP.
+# name|C++ type|topic flag), EXTRA_LINK (sanitizer flags), STAMP, and
+# COMPILE_ONLY to stop after the conversion files.
 string(REPLACE "," ";" structs "${STRUCTS}")
 set(includes -I${SRC}/octave -I${SRC} -I${OUT} -I${INCLUDE_C} -I${INCLUDE_CPP})
 set(objects)
@@ -22,6 +23,10 @@ foreach(entry ${structs})
   compile(${OUT}/${name}Mex.cpp ${OUT}/${name}Mex.cpp.o)
   list(APPEND objects ${OUT}/${name}Mex.cpp.o)
 endforeach()
+if(COMPILE_ONLY)
+  file(WRITE ${STAMP} "")
+  return()
+endif()
 foreach(entry ${structs})
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 0 name)
