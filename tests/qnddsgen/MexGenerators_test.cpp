@@ -144,6 +144,11 @@ TEST(MexGenerators, OnlyStructsGiveFilesAndUnconvertedKindsAreReported)
     EXPECT_TRUE(contains(f.log, "ignore 4 type for mex file.ignore 4 type for mex file.")) << f.log;
     EXPECT_FALSE(contains(f.out["SMex.cpp"], "pStruct->t")) << f.out["SMex.cpp"];
     EXPECT_TRUE(contains(f.out["SMex.cpp"], "        \"t\",\"v\"\n"));
+
+    Files q = generate("struct S { sequence<string<8> > names; long v; };");
+    EXPECT_EQ(q.status, 0) << q.log;
+    EXPECT_TRUE(contains(q.log, "ignore 9 sequence type for mex file.ignore 9 sequence type for mex file.")) << q.log;
+    EXPECT_FALSE(contains(q.out["SMex.cpp"], "pStruct->names")) << q.out["SMex.cpp"];
 }
 
 TEST(MexGenerators, RefusedStructsFailTheRunBeforeTheirFiles)
