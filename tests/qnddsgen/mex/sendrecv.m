@@ -29,7 +29,7 @@ for k = 1:numel(names)
   started = tic;
   [ret, ~] = eval([t '.Recv(reader, int32(300), int32(0))']);
   waited = toc(started);
-  if ret ~= noData || waited > 5
+  if ret ~= noData || waited < 0.25 || waited > 5
     error('sendrecv:%s empty Recv gave %d after %.2f s', t, ret, waited);
   end
   s = samples.(t);
