@@ -110,7 +110,7 @@ TEST(MexGenerators, FrameEdgeCases)
         {"@Nested struct N { long v; };", {}, "N.m",
          "classdef N\n\n    methods (Static)\n        function sample = NFromC(sample)\n"},
         {"@Nested struct N { long v; };", {}, "NMex.cpp", "#include <map>\n\nmxArray* NConvert2MatlabStruct("},
-        {"@Nested struct N { long v; };", {}, "NMex.cpp", "    }\n}\n"},
+        {"@Nested struct N { long v; };", {}, "NMex.cpp", "    (void)length;\n}\n"},
         // Prefix mode spells the C++ type flattened; the names stay the struct's own.
         {"module Geo { struct P { long v; }; };", {"-m", "prefix"}, "PMex.cpp",
          "mxArray* PConvert2MatlabStruct(const Geo_P* cStruct, int length)\n"},
@@ -119,7 +119,26 @@ TEST(MexGenerators, FrameEdgeCases)
         {"struct S { long a; };", {}, "SMex.cpp",
          "        fieldValuePtr = mxCreateNumericMatrix(1, 1, mxINT32_CLASS, mxREAL);\n"
          "        *mxGetInt32s(fieldValuePtr) = pStruct->a;\n"},
-        {"struct S { long a; };", {}, "SMex.cpp", "        pStruct->a = (::DDS_Long)mxGetScalar(fieldArrayPtr);\n"},
+        // Scalars are read as their checked class holds them, never through a double.
+        {"struct S { long a; };", {}, "SMex.cpp",
+         "        if (mxGetNumberOfElements(fieldArrayPtr) != 1 || !mxIsInt32(fieldArrayPtr))\n"},
+        {"struct S { long a; };", {}, "SMex.cpp", "        pStruct->a = (::DDS_Long)*(const int32_T*)mxGetData(fieldArrayPtr);\n"},
+        {"struct S { unsigned long long u; };", {}, "SMex.cpp",
+         "        pStruct->u = (::DDS_ULongLong)*(const uint64_T*)mxGetData(fieldArrayPtr);\n"},
+        {"struct S { float f; };", {}, "SMex.cpp", "        pStruct->f = (::DDS_Float)*(const mxSingle*)mxGetData(fieldArrayPtr);\n"},
+        // mxGetPr only for double arrays.
+        {"struct S { double v[2]; };", {}, "SMex.cpp",
+         "        memcpy(pStruct->v, (const void*)mxGetPr(fieldArrayPtr), sizeof(pStruct->v));\n"},
+        {"struct S { short v[2]; };", {}, "SMex.cpp",
+         "        memcpy(pStruct->v, (const void*)mxGetData(fieldArrayPtr), sizeof(pStruct->v));\n"},
+        // Only what the members use is declared: no unused variables.
+        {"struct S { long a; };", {}, "SMex.cpp",
+         "    mxArray* fieldValuePtr = NULL;\n\n    for (int i = 0; i < length; ++i)\n"},
+        {"struct S { long a; };", {}, "SMex.cpp", "    // 依次赋值成员\n    mxArray* fieldArrayPtr = NULL;\n"},
+        {"struct S { long a; };", {}, "SMex.cpp",
+         "void SReleaseTemporary(S* cStruct, int length) \n {\n    (void)cStruct;\n    (void)length;\n}\n"},
+        {"typedef long T;\nstruct S { T t; };", {}, "SMex.cpp",
+         "        const S* pStruct = cStruct + i;\n        (void)pStruct;\n\n    }\n"},
         {"struct S { double v[4]; };", {}, "S.m",
          "            for i = 1:length(sample)\n            end\n        end\n    end\n"},
         {"struct S { sequence<octet> o; };", {}, "S.m",

@@ -28,7 +28,7 @@ const char* const kToMatlabHead =
     "    {\n"
     "        #FIELD_NAMES#\n"
     "    };\n"
-    "    mwSize dims[2] = { 1, length };\n"
+    "    mwSize dims[2] = { 1, (mwSize)length };\n"
     "    mxArray* structArrayPtr = mxCreateStructArray(2, dims, sizeof(fieldNames) / sizeof(*fieldNames), "
     "fieldNames); \n"
     "\n"
@@ -55,7 +55,7 @@ const char* const kToCHead =
     "        return -1;\n"
     "    }\n"
     "    // 判断个数是否正确\n"
-    "    if (mxGetNumberOfElements(matStruct) != length)\n"
+    "    if (mxGetNumberOfElements(matStruct) != (size_t)length)\n"
     "    {\n"
     "        mexErrMsgIdAndTxt(\"QNDDS:Mex\", \"expected elements count %d in struct array error.\", length);\n"
     "        return -2;\n"
@@ -79,6 +79,9 @@ const char* const kReleaseHead = "void #TYPE_NAME#ReleaseTemporary(#CPP_TYPE#* c
 
 const char* const kReleaseTail = "    }\n"
                                  "}\n";
+const char* const kNothingToRelease = "    (void)cStruct;\n"
+                                      "    (void)length;\n"
+                                      "}\n";
 
 const char* const kClassHead = "classdef #TYPE_NAME#\n";
 const char* const kTypeSupport = "    methods (Static)\n"
@@ -121,6 +124,20 @@ const char* const kToCClassHead = "    methods (Static)\n"
                                   "            for i = 1:length(sample)\n";
 const char* const kClassEnd = "end\n";
 
+// A head's declaration kept only when the members' text uses it, so that the
+// conversion files compile free of unused-variable warnings.
+std::string declaredIfUsed(const std::string& head, const std::string& members, const std::string& use,
+                           const std::string& declaration)
+{
+    if (members.find(use) != std::string::npos)
+        return head;
+    std::string out = head;
+    const std::size_t at = out.find(declaration);
+    if (at != std::string::npos)
+        out.erase(at, declaration.size());
+    return out;
+}
+
 // The struct and its bases, the root base first.
 std::vector<const StructInfo*> lineage(const StructInfo* s)
 {
@@ -149,6 +166,23 @@ std::string encoded(const CodeWriter& w, const std::string& path)
 }  // namespace
 
 MexFunctionGenerator::MexFunctionGenerator(GenerationContext& context) : CodeGenerator(context) {}
+
+std::string MexFunctionGenerator::membersText(const std::function<void()>& emit)
+{
+    const std::string before = m_body.text();
+    emit();
+    const std::string members = m_body.text().substr(before.size());
+    m_body.setText(before);
+    return members;
+}
+
+std::string MexFunctionGenerator::pStructUsed(const std::string& head, const std::string& members)
+{
+    // A struct whose members are all left out still compiles without warnings.
+    if (members.find("pStruct") != std::string::npos)
+        return head;
+    return head + "        (void)pStruct;\n";
+}
 
 std::string MexFunctionGenerator::fillTemplate(const std::string& text, const std::string& slot,
                                                const std::string& value)
@@ -207,25 +241,39 @@ bool MexFunctionGenerator::generateStruct(StructInfo* s)
     }
 
     m_class << frame(kFromCHead, s);
-    m_body << fillTemplate(frame(kToMatlabHead, s), "#FIELD_NAMES#", fields) << "\n";
-    for (const StructInfo* p : lineage(s))
-        emitMembersToMatlab(p, referenced);
-    m_body << kToMatlabTail << "\n";
+    std::string members = membersText([&] {
+        for (const StructInfo* p : lineage(s))
+            emitMembersToMatlab(p, referenced);
+    });
+    std::string head = fillTemplate(frame(kToMatlabHead, s), "#FIELD_NAMES#", fields);
+    head = declaredIfUsed(head, members, "seqLength", "    unsigned int seqLength = 0;\n");
+    head = declaredIfUsed(head, members, "fieldValuePtr",
+                          "    int index = 0;\n    mxArray* fieldValuePtr = NULL;\n");
+    m_body << pStructUsed(head, members) << "\n" << members << kToMatlabTail << "\n";
     m_class << kEnd3;
     for (const auto& r : referenced)
         m_head << "extern mxArray* " << r.first << "Convert2MatlabStruct(const " << r.second
                << "* cStruct, int length);\n";
 
     m_class << frame(kToCClassHead, s);
-    m_body << frame(kToCHead, s) << "\n";
-    for (const StructInfo* p : lineage(s))
-        emitMembersToC(p, referenced);
-    m_body << kToCTail << "\n";
+    members = membersText([&] {
+        for (const StructInfo* p : lineage(s))
+            emitMembersToC(p, referenced);
+    });
+    head = declaredIfUsed(frame(kToCHead, s), members, "ret = ", "    int ret = 0;\n");
+    head = declaredIfUsed(head, members, "fieldArrayPtr", "    mxArray* fieldArrayPtr = NULL;\n");
+    m_body << pStructUsed(head, members) << "\n" << members << kToCTail << "\n";
 
-    m_body << frame(kReleaseHead, s) << "\n";
-    for (const StructInfo* p : lineage(s))
-        emitMemberReleases(p);
-    m_body << kReleaseTail << "\n";
+    members = membersText([&] {
+        for (const StructInfo* p : lineage(s))
+            emitMemberReleases(p);
+    });
+    if (members.empty()) {
+        const std::string release = frame(kReleaseHead, s);
+        m_body << release.substr(0, release.find("    for")) << kNothingToRelease << "\n";
+    } else {
+        m_body << frame(kReleaseHead, s) << "\n" << members << kReleaseTail << "\n";
+    }
     m_class << kEnd3;
     for (const auto& r : referenced)
         m_head << "extern int " << r.first << "Convert2CStruct(const mxArray* matStruct, " << r.second

@@ -1,6 +1,7 @@
 #pragma once
 // Per struct, the MATLAB conversion functions («T»Mex.cpp) and the MATLAB
 // class file («T».m), written while the struct is generated.
+#include <functional>
 #include <map>
 #include <string>
 
@@ -27,6 +28,9 @@ private:
     // Refuses what would give wrong or overwritten files, before any is written.
     void refuseUnconvertible(const StructInfo* s) const;
     std::string frame(const char* text, const StructInfo* s) const;
+    // What `emit` writes to the body, taken back out of it.
+    std::string membersText(const std::function<void()>& emit);
+    static std::string pStructUsed(const std::string& head, const std::string& members);
 
     CodeWriter m_head;
     CodeWriter m_body;

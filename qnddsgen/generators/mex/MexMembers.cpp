@@ -25,6 +25,7 @@ struct Words
     std::string mixed;
     std::string upper;
     std::string ctype;
+    std::string data;
     bool boolean = false;
     bool isChar = false;
 };
@@ -37,6 +38,7 @@ Words wordsOf(const TypeRef& t)
         w.mixed = "Int32";
         w.upper = "INT32";
         w.ctype = cppTypeName(t);
+        w.data = "int32_T";
         return w;
     }
     const BaseTypeInfo* b = recordAs<BaseTypeInfo>(t);
@@ -44,6 +46,7 @@ Words wordsOf(const TypeRef& t)
     w.mixed = mexClassName(b, false);
     w.upper = mexClassName(b, true);
     w.ctype = mexCTypeName(b);
+    w.data = mexDataTypeName(b);
     w.boolean = b->code == 12;
     w.isChar = b->code == 2;
     return w;
@@ -211,7 +214,7 @@ void MexFunctionGenerator::emitMembersToC(const StructInfo* s, StructSet& refere
                         "        }\n";
             else
                 lines = "        int elementNum = sizeof(pStruct->#MEM_NAME#) / sizeof(#CTYPE_NAME#);\n"
-                        "        if (mxGetNumberOfElements(fieldArrayPtr) != elementNum)\n"
+                        "        if (mxGetNumberOfElements(fieldArrayPtr) != (size_t)elementNum)\n"
                         "        {\n"
                         "            mexWarnMsgIdAndTxt(\"QNDDS:Mex\", \"#MEM_NAME# must be %d elements...\", "
                         "elementNum);\n"
@@ -227,17 +230,18 @@ void MexFunctionGenerator::emitMembersToC(const StructInfo* s, StructSet& refere
         } else if (isValueKind(kind)) {
             const Words w = wordsOf(m.type);
             slots["#CTYPE_NAME#"] = w.ctype;
+            slots["#MEM_TYPE#"] = w.mixed;
+            slots["#DATA_TYPE#"] = w.data;
             if (!array) {
-                slots["#MEM_TYPE#"] = w.check;
+                // Read as the checked class holds it: a double would round 64-bit values.
                 lines = "        if (mxGetNumberOfElements(fieldArrayPtr) != 1 || !mxIs#MEM_TYPE#(fieldArrayPtr))\n"
                         "        {\n"
                         "            mexErrMsgIdAndTxt(\"QNDDS:Mex\", \"#STRUCT_NAME#.#MEM_NAME# must be a #MEM_TYPE# "
                         "scalar.\");\n"
                         "            return -3;\n"
                         "        }\n"
-                        "        pStruct->#MEM_NAME# = (#CTYPE_NAME#)mxGetScalar(fieldArrayPtr);\n";
+                        "        pStruct->#MEM_NAME# = (#CTYPE_NAME#)*(const #DATA_TYPE#*)mxGetData(fieldArrayPtr);\n";
             } else {
-                slots["#MEM_TYPE#"] = w.mixed;
                 lines = "        if (mxGetNumberOfElements(fieldArrayPtr) != #MEM_DIMS# || "
                         "!mxIs#MEM_TYPE#(fieldArrayPtr))\n"
                         "        {\n"
@@ -245,8 +249,10 @@ void MexFunctionGenerator::emitMembersToC(const StructInfo* s, StructSet& refere
                         "vector.\", #MEM_DIMS#);\n"
                         "            return -3;\n"
                         "        }\n"
-                        "        memcpy(pStruct->#MEM_NAME#, (const void*)mxGetPr(fieldArrayPtr), "
+                        "        memcpy(pStruct->#MEM_NAME#, (const void*)#DATA_OF#(fieldArrayPtr), "
                         "sizeof(pStruct->#MEM_NAME#));\n";
+                // mxGetPr gives only double arrays under the interleaved complex API.
+                slots["#DATA_OF#"] = w.mixed == "Double" ? "mxGetPr" : "mxGetData";
                 if (multi)
                     classLines = kTransposeLine;
             }

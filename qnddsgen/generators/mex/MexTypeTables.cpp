@@ -63,6 +63,16 @@ std::string mexCTypeName(const BaseTypeInfo* type)
     return lookup(table, type);
 }
 
+std::string mexDataTypeName(const BaseTypeInfo* type)
+{
+    static const std::map<std::string, std::string> table = {
+        {"octet", "uint8_T"},          {"char", "uint8_T"},          {"short", "int16_T"},
+        {"long", "int32_T"},           {"long long", "int64_T"},     {"unsigned short", "uint16_T"},
+        {"unsigned long", "uint32_T"}, {"unsigned long long", "uint64_T"}, {"float", "mxSingle"},
+        {"double", "mxDouble"},        {"boolean", "mxLogical"}};
+    return lookup(table, type);
+}
+
 std::string uintToString(std::uint32_t value)
 {
     char buf[64];

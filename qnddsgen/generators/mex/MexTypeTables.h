@@ -19,6 +19,8 @@ std::string mexCheckTypeName(const BaseTypeInfo* type);
 std::string mexClassName(const BaseTypeInfo* type, bool upper);
 // The C++ name of the base type ("::DDS_Long").
 std::string mexCTypeName(const BaseTypeInfo* type);
+// The C type a MATLAB array of the base type's class holds, read through mxGetData.
+std::string mexDataTypeName(const BaseTypeInfo* type);
 
 std::string uintToString(std::uint32_t value);
 std::string intToString(std::int32_t value);

@@ -6,8 +6,12 @@
 string(REPLACE "," ";" structs "${STRUCTS}")
 set(includes -I${SRC}/octave -I${SRC} -I${OUT} -I${INCLUDE_C} -I${INCLUDE_CPP})
 set(objects)
+# Octave's own headers as system headers, so that only the generated text's warnings count.
+execute_process(COMMAND ${MKOCTFILE} -p INCFLAGS OUTPUT_VARIABLE octave_includes OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(REGEX REPLACE "(^| )-I" "\\1-isystem " octave_includes "${octave_includes}")
+set(ENV{INCFLAGS} "${octave_includes}")
 function(compile src obj)
-  execute_process(COMMAND ${MKOCTFILE} --mex -DMX_HAS_INTERLEAVED_COMPLEX=1 ${includes} -c ${src} -o ${obj}
+  execute_process(COMMAND ${MKOCTFILE} --mex -DMX_HAS_INTERLEAVED_COMPLEX=1 ${includes} ${ARGN} -c ${src} -o ${obj}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "mkoctfile failed on ${src}:\n${out}${err}")
@@ -20,7 +24,8 @@ endforeach()
 foreach(entry ${structs})
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 0 name)
-  compile(${OUT}/${name}Mex.cpp ${OUT}/${name}Mex.cpp.o)
+  # The conversion files are the generator's output: they build free of warnings.
+  compile(${OUT}/${name}Mex.cpp ${OUT}/${name}Mex.cpp.o -Wall -Wextra -Werror)
   list(APPEND objects ${OUT}/${name}Mex.cpp.o)
 endforeach()
 if(COMPILE_ONLY)

@@ -22,7 +22,7 @@ mxArray* ChildConvert2MatlabStruct(const Geo::Child* cStruct, int length)
     {
         "s","tag","inner","more"
     };
-    mwSize dims[2] = { 1, length };
+    mwSize dims[2] = { 1, (mwSize)length };
     mxArray* structArrayPtr = mxCreateStructArray(2, dims, sizeof(fieldNames) / sizeof(*fieldNames), fieldNames); 
 
     // 依次赋值成员
@@ -68,7 +68,7 @@ int ChildConvert2CStruct(const mxArray* matStruct, Geo::Child* cStruct, int leng
         return -1;
     }
     // 判断个数是否正确
-    if (mxGetNumberOfElements(matStruct) != length)
+    if (mxGetNumberOfElements(matStruct) != (size_t)length)
     {
         mexErrMsgIdAndTxt("QNDDS:Mex", "expected elements count %d in struct array error.", length);
         return -2;
@@ -88,12 +88,12 @@ int ChildConvert2CStruct(const mxArray* matStruct, Geo::Child* cStruct, int leng
     }
     else
     {
-        if (mxGetNumberOfElements(fieldArrayPtr) != 1 || !mxIsNumeric(fieldArrayPtr))
+        if (mxGetNumberOfElements(fieldArrayPtr) != 1 || !mxIsInt16(fieldArrayPtr))
         {
-            mexErrMsgIdAndTxt("QNDDS:Mex", "Base.s must be a Numeric scalar.");
+            mexErrMsgIdAndTxt("QNDDS:Mex", "Base.s must be a Int16 scalar.");
             return -3;
         }
-        pStruct->s = (::DDS_Short)mxGetScalar(fieldArrayPtr);
+        pStruct->s = (::DDS_Short)*(const int16_T*)mxGetData(fieldArrayPtr);
     }
 
     // tag成员

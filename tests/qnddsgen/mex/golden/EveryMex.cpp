@@ -22,7 +22,7 @@ mxArray* EveryConvert2MatlabStruct(const Every* cStruct, int length)
     {
         "a","f","m","v","u","fl","name","text","inner","ins","grid","inners","cs","os","bs","c","ca","cc"
     };
-    mwSize dims[2] = { 1, length };
+    mwSize dims[2] = { 1, (mwSize)length };
     mxArray* structArrayPtr = mxCreateStructArray(2, dims, sizeof(fieldNames) / sizeof(*fieldNames), fieldNames); 
 
     // 依次赋值成员
@@ -153,7 +153,7 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
         return -1;
     }
     // 判断个数是否正确
-    if (mxGetNumberOfElements(matStruct) != length)
+    if (mxGetNumberOfElements(matStruct) != (size_t)length)
     {
         mexErrMsgIdAndTxt("QNDDS:Mex", "expected elements count %d in struct array error.", length);
         return -2;
@@ -173,12 +173,12 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
     }
     else
     {
-        if (mxGetNumberOfElements(fieldArrayPtr) != 1 || !mxIsNumeric(fieldArrayPtr))
+        if (mxGetNumberOfElements(fieldArrayPtr) != 1 || !mxIsInt32(fieldArrayPtr))
         {
-            mexErrMsgIdAndTxt("QNDDS:Mex", "Every.a must be a Numeric scalar.");
+            mexErrMsgIdAndTxt("QNDDS:Mex", "Every.a must be a Int32 scalar.");
             return -3;
         }
-        pStruct->a = (::DDS_Long)mxGetScalar(fieldArrayPtr);
+        pStruct->a = (::DDS_Long)*(const int32_T*)mxGetData(fieldArrayPtr);
     }
 
     // f成员
@@ -194,7 +194,7 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
             mexErrMsgIdAndTxt("QNDDS:Mex", "Every.f must be a Logical scalar.");
             return -3;
         }
-        pStruct->f = (::DDS_Boolean)mxGetScalar(fieldArrayPtr);
+        pStruct->f = (::DDS_Boolean)*(const mxLogical*)mxGetData(fieldArrayPtr);
     }
 
     // m成员
@@ -242,7 +242,7 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
             mexErrMsgIdAndTxt("QNDDS:Mex", "u must be %d elements Uint64 vector.", 3);
             return -3;
         }
-        memcpy(pStruct->u, (const void*)mxGetPr(fieldArrayPtr), sizeof(pStruct->u));
+        memcpy(pStruct->u, (const void*)mxGetData(fieldArrayPtr), sizeof(pStruct->u));
     }
 
     // fl成员
@@ -258,7 +258,7 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
             mexErrMsgIdAndTxt("QNDDS:Mex", "fl must be %d elements Logical vector.", 2);
             return -3;
         }
-        memcpy(pStruct->fl, (const void*)mxGetPr(fieldArrayPtr), sizeof(pStruct->fl));
+        memcpy(pStruct->fl, (const void*)mxGetData(fieldArrayPtr), sizeof(pStruct->fl));
     }
 
     // name成员
@@ -354,7 +354,7 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
     else
     {
         int elementNum = sizeof(pStruct->ins) / sizeof(Inner);
-        if (mxGetNumberOfElements(fieldArrayPtr) != elementNum)
+        if (mxGetNumberOfElements(fieldArrayPtr) != (size_t)elementNum)
         {
             mexWarnMsgIdAndTxt("QNDDS:Mex", "ins must be %d elements...", elementNum);
         }
@@ -375,7 +375,7 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
     else
     {
         int elementNum = sizeof(pStruct->grid) / sizeof(Inner);
-        if (mxGetNumberOfElements(fieldArrayPtr) != elementNum)
+        if (mxGetNumberOfElements(fieldArrayPtr) != (size_t)elementNum)
         {
             mexWarnMsgIdAndTxt("QNDDS:Mex", "grid must be %d elements...", elementNum);
         }
@@ -495,12 +495,12 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
     }
     else
     {
-        if (mxGetNumberOfElements(fieldArrayPtr) != 1 || !mxIsNumeric(fieldArrayPtr))
+        if (mxGetNumberOfElements(fieldArrayPtr) != 1 || !mxIsInt32(fieldArrayPtr))
         {
-            mexErrMsgIdAndTxt("QNDDS:Mex", "Every.c must be a Numeric scalar.");
+            mexErrMsgIdAndTxt("QNDDS:Mex", "Every.c must be a Int32 scalar.");
             return -3;
         }
-        pStruct->c = (Colour)mxGetScalar(fieldArrayPtr);
+        pStruct->c = (Colour)*(const int32_T*)mxGetData(fieldArrayPtr);
     }
 
     // ca成员
@@ -516,7 +516,7 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
             mexErrMsgIdAndTxt("QNDDS:Mex", "ca must be %d elements Int32 vector.", 2);
             return -3;
         }
-        memcpy(pStruct->ca, (const void*)mxGetPr(fieldArrayPtr), sizeof(pStruct->ca));
+        memcpy(pStruct->ca, (const void*)mxGetData(fieldArrayPtr), sizeof(pStruct->ca));
     }
 
     // cc成员

@@ -15,13 +15,12 @@ mxArray* InnerConvert2MatlabStruct(const Inner* cStruct, int length)
     {
         "v"
     };
-    mwSize dims[2] = { 1, length };
+    mwSize dims[2] = { 1, (mwSize)length };
     mxArray* structArrayPtr = mxCreateStructArray(2, dims, sizeof(fieldNames) / sizeof(*fieldNames), fieldNames); 
 
     // 依次赋值成员
     int index = 0;
     mxArray* fieldValuePtr = NULL;
-    unsigned int seqLength = 0;
 
     for (int i = 0; i < length; ++i)
     {
@@ -45,13 +44,12 @@ int InnerConvert2CStruct(const mxArray* matStruct, Inner* cStruct, int length)
         return -1;
     }
     // 判断个数是否正确
-    if (mxGetNumberOfElements(matStruct) != length)
+    if (mxGetNumberOfElements(matStruct) != (size_t)length)
     {
         mexErrMsgIdAndTxt("QNDDS:Mex", "expected elements count %d in struct array error.", length);
         return -2;
     }
     // 依次赋值成员
-    int ret = 0;
     mxArray* fieldArrayPtr = NULL;
     for (int i = 0; i < length; ++i)
     {
@@ -65,12 +63,12 @@ int InnerConvert2CStruct(const mxArray* matStruct, Inner* cStruct, int length)
     }
     else
     {
-        if (mxGetNumberOfElements(fieldArrayPtr) != 1 || !mxIsNumeric(fieldArrayPtr))
+        if (mxGetNumberOfElements(fieldArrayPtr) != 1 || !mxIsInt32(fieldArrayPtr))
         {
-            mexErrMsgIdAndTxt("QNDDS:Mex", "Inner.v must be a Numeric scalar.");
+            mexErrMsgIdAndTxt("QNDDS:Mex", "Inner.v must be a Int32 scalar.");
             return -3;
         }
-        pStruct->v = (::DDS_Long)mxGetScalar(fieldArrayPtr);
+        pStruct->v = (::DDS_Long)*(const int32_T*)mxGetData(fieldArrayPtr);
     }
 
    }
@@ -78,10 +76,7 @@ int InnerConvert2CStruct(const mxArray* matStruct, Inner* cStruct, int length)
 }
 void InnerReleaseTemporary(Inner* cStruct, int length) 
  {
-    for (int i = 0; i < length; ++i)
-    {
-        Inner* pStruct = cStruct + i;
-
-    }
+    (void)cStruct;
+    (void)length;
 }
 
