@@ -78,6 +78,18 @@ std::string structName(const TypeRef& t) { return recordAs<StructInfo>(t)->name;
 
 void refer(MexFunctionGenerator::StructSet& set, const TypeRef& t) { set[structName(t)] = cppTypeName(t); }
 
+// The first element of an array member: an array of several dimensions does
+// not decay to a pointer to its element type.
+std::string firstElement(const MemberInfo& m)
+{
+    if (m.dimensions.size() < 2)
+        return "pStruct->" + m.name;
+    std::string text = "&pStruct->" + m.name;
+    for (std::size_t k = 0; k < m.dimensions.size(); ++k)
+        text += "[0]";
+    return text;
+}
+
 bool isValueKind(int kind) { return kind == KindBaseType || kind == KindEnum; }
 
 const char* const kFromCLine =
@@ -109,6 +121,16 @@ const char* const kToCPrologue =
     "    else\n"
     "    {\n";
 
+// The length stays size_t until both checks passed, so that an array longer
+// than the sequence's length type can hold is refused, not cut to fit.
+const char* const kSeqLengthCheck =
+    "        size_t seqLength = mxGetNumberOfElements(fieldArrayPtr);\n"
+    "        if (seqLength > #BOUND#u || seqLength != (size_t)(::DDS_ULong)seqLength)\n"
+    "        {\n"
+    "            mexErrMsgIdAndTxt(\"QNDDS:Mex\", \"#MEM_NAME# length exceed bound #BOUND#.\");\n"
+    "            return -3;\n"
+    "        }\n";
+
 }  // namespace
 
 void MexFunctionGenerator::emitMembersToMatlab(const StructInfo* s, StructSet& referenced)
@@ -123,7 +145,8 @@ void MexFunctionGenerator::emitMembersToMatlab(const StructInfo* s, StructSet& r
         if (kind == KindStruct) {
             refer(referenced, m.type);
             slots["#MEM_TYPE#"] = slots["#ELE_TYPE#"] = structName(m.type);
-            middle = array ? "        fieldValuePtr = #MEM_TYPE#Convert2MatlabStruct(pStruct->#MEM_NAME#, #BOUND#);\n"
+            slots["#MEM_PTR#"] = firstElement(m);
+            middle = array ? "        fieldValuePtr = #MEM_TYPE#Convert2MatlabStruct(#MEM_PTR#, #BOUND#);\n"
                            : "        fieldValuePtr = #MEM_TYPE#Convert2MatlabStruct(&pStruct->#MEM_NAME#, 1);\n";
             classLines = std::string(multi ? kTransposeLine : "") + kFromCLine;
             classLines.pop_back();  // the FromC line goes without its line end
@@ -204,6 +227,7 @@ void MexFunctionGenerator::emitMembersToC(const StructInfo* s, StructSet& refere
             refer(referenced, m.type);
             slots["#MEM_TYPE#"] = slots["#ELE_TYPE#"] = structName(m.type);
             slots["#CTYPE_NAME#"] = cppTypeName(m.type);
+            slots["#MEM_PTR#"] = firstElement(m);
             if (!array)
                 lines = "        // 递归调用复杂数据类型的转换函数\n"
                         "        ret = #MEM_TYPE#Convert2CStruct(fieldArrayPtr, &pStruct->#MEM_NAME#, 1);\n"
@@ -219,7 +243,7 @@ void MexFunctionGenerator::emitMembersToC(const StructInfo* s, StructSet& refere
                         "            mexWarnMsgIdAndTxt(\"QNDDS:Mex\", \"#MEM_NAME# must be %d elements...\", "
                         "elementNum);\n"
                         "        }\n"
-                        "        ret = #MEM_TYPE#Convert2CStruct(fieldArrayPtr, pStruct->#MEM_NAME#, elementNum) ;\n"
+                        "        ret = #MEM_TYPE#Convert2CStruct(fieldArrayPtr, #MEM_PTR#, elementNum) ;\n"
                         "        if (ret < 0)\n"
                         "        {\n"
                         "            mexErrMsgIdAndTxt(\"QNDDS:Mex\", \"convert %u element's #MEM_NAME# failed.\", i);\n"
@@ -259,7 +283,8 @@ void MexFunctionGenerator::emitMembersToC(const StructInfo* s, StructSet& refere
         } else if (kind == KindString) {
             const std::int64_t bound = recordAs<StringInfo>(m.type)->bound;
             slots["#BOUND#"] = boundText(bound);
-            lines = "        unsigned int strLength = mxGetNumberOfElements(fieldArrayPtr) + 1;\n"
+            // Held as size_t: a longer text would wrap in a narrower type before the bound check.
+            lines = "        size_t strLength = mxGetNumberOfElements(fieldArrayPtr) + 1;\n"
                     "        if (!mxIsChar(fieldArrayPtr))\n"
                     "        {\n"
                     "            mexErrMsgIdAndTxt(\"QNDDS:Mex\", \"#MEM_NAME# must be #MEM_NAME# vector.\");\n"
@@ -280,11 +305,11 @@ void MexFunctionGenerator::emitMembersToC(const StructInfo* s, StructSet& refere
                          "        }\n";
             lines += "        if (pStruct->#MEM_NAME# == NULL)\n"
                      "        {\n"
-                     "            pStruct->#MEM_NAME# = (char*)QNMalloc(NULL, strLength);\n"
+                     "            pStruct->#MEM_NAME# = (char*)QNMalloc(NULL, (unsigned int)strLength);\n"
                      "            if (pStruct->#MEM_NAME# == NULL)\n"
                      "            {\n"
                      "                mexErrMsgIdAndTxt(\"QNDDS:Mex\", \"malloc %u for #MEM_NAME# failed.\", "
-                     "strLength);\n"
+                     "(unsigned int)strLength);\n"
                      "                return -3;\n"
                      "            }\n"
                      "        }\n"
@@ -298,22 +323,17 @@ void MexFunctionGenerator::emitMembersToC(const StructInfo* s, StructSet& refere
                 slots["#ELE_TYPE#"] = structName(q->element);
                 slots["#CTYPE_NAME#"] = cppTypeName(q->element);
                 prologue = fillTemplate(prologue, "#MEM_NAME#成员", "#MEM_NAME#");
-                lines = "        unsigned int seqLength = mxGetNumberOfElements(fieldArrayPtr);\n"
-                        "        if (seqLength > #BOUND#)\n"
-                        "        {\n"
-                        "            mexErrMsgIdAndTxt(\"QNDDS:Mex\", \"#MEM_NAME# length exceed bound #BOUND#.\");\n"
-                        "            return -3;\n"
-                        "        }\n"
+                lines = std::string(kSeqLengthCheck) +
                         "        DDS_Boolean ensureRet = #CTYPE_NAME#Seq_ensure_length(&pStruct->#MEM_NAME#, "
-                        "seqLength, seqLength);\n"
+                        "(::DDS_ULong)seqLength, (::DDS_ULong)seqLength);\n"
                         "        if (!ensureRet)\n"
                         "        {\n"
-                        "            mexErrMsgIdAndTxt(\"QNDDS:Mex\", \"ensure length %d for #MEM_NAME# failed.\", "
-                        "seqLength);\n"
+                        "            mexErrMsgIdAndTxt(\"QNDDS:Mex\", \"ensure length %u for #MEM_NAME# failed.\", "
+                        "(unsigned int)seqLength);\n"
                         "        }\n"
                         "        // 递归调用复杂数据类型的转换函数\n"
                         "        ret = #ELE_TYPE#Convert2CStruct(fieldArrayPtr, pStruct->#MEM_NAME#."
-                        "get_contiguous_buffer(), seqLength);\n"
+                        "get_contiguous_buffer(), (int)seqLength);\n"
                         "        if (ret < 0)\n"
                         "        {\n"
                         "            mexErrMsgIdAndTxt(\"QNDDS:Mex\", \"convert %u element's #MEM_NAME# failed.\", i);\n"
@@ -325,12 +345,7 @@ void MexFunctionGenerator::emitMembersToC(const StructInfo* s, StructSet& refere
                 const Words w = wordsOf(q->element);
                 slots["#ELE_TYPE#"] = w.mixed;
                 slots["#CTYPE_NAME#"] = w.ctype;
-                lines = "        unsigned int seqLength = mxGetNumberOfElements(fieldArrayPtr);\n"
-                        "        if (seqLength > #BOUND#)\n"
-                        "        {\n"
-                        "            mexErrMsgIdAndTxt(\"QNDDS:Mex\", \"#MEM_NAME# length exceed bound #BOUND#.\");\n"
-                        "            return -3;\n"
-                        "        }\n"
+                lines = std::string(kSeqLengthCheck) +
                         "        if (!mxIs#ELE_TYPE#(fieldArrayPtr))\n"
                         "        {\n"
                         "            mexErrMsgIdAndTxt(\"QNDDS:Mex\", \"#MEM_NAME# must be #ELE_TYPE# vector.\");\n"
@@ -338,7 +353,8 @@ void MexFunctionGenerator::emitMembersToC(const StructInfo* s, StructSet& refere
                         "        }\n"
                         "        #CTYPE_NAME#* content = (#CTYPE_NAME#*)mxGet#ELE_TYPE#s(fieldArrayPtr);\n"
                         "        pStruct->#MEM_NAME#.maximum(0);\n"
-                        "        pStruct->#MEM_NAME#.loan_contiguous(content, seqLength, seqLength);\n";
+                        "        pStruct->#MEM_NAME#.loan_contiguous(content, (::DDS_ULong)seqLength, "
+                        "(::DDS_ULong)seqLength);\n";
                 if (w.isChar)
                     classLines = kUint8Lines;
             } else {
@@ -363,8 +379,9 @@ void MexFunctionGenerator::emitMemberReleases(const StructInfo* s)
         if (kind == KindStruct) {
             slots["#MEM_TYPE#"] = structName(m.type);
             slots["#BOUND#"] = intToString(static_cast<std::int32_t>(dimensionProduct32(m)));
+            slots["#MEM_PTR#"] = firstElement(m);
             lines = m.dimensions.empty() ? "        #MEM_TYPE#ReleaseTemporary(&pStruct->#MEM_NAME#, 1);\n"
-                                         : "        #MEM_TYPE#ReleaseTemporary(pStruct->#MEM_NAME#, #BOUND#);\n";
+                                         : "        #MEM_TYPE#ReleaseTemporary(#MEM_PTR#, #BOUND#);\n";
         } else if (kind == KindString && recordAs<StringInfo>(m.type)->bound <= 0) {
             // Cleared, so that finalising the sample does not free it again.
             lines = "        if (pStruct->#MEM_NAME# != NULL)\n"

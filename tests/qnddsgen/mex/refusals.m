@@ -7,7 +7,8 @@ seqs = struct('longs', {int32([1 2]), int32([1 2 3 4])}, 'doubles', [1 2], 'char
   'bools', true, 'colours', int32(1), 'points', p, 'bigs', int64(5));
 scalars = struct('o', uint8(1), 'c', uint8(2), 's', int16(3), 'us', uint16(4), 'l', int32(5), 'ul', uint32(6), ...
   'll', int64(7), 'ull', uint64(8), 'f', single(9), 'd', 10, 'b', true, 'e', int32(1));
-arrays = struct('one', int32([1 2 3 4]), 'two', zeros(6, 1), 'flags', [true false true], 'colours', int32([0 1]), 'pts', p, 'wide', uint64([1 2]));
+arrays = struct('one', int32([1 2 3 4]), 'two', zeros(6, 1), 'flags', [true false true], 'colours', int32([0 1]), 'pts', p, 'grid', [p p]', ...
+  'wide', uint64([1 2]));
 derived = struct('p', p(1), 'tag', 'abcd', 'n', uint32(1));
 % Type, valid samples, field to break in the last sample, its bad value, expected message.
 cases = {

@@ -9,7 +9,7 @@ samples.Scalars = struct('o', uint8(9), 'c', uint8(65), 's', int16(-3), 'us', ui
   'ul', uint32(7), 'll', intmin('int64'), 'ull', intmax('uint64'), 'f', single(0.5), 'd', pi, 'b', true, 'e', int32(2));
 samples.Texts = struct('bounded', '12345678', 'unbounded', repmat('y', 1, 300));
 samples.Arrays = struct('one', int32([1 2 3 4]), 'two', (1:6)', 'flags', [true false true], ...
-  'colours', int32([0 2]), 'pts', p, 'wide', [intmax('uint64') uint64(9007199254740992) + 1]);
+  'colours', int32([0 2]), 'pts', p, 'grid', [p(2) p p(1)]', 'wide', [intmax('uint64') uint64(9007199254740992) + 1]);
 samples.Sequences = struct('longs', int32([4 3 2 1]), 'doubles', [1.5 2.5 3.5], 'chars', uint8('hello'), ...
   'bools', [true false], 'colours', int32([2 1]), 'points', p, 'bigs', [int64(-5) int64(9007199254740992) + 1]);
 samples.Derived = struct('p', p(2), 'tag', 'abcd', 'n', uint32(42));

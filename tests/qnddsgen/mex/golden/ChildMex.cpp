@@ -104,7 +104,7 @@ int ChildConvert2CStruct(const mxArray* matStruct, Geo::Child* cStruct, int leng
     }
     else
     {
-        unsigned int strLength = mxGetNumberOfElements(fieldArrayPtr) + 1;
+        size_t strLength = mxGetNumberOfElements(fieldArrayPtr) + 1;
         if (!mxIsChar(fieldArrayPtr))
         {
             mexErrMsgIdAndTxt("QNDDS:Mex", "tag must be tag vector.");
@@ -117,10 +117,10 @@ int ChildConvert2CStruct(const mxArray* matStruct, Geo::Child* cStruct, int leng
         }
         if (pStruct->tag == NULL)
         {
-            pStruct->tag = (char*)QNMalloc(NULL, strLength);
+            pStruct->tag = (char*)QNMalloc(NULL, (unsigned int)strLength);
             if (pStruct->tag == NULL)
             {
-                mexErrMsgIdAndTxt("QNDDS:Mex", "malloc %u for tag failed.", strLength);
+                mexErrMsgIdAndTxt("QNDDS:Mex", "malloc %u for tag failed.", (unsigned int)strLength);
                 return -3;
             }
         }
@@ -152,19 +152,19 @@ int ChildConvert2CStruct(const mxArray* matStruct, Geo::Child* cStruct, int leng
     }
     else
     {
-        unsigned int seqLength = mxGetNumberOfElements(fieldArrayPtr);
-        if (seqLength > 2147483647)
+        size_t seqLength = mxGetNumberOfElements(fieldArrayPtr);
+        if (seqLength > 2147483647u || seqLength != (size_t)(::DDS_ULong)seqLength)
         {
             mexErrMsgIdAndTxt("QNDDS:Mex", "more length exceed bound 2147483647.");
             return -3;
         }
-        DDS_Boolean ensureRet = InnerSeq_ensure_length(&pStruct->more, seqLength, seqLength);
+        DDS_Boolean ensureRet = InnerSeq_ensure_length(&pStruct->more, (::DDS_ULong)seqLength, (::DDS_ULong)seqLength);
         if (!ensureRet)
         {
-            mexErrMsgIdAndTxt("QNDDS:Mex", "ensure length %d for more failed.", seqLength);
+            mexErrMsgIdAndTxt("QNDDS:Mex", "ensure length %u for more failed.", (unsigned int)seqLength);
         }
         // 递归调用复杂数据类型的转换函数
-        ret = InnerConvert2CStruct(fieldArrayPtr, pStruct->more.get_contiguous_buffer(), seqLength);
+        ret = InnerConvert2CStruct(fieldArrayPtr, pStruct->more.get_contiguous_buffer(), (int)seqLength);
         if (ret < 0)
         {
             mexErrMsgIdAndTxt("QNDDS:Mex", "convert %u element's more failed.", i);

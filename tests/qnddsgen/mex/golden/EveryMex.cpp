@@ -92,7 +92,7 @@ mxArray* EveryConvert2MatlabStruct(const Every* cStruct, int length)
 
         // grid成员
         index = mxGetFieldNumber(structArrayPtr, "grid");
-        fieldValuePtr = InnerConvert2MatlabStruct(pStruct->grid, 4);
+        fieldValuePtr = InnerConvert2MatlabStruct(&pStruct->grid[0][0], 4);
         mxSetFieldByNumber(structArrayPtr, i, index, fieldValuePtr);
 
         // inners成员
@@ -269,7 +269,7 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
     }
     else
     {
-        unsigned int strLength = mxGetNumberOfElements(fieldArrayPtr) + 1;
+        size_t strLength = mxGetNumberOfElements(fieldArrayPtr) + 1;
         if (!mxIsChar(fieldArrayPtr))
         {
             mexErrMsgIdAndTxt("QNDDS:Mex", "name must be name vector.");
@@ -282,10 +282,10 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
         }
         if (pStruct->name == NULL)
         {
-            pStruct->name = (char*)QNMalloc(NULL, strLength);
+            pStruct->name = (char*)QNMalloc(NULL, (unsigned int)strLength);
             if (pStruct->name == NULL)
             {
-                mexErrMsgIdAndTxt("QNDDS:Mex", "malloc %u for name failed.", strLength);
+                mexErrMsgIdAndTxt("QNDDS:Mex", "malloc %u for name failed.", (unsigned int)strLength);
                 return -3;
             }
         }
@@ -300,7 +300,7 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
     }
     else
     {
-        unsigned int strLength = mxGetNumberOfElements(fieldArrayPtr) + 1;
+        size_t strLength = mxGetNumberOfElements(fieldArrayPtr) + 1;
         if (!mxIsChar(fieldArrayPtr))
         {
             mexErrMsgIdAndTxt("QNDDS:Mex", "text must be text vector.");
@@ -318,10 +318,10 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
         }
         if (pStruct->text == NULL)
         {
-            pStruct->text = (char*)QNMalloc(NULL, strLength);
+            pStruct->text = (char*)QNMalloc(NULL, (unsigned int)strLength);
             if (pStruct->text == NULL)
             {
-                mexErrMsgIdAndTxt("QNDDS:Mex", "malloc %u for text failed.", strLength);
+                mexErrMsgIdAndTxt("QNDDS:Mex", "malloc %u for text failed.", (unsigned int)strLength);
                 return -3;
             }
         }
@@ -379,7 +379,7 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
         {
             mexWarnMsgIdAndTxt("QNDDS:Mex", "grid must be %d elements...", elementNum);
         }
-        ret = InnerConvert2CStruct(fieldArrayPtr, pStruct->grid, elementNum) ;
+        ret = InnerConvert2CStruct(fieldArrayPtr, &pStruct->grid[0][0], elementNum) ;
         if (ret < 0)
         {
             mexErrMsgIdAndTxt("QNDDS:Mex", "convert %u element's grid failed.", i);
@@ -395,19 +395,19 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
     }
     else
     {
-        unsigned int seqLength = mxGetNumberOfElements(fieldArrayPtr);
-        if (seqLength > 3)
+        size_t seqLength = mxGetNumberOfElements(fieldArrayPtr);
+        if (seqLength > 3u || seqLength != (size_t)(::DDS_ULong)seqLength)
         {
             mexErrMsgIdAndTxt("QNDDS:Mex", "inners length exceed bound 3.");
             return -3;
         }
-        DDS_Boolean ensureRet = InnerSeq_ensure_length(&pStruct->inners, seqLength, seqLength);
+        DDS_Boolean ensureRet = InnerSeq_ensure_length(&pStruct->inners, (::DDS_ULong)seqLength, (::DDS_ULong)seqLength);
         if (!ensureRet)
         {
-            mexErrMsgIdAndTxt("QNDDS:Mex", "ensure length %d for inners failed.", seqLength);
+            mexErrMsgIdAndTxt("QNDDS:Mex", "ensure length %u for inners failed.", (unsigned int)seqLength);
         }
         // 递归调用复杂数据类型的转换函数
-        ret = InnerConvert2CStruct(fieldArrayPtr, pStruct->inners.get_contiguous_buffer(), seqLength);
+        ret = InnerConvert2CStruct(fieldArrayPtr, pStruct->inners.get_contiguous_buffer(), (int)seqLength);
         if (ret < 0)
         {
             mexErrMsgIdAndTxt("QNDDS:Mex", "convert %u element's inners failed.", i);
@@ -423,8 +423,8 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
     }
     else
     {
-        unsigned int seqLength = mxGetNumberOfElements(fieldArrayPtr);
-        if (seqLength > 2147483647)
+        size_t seqLength = mxGetNumberOfElements(fieldArrayPtr);
+        if (seqLength > 2147483647u || seqLength != (size_t)(::DDS_ULong)seqLength)
         {
             mexErrMsgIdAndTxt("QNDDS:Mex", "cs length exceed bound 2147483647.");
             return -3;
@@ -436,7 +436,7 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
         }
         ::DDS_Char* content = (::DDS_Char*)mxGetUint8s(fieldArrayPtr);
         pStruct->cs.maximum(0);
-        pStruct->cs.loan_contiguous(content, seqLength, seqLength);
+        pStruct->cs.loan_contiguous(content, (::DDS_ULong)seqLength, (::DDS_ULong)seqLength);
     }
 
     // os成员
@@ -447,8 +447,8 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
     }
     else
     {
-        unsigned int seqLength = mxGetNumberOfElements(fieldArrayPtr);
-        if (seqLength > 8)
+        size_t seqLength = mxGetNumberOfElements(fieldArrayPtr);
+        if (seqLength > 8u || seqLength != (size_t)(::DDS_ULong)seqLength)
         {
             mexErrMsgIdAndTxt("QNDDS:Mex", "os length exceed bound 8.");
             return -3;
@@ -460,7 +460,7 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
         }
         ::DDS_Octet* content = (::DDS_Octet*)mxGetUint8s(fieldArrayPtr);
         pStruct->os.maximum(0);
-        pStruct->os.loan_contiguous(content, seqLength, seqLength);
+        pStruct->os.loan_contiguous(content, (::DDS_ULong)seqLength, (::DDS_ULong)seqLength);
     }
 
     // bs成员
@@ -471,8 +471,8 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
     }
     else
     {
-        unsigned int seqLength = mxGetNumberOfElements(fieldArrayPtr);
-        if (seqLength > 2147483647)
+        size_t seqLength = mxGetNumberOfElements(fieldArrayPtr);
+        if (seqLength > 2147483647u || seqLength != (size_t)(::DDS_ULong)seqLength)
         {
             mexErrMsgIdAndTxt("QNDDS:Mex", "bs length exceed bound 2147483647.");
             return -3;
@@ -484,7 +484,7 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
         }
         ::DDS_Boolean* content = (::DDS_Boolean*)mxGetLogicals(fieldArrayPtr);
         pStruct->bs.maximum(0);
-        pStruct->bs.loan_contiguous(content, seqLength, seqLength);
+        pStruct->bs.loan_contiguous(content, (::DDS_ULong)seqLength, (::DDS_ULong)seqLength);
     }
 
     // c成员
@@ -527,8 +527,8 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
     }
     else
     {
-        unsigned int seqLength = mxGetNumberOfElements(fieldArrayPtr);
-        if (seqLength > 2147483647)
+        size_t seqLength = mxGetNumberOfElements(fieldArrayPtr);
+        if (seqLength > 2147483647u || seqLength != (size_t)(::DDS_ULong)seqLength)
         {
             mexErrMsgIdAndTxt("QNDDS:Mex", "cc length exceed bound 2147483647.");
             return -3;
@@ -540,7 +540,7 @@ int EveryConvert2CStruct(const mxArray* matStruct, Every* cStruct, int length)
         }
         Colour* content = (Colour*)mxGetInt32s(fieldArrayPtr);
         pStruct->cc.maximum(0);
-        pStruct->cc.loan_contiguous(content, seqLength, seqLength);
+        pStruct->cc.loan_contiguous(content, (::DDS_ULong)seqLength, (::DDS_ULong)seqLength);
     }
 
    }
@@ -559,7 +559,7 @@ void EveryReleaseTemporary(Every* cStruct, int length)
         }
         InnerReleaseTemporary(&pStruct->inner, 1);
         InnerReleaseTemporary(pStruct->ins, 5);
-        InnerReleaseTemporary(pStruct->grid, 4);
+        InnerReleaseTemporary(&pStruct->grid[0][0], 4);
         InnerReleaseTemporary(pStruct->inners.get_contiguous_buffer(), pStruct->inners.length());
         if (!pStruct->cs.has_ownership())
         {
