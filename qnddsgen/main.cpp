@@ -7,6 +7,7 @@
 #include "CppGenerators.h"
 #include "Driver.h"
 #include "JavaGenerators.h"
+#include "MexFunctionGenerator.h"
 #include "ProjectGenerators.h"
 #include "XRCEGenerators.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     installXrceGenerators();
     installJavaGenerators();
     installCSharpGenerators();
+    installMexGenerators();
     installProjectWriters();
     return qnddsgenMain(arguments);
 }

@@ -38,9 +38,13 @@ bool CodeWriter::loadFile(const std::string& path)
     return true;
 }
 
-bool CodeWriter::writeToFile(const std::string& path) const
+bool CodeWriter::writeToFile(const std::string& path) const { return putFile(path, "w"); }
+
+bool CodeWriter::appendToFile(const std::string& path) const { return putFile(path, "a"); }
+
+bool CodeWriter::putFile(const std::string& path, const char* mode) const
 {
-    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::FILE* f = std::fopen(path.c_str(), mode);
     if (!f)
         return false;
     const std::string t = m_buffer.str();

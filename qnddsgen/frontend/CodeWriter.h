@@ -23,6 +23,8 @@ public:
     bool loadFile(const std::string& path);
     // False also when writing or closing fails; errno then tells why.
     bool writeToFile(const std::string& path) const;
+    // Like writeToFile, but adds the text at the end of an existing file.
+    bool appendToFile(const std::string& path) const;
 
     template <typename T>
     CodeWriter& operator<<(const T& v)
@@ -41,5 +43,7 @@ public:
     }
 
 private:
+    bool putFile(const std::string& path, const char* mode) const;
+
     std::ostringstream m_buffer;
 };

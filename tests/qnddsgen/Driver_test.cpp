@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -234,6 +236,25 @@ TEST(CodeWriter, WriterOperations)
     EXPECT_EQ(CodeGenerator::dimensionProduct({2, 3, 4}), 24);
     EXPECT_FALSE(w.loadFile("/nonexistent/x"));
     EXPECT_FALSE(w.writeToFile("/nonexistent/x"));
+    EXPECT_FALSE(w.appendToFile("/nonexistent/x"));
+    EXPECT_EQ(w.text(), "only");
+    // Appending adds to an existing file and creates a missing one.
+    const std::string dir = omktest::makeTempDir("qnddsgen_append");
+    for (const std::string& path : {dir + "/new", dir + "/old"}) {
+        if (path == dir + "/old")
+            std::ofstream(path) << "head ";
+        EXPECT_TRUE(w.appendToFile(path)) << path;
+        EXPECT_TRUE(w.appendToFile(path)) << path;
+    }
+    CodeWriter r;
+    ASSERT_TRUE(r.loadFile(dir + "/new"));
+    EXPECT_EQ(r.text(), "onlyonly");
+    r.clear();
+    ASSERT_TRUE(r.loadFile(dir + "/old"));
+    EXPECT_EQ(r.text(), "head onlyonly");
+    std::remove((dir + "/new").c_str());
+    std::remove((dir + "/old").c_str());
+    rmdir(dir.c_str());
 }
 
 TEST(CodeGenerator, DuplicateNameChecksAndScopeNames)
