@@ -3,7 +3,8 @@
 // returns the service's results with inout and out holders carried back,
 // 200 calls in a row all answer, two clients calling at once each get their
 // own replies, and a client without a service returns after its reply wait
-// with the failure visible and its holders unchanged.
+// with the failure visible and its holders unchanged; and the example mains
+// run as they are written.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,10 +20,10 @@ using javatest::Peer;
 
 const std::string kDomain = std::to_string(static_cast<unsigned>(omktest::kDomainJavaRpc));
 
-std::vector<std::string> java(const std::vector<std::string>& args)
+std::vector<std::string> java(const std::vector<std::string>& args, const char* mainClass = "RpcPeer")
 {
     std::vector<std::string> argv = {JAVA_EXE, "-Xss2m", "-cp", JAVA_CLASSPATH,
-                                     std::string("-Djava.library.path=") + JAVA_LIBRARY_PATH, "RpcPeer"};
+                                     std::string("-Djava.library.path=") + JAVA_LIBRARY_PATH, mainClass};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }
@@ -59,6 +60,18 @@ TEST(JavaRpc, ClientWithoutServiceFailsAfterTheReplyWait)
 {
     Peer p(java({"absent", kDomain}));
     expectOk(p, "absent");
+}
+
+// The example mains as qnddsgen wrote them: the service serves its 30
+// seconds and ends, the client makes its client and ends, both cleanly.
+TEST(JavaRpc, ExampleMainsRunAsWritten)
+{
+    Peer service(java({}, "RichService_main"));
+    Peer client(java({}, "RichClient_main"));
+    const int clientStatus = client.finish(std::chrono::seconds(60));
+    EXPECT_EQ(0, clientStatus) << client.text;
+    const int serviceStatus = service.finish(std::chrono::seconds(90));
+    EXPECT_EQ(0, serviceStatus) << service.text;
 }
 
 }  // namespace
