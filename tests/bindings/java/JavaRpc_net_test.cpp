@@ -4,7 +4,7 @@
 // 200 calls in a row all answer, two clients calling at once each get their
 // own replies, and a client without a service returns after its reply wait
 // with the failure visible and its holders unchanged; and the example mains
-// run as they are written.
+// run as they are written; and a Java client calls the C++ test service.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,9 +20,10 @@ using javatest::Peer;
 
 const std::string kDomain = std::to_string(static_cast<unsigned>(omktest::kDomainJavaRpc));
 
-std::vector<std::string> java(const std::vector<std::string>& args, const char* mainClass = "RpcPeer")
+std::vector<std::string> java(const std::vector<std::string>& args, const char* mainClass = "RpcPeer",
+                              const char* classPath = JAVA_CLASSPATH)
 {
-    std::vector<std::string> argv = {JAVA_EXE, "-Xss2m", "-cp", JAVA_CLASSPATH,
+    std::vector<std::string> argv = {JAVA_EXE, "-Xss2m", "-cp", classPath,
                                      std::string("-Djava.library.path=") + JAVA_LIBRARY_PATH, mainClass};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
@@ -72,6 +73,17 @@ TEST(JavaRpc, ExampleMainsRunAsWritten)
     EXPECT_EQ(0, clientStatus) << client.text;
     const int serviceStatus = service.finish(std::chrono::seconds(90));
     EXPECT_EQ(0, serviceStatus) << service.text;
+}
+
+// The C++ service serves until its input ends.
+TEST(JavaRpc, JavaClientCallsTheCppService)
+{
+    Peer service({CPP_RPC_SERVICE_EXE, "service", kDomain}, ".", true);
+    ASSERT_TRUE(service.waitFor("service ready")) << service.text;
+    Peer client(java({kDomain}, "CppServicePeer", JAVA_CPP_CLASSPATH));
+    expectOk(client, "cppservice");
+    service.closeInput();
+    EXPECT_EQ(0, service.finish(std::chrono::seconds(30))) << service.text;
 }
 
 }  // namespace
