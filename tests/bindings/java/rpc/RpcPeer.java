@@ -139,7 +139,8 @@ public class RpcPeer {
         return b.toString();
     }
 
-    static void everyOperation(RichClient c) {
+    /** Only one client at a time sets and reads the service's one count. */
+    static void everyOperation(RichClient c, boolean ownsCount) {
         QNInt b = new QNInt(5);
         QNDouble d = new QNDouble();
         check(c.add(3, b, d) == 4 && b.value == 10 && d.value == 8.5, "add " + b.value + " " + d.value);
@@ -176,9 +177,11 @@ public class RpcPeer {
         c.fill(new int[] {1, 2, 3}, w, x);
         check(w[0] == 2 && w[1] == 3 && w[2] == 4 && x[0] == 3 && x[1] == 6 && x[2] == 9, "fill");
 
-        c.setCount(7);
-        c.nothing();
-        check(c.getCount() == 8, "count");
+        if (ownsCount) {
+            c.setCount(7);
+            c.nothing();
+            check(c.getCount() == 8, "count");
+        }
         Pt o = new Pt();
         o.x = 42;
         c.setOrigin(o);
@@ -216,7 +219,7 @@ public class RpcPeer {
             ClientParams cp = new ClientParams();
             cp.domain_id(domain);
             RichClient c = new RichClient(cp);
-            everyOperation(c);
+            everyOperation(c, id == 1);
             for (int i = 0; i < calls; ++i) {
                 int a = id * 100000 + i;
                 QNInt b = new QNInt(i);
