@@ -10,6 +10,11 @@ class CodeWriter
 public:
     int level = 0;
 
+    CodeWriter() = default;
+    // A new, empty writer at the other's level: side texts built apart and
+    // joined later keep the indentation of where they go.
+    explicit CodeWriter(const CodeWriter& other) : level(other.level) {}
+
     void dedent()
     {
         if (level > 0)

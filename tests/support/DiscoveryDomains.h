@@ -124,6 +124,8 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainJavaBindingKeys = 221,
     kDomainJavaBindingListener = 222,
     kDomainJavaBindingBench = 223,
+    // Java clients and services of generated RPC classes across processes.
+    kDomainJavaRpc = 224,
     // The MATLAB class files' Send and Recv in Octave (tests/qnddsgen/mex).
     kDomainMexSendRecv = 232,
 };

@@ -11,14 +11,6 @@ std::string count(const std::vector<std::int64_t>& dims)
     return std::to_string(static_cast<unsigned long long>(CodeGenerator::dimensionProduct(dims)));
 }
 
-// A writer for one branch of the function, at the main writer's level.
-CodeWriter branch(const CodeWriter& main)
-{
-    CodeWriter w;
-    w.level = main.level;
-    return w;
-}
-
 void open(CodeWriter& w, const std::string& head)
 {
     w.line(head).line("{");
@@ -210,7 +202,7 @@ void CSourceGenerator::emitStructInitializeEx(StructInfo* s)
         if (!m.shared)
             emitInitializeLocals(w, m.type, m.name, m.dimensions.empty());
     }
-    CodeWriter alloc = branch(w), noAlloc = branch(w);
+    CodeWriter alloc(w), noAlloc(w);
     open(alloc, "if (allocateMemory)");
     open(noAlloc, "else");
     if (s->base) {
@@ -238,7 +230,7 @@ void CSourceGenerator::emitUnionInitializeEx(UnionInfo* u)
     for (const UnionCaseInfo& c : u->cases)
         if (emitInitializeLocals(w, c.memberType, c.memberName, c.memberDimensions.empty()))
             w.line("");
-    CodeWriter alloc = branch(w), noAlloc = branch(w);
+    CodeWriter alloc(w), noAlloc(w);
     open(alloc, "if (allocateMemory)");
     open(noAlloc, "else");
     w.line("self->_d = (" + cTypeName(u->discriminator) + ")-0x1234;").line("");
@@ -254,7 +246,7 @@ void CSourceGenerator::emitTypedefInitializeEx(TypedefInfo* td)
     CodeWriter& w = m_writer;
     openLifecycle(w, "DDS_Boolean " + t + "InitializeEx", t, "allocateMemory");
     emitInitializeLocals(w, td->target, "self", td->dimensions.empty());
-    CodeWriter alloc = branch(w), noAlloc = branch(w);
+    CodeWriter alloc(w), noAlloc(w);
     open(alloc, "if (allocateMemory)");
     open(noAlloc, "else");
     emitMemberInitialize(w, alloc, noAlloc, td->target, "*self", td->dimensions, "");
@@ -350,7 +342,7 @@ void CSourceGenerator::emitStructFinalizeEx(StructInfo* s)
     for (const MemberInfo& m : s->members)
         if (!m.shared)
             emitFinalizeLocals(w, m.type, m.name, m.dimensions.empty());
-    CodeWriter dp = branch(w);
+    CodeWriter dp(w);
     open(dp, "if (deletePointers)");
     if (s->base) {
         const std::string p = cTypeName(TypeRef{KindStruct, s->base});
@@ -369,7 +361,7 @@ void CSourceGenerator::emitUnionFinalizeEx(UnionInfo* u)
     const std::string t = cTypeName(TypeRef{KindUnion, u});
     CodeWriter& w = m_writer;
     openLifecycle(w, "void " + t + "FinalizeEx", t, "deletePointers");
-    CodeWriter dp = branch(w);
+    CodeWriter dp(w);
     open(dp, "if (deletePointers)");
     for (const UnionCaseInfo& c : u->cases)
         if (emitFinalizeLocals(w, c.memberType, c.memberName, c.memberDimensions.empty()))
@@ -386,7 +378,7 @@ void CSourceGenerator::emitTypedefFinalizeEx(TypedefInfo* td)
     CodeWriter& w = m_writer;
     openLifecycle(w, "void " + t + "FinalizeEx", t, "deletePointers");
     emitFinalizeLocals(w, td->target, "self", td->dimensions.empty());
-    CodeWriter dp = branch(w);
+    CodeWriter dp(w);
     open(dp, "if (deletePointers)");
     emitMemberFinalize(w, dp, td->target, "*self", td->dimensions);
     closeFinalize(w, dp);

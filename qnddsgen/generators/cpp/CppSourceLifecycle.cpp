@@ -14,13 +14,6 @@ using cppsrc::realType;
 
 namespace {
 
-CodeWriter sideWriter(const CodeWriter& main)
-{
-    CodeWriter w;
-    w.level = main.level;
-    return w;
-}
-
 std::string firstEnumerator(const TypeRef& type)
 {
     const EnumInfo* e = recordAs<EnumInfo>(type);
@@ -152,7 +145,7 @@ bool CppSourceGenerator::memberInitialize(CodeWriter& main, CodeWriter& alloc, C
 void CppSourceGenerator::writeRemainingMemberDefaults(CodeWriter& main, const StructInfo* s,
                                                       const std::string& memberName)
 {
-    CodeWriter alloc = sideWriter(main), reuse = sideWriter(main);
+    CodeWriter alloc(main), reuse(main);
     bool on = false;
     for (const MemberInfo& m : s->members) {
         on = on || m.name == memberName;
@@ -171,7 +164,7 @@ bool CppSourceGenerator::writeInitializeEx(const TypeRef& self)
     CodeWriter w;
     m_nestCounter = 0;
     lifecycleHead(w, "DDS_Boolean", n, "allocateMemory");
-    CodeWriter alloc = sideWriter(w), reuse = sideWriter(w);
+    CodeWriter alloc(w), reuse(w);
     open(alloc, "if (allocateMemory)");
     open(reuse, "else");
     if (self.kind == KindStruct) {
@@ -269,7 +262,7 @@ bool CppSourceGenerator::writeFinalizeEx(const TypeRef& self)
     CodeWriter w;
     m_nestCounter = 0;
     lifecycleHead(w, "void", n, "deletePointers");
-    CodeWriter del = sideWriter(w);
+    CodeWriter del(w);
     open(del, "if (deletePointers)");
     if (self.kind == KindStruct) {
         const StructInfo* s = recordAs<StructInfo>(self);

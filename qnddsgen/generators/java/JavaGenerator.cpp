@@ -206,7 +206,9 @@ bool JavaGenerator::generateStruct(StructInfo* s)
     std::vector<JavaMember> members;
     for (const MemberInfo& mi : s->members) {
         JavaMember m = describeJavaMember(mi.type, mi.dimensions, mi.shared);
-        if (m.referencesUserType && refersToDefaultPackage(package, m.type))
+        // The request and reply headers are imported from the binding.
+        const bool header = (s->rpcRequestType || s->rpcReplyType) && mi.name == "header";
+        if (m.referencesUserType && !header && refersToDefaultPackage(package, m.type))
             warnDefaultPackage("Type", s->name, package, m.type);
         w.writeIndent();
         w << fieldDeclaration(m, mi.name) << "// @ID(" << mi.id << ")" << (mi.key ? " @Key" : "") << "\n";

@@ -2,6 +2,7 @@
 
 #include "JavaExampleGenerators.h"
 #include "JavaGenerator.h"
+#include "JavaRPCGenerator.h"
 #include "JavaReaderAndWriterGenerator.h"
 #include "JavaSeqGenerator.h"
 #include "JavaTypeSupportGenerator.h"
@@ -19,4 +20,9 @@ void installJavaGenerators()
                      [](GenerationContext& c) { return std::make_unique<JavaPublicationMainGenerator>(c); });
     installGenerator("JavaSubscriptionMainGenerator",
                      [](GenerationContext& c) { return std::make_unique<JavaSubscriptionMainGenerator>(c); });
+    installGenerator("JavaRPCGenerator", [](GenerationContext& c) { return std::make_unique<JavaRPCGenerator>(c); });
+    installGenerator("JavaRPCClientMainGenerator",
+                     [](GenerationContext& c) { return std::make_unique<JavaRPCClientMainGenerator>(c); });
+    installGenerator("JavaRPCServiceMainGenerator",
+                     [](GenerationContext& c) { return std::make_unique<JavaRPCServiceMainGenerator>(c); });
 }

@@ -21,13 +21,16 @@ struct Peer {
     int out = -1;
     std::string text;
 
-    explicit Peer(const std::vector<std::string>& argv, const std::string& dir = ".")
+    int in = -1;  // the child's input when piped; closing it ends that input
+
+    explicit Peer(const std::vector<std::string>& argv, const std::string& dir = ".", bool pipedInput = false)
     {
         int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) {
+        int inFds[2] = {-1, -1};
+        if (pipe2(fds, O_CLOEXEC) != 0 || (pipedInput && pipe2(inFds, O_CLOEXEC) != 0)) {
             return;
         }
-        int devnull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        int devnull = pipedInput ? inFds[0] : open("/dev/null", O_RDONLY | O_CLOEXEC);
         pid = fork();
         if (pid == 0) {
             dup2(devnull, 0);
@@ -53,6 +56,15 @@ struct Peer {
         close(devnull);
         close(fds[1]);
         out = fds[0];
+        in = inFds[1];
+    }
+
+    void closeInput()
+    {
+        if (in >= 0) {
+            close(in);
+            in = -1;
+        }
     }
 
     bool waitFor(const std::string& line, std::chrono::seconds limit = std::chrono::seconds(60))
@@ -65,6 +77,7 @@ struct Peer {
     int finish(std::chrono::seconds limit = std::chrono::seconds(120))
     {
         examplepair::readUntil(out, text, Clock::now() + limit, [] { return false; });
+        closeInput();
         const int status = examplepair::reap(pid, std::chrono::seconds(10));
         close(out);
         pid = -1;
@@ -73,6 +86,7 @@ struct Peer {
 
     ~Peer()
     {
+        closeInput();
         if (pid > 0) {
             kill(pid, SIGKILL);
             examplepair::reap(pid, std::chrono::seconds(10));

@@ -1,0 +1,5 @@
+package com.qndds.rpc;
+
+/** What a replier is made with. */
+public class ReplierParams extends QNDDSRPCParams {
+}

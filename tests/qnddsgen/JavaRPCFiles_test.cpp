@@ -1,0 +1,76 @@
+// The Java remote-procedure-call files qnddsgen writes with -l JAVA -e for an
+// interface marked @Service, compared whole: the four classes in the
+// interface's module folder and the two example mains in the output folder;
+// and an interface without @Service, which gets its lowered types, a warning
+// and no RPC file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GenRun.h"
+#include "TestSupport.h"
+#include "TextUtil.h"
+
+namespace {
+
+using gentest::readFile;
+
+// The reviewed texts are kept in UTF-8; the files carry their Chinese in GB2312.
+std::string golden(const std::string& path)
+{
+    std::string out;
+    EXPECT_TRUE(gb2312FromUtf8(readFile(path), out)) << path;
+    return out;
+}
+
+struct Work {
+    std::string dir = omktest::makeTempDir("qnddsgen_java_rpc");
+    ~Work() { std::filesystem::remove_all(dir); }
+};
+
+TEST(JavaRPCFiles, ClassesAndExamplesWhole)
+{
+    struct Case {
+        const char* idl;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"calc",
+         {"CalcClient.java", "CalcService.java", "Calc_Replier.java", "Calc_Requester.java", "CalcClient_main.java",
+          "CalcService_main.java"}},
+        {"rich",
+         {"Rpc/RichClient.java", "Rpc/RichService.java", "Rpc/Rich_Replier.java", "Rpc/Rich_Requester.java",
+          "RichClient_main.java", "RichService_main.java"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.idl);
+        Work w;
+        const std::string base = std::string(QNDDSGEN_TEST_DIR) + "/java/rpc/";
+        auto r = gentest::runGen({"-i", base + c.idl + ".idl", "-d", "out", "-l", "JAVA", "-e", "NORMAL"}, w.dir);
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (const std::string& f : c.files)
+            EXPECT_EQ(readFile(w.dir + "/out/" + f), golden(base + c.idl + "/" + f)) << f;
+        // The RPC examples replace the publication examples.
+        EXPECT_FALSE(std::filesystem::exists(w.dir + "/out/" + c.idl + "_publication.java"));
+    }
+}
+
+TEST(JavaRPCFiles, InterfaceWithoutServiceWarnsOnceAndWritesNoRpcFile)
+{
+    Work w;
+    auto r = gentest::runGen({"-i", std::string(QNDDSGEN_TEST_DIR) + "/java/rpc/plain.idl", "-d", "out", "-l", "JAVA",
+                              "-e", "NORMAL"},
+                             w.dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "[Warning] Interface \"Plain\" is not marked @Service: no Java RPC classes or examples are "
+                     "written for it\n\n[Info] 生成成功\n\n");
+    for (const char* f : {"M/PlainClient.java", "M/PlainService.java", "M/Plain_Replier.java", "M/Plain_Requester.java",
+                          "PlainClient_main.java", "PlainService_main.java"})
+        EXPECT_FALSE(std::filesystem::exists(w.dir + "/out/" + f)) << f;
+    EXPECT_TRUE(std::filesystem::exists(w.dir + "/out/M/Plain_Request.java"));
+    EXPECT_TRUE(std::filesystem::exists(w.dir + "/out/M/Plain_ReplyTypeSupport.java"));
+}
+
+}  // namespace
