@@ -218,6 +218,21 @@ struct Parties {
     }
 };
 
+#if defined(__SANITIZE_THREAD__)
+#define OMK_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define OMK_UNDER_TSAN 1
+#endif
+#endif
+// How soon the model's announcement shows in the server's table;
+// ThreadSanitizer slows that path several times over.
+#ifdef OMK_UNDER_TSAN
+const int32_t kFirstRowMs = 1000;
+#else
+const int32_t kFirstRowMs = 200;
+#endif
+
 TEST(ClockStepper, PassiveCallbackSeesEveryRoundOfAForcedClockOnce)
 {
     Parties p;
@@ -225,7 +240,7 @@ TEST(ClockStepper, PassiveCallbackSeesEveryRoundOfAForcedClockOnce)
     // Announced before the clock is even reset.
     const int32_t rowMs = p.ask(p.srv, 'j');
     EXPECT_GE(rowMs, 0);
-    EXPECT_LE(rowMs, 200);
+    EXPECT_LE(rowMs, kFirstRowMs);
     EXPECT_LT(p.ask(p.mdl, 'u'), 50);  // INVALID
     EXPECT_EQ(0, p.ask(p.srv, 'i'));
     EXPECT_LT(p.ask(p.mdl, 'u'), 50);  // READY
