@@ -1,7 +1,7 @@
 #pragma once
 // Child processes of the Java binding's tests: a program in a folder with its
 // output on a pipe, read up to a bounded deadline and always reaped. A JVM
-// child gets the sanitizer runtime of a sanitized binding preloaded.
+// or mono child gets the sanitizer runtime of a sanitized binding preloaded.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -21,6 +21,17 @@ struct Peer {
     int out = -1;
     std::string text;
 
+    // The JVM and mono load a sanitized binding: the sanitizer runtime goes first.
+    static bool preloaded(const std::string& exe)
+    {
+#ifdef MONO_EXE
+        if (exe == MONO_EXE) {
+            return true;
+        }
+#endif
+        return exe == JAVA_EXE;
+    }
+
     explicit Peer(const std::vector<std::string>& argv, const std::string& dir = ".")
     {
         int fds[2];
@@ -39,7 +50,7 @@ struct Peer {
             // The JVM handles SIGSEGV itself and keeps what it maps; a
             // sanitized binding needs its runtime loaded before the JVM.
             setenv("ASAN_OPTIONS", "detect_leaks=0:handle_segv=0:allow_user_segv_handler=1", 1);
-            if (argv[0] == JAVA_EXE && JAVA_SANITIZER_PRELOAD[0] != '\0') {
+            if (preloaded(argv[0]) && JAVA_SANITIZER_PRELOAD[0] != '\0') {
                 setenv("LD_PRELOAD", JAVA_SANITIZER_PRELOAD, 1);
             }
             std::vector<char*> args;
