@@ -125,12 +125,13 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainJavaBindingListener = 222,
     kDomainJavaBindingBench = 223,
     // The C# binding: in one process, in pairs of processes, keyed writers of
-    // three languages, listeners, participant rounds.
+    // three languages, listeners, participant rounds; and its benchmark.
     kDomainCSharpBindingLocal = 193,
     kDomainCSharpBindingPairs = 194,
     kDomainCSharpBindingKeys = 195,
     kDomainCSharpBindingListener = 198,
     kDomainCSharpBindingRounds = 199,
+    kDomainCSharpBindingBench = 200,
     // The C# example programs' own domain: one pair at a time.
     kDomainCSharpExamples = 80,
     // The MATLAB class files' Send and Recv in Octave (tests/qnddsgen/mex).
