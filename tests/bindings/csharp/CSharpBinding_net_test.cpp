@@ -12,6 +12,8 @@
 
 namespace {
 
+using javatest::domain;
+using javatest::expectOk;
 using javatest::Peer;
 
 enum Lang { kCSharp, kCpp, kJava };
@@ -44,18 +46,6 @@ std::vector<std::string> peer(Lang lang, const std::vector<std::string>& args)
 bool haveJava()
 {
     return JAVA_EXE[0] != '\0';
-}
-
-std::string domain(omktest::DiscoveryDomain d)
-{
-    return std::to_string(static_cast<unsigned>(d));
-}
-
-void expectOk(Peer& p, const std::string& role)
-{
-    const int status = p.finish();
-    EXPECT_EQ(0, status) << p.text;
-    EXPECT_NE(std::string::npos, p.text.find("OK " + role)) << p.text;
 }
 
 TEST_F(CSharpBinding, WritesAndTakesInOneProcess)

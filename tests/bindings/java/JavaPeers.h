@@ -3,12 +3,14 @@
 // output on a pipe, read up to a bounded deadline and always reaped. A JVM
 // or mono child gets the sanitizer runtime of a sanitized binding preloaded.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "DiscoveryDomains.h"
 #include "ExamplePair.h"
 
 namespace javatest {
@@ -91,5 +93,19 @@ struct Peer {
         }
     }
 };
+
+// A domain as a peer's argument.
+inline std::string domain(omktest::DiscoveryDomain d)
+{
+    return std::to_string(static_cast<unsigned>(d));
+}
+
+// The peer ended well and said so: "OK <role>".
+inline void expectOk(Peer& p, const std::string& role)
+{
+    const int status = p.finish();
+    EXPECT_EQ(0, status) << p.text;
+    EXPECT_NE(std::string::npos, p.text.find("OK " + role)) << p.text;
+}
 
 }  // namespace javatest
