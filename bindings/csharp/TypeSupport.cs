@@ -12,8 +12,17 @@ namespace QNDDS_CSharp
     {
         RETCODE_OK = 0,
         RETCODE_ERROR = 1,
+        RETCODE_UNSUPPORTED = 2,
         RETCODE_BAD_PARAMETER = 3,
-        RETCODE_PRECONDITION_NOT_MET = 4
+        RETCODE_PRECONDITION_NOT_MET = 4,
+        RETCODE_OUT_OF_RESOURCES = 5,
+        RETCODE_NOT_ENABLED = 6,
+        RETCODE_IMMUTABLE_POLICY = 7,
+        RETCODE_INCONSISTENT_POLICY = 8,
+        RETCODE_ALREADY_DELETED = 9,
+        RETCODE_TIMEOUT = 10,
+        RETCODE_NO_DATA = 11,
+        RETCODE_ILLEGAL_OPERATION = 12
     }
 
     public class InstanceHandle_t
@@ -27,39 +36,6 @@ namespace QNDDS_CSharp
         {
             Array.Clear(value, 0, value.Length);
             valid = false;
-        }
-    }
-
-    // Holds the type supports registered under their names.
-    public class DomainParticipant
-    {
-        readonly Dictionary<string, GCHandle> types = new Dictionary<string, GCHandle>();
-
-        internal ReturnCode_t register(string name, IntPtr plugin)
-        {
-            GCHandle h = GCHandle.FromIntPtr(plugin);
-            GCHandle old;
-            if (types.TryGetValue(name, out old)) {
-                // The same name again: kept once, the new handle let go.
-                bool same = old.Target == h.Target;
-                h.Free();
-                return same ? ReturnCode_t.RETCODE_OK : ReturnCode_t.RETCODE_PRECONDITION_NOT_MET;
-            }
-            types[name] = h;
-            return ReturnCode_t.RETCODE_OK;
-        }
-
-        public object lookup_type(string name)
-        {
-            GCHandle h;
-            return types.TryGetValue(name, out h) ? h.Target : null;
-        }
-
-        public void delete_contained_entities()
-        {
-            foreach (GCHandle h in types.Values)
-                h.Free();
-            types.Clear();
         }
     }
 

@@ -126,6 +126,16 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainJavaBindingBench = 223,
     // Java clients and services of generated RPC classes across processes.
     kDomainJavaRpc = 224,
+    // The C# binding: in one process, in pairs of processes, keyed writers of
+    // three languages, listeners, participant rounds; and its benchmark.
+    kDomainCSharpBindingLocal = 193,
+    kDomainCSharpBindingPairs = 194,
+    kDomainCSharpBindingKeys = 195,
+    kDomainCSharpBindingListener = 198,
+    kDomainCSharpBindingRounds = 199,
+    kDomainCSharpBindingBench = 200,
+    // The C# example programs' own domain: one pair at a time.
+    kDomainCSharpExamples = 80,
     // The MATLAB class files' Send and Recv in Octave (tests/qnddsgen/mex).
     kDomainMexSendRecv = 232,
 };

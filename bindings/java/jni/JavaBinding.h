@@ -10,6 +10,7 @@
 #include "DataReader.h"
 #include "DataWriter.h"
 #include "DomainParticipant.h"
+#include "OpaqueTake.h"
 #include "OpaqueTypePlugin.h"
 #include "QNDDSTypeSupport.h"
 
@@ -48,10 +49,7 @@ public:
     explicit JavaReader(DDS::DataReader* impl);
     ~JavaReader() override;
     jobject javaReader = nullptr;  // global reference to the Java DataReaderImpl
-    // What one take hands to Java; kept, so that a steady reader stops allocating.
-    std::vector<jbyte> bytes;
-    std::vector<jint> meta;
-    std::vector<jbyte> handles;
+    OpaqueBatch batch;  // what the last take handed to Java
 };
 
 // The JNI environment of the calling thread; a library thread is attached

@@ -517,40 +517,6 @@ A fieldArray(JNIEnv* env, jobject batch, jfieldID f, jsize n, New make)
 }
 
 jfieldID g_batchBytes, g_batchMeta, g_batchHandles, g_batchCount;
-constexpr int kMetaInts = 8;
-constexpr int kFlagLittle = 1, kFlagValid = 2, kFlagInstance = 4, kFlagPublication = 8;
-
-// Appends one taken sample (its bytes 8-aligned, so that no primitive
-// straddles what Java reads) and its info to the reader's batch.
-bool appendTaken(JavaReader* r, const OpaqueSample* s, const DDS_SampleInfo& info)
-{
-    const size_t at = (r->bytes.size() + 7) & ~static_cast<size_t>(7);
-    const QN_UINT32 len = info.valid_data && s != nullptr ? s->length : 0;
-    if (at + len > 0x7FFFFFF0u) {
-        return false;
-    }
-    r->bytes.resize(at + len);
-    if (len != 0) {
-        memcpy(r->bytes.data() + at, s->data, len);
-    }
-    const jint flags = (s != nullptr && s->little ? kFlagLittle : 0) | (info.valid_data ? kFlagValid : 0) |
-                       (info.instance_handle.valid ? kFlagInstance : 0) |
-                       (info.publication_handle.valid ? kFlagPublication : 0);
-    const jint m[kMetaInts] = {static_cast<jint>(at),
-                               static_cast<jint>(len),
-                               flags,
-                               static_cast<jint>(info.sample_state),
-                               static_cast<jint>(info.view_state),
-                               static_cast<jint>(info.instance_state),
-                               static_cast<jint>(info.source_timestamp.sec),
-                               static_cast<jint>(info.source_timestamp.nanosec)};
-    r->meta.insert(r->meta.end(), m, m + kMetaInts);
-    const jbyte* ih = reinterpret_cast<const jbyte*>(info.instance_handle.value);
-    const jbyte* ph = reinterpret_cast<const jbyte*>(info.publication_handle.value);
-    r->handles.insert(r->handles.end(), ih, ih + 16);
-    r->handles.insert(r->handles.end(), ph, ph + 16);
-    return true;
-}
 
 // One take of the library under the given masks: the reader lends its
 // samples, their bytes are copied into the batch and the loan is given back.
@@ -560,54 +526,26 @@ jint take(JNIEnv* env, jclass, jlong reader, jint max, jint sampleMask, jint vie
     if (reader == 0 || batch == nullptr || max <= 0) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    JavaReader* r = as<JavaReader>(reader);
-    DDS::DataReader* impl = r->get_impl();
-    r->bytes.clear();
-    r->meta.clear();
-    r->handles.clear();
-    DDS::SampleInfoSeq infos;
-    DataReaderReadOrTakeParams p = {};
-    p.sampleInfos = &infos;
-    p.dataSeq_has_ownership = DDS_BOOLEAN_TRUE;  // an empty owning sequence: the reader lends
-    p.dataSize = sizeof(OpaqueSample);
-    p.maxSamples = max == 0x7FFFFFFF ? -1 : max;
-    p.sampleMask = static_cast<DDS_ULong>(sampleMask);
-    p.viewMask = static_cast<DDS_ULong>(viewMask);
-    p.instanceMask = static_cast<DDS_ULong>(instanceMask);
-    p.isTake = DDS_BOOLEAN_TRUE;
-    DDS_ReturnCode_t rc = impl->read_or_take_untype(p);
+    OpaqueBatch& b = as<JavaReader>(reader)->batch;
+    DDS_ReturnCode_t rc = OpaqueTake(as<JavaReader>(reader)->get_impl(), max, static_cast<DDS_ULong>(sampleMask),
+                                     static_cast<DDS_ULong>(viewMask), static_cast<DDS_ULong>(instanceMask), b);
     if (rc != DDS_RETCODE_OK) {
         return rc;
     }
-    if (!p.isLoan || infos.length() < p.dataCount) {
-        return DDS_RETCODE_ERROR;
-    }
-    bool fits = true;
-    const jint n = static_cast<jint>(p.dataCount);
-    for (jint i = 0; i < n && fits; ++i) {
-        fits = appendTaken(r, static_cast<const OpaqueSample*>(p.dataPtrArray[i]), infos[static_cast<DDS_ULong>(i)]);
-    }
-    rc = impl->return_loan_untype(p.dataPtrArray, static_cast<DDS_Long>(p.dataCount), &infos);
-    QNSeqErasedUnloan(&infos);
-    if (rc != DDS_RETCODE_OK) {
-        return rc;
-    }
-    if (!fits) {
-        return DDS_RETCODE_OUT_OF_RESOURCES;
-    }
-    jbyteArray bytes = fieldArray<jbyteArray>(env, batch, g_batchBytes, static_cast<jsize>(r->bytes.size()),
+    jbyteArray bytes = fieldArray<jbyteArray>(env, batch, g_batchBytes, static_cast<jsize>(b.bytes.size()),
                                               [env](jsize k) { return env->NewByteArray(k); });
-    jintArray meta = fieldArray<jintArray>(env, batch, g_batchMeta, static_cast<jsize>(r->meta.size()),
+    jintArray meta = fieldArray<jintArray>(env, batch, g_batchMeta, static_cast<jsize>(b.meta.size()),
                                            [env](jsize k) { return env->NewIntArray(k); });
-    jbyteArray handles = fieldArray<jbyteArray>(env, batch, g_batchHandles, static_cast<jsize>(r->handles.size()),
+    jbyteArray handles = fieldArray<jbyteArray>(env, batch, g_batchHandles, static_cast<jsize>(b.handles.size()),
                                                 [env](jsize k) { return env->NewByteArray(k); });
     if (bytes == nullptr || meta == nullptr || handles == nullptr) {
         return DDS_RETCODE_OUT_OF_RESOURCES;
     }
-    env->SetByteArrayRegion(bytes, 0, static_cast<jsize>(r->bytes.size()), r->bytes.data());
-    env->SetIntArrayRegion(meta, 0, static_cast<jsize>(r->meta.size()), r->meta.data());
-    env->SetByteArrayRegion(handles, 0, static_cast<jsize>(r->handles.size()), r->handles.data());
-    env->SetIntField(batch, g_batchCount, static_cast<jint>(r->meta.size() / kMetaInts));
+    env->SetByteArrayRegion(bytes, 0, static_cast<jsize>(b.bytes.size()), reinterpret_cast<const jbyte*>(b.bytes.data()));
+    env->SetIntArrayRegion(meta, 0, static_cast<jsize>(b.meta.size()), b.meta.data());
+    env->SetByteArrayRegion(handles, 0, static_cast<jsize>(b.handles.size()),
+                            reinterpret_cast<const jbyte*>(b.handles.data()));
+    env->SetIntField(batch, g_batchCount, static_cast<jint>(b.count()));
     return DDS_RETCODE_OK;
 }
 

@@ -1,3 +1,4 @@
+#include "CSharpExampleGenerators.h"
 #include "CSharpGenerators.h"
 #include "CSharpNames.h"
 #include "GeneratorConfig.h"
@@ -119,4 +120,8 @@ void installCSharpGenerators()
                      [](GenerationContext& c) { return std::make_unique<CSharpTypeSupportGenerator>(c); });
     installGenerator("CSharpReaderAndWriterGenerator",
                      [](GenerationContext& c) { return std::make_unique<CSharpReaderAndWriterGenerator>(c); });
+    installGenerator("CSharpPublicationMainGenerator",
+                     [](GenerationContext& c) { return std::make_unique<CSharpPublicationMainGenerator>(c); });
+    installGenerator("CSharpSubscriptionMainGenerator",
+                     [](GenerationContext& c) { return std::make_unique<CSharpSubscriptionMainGenerator>(c); });
 }

@@ -11,6 +11,8 @@
 
 namespace {
 
+using javatest::domain;
+using javatest::expectOk;
 using javatest::Peer;
 
 std::vector<std::string> java(const std::vector<std::string>& args)
@@ -26,18 +28,6 @@ std::vector<std::string> cpp(const std::vector<std::string>& args)
     std::vector<std::string> argv = {CPP_PEER_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
-}
-
-std::string domain(omktest::DiscoveryDomain d)
-{
-    return std::to_string(static_cast<unsigned>(d));
-}
-
-void expectOk(Peer& p, const std::string& role)
-{
-    const int status = p.finish();
-    EXPECT_EQ(0, status) << p.text;
-    EXPECT_NE(std::string::npos, p.text.find("OK " + role)) << p.text;
 }
 
 TEST(JavaBinding, WritesAndTakesInOneProcess)

@@ -1,14 +1,16 @@
 #pragma once
 // Child processes of the Java binding's tests: a program in a folder with its
 // output on a pipe, read up to a bounded deadline and always reaped. A JVM
-// child gets the sanitizer runtime of a sanitized binding preloaded.
+// or mono child gets the sanitizer runtime of a sanitized binding preloaded.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "DiscoveryDomains.h"
 #include "ExamplePair.h"
 
 namespace javatest {
@@ -22,6 +24,17 @@ struct Peer {
     std::string text;
 
     int in = -1;  // the child's input when piped; closing it ends that input
+
+    // The JVM and mono load a sanitized binding: the sanitizer runtime goes first.
+    static bool preloaded(const std::string& exe)
+    {
+#ifdef MONO_EXE
+        if (exe == MONO_EXE) {
+            return true;
+        }
+#endif
+        return exe == JAVA_EXE;
+    }
 
     explicit Peer(const std::vector<std::string>& argv, const std::string& dir = ".", bool pipedInput = false)
     {
@@ -42,7 +55,7 @@ struct Peer {
             // The JVM handles SIGSEGV itself and keeps what it maps; a
             // sanitized binding needs its runtime loaded before the JVM.
             setenv("ASAN_OPTIONS", "detect_leaks=0:handle_segv=0:allow_user_segv_handler=1", 1);
-            if (argv[0] == JAVA_EXE && JAVA_SANITIZER_PRELOAD[0] != '\0') {
+            if (preloaded(argv[0]) && JAVA_SANITIZER_PRELOAD[0] != '\0') {
                 setenv("LD_PRELOAD", JAVA_SANITIZER_PRELOAD, 1);
             }
             std::vector<char*> args;
@@ -94,5 +107,19 @@ struct Peer {
         }
     }
 };
+
+// A domain as a peer's argument.
+inline std::string domain(omktest::DiscoveryDomain d)
+{
+    return std::to_string(static_cast<unsigned>(d));
+}
+
+// The peer ended well and said so: "OK <role>".
+inline void expectOk(Peer& p, const std::string& role)
+{
+    const int status = p.finish();
+    EXPECT_EQ(0, status) << p.text;
+    EXPECT_NE(std::string::npos, p.text.find("OK " + role)) << p.text;
+}
 
 }  // namespace javatest

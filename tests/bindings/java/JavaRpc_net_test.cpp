@@ -29,13 +29,6 @@ std::vector<std::string> java(const std::vector<std::string>& args, const char* 
     return argv;
 }
 
-void expectOk(Peer& p, const std::string& role)
-{
-    const int status = p.finish();
-    EXPECT_EQ(0, status) << p.text;
-    EXPECT_NE(std::string::npos, p.text.find("OK " + role)) << p.text;
-}
-
 TEST(JavaRpc, ClientsGetTheirOwnResultsFromAServiceProcess)
 {
     struct Case {

@@ -183,6 +183,54 @@ INSTANTIATE_TEST_SUITE_P(
         "mutable"),
     [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
+// The example programs of -e, whole (their Chinese comments in GB2312, byte
+// for byte), and no other example file.
+TEST(CSharpGenerators, ExamplesWriteTheExpectedPrograms)
+{
+    struct Case {
+        const char* folder;
+        std::vector<std::string> args;
+        const char* expected;  // the folder of the expected texts; nullptr: the run fails
+    };
+    const std::vector<Case> cases = {
+        {"square", {"-e", "NORMAL", "-example_name", "M::Square"}, "square"},
+        // The example kind does not change the programs.
+        {"square", {"-e", "XML-EX", "-example_name", "M::Square"}, "square"},
+        // A root type: no module in its C# name.
+        {"point", {"-e", "NORMAL"}, "point"},
+        // No struct or union to show: the run fails and writes no example.
+        {"noexample", {"-e", "NORMAL"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " " + c.args[1]);
+        std::string idl = gentest::readFile(kGolden + "examples/" + c.folder + "/t.idl");
+        ASSERT_FALSE(idl.empty());
+        Output o = generate(idl, c.args);
+        Files examples;
+        for (const auto& e : o.files)
+            if (e.first.find("_publication") != std::string::npos || e.first.find("_subscription") != std::string::npos)
+                examples.insert(e);
+        if (c.expected == nullptr) {
+            EXPECT_NE(o.status, 0) << o.log;
+            EXPECT_NE(o.log.find("No valid type found to generate example."), std::string::npos) << o.log;
+            EXPECT_TRUE(examples.empty());
+            continue;
+        }
+        EXPECT_EQ(o.status, 0) << o.log;
+        Files expected = readFolder(kGolden + "examples/" + c.expected + "/expected");
+        ASSERT_EQ(names(examples), names(expected));
+        for (const auto& e : expected)
+            EXPECT_EQ(examples[e.first], e.second) << e.first;
+    }
+}
+
+TEST(CSharpGenerators, UnwritableExampleFailsTheRun)
+{
+    Output o = generate("struct Point { long x; };", {"-e", "NORMAL"}, {"t_publication.cs"});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.log.find("t_publication.cs"), std::string::npos) << o.log;
+}
+
 TEST(CSharpGenerators, BuiltinSequenceNameConflictsAtFileScope)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
