@@ -77,3 +77,19 @@ DDS_ReturnCode_t OpaqueTake(DDS::DataReader* impl, int max, DDS_ULong sampleMask
     }
     return fits ? DDS_RETCODE_OK : DDS_RETCODE_OUT_OF_RESOURCES;
 }
+
+DDS_ReturnCode_t OpaqueTypeSupport::register_type(DDS::DomainParticipant* participant, const DDS_Char* type_name)
+{
+    if (participant == nullptr) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    return participant->register_type(type_name != nullptr ? type_name : m_name->c_str(), &m_type->plugin);
+}
+
+DDS_ReturnCode_t OpaqueTypeSupport::unregister_type(DDS::DomainParticipant* participant, const DDS_Char* type_name)
+{
+    if (participant == nullptr) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    return participant->unregister_type(type_name != nullptr ? type_name : m_name->c_str());
+}

@@ -32,47 +32,12 @@ typedef void (*StatusFn)(intptr_t managedReader, void* reader, int kind, int a, 
 KeyHashFn g_keyHash = nullptr;
 StatusFn g_status = nullptr;
 
-struct CSharpType;
-
-class CSharpTypeSupport : public DDS::TypeSupport {
-public:
-    explicit CSharpTypeSupport(CSharpType* owner) : m_owner(owner) {}
-    const DDS_Char* get_type_name() override;
-    DDS_ReturnCode_t register_type(DDS::DomainParticipant* participant, const DDS_Char* type_name) override;
-    DDS_ReturnCode_t unregister_type(DDS::DomainParticipant* participant, const DDS_Char* type_name) override;
-
-private:
-    CSharpType* m_owner;
-};
-
 struct CSharpType {
     OpaqueType opaque;
     intptr_t managed = 0;
     std::string name;
-    CSharpTypeSupport cpp{this};
+    OpaqueTypeSupport cpp{&opaque, &name};
 };
-
-const DDS_Char* CSharpTypeSupport::get_type_name()
-{
-    return m_owner->name.c_str();
-}
-
-DDS_ReturnCode_t CSharpTypeSupport::register_type(DDS::DomainParticipant* participant, const DDS_Char* type_name)
-{
-    if (participant == nullptr) {
-        return DDS_RETCODE_BAD_PARAMETER;
-    }
-    return participant->register_type(type_name != nullptr ? type_name : m_owner->name.c_str(),
-                                      &m_owner->opaque.plugin);
-}
-
-DDS_ReturnCode_t CSharpTypeSupport::unregister_type(DDS::DomainParticipant* participant, const DDS_Char* type_name)
-{
-    if (participant == nullptr) {
-        return DDS_RETCODE_BAD_PARAMETER;
-    }
-    return participant->unregister_type(type_name != nullptr ? type_name : m_owner->name.c_str());
-}
 
 class CSharpWriter : public DDS::DataWriter {
 public:

@@ -16,26 +16,13 @@
 
 namespace qnddsjava {
 
-struct JavaType;
-
-// The C++ type support of a Java type, for the calls that register a type
-// themselves (the profile and simple-interface writers and readers).
-class JavaTypeSupport : public DDS::TypeSupport {
-public:
-    explicit JavaTypeSupport(JavaType* owner) : m_owner(owner) {}
-    const DDS_Char* get_type_name() override;
-    DDS_ReturnCode_t register_type(DDS::DomainParticipant* participant, const DDS_Char* type_name) override;
-    DDS_ReturnCode_t unregister_type(DDS::DomainParticipant* participant, const DDS_Char* type_name) override;
-
-private:
-    JavaType* m_owner;
-};
-
+// cpp serves the calls that register a type themselves (the profile and
+// simple-interface writers and readers).
 struct JavaType {
     OpaqueType opaque;
     jobject typeSupport = nullptr;  // global reference to the Java TypeSupport
     std::string name;
-    JavaTypeSupport cpp{this};
+    OpaqueTypeSupport cpp{&opaque, &name};
 };
 
 class JavaWriter : public DDS::DataWriter {

@@ -705,28 +705,6 @@ JavaReader::~JavaReader()
     }
 }
 
-const DDS_Char* JavaTypeSupport::get_type_name()
-{
-    return m_owner->name.c_str();
-}
-
-DDS_ReturnCode_t JavaTypeSupport::register_type(DDS::DomainParticipant* participant, const DDS_Char* type_name)
-{
-    if (participant == nullptr) {
-        return DDS_RETCODE_BAD_PARAMETER;
-    }
-    return participant->register_type(type_name != nullptr ? type_name : m_owner->name.c_str(),
-                                      &m_owner->opaque.plugin);
-}
-
-DDS_ReturnCode_t JavaTypeSupport::unregister_type(DDS::DomainParticipant* participant, const DDS_Char* type_name)
-{
-    if (participant == nullptr) {
-        return DDS_RETCODE_BAD_PARAMETER;
-    }
-    return participant->unregister_type(type_name != nullptr ? type_name : m_owner->name.c_str());
-}
-
 }  // namespace qnddsjava
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*)
