@@ -3,6 +3,7 @@
 // the dispatch, whose recording fakes see it once. The clean-up leaves no
 // thread, descriptor or shared-memory link behind.
 #include <arpa/inet.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -93,7 +94,7 @@ int sender(int in, int out)
     src.m_entityId.entityKind = 0x02;
     QNNetInit();
     QNShmemSendLocator* l = QNShmemAddSend(src, ports.participant, 65536, nullptr);
-    if (l == nullptr || !waitUntil([&] { return l->m_buffer->m_isReceiverAlive == 1; }, std::chrono::seconds(10))) {
+    if (l == nullptr || !waitUntil([&] { return l->m_buffer->m_isReceiverAlive == 1; }, std::chrono::seconds(20))) {
         return 7;
     }
     QNNetBuf b = {reinterpret_cast<char*>(msgs[3].data()), (QN_UINT32)msgs[3].size()};
@@ -162,16 +163,27 @@ TEST(DomainParticipantRecvThreadsEndToEnd, EveryTransportReachesTheDispatchOnce)
                        (uint16_t)LocatorListAt(&li.m_userMulticastAddrs, 0)->port,
                        (uint16_t)LocatorListAt(&li.m_userUnicastAddrs, 1)->port, g};
         ASSERT_EQ(write(toChild[1], &ports, sizeof(ports)), (ssize_t)sizeof(ports));
+        // A failed step still cleans up below: the receive threads use this
+        // frame's records, and the child must not outlive the test.
         for (size_t n = 1; n <= 4; ++n) {
             char s = 0;
-            ASSERT_TRUE(readFull(toParent[0], &s, 1)) << n;
-            ASSERT_TRUE(waitUntil([&] { return rec().count("reader data") == n; })) << n;
+            bool ok = readFull(toParent[0], &s, 1);
+            EXPECT_TRUE(ok) << "transport " << n << ": no word from the sender";
+            // The emulated build starts its tests many at a time, so the
+            // first datagram may wait out the translation of the receive path.
+            ok = ok && waitUntil([&] { return rec().count("reader data") >= n; }, std::chrono::seconds(20));
+            EXPECT_TRUE(ok) << "transport " << n << ": " << rec().count("reader data") << " delivered";
+            if (!ok) {
+                kill(pid, SIGKILL);
+                break;
+            }
+            EXPECT_EQ(rec().count("reader data"), n) << "transport " << n;
             EXPECT_EQ(rec().calls.back().payloadLength, (QN_INT64)(11 + n)) << n;
             char go = 'g';
-            ASSERT_EQ(write(toChild[1], &go, 1), 1);
+            EXPECT_EQ(write(toChild[1], &go, 1), 1);
         }
         int status = 0;
-        ASSERT_NE(childtest::reapWithin(pid, &status), -1);
+        EXPECT_NE(childtest::reapWithin(pid, &status), -1);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_EQ(rec().count("reader data"), 4u);
 
@@ -188,7 +200,7 @@ TEST(DomainParticipantRecvThreadsEndToEnd, EveryTransportReachesTheDispatchOnce)
     close(toChild[1]);
     close(toParent[0]);
     EXPECT_EQ(nettest::openFdCount(), fds);
-    EXPECT_TRUE(waitUntil([&] { return nettest::taskCount() == tasks; }));
+    EXPECT_TRUE(waitUntil([&] { return nettest::taskCount() == tasks; }, std::chrono::seconds(20)));
 }
 
 }  // namespace
