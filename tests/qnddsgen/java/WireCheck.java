@@ -1,5 +1,6 @@
 import com.qndds.infrastructure.CDRDeserializer;
 import com.qndds.infrastructure.CDRSerializer;
+import com.qndds.infrastructure.QNSequence;
 import com.qndds.topic.TypeSupport;
 import java.io.BufferedReader;
 import java.io.FileReader;
@@ -175,6 +176,113 @@ public class WireCheck {
         long w = CDRSerializer.create(16, true);
         check(!CDRSerializer.put_string(w, "\u4e2d\u6587", 5), "bound counts bytes");
         CDRSerializer.destroy(w);
+    }
+
+    /** One built-in sequence of a primitive type: its kind letter, a maker, values, and the bytes of them after one lead byte. */
+    static final class SeqCase {
+        final char kind;
+        final java.util.function.Supplier<QNSequence<Object>> make;
+        final Object[] values;
+        final String little;
+        final String big;
+
+        @SuppressWarnings("unchecked")
+        SeqCase(char kind, java.util.function.Supplier<? extends QNSequence<?>> make, String little, String big,
+                Object... values) {
+            this.kind = kind;
+            this.make = () -> (QNSequence<Object>) make.get();
+            this.values = values;
+            this.little = little;
+            this.big = big;
+        }
+    }
+
+    static byte[] writeElements(QNSequence<?> seq, char kind, boolean le) {
+        long w = CDRSerializer.create(4, le);
+        CDRSerializer.put_byte(w, (byte) 7);
+        boolean ok = CDRSerializer.put_elements(w, seq, kind);
+        byte[] b = CDRSerializer.to_bytes(w);
+        CDRSerializer.destroy(w);
+        return ok ? b : null;
+    }
+
+    /**
+     * The built-in sequences of primitives keep their values unboxed: the
+     * object interface, copies between them, and their bulk coding, padded
+     * once after a lead byte, in both byte orders, with short input refused.
+     */
+    static void primitiveSequences() {
+        SeqCase[] cases = {
+            new SeqCase('b', com.qndds.infrastructure.ByteSeq::new, "07 ff 00 80", "07 ff 00 80",
+                    (byte) -1, (byte) 0, (byte) -128),
+            new SeqCase('z', com.qndds.infrastructure.BooleanSeq::new, "07 01 00", "07 01 00", true, false),
+            new SeqCase('s', com.qndds.infrastructure.ShortSeq::new, "07 00 fe ff 34 12", "07 00 ff fe 12 34",
+                    (short) -2, (short) 0x1234),
+            new SeqCase('i', com.qndds.infrastructure.LongSeq::new, "07 00 00 00 01 00 00 00 fe ff ff ff",
+                    "07 00 00 00 00 00 00 01 ff ff ff fe", 1, -2),
+            new SeqCase('l', com.qndds.infrastructure.LongLongSeq::new,
+                    "07 00 00 00 00 00 00 00 08 07 06 05 04 03 02 81", "07 00 00 00 00 00 00 00 81 02 03 04 05 06 07 08",
+                    0x8102030405060708L),
+            new SeqCase('f', com.qndds.infrastructure.FloatSeq::new, "07 00 00 00 00 00 c0 bf", "07 00 00 00 bf c0 00 00",
+                    -1.5f),
+            new SeqCase('d', com.qndds.infrastructure.DoubleSeq::new,
+                    "07 00 00 00 00 00 00 00 00 00 00 00 00 00 04 40", "07 00 00 00 00 00 00 00 40 04 00 00 00 00 00 00",
+                    2.5),
+        };
+        for (SeqCase c : cases) {
+            String what = c.kind + " sequence";
+            QNSequence<Object> seq = c.make.get();
+            check(seq.ensure_length(1, 1), "ensure_length " + what);
+            seq.set_at(0, c.values[0]);
+            // Growing keeps the values already there.
+            check(seq.length(c.values.length), "grow " + what);
+            for (int i = 0; i < c.values.length; ++i) {
+                seq.set_at(i, c.values[i]);
+            }
+            Object[] boxed = seq.get_contiguous_buffer();
+            check(boxed.length >= c.values.length, "buffer of " + what);
+            for (int i = 0; i < c.values.length; ++i) {
+                check(c.values[i].equals(seq.get_at(i)) && c.values[i].equals(boxed[i]), "element " + i + " of " + what);
+            }
+            QNSequence<Object> copy = c.make.get();
+            check(copy.copy(seq) && copy.length() == c.values.length, "copy " + what);
+            copy.set_at(0, c.values[c.values.length - 1]);
+            check(c.values[0].equals(seq.get_at(0)), "a copy shares no values with its source: " + what);
+            for (boolean le : new boolean[] {true, false}) {
+                String order = le ? " little-endian" : " big-endian";
+                byte[] b = writeElements(seq, c.kind, le);
+                String want = (le ? c.little : c.big).replace(" ", "");
+                check(b != null && hex(b).equals(want), "bytes of " + what + order + " got " + (b == null ? "failure" : hex(b)));
+                if (b == null) {
+                    continue;
+                }
+                for (int cut = b.length; cut >= b.length - 1; --cut) {
+                    QNSequence<Object> back = c.make.get();
+                    back.length(c.values.length);
+                    long r = CDRDeserializer.create(b, 0, cut, le);
+                    CDRDeserializer.get_byte(r);
+                    boolean ok = CDRDeserializer.get_elements(r, back, c.values.length, c.kind);
+                    if (cut < b.length) {
+                        check(!ok && CDRDeserializer.failed(r), "short input refused: " + what + order);
+                    } else {
+                        check(ok && CDRDeserializer.get_buffer_length(r) == 0, "read " + what + order);
+                        for (int i = 0; i < c.values.length; ++i) {
+                            check(c.values[i].equals(back.get_at(i)), "read element " + i + " of " + what + order);
+                        }
+                    }
+                    CDRDeserializer.destroy(r);
+                }
+            }
+            // Nothing, not even padding, for an empty sequence.
+            check(seq.length(0) && hex(writeElements(seq, c.kind, true)).equals("07"), "empty " + what);
+        }
+        // The values of a sequence are of its kind only.
+        com.qndds.infrastructure.ShortSeq shorts = new com.qndds.infrastructure.ShortSeq();
+        shorts.length(2);
+        long r = CDRDeserializer.create(new byte[8], 0, 8, true);
+        check(!CDRDeserializer.get_elements(r, shorts, 2, 'i') && CDRDeserializer.failed(r), "a short sequence read as ints");
+        CDRDeserializer.destroy(r);
+        check(writeElements(shorts, 'i', true) == null, "a short sequence written as ints");
     }
 
     /** A string or sequence above its bound is refused by the writer, which every reader would refuse. */
@@ -499,6 +607,7 @@ public class WireCheck {
         }
         writeRefusals(pkg);
         strings();
+        primitiveSequences();
         bigEndian(pkg);
         hostileTable(pkg);
         if (args.length > 2) {

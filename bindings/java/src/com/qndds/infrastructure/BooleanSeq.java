@@ -1,23 +1,16 @@
 package com.qndds.infrastructure;
 
-/** Built-in sequence of Boolean values. */
-public class BooleanSeq extends QNSequence<Boolean> {
-    protected Object[] alloc_element(int length) {
-        Object[] result = new Object[length];
-        for (int i = 0; i < result.length; ++i) {
-            result[i] = Boolean.FALSE;
-        }
-        return result;
+/** Built-in sequence of Boolean values, kept as a boolean[]. */
+public class BooleanSeq extends PrimitiveSeq<Boolean> {
+    public BooleanSeq() {
+        super(new boolean[0]);
     }
 
-    protected Object copy_from_element(Object dstEle, Object srcEle) {
-        // Boxed values and strings are immutable: the slot may keep the source.
-        return srcEle;
+    Boolean box(int index) {
+        return ((boolean[]) values)[index];
     }
 
-    public void pull_from_nativeI(long nativeSeq) {
-    }
-
-    public void push_to_nativeI(long nativeSeq) {
+    void unbox(int index, Boolean value) {
+        ((boolean[]) values)[index] = value;
     }
 }

@@ -108,20 +108,19 @@ public final class CDRDeserializer {
     /** Fills count bytes of a; false (and a failed stream) when they are not there. */
     public static boolean get_byte_array(long cdr, byte[] a, int count) {
         CDRStream s = CDRStream.of(cdr);
-        if (s == null || a == null || count < 0 || count > a.length || s.failed || count > s.remaining()) {
+        if (s == null || a == null || count < 0 || count > a.length) {
             if (s != null) {
                 s.failed = true;
             }
             return false;
         }
-        System.arraycopy(s.buf, s.pos, a, 0, count);
-        s.pos += count;
-        return true;
+        return s.getArray(a, count);
     }
 
     /**
-     * Reads count boxed primitives into a sequence already holding count
-     * slots, in one pass; kinds as CDRSerializer.put_elements takes them.
+     * Reads count primitives into a sequence already holding count slots, in
+     * one pass; kinds as CDRSerializer.put_elements takes them. A built-in
+     * sequence is filled in its primitive array; any other gets boxed values.
      */
     public static boolean get_elements(long cdr, QNSequence<?> seq, int count, char kind) {
         CDRStream s = CDRStream.of(cdr);
@@ -135,6 +134,14 @@ public final class CDRDeserializer {
         if (count == 0) {
             return true;
         }
+        Object values = seq.primitives();
+        if (values != null) {
+            if (CDRStream.holds(values, kind)) {
+                return s.getArray(values, count);
+            }
+            s.failed = true;
+            return false;
+        }
         // Alignment of the first element, then the rest packed.
         long need = (long) s.pad(size) + (long) count * size;
         if (need > s.remaining()) {
@@ -142,18 +149,11 @@ public final class CDRDeserializer {
             return false;
         }
         Object[] e = seq.get_contiguous_buffer();
-        if (size == 1) {
-            byte[] b = s.buf;
-            int p = s.pos;
-            for (int i = 0; i < count; ++i) {
-                e[i] = kind == 'z' ? Boolean.valueOf(b[p++] != 0) : Byte.valueOf(b[p++]);
-            }
-            s.pos = p;
-            return true;
-        }
         for (int i = 0; i < count; ++i) {
             long v = s.get(size);
             switch (kind) {
+            case 'b': e[i] = Byte.valueOf((byte) v); break;
+            case 'z': e[i] = Boolean.valueOf(v != 0); break;
             case 's': e[i] = Short.valueOf((short) v); break;
             case 'i': e[i] = Integer.valueOf((int) v); break;
             case 'l': e[i] = Long.valueOf(v); break;

@@ -109,119 +109,67 @@ public final class CDRSerializer {
         return count >= 0 && count <= length;
     }
 
-    public static boolean put_byte_array(long cdr, byte[] a, int count) {
+    /** Writes the first count values of a, the first aligned to its size and the rest packed. */
+    private static boolean putArray(long cdr, Object a, int length, int count) {
         CDRStream s = CDRStream.of(cdr);
-        return s != null && a != null && checkArray(a.length, count) && s.putBytes(a, 0, count);
+        return s != null && a != null && checkArray(length, count) && (count == 0 || s.putArray(a, count));
+    }
+
+    public static boolean put_byte_array(long cdr, byte[] a, int count) {
+        return putArray(cdr, a, a == null ? 0 : a.length, count);
     }
 
     public static boolean put_boolean_array(long cdr, boolean[] a, int count) {
-        CDRStream s = CDRStream.of(cdr);
-        if (s == null || a == null || !checkArray(a.length, count)) {
-            return false;
-        }
-        for (int i = 0; i < count; ++i) {
-            if (!s.put(a[i] ? 1 : 0, 1)) {
-                return false;
-            }
-        }
-        return true;
+        return putArray(cdr, a, a == null ? 0 : a.length, count);
     }
 
     public static boolean put_short_array(long cdr, short[] a, int count) {
-        CDRStream s = CDRStream.of(cdr);
-        if (s == null || a == null || !checkArray(a.length, count)) {
-            return false;
-        }
-        for (int i = 0; i < count; ++i) {
-            if (!s.put(a[i], 2)) {
-                return false;
-            }
-        }
-        return true;
+        return putArray(cdr, a, a == null ? 0 : a.length, count);
     }
 
     public static boolean put_int_array(long cdr, int[] a, int count) {
-        CDRStream s = CDRStream.of(cdr);
-        if (s == null || a == null || !checkArray(a.length, count)) {
-            return false;
-        }
-        for (int i = 0; i < count; ++i) {
-            if (!s.put(a[i], 4)) {
-                return false;
-            }
-        }
-        return true;
+        return putArray(cdr, a, a == null ? 0 : a.length, count);
     }
 
     public static boolean put_long_array(long cdr, long[] a, int count) {
-        CDRStream s = CDRStream.of(cdr);
-        if (s == null || a == null || !checkArray(a.length, count)) {
-            return false;
-        }
-        for (int i = 0; i < count; ++i) {
-            if (!s.put(a[i], 8)) {
-                return false;
-            }
-        }
-        return true;
+        return putArray(cdr, a, a == null ? 0 : a.length, count);
     }
 
     public static boolean put_float_array(long cdr, float[] a, int count) {
-        CDRStream s = CDRStream.of(cdr);
-        if (s == null || a == null || !checkArray(a.length, count)) {
-            return false;
-        }
-        for (int i = 0; i < count; ++i) {
-            if (!s.put(Float.floatToRawIntBits(a[i]), 4)) {
-                return false;
-            }
-        }
-        return true;
+        return putArray(cdr, a, a == null ? 0 : a.length, count);
     }
 
     public static boolean put_double_array(long cdr, double[] a, int count) {
-        CDRStream s = CDRStream.of(cdr);
-        if (s == null || a == null || !checkArray(a.length, count)) {
-            return false;
-        }
-        for (int i = 0; i < count; ++i) {
-            if (!s.put(Double.doubleToRawLongBits(a[i]), 8)) {
-                return false;
-            }
-        }
-        return true;
+        return putArray(cdr, a, a == null ? 0 : a.length, count);
     }
 
     /**
-     * Writes the elements of a sequence of boxed primitives in one pass: kind
+     * Writes the elements of a sequence of primitives in one pass: kind
      * 'b' byte, 'z' boolean, 's' short, 'i' int, 'l' long, 'f' float, 'd' double.
+     * A built-in sequence hands over its primitive array; any other is unboxed.
      */
     public static boolean put_elements(long cdr, QNSequence<?> seq, char kind) {
         CDRStream s = CDRStream.of(cdr);
         if (s == null || seq == null) {
             return false;
         }
-        Object[] e = seq.get_contiguous_buffer();
         int n = seq.length();
         if (n == 0) {
             return true;
         }
         int size = elementSize(kind);
-        if (size == 0 || !s.room(8 + n * size)) {
+        if (size == 0) {
             return false;
         }
-        if (size == 1) {
-            byte[] b = s.buf;
-            int p = s.pos;
-            for (int i = 0; i < n; ++i) {
-                b[p++] = kind == 'z' ? (byte) (((Boolean) e[i]) ? 1 : 0) : (Byte) e[i];
-            }
-            s.pos = p;
-            return true;
+        Object values = seq.primitives();
+        if (values != null) {
+            return CDRStream.holds(values, kind) && s.putArray(values, n);
         }
+        Object[] e = seq.get_contiguous_buffer();
         for (int i = 0; i < n; ++i) {
             long v;
             switch (kind) {
+            case 'z': v = ((Boolean) e[i]) ? 1 : 0; break;
             case 'f': v = Float.floatToRawIntBits((Float) e[i]); break;
             case 'd': v = Double.doubleToRawLongBits((Double) e[i]); break;
             default: v = ((Number) e[i]).longValue(); break;

@@ -121,13 +121,84 @@ final class CDRStream {
         }
     }
 
-    boolean putBytes(byte[] src, int off, int n) {
-        if (!room(n)) {
+    /** True when a is the primitive array a kind of CDRSerializer.put_elements names. */
+    static boolean holds(Object a, char kind) {
+        switch (kind) {
+        case 'b': return a instanceof byte[];
+        case 'z': return a instanceof boolean[];
+        case 's': return a instanceof short[];
+        case 'i': return a instanceof int[];
+        case 'l': return a instanceof long[];
+        case 'f': return a instanceof float[];
+        case 'd': return a instanceof double[];
+        default: return false;
+        }
+    }
+
+    /**
+     * Writes the first count values of a primitive array: padded once to the
+     * element size, then packed, after one check of the room for them all.
+     */
+    boolean putArray(Object a, int count) {
+        int size = arrayElementSize(a);
+        int p = pad(size);
+        long need = (long) p + (long) count * size;
+        if (size == 0 || need > Integer.MAX_VALUE || !room((int) need)) {
             return false;
         }
-        System.arraycopy(src, off, buf, pos, n);
-        pos += n;
+        byte[] b = buf;
+        int at = pos;
+        for (int k = 0; k < p; ++k) {
+            b[at++] = 0;
+        }
+        if (a instanceof byte[]) {
+            System.arraycopy(a, 0, b, at, count);
+        } else if (a instanceof boolean[]) {
+            boolean[] v = (boolean[]) a;
+            for (int i = 0; i < count; ++i) {
+                b[at + i] = (byte) (v[i] ? 1 : 0);
+            }
+        } else if (a instanceof short[]) {
+            short[] v = (short[]) a;
+            for (int i = 0; i < count; ++i) {
+                store(at + 2 * i, v[i], 2);
+            }
+        } else if (a instanceof int[]) {
+            int[] v = (int[]) a;
+            for (int i = 0; i < count; ++i) {
+                store(at + 4 * i, v[i], 4);
+            }
+        } else if (a instanceof long[]) {
+            long[] v = (long[]) a;
+            for (int i = 0; i < count; ++i) {
+                store(at + 8 * i, v[i], 8);
+            }
+        } else if (a instanceof float[]) {
+            float[] v = (float[]) a;
+            for (int i = 0; i < count; ++i) {
+                store(at + 4 * i, Float.floatToRawIntBits(v[i]), 4);
+            }
+        } else {
+            double[] v = (double[]) a;
+            for (int i = 0; i < count; ++i) {
+                store(at + 8 * i, Double.doubleToRawLongBits(v[i]), 8);
+            }
+        }
+        pos = at + count * size;
         return true;
+    }
+
+    static int arrayElementSize(Object a) {
+        if (a instanceof byte[] || a instanceof boolean[]) {
+            return 1;
+        }
+        if (a instanceof short[]) {
+            return 2;
+        }
+        if (a instanceof int[] || a instanceof float[]) {
+            return 4;
+        }
+        return a instanceof long[] || a instanceof double[] ? 8 : 0;
     }
 
     // ------------------------------------------------------------ reading
@@ -140,18 +211,75 @@ final class CDRStream {
             return 0;
         }
         pos += p;
+        long v = load(pos, size);
+        pos += size;
+        return v;
+    }
+
+    /** size bytes at at in the stream's order, not sign-extended. */
+    long load(int at, int size) {
         long v = 0;
         if (little) {
             for (int k = size - 1; k >= 0; --k) {
-                v = (v << 8) | (buf[pos + k] & 0xFF);
+                v = (v << 8) | (buf[at + k] & 0xFF);
             }
         } else {
             for (int k = 0; k < size; ++k) {
-                v = (v << 8) | (buf[pos + k] & 0xFF);
+                v = (v << 8) | (buf[at + k] & 0xFF);
             }
         }
-        pos += size;
         return v;
+    }
+
+    /**
+     * Fills the first count values of a primitive array: padded once to the
+     * element size, then packed; false and a failed stream when the bytes
+     * for them all are not there.
+     */
+    boolean getArray(Object a, int count) {
+        int size = arrayElementSize(a);
+        int p = size == 0 ? 0 : pad(size);
+        if (failed || size == 0 || (long) limit - pos < (long) p + (long) count * size) {
+            failed = true;
+            return false;
+        }
+        byte[] b = buf;
+        int at = pos + p;
+        if (a instanceof byte[]) {
+            System.arraycopy(b, at, a, 0, count);
+        } else if (a instanceof boolean[]) {
+            boolean[] v = (boolean[]) a;
+            for (int i = 0; i < count; ++i) {
+                v[i] = b[at + i] != 0;
+            }
+        } else if (a instanceof short[]) {
+            short[] v = (short[]) a;
+            for (int i = 0; i < count; ++i) {
+                v[i] = (short) load(at + 2 * i, 2);
+            }
+        } else if (a instanceof int[]) {
+            int[] v = (int[]) a;
+            for (int i = 0; i < count; ++i) {
+                v[i] = (int) load(at + 4 * i, 4);
+            }
+        } else if (a instanceof long[]) {
+            long[] v = (long[]) a;
+            for (int i = 0; i < count; ++i) {
+                v[i] = load(at + 8 * i, 8);
+            }
+        } else if (a instanceof float[]) {
+            float[] v = (float[]) a;
+            for (int i = 0; i < count; ++i) {
+                v[i] = Float.intBitsToFloat((int) load(at + 4 * i, 4));
+            }
+        } else {
+            double[] v = (double[]) a;
+            for (int i = 0; i < count; ++i) {
+                v[i] = Double.longBitsToDouble(load(at + 8 * i, 8));
+            }
+        }
+        pos = at + count * size;
+        return true;
     }
 
     void push() {

@@ -1,23 +1,16 @@
 package com.qndds.infrastructure;
 
-/** Built-in sequence of Double values. */
-public class DoubleSeq extends QNSequence<Double> {
-    protected Object[] alloc_element(int length) {
-        Object[] result = new Object[length];
-        for (int i = 0; i < result.length; ++i) {
-            result[i] = Double.valueOf(0.0);
-        }
-        return result;
+/** Built-in sequence of Double values, kept as a double[]. */
+public class DoubleSeq extends PrimitiveSeq<Double> {
+    public DoubleSeq() {
+        super(new double[0]);
     }
 
-    protected Object copy_from_element(Object dstEle, Object srcEle) {
-        // Boxed values and strings are immutable: the slot may keep the source.
-        return srcEle;
+    Double box(int index) {
+        return ((double[]) values)[index];
     }
 
-    public void pull_from_nativeI(long nativeSeq) {
-    }
-
-    public void push_to_nativeI(long nativeSeq) {
+    void unbox(int index, Double value) {
+        ((double[]) values)[index] = value;
     }
 }

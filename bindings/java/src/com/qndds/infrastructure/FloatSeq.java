@@ -1,23 +1,16 @@
 package com.qndds.infrastructure;
 
-/** Built-in sequence of Float values. */
-public class FloatSeq extends QNSequence<Float> {
-    protected Object[] alloc_element(int length) {
-        Object[] result = new Object[length];
-        for (int i = 0; i < result.length; ++i) {
-            result[i] = Float.valueOf(0.0f);
-        }
-        return result;
+/** Built-in sequence of Float values, kept as a float[]. */
+public class FloatSeq extends PrimitiveSeq<Float> {
+    public FloatSeq() {
+        super(new float[0]);
     }
 
-    protected Object copy_from_element(Object dstEle, Object srcEle) {
-        // Boxed values and strings are immutable: the slot may keep the source.
-        return srcEle;
+    Float box(int index) {
+        return ((float[]) values)[index];
     }
 
-    public void pull_from_nativeI(long nativeSeq) {
-    }
-
-    public void push_to_nativeI(long nativeSeq) {
+    void unbox(int index, Float value) {
+        ((float[]) values)[index] = value;
     }
 }

@@ -1,23 +1,16 @@
 package com.qndds.infrastructure;
 
-/** Built-in sequence of Long values. */
-public class LongLongSeq extends QNSequence<Long> {
-    protected Object[] alloc_element(int length) {
-        Object[] result = new Object[length];
-        for (int i = 0; i < result.length; ++i) {
-            result[i] = Long.valueOf(0L);
-        }
-        return result;
+/** Built-in sequence of Long values, kept as a long[]. */
+public class LongLongSeq extends PrimitiveSeq<Long> {
+    public LongLongSeq() {
+        super(new long[0]);
     }
 
-    protected Object copy_from_element(Object dstEle, Object srcEle) {
-        // Boxed values and strings are immutable: the slot may keep the source.
-        return srcEle;
+    Long box(int index) {
+        return ((long[]) values)[index];
     }
 
-    public void pull_from_nativeI(long nativeSeq) {
-    }
-
-    public void push_to_nativeI(long nativeSeq) {
+    void unbox(int index, Long value) {
+        ((long[]) values)[index] = value;
     }
 }

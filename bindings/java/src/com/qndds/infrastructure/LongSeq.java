@@ -1,23 +1,16 @@
 package com.qndds.infrastructure;
 
-/** Built-in sequence of Integer values. */
-public class LongSeq extends QNSequence<Integer> {
-    protected Object[] alloc_element(int length) {
-        Object[] result = new Object[length];
-        for (int i = 0; i < result.length; ++i) {
-            result[i] = Integer.valueOf(0);
-        }
-        return result;
+/** Built-in sequence of Integer values, kept as a int[]. */
+public class LongSeq extends PrimitiveSeq<Integer> {
+    public LongSeq() {
+        super(new int[0]);
     }
 
-    protected Object copy_from_element(Object dstEle, Object srcEle) {
-        // Boxed values and strings are immutable: the slot may keep the source.
-        return srcEle;
+    Integer box(int index) {
+        return ((int[]) values)[index];
     }
 
-    public void pull_from_nativeI(long nativeSeq) {
-    }
-
-    public void push_to_nativeI(long nativeSeq) {
+    void unbox(int index, Integer value) {
+        ((int[]) values)[index] = value;
     }
 }

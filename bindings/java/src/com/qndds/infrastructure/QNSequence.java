@@ -7,7 +7,8 @@ package com.qndds.infrastructure;
  * A maximum above 0 bounds the sequence; 0 means it grows as needed.
  */
 public abstract class QNSequence<T> {
-    private Object[] elements = new Object[0];
+    private static final Object[] NONE = new Object[0];
+    private Object[] elements = NONE;
     private int length = 0;
     private int maximum = 0;
 
@@ -59,16 +60,15 @@ public abstract class QNSequence<T> {
         return length(length);
     }
 
-    @SuppressWarnings("unchecked")
     public T get_at(int index) {
         checkIndex(index);
-        return (T) elements[index];
+        return slot(index);
     }
 
     /** Copies the value into the slot's own element. */
     public void set_at(int index, T value) {
         checkIndex(index);
-        elements[index] = copy_from_element(elements[index], value);
+        store(index, value);
     }
 
     /** The slots, the first length() of them in use. */
@@ -85,14 +85,35 @@ public abstract class QNSequence<T> {
             return true;
         }
         reserve(src.length);
-        for (int i = 0; i < src.length; ++i) {
-            elements[i] = copy_from_element(elements[i], src.elements[i]);
-        }
+        copySlots(src, src.length);
         length = src.length;
         return true;
     }
 
-    private void reserve(int count) {
+    // The slots as objects. A sequence of a primitive type overrides these four
+    // to keep its values in a primitive array (PrimitiveSeq).
+
+    @SuppressWarnings("unchecked")
+    T slot(int index) {
+        return (T) elements[index];
+    }
+
+    void store(int index, T value) {
+        elements[index] = copy_from_element(elements[index], value);
+    }
+
+    void copySlots(QNSequence<T> src, int count) {
+        for (int i = 0; i < count; ++i) {
+            elements[i] = copy_from_element(elements[i], src.slot(i));
+        }
+    }
+
+    /** The primitive array of a sequence of a primitive type, null for one of objects. */
+    Object primitives() {
+        return null;
+    }
+
+    void reserve(int count) {
         if (count <= elements.length) {
             return;
         }

@@ -1,23 +1,16 @@
 package com.qndds.infrastructure;
 
-/** Built-in sequence of Short values. */
-public class ShortSeq extends QNSequence<Short> {
-    protected Object[] alloc_element(int length) {
-        Object[] result = new Object[length];
-        for (int i = 0; i < result.length; ++i) {
-            result[i] = Short.valueOf((short) 0);
-        }
-        return result;
+/** Built-in sequence of Short values, kept as a short[]. */
+public class ShortSeq extends PrimitiveSeq<Short> {
+    public ShortSeq() {
+        super(new short[0]);
     }
 
-    protected Object copy_from_element(Object dstEle, Object srcEle) {
-        // Boxed values and strings are immutable: the slot may keep the source.
-        return srcEle;
+    Short box(int index) {
+        return ((short[]) values)[index];
     }
 
-    public void pull_from_nativeI(long nativeSeq) {
-    }
-
-    public void push_to_nativeI(long nativeSeq) {
+    void unbox(int index, Short value) {
+        ((short[]) values)[index] = value;
     }
 }
