@@ -76,6 +76,11 @@ public:
     // Shared `header` members of request and reply structs.
     const MemberInfo& requestHeaderType();
     const MemberInfo& replyHeaderType();
+    // True for the records of those two headers, which the runtime defines.
+    bool isRpcHeader(const InfoRecord* record) const
+    {
+        return record && (record == m_requestHeader || record == m_replyHeader);
+    }
 
     // Layout pass (maximum serialized sizes).
     std::int64_t computeMaxSize(StructInfo* s, std::int64_t offset, bool asBasePart);

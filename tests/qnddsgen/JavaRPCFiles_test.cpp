@@ -1,8 +1,9 @@
 // The Java remote-procedure-call files qnddsgen writes with -l JAVA -e for an
 // interface marked @Service, compared whole: the four classes in the
 // interface's module folder and the two example mains in the output folder;
-// and an interface without @Service, which gets its lowered types, a warning
-// and no RPC file.
+// the same under -java_package, whose request and reply headers stay the
+// runtime's; and an interface without @Service, which gets its lowered
+// types, a warning and no RPC file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -54,6 +55,47 @@ TEST(JavaRPCFiles, ClassesAndExamplesWhole)
             EXPECT_EQ(readFile(w.dir + "/out/" + f), golden(base + c.idl + "/" + f)) << f;
         // The RPC examples replace the publication examples.
         EXPECT_FALSE(std::filesystem::exists(w.dir + "/out/" + c.idl + "_publication.java"));
+    }
+}
+
+// Under -java_package the classes move into the package's folder and name
+// the package in their package lines, the example mains import it, and the
+// request and reply headers stay the runtime's classes of com.qndds.rpc.idl:
+// prefixed with the package they would name classes that do not exist.
+TEST(JavaRPCFiles, JavaPackageKeepsTheRuntimeHeaders)
+{
+    Work w;
+    auto r = gentest::runGen({"-i", std::string(QNDDSGEN_TEST_DIR) + "/java/rpc/rich.idl", "-d", "out", "-l", "JAVA",
+                              "-e", "NORMAL", "-java_package", "com.acme"},
+                             w.dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string dir = w.dir + "/out/com.acme/";
+    struct Case {
+        const char* file;
+        std::vector<std::string> has;
+    };
+    const Case cases[] = {
+        {"Rpc/RichClient.java", {"package com.acme.Rpc;\n\nimport ", "protected Rich_Request reqData;"}},
+        {"Rpc/RichService.java", {"package com.acme.Rpc;\n\nimport "}},
+        {"Rpc/Rich_Replier.java", {"package com.acme.Rpc;\n\nimport "}},
+        {"Rpc/Rich_Requester.java", {"package com.acme.Rpc;\n\nimport "}},
+        {"Rpc/Rich_Request.java",
+         {"import com.qndds.rpc.idl.RequestHeader;\n", "public RequestHeader header = new RequestHeader();",
+          "public com.acme.Rpc.Rich_Call data"}},
+        {"Rpc/Rich_Reply.java",
+         {"import com.qndds.rpc.idl.ReplyHeader;\n", "public ReplyHeader header = new ReplyHeader();"}},
+        {"Rpc/Rich_RequestTypeSupport.java", {" RequestHeaderTypeSupport.get_instance()"}},
+        {"Rpc/Rich_ReplyTypeSupport.java", {" ReplyHeaderTypeSupport.get_instance()"}},
+        {"RichClient_main.java", {"import com.acme.Rpc.*;\n"}},
+        {"RichService_main.java", {"import com.acme.Rpc.*;\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text = readFile(dir + c.file);
+        for (const std::string& h : c.has)
+            EXPECT_NE(text.find(h), std::string::npos) << h << "\n" << text;
+        EXPECT_EQ(text.find("com.acme.RequestHeader"), std::string::npos);
+        EXPECT_EQ(text.find("com.acme.ReplyHeader"), std::string::npos);
     }
 }
 

@@ -126,6 +126,8 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainJavaBindingBench = 223,
     // Java clients and services of generated RPC classes across processes.
     kDomainJavaRpc = 224,
+    // Requests that name no operation, written byte by byte to a Java service.
+    kDomainJavaRpcUnknownOp = 134,
     // The C# binding: in one process, in pairs of processes, keyed writers of
     // three languages, listeners, participant rounds; and its benchmark.
     kDomainCSharpBindingLocal = 193,

@@ -137,7 +137,9 @@ std::string javaReferenceName(const TypeRef& type)
         if (builtin != name)
             return builtin;
     } else if (!isUserClass(type.kind) ||
-               GenerationContext::resolveTypedef(type).kind == KindBaseType) {
+               GenerationContext::resolveTypedef(type).kind == KindBaseType ||
+               GenerationContext::instance().isRpcHeader(type.record)) {
+        // The request and reply headers are the binding's classes, imported by their simple names.
         return name;
     }
     const std::string option = GeneratorConfig::instance().javaPackage();
