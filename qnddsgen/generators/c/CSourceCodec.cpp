@@ -395,6 +395,23 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
         if (t.kind == KindFwdStruct)
             ty = c.typeName(TypeRef{KindStruct, recordAs<FwdStructInfo>(t)->resolved});
         const std::string fn = c.keyOnly ? "DeserializeKey" : "Deserialize";
+        if (!c.shared && c.tolerant) {
+            // A nested value fails on malformed bytes too (a discriminator or
+            // an enumerator out of range): only data that has ended, but for
+            // the padding of a payload to four bytes, is a member left out.
+            const std::string left = fresh(c, "left");
+            open(w, "");
+            w.line("DDS_ULong " + left + " = CDRDeserializerGetBufferLength(cdr);");
+            open(w, "if (" + ty + fn + "(&" + access + ", cdr, pool) < 0)");
+            w.line("if (" + left + " > 3)");
+            fail(w, (c.keyOnly ? "deserialize key " : "deserialize ") + name + " failed.", -2);
+            resetFrom(w, c.owner, c.member, c.typeName);
+            w.line("return 0;");
+            close(w);
+            close(w);
+            c.tolerant = false;
+            return;
+        }
         if (!c.shared) {
             w.line("if (" + ty + fn + "(&" + access + ", cdr, pool) < 0)");
             firstReadFail(w, c, (c.keyOnly ? "deserialize key " : "deserialize ") + name + " failed.", -2);

@@ -338,6 +338,25 @@ static void refusedInputs(void)
         READ(KeyStr, cutKey, true, rc);
         CHECK(rc < 0);
     }
+    /* Outer_Keyed is extensible: its nested holder may be left out, but a
+     * holder that is there and malformed (a name over its bound) is refused,
+     * not taken for a missing one. */
+    {
+        static const unsigned char idOnly[] = {1, 0, 0, 0};
+        static const unsigned char idPadded[] = {1, 0, 0, 0, 0, 0, 0};
+        static const unsigned char badHolder[] = {1, 0, 0, 0, 7, 0, 0, 0, 20, 0, 0, 0, 'a', 'a', 'a', 'a', 'a',
+                                                  'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a',
+                                                  'a', 'a', 0};
+        static const unsigned char cutHolder[] = {1, 0, 0, 0, 7, 0, 0};
+        READ(Outer_Keyed, idOnly, true, rc);
+        CHECK(rc == 0);
+        READ(Outer_Keyed, idPadded, true, rc);
+        CHECK(rc == 0);
+        READ(Outer_Keyed, badHolder, true, rc);
+        CHECK(rc < 0);
+        READ(Outer_Keyed, cutHolder, true, rc);
+        CHECK(rc == 0);
+    }
     /* Bit fields that end early leave their run at 0 and succeed. */
     {
         static const unsigned char base[] = {1, 0};
