@@ -341,6 +341,36 @@ TEST_F(ReliableFixture, GapMovesTheWindowAndReportsWhatIsLost)
     }
 }
 
+// A sample whose bytes cannot be read comes the same in every repair: it is
+// written off as lost, so the samples behind it are delivered and the reader
+// stops asking for it.
+TEST_F(ReliableFixture, UnreadableSampleIsWrittenOffAndTheStreamGoesOn)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 100);
+    ASSERT_EQ(0, feedData(1));
+    EXPECT_EQ(0, feedData(3));
+    EXPECT_EQ(-1, feedData(2, true));
+    EXPECT_EQ((std::vector<QN_UINT32>{1, 3}), stored());
+    EXPECT_EQ(4u, w->m_expectNum.low);
+    EXPECT_EQ(1, r->m_sampleLostStatus.total_count);
+    EXPECT_EQ(2u, r->m_sampleLostStatus.start_seq.low);
+    // Its repair is a duplicate now, and a good sample after it is taken.
+    EXPECT_EQ(0, feedData(2, true));
+    EXPECT_EQ(0, feedData(4));
+    EXPECT_EQ((std::vector<QN_UINT32>{1, 3, 4}), stored());
+    EXPECT_EQ(1, r->m_sampleLostStatus.total_count);
+    EXPECT_EQ(100u - 3u, available());
+    // A heartbeat up to 4 finds nothing missing: the ACKNACK asks for none.
+    g_sent.clear();
+    EXPECT_EQ(0, heartbeat(1, 4, 1));
+    ASSERT_FALSE(g_sent.empty());
+    const Bytes sent = lastSubmessages();
+    ASSERT_EQ(join(infoDst(), ackNack(0x03, 5, 0, 0, 0)).size(), sent.size());
+    // The ACKNACK's count is the reader's own: all but its last four bytes.
+    const Bytes expected = join(infoDst(), ackNack(0x03, 5, 0, 0, 0));
+    EXPECT_EQ(Bytes(expected.begin(), expected.end() - 4), Bytes(sent.begin(), sent.end() - 4));
+}
+
 TEST_F(ReliableFixture, GapAndHeartbeatDropSamplesUnderReassembly)
 {
     makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);

@@ -314,6 +314,7 @@ QN_INT32 completeSample(DataReaderImpl* dr, WriterSampleList* w, DataFragInfo* r
         w->m_dataFragInfo->erase(seq);
         WriterSampleListReturnFragInfo(w, rec);
         DataReaderImplCountRecv(dr, w, RTPS_MSG_INVALID);
+        DataReaderImplWriteOffMalformed(dr, w, &seq, r);
         return -1;
     }
     node->m_storeRst = DataReaderImplVerifyStoreSampleCondition(dr, node);

@@ -286,7 +286,7 @@ QN_INT32 DataReaderImplFillDataSampleNode(DataReaderImpl* dr, WriterSampleList* 
         node->m_info.instance_state = DDS_ALIVE_INSTANCE_STATE;
         QN_UINT32 len = 0;
         if (!payloadLength(payload, receiver, &len)) {
-            return -1;
+            return DATA_READER_MALFORMED_SAMPLE;
         }
         if (dr->m_contentFilterTopic != NULL && payload != NULL) {
             MessageBlock view = *payload;
@@ -306,7 +306,7 @@ QN_INT32 DataReaderImplFillDataSampleNode(DataReaderImpl* dr, WriterSampleList* 
                 DR_LOG(QNLOG_ERROR, "reader(%s %s %s) deserialize sample failed(%d).", GuidToString(&dr->m_guid),
                         dr->m_relatedTopic->m_description.m_topicName,
                         dr->m_relatedTopic->m_description.m_typeName, (int)r);
-                return -1;
+                return payload != NULL ? DATA_READER_MALFORMED_SAMPLE : -1;
             }
         }
     } else {
@@ -547,10 +547,13 @@ QN_INT32 DataReaderImplOnDataReceived(DataReaderImpl* dr, const GUID_t& srcId, D
     // A key-only DATA (K without D) is a dispose or unregister: its payload
     // is the serialized key, not a sample.
     const bool needDes = (data.m_header.m_subMsgFlags & DATA_FLAG_DATA) != 0;
-    if (DataReaderImplFillDataSampleNode(dr, w, node, &srcId, &data.m_writerSN, &data.m_inlineQos, &receiver, needDes,
-                                         false, encapsulationLittle(data.m_dataInfo.m_cdrType), payload) < 0) {
+    const QN_INT32 filled = DataReaderImplFillDataSampleNode(dr, w, node, &srcId, &data.m_writerSN, &data.m_inlineQos,
+                                                             &receiver, needDes, false,
+                                                             encapsulationLittle(data.m_dataInfo.m_cdrType), payload);
+    if (filled < 0) {
         countRecv(dr, w, RTPS_MSG_INVALID);
         giveBackUnplaced(dr, w, node, data.m_writerSN);
+        DataReaderImplWriteOffMalformed(dr, w, &data.m_writerSN, filled);
         return -1;
     }
     node->m_storeRst = DataReaderImplVerifyStoreSampleCondition(dr, node);
@@ -798,10 +801,12 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* dr, c
             }
             receiver->m_nextMsgOffset = payload->m_rdPtr + info->serializedDataLength;
             const bool needDes = (f & DATABATCH_SAMPLEINFO_DATA_FLAG) != 0;
-            if (DataReaderImplFillDataSampleNode(dr, w, node, srcId, &seq, &info->sampleInlineQos, receiver, needDes,
-                                                 false, little, payload) < 0) {
+            const QN_INT32 filled = DataReaderImplFillDataSampleNode(dr, w, node, srcId, &seq, &info->sampleInlineQos,
+                                                                     receiver, needDes, false, little, payload);
+            if (filled < 0) {
                 giveBackUnplaced(dr, w, node, seq);
                 countRecv(dr, w, RTPS_MSG_INVALID);
+                DataReaderImplWriteOffMalformed(dr, w, &seq, filled);
                 result = -1;
                 break;
             }

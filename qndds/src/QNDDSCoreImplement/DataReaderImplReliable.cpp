@@ -355,6 +355,18 @@ QN_INT32 sendToWriter(DataReaderImpl* dr, DomainParticipantImpl* dp, WriterSampl
 
 }  // namespace
 
+void DataReaderImplWriteOffMalformed(DataReaderImpl* dr, WriterSampleList* w, const DDS_SequenceNumber_t* seqNum,
+                                     QN_INT32 fillResult)
+{
+    if (fillResult != DATA_READER_MALFORMED_SAMPLE || dr->m_qos.reliability.kind != DDS_RELIABLE_RELIABILITY_QOS ||
+        !inWindow(w, sn64(*seqNum))) {
+        return;
+    }
+    markLost(dr, w, sn64(*seqNum), false);
+    moveExpected(dr, w);
+    DataReaderImplDeliverData(dr, w);
+}
+
 QN_INT32 DataReaderImplGetWriterSeqNumSet(DataReaderImpl* dr, WriterSampleList* w, const DDS_SequenceNumber_t* lastSeq,
                                           QN_UINT32 maxNum, SequenceNumberSet* set, QN_UINT32* nackFragNum,
                                           DataFragInfo** needNackFrag)

@@ -68,6 +68,13 @@ void DataReaderImplRejectBySamplesLimit(DataReaderImpl* reader, const DDS_Instan
 void DataReaderImplGiveBackUnplaced(DataReaderImpl* reader, WriterSampleList* writer, DataSampleNode* node,
                                     const DDS_SequenceNumber_t* seqNum);
 void DataReaderImplSetRecvInfo(DataSampleNode* node, const RTPSReceiver* receiver);
+/* DataReaderImplFillDataSampleNode's result for bytes that can never be read
+ * (every repair of the sample carries the same bytes). */
+#define DATA_READER_MALFORMED_SAMPLE (-3)
+/* A reliable reader writes such a sample's number off as lost, so that the
+ * stream goes on instead of asking for it again for ever. */
+void DataReaderImplWriteOffMalformed(DataReaderImpl* reader, WriterSampleList* writer,
+                                     const DDS_SequenceNumber_t* seqNum, QN_INT32 fillResult);
 bool DataReaderImplEnsureSampleObject(DataReaderImpl* reader, DataSampleNode* node);
 
 /* The reliable reader protocol. */

@@ -347,4 +347,44 @@ TEST(JavaRpc, UnknownOperationGetsItsReplyAndTheServiceGoesOn)
     }
 }
 
+// The C++ service's call cases are an enumeration: a request naming none of
+// them cannot be decoded, so its reader drops it (no reply, no call with a
+// case the service never declared) and answers the good request after it.
+TEST(JavaRpc, CppServiceDropsARequestItCannotDecodeAndGoesOn)
+{
+    const std::string d = std::to_string(static_cast<unsigned>(omktest::kDomainCppRpcUndecodable));
+    const QN_UINT32 operations = 12;  // call cases 0 .. 11 of Calc
+    const QN_UINT32 nothing = 7;
+    const std::chrono::milliseconds limit(30000);
+    Peer service({CPP_RPC_SERVICE_EXE, "service", d}, ".", true);
+    ASSERT_TRUE(service.waitFor("service ready")) << service.text;
+    RawRequester raw(omktest::kDomainCppRpcUndecodable, "Calc");
+    ASSERT_TRUE(raw.matched(limit)) << service.text;
+    std::int64_t number = 0;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < end) {
+        const Bytes id = identity(++number);
+        Bytes reply;
+        ASSERT_TRUE(raw.send(nothingRequest(id, nothing)));
+        answered = raw.replyTo(id, reply, std::chrono::milliseconds(1000));
+    }
+    ASSERT_TRUE(answered) << service.text;
+    const QN_UINT32 unknown[] = {operations, 0x7FFFFFFFu, 0xFFFFFFFFu};
+    const std::int64_t first = number + 1;
+    for (QN_UINT32 callCase : unknown)
+        ASSERT_TRUE(raw.send(identity(++number) + littleEndian(callCase, 4) + Bytes{0}));
+    const Bytes last = identity(++number);
+    ASSERT_TRUE(raw.send(nothingRequest(last, nothing)));
+    Bytes reply;
+    ASSERT_TRUE(raw.replyTo(last, reply, limit)) << service.text;
+    EXPECT_EQ(nothingReply(last, nothing), reply);
+    // Replies keep the order of their requests: any to the undecodable ones
+    // would have come before the last one.
+    for (std::int64_t n = first; n < first + 3; ++n)
+        EXPECT_FALSE(raw.heard(identity(n), reply)) << n;
+    service.closeInput();
+    EXPECT_EQ(0, service.finish(std::chrono::seconds(30))) << service.text;
+}
+
 }  // namespace
