@@ -282,6 +282,23 @@ Bytes nothingReply(const Bytes& id, QN_UINT32 nothing)
     return padded(id + littleEndian(nothing, 4) + littleEndian(0, 4) + Bytes{0});
 }
 
+// Requests of the operation without parameters until one is answered
+// (rightly): from then on the service's reader knows this writer, and every
+// later request reaches it. `number` is the last request's.
+bool firstAnswered(RawRequester& raw, QN_UINT32 nothing, std::int64_t& number, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        const Bytes id = identity(++number);
+        Bytes reply;
+        if (!raw.send(nothingRequest(id, nothing)))
+            return false;
+        if (raw.replyTo(id, reply, std::chrono::milliseconds(1000)))
+            return reply == nothingReply(id, nothing);
+    }
+    return false;
+}
+
 // The generated classes send only the call cases of the interface's
 // operations: these requests are written as their bytes, with a call case
 // past the last operation, the largest one and all ones, each followed by
@@ -307,21 +324,8 @@ TEST(JavaRpc, UnknownOperationGetsItsReplyAndTheServiceGoesOn)
         ASSERT_TRUE(service.waitFor("SERVING")) << service.text;
         RawRequester raw(omktest::kDomainJavaRpcUnknownOp, "Rich");
         ASSERT_TRUE(raw.matched(limit)) << service.text;
-        // Once one call is answered the service's reader knows this writer, and
-        // every later request reaches it.
         std::int64_t number = 0;
-        const auto end = std::chrono::steady_clock::now() + limit;
-        bool answered = false;
-        while (!answered && std::chrono::steady_clock::now() < end) {
-            const Bytes id = identity(++number);
-            Bytes reply;
-            ASSERT_TRUE(raw.send(nothingRequest(id, nothing)));
-            answered = raw.replyTo(id, reply, std::chrono::milliseconds(1000));
-            if (answered) {
-                EXPECT_EQ(nothingReply(id, nothing), reply);
-            }
-        }
-        ASSERT_TRUE(answered) << service.text;
+        ASSERT_TRUE(firstAnswered(raw, nothing, number, limit)) << service.text;
         const QN_UINT32 unknown[] = {operations, 0x7FFFFFFFu, 0xFFFFFFFFu};
         const std::int64_t first = number + 1;
         for (QN_UINT32 callCase : unknown)
@@ -361,15 +365,7 @@ TEST(JavaRpc, CppServiceDropsARequestItCannotDecodeAndGoesOn)
     RawRequester raw(omktest::kDomainCppRpcUndecodable, "Calc");
     ASSERT_TRUE(raw.matched(limit)) << service.text;
     std::int64_t number = 0;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    bool answered = false;
-    while (!answered && std::chrono::steady_clock::now() < end) {
-        const Bytes id = identity(++number);
-        Bytes reply;
-        ASSERT_TRUE(raw.send(nothingRequest(id, nothing)));
-        answered = raw.replyTo(id, reply, std::chrono::milliseconds(1000));
-    }
-    ASSERT_TRUE(answered) << service.text;
+    ASSERT_TRUE(firstAnswered(raw, nothing, number, limit)) << service.text;
     const QN_UINT32 unknown[] = {operations, 0x7FFFFFFFu, 0xFFFFFFFFu};
     const std::int64_t first = number + 1;
     for (QN_UINT32 callCase : unknown)
