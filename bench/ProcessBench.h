@@ -13,6 +13,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -94,6 +95,55 @@ inline bool startMeasure(const omktest::PeerProcess::Channel& c)
 {
     c.send(kMeasure);
     return c.expect(kMeasure, std::chrono::seconds(10));
+}
+
+// UDP datagrams sent in this network namespace so far (Udp: OutDatagrams of
+// /proc/net/snmp), every process's; -1 when it cannot be read.
+inline long long udpOutDatagrams()
+{
+    FILE* f = fopen("/proc/net/snmp", "r");
+    if (f == nullptr) return -1;
+    char names[1024], values[1024];
+    long long result = -1;
+    while (result < 0 && fgets(names, sizeof(names), f) != nullptr) {
+        if (strncmp(names, "Udp: ", 5) != 0 || fgets(values, sizeof(values), f) == nullptr) continue;
+        // The line of names, then the line of values in the same order.
+        char *n = names + 5, *v = values + 5, *ns = nullptr, *vs = nullptr;
+        for (char *a = strtok_r(n, " \n", &ns), *b = strtok_r(v, " \n", &vs); a != nullptr && b != nullptr;
+             a = strtok_r(nullptr, " \n", &ns), b = strtok_r(nullptr, " \n", &vs)) {
+            if (strcmp(a, "OutDatagrams") == 0) {
+                result = atoll(b);
+                break;
+            }
+        }
+    }
+    fclose(f);
+    return result;
+}
+
+// The last CPU this thread may run on, -1 when unknown: the one both
+// processes of a pinned measurement share.
+inline int lastAllowedCpu()
+{
+    cpu_set_t s;
+    CPU_ZERO(&s);
+    if (sched_getaffinity(0, sizeof(s), &s) != 0) return -1;
+    for (int i = CPU_SETSIZE - 1; i >= 0; --i) {
+        if (CPU_ISSET(i, &s)) return i;
+    }
+    return -1;
+}
+
+// Pins the calling thread, and every thread it starts afterwards, to cpu;
+// saved (when given) gets the mask it had.
+inline bool pinTo(int cpu, cpu_set_t* saved = nullptr)
+{
+    if (cpu < 0) return false;
+    if (saved != nullptr && sched_getaffinity(0, sizeof(*saved), saved) != 0) return false;
+    cpu_set_t s;
+    CPU_ZERO(&s);
+    CPU_SET(cpu, &s);
+    return sched_setaffinity(0, sizeof(s), &s) == 0;
 }
 
 inline double percentile(std::vector<long long>& v, double p)
