@@ -265,13 +265,6 @@ struct Summary {
     double udpDatagrams = 0, ddsDatagrams = 0;  // per round trip
 };
 
-double median(std::vector<double> v)
-{
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 Result oneWay(std::vector<long long>& rtt)
 {
     Result r;
@@ -411,12 +404,12 @@ bool measure(Peer& peer, Summary* out)
                        u.p99, d.median, d.p99, d.median / u.median, d.p99 / u.p99, udpPerTrip, ddsPerTrip, perA, perB);
             }
             if (rc == 0) {
-                out->medianRatio = median(ratios);
-                out->p99Ratio = median(p99Ratios);
-                out->udpMedian = median(udpMedians);
-                out->ddsMedian = median(ddsMedians);
-                out->udpDatagrams = median(udpDgrams);
-                out->ddsDatagrams = median(ddsDgrams);
+                out->medianRatio = procbench::median(ratios);
+                out->p99Ratio = procbench::median(p99Ratios);
+                out->udpMedian = procbench::median(udpMedians);
+                out->ddsMedian = procbench::median(ddsMedians);
+                out->udpDatagrams = procbench::median(udpDgrams);
+                out->ddsDatagrams = procbench::median(ddsDgrams);
             }
         }
         c.send(kQuit);

@@ -15,6 +15,7 @@
 #include <string.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -69,21 +70,33 @@ inline int loopbackSocket(sockaddr_in* bound, int bufferBytes)
     return s;
 }
 
+// CPU seconds, user and system, of every thread of this process so far.
+inline double ownCpuSeconds()
+{
+    rusage u;
+    if (getrusage(RUSAGE_SELF, &u) != 0) return 0.0;
+    return (double)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (double)(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // The child's side of a measured run: kMeasure starts the count of heap
-// allocations and answers kMeasure, kEnd stores it and answers kEnd, kQuit
-// (or a silent parent) ends.
+// allocations (and of CPU time, when cpuMicros is given) and answers
+// kMeasure, kEnd stores them and answers kEnd, kQuit (or a silent parent) ends.
 const char kMeasure = 'M', kEnd = 'E', kQuit = 'Q';
-inline void countBetweenMarks(const omktest::PeerProcess::Channel& c, std::atomic<unsigned long long>& out)
+inline void countBetweenMarks(const omktest::PeerProcess::Channel& c, std::atomic<unsigned long long>& out,
+                              std::atomic<unsigned long long>* cpuMicros = nullptr)
 {
     unsigned long long from = 0;
+    double cpuFrom = 0;
     for (;;) {
         const char t = c.receive(std::chrono::seconds(120));
         if (t == kMeasure) {
             from = heapAllocations();
+            cpuFrom = ownCpuSeconds();
             c.send(kMeasure);
         }
         if (t == kEnd) {
             out.store(heapAllocations() - from);
+            if (cpuMicros != nullptr) cpuMicros->store((unsigned long long)((ownCpuSeconds() - cpuFrom) * 1e6));
             c.send(kEnd);
         }
         if (t == kQuit || t == 0) return;
@@ -144,6 +157,14 @@ inline bool pinTo(int cpu, cpu_set_t* saved = nullptr)
     CPU_ZERO(&s);
     CPU_SET(cpu, &s);
     return sched_setaffinity(0, sizeof(s), &s) == 0;
+}
+
+// The middle value (the upper one of an even count), 0 when there is none.
+inline double median(std::vector<double> v)
+{
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 inline double percentile(std::vector<long long>& v, double p)
