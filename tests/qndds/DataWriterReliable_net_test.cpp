@@ -563,9 +563,10 @@ QN_UINT8 LastHeartbeatFlags(const std::vector<Bytes>& got)
 }
 
 // A heartbeat on data is final in the steady state and asks for an answer
-// when the writer needs acknowledgements now: its KEEP_ALL history is more
-// than half full of unacknowledged samples, a wait for acknowledgements is
-// on, or no heartbeat has asked for a heartbeat period.
+// when the writer needs acknowledgements now: its KEEP_ALL history would be
+// more than half full of unacknowledged samples by the next piggybacked
+// heartbeat, a wait for acknowledgements is on, or no heartbeat has asked
+// for a heartbeat period.
 TEST_F(ReliableFixture, PiggybackedHeartbeatAsksOnlyWhenAcknowledgementsAreNeeded)
 {
     struct Step {
@@ -577,8 +578,8 @@ TEST_F(ReliableFixture, PiggybackedHeartbeatAsksOnlyWhenAcknowledgementsAreNeede
     };
     const Step steps[] = {
         {"steady state", 0, false, false, 0x03},
-        {"half of ten unacknowledged", 4, false, false, 0x03},
-        {"six of ten unacknowledged", 5, false, false, 0x01},
+        {"four of ten unacknowledged", 3, false, false, 0x03},
+        {"five of ten unacknowledged, the next heartbeat one sample later", 4, false, false, 0x01},
         {"a wait for acknowledgements", 1, true, false, 0x01},
         {"a heartbeat period without asking", 0, false, true, 0x01},
     };

@@ -1564,7 +1564,11 @@ bool SampleManager::ackNeeded() const
     }
     const QN_UINT64 unacked =
         m_maxAckedSn < m_curMaxSeqNum ? (QN_UINT64)(m_curMaxSeqNum.qpart - m_maxAckedSn.qpart) : 0;
-    return m_unackedAskAbove != 0 && unacked > m_unackedAskAbove;
+    // The next piggybacked heartbeat comes this many samples later: ask now
+    // when the half would be passed before it.
+    const QN_UINT64 perHb = (QN_UINT64)m_dw->statistic.hbInfo.piggybackHBSamples *
+                            (m_enableBatch && m_maxSamplesInBatch > 0 ? m_maxSamplesInBatch : 1);
+    return m_unackedAskAbove != 0 && unacked + perHb > m_unackedAskAbove;
 }
 
 bool SampleManager::piggybackHbAsks()

@@ -92,8 +92,8 @@ public:
     bool needFastHb() const { return m_ackingWaitingList.size() != 0; }
     /* Whether the writer needs its readers' acknowledgements now: a thread
      * waits on the history, losses are being repaired, or the unacknowledged
-     * samples fill more than half of what the limits let a write keep
-     * before it must wait. */
+     * samples would fill more than half of what the limits let a write keep
+     * before it must wait by the next piggybacked heartbeat. */
     bool ackNeeded() const;
     /* Whether a heartbeat riding on data asks for an answer: when acks are
      * needed now, or no heartbeat has asked for a heartbeat period. The
