@@ -1,10 +1,13 @@
-// One-way latency of a 12-byte best-effort sample between two processes on
-// 127.0.0.1 (ping-pong, one way = round trip / 2), median and p99, against a
-// plain UDP ping-pong of datagrams as long as the sample's message, in
-// alternating rounds of the same run; and the heap allocations per sample
-// of each side after warm-up. Two receive configurations are measured, each
-// with participants of its own: the default, whose receive threads wait for
-// datagrams, and busy polling with a receive thread per port.
+// One-way latency of a 12-byte sample between two processes on 127.0.0.1
+// (ping-pong, one way = round trip / 2), median and p99, against a plain UDP
+// ping-pong of datagrams as long as the sample's message, in alternating
+// rounds of the same run; the UDP datagrams each round trip costs, counted
+// in the namespace, against the plain ping-pong's; and the heap allocations
+// per sample of each side after warm-up. Each configuration has participants
+// of its own: best-effort with the default receive threads, which wait for
+// datagrams, and with busy polling and a receive thread per port; reliable
+// (KEEP_LAST 1) with the default receive threads, free and with both
+// processes pinned to one CPU (the plain ping-pong pinned the same way).
 #include "ProcessBench.h"
 
 #include <condition_variable>
@@ -53,13 +56,34 @@ Stamp unpackStamp(const unsigned char* b)
 using procbench::BytesReader;
 using procbench::BytesWriter;
 
-DDS_DataWriterQos writerQos(DDS::Publisher* pub)
+// One measured configuration.
+struct Config {
+    const char* title;
+    bool busyPolling;
+    bool reliable;
+    bool pinned;  // both processes on one CPU, the plain ping-pong too
+};
+const Config kConfigs[] = {
+    {"best-effort, default receive threads, waiting for datagrams", false, false, false},
+    {"best-effort, busy-polling receive threads, one per port", true, false, false},
+    {"reliable, default receive threads", false, true, false},
+    {"reliable, default receive threads, both processes pinned to one CPU", false, true, true},
+};
+const int kConfigCount = (int)(sizeof(kConfigs) / sizeof(kConfigs[0]));
+// The CPU of the pinned configurations.
+int g_cpu = -1;
+
+DDS_ReliabilityQosPolicyKind reliabilityOf(const Config& c)
 {
-    return procbench::defaultQos<DDS_DataWriterQos>(pub, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_KEEP_LAST_HISTORY_QOS);
+    return c.reliable ? DDS_RELIABLE_RELIABILITY_QOS : DDS_BEST_EFFORT_RELIABILITY_QOS;
 }
-DDS_DataReaderQos readerQos(DDS::Subscriber* sub)
+DDS_DataWriterQos writerQos(DDS::Publisher* pub, const Config& c)
 {
-    return procbench::defaultQos<DDS_DataReaderQos>(sub, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_KEEP_LAST_HISTORY_QOS);
+    return procbench::defaultQos<DDS_DataWriterQos>(pub, reliabilityOf(c), DDS_KEEP_LAST_HISTORY_QOS);
+}
+DDS_DataReaderQos readerQos(DDS::Subscriber* sub, const Config& c)
+{
+    return procbench::defaultQos<DDS_DataReaderQos>(sub, reliabilityOf(c), DDS_KEEP_LAST_HISTORY_QOS);
 }
 
 // The echo side: every ping goes back on the pong topic from the receive thread.
@@ -176,16 +200,16 @@ struct Timer : DDS::DataReaderListener {
     }
 };
 
-// A best-effort writer on one topic (two with second) and a reader with the
-// listener on the other, matched.
-bool pingPong(procbench::Node& node, const char* out, const char* in, DDS::DataReaderListener* l, BytesWriter** w,
-              BytesWriter** second = nullptr)
+// A writer on one topic (two with second) and a reader with the listener on
+// the other, matched.
+bool pingPong(procbench::Node& node, const Config& cfg, const char* out, const char* in, DDS::DataReaderListener* l,
+              BytesWriter** w, BytesWriter** second = nullptr)
 {
     DDS::Topic* to = node.topic(out);
     DDS::Topic* from = node.topic(in);
     if (to == nullptr || from == nullptr) return false;
-    DDS_DataWriterQos wq = writerQos(node.pub);
-    DDS_DataReaderQos rq = readerQos(node.sub);
+    DDS_DataWriterQos wq = writerQos(node.pub, cfg);
+    DDS_DataReaderQos rq = readerQos(node.sub, cfg);
     *w = static_cast<BytesWriter*>(node.pub->create_datawriter(to, wq, nullptr, DDS::STATUS_MASK_NONE));
     if (second != nullptr) {
         *second = static_cast<BytesWriter*>(node.pub->create_datawriter(to, wq, nullptr, DDS::STATUS_MASK_NONE));
@@ -198,8 +222,10 @@ bool pingPong(procbench::Node& node, const char* out, const char* in, DDS::DataR
             (*second != nullptr && procbench::matched(*second, nullptr, std::chrono::seconds(20))));
 }
 
-int child(const omktest::PeerProcess::Channel& c, int udp, sockaddr_in parentUdp, bool busyPolling)
+int child(const omktest::PeerProcess::Channel& c, int udp, sockaddr_in parentUdp, const Config& cfg)
 {
+    // Before any thread starts: every thread of the process inherits it.
+    if (cfg.pinned && !procbench::pinTo(g_cpu)) return 2;
     std::atomic<bool> stop{false};
     std::thread udpEcho([&] {
         char buf[2048];
@@ -211,8 +237,8 @@ int child(const omktest::PeerProcess::Channel& c, int udp, sockaddr_in parentUdp
     procbench::Node node;
     Echo echo;
     int rc = 1;
-    if (c.expect(kBegin, std::chrono::seconds(300)) && node.start(kDomain, busyPolling) &&
-        pingPong(node, "latency-pong", "latency-ping", &echo, &echo.out)) {
+    if (c.expect(kBegin, std::chrono::seconds(300)) && node.start(kDomain, cfg.busyPolling) &&
+        pingPong(node, cfg, "latency-pong", "latency-ping", &echo, &echo.out)) {
         rc = 0;
         c.send(kReady);
         procbench::countBetweenMarks(c, g_shared->echoAllocations);
@@ -230,6 +256,13 @@ int child(const omktest::PeerProcess::Channel& c, int udp, sockaddr_in parentUdp
 
 struct Result {
     double median = 0, p99 = 0;
+};
+
+// What one configuration's rounds give (medians over the rounds).
+struct Summary {
+    double medianRatio = 0, p99Ratio = 0;
+    double udpMedian = 0, ddsMedian = 0;
+    double udpDatagrams = 0, ddsDatagrams = 0;  // per round trip
 };
 
 Result oneWay(std::vector<long long>& rtt)
@@ -256,16 +289,16 @@ bool udpRound(int s, const sockaddr_in& to, std::vector<long long>& rtt)
     return true;
 }
 
-// One receive configuration's echo process and the plain UDP sockets of its rounds.
+// One configuration's echo process and the plain UDP sockets of its rounds.
 struct Peer {
-    bool busyPolling = false;
+    const Config* cfg = nullptr;
     int udp = -1;
     sockaddr_in peerAddr{};
     omktest::PeerProcess process;
 
-    bool start(bool polling)
+    bool start(const Config& config)
     {
-        busyPolling = polling;
+        cfg = &config;
         sockaddr_in own;
         udp = procbench::loopbackSocket(&own, 0);
         int childUdp = procbench::loopbackSocket(&peerAddr, 0);
@@ -280,7 +313,7 @@ struct Peer {
         const int parentUdp = udp;
         const bool ok = process.start([&](const omktest::PeerProcess::Channel& c) {
             close(parentUdp);
-            return child(c, childUdp, own, polling);
+            return child(c, childUdp, own, config);
         });
         close(childUdp);
         if (!ok) fprintf(stderr, "fork failed\n");
@@ -292,35 +325,47 @@ struct Peer {
     }
 };
 
-// The median ratios of one configuration's rounds, or false when it failed.
-bool measure(Peer& peer, double* medianRatio, double* p99Ratio)
+// One configuration's rounds, or false when it failed.
+bool measure(Peer& peer, Summary* out)
 {
-    const bool busyPolling = peer.busyPolling;
+    const Config& cfg = *peer.cfg;
     const int parentUdp = peer.udp;
     const sockaddr_in childAddr = peer.peerAddr;
+    cpu_set_t saved;
+    // The participant's threads start after this and inherit it.
+    if (cfg.pinned && !procbench::pinTo(g_cpu, &saved)) {
+        fprintf(stderr, "cannot pin to CPU %d\n", g_cpu);
+        return false;
+    }
     peer.process.channel().send(kBegin);
     procbench::Node node;
     Timer timer;
     int rc = 1;
-    if (node.start(kDomain, busyPolling)) {
+    if (node.start(kDomain, cfg.busyPolling)) {
         const auto& c = peer.process.channel();
-        if (!pingPong(node, "latency-ping", "latency-pong", &timer, &timer.out, &timer.starter) ||
+        if (!pingPong(node, cfg, "latency-ping", "latency-pong", &timer, &timer.out, &timer.starter) ||
             !c.expect(kReady, std::chrono::seconds(20))) {
             fprintf(stderr, "the two participants did not match\n");
         } else {
             std::vector<long long> udpRtt(kTrips);
-            std::vector<double> ratios, p99Ratios;
+            std::vector<double> ratios, p99Ratios, udpMedians, ddsMedians, udpDgrams, ddsDgrams;
             rc = 0;
-            printf("%s\n", busyPolling ? "busy-polling receive threads, one per port:"
-                                       : "default receive threads, waiting for datagrams:");
-            printf("%-6s %12s %12s %12s %12s %8s %8s %11s %11s\n", "round", "udp med us", "udp p99 us", "dds med us",
-                   "dds p99 us", "med x", "p99 x", "alloc/smp A", "alloc/smp B");
+            if (cfg.pinned) {
+                printf("%s (CPU %d):\n", cfg.title, g_cpu);
+            } else {
+                printf("%s:\n", cfg.title);
+            }
+            printf("%-6s %12s %12s %12s %12s %8s %8s %9s %9s %11s %11s\n", "round", "udp med us", "udp p99 us",
+                   "dds med us", "dds p99 us", "med x", "p99 x", "udp dg/rt", "dds dg/rt", "alloc/smp A",
+                   "alloc/smp B");
             for (int round = 0; round < kRounds && rc == 0; ++round) {
+                const long long u0 = procbench::udpOutDatagrams();
                 if (!udpRound(parentUdp, childAddr, udpRtt)) {
                     fprintf(stderr, "plain UDP ping-pong lost its peer\n");
                     rc = 1;
                     break;
                 }
+                const long long u1 = procbench::udpOutDatagrams();
                 Result u = oneWay(udpRtt);
                 if (!timer.run((unsigned)kWarmUp, false)) {
                     fprintf(stderr, "warm-up did not finish\n");
@@ -334,7 +379,9 @@ bool measure(Peer& peer, double* medianRatio, double* p99Ratio)
                 }
                 const unsigned long long a0 = procbench::heapAllocations();
                 timer.rtt.assign(kTrips, 0);
+                const long long d0 = procbench::udpOutDatagrams();
                 const bool ok = timer.run((unsigned)kTrips, true);
+                const long long d1 = procbench::udpOutDatagrams();
                 const unsigned long long a1 = procbench::heapAllocations();
                 c.send(kEnd);
                 if (!ok || !c.expect(kEnd, std::chrono::seconds(10))) {
@@ -345,22 +392,31 @@ bool measure(Peer& peer, double* medianRatio, double* p99Ratio)
                 Result d = oneWay(timer.rtt);
                 const double perA = (double)(a1 - a0) / kTrips;
                 const double perB = (double)g_shared->echoAllocations.load() / kTrips;
+                const double udpPerTrip = u0 < 0 || u1 < 0 ? 0.0 : (double)(u1 - u0) / (kWarmUp + kTrips);
+                const double ddsPerTrip = d0 < 0 || d1 < 0 ? 0.0 : (double)(d1 - d0) / kTrips;
                 ratios.push_back(d.median / u.median);
                 p99Ratios.push_back(d.p99 / u.p99);
-                printf("%-6d %12.2f %12.2f %12.2f %12.2f %8.3f %8.3f %11.3f %11.3f\n", round, u.median, u.p99, d.median,
-                       d.p99, d.median / u.median, d.p99 / u.p99, perA, perB);
+                udpMedians.push_back(u.median);
+                ddsMedians.push_back(d.median);
+                udpDgrams.push_back(udpPerTrip);
+                ddsDgrams.push_back(ddsPerTrip);
+                printf("%-6d %12.2f %12.2f %12.2f %12.2f %8.3f %8.3f %9.3f %9.3f %11.3f %11.3f\n", round, u.median,
+                       u.p99, d.median, d.p99, d.median / u.median, d.p99 / u.p99, udpPerTrip, ddsPerTrip, perA, perB);
             }
             if (rc == 0) {
-                std::sort(ratios.begin(), ratios.end());
-                std::sort(p99Ratios.begin(), p99Ratios.end());
-                *medianRatio = ratios[ratios.size() / 2];
-                *p99Ratio = p99Ratios[p99Ratios.size() / 2];
+                out->medianRatio = procbench::median(ratios);
+                out->p99Ratio = procbench::median(p99Ratios);
+                out->udpMedian = procbench::median(udpMedians);
+                out->ddsMedian = procbench::median(ddsMedians);
+                out->udpDatagrams = procbench::median(udpDgrams);
+                out->ddsDatagrams = procbench::median(ddsDgrams);
             }
         }
         c.send(kQuit);
     }
     const int childRc = peer.process.reap(std::chrono::seconds(10));
     node.stop();
+    if (cfg.pinned) sched_setaffinity(0, sizeof(saved), &saved);
     if (childRc != 0) fprintf(stderr, "echo process failed (%d)\n", childRc);
     return rc == 0 && childRc == 0;
 }
@@ -375,14 +431,29 @@ int main()
         fprintf(stderr, "set-up failed\n");
         return 1;
     }
-    Peer waiting, polling;
-    if (!waiting.start(false) || !polling.start(true)) return 1;
-    double waitMedian = 0, waitP99 = 0, pollMedian = 0, pollP99 = 0;
-    if (!measure(waiting, &waitMedian, &waitP99) || !measure(polling, &pollMedian, &pollP99)) return 1;
-    printf("one-way latency of a 12-byte sample over plain UDP (median of %d rounds; goal: median at most 1.15):\n",
+    g_cpu = procbench::lastAllowedCpu();
+    Peer peers[kConfigCount];
+    for (int i = 0; i < kConfigCount; ++i) {
+        if (!peers[i].start(kConfigs[i])) return 1;
+    }
+    Summary sums[kConfigCount];
+    for (int i = 0; i < kConfigCount; ++i) {
+        if (!measure(peers[i], &sums[i])) return 1;
+    }
+    printf("one-way latency of a 12-byte sample over plain UDP (median of %d rounds; goal: best-effort median at most"
+           " 1.15, reliable pinned at most 1.8):\n",
            kRounds);
-    printf("  default receive threads: median %.3f, p99 %.3f\n", waitMedian, waitP99);
-    printf("  busy-polling receive threads, one per port: median %.3f, p99 %.3f\n", pollMedian, pollP99);
+    for (int i = 0; i < kConfigCount; ++i) {
+        const Summary& m = sums[i];
+        printf("  %s: median %.3f (%.2f us against %.2f us), p99 %.3f\n", kConfigs[i].title, m.medianRatio,
+               m.ddsMedian, m.udpMedian, m.p99Ratio);
+    }
+    printf("UDP datagrams per round trip, counted in the namespace (goal: reliable 2, as plain UDP):\n");
+    for (int i = 0; i < kConfigCount; ++i) {
+        const Summary& m = sums[i];
+        printf("  %s: %.3f against %.3f for plain UDP, ratio %.3f\n", kConfigs[i].title, m.ddsDatagrams,
+               m.udpDatagrams, m.udpDatagrams > 0 ? m.ddsDatagrams / m.udpDatagrams : 0.0);
+    }
     printf("heap allocations per sample after warm-up: alloc/smp (A = timing side, B = echo side; goal 0; %llu in this"
            " process in all)\n",
            procbench::heapAllocations());

@@ -1,8 +1,11 @@
-// Reliable 1 KiB samples with batching from a writer in one process to a
-// reader in another on 127.0.0.1, counted once the reader has taken them
-// all, samples/s and bytes/s; against plain UDP blasting of the same payload
-// bytes, counted as received, in alternating rounds of the same run: once
-// with as many samples' bytes per datagram as a batch carries (the ratio's
+// Reliable 1 KiB samples from a writer in one process to a reader in
+// another on 127.0.0.1, counted once the reader has taken them all, without
+// and with batching in the same run: samples/s and bytes/s, the UDP
+// datagrams each sample costs (counted in the namespace, ACKNACKs included)
+// and the CPU seconds per million samples of each process over the timed
+// writes; against plain UDP blasting of the same payload bytes, counted as
+// received, in alternating rounds of the same run: once with as many
+// samples' bytes per datagram as a batch carries (the batched ratio's
 // baseline: the same bytes in as many datagrams as QNDDS sends) and once
 // with one 1 KiB datagram per sample; and the heap allocations per sample
 // of each side after warm-up.
@@ -25,14 +28,28 @@ using procbench::kEnd;
 using procbench::kQuit;
 const char kReady = 'R';
 
+// The two streams, each on a topic of its own.
+struct Stream {
+    const char* title;
+    const char* topic;
+    bool batched;
+};
+const Stream kStreams[] = {
+    {"reliable 1 KiB, each sample alone", "throughput-single", false},
+    {"reliable 1 KiB, batches of 56", "throughput", true},
+};
+const int kStreamCount = 2;
+
 struct Shared {
-    std::atomic<unsigned long long> taken{0};
+    std::atomic<unsigned long long> taken[kStreamCount];
     std::atomic<unsigned long long> udpBytes{0};
     std::atomic<unsigned long long> readerAllocations{0};
+    std::atomic<unsigned long long> readerCpuMicros{0};
 };
 Shared* g_shared = nullptr;
 
 using procbench::BytesWriter;
+using procbench::median;
 
 DDS_DataReaderQos readerQos(DDS::Subscriber* sub)
 {
@@ -57,17 +74,22 @@ int child(const omktest::PeerProcess::Channel& c, int udp)
         }
     });
     procbench::Node node;
-    procbench::SampleCounter counter(&g_shared->taken, kSample);
+    procbench::SampleCounter single(&g_shared->taken[0], kSample), batched(&g_shared->taken[1], kSample);
+    procbench::SampleCounter* counters[kStreamCount] = {&single, &batched};
     int rc = 1;
     if (node.start(kDomain)) {
-        DDS::Topic* t = node.topic("throughput");
-        DDS_DataReaderQos rq = readerQos(node.sub);
-        DDS::DataReader* r = node.sub->create_datareader(t, rq, &counter, DDS_DATA_AVAILABLE_STATUS);
-        DDS_DataReaderQosDestroy(&rq);
-        if (r != nullptr && procbench::matched(nullptr, r, std::chrono::seconds(20))) {
+        bool ok = true;
+        for (int i = 0; i < kStreamCount && ok; ++i) {
+            DDS::Topic* t = node.topic(kStreams[i].topic);
+            DDS_DataReaderQos rq = readerQos(node.sub);
+            DDS::DataReader* r = node.sub->create_datareader(t, rq, counters[i], DDS_DATA_AVAILABLE_STATUS);
+            DDS_DataReaderQosDestroy(&rq);
+            ok = r != nullptr && procbench::matched(nullptr, r, std::chrono::seconds(20));
+        }
+        if (ok) {
             rc = 0;
             c.send(kReady);
-            procbench::countBetweenMarks(c, g_shared->readerAllocations);
+            procbench::countBetweenMarks(c, g_shared->readerAllocations, &g_shared->readerCpuMicros);
         }
     }
     stop.store(true);
@@ -106,19 +128,61 @@ double udpRound(int s, const sockaddr_in& to, int perDatagram)
     return (double)((seen - base) / kSample) / ((double)(last - t0) / 1e9);
 }
 
-// Samples/s of count reliable writes, timed until the reader has taken them all.
-double ddsRound(BytesWriter* w, DDS_Bytes& sample, unsigned long long count)
+// Samples/s of count reliable writes of stream i, timed until the reader has taken them all.
+double ddsRound(int i, BytesWriter* w, DDS_Bytes& sample, unsigned long long count)
 {
-    const unsigned long long base = g_shared->taken.load();
+    std::atomic<unsigned long long>& taken = g_shared->taken[i];
+    const unsigned long long base = taken.load();
     const long long t0 = procbench::nowNs();
     for (unsigned long long i = 0; i < count; ++i) {
         if (w->write(sample, DDS_HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return -1;
     }
     w->flush();
-    if (!procbench::waitUntil([&] { return g_shared->taken.load() - base >= count; }, std::chrono::seconds(30))) {
+    if (!procbench::waitUntil([&] { return taken.load() - base >= count; }, std::chrono::seconds(30))) {
         return -1;
     }
     return (double)count / ((double)(procbench::nowNs() - t0) / 1e9);
+}
+
+// One stream's timed round.
+struct Round {
+    double rate = 0;
+    double datagramsPerSample = 0;
+    double writerCpuPerMillion = 0, readerCpuPerMillion = 0;  // CPU seconds
+    double writerAllocations = 0, readerAllocations = 0;      // per sample
+};
+
+// A warm-up and a timed round of stream i; false when either failed.
+bool streamRound(int i, BytesWriter* w, DDS_Bytes& sample, const omktest::PeerProcess::Channel& c, Round* out)
+{
+    if (ddsRound(i, w, sample, kWarmUp) < 0) {
+        fprintf(stderr, "warm-up of %s did not finish\n", kStreams[i].title);
+        return false;
+    }
+    if (!procbench::startMeasure(c)) {
+        fprintf(stderr, "the reader process did not take its mark\n");
+        return false;
+    }
+    const unsigned long long a0 = procbench::heapAllocations();
+    const long long d0 = procbench::udpOutDatagrams();
+    const double cpu0 = procbench::ownCpuSeconds();
+    const double rate = ddsRound(i, w, sample, kSamples);
+    const double cpu1 = procbench::ownCpuSeconds();
+    const long long d1 = procbench::udpOutDatagrams();
+    const unsigned long long a1 = procbench::heapAllocations();
+    c.send(kEnd);
+    if (rate < 0 || !c.expect(kEnd, std::chrono::seconds(10))) {
+        fprintf(stderr, "the reader did not take every sample of %s within 30 s\n", kStreams[i].title);
+        return false;
+    }
+    const double millions = (double)kSamples / 1e6;
+    out->rate = rate;
+    out->datagramsPerSample = d0 < 0 || d1 < 0 ? 0.0 : (double)(d1 - d0) / (double)kSamples;
+    out->writerCpuPerMillion = (cpu1 - cpu0) / millions;
+    out->readerCpuPerMillion = (double)g_shared->readerCpuMicros.load() / 1e6 / millions;
+    out->writerAllocations = (double)(a1 - a0) / (double)kSamples;
+    out->readerAllocations = (double)g_shared->readerAllocations.load() / (double)kSamples;
+    return true;
 }
 
 }  // namespace
@@ -153,19 +217,26 @@ int main()
     DDS_Bytes sample;
     DDS_OctetSeq_loan_contiguous(&sample.value, payload.data(), kSample, kSample);
     if (node.start(kDomain)) {
-        DDS::Topic* t = node.topic("throughput");
-        DDS_DataWriterQos wq = procbench::batchedWriterQos(node.pub, kWindow, kBatch);
-        BytesWriter* w = static_cast<BytesWriter*>(node.pub->create_datawriter(t, wq, nullptr, DDS::STATUS_MASK_NONE));
-        DDS_DataWriterQosDestroy(&wq);
+        BytesWriter* writers[kStreamCount] = {nullptr, nullptr};
+        bool made = true;
+        for (int i = 0; i < kStreamCount; ++i) {
+            DDS::Topic* t = node.topic(kStreams[i].topic);
+            DDS_DataWriterQos wq = procbench::batchedWriterQos(node.pub, kWindow, kBatch);
+            wq.batch.enable = kStreams[i].batched;
+            writers[i] =
+                static_cast<BytesWriter*>(node.pub->create_datawriter(t, wq, nullptr, DDS::STATUS_MASK_NONE));
+            DDS_DataWriterQosDestroy(&wq);
+            made = made && writers[i] != nullptr && procbench::matched(writers[i], nullptr, std::chrono::seconds(20));
+        }
         const auto& c = peer.channel();
-        if (w == nullptr || !procbench::matched(w, nullptr, std::chrono::seconds(20)) ||
-            !c.expect(kReady, std::chrono::seconds(20))) {
+        if (!made || !c.expect(kReady, std::chrono::seconds(20))) {
             fprintf(stderr, "the two participants did not match\n");
         } else {
             rc = 0;
-            std::vector<double> ratios, rates;
-            printf("%-6s %14s %14s %14s %14s %8s %11s %11s\n", "round", "udp 1K smp/s", "udp 56K smp/s", "dds smp/s",
-                   "dds MB/s", "x udp56K", "alloc/smp W", "alloc/smp R");
+            std::vector<double> ratios, singleRatios;
+            std::vector<double> rates[kStreamCount], dgrams[kStreamCount], cpuW[kStreamCount], cpuR[kStreamCount];
+            printf("%-6s %-36s %12s %9s %9s %8s %9s %9s %11s %11s\n", "round", "stream", "smp/s", "MB/s", "x udp",
+                   "dg/smp", "cpu s/M W", "cpu s/M R", "alloc/smp W", "alloc/smp R");
             for (int round = 0; round < kRounds && rc == 0; ++round) {
                 const double single = udpRound(parentUdp, childAddr, 1);
                 const double u = udpRound(parentUdp, childAddr, kBatch);
@@ -174,38 +245,43 @@ int main()
                     rc = 1;
                     break;
                 }
-                if (ddsRound(w, sample, kWarmUp) < 0) {
-                    fprintf(stderr, "warm-up did not finish\n");
-                    rc = 1;
-                    break;
+                printf("%-6d %-36s %12.0f %9.1f\n", round, "plain UDP, one 1 KiB datagram each", single,
+                       single * kSample / 1e6);
+                printf("%-6d %-36s %12.0f %9.1f\n", round, "plain UDP, 56 KiB datagrams", u, u * kSample / 1e6);
+                for (int i = 0; i < kStreamCount && rc == 0; ++i) {
+                    Round r;
+                    if (!streamRound(i, writers[i], sample, c, &r)) {
+                        rc = 1;
+                        break;
+                    }
+                    const double base = kStreams[i].batched ? u : single;
+                    (kStreams[i].batched ? ratios : singleRatios).push_back(r.rate / base);
+                    rates[i].push_back(r.rate);
+                    dgrams[i].push_back(r.datagramsPerSample);
+                    cpuW[i].push_back(r.writerCpuPerMillion);
+                    cpuR[i].push_back(r.readerCpuPerMillion);
+                    printf("%-6d %-36s %12.0f %9.1f %9.3f %8.3f %9.2f %9.2f %11.3f %11.3f\n", round, kStreams[i].title,
+                           r.rate, r.rate * kSample / 1e6, r.rate / base, r.datagramsPerSample, r.writerCpuPerMillion,
+                           r.readerCpuPerMillion, r.writerAllocations, r.readerAllocations);
                 }
-                if (!procbench::startMeasure(c)) {
-                    fprintf(stderr, "the reader process did not take its mark\n");
-                    rc = 1;
-                    break;
-                }
-                const unsigned long long a0 = procbench::heapAllocations();
-                const double d = ddsRound(w, sample, kSamples);
-                const unsigned long long a1 = procbench::heapAllocations();
-                c.send(kEnd);
-                if (d < 0 || !c.expect(kEnd, std::chrono::seconds(10))) {
-                    fprintf(stderr, "the reader did not take every sample within 30 s\n");
-                    rc = 1;
-                    break;
-                }
-                ratios.push_back(d / u);
-                rates.push_back(d);
-                printf("%-6d %14.0f %14.0f %14.0f %14.1f %8.3f %11.3f %11.3f\n", round, single, u, d, d * kSample / 1e6,
-                       d / u, (double)(a1 - a0) / kSamples, (double)g_shared->readerAllocations.load() / kSamples);
             }
             if (rc == 0) {
-                std::sort(ratios.begin(), ratios.end());
-                std::sort(rates.begin(), rates.end());
+                printf("medians of %d rounds (x udp: against one 1 KiB datagram per sample alone, against 56 KiB"
+                       " datagrams batched):\n",
+                       kRounds);
+                for (int i = 0; i < kStreamCount; ++i) {
+                    const double w = median(cpuW[i]), r = median(cpuR[i]);
+                    printf("  %s: %.0f samples/s, x udp %.3f, %.3f datagrams per sample, CPU s per million samples"
+                           " %.2f (writer %.2f, reader %.2f)\n",
+                           kStreams[i].title, median(rates[i]), median(kStreams[i].batched ? ratios : singleRatios),
+                           median(dgrams[i]), w + r, w, r);
+                }
+                const double batchedRate = median(rates[1]);
                 printf("reliable batched 1 KiB samples over plain UDP datagrams of %d KiB, the bytes of one batch"
                        " (median of %d rounds): %.3f\n",
-                       kBatch, kRounds, ratios[ratios.size() / 2]);
+                       kBatch, kRounds, median(ratios));
                 printf("reliable 1 KiB samples per second (median): %.0f, %.1f MB/s (goal: at least 1000000)\n",
-                       rates[rates.size() / 2], rates[rates.size() / 2] * kSample / 1e6);
+                       batchedRate, batchedRate * kSample / 1e6);
             }
         }
         c.send(kQuit);

@@ -13,7 +13,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -68,21 +70,33 @@ inline int loopbackSocket(sockaddr_in* bound, int bufferBytes)
     return s;
 }
 
+// CPU seconds, user and system, of every thread of this process so far.
+inline double ownCpuSeconds()
+{
+    rusage u;
+    if (getrusage(RUSAGE_SELF, &u) != 0) return 0.0;
+    return (double)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (double)(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // The child's side of a measured run: kMeasure starts the count of heap
-// allocations and answers kMeasure, kEnd stores it and answers kEnd, kQuit
-// (or a silent parent) ends.
+// allocations (and of CPU time, when cpuMicros is given) and answers
+// kMeasure, kEnd stores them and answers kEnd, kQuit (or a silent parent) ends.
 const char kMeasure = 'M', kEnd = 'E', kQuit = 'Q';
-inline void countBetweenMarks(const omktest::PeerProcess::Channel& c, std::atomic<unsigned long long>& out)
+inline void countBetweenMarks(const omktest::PeerProcess::Channel& c, std::atomic<unsigned long long>& out,
+                              std::atomic<unsigned long long>* cpuMicros = nullptr)
 {
     unsigned long long from = 0;
+    double cpuFrom = 0;
     for (;;) {
         const char t = c.receive(std::chrono::seconds(120));
         if (t == kMeasure) {
             from = heapAllocations();
+            cpuFrom = ownCpuSeconds();
             c.send(kMeasure);
         }
         if (t == kEnd) {
             out.store(heapAllocations() - from);
+            if (cpuMicros != nullptr) cpuMicros->store((unsigned long long)((ownCpuSeconds() - cpuFrom) * 1e6));
             c.send(kEnd);
         }
         if (t == kQuit || t == 0) return;
@@ -94,6 +108,63 @@ inline bool startMeasure(const omktest::PeerProcess::Channel& c)
 {
     c.send(kMeasure);
     return c.expect(kMeasure, std::chrono::seconds(10));
+}
+
+// UDP datagrams sent in this network namespace so far (Udp: OutDatagrams of
+// /proc/net/snmp), every process's; -1 when it cannot be read.
+inline long long udpOutDatagrams()
+{
+    FILE* f = fopen("/proc/net/snmp", "r");
+    if (f == nullptr) return -1;
+    char names[1024], values[1024];
+    long long result = -1;
+    while (result < 0 && fgets(names, sizeof(names), f) != nullptr) {
+        if (strncmp(names, "Udp: ", 5) != 0 || fgets(values, sizeof(values), f) == nullptr) continue;
+        // The line of names, then the line of values in the same order.
+        char *n = names + 5, *v = values + 5, *ns = nullptr, *vs = nullptr;
+        for (char *a = strtok_r(n, " \n", &ns), *b = strtok_r(v, " \n", &vs); a != nullptr && b != nullptr;
+             a = strtok_r(nullptr, " \n", &ns), b = strtok_r(nullptr, " \n", &vs)) {
+            if (strcmp(a, "OutDatagrams") == 0) {
+                result = atoll(b);
+                break;
+            }
+        }
+    }
+    fclose(f);
+    return result;
+}
+
+// The last CPU this thread may run on, -1 when unknown: the one both
+// processes of a pinned measurement share.
+inline int lastAllowedCpu()
+{
+    cpu_set_t s;
+    CPU_ZERO(&s);
+    if (sched_getaffinity(0, sizeof(s), &s) != 0) return -1;
+    for (int i = CPU_SETSIZE - 1; i >= 0; --i) {
+        if (CPU_ISSET(i, &s)) return i;
+    }
+    return -1;
+}
+
+// Pins the calling thread, and every thread it starts afterwards, to cpu;
+// saved (when given) gets the mask it had.
+inline bool pinTo(int cpu, cpu_set_t* saved = nullptr)
+{
+    if (cpu < 0) return false;
+    if (saved != nullptr && sched_getaffinity(0, sizeof(*saved), saved) != 0) return false;
+    cpu_set_t s;
+    CPU_ZERO(&s);
+    CPU_SET(cpu, &s);
+    return sched_setaffinity(0, sizeof(s), &s) == 0;
+}
+
+// The middle value (the upper one of an even count), 0 when there is none.
+inline double median(std::vector<double> v)
+{
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 inline double percentile(std::vector<long long>& v, double p)

@@ -70,9 +70,9 @@ struct ReliableFixture : ReaderFixture {
         DomainParticipantDeleteNetRecvThread(t);
         ReaderFixture::TearDown();
     }
-    QN_INT32 heartbeat(QN_UINT32 first, QN_UINT32 last, QN_UINT32 count)
+    QN_INT32 heartbeat(QN_UINT32 first, QN_UINT32 last, QN_UINT32 count, QN_UINT8 flags = 0x01)
     {
-        return feedHeartbeat(first, last, count, t, &g_writerAddr);
+        return feedHeartbeat(first, last, count, t, &g_writerAddr, flags);
     }
 
     // The submessages of the last datagram after its 20-byte header.
@@ -134,6 +134,43 @@ TEST_F(ReliableFixture, HeartbeatWritesOffWhatTheWriterNoLongerHoldsAndAsksForTh
     w->m_lastNackTime.sec -= 1;
     EXPECT_EQ(0, heartbeat(5, 9, 3));
     EXPECT_EQ(join(infoDst(), ackNack(0x01, 5, 5, 0xF8000000u, 4)), lastSubmessages());
+}
+
+// A HEARTBEAT without the final flag is always answered; one with it only
+// while the reader misses some of the numbers it announces.
+TEST_F(ReliableFixture, FinalHeartbeatIsAnsweredOnlyWhenSomethingIsMissing)
+{
+    struct Step {
+        const char* what;
+        QN_UINT32 arrives;  // DATA taken before the HEARTBEAT, 0: none
+        QN_UINT8 flags;
+        QN_UINT32 last;
+        Bytes answer;  // empty: no answer
+    };
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS, 10);
+    const Step steps[] = {
+        {"final, nothing announced", 0, 0x03, 0, {}},
+        {"final, everything held", 2, 0x03, 2, {}},
+        {"not final, everything held", 0, 0x01, 2, join(infoDst(), ackNack(0x03, 3, 0, 0, 2))},
+        {"final, 3 missing", 0, 0x03, 3, join(infoDst(), ackNack(0x01, 3, 1, 0x80000000u, 3))},
+        {"final, 3 arrived since", 3, 0x03, 3, {}},
+        {"final with liveliness, everything held", 0, 0x07, 3, {}},
+    };
+    ASSERT_EQ(0, feedData(1));
+    QN_UINT32 count = 0;
+    for (const Step& c : steps) {
+        if (c.arrives != 0) {
+            ASSERT_EQ(0, feedData(c.arrives)) << c.what;
+        }
+        const size_t before = g_sent.size();
+        EXPECT_EQ(0, heartbeat(1, c.last, ++count, c.flags)) << c.what;
+        if (c.answer.empty()) {
+            EXPECT_EQ(before, g_sent.size()) << c.what;
+        } else {
+            EXPECT_EQ(before + 1, g_sent.size()) << c.what;
+            EXPECT_EQ(c.answer, lastSubmessages()) << c.what;
+        }
+    }
 }
 
 TEST_F(ReliableFixture, NackAsksNoMoreThanTheReaderCanKeep)

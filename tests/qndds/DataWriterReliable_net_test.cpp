@@ -158,6 +158,23 @@ struct ReliableFixture : dwtest::Fixture {
         QNThreadMutexRelease(dw->pubRscLock);
         return r;
     }
+    // A thread in DataWriterWaitForAcknowledgments for up to `seconds`; rc gets its result.
+    std::thread waitForAcknowledgments(int seconds, std::atomic<int>& rc)
+    {
+        return std::thread([this, seconds, &rc] {
+            const DDS_Duration_t wait = DurationFromSec(seconds);
+            rc = DataWriterWaitForAcknowledgments(dw, &wait);
+        });
+    }
+    bool waitStarted()
+    {
+        return omktest::waitUntil([&] {
+            QNThreadMutexAcquire(dw->pubRscLock);
+            const bool w = dw->sampleManager->m_isWaitingForAllAcked;
+            QNThreadMutexRelease(dw->pubRscLock);
+            return w;
+        });
+    }
     int tick()
     {
         return DataWriterInfoHeartbeat(NORMAL, dw->heartbeatTimerEvent);
@@ -528,12 +545,92 @@ TEST_F(ReliableFixture, EveryTwelfthRecordCarriesAHeartbeat)
         if (carries) {
             const Bytes& d = got[i];
             const size_t at = s.back().at;
-            EXPECT_EQ(0x01, d[at + 1]);
+            // Final: matching has just asked, and nothing makes the writer wait.
+            EXPECT_EQ(0x03, d[at + 1]);
             EXPECT_EQ(i + 1, U32(d, at + 24));  // lastSN: this very sample
         }
     }
     // The piggybacked records went back: the next sample is sent without them.
     EXPECT_EQ(0u, dw->sampleManager->m_historyCache.header.prev->unionSampleNum);
+}
+
+// The flags of the heartbeat that ends the last datagram got, 0 when it carries none.
+QN_UINT8 LastHeartbeatFlags(const std::vector<Bytes>& got)
+{
+    if (got.empty()) return 0;
+    const std::vector<Submsg> s = Walk(got.back());
+    return s.empty() || s.back().id != 0x07 ? 0 : got.back()[s.back().at + 1];
+}
+
+// A heartbeat on data is final in the steady state and asks for an answer
+// when the writer needs acknowledgements now: its KEEP_ALL history would be
+// more than half full of unacknowledged samples by the next piggybacked
+// heartbeat, a wait for acknowledgements is on, or no heartbeat has asked
+// for a heartbeat period.
+TEST_F(ReliableFixture, PiggybackedHeartbeatAsksOnlyWhenAcknowledgementsAreNeeded)
+{
+    struct Step {
+        const char* what;
+        int written;      // samples written before the step's one, none acknowledged (something to wait for)
+        bool waiter;      // a wait for acknowledgements is on while it is written
+        bool periodOver;  // the last asking heartbeat is a heartbeat period old
+        QN_UINT8 flags;
+    };
+    const Step steps[] = {
+        {"steady state", 0, false, false, 0x03},
+        {"four of ten unacknowledged", 3, false, false, 0x03},
+        {"five of ten unacknowledged, the next heartbeat one sample later", 4, false, false, 0x01},
+        {"a wait for acknowledgements", 1, true, false, 0x01},
+        {"a heartbeat period without asking", 0, false, true, 0x01},
+    };
+    for (const Step& c : steps) {
+        start([](DDS_DataWriterQos& q) {
+            q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+            q.history.depth = 10;
+            q.resource_limits.max_samples = 10;
+            q.resource_limits.max_samples_per_instance = 10;
+        });
+        ASSERT_NE(nullptr, dw) << c.what;
+        ASSERT_EQ(1u, dw->statistic.hbInfo.piggybackHBSamples) << c.what;
+        write((QN_UINT32)c.written);
+        drain();
+        std::atomic<int> rc{-1};
+        std::thread waiter;
+        if (c.waiter) {
+            waiter = waitForAcknowledgments(10, rc);
+            EXPECT_TRUE(waitStarted()) << c.what;
+            // The wait sends a heartbeat of its own, which asks.
+            const std::vector<Bytes> own = drain();
+            EXPECT_EQ(1u, own.size()) << c.what;
+            EXPECT_EQ(0x01, LastHeartbeatFlags(own)) << c.what;
+        }
+        if (c.periodOver) {
+            QNThreadMutexAcquire(dw->pubRscLock);
+            dw->sampleManager->m_lastAskingHbMs -= dw->statistic.hbPeriod;
+            QNThreadMutexRelease(dw->pubRscLock);
+        }
+        write(1);
+        EXPECT_EQ(c.flags, LastHeartbeatFlags(drain())) << c.what;
+        if (c.waiter) {
+            // A periodic tick asks as well while the wait is on.
+            EXPECT_EQ(0, tick());
+            const std::vector<Bytes> got = drain();
+            EXPECT_EQ(1u, got.size()) << c.what;
+            EXPECT_EQ(0x01, LastHeartbeatFlags(got)) << c.what;
+            const QNSequenceNumber top = dw->sampleManager->m_curMaxSeqNum;
+            EXPECT_EQ(0, ackNack((QN_UINT32)top.qpart + 1, 0, 0, true));
+            waiter.join();
+            EXPECT_EQ(DDS_RETCODE_OK, rc.load()) << c.what;
+        }
+        if (c.periodOver) {
+            // It has asked: the next one is final again.
+            write(1);
+            EXPECT_EQ(0x03, LastHeartbeatFlags(drain())) << c.what;
+        }
+        ASSERT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(pub, dw));
+        dw = nullptr;
+        ackCount = 0;
+    }
 }
 
 TEST_F(ReliableFixture, AcknowledgedSamplesLeaveTheHistory)
@@ -634,16 +731,8 @@ TEST_F(ReliableFixture, TheLastReaderLeavingEndsAWaitForAcknowledgements)
         ASSERT_EQ(0, ackNack(13, 0, 0, true));
         std::atomic<int> rc{-1};
         const auto t0 = std::chrono::steady_clock::now();
-        std::thread waiter([&] {
-            const DDS_Duration_t wait = DurationFromSec(5);
-            rc = DataWriterWaitForAcknowledgments(dw, &wait);
-        });
-        EXPECT_TRUE(omktest::waitUntil([&] {
-            QNThreadMutexAcquire(dw->pubRscLock);
-            const bool w = dw->sampleManager->m_isWaitingForAllAcked;
-            QNThreadMutexRelease(dw->pubRscLock);
-            return w;
-        }));
+        std::thread waiter = waitForAcknowledgments(5, rc);
+        EXPECT_TRUE(waitStarted());
         EXPECT_EQ(0, DataWriterDismatchReader(dw, &reader.guid));
         waiter.join();
         EXPECT_EQ(DDS_RETCODE_OK, rc.load()) << batch;

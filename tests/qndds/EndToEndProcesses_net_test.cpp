@@ -155,6 +155,7 @@ struct Stream {
     QN_UINT32 count;
     std::vector<size_t> sizes;  // sample i has sizes[i % sizes.size()] bytes
     QN_INT32 batch;             // samples per DATA_BATCH; 0 sends each alone
+    QN_INT32 history = 1024;    // the writer's max_samples and max_samples_per_instance
 };
 
 void applyReliability(DDS_ReliabilityQosPolicy& r, DDS_HistoryQosPolicy& h, bool reliable)
@@ -193,8 +194,9 @@ struct TypedStreamWriter : StreamWriter {
         DDS_DefaultDataWriterQosInitial(&q);
         applyReliability(q.reliability, q.history, s.reliable);
         // A bounded history: writes wait for acknowledgements once it is full.
-        q.resource_limits.max_samples = 1024;
-        q.resource_limits.max_samples_per_instance = 1024;
+        q.resource_limits.max_samples = s.history;
+        q.resource_limits.max_samples_per_instance = s.history;
+        q.history.depth = s.history;
         q.protocol.rtps_reliable_writer.heartbeat_period = DurationFromMillis(50);
         if (s.batch > 0) {
             q.batch.enable = DDS_BOOLEAN_TRUE;
@@ -461,6 +463,17 @@ TEST(EndToEndProcesses, ReliableKeepAllRepairsTenPercentReceiveLoss)
         {"reliable DDS_KeyedString, 10 % dropped", kKeyed, true, kStream, {32}, 0},
     };
     expectEveryOneOnceInOrder(streams, exchange(streams, 0.1));
+}
+
+// A KEEP_ALL history of ten: every write past the tenth waits for the
+// reader's acknowledgements, which the writer asks for while its history
+// fills; none of the 100,000 writes times out and nothing is lost.
+TEST(EndToEndProcesses, ReliableKeepAllOfTenNeverWaitsOutItsBlockingTime)
+{
+    const std::vector<Stream> streams = {
+        {"reliable DDS_Bytes, KEEP_ALL history of 10", kBytes, true, kStream, {32}, 0, 10},
+    };
+    expectEveryOneOnceInOrder(streams, exchange(streams, 0.0));
 }
 
 // 70,000 B and 200 KB samples travel as fragments; each is reassembled with

@@ -173,12 +173,12 @@ struct ReaderFixture : ::testing::Test {
     }
 
     QN_INT32 feedHeartbeat(QN_UINT32 first, QN_UINT32 last, QN_UINT32 count, DomainParticipantNetRecvThread* t,
-                           QNNetSocksAddr* addr)
+                           QNNetSocksAddr* addr, QN_UINT8 flags = 0x01)
     {
         Heartbeat hb;
         memset(&hb, 0, sizeof(hb));
         hb.m_header.m_msgKind = HEARTBEAT;
-        hb.m_header.m_subMsgFlags = 0x01;
+        hb.m_header.m_subMsgFlags = flags;
         hb.m_readerId = r->m_guid.m_entityId;
         hb.m_writerId = writerId.m_entityId;
         hb.m_firstSN.low = first;

@@ -572,8 +572,12 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnHeartbeatReceived(DataReaderImpl* dr, c
             WriterSampleListDropFragInfosBelow(dr, w, &w->m_expectNum);
             trace(dr, 478, "update expected after hbMsg from", w);
         }
-        DataReaderImplSendHBReply(dr, w, &hb->m_lastSN, locators, locatorNum, netLocators, netLocatorNum,
-                                  recvThread);
+        // A final heartbeat wants an answer only from a reader that misses some of it.
+        const bool final = (hb->m_header.m_subMsgFlags & HEARTBEAT_FLAG_FINAL) != 0;
+        if (!final || sn64(w->m_expectNum) <= sn64(hb->m_lastSN)) {
+            DataReaderImplSendHBReply(dr, w, &hb->m_lastSN, locators, locatorNum, netLocators, netLocatorNum,
+                                      recvThread);
+        }
         const DDS_RTPS_MESSAGE_KIND k = fromHeartbeatBatch ? RTPS_MSG_HEARTBEAT_BATCH : RTPS_MSG_HEARTBEAT;
         countKinds(dr, w, k, k);
     });

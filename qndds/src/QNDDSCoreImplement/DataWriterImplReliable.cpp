@@ -253,6 +253,7 @@ WriterSubmsgHb* SampleManager::newHb(ReaderInfo* rd, bool final, bool liveliness
     const EntityId_t readerId = AddressHeartbeat(m_dw, hb, rd);
     memcpy(hb->hbLoc.readerIdLoc, &readerId, 4);
     SetFlags(hb->hbLoc.headerLoc, le, final, liveliness);
+    heartbeatBuilt(final);
     PutSeq(hb->hbLoc.firstSnLoc, first, m_switchEndian);
     PutSeq(hb->hbLoc.lastSnLoc, m_curMaxSeqNum, m_switchEndian);
     Put32(hb->hbLoc.countLoc, m_hbCounter, m_switchEndian);
@@ -311,6 +312,7 @@ WriterSubmsgHbBatch* SampleManager::newHbBatch(ReaderInfo* rd, bool final, bool 
     const EntityId_t readerId = AddressHeartbeat(m_dw, hb, rd);
     memcpy(hb->hbBatchLoc.readerIdLoc, &readerId, 4);
     SetFlags(hb->hbBatchLoc.headerLoc, le, final, liveliness);
+    heartbeatBuilt(final);
     PutSeq(hb->hbBatchLoc.firstBatchSnLoc, firstBatch, m_switchEndian);
     PutSeq(hb->hbBatchLoc.lastBatchSnLoc, lastBatch, m_switchEndian);
     PutSeq(hb->hbBatchLoc.firstSnLoc, first, m_switchEndian);
@@ -496,7 +498,8 @@ int DataWriterInfoHeartbeat(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
             HeartbeatInfo& h = dw->statistic.hbInfo;
             ++h.hbCounter;
             ++h.periodicHbCounter;
-            const bool final = h.periodicHbCounter % 5 != 0;
+            // Every fifth tick asks, and every tick while acknowledgements are needed now.
+            const bool final = h.periodicHbCounter % 5 != 0 && !dw->sampleManager->ackNeeded();
             for (ReadersMap::iterator it = rl->reliableReaders.begin(); it != rl->reliableReaders.end(); ++it) {
                 ReaderInfo* rd = it->second;
                 if (!(m < rd->ackedSN)) {

@@ -280,12 +280,13 @@ QN_INT32 DataWriterSendUnsentData(DataWriterImpl* dw, WriterSampleEx* hint, Read
                 SampleManager* sm = dw->sampleManager;
                 WriterSampleEx* hb = NULL;
                 const QNNetBuf* entry = NULL;
+                const bool final = !sm->piggybackHbAsks();
                 if (st.enableBatch && !r->disableBatch) {
-                    WriterSubmsgHbBatch* b = sm->newHbBatch(rd, false, false);
+                    WriterSubmsgHbBatch* b = sm->newHbBatch(rd, final, false);
                     hb = b;
                     entry = b != NULL ? &b->hbBatchNetBuf : NULL;
                 } else {
-                    WriterSubmsgHb* h = sm->newHb(rd, false, false);
+                    WriterSubmsgHb* h = sm->newHb(rd, final, false);
                     hb = h;
                     entry = h != NULL ? &h->hbNetBuf : NULL;
                     if (h != NULL) QNMsgStatisticsInfoCountSend(&mi, RTPS_MSG_HEARTBEAT);
@@ -316,7 +317,7 @@ QN_INT32 DataWriterSendUnsentData(DataWriterImpl* dw, WriterSampleEx* hint, Read
         const bool directed = memcmp(&hint->sampleDst, &GUID_UNKNOWN, sizeof(GUID_t)) != 0;
         sendChain(hint, directed && ep == NULL);
         if (hbWanted) {
-            DataWriterSendHeartbeat(dw, rd, false, false);
+            DataWriterSendHeartbeat(dw, rd, !dw->sampleManager->piggybackHbAsks(), false);
         }
         return first;
     }
@@ -329,7 +330,7 @@ QN_INT32 DataWriterSendUnsentData(DataWriterImpl* dw, WriterSampleEx* hint, Read
         }
         sendChain(s, false);
         if (hbWanted) {
-            DataWriterSendHeartbeat(dw, rd, false, false);
+            DataWriterSendHeartbeat(dw, rd, !dw->sampleManager->piggybackHbAsks(), false);
         }
         s = next;
     }

@@ -106,7 +106,8 @@ SampleManager::SampleManager(DataWriterImpl* dw)
       m_hbSamples(), m_gapSamples(), m_batchSamples(), m_batchSpareSamples(), m_hbBatchSamples(),
       m_maxSamplesInBatch(0), m_curMaxBatchSeqNum(), m_enableBatch(false), m_maxSamples(0), m_waitingThreadCount(0),
       m_maxAckedSn(), m_sentMaxSeqNum(), m_curMaxSeqNum(), m_waitingMaxSeqNum(), m_lastAckedSample(NULL), m_dw(dw),
-      m_fragSize(0), m_hbCounter(1), m_extraHeaderLen(0), m_reliableWriter(false), m_asyncWriter(false),
+      m_fragSize(0), m_hbCounter(1), m_lastAskingHbMs(0), m_unackedAskAbove(0), m_extraHeaderLen(0),
+      m_reliableWriter(false), m_asyncWriter(false),
       m_isWaitingForAllAcked(false), m_keyedType(true), m_sizeCheck(false), m_switchEndian(false),
       m_onSiteSerializing(false), m_noDurability(true), m_noSerializing(false), m_sendingWaitingList(),
       m_ackingWaitingList(), m_semList(), m_usingSemCount(0), m_maxSemCount(0), m_notaliveInstances(),
@@ -168,6 +169,14 @@ void SampleManager::setArgs()
     m_maxSamples = q.history.kind == DDS_KEEP_LAST_HISTORY_QOS ? (QN_UINT32)q.history.depth
                                                                : (QN_UINT32)q.resource_limits.max_samples;
     m_noDurability = q.durability.kind == DDS_VOLATILE_DURABILITY_QOS;
+    /* Only KEEP_ALL makes a write wait for acknowledgements; half its
+     * tighter limit leaves the readers a round trip to answer before it does. */
+    m_unackedAskAbove = 0;
+    if (st.keepAllHistory) {
+        const QN_INT64 all = q.resource_limits.max_samples, each = q.resource_limits.max_samples_per_instance;
+        const QN_INT64 limit = all > 0 && (each <= 0 || all < each) ? all : (each > 0 ? each : 0);
+        m_unackedAskAbove = limit > 0 ? (QN_UINT64)limit / 2 : UNBOUNDED_UNACKED_ASK;
+    }
     m_enableBatch = st.enableBatch;
     if (m_enableBatch) {
         m_maxSamplesInBatch = st.keepAllHistory ? (QN_UINT32)q.resource_limits.max_samples_per_instance
@@ -1548,6 +1557,32 @@ void SampleManager::sampleAcked(WriterSampleEx* sample)
     }
 }
 
+bool SampleManager::ackNeeded() const
+{
+    if (m_waitingThreadCount != 0 || m_isWaitingForAllAcked || m_dw->statistic.fastHbMode) {
+        return true;
+    }
+    const QN_UINT64 unacked =
+        m_maxAckedSn < m_curMaxSeqNum ? (QN_UINT64)(m_curMaxSeqNum.qpart - m_maxAckedSn.qpart) : 0;
+    // The next piggybacked heartbeat comes this many samples later: ask now
+    // when the half would be passed before it.
+    const QN_UINT64 perHb = (QN_UINT64)m_dw->statistic.hbInfo.piggybackHBSamples *
+                            (m_enableBatch && m_maxSamplesInBatch > 0 ? m_maxSamplesInBatch : 1);
+    return m_unackedAskAbove != 0 && unacked + perHb > m_unackedAskAbove;
+}
+
+bool SampleManager::piggybackHbAsks()
+{
+    return ackNeeded() || NowMillis() - m_lastAskingHbMs >= m_dw->statistic.hbPeriod;
+}
+
+void SampleManager::heartbeatBuilt(bool finalFlag)
+{
+    if (!finalFlag) {
+        m_lastAskingHbMs = NowMillis();
+    }
+}
+
 QN_UINT32 SampleManager::waitForAllAcked(const DDS_Duration_t* maxWait)
 {
     if (!m_reliableWriter || !(m_maxAckedSn < m_curMaxSeqNum)) {
@@ -1562,6 +1597,8 @@ QN_UINT32 SampleManager::waitForAllAcked(const DDS_Duration_t* maxWait)
         /* A post left over from an earlier waiter that timed out says nothing now. */
         while (QNSemaphoreTryTake(&m_allAckedWaitingSem)) {
         }
+        /* Readers that have everything answer only a heartbeat that asks. */
+        DataWriterSendHeartbeat(m_dw, NULL, false, false);
         QNThreadMutexRelease(m_dw->pubRscLock);
         SemaReturnCode r;
         if (maxWait == NULL) {

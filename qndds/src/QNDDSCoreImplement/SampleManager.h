@@ -36,6 +36,9 @@ public:
     static const QN_UINT64 FRAG_CHAIN_KEEP_LIMIT = 52428800;
     static const QN_UINT32 MIN_PURGE_PERIOD = 100;
     static const QN_UINT32 MIN_KEPT_VOLATILE_SAMPLES = 8;
+    /* Unacknowledged samples above which a KEEP_ALL writer without a finite
+     * limit asks for acknowledgements on every heartbeat. */
+    static const QN_UINT64 UNBOUNDED_UNACKED_ASK = 256;
 
     explicit SampleManager(DataWriterImpl* dw);
     ~SampleManager();
@@ -87,6 +90,17 @@ public:
     void getMaxSn(QNSequenceNumber& sn) const { sn = m_historyCache.header.prev->sn; }
     void getCurMaxSn(QNSequenceNumber& sn) const { sn = m_curMaxSeqNum; }
     bool needFastHb() const { return m_ackingWaitingList.size() != 0; }
+    /* Whether the writer needs its readers' acknowledgements now: a thread
+     * waits on the history, losses are being repaired, or the unacknowledged
+     * samples would fill more than half of what the limits let a write keep
+     * before it must wait by the next piggybacked heartbeat. */
+    bool ackNeeded() const;
+    /* Whether a heartbeat riding on data asks for an answer: when acks are
+     * needed now, or no heartbeat has asked for a heartbeat period. The
+     * others go final, so readers that miss nothing stay silent. */
+    bool piggybackHbAsks();
+    /* Notes the time of a heartbeat that asks. */
+    void heartbeatBuilt(bool finalFlag);
     QN_UINT32 waitForAllAcked(const DDS_Duration_t* maxWait);
     /* Batching: the open batch with the sample added (null: no memory), the
      * open batch closed for sending (null: none open), the open batch, the
@@ -136,6 +150,10 @@ public:
     DataWriterImpl* m_dw;
     QN_UINT32 m_fragSize;
     QN_UINT32 m_hbCounter;
+    /* Monotonic ms of the last heartbeat without the final flag. */
+    QN_UINT64 m_lastAskingHbMs;
+    /* Unacknowledged samples above which acknowledgements are needed; 0: none. */
+    QN_UINT64 m_unackedAskAbove;
     QN_UINT32 m_extraHeaderLen;
     bool m_reliableWriter;
     bool m_asyncWriter;
