@@ -17,6 +17,7 @@
 #include "DomainParticipantOperations.h"
 #include "FactorySupport.h"
 #include "QNLog.h"
+#include "QNNetRecvThread.h"
 #include "TestSupport.h"
 #include "TestTypePlugin.h"
 #include "TopicImpl.h"
@@ -177,6 +178,22 @@ struct SendFixture : ::testing::Test {
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
     }
+    // An enabled writer of asynchronous publishing on a topic of its own; the
+    // publisher's send thread runs then.
+    DataWriterImpl* asyncWriter(const char* topicName)
+    {
+        if (omktest::RegisterTestTypes(dp) != DDS_RETCODE_OK) return nullptr;
+        TopicImpl* topic = DomainParticipantCreateTopic(dp, topicName, "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+        if (topic == nullptr) return nullptr;
+        DDS_DataWriterQos q;
+        DDS_DefaultDataWriterQosInitial(&q);
+        q.publish_mode.kind = DDS_ASYNCHRONOUS_PUBLISH_MODE_QOS;
+        DataWriterImpl* dw = PublisherCreateDataWriter(pub, topic, &q, nullptr, 0);
+        DDS_DataWriterQosDestroy(&q);
+        if (dw == nullptr) return nullptr;
+        PublisherInfoDataWriterEnable(pub, dw);
+        return pub->asyncSendThread != nullptr ? dw : nullptr;
+    }
     // A TCP record is made unconnected; its connection is made on the
     // participant's timer thread, once the record lies where it stays.
     bool connected(PublisherSendInfo& r)
@@ -249,17 +266,8 @@ TEST_F(SendFixture, WalkMovesToTheRecordThatDelivered)
 
 TEST_F(SendFixture, AsynchronousWritesGoThroughTheOneSendThread)
 {
-    ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
-    TopicImpl* topic = DomainParticipantCreateTopic(dp, "async", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
-    ASSERT_NE(nullptr, topic);
-    DDS_DataWriterQos q;
-    DDS_DefaultDataWriterQosInitial(&q);
-    q.publish_mode.kind = DDS_ASYNCHRONOUS_PUBLISH_MODE_QOS;
-    DataWriterImpl* dw = PublisherCreateDataWriter(pub, topic, &q, nullptr, 0);
-    DDS_DataWriterQosDestroy(&q);
+    DataWriterImpl* dw = asyncWriter("async");
     ASSERT_NE(nullptr, dw);
-    PublisherInfoDataWriterEnable(pub, dw);
-    ASSERT_NE(nullptr, pub->asyncSendThread);
 
     Receiver rx;
     Locator_t l = rx.locator();
@@ -334,17 +342,8 @@ TEST_F(SendFixture, TcpRecordCarriesTheFrameAndAReconnectingOneIsPassedOver)
 
 TEST_F(SendFixture, SendThreadSkipsAReconnectingRecordWithoutTouchingIt)
 {
-    ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
-    TopicImpl* topic = DomainParticipantCreateTopic(dp, "async-tcp", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
-    ASSERT_NE(nullptr, topic);
-    DDS_DataWriterQos q;
-    DDS_DefaultDataWriterQosInitial(&q);
-    q.publish_mode.kind = DDS_ASYNCHRONOUS_PUBLISH_MODE_QOS;
-    DataWriterImpl* dw = PublisherCreateDataWriter(pub, topic, &q, nullptr, 0);
-    DDS_DataWriterQosDestroy(&q);
+    DataWriterImpl* dw = asyncWriter("async-tcp");
     ASSERT_NE(nullptr, dw);
-    PublisherInfoDataWriterEnable(pub, dw);
-    ASSERT_NE(nullptr, pub->asyncSendThread);
 
     TcpPeer peer;
     Receiver udp;
@@ -376,6 +375,54 @@ TEST_F(SendFixture, SendThreadSkipsAReconnectingRecordWithoutTouchingIt)
     ASSERT_EQ(1, poll(&p, 1, 2000));
     char c;
     EXPECT_EQ(0, recv(peer.conn, &c, 1, 0)) << "the peer sees the end of the stream";
+}
+
+// A TCP record reconnects while the send thread still holds jobs that copied
+// it with the old connection: that connection is deleted behind them, not
+// under them (the sanitizer build catches a use after free otherwise).
+TEST_F(SendFixture, AReconnectionDeletesTheOldConnectionOnlyBehindTheJobsStillUsingIt)
+{
+    DataWriterImpl* dw = asyncWriter("async-reconnect");
+    ASSERT_NE(nullptr, dw);
+    // The first send blocks on a peer that does not read, well within the socket's time-out.
+    const QN_UINT32 savedTimeout = QNNetTCPListenThread::S_TIMEOUT_SEC.exchange(30);
+
+    TcpPeer peer;
+    Locator_t tl = peer.locator();
+    PublisherSendInfoList* list = new PublisherSendInfoList();
+    list->push_back(PublisherCreateSendInfo(pub, &tl, true, nullptr, 0, 0, nullptr));
+    ASSERT_TRUE(connected((*list)[0]));
+    ASSERT_TRUE(peer.accept());
+    const int oldConn = peer.conn;
+    QNNetLocator* oldLocator = (*list)[0].locator;
+
+    std::vector<char> big(16u << 20, 'b');
+    QNNetBuf blocking = {big.data(), (QN_UINT32)big.size()};
+    char later[] = "later", fresh[] = "fresh";
+    QNNetBuf laterBuf = {later, 5}, freshBuf = {fresh, 5};
+    QN_UINT32 valid = 0;
+    ASSERT_EQ(0, PublisherSend(pub, dw, SENDDATA_DATA, &blocking, 1, 0, list, valid, false, 1, nullptr));
+    ASSERT_EQ(4u, peer.read(4).size()) << "the thread is in the first send";
+    ASSERT_TRUE(omktest::waitUntil([&] { return pub->asyncSendThread[0]->waiting() == 0; }));
+    ASSERT_EQ(0, PublisherSend(pub, dw, SENDDATA_DATA, &laterBuf, 1, 0, list, valid, false, 1, nullptr));
+    EXPECT_EQ(1u, pub->asyncSendThread[0]->waiting());
+
+    QNThreadMutexAcquire(&pub->pubRscLock);
+    (*list)[0].reconnecting = true;
+    QNThreadMutexRelease(&pub->pubRscLock);
+    ASSERT_TRUE(connected((*list)[0]));
+    EXPECT_NE(oldLocator, (*list)[0].locator);
+    // The old connection ends: the blocked send fails, and the queued job
+    // tries the old connection it copied.
+    close(oldConn);
+    peer.conn = -1;
+    ASSERT_TRUE(peer.accept());
+    ASSERT_EQ(0, PublisherSend(pub, dw, SENDDATA_DATA, &freshBuf, 1, 0, list, valid, false, 1, nullptr));
+    EXPECT_EQ(tcpFrame("fresh"), peer.read(9, 10000));
+
+    PublisherDestroySendInfos(dw, list);
+    delete list;
+    QNNetTCPListenThread::S_TIMEOUT_SEC.store(savedTimeout);
 }
 
 TEST_F(SendFixture, NumberedDebugRecordsWhenAdmitted)

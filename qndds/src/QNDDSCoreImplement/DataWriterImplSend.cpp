@@ -673,7 +673,7 @@ int DataWriterTcpReconnEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
         } else {
             // New connection complete, then the old one released, then the flag cleared.
             r->addr = NULL;
-            QNNetDeleteLocator(old);
+            PublisherReleaseLocator(pub, old);
             r->locator = r->reconnLocator;
             r->addr = &r->locator->addr;
             r->reconnLocator = NULL;

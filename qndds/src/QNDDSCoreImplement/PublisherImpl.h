@@ -27,7 +27,9 @@ typedef enum SendDataType {
     SENDDATA_NACKDATA = 3,
     SENDDATA_HB = 4,
     SENDDATA_GAP = 5,
-    SENDDATA_INFO_NTP = 6
+    SENDDATA_INFO_NTP = 6,
+    /* Deletes the job's sendLoc, behind every job queued before. */
+    SENDDATA_LOCATOR_DESTROY = 7
 } SendDataType;
 
 struct PublisherImpl {
@@ -150,6 +152,9 @@ PublisherSendInfo PublisherCreateSendInfo(PublisherImpl* pub, const Locator_t* l
                                           const Locator_t* dwNeedBindLoc, QN_INT32 priority,
                                           QN_UINT32 sendAffinityMask, const LocatorList_t* locList);
 void PublisherDestroySendInfos(DataWriterImpl* dw, PublisherSendInfoList* sendInfos);
+/* A locator a record no longer names: queued jobs may still send through it,
+ * so with a send thread it is deleted behind them. */
+void PublisherReleaseLocator(PublisherImpl* pub, QNNetLocator* locator);
 /* A TCP record is made unconnected (reconnecting); this starts its
  * connection on the participant's timer thread, once the record lies where
  * it stays (the event points at it). The connect is non-blocking and is

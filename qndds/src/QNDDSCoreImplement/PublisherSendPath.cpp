@@ -371,6 +371,22 @@ void PublisherDestroySendInfos(DataWriterImpl* dw, PublisherSendInfoList* sendIn
     }
 }
 
+void PublisherReleaseLocator(PublisherImpl* pub, QNNetLocator* locator)
+{
+    if (locator == NULL) {
+        return;
+    }
+    // A publisher has one send thread: its queue orders the deletion behind
+    // every job that copied the record before.
+    if (pub->asyncSendThread != NULL && pub->asyncThreadCount == 1) {
+        const PublisherSample job = {SENDDATA_LOCATOR_DESTROY, NULL, 0, NULL, NULL, locator, false, NULL};
+        if (pub->asyncSendThread[0]->insertSample(job)) {
+            return;
+        }
+    }
+    QNNetDeleteLocator(locator);
+}
+
 // ---- asynchronous send thread ----
 
 AsyncPublishThread::AsyncPublishThread(PublisherImpl* pubPtr, QNNetLocator* sendLoc)
@@ -396,7 +412,7 @@ AsyncPublishThread::~AsyncPublishThread()
         while (l->size() > 0) {
             PublisherSample job = l->front();
             l->pop_front();
-            if (job.dataType == SENDDATA_ADDRESS_DESTROY) {
+            if (job.dataType == SENDDATA_ADDRESS_DESTROY || job.dataType == SENDDATA_LOCATOR_DESTROY) {
                 handle(job);
             } else if (job.dataType != SENDDATA_BUFFER_DESTROY) {
                 freeRecords(m_pubPtr, job.sendInfos);
@@ -456,7 +472,8 @@ bool AsyncPublishThread::insertSample(const PublisherSample& newSample)
     }
     QNThreadMutexAcquire(&m_queueSyncMutex);
     // Address releases are never refused: the records would be lost.
-    if (m_insertQueue->size() >= m_maxSamples && newSample.dataType != SENDDATA_ADDRESS_DESTROY) {
+    if (m_insertQueue->size() >= m_maxSamples && newSample.dataType != SENDDATA_ADDRESS_DESTROY &&
+        newSample.dataType != SENDDATA_LOCATOR_DESTROY) {
         QNThreadMutexRelease(&m_queueSyncMutex);
         return false;
     }
@@ -502,6 +519,10 @@ void AsyncPublishThread::handle(PublisherSample& job)
     }
     if (job.dataType == SENDDATA_BUFFER_DESTROY) {
         m_pubPtr->memPool->dealloc(job.msgs);
+        return;
+    }
+    if (job.dataType == SENDDATA_LOCATOR_DESTROY) {
+        QNNetDeleteLocator(job.sendLoc);
         return;
     }
     char g[40];
