@@ -2,7 +2,7 @@
 # library, the DDS foundation units and the control messages, with their unit
 # tests run under Wine. The rest of the library is not part of it yet.
 add_subdirectory(QNBase)
-# add_subdirectory(qndds)
+add_subdirectory(qndds)
 add_subdirectory(AubCommonLib)
 if(OMK_BUILD_TESTS)
   enable_testing()

@@ -2,6 +2,7 @@
 // The few POSIX calls the unit tests make, for the Windows build; included
 // before every test source there.
 #include <cstdlib>
+#include <direct.h>
 #include <winsock2.h>
 #include <windows.h>
 
@@ -20,4 +21,11 @@ inline int unsetenv(const char* name)
 inline int gettid()
 {
     return static_cast<int>(GetCurrentThreadId());
+}
+
+// Permissions do not apply to Windows folders.
+inline int mkdir(const char* path, int mode)
+{
+    (void)mode;
+    return _mkdir(path);
 }
