@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "QNBase/QNConfigFile.h"
 #include "QNBase/QNEncoding.h"
 #include "QNBase/QNFileSystem.h"
 #include "QNBase/QNGlobal.h"
@@ -109,6 +110,20 @@ TEST(WindowsFileSystem, PathRulesOfTheWindowsVariant)
     EXPECT_FALSE(CFileSystem::applicationDirPath().empty());
     EXPECT_TRUE(CFileSystem::removeAll(dir));
     EXPECT_FALSE(CFileSystem::exists(dir));
+}
+
+TEST(WindowsConfigFile, UserProfileFolderIsSearchedWithBackslashes)
+{
+    const std::string dir = omktest::makeTempDir("wincfg");
+    ASSERT_FALSE(dir.empty());
+    ASSERT_TRUE(CFileSystem::makePath(dir + "\\.qnconfig"));
+    ASSERT_TRUE(CFileSystem::writeAll(dir + "\\.qnconfig\\user.ini", base::CByteArray("[a]\n", 4)));
+    const std::string saved = base::qnGetEnvironmentValue("USERPROFILE");
+    ASSERT_EQ(setenv("USERPROFILE", dir.c_str(), 1), 0);
+    EXPECT_EQ(base::qnGetConfigFile("omk-no-such.ini", "user.ini", false), dir + "\\.qnconfig\\user.ini");
+    EXPECT_EQ(base::qnGetConfigFile("omk-no-such.ini", "omk-no-such.ini", true), "");
+    setenv("USERPROFILE", saved.c_str(), 1);
+    EXPECT_TRUE(CFileSystem::removeAll(dir));
 }
 
 namespace {
