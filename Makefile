@@ -6,11 +6,12 @@ FUZZ_DIR    := build/fuzz
 TSAN_DIR    := build/tsan
 AARCH64_DIR := build/aarch64
 CLANG_DIR   := build/clang
+WINDOWS_DIR := build/windows
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure-asan configure-release build-asan build-release test run bench fuzz clean \
 	configure-tsan tsan configure-aarch64 aarch64 aarch64-test configure-clang build-clang test-release test-clang \
-	package test-install
+	package test-install configure-windows windows windows-test
 
 all: build-asan
 
@@ -107,3 +108,20 @@ aarch64-test: aarch64 configure-release
 	@bash scripts/run-tests $(AARCH64_DIR) -LE qemu_unsupported $(AARCH64_TEST_ARGS)
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target example_keyedstring_pubsub
 	@bash scripts/cross-pair $(AARCH64_DIR) $(RELEASE_DIR) 10000
+
+# Cross build for Windows x86-64 with mingw-w64: the base library, the DDS
+# foundation units and the control messages with their tests, run under Wine
+# (its own prefix in $(WINDOWS_DIR)/wineprefix, no display) in the
+# loopback-only namespace. Tests Wine cannot honour carry the label
+# "wine_unsupported", open defects of the Windows build "windows_open" (README).
+WINDOWS_TEST_ARGS ?=
+configure-windows: deps
+	@cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/x86_64-w64-mingw32.cmake \
+		-DCMAKE_BUILD_TYPE=Release -DOMK_BUILD_TESTS=ON -DOMK_BUILD_BENCH=OFF >/dev/null
+
+windows: configure-windows
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+windows-test: windows
+	@scripts/wine-run cmd /c exit
+	@bash scripts/run-tests $(WINDOWS_DIR) -LE 'wine_unsupported|windows_open' $(WINDOWS_TEST_ARGS)

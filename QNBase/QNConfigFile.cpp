@@ -4,6 +4,7 @@
 
 #include "QNFileSystem.h"
 #include "QNGlobal.h"
+#include "QNConfigFile_p.h"
 #include "QNMutex.h"
 
 namespace base {
@@ -35,7 +36,8 @@ std::string qnGetConfigFile(const std::string& type1, const std::string& type2, 
 {
     if (type1.empty())
         return std::string();
-    const std::string relative = nodir ? "/" + type1 : "/config/" + type1;
+    const std::string sep(1, details::configSeparator());
+    const std::string relative = nodir ? sep + type1 : sep + "config" + sep + type1;
 
     // A folder that cannot be told (empty) is left out: its candidate would
     // name a file at the root of the file system.
@@ -49,12 +51,8 @@ std::string qnGetConfigFile(const std::string& type1, const std::string& type2, 
     const std::string parentDir = CFileSystem::parentPath(appDir);
     if (!parentDir.empty() && parentDir != appDir)
         candidates.push_back(parentDir + relative);
-    if (!type2.empty()) {
-        const std::string home = qnGetEnvironmentValue("HOME");
-        if (!home.empty())
-            candidates.push_back(home + "/.qnconfig/" + type2);
-        candidates.push_back("/etc/qnconfig/" + type2);
-    }
+    if (!type2.empty())
+        details::appendUserConfigCandidates(candidates, type2);
 
     for (const std::string& candidate : candidates) {
         if (CFileSystem::isReadable(candidate))

@@ -1,10 +1,33 @@
 #include "QNGlobal.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace base {
 
+int64_t g_ullStartTime = 0;
+
+namespace {
+// Set before the library's other static objects, which may read the clock.
+struct StartTimeInit {
+    StartTimeInit() { g_ullStartTime = qnGetCurrentMicroSeconds(); }
+};
+__attribute__((init_priority(101))) StartTimeInit s_startTimeInit;
+}  // namespace
+
 void qnNoop() {}
+
+void qnMessageFatal(const char* file, int line, const char* msg, ...)
+{
+    va_list args;
+    va_start(args, msg);
+    const std::string text = qnFormatString(msg, args);
+    va_end(args);
+    std::fprintf(stderr, "%s(%d): %s\n", file ? file : "", line, text.c_str());
+    std::fflush(stderr);
+    details::qnDebugBreak();
+    std::abort();
+}
 
 void qnAssert(const char* assertion, const char* file, int line)
 {

@@ -37,6 +37,11 @@ std::string qnErrorString(int errorCode);
 
 void qnPrintf(const char* formatString, ...) __attribute__((format(printf, 1, 2)));
 
+namespace details {
+// Stops in an attached debugger (Windows); nothing on Linux.
+void qnDebugBreak();
+}  // namespace details
+
 }  // namespace base
 
 // The fatal functions are reached only when the condition failed.

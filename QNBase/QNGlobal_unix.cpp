@@ -17,26 +17,11 @@ int64_t qnGetCurrentMicroSeconds()
     return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-int64_t g_ullStartTime = 0;
+namespace details {
 
-namespace {
-// Set before the library's other static objects, which may read the clock.
-struct StartTimeInit {
-    StartTimeInit() { g_ullStartTime = qnGetCurrentMicroSeconds(); }
-};
-__attribute__((init_priority(101))) StartTimeInit s_startTimeInit;
-}  // namespace
+void qnDebugBreak() {}
 
-void qnMessageFatal(const char* file, int line, const char* msg, ...)
-{
-    va_list args;
-    va_start(args, msg);
-    const std::string text = qnFormatString(msg, args);
-    va_end(args);
-    std::fprintf(stderr, "%s(%d): %s\n", file ? file : "", line, text.c_str());
-    std::fflush(stderr);
-    std::abort();
-}
+}  // namespace details
 
 int32_t qnGetCurrentProcessId()
 {

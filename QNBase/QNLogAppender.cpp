@@ -10,6 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Windows has no close-on-exec flag; its log files must open untranslated.
+#ifndef O_CLOEXEC
+#define O_CLOEXEC O_BINARY
+#endif
+
 #include "QNFileSystem.h"
 #include "QNGlobal.h"
 #include "QNTimestamp.h"

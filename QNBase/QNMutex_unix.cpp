@@ -8,17 +8,6 @@
 
 namespace base {
 
-namespace details {
-
-void reportError(int code, const char* where, const char* what)
-{
-    if (code == 0)
-        return;
-    std::fprintf(stderr, "%s: %s failure: %s\n", where, what, qnErrorString(code).c_str());
-}
-
-}  // namespace details
-
 namespace {
 
 using details::reportError;

@@ -1,12 +1,8 @@
 #include "QNNetworkUtility.h"
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
 // GCC 12 reports false uninitialised reads inside <regex> at -O1; Clang
 // knows no such warning.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -17,11 +13,10 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-#include <unistd.h>
-
 #include "QNConfigFile.h"
 #include "QNFileSystem.h"
 #include "QNINIReader.h"
+#include "QNNetworkUtility_p.h"
 #include "QNUtility.h"
 
 namespace base {
@@ -30,9 +25,6 @@ namespace {
 
 // Set once chosen; atomic so that racing first callers are well defined.
 std::atomic<uint32_t> g_defaultLocalAddress{0};
-
-// Up, broadcast, running and multicast.
-const unsigned kUsableFlags = IFF_UP | IFF_BROADCAST | IFF_RUNNING | IFF_MULTICAST;
 
 bool contains(const CNetworkUtility::Addresses& v, uint32_t ip)
 {
@@ -59,37 +51,6 @@ std::string CNetworkUtility::localHostName()
     if (gethostname(name, sizeof(name) - 1) != 0)
         return std::string();
     return name;
-}
-
-int CNetworkUtility::localAddresses(Addresses& v, bool includeVirtual)
-{
-    (void)includeVirtual;
-    v.clear();
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) {
-        std::perror("getifaddrs");
-        return 0;
-    }
-    for (ifaddrs* ifa = list; ifa != nullptr; ifa = ifa->ifa_next) {
-        if (ifa->ifa_addr == nullptr)
-            continue;
-        if ((ifa->ifa_flags & IFF_LOOPBACK) != 0 || (ifa->ifa_flags & kUsableFlags) != kUsableFlags)
-            continue;
-        if (ifa->ifa_addr->sa_family != AF_INET)
-            continue;
-        sockaddr_in sin;
-        std::memcpy(&sin, ifa->ifa_addr, sizeof(sin));
-        const uint32_t ip = sin.sin_addr.s_addr;
-        if (isLoopbackAddress(ip))
-            continue;
-        v.push_back(ip);
-    }
-    freeifaddrs(list);
-    if (v.empty()) {
-        std::fprintf(stderr, "本机物理网卡未激活，使用环回IP：127.0.0.1\n");
-        v.push_back(htonl(INADDR_LOOPBACK));
-    }
-    return static_cast<int>(v.size());
 }
 
 int CNetworkUtility::localAddresses(std::vector<std::string>& v, bool includeVirtual)

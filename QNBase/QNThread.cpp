@@ -18,11 +18,19 @@ CThreadPrivate::CThreadPrivate()
       returnCode(-1),
       id(0),
       mutex(CMutex::NonRecursive),
-      thread_id(0),
       q(nullptr),
       refs(1)
 {
     std::memset(threadName, 0, sizeof(threadName));
+}
+
+void CThreadPrivate::beginRun()
+{
+    running = true;
+    finished = false;
+    exited = false;
+    returnCode = 0;
+    id = 0;
 }
 
 CThread::CThread(const char* name) : d(new CThreadPrivate)
@@ -85,6 +93,15 @@ CThread::Priority CThread::priority() const
     return d->priority;
 }
 
+void CThread::setPriority(Priority priority)
+{
+    CMutexLocker locker(d->mutex);
+    if (d->running)
+        d->setPriority(priority);
+    else
+        std::fprintf(stderr, "不能设置线程优先级，线程%s没有运行。\n", d->threadName);
+}
+
 void CThread::setStackSize(unsigned stackSize)
 {
     CMutexLocker locker(d->mutex);
@@ -97,11 +114,6 @@ unsigned CThread::stackSize() const
 {
     CMutexLocker locker(d->mutex);
     return d->stackSize;
-}
-
-void CThread::setTerminationEnabled(bool enabled)
-{
-    QN_UNUSED(enabled);
 }
 
 }  // namespace base

@@ -2,7 +2,11 @@
 // State of a CThread, shared between the object and its running thread so
 // that the end-of-thread step stays valid even if the object is gone.
 #include <atomic>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pthread.h>
+#endif
 
 #include "QNMutex.h"
 #include "QNThread.h"
@@ -25,8 +29,21 @@ public:
     CThread::ID id;
     mutable CMutex mutex;
 
-    pthread_t thread_id;
+#ifdef _WIN32
+    HANDLE threadHandle = nullptr;
+    unsigned nativeThreadId = 0;
+    int waiterCount = 0;
+    bool terminationEnabled = false;
+    bool terminationRequested = false;
+    // The end-of-thread step; the caller holds `mutex` unless lockAnyway.
+    void finish(bool lockAnyway);
+    static unsigned __stdcall start(void* arg);
+#else
+    pthread_t thread_id{};
     CWaitCondition thread_done;
+    static void* start(void* arg);
+    static void finish(void* arg);
+#endif
 
     // The object whose run() the thread calls; cleared by its destructor.
     CThread* q;
@@ -41,8 +58,8 @@ public:
             delete this;
     }
 
-    static void* start(void* arg);
-    static void finish(void* arg);
+    // The flags of a new run, under `mutex`.
+    void beginRun();
     static void runGuarded(CThread* thr);
     void setPriority(CThread::Priority priority);
 };

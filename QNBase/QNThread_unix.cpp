@@ -146,11 +146,7 @@ void CThread::start(Priority priority)
     if (d->running)
         return;
 
-    d->running = true;
-    d->finished = false;
-    d->exited = false;
-    d->returnCode = 0;
-    d->id = 0;
+    d->beginRun();
 
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -243,15 +239,6 @@ bool CThread::wait(unsigned long time)
     return true;
 }
 
-void CThread::setPriority(Priority priority)
-{
-    CMutexLocker locker(d->mutex);
-    if (d->running)
-        d->setPriority(priority);
-    else
-        std::fprintf(stderr, "不能设置线程优先级，线程%s没有运行。\n", d->threadName);
-}
-
 int CThread::idealThreadCount()
 {
     const long n = sysconf(_SC_NPROCESSORS_ONLN);
@@ -266,6 +253,12 @@ CThread::ID CThread::currentThreadId()
 void CThread::yield()
 {
     sched_yield();
+}
+
+// Only the Windows build can defer termination.
+void CThread::setTerminationEnabled(bool enabled)
+{
+    QN_UNUSED(enabled);
 }
 
 void CThread::sleep(int msecs)

@@ -1,22 +1,11 @@
 #include "QNTimestamp.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "QNGlobal.h"
 #include "linux/std_lib_ext1.h"
 
 namespace base {
-
-int qn_localtime_s(struct tm* res, const time_t* timep)
-{
-    return localtime_r(timep, res) ? 0 : errno;
-}
-
-int qn_gmtime_s(struct tm* res, const time_t* timep)
-{
-    return gmtime_r(timep, res) ? 0 : errno;
-}
 
 CTimestamp CTimestamp::now()
 {

@@ -19,6 +19,8 @@ public:
     void notify_all();
 
     class Private;
+    // One waiting thread (Windows build).
+    class WaiterEvent;
 
 private:
     Private* d;

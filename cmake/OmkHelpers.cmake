@@ -6,8 +6,12 @@ function(omk_glob_sources out)
          "${dir}/*.cpp" "${dir}/*.c")
     list(APPEND result ${found})
   endforeach()
-  # Platform variants: the Linux build takes *_unix, never *_win.
-  list(FILTER result EXCLUDE REGEX "_win\\.(cpp|c)$")
+  # Platform variants: the Linux build takes *_unix, the Windows build *_win.
+  if(WIN32)
+    list(FILTER result EXCLUDE REGEX "_unix\\.(cpp|c)$")
+  else()
+    list(FILTER result EXCLUDE REGEX "_win\\.(cpp|c)$")
+  endif()
   if(NOT result)
     # A folder whose units are not written yet still yields a library.
     set(empty "${CMAKE_CURRENT_BINARY_DIR}/omk_empty_unit.cpp")

@@ -2,8 +2,9 @@
 #include "Duration_t.h"
 
 #include <stdio.h>
-#include <sys/time.h>
 #include <time.h>
+
+#include "Duration_t_p.h"
 
 const DDS_Long DDS_DURATION_INFINITE_SEC = 0x7FFFFFFF;
 const DDS_ULong DDS_DURATION_INFINITE_NSEC = 0xFFFFFFFFu;
@@ -31,36 +32,14 @@ DDS_Duration_t DEFAULT_DATAP_SUPPRESSION = {0, 10000000};
 
 clockid_t g_clockId = CLOCK_MONOTONIC;
 
-void QNGetNowTime(DDS_Time_t* nowTime)
-{
-    struct timespec ts = {0, 0};
-    clock_gettime(__atomic_load_n(&g_clockId, __ATOMIC_RELAXED), &ts);
-    nowTime->sec = (DDS_Long)ts.tv_sec;
-    nowTime->nanosec = (DDS_ULong)ts.tv_nsec;
-}
-
-static QN_INT64 timeString(char* buffer, const char* format)
-{
-    // One reading at millisecond resolution; ftime is obsolete, gettimeofday gives the same.
-    struct timeval tv;
-    gettimeofday(&tv, NULL);
-    time_t secs = tv.tv_sec;
-    int millis = (int)(tv.tv_usec / 1000);
-    struct tm local;
-    localtime_r(&secs, &local);
-    sprintf(buffer, format, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-            local.tm_min, local.tm_sec, millis);
-    return (QN_INT64)secs * 1000 + millis;
-}
-
 QN_INT64 QNGetNowTimeString(char* buffer)
 {
-    return timeString(buffer, "%d-%02d-%02d %02d:%02d:%02d:%03d");
+    return QNDurationLocalTimeString(buffer, "%d-%02d-%02d %02d:%02d:%02d:%03d");
 }
 
 QN_INT64 QNGetNowTimeString2(char* buffer)
 {
-    return timeString(buffer, "%d-%02d-%02d-%02d-%02d-%02d-%03d");
+    return QNDurationLocalTimeString(buffer, "%d-%02d-%02d-%02d-%02d-%02d-%03d");
 }
 
 DDS_Duration_t DurationAdd(const DDS_Duration_t* self, const DDS_Duration_t* right)

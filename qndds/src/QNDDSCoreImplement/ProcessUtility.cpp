@@ -1,31 +1,14 @@
-// Process facts on Linux, read from /proc.
+// Process facts of the DDS core: the checked copies both platforms share.
 #include "ProcessUtility.h"
 
-#include <errno.h>
 #include <string.h>
-#include <unistd.h>
 
+#include "ProcessUtility_p.h"
 #include "QNLog.h"
 
-namespace {
-const char* const s_selfExe = "/proc/self/exe";
-}
-
-int QNGetProcessName(char* processName, unsigned length)
+int QNProcessCopyName(const char* path, char separator, char* processName, unsigned length)
 {
-    char path[256];
-    ssize_t cnt = readlink(s_selfExe, path, sizeof(path));
-    // A full buffer may be a cut path: paths of 256 characters and more are unreadable.
-    if (cnt < 0 || cnt > 255) {
-        int err = errno;
-        QNLogAquireLock();
-        QNLogToConsole(QNLOG_ERROR, NULL, NULL, 0, __FILE__, __FUNCTION__, __LINE__, "readlink(%s) failed(%d %u %s)",
-                       s_selfExe, (int)cnt, (unsigned)err, strerror(err));
-        QNLogReleaseLock();
-        return -2;
-    }
-    path[cnt] = '\0';
-    const char* slash = strrchr(path, '/');
+    const char* slash = strrchr(path, separator);
     const char* name = slash != NULL ? slash + 1 : path;
     size_t nameLen = strlen(name);
     if (processName == NULL || length < nameLen + 1) {
@@ -39,38 +22,15 @@ int QNGetProcessName(char* processName, unsigned length)
     return 0;
 }
 
-int QNGetProcessId(void)
+int QNProcessCopyPath(const char* path, unsigned cnt, char* processPath, unsigned length)
 {
-    return (int)getpid();
-}
-
-int QNGetProcessPath(char* processPath, unsigned length)
-{
-    char path[256];
-    ssize_t cnt = readlink(s_selfExe, path, sizeof(path));
-    if (cnt < 0 || cnt > 255) {
-        int err = errno;
-        QNLogAquireLock();
-        QNLogToConsole(QNLOG_ERROR, NULL, NULL, 0, __FILE__, __FUNCTION__, __LINE__, "readlink(%s) error(%d %s) cnt(%d)",
-                       s_selfExe, err, strerror(err), (int)cnt);
-        QNLogReleaseLock();
-        return -1;
-    }
-    path[cnt] = '\0';
-    if (processPath == NULL || length < (unsigned)cnt + 1) {
+    if (processPath == NULL || length < cnt + 1) {
         QNLogAquireLock();
         QNLogToConsole(QNLOG_ERROR, NULL, NULL, 0, __FILE__, __FUNCTION__, __LINE__,
-                       "length(%u) is not enough(%u) in parameter.", length, (unsigned)cnt + 1);
+                       "length(%u) is not enough(%u) in parameter.", length, cnt + 1);
         QNLogReleaseLock();
         return -2;
     }
     memcpy(processPath, path, (size_t)cnt + 1);
-    return 0;
-}
-
-int QNGetUserName(char* userName, unsigned length)
-{
-    (void)length;
-    memcpy(userName, "LINUX USER", 11);
     return 0;
 }

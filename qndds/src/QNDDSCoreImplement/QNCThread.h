@@ -1,14 +1,22 @@
 #ifndef QNDDS_QNCTHREAD_H
 #define QNDDS_QNCTHREAD_H
 /* Plain thread record driven by a function pointer. */
-#include <pthread.h>
-
 #include <atomic>
+#ifdef _WIN32
+#include "QNWindows.h"
+#else
+#include <pthread.h>
+#endif
 
 typedef void* (*QNStaticThreadFunc)(void* arg);
 
 typedef struct QNCThread {
+#ifdef _WIN32
+    unsigned m_threadId;
+    HANDLE m_hThread;
+#else
     pthread_t m_threadId;
+#endif
     char m_threadName[256];
     std::atomic<bool> m_bRun; /* polled by the thread function while others clear it */
     QNStaticThreadFunc m_threadFunc;

@@ -6,7 +6,6 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "ProcessUtility.h"
+#include "QNLog_p.h"
 #include "QNMemPool.h"
 
 const QN_UINT8 QNDDS_VERSION_NUM[2] = {2, 0x44};
@@ -401,11 +401,6 @@ int replaceText(char** slot, const char* text, bool* changed)
     return 0;
 }
 
-QN_UINT64 threadId()
-{
-    return (QN_UINT64)syscall(SYS_gettid);
-}
-
 bool isLoggerReady()
 {
     return g_logInfo != NULL && g_logInfo->m_init;
@@ -420,7 +415,7 @@ void fillSampleHeader(QNLOGINFO* info, DDS_LogType type, const char* func, const
     copyCut(s->file, baseName, QNLOGINFO::s_logMetaMaxLength - 1);
     s->level = (QN_UINT32)type;
     s->debug_num = (QN_INT32)debugNo;
-    s->thread_id = threadId();
+    s->thread_id = QNLogThreadId();
     s->line_no = line;
     if (guid != NULL) {
         memcpy(s->entity_id, guid, sizeof(s->entity_id));
@@ -904,27 +899,7 @@ void QNLogFlushOutputBuffer(DDS_LogType type, bool consoleDisplay, bool fileDisp
     QNLOGINFO* info = g_logInfo;
     char* buffer = info->m_outputContent;
     if (consoleDisplay) {
-        const char* colour = "";
-        switch (type) {
-        case QNLOG_ERROR:
-            colour = "\033[1;31m";
-            break;
-        case QNLOG_ADMIN_INFO:
-            colour = "\033[1;32m";
-            break;
-        case QNLOG_USER_INFO:
-            colour = "\033[0m";
-            break;
-        case QNLOG_WARNING:
-            colour = "\033[1;33m";
-            break;
-        default:
-            break;
-        }
-        fputs(colour, stdout);
-        fputs(buffer, stdout);
-        fputs("\033[0m", stdout);
-        fflush(stdout);
+        QNLogWriteConsole(type, buffer);
     }
     if (fileDisplay && info->m_logfile != NULL) {
         bool rotate = false;

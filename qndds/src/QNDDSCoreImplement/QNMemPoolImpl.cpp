@@ -4,7 +4,16 @@
 
 #include <new>
 #include <pthread.h>
+// The poisoning macros are empty without the address sanitizer.
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
 #include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>

@@ -3,8 +3,12 @@
 /* Thread class of the DDS core: subclasses give the run loop, which polls the
  * running flag. */
 #include <atomic>
+#ifdef _WIN32
+#include "QNWindows.h"
+#else
 #include <pthread.h>
 #include <sched.h>
+#endif
 
 class QNThread {
 public:
@@ -33,12 +37,21 @@ public:
     static void* StaticThreadFunc(void* arg);
 
 protected:
+#ifdef _WIN32
+    std::atomic<unsigned> m_threadId{0};
+#else
     /* Atomic: join() clears it while other threads may ask for it. */
-    std::atomic<pthread_t> m_threadId;
+    std::atomic<pthread_t> m_threadId{0};
+#endif
     char m_threadName[256];
     std::atomic<bool> m_bRun;
     std::atomic<bool> m_suspended;
+#ifdef _WIN32
+    HANDLE m_hThread = NULL;
+#endif
 };
+
+#ifndef _WIN32
 
 /* Processor set of an affinity value: one CPU number 0..63 when the system
  * configuration says so, else a mask of processors 0..31. False (after the
@@ -46,5 +59,6 @@ protected:
 bool QNThreadAffinityToCpuSet(unsigned value, cpu_set_t* set);
 /* Deadline `timeout` ms ahead on the monotonic clock. */
 void QNThreadDeadline(int timeout, struct timespec* deadline);
+#endif
 
 #endif /* QNDDS_QNTHREAD_H */

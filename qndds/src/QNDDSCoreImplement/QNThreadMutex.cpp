@@ -1,23 +1,16 @@
-// Recursive mutex of the DDS core on POSIX threads.
+// Recursive mutex of the DDS core: the lock-order checks of debug builds
+// over the platform's lock (QNThreadMutex_unix, QNThreadMutex_win).
 #include "QNThreadMutex.h"
 
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
-#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sched.h>
-#include <string.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <mutex>
 #include <unordered_map>
 
 #include "QNLockRank.h"
 #include "QNLog.h"
-#include "QNSleep.h"
+#include "QNThreadMutex_p.h"
 
 namespace {
 
@@ -143,30 +136,7 @@ int QNInitializeRecusiveLock(QNThreadMutex* mutex)
 {
     // A new lock at the address of a freed ranked one starts unranked.
     forgetRank(mutex);
-    pthread_mutexattr_t attr;
-    int ret = pthread_mutexattr_init(&attr);
-    if (ret != 0) {
-        QNDDS_LOG(QNLOG_ERROR, "init mutex attr error(%d %s).", ret, strerror(ret));
-        return -1;
-    }
-    ret = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    if (ret != 0) {
-        QNDDS_LOG(QNLOG_ERROR, "set mutex attr type error(%d %s).", ret, strerror(ret));
-        pthread_mutexattr_destroy(&attr);
-        return -2;
-    }
-    ret = pthread_mutex_init(&mutex->m_lock, &attr);
-    if (ret != 0) {
-        QNDDS_LOG(QNLOG_ERROR, "init mutex error(%d %s).", ret, strerror(ret));
-        pthread_mutexattr_destroy(&attr);
-        return -3;
-    }
-    ret = pthread_mutexattr_destroy(&attr);
-    if (ret != 0) {
-        QNDDS_LOG(QNLOG_ERROR, "destroy mutex error(%d %s).", ret, strerror(ret));
-        return -4;
-    }
-    return 0;
+    return QNThreadMutexNativeInit(mutex);
 }
 
 int QNThreadMutexInit(QNThreadMutex* mutex)
@@ -182,94 +152,20 @@ int QNThreadMutexInit(QNThreadMutex* mutex)
 void QNThreadMutexDestroy(QNThreadMutex* mutex)
 {
     forgetRank(mutex);
-    pthread_mutex_destroy(&mutex->m_lock);
+    QNThreadMutexNativeDestroy(mutex);
 }
-
-namespace {
-
-// A taken lock is mostly held for a short section, while a waiter that
-// sleeps pays a wake-up that on a virtual machine with sleeping idle CPUs
-// costs tens of microseconds: a contended acquire spins this long first,
-// unless the process may run on one CPU only, where the holder cannot run
-// while the waiter spins.
-const QN_UINT64 kSpinUs = 40;
-
-bool spinning()
-{
-    static const bool on = [] {
-        cpu_set_t set;
-        return sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 1;
-    }();
-    return on;
-}
-
-inline void cpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    __asm__ __volatile__("yield");
-#endif
-}
-
-}  // namespace
-
-static int acquire(QNThreadMutex* mutex);
 
 int QNThreadMutexAcquire(QNThreadMutex* mutex)
 {
     checkOrder(mutex);
-    acquire(mutex);
+    QNThreadMutexNativeAcquire(mutex);
     noteAcquired(mutex);
-    return 0;
-}
-
-static int acquire(QNThreadMutex* mutex)
-{
-    if (pthread_mutex_trylock(&mutex->m_lock) == 0) {
-        return 0;
-    }
-    if (!spinning()) {
-        pthread_mutex_lock(&mutex->m_lock);
-        return 0;
-    }
-    const QN_UINT64 until = QNSleepGettimestamp(CLOCK_MONOTONIC) + kSpinUs;
-    do {
-        for (int i = 0; i < 16; ++i) {
-            cpuRelax();
-        }
-        if (pthread_mutex_trylock(&mutex->m_lock) == 0) {
-            return 0;
-        }
-    } while (QNSleepGettimestamp(CLOCK_MONOTONIC) < until);
-    pthread_mutex_lock(&mutex->m_lock);
     return 0;
 }
 
 int QNThreadMutexAcquireWTime(QNThreadMutex* mutex, unsigned time)
 {
-    // Measured on the monotonic clock so that setting the wall clock cannot stretch the wait.
-    struct timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += time / 1000u;
-    deadline.tv_nsec += (long)(time % 1000u) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000L;
-    }
-    int ret;
-#if defined(__SANITIZE_THREAD__)
-    // The thread sanitizer's runtime does not intercept pthread_mutex_clocklock:
-    // tell it about the acquisition, or it reports the matching release.
-    __tsan_mutex_pre_lock(&mutex->m_lock, __tsan_mutex_try_lock);
-#endif
-    do {
-        ret = pthread_mutex_clocklock(&mutex->m_lock, CLOCK_MONOTONIC, &deadline);
-    } while (ret == EINTR);
-#if defined(__SANITIZE_THREAD__)
-    __tsan_mutex_post_lock(&mutex->m_lock, ret == 0 ? __tsan_mutex_try_lock : __tsan_mutex_try_lock_failed, 0);
-#endif
-    if (ret != 0) {
+    if (!QNThreadMutexNativeAcquireWTime(mutex, time)) {
         return -2;
     }
     noteAcquired(mutex);
@@ -278,7 +174,7 @@ int QNThreadMutexAcquireWTime(QNThreadMutex* mutex, unsigned time)
 
 int QNThreadMutexTryAcquire(QNThreadMutex* mutex)
 {
-    if (pthread_mutex_trylock(&mutex->m_lock) != 0) {
+    if (!QNThreadMutexNativeTryAcquire(mutex)) {
         return 0;
     }
     noteAcquired(mutex);
@@ -288,18 +184,6 @@ int QNThreadMutexTryAcquire(QNThreadMutex* mutex)
 int QNThreadMutexRelease(QNThreadMutex* mutex)
 {
     noteReleased(mutex);
-    pthread_mutex_unlock(&mutex->m_lock);
+    QNThreadMutexNativeRelease(mutex);
     return 0;
-}
-
-int QNThreadMutexHoldsOfCaller(QNThreadMutex* mutex)
-{
-    // glibc keeps a recursive mutex's owner and depth in the mutex; reading
-    // them avoids unlocking until an unlock fails, which thread checkers
-    // rightly report as unlocking a mutex not held. Only the owner changes
-    // them while it is the owner, so the read is stable for the caller.
-    if (mutex->m_lock.__data.__owner != (int)gettid()) {
-        return 0;
-    }
-    return (int)mutex->m_lock.__data.__count;
 }

@@ -1,11 +1,20 @@
 #ifndef QNDDS_QNTHREADMUTEX_H
 #define QNDDS_QNTHREADMUTEX_H
 /* Recursive in-process mutex held by value inside the records it guards. */
+#ifdef _WIN32
+#include "QNWindows.h"
+
+/* A critical section: recursive by nature. */
+typedef struct QNThreadMutex {
+    CRITICAL_SECTION m_lock;
+} QNThreadMutex;
+#else
 #include <pthread.h>
 
 typedef struct QNThreadMutex {
     pthread_mutex_t m_lock;
 } QNThreadMutex;
+#endif
 
 int QNInitializeRecusiveLock(QNThreadMutex* mutex);
 int QNThreadMutexInit(QNThreadMutex* mutex);

@@ -52,7 +52,7 @@ QNTimer::QNTimer() : QNThread("QNTimer"), m_memPool(false, 0), m_beginTime(0), m
     if (ret != 0) {
         printf("Initial timer semaphore failed %d\n", ret);
     }
-    m_beginTime = QNTimerGetNowTime();
+    startClock();
 }
 
 QNTimer::~QNTimer()
@@ -64,14 +64,6 @@ QNTimer::~QNTimer()
     QNThreadMutexRelease(&m_lock);
     QNThreadMutexDestroy(&m_lock);
     QNSemaphoreDestroy(&m_sem);
-}
-
-QN_UINT64 QNTimer::QNTimerGetNowTime()
-{
-    DDS_Time_t now;
-    QNGetNowTime(&now);
-    QN_UINT64 ms = (QN_UINT64)(QN_INT64)now.sec * 1000u + now.nanosec / 1000000u;
-    return ms - m_beginTime;
 }
 
 int QNTimer::startTimer(unsigned coreAffinityMask)

@@ -89,6 +89,8 @@ public:
     /* Called with the lock held. */
     int destroyAllEvents();
     QN_UINT64 QNTimerGetNowTime();
+    /* Takes the moment timer time counts from (QNTimer_unix, QNTimer_win). */
+    void startClock();
 
     QNSemaphore m_sem;
     QNThreadMutex m_lock;
@@ -96,6 +98,10 @@ public:
     ID_SET m_idSet;
     QNMemPool m_memPool;
     QN_UINT64 m_beginTime;
+#ifdef _WIN32
+    QN_UINT64 m_frequency = 1;
+    QN_UINT64 m_startCount = 0;
+#endif
     /* Removers waiting with syncDeletion; while any waits, no removed event is freed. */
     QN_UINT32 m_syncRemovals;
 

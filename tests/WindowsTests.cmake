@@ -1,0 +1,120 @@
+# Tests of the Windows build, run under Wine (make windows-test). GoogleTest
+# comes from Debian's source, built for the target. Wine takes about a second
+# to start a process, so each program is one CTest entry rather than one per
+# test case; cases Wine cannot honour run as a second entry of the program,
+# labelled "wine_unsupported" (README, "Windows").
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+foreach(t gtest gtest_main gmock gmock_main)
+  target_compile_options(${t} PRIVATE -w)
+  if(NOT TARGET GTest::${t})
+    add_library(GTest::${t} ALIAS ${t})
+  endif()
+endforeach()
+
+file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support/TestSupport.cpp")
+add_library(omk_test_support STATIC ${SUPPORT_SOURCES})
+target_include_directories(omk_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_link_libraries(omk_test_support PUBLIC GTest::gtest Threads::Threads ws2_32)
+# The POSIX calls the tests make (setenv, gettid, arpa/inet.h) over Win32.
+target_include_directories(omk_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support/win)
+target_compile_options(omk_test_support PUBLIC -include ${CMAKE_CURRENT_SOURCE_DIR}/support/win/WindowsTestCompat.h)
+
+# Test programs that are Linux-only by nature (processes, /proc, namespaces,
+# the network layers not yet in the Windows build), by file name.
+set(OMK_WINDOWS_EXCLUDED_TESTS
+  # POSIX threads, scheduling policies and pipes throughout.
+  QNThread_test
+  # Capture standard error through pipes and poll, match with POSIX regex.
+  QNLogging_test QNConfigFile_test QNLogAppender_test)
+
+# Cases whose expected behaviour is the Linux variant's (POSIX error texts and
+# reports, iconv's refusals, the path library's rules, symbolic links, times
+# before 1970), as a GoogleTest filter per program; tests/windows/ has the
+# Windows variants' own cases.
+set(OMK_LINUX_ONLY_test_QNBase_QNEncoding_test "QNEncoding.BadOrUnmappableTextGivesEmpty:QNEncoding.WideConversions")
+set(OMK_LINUX_ONLY_test_QNBase_QNFileSystem_test "CFileSystem.*:FileSystemTest.WriteAllCases:FileSystemTest.WriteTextFailedConversionKeepsOldFile:FileSystemTest.PathsAndFolders:FileSystemTest.PathLibraryErrorsAreReportedOnce:FileSystemTest.PermissionBits:FileSystemTest.EntryListsAreBreadthFirst:FileSystemTest.FileInfoFromPath:FileSystemTest.HomeDirPathFollowsHome")
+set(OMK_LINUX_ONLY_test_QNBase_QNGlobal_test "QNGlobal.IdsAreTheKernelIds:QNGlobal.PrintfWritesToStandardOutput:QNGlobal.ErrorStringOfLastError")
+set(OMK_LINUX_ONLY_test_QNBase_QNMutex_test "QNMutex.TryLockOnBusyMutexFailsAndReports:QNMutex.FailedUnlockIsReported")
+set(OMK_LINUX_ONLY_test_QNBase_QNTimestamp_test "QNTimestamp.UtcTextForms")
+# pthread_exit in a task; thread ids read from /proc/self/task.
+set(OMK_LINUX_ONLY_test_QNBase_QNThreadPool_test "CThreadPool.TaskEndingItsThreadLeavesPoolConsistent:CThreadPool.IdleWorkerExpiresAndPoolRestartsIt")
+# The logger's console colours are ANSI escapes on Linux (console attributes
+# on Windows) and its text-mode files end lines with LF there (CR LF here).
+set(OMK_LINUX_ONLY_test_qndds_QNLog_test "QNLogTest.BlocksOfManyThreadsStayWhole:QNLogTest.ConsoleColourByLevel:QNLogTest.DebugStyleDebugRecordPrintsOnlyHeader:QNLogTest.GracefulRecordGoesToConsoleAndFile:QNLogTest.InitPrintsVersionBannerAndCreatesFile:QNLogTest.LongContentIsCutToRecordLimit:QNLogTest.MasksChooseConsoleAndFile:QNLogTest.NestedBlockPrintsOneHeader:QNLogTest.ReconfigureKeepsOrReplacesFile:QNLogTest.SizeLimitOpensNewTimeStampedFile:QNLogTest.TimeIntervalRotatesAtNextWrite")
+
+# Cases that hang in the Windows build, an open defect: a second entry
+# labelled "windows_open", left out of make windows-test (README: the pool's
+# thread-cache exit hook spins at thread end).
+set(OMK_WINDOWS_OPEN_test_qndds_EntityIdCollection_test "EntityIds.ConcurrentLoansAreUnique")
+
+# Cases Wine cannot honour, as a GoogleTest filter per program.
+
+function(omk_add_windows_test_folder folder)
+  cmake_parse_arguments(ARG "" "" "LIBS;ONLY" ${ARGN})
+  if(ARG_ONLY)
+    set(tests)
+    foreach(n ${ARG_ONLY})
+      list(APPEND tests "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${n}.cpp")
+    endforeach()
+  else()
+    file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp")
+  endif()
+  string(REPLACE "/" "_" prefix "${folder}")
+  foreach(src ${tests})
+    get_filename_component(name ${src} NAME_WE)
+    if(name IN_LIST OMK_WINDOWS_EXCLUDED_TESTS OR name MATCHES "_net_test$")
+      continue()
+    endif()
+    set(target "test_${prefix}_${name}")
+    add_executable(${target} ${src})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} omk_test_support
+                          GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    target_compile_definitions(${target} PRIVATE OMK_TEST_UNDER_EMULATOR=1)
+    set(unsupported "${OMK_WINE_UNSUPPORTED_${target}}")
+    set(skipped "${OMK_LINUX_ONLY_${target}}")
+    set(open "${OMK_WINDOWS_OPEN_${target}}")
+    if(open)
+      add_test(NAME ${target}_windows_open COMMAND ${target} --gtest_filter=${open})
+      set_tests_properties(${target}_windows_open PROPERTIES LABELS "windows_open" TIMEOUT 60)
+      if(skipped)
+        set(skipped "${skipped}:${open}")
+      else()
+        set(skipped "${open}")
+      endif()
+    endif()
+    if(unsupported)
+      if(skipped)
+        set(skipped "${skipped}:")
+      endif()
+      add_test(NAME ${target} COMMAND ${target} --gtest_filter=-${skipped}${unsupported})
+      add_test(NAME ${target}_wine_unsupported COMMAND ${target} --gtest_filter=${unsupported})
+      set_tests_properties(${target}_wine_unsupported PROPERTIES LABELS "wine_unsupported" TIMEOUT 300)
+    elseif(skipped)
+      add_test(NAME ${target} COMMAND ${target} --gtest_filter=-${skipped})
+    else()
+      add_test(NAME ${target} COMMAND ${target})
+    endif()
+    set_tests_properties(${target} PROPERTIES LABELS "unit" TIMEOUT 300)
+  endforeach()
+endfunction()
+
+omk_add_windows_test_folder(QNBase LIBS qnbase)
+omk_add_windows_test_folder(AubCommonLib LIBS aub)
+
+# The Windows variants' own cases, and the crash handler in a child program.
+omk_add_windows_test_folder(windows LIBS qnbase qndds_foundation)
+add_executable(crash_program windows/CrashProgram.cpp)
+target_link_libraries(crash_program PRIVATE qnbase)
+target_compile_definitions(test_windows_CrashDump_test PRIVATE CRASH_PROGRAM_EXE="$<TARGET_FILE:crash_program>")
+add_dependencies(test_windows_CrashDump_test crash_program)
+
+# The DDS foundation units of the Windows build and their tests.
+# Left out: tests that fork, map shared memory or read /proc (QNThreadLocks,
+# QNMemPool, ProcessUtility, ProcessFacts), and tests of units that stand on
+# the sequences, the transport or the system configuration (PropertyList,
+# QNString's text forms of locators); tests/windows/ has the Windows
+# variants' own cases.
+omk_add_windows_test_folder(qndds LIBS qndds_foundation ONLY
+  QNLockRank_test QNLog_test QNTimer_test Duration_t_test Guid_t_test MessageBlock_test
+  CDRSerializer_test SequenceNumberSet_test EntityIdCollection_test QNMD5_test)
