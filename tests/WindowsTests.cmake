@@ -44,9 +44,7 @@ set(OMK_LINUX_ONLY_test_QNBase_QNThreadPool_test "CThreadPool.TaskEndingItsThrea
 set(OMK_LINUX_ONLY_test_qndds_QNLog_test "QNLogTest.BlocksOfManyThreadsStayWhole:QNLogTest.ConsoleColourByLevel:QNLogTest.DebugStyleDebugRecordPrintsOnlyHeader:QNLogTest.GracefulRecordGoesToConsoleAndFile:QNLogTest.InitPrintsVersionBannerAndCreatesFile:QNLogTest.LongContentIsCutToRecordLimit:QNLogTest.MasksChooseConsoleAndFile:QNLogTest.NestedBlockPrintsOneHeader:QNLogTest.ReconfigureKeepsOrReplacesFile:QNLogTest.SizeLimitOpensNewTimeStampedFile:QNLogTest.TimeIntervalRotatesAtNextWrite")
 
 # Cases that hang in the Windows build, an open defect: a second entry
-# labelled "windows_open", left out of make windows-test (README: the pool's
-# thread-cache exit hook spins at thread end).
-set(OMK_WINDOWS_OPEN_test_qndds_EntityIdCollection_test "EntityIds.ConcurrentLoansAreUnique")
+# labelled "windows_open", left out of make windows-test (README). None now.
 
 # Cases Wine cannot honour, as a GoogleTest filter per program.
 

@@ -86,6 +86,14 @@ struct ThreadCache {
 // Plain data, zero at thread start: no construction guard on the hot path.
 thread_local ThreadCache t_cache;
 
+#if defined(_WIN32)
+// mingw's thread-locals are emulated and may be freed before the key's exit
+// hook runs, which would then walk freed bins: the pool serves threads directly.
+constexpr bool kThreadCaches = false;
+#else
+constexpr bool kThreadCaches = true;
+#endif
+
 // Bytes a bin may hold, and its bounds in blocks.
 const size_t kBinBytes = 512 * 1024;
 const QN_UINT32 kBinMaxBlocks = 256;
@@ -156,6 +164,9 @@ void createCacheKey()
 // forgotten: that pool and its memory are gone.
 inline ThreadCache* cacheFor(const QNMemPool* pool)
 {
+    if (!kThreadCaches) {
+        return NULL;
+    }
     ThreadCache* cache = &t_cache;
     // Only an active cache carries a generation (never 0).
     if (__builtin_expect(cache->generation == pool->m_generation, 1)) {
