@@ -406,43 +406,6 @@ TEST(QNGlobalMemPool, ReservesStartAtTheFirstRequestAndDoubleWithUse)
     }
 }
 
-TEST(QNMemPool, ThreadCacheRefillsStartSmallAndDoubleUpToTheBatch)
-{
-    QNInitialGlobalMemPool();
-    QNMemPool* pool = QNMemPool::s_gobalMemPool;
-    ASSERT_NE(pool, nullptr);
-    // The 11 KiB class: a bin holds 46 blocks and refills at most 23 at a time.
-    struct Case {
-        unsigned size;
-        int index;
-        std::vector<size_t> refills;
-    } cases[] = {
-        {11000, 26, {2, 4, 8, 16, 23, 23}},
-        {200, 3, {2, 4, 8, 16, 32, 64, 128, 128}},
-        {4194000, 63, {1, 1, 1}},
-    };
-    for (const Case& c : cases) {
-        std::vector<size_t> refills;
-        std::thread fresh([&] {
-            const QNMemListNode& node = pool->m_memList[c.index];
-            std::vector<void*> held;
-            size_t last = node.usingSize;
-            while (refills.size() < c.refills.size() && held.size() < 1000) {
-                held.push_back(QNMalloc(NULL, c.size));
-                if (node.usingSize != last) {
-                    refills.push_back(node.usingSize - last);
-                    last = node.usingSize;
-                }
-            }
-            for (void* m : held) {
-                QNDealloc(NULL, m);
-            }
-        });
-        fresh.join();
-        EXPECT_EQ(refills, c.refills) << c.size;
-    }
-}
-
 TEST(QNGlobalMemPool, LittlePoolPrintsBothCountRows)
 {
     QNGlobalMemPool gp;

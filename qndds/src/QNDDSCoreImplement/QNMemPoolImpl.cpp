@@ -64,7 +64,6 @@ inline QNMemBlockMetaHeader* headerOf(void* mem)
 struct CacheBin {
     QNMemBlock* head;
     QN_UINT32 count;
-    QN_UINT32 refill; /* blocks the next refill takes; 0 before the first */
 };
 
 enum CacheState : QN_UINT32 { CACHE_UNUSED = 0, CACHE_ACTIVE = 1, CACHE_CLOSED = 2 };
@@ -106,19 +105,6 @@ inline QN_UINT32 batchOf(int index)
 {
     QN_UINT32 half = s_binLimits.limit[index] / 2;
     return half < 1 ? 1 : half;
-}
-
-// A thread that uses a class a little reserves a little: the first refill of
-// a bin takes a few blocks, each later one twice as many, up to the batch.
-const QN_UINT32 kFirstRefill = 2;
-
-inline QN_UINT32 nextRefill(CacheBin& bin, int index)
-{
-    const QN_UINT32 batch = batchOf(index);
-    QN_UINT32 n = bin.refill == 0 ? kFirstRefill : bin.refill;
-    n = n < batch ? n : batch;
-    bin.refill = n < batch / 2 ? 2 * n : batch;
-    return n;
 }
 
 std::atomic<QN_UINT32> s_nextGeneration{1};
@@ -377,7 +363,7 @@ void* QNMemPool::allocSlow(size_t size)
         if (cache != NULL) {
             CacheBin& bin = cache->bins[index];
             if (bin.head == NULL) {
-                bin.count = (QN_UINT32)takeBatch(index, nextRefill(bin, index), bin.head);
+                bin.count = (QN_UINT32)takeBatch(index, batchOf(index), bin.head);
                 if (bin.head == NULL) {
                     return NULL;
                 }
