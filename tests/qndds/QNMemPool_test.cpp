@@ -333,8 +333,8 @@ TEST(QNGlobalMemPool, BigClassesBatchAndGiveHalfBack)
     QNMemBlock* chain = gp.allocMemBlocks(2048, n);
     ASSERT_EQ(n, 3u);
     ASSERT_EQ(listLength(chain), 3u);
-    // Wanted 3 of an empty class: 2 x 3 fetched, 3 handed out.
-    EXPECT_EQ(node.freeSize, 3u);
+    // Wanted 3 of an empty class: just those 3 fetched and handed out.
+    EXPECT_EQ(node.freeSize, 0u);
     EXPECT_EQ(node.usingSize, 3u);
     for (QNMemBlock* b = chain; b != nullptr; b = b->next) {
         EXPECT_EQ(b->owner, &node);
@@ -342,9 +342,9 @@ TEST(QNGlobalMemPool, BigClassesBatchAndGiveHalfBack)
         EXPECT_EQ((uintptr_t)b->content % 8, 0u);
     }
     gp.dealloc(chain, nullptr, 0);
-    // 0 in use, 6 free: half goes back to the system.
+    // 0 in use, 3 free: half goes back to the system.
     EXPECT_EQ(node.usingSize, 0u);
-    EXPECT_EQ(node.freeSize, 3u);
+    EXPECT_EQ(node.freeSize, 2u);
     EXPECT_EQ(gp.m_userAllocMem.load(), 3u * 2048);
     EXPECT_EQ(gp.m_userDeallocMem.load(), 3u * 2048);
 
@@ -356,6 +356,54 @@ TEST(QNGlobalMemPool, BigClassesBatchAndGiveHalfBack)
     ASSERT_EQ(top, 1u);
     EXPECT_EQ(b63->owner, &gp.m_memList[63]);
     gp.dealloc(b63, b63, 1);
+}
+
+TEST(QNGlobalMemPool, ReservesStartAtTheFirstRequestAndDoubleWithUse)
+{
+    struct Case {
+        size_t blockSize;
+        size_t perRequest;
+        // Blocks reserved (free and handed out) after each refill.
+        std::vector<size_t> reserves;
+    } cases[] = {
+        {2048, 1, {1, 3, 7, 15, 31, 63}},     // a big class, one block at a time
+        {2048, 10, {10, 21, 42, 83}},         // a first burst reserves just itself
+        {4194304, 1, {1, 3, 7, 15, 31, 47}},  // 4 MiB blocks: at most 64 MiB per refill
+        {192, 1, {48, 112, 240}},             // little class: whole chunks of 16 slots
+    };
+    for (const Case& c : cases) {
+        QNGlobalMemPool gp;
+        int index = 0;
+        size_t classSize = 0;
+        const bool little = c.blockSize < QNMemPool::L1_MAX_BLOCK_SIZE;
+        if (!little) {
+            ASSERT_TRUE(QNMemPool::sizeClass(c.blockSize, index, classSize) || c.blockSize == 4194304);
+            index = c.blockSize == 4194304 ? 63 : index;
+        }
+        auto reserved = [&]() -> size_t {
+            if (little) {
+                return gp.m_littleMemPool.m_totalAllocNum[1];
+            }
+            return gp.m_memList[index].freeSize + gp.m_memList[index].usingSize;
+        };
+        std::vector<QNMemBlock*> chains;
+        std::vector<size_t> seen;
+        size_t last = reserved();
+        // The little class starts with one chunk: refills begin once it is used up.
+        for (int i = 0; seen.size() < c.reserves.size() && i < 1000; ++i) {
+            size_t n = c.perRequest;
+            chains.push_back(gp.allocMemBlocks(c.blockSize, n));
+            ASSERT_EQ(n, c.perRequest);
+            if (reserved() != last) {
+                last = reserved();
+                seen.push_back(last);
+            }
+        }
+        EXPECT_EQ(seen, c.reserves) << c.blockSize << " x" << c.perRequest;
+        for (QNMemBlock* chain : chains) {
+            gp.dealloc(chain, nullptr, c.perRequest);
+        }
+    }
 }
 
 TEST(QNGlobalMemPool, LittlePoolPrintsBothCountRows)

@@ -395,6 +395,61 @@ TEST(QNThreadMutex, AWaiterOutlastingItsSpinGetsTheLockWhenReleased)
     QNThreadMutexDestroy(&m);
 }
 
+// A waiter that spins in vain shortens the lock's spin; one that may run on
+// one CPU only does not spin at all. Each round: the holder keeps the lock
+// until the waiter gave up spinning (or, pinned, for a while), then releases.
+TEST(QNThreadMutex, LostSpinsShortenTheSpinAndAPinnedWaiterNeverSpins)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    struct Case {
+        bool pinned;
+        int rounds;
+    } cases[] = {{false, 6}, {true, 2}};
+    for (const Case& c : cases) {
+        if (!c.pinned && CPU_COUNT(&all) < 2) {
+            continue;  // one CPU: the process never spins
+        }
+        QNThreadMutex m;
+        ASSERT_EQ(QNThreadMutexInit(&m), 0);
+        std::vector<unsigned> spins{__atomic_load_n(&m.m_spinNs, __ATOMIC_RELAXED)};
+        for (int r = 0; r < c.rounds; ++r) {
+            ASSERT_EQ(QNThreadMutexAcquire(&m), 0);
+            std::atomic<bool> got{false};
+            std::thread waiter([&] {
+                if (c.pinned) {
+                    cpu_set_t one;
+                    CPU_ZERO(&one);
+                    CPU_SET(sched_getcpu(), &one);
+                    pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+                }
+                QNThreadMutexAcquire(&m);
+                got = true;
+                QNThreadMutexRelease(&m);
+            });
+            const unsigned before = spins.back();
+            if (c.pinned) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the hold
+            } else {
+                EXPECT_TRUE(omktest::waitUntil([&] { return __atomic_load_n(&m.m_spinNs, __ATOMIC_RELAXED) != before; }));
+            }
+            EXPECT_FALSE(got.load());
+            QNThreadMutexRelease(&m);
+            waiter.join();
+            EXPECT_TRUE(got.load());
+            spins.push_back(__atomic_load_n(&m.m_spinNs, __ATOMIC_RELAXED));
+        }
+        for (size_t i = 1; i < spins.size(); ++i) {
+            if (c.pinned) {
+                EXPECT_EQ(spins[i], spins[0]) << "round " << i;
+            } else {
+                EXPECT_LT(spins[i], spins[i - 1]) << "round " << i;
+            }
+        }
+        QNThreadMutexDestroy(&m);
+    }
+}
+
 TEST(QNSemaphore, EmptyTimedTakeTimesOutInEveryFlavour)
 {
     std::string name = "/qndds_sem_empty_" + std::to_string(getpid());

@@ -50,6 +50,14 @@ T* alignUp8(void* raw)
     return reinterpret_cast<T*>(((uintptr_t)raw + 7u) & ~(uintptr_t)7u);
 }
 
+// Blocks a dry class fetches: what is missing, or as many as are in use plus
+// one when that is more. The reserve starts at what the first request needs
+// and grows with use, each refill doubling the class.
+size_t refillCount(size_t missing, size_t inUse)
+{
+    return missing > inUse + 1 ? missing : inUse + 1;
+}
+
 }  // namespace
 
 QN_UINT32 QNMemChunkSlots(QN_UINT32 blockSize)
@@ -172,10 +180,7 @@ QNMemBlock* QNGlobalMemPool::allocBigBlocks(int index, size_t size, size_t& bloc
     QNMemListNode* node = &m_memList[index];
     size_t wanted = blockNum;
     if (node->freeSize < wanted) {
-        size_t n = node->usingSize + 1;
-        if (wanted >= node->freeSize + n) {
-            n = 2 * wanted;
-        }
+        size_t n = refillCount(wanted - node->freeSize, node->usingSize);
         if (n > 1 && n * size > QNMemPool::MAX_INCREASE_SIZE) {
             n = QNMemPool::MAX_INCREASE_SIZE / size;
         }
@@ -229,14 +234,11 @@ QNMemBlock* QNGlobalMemPool::allocLittleBlocks(size_t size, size_t& blockNum)
     size_t wanted = blockNum;
     if (lp.m_totalFreeNum[lc] < wanted) {
         size_t inUse = lp.m_totalAllocNum[lc] - lp.m_totalFreeNum[lc];
-        size_t n = inUse + 1;
-        if (wanted >= lp.m_totalFreeNum[lc] + n) {
-            n = 2 * wanted;
-        }
+        size_t n = refillCount(wanted - lp.m_totalFreeNum[lc], inUse);
         if (n * blockSize > QNMemPool::MAX_INCREASE_SIZE) {
             n = QNMemPool::MAX_INCREASE_SIZE / blockSize;
         }
-        size_t chunks = n / slots + 1;
+        size_t chunks = (n + slots - 1) / slots;
         for (size_t i = 0; i < chunks; ++i) {
             QNMemChunk* chunk = littleMemPoolAllocChunk(blockSize);
             if (chunk == NULL) {

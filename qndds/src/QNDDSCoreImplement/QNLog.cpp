@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -54,6 +55,22 @@ const unsigned s_bufferSize = QNLOGINFO::s_logBufferMaxLength + 1;
 const unsigned s_headerMaxLength = 1024;
 const unsigned s_timeTextSize = 64;
 const char* const s_unknownProcess = "UNKNOWN-PROCESS";
+
+// A record buffer of the logger, taken on first use under its lock: a
+// process whose records all go nowhere never holds one. From the system, not
+// the pool: it lives as long as the logger, whoever logged first.
+bool ensureBuffer(char*& buffer)
+{
+    if (buffer == NULL) {
+        buffer = static_cast<char*>(malloc(s_bufferSize));
+        if (buffer == NULL) {
+            printf("create log buffer failed.\n");
+            return false;
+        }
+        buffer[0] = '\0';
+    }
+    return true;
+}
 
 QNLogDisplayStyle effectiveStyle(QNLogDisplayStyle style)
 {
@@ -372,8 +389,8 @@ void releaseLogger(QNLOGINFO* info)
     freeText(info->m_logParam.logFileName);
     freeText(info->m_logFileFormat);
     freeText(info->m_logFileName);
-    freeText(info->m_outputContent);
-    freeText(info->m_listenerContent);
+    free(info->m_outputContent);
+    free(info->m_listenerContent);
     destroyFilterInfo(info->m_filterInfo);
     info->m_filterInfo = NULL;
     QNDealloc(NULL, info);
@@ -538,18 +555,17 @@ int QNLogInitial(const QNLogParam* param)
         return -1;
     }
     info->m_logFileBackupFlag = false;
+    // The record buffers are taken by the first record that needs them.
     info->m_outputBufferLen = s_bufferSize;
-    info->m_outputContent = static_cast<char*>(QNMalloc(NULL, s_bufferSize));
-    info->m_listenerContent = static_cast<char*>(QNMalloc(NULL, s_bufferSize));
+    info->m_outputContent = NULL;
+    info->m_listenerContent = NULL;
     info->m_filterInfo = createFilterInfo();
     info->m_enableDistLog = false;
-    if (info->m_outputContent == NULL || info->m_listenerContent == NULL || info->m_filterInfo == NULL) {
+    if (info->m_filterInfo == NULL) {
         printf("QNLogInitial(): create log buffer failed.\n");
         releaseLogger(info);
         return -1;
     }
-    info->m_outputContent[0] = '\0';
-    info->m_listenerContent[0] = '\0';
     if (QNInitializeRecusiveLock(&info->m_bufferLock) != 0) {
         printf("QNLogInitial(): initial log lock faild.\n");
         releaseLogger(info);
@@ -587,8 +603,8 @@ int QNLogDestroy(void)
     freeText(info->m_logParam.logFileName);
     freeText(info->m_logFileFormat);
     freeText(info->m_logFileName);
-    freeText(info->m_outputContent);
-    freeText(info->m_listenerContent);
+    free(info->m_outputContent);
+    free(info->m_listenerContent);
     freeDistSample(&info->m_distLogSample);
     destroyFilterInfo(info->m_filterInfo);
     info->m_filterInfo = NULL;
@@ -644,7 +660,7 @@ void QNLogToConsole(DDS_LogType type, const GUID_t* guid, const char* topicName,
     }
     const unsigned limit = QNLOGINFO::s_logBufferMaxLength;
 
-    if (info->m_listenerCount > 0 && !info->m_callingListeners) {
+    if (info->m_listenerCount > 0 && !info->m_callingListeners && ensureBuffer(info->m_listenerContent)) {
         unsigned len = 0;
         va_start(args, content);
         appendV(info->m_listenerContent, &len, limit - 1, content, args);
@@ -663,7 +679,7 @@ void QNLogToConsole(DDS_LogType type, const GUID_t* guid, const char* topicName,
     const bool toConsole = (info->m_logParam.consoleMask & (QN_UINT32)type) != 0;
     const bool toFile = (info->m_logParam.fileMask & (QN_UINT32)type) != 0;
     const bool toDist = (info->m_distLogMask & (QN_UINT32)type) != 0;
-    if (!toConsole && !toFile && !toDist) {
+    if ((!toConsole && !toFile && !toDist) || !ensureBuffer(info->m_outputContent)) {
         QNThreadMutexRelease(&info->m_bufferLock);
         return;
     }
@@ -734,6 +750,10 @@ void QNLogBeginLogWNo(DDS_LogType type, const char* file, const char* func, unsi
     }
     QNLOGINFO* info = g_logInfo;
     QNThreadMutexAcquire(&info->m_bufferLock);
+    if (!info->m_isContigousLogging && !ensureBuffer(info->m_outputContent)) {
+        QNThreadMutexRelease(&info->m_bufferLock);
+        return;
+    }
     ++info->m_recursionCount;
     if (info->m_isContigousLogging) {
         QNThreadMutexRelease(&info->m_bufferLock);
@@ -898,6 +918,9 @@ void QNLogFlushOutputBuffer(DDS_LogType type, bool consoleDisplay, bool fileDisp
     }
     QNLOGINFO* info = g_logInfo;
     char* buffer = info->m_outputContent;
+    if (buffer == NULL) {
+        return;
+    }
     if (consoleDisplay) {
         QNLogWriteConsole(type, buffer);
     }

@@ -13,6 +13,7 @@ typedef struct QNThreadMutex {
 
 typedef struct QNThreadMutex {
     pthread_mutex_t m_lock;
+    unsigned m_spinNs; /* how long a contended acquire spins before it sleeps, learnt per lock */
 } QNThreadMutex;
 #endif
 

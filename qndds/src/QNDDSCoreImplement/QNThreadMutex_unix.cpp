@@ -14,6 +14,22 @@
 #include "QNSleep.h"
 #include "QNThreadMutex_p.h"
 
+namespace {
+
+// A taken lock is mostly held for a short section, while a waiter that
+// sleeps pays a wake-up that on a virtual machine with sleeping idle CPUs
+// costs tens of microseconds, and its holder a wake call on release. So a
+// contended acquire spins first, per lock only about as long as spinning has
+// lately been seen to win (a lock held long soon sees its waiters sleep at
+// once), and never longer than such a wake-up. Waiting 4 us instead cost a
+// tenth of the unbatched reliable throughput. No spin at all while the
+// thread may run on one CPU only, where the holder cannot run meanwhile.
+const unsigned kMaxSpinNs = 20000;
+const unsigned kMinSpinNs = 500;
+const unsigned kFirstSpinNs = 4000;
+
+}  // namespace
+
 int QNThreadMutexNativeInit(QNThreadMutex* mutex)
 {
     pthread_mutexattr_t attr;
@@ -28,6 +44,7 @@ int QNThreadMutexNativeInit(QNThreadMutex* mutex)
         pthread_mutexattr_destroy(&attr);
         return -2;
     }
+    mutex->m_spinNs = kFirstSpinNs;
     ret = pthread_mutex_init(&mutex->m_lock, &attr);
     if (ret != 0) {
         QNDDS_LOG(QNLOG_ERROR, "init mutex error(%d %s).", ret, strerror(ret));
@@ -49,20 +66,34 @@ void QNThreadMutexNativeDestroy(QNThreadMutex* mutex)
 
 namespace {
 
-// A taken lock is mostly held for a short section, while a waiter that
-// sleeps pays a wake-up that on a virtual machine with sleeping idle CPUs
-// costs tens of microseconds: a contended acquire spins this long first,
-// unless the process may run on one CPU only, where the holder cannot run
-// while the waiter spins.
-const QN_UINT64 kSpinUs = 40;
-
-bool spinning()
+// The learnt spin moves an eighth of the way to what the last spin needed:
+// the time it took when it won, nothing when it lost.
+inline void learnSpin(QNThreadMutex* mutex, unsigned learnt, unsigned needed)
 {
-    static const bool on = [] {
+    const int step = ((int)needed - (int)learnt) / 8;
+    __atomic_store_n(&mutex->m_spinNs, (unsigned)((int)learnt + step), __ATOMIC_RELAXED);
+}
+
+inline QN_UINT64 nowNs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (QN_UINT64)ts.tv_sec * 1000000000ull + (QN_UINT64)ts.tv_nsec;
+}
+
+// Whether the calling thread may run on more than one CPU. Looked up again
+// after a while: a thread may be pinned after it first waited for a lock.
+bool spinning(QN_UINT64 now)
+{
+    static const QN_UINT64 kRecheckNs = 100000000ull;
+    thread_local QN_UINT64 t_checkedAt = 0;
+    thread_local bool t_on = false;
+    if (t_checkedAt == 0 || now - t_checkedAt > kRecheckNs) {
         cpu_set_t set;
-        return sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 1;
-    }();
-    return on;
+        t_on = sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 1;
+        t_checkedAt = now;
+    }
+    return t_on;
 }
 
 inline void cpuRelax()
@@ -81,21 +112,28 @@ void QNThreadMutexNativeAcquire(QNThreadMutex* mutex)
     if (pthread_mutex_trylock(&mutex->m_lock) == 0) {
         return;
     }
-    if (!spinning()) {
+    const QN_UINT64 start = nowNs();
+    if (!spinning(start)) {
         pthread_mutex_lock(&mutex->m_lock);
         return;
     }
-    const QN_UINT64 until = QNSleepGettimestamp(CLOCK_MONOTONIC) + kSpinUs;
+    unsigned learnt = __atomic_load_n(&mutex->m_spinNs, __ATOMIC_RELAXED);
+    learnt = learnt < kMaxSpinNs ? learnt : kMaxSpinNs;
+    // Twice what lately sufficed, so that the estimate can grow again.
+    const unsigned limit = 2 * learnt + kMinSpinNs < kMaxSpinNs ? 2 * learnt + kMinSpinNs : kMaxSpinNs;
+    QN_UINT64 spent = 0;
     do {
         for (int i = 0; i < 16; ++i) {
             cpuRelax();
         }
         if (pthread_mutex_trylock(&mutex->m_lock) == 0) {
+            learnSpin(mutex, learnt, (unsigned)(nowNs() - start));
             return;
         }
-    } while (QNSleepGettimestamp(CLOCK_MONOTONIC) < until);
+        spent = nowNs() - start;
+    } while (spent < limit);
+    learnSpin(mutex, learnt, 0);
     pthread_mutex_lock(&mutex->m_lock);
-    return;
 }
 
 bool QNThreadMutexNativeAcquireWTime(QNThreadMutex* mutex, unsigned time)
