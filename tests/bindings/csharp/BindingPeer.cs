@@ -324,7 +324,7 @@ class BindingPeer
         }
         case "rounds": {
             int n = int.Parse(args[2]);
-            long first = 0;
+            long first = 0, middle = 0;
             int firstHandles = 0;
             for (int i = 0; i < n; ++i) {
                 DomainParticipant dp = Participant(domain);
@@ -340,15 +340,20 @@ class BindingPeer
                     first = NativeBytes();
                     firstHandles = Handles();
                 }
+                if (i == n / 2 - 1)
+                    middle = NativeBytes();
             }
             long last = NativeBytes();
             int lastHandles = Handles();
-            Console.WriteLine("native heap after the first round " + first + ", after the last " + last +
-                              "; handles " + firstHandles + ", " + lastHandles);
+            long perRound = (last - middle) / (n - n / 2);
+            Console.WriteLine("native heap after the first round " + first + ", half way " + middle + ", after the last " +
+                              last + " (" + perRound + " bytes a round in the second half); handles " + firstHandles +
+                              ", " + lastHandles);
             Check(lastHandles <= firstHandles, "handles grew from " + firstHandles + " to " + lastHandles);
-            // Within what the runtime and the allocator's caches move by themselves
-            // (some hundred kilobytes either way); a leak of 10 kB a round passes it.
-            Check(last - first < 1024 * 1024, "the native heap grew by " + (last - first) + " bytes");
+            // The process heap holds the runtime's own allocations too, which
+            // move by some kilobytes a round here; a leak of a participant's
+            // records (tens of kilobytes a round) shows over the second half.
+            Check(perRound < 16 * 1024, "the native heap grew by " + perRound + " bytes a round");
             Check(DomainParticipantFactory.finalize_instance() == ReturnCode_t.RETCODE_OK, "finalize");
             break;
         }

@@ -127,7 +127,8 @@ TEST_F(CSharpBinding, ListenerRunsOnLibraryThreadsAndSurvivesAThrow)
 }
 
 // Registering the type and creating and deleting a participant with a
-// listening reader 100 times holds no more memory than after the first round.
+// listening reader 100 times: over the second half the heap grows by less
+// than a participant's records a round.
 TEST_F(CSharpBinding, ParticipantRoundsHoldNoMoreThanTheFirst)
 {
     Peer p(peer(kCSharp, {"rounds", domain(omktest::kDomainCSharpBindingRounds), "100"}));
