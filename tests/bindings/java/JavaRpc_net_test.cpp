@@ -299,6 +299,21 @@ bool firstAnswered(RawRequester& raw, QN_UINT32 nothing, std::int64_t& number, s
     return false;
 }
 
+// Call cases no operation has: one past the last, the largest and all ones.
+std::vector<QN_UINT32> unknownCases(QN_UINT32 operations) { return {operations, 0x7FFFFFFFu, 0xFFFFFFFFu}; }
+
+// A request of each unknown call case (with the default member's octet),
+// then one of the operation without parameters, numbered on from `number`,
+// which ends as the last request's.
+bool sendUnknownThenNothing(RawRequester& raw, const std::vector<QN_UINT32>& unknown, QN_UINT32 nothing,
+                            std::int64_t& number)
+{
+    for (QN_UINT32 callCase : unknown)
+        if (!raw.send(identity(++number) + littleEndian(callCase, 4) + Bytes{0}))
+            return false;
+    return raw.send(nothingRequest(identity(++number), nothing));
+}
+
 // The generated classes send only the call cases of the interface's
 // operations: these requests are written as their bytes, with a call case
 // past the last operation, the largest one and all ones, each followed by
@@ -326,12 +341,10 @@ TEST(JavaRpc, UnknownOperationGetsItsReplyAndTheServiceGoesOn)
         ASSERT_TRUE(raw.matched(limit)) << service.text;
         std::int64_t number = 0;
         ASSERT_TRUE(firstAnswered(raw, nothing, number, limit)) << service.text;
-        const QN_UINT32 unknown[] = {operations, 0x7FFFFFFFu, 0xFFFFFFFFu};
+        const std::vector<QN_UINT32> unknown = unknownCases(operations);
         const std::int64_t first = number + 1;
-        for (QN_UINT32 callCase : unknown)
-            ASSERT_TRUE(raw.send(identity(++number) + littleEndian(callCase, 4) + Bytes{0}));
-        const Bytes last = identity(++number);
-        ASSERT_TRUE(raw.send(nothingRequest(last, nothing)));
+        ASSERT_TRUE(sendUnknownThenNothing(raw, unknown, nothing, number)) << service.text;
+        const Bytes last = identity(number);
         number = first;
         for (QN_UINT32 callCase : unknown) {
             SCOPED_TRACE(callCase);
@@ -366,12 +379,9 @@ TEST(JavaRpc, CppServiceDropsARequestItCannotDecodeAndGoesOn)
     ASSERT_TRUE(raw.matched(limit)) << service.text;
     std::int64_t number = 0;
     ASSERT_TRUE(firstAnswered(raw, nothing, number, limit)) << service.text;
-    const QN_UINT32 unknown[] = {operations, 0x7FFFFFFFu, 0xFFFFFFFFu};
     const std::int64_t first = number + 1;
-    for (QN_UINT32 callCase : unknown)
-        ASSERT_TRUE(raw.send(identity(++number) + littleEndian(callCase, 4) + Bytes{0}));
-    const Bytes last = identity(++number);
-    ASSERT_TRUE(raw.send(nothingRequest(last, nothing)));
+    ASSERT_TRUE(sendUnknownThenNothing(raw, unknownCases(operations), nothing, number)) << service.text;
+    const Bytes last = identity(number);
     Bytes reply;
     ASSERT_TRUE(raw.replyTo(last, reply, limit)) << service.text;
     EXPECT_EQ(nothingReply(last, nothing), reply);
