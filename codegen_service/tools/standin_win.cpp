@@ -169,7 +169,12 @@ int main()
     if (!argv) return 2;
     std::vector<std::wstring> args(argv + 1, argv + argc);
     LocalFree(argv);
-    if (args.size() == 1 && args[0].compare(0, 7, L"--hold=") == 0) {
+    // "--hold=<seconds> [--mark=<file>]": waits, after making the file.
+    if (!args.empty() && args.size() <= 2 && args[0].compare(0, 7, L"--hold=") == 0) {
+        if (args.size() == 2 && args[1].compare(0, 7, L"--mark=") == 0) {
+            HANDLE f = CreateFileW(args[1].c_str() + 7, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+        }
         Sleep(DWORD(std::wcstol(args[0].c_str() + 7, nullptr, 10)) * 1000);
         return 0;
     }
