@@ -2,6 +2,7 @@
 // exactly, both outputs are drained at once and kept in order, a time-out
 // ends the tool and what it started, runs in parallel stay apart.
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
 #include <thread>
 
@@ -27,6 +28,29 @@ std::string lines(const std::vector<std::string>& args)
     std::string out;
     for (const auto& a : args) out += a + "\n";
     return out;
+}
+
+// Processes running the program of that name.
+int processesNamed(const wchar_t* exe)
+{
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return -1;
+    PROCESSENTRY32W e{};
+    e.dwSize = sizeof e;
+    int n = 0;
+    for (BOOL more = Process32FirstW(snap, &e); more; more = Process32NextW(snap, &e))
+        if (_wcsicmp(e.szExeFile, exe) == 0) ++n;
+    CloseHandle(snap);
+    return n;
+}
+
+// Bounded wait until no process runs that program (ending is asynchronous).
+bool noneLeft(const wchar_t* exe)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (processesNamed(exe) != 0)
+        if (secondsSince(start) > 10) return false;
+    return true;
 }
 
 struct Workspace {
@@ -112,6 +136,8 @@ TEST(CodegenRunner, TimeOutEndsTheToolAndWhatItStarted)
         EXPECT_EQ(r.state, RunOutcome::TimedOut) << describeOutcome(r);
         EXPECT_GE(secondsSince(start), 1.9);
         EXPECT_LT(secondsSince(start), 20.0);
+        // The tool and the child holding its pipes are both gone.
+        EXPECT_TRUE(noneLeft(L"SolutionMaker.exe")) << processesNamed(L"SolutionMaker.exe");
     }
 }
 
