@@ -73,10 +73,21 @@ bool within(const fs::path& inner, const fs::path& outer)
     return true;
 }
 
-// Every component below the root is one Windows takes as it is spelt.
-bool plainComponents(const fs::path& folder, const fs::path& root)
+// The part of `folder` below `root` (which it lies in), by whole components.
+fs::path below(const fs::path& folder, const fs::path& root)
 {
-    for (const auto& c : folder.lexically_relative(root))
+    auto f = folder.begin();
+    for (auto r = root.begin(); r != root.end() && f != folder.end(); ++r, ++f)
+        if (r->empty() && std::next(r) == root.end()) break;  // trailing separator
+    fs::path rest;
+    for (; f != folder.end(); ++f) rest /= *f;
+    return rest;
+}
+
+// Every component is one Windows takes as it is spelt.
+bool plainComponents(const fs::path& relative)
+{
+    for (const auto& c : relative)
         if (!windowsName(pathText(c))) return false;
     return true;
 }
@@ -116,10 +127,13 @@ bool resolveModelFolder(const GenerateRequest& request, const ServiceSettings& s
     const fs::path root = nativePath(settings.workspaceRoot).lexically_normal();
     fs::path workspace = nativePath(request.workspacePath);
     if (workspace.is_relative()) workspace = root / workspace;
-    const fs::path folder = (workspace / request.modelName).lexically_normal();
-    if (within(root, folder) || !within(folder, root))
+    const fs::path spelt = (workspace / request.modelName).lexically_normal();
+    if (within(root, spelt) || !within(spelt, root))
         return fail(error, 403, "workspacePath lies outside the workspace root");
-    if (!plainComponents(folder, root)) return fail(error, 400, "invalid workspacePath");
+    // From the root on as the root is spelt (Windows compares without letter case).
+    const fs::path relative = below(spelt, root);
+    if (!plainComponents(relative)) return fail(error, 400, "invalid workspacePath");
+    const fs::path folder = root / relative;
     const fs::path tools = nativePath(settings.toolsDir).lexically_normal();
     if (within(folder, tools) || within(tools, folder))
         return fail(error, 403, "the model folder overlaps the tools folder");

@@ -194,6 +194,14 @@ TEST(CodegenService, RefusesFoldersOutsideTheRoot)
     EXPECT_TRUE(fs::is_empty(outside.path()));
     EXPECT_TRUE(fs::is_empty(root.path()));
     EXPECT_FALSE(fs::exists(outside.path().parent_path() / L"m"));
+    // The root spelt in other letter case is the root: the folder lands below it.
+    std::string upper = root.text();
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const auto res = generate(client, generateBody("cpp", "m", upper + "\\w"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(readFile(root.path() / L"w" / L"m" / L"Model.xml"), "<model name='m'/>\n");
+    EXPECT_TRUE(fs::is_regular_file(root.path() / L"w" / L"m" / L"SolutionMaker.args"));
 }
 
 // A tool that overruns the time-out is ended (504); one that floods both
