@@ -204,6 +204,28 @@ TEST(CodegenService, RefusesFoldersOutsideTheRoot)
     EXPECT_TRUE(fs::is_regular_file(root.path() / L"w" / L"m" / L"SolutionMaker.args"));
 }
 
+TEST(CodegenService, RefusesModelFoldersOverlappingTheTools)
+{
+    // The root above the tools folder: a request must not reach it in any
+    // letter case.
+    const fs::path tools = nativePath(binDir());
+    Service service(pathText(tools.parent_path()));
+    ASSERT_GT(service.port(), 0) << service.text();
+    httplib::Client client("127.0.0.1", service.port());
+    const std::string name = pathText(tools.filename());
+    std::string upper = name;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::pair<std::string, std::string> cases[] = {{upper, "m"}, {name + "\\SDK", "m"}, {"", upper}};
+    for (const auto& c : cases) {
+        const auto res = generate(client, generateBody("cpp", c.second, c.first));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 403) << c.first << " " << c.second << " " << res->body;
+        EXPECT_EQ(res->body, "{\"error\": \"the model folder overlaps the tools folder\"}");
+    }
+    EXPECT_FALSE(fs::exists(tools / L"m"));
+    EXPECT_FALSE(fs::exists(tools / L"sdk" / L"m"));
+}
+
 // A tool that overruns the time-out is ended (504); one that floods both
 // pipes far past their buffers does not hang the request.
 TEST(CodegenService, OverrunningAndFloodingToolsAreHandled)
@@ -236,6 +258,80 @@ TEST(CodegenService, OverrunningAndFloodingToolsAreHandled)
         EXPECT_EQ(res->body, c.body);
         EXPECT_LT(secondsSince(start), 30.0);
     }
+}
+
+// A plain TCP connection to the service, read to its end with a bound.
+class RawConnection {
+public:
+    explicit RawConnection(int port)
+    {
+        m_sock = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(u_short(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_sock, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~RawConnection() { ::closesocket(m_sock); }
+    bool connected() const { return m_connected; }
+    void send(const std::string& bytes) { ::send(m_sock, bytes.data(), int(bytes.size()), 0); }
+    // What arrives until the service closes the connection (true) or `ms` pass.
+    bool readToEnd(int ms, std::string& got)
+    {
+        const DWORD step = 200;
+        ::setsockopt(m_sock, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&step), sizeof step);
+        const auto start = std::chrono::steady_clock::now();
+        char block[4096];
+        while (secondsSince(start) * 1000 < ms) {
+            const int n = ::recv(m_sock, block, sizeof block, 0);
+            if (n == 0) return true;
+            if (n > 0) got.append(block, std::size_t(n));
+            else if (WSAGetLastError() != WSAETIMEDOUT) return true;
+        }
+        return false;
+    }
+
+private:
+    SOCKET m_sock = INVALID_SOCKET;
+    bool m_connected = false;
+};
+
+// The service's own limits per connection, over Winsock: a connection beyond
+// the cap is answered 503 at once, a request that does not arrive in time
+// 408, and then there is room again.
+TEST(CodegenService, ConnectionCapAndReadTimeOut)
+{
+    TempFolder root("limits");
+    Service service(root.text(), "--workers=1 --max-connections=1 --read-timeout=2");
+    ASSERT_GT(service.port(), 0) << service.text();
+    RawConnection slow(service.port());
+    ASSERT_TRUE(slow.connected());
+    slow.send("GET /api/health HTTP/1.1\r\n");
+    // The slow one holds the only place until its time-out.
+    std::string refused;
+    for (int attempt = 0; attempt < 50 && refused.empty(); ++attempt) {
+        RawConnection over(service.port());
+        ASSERT_TRUE(over.connected());
+        over.send("GET /api/health HTTP/1.1\r\nHost: x\r\n\r\n");
+        std::string got;
+        EXPECT_TRUE(over.readToEnd(10000, got));
+        // The slow connection may not have been taken yet: then this one is served.
+        if (got.compare(0, 12, "HTTP/1.1 503") == 0) refused = got;
+    }
+    ASSERT_FALSE(refused.empty());
+    const std::string body = "{\"error\": \"too many connections\"}";
+    ASSERT_GT(refused.size(), body.size());
+    EXPECT_EQ(refused.substr(refused.size() - body.size()), body);
+    EXPECT_NE(refused.find("Access-Control-Allow-Origin: *\r\n"), std::string::npos);
+    std::string answer;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(slow.readToEnd(15000, answer));
+    EXPECT_EQ(answer.compare(0, 12, "HTTP/1.1 408"), 0) << answer;
+    EXPECT_GE(secondsSince(start), 0.5);
+    httplib::Client client("127.0.0.1", service.port());
+    const auto health = client.Get("/api/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
 }
 
 }  // namespace
