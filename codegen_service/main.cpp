@@ -36,6 +36,7 @@ std::string programFolder()
 }
 
 HANDLE g_stopEvent = nullptr;
+UINT g_consoleCodePage = 0;
 
 BOOL WINAPI onConsoleStop(DWORD)
 {
@@ -50,10 +51,16 @@ void serveUntilStopped(GeneratorServer& server)
     SetConsoleCtrlHandler(onConsoleStop, TRUE);
     WaitForSingleObject(g_stopEvent, INFINITE);
     server.stop();
+    // The console outlives the service.
+    if (g_consoleCodePage != 0) SetConsoleOutputCP(g_consoleCodePage);
 }
 
 // Its own texts are UTF-8; paths come in the ANSI code page.
-void prepareProcess() { SetConsoleOutputCP(CP_UTF8); }
+void prepareProcess()
+{
+    g_consoleCodePage = GetConsoleOutputCP();
+    SetConsoleOutputCP(CP_UTF8);
+}
 #else
 std::string programFolder()
 {
