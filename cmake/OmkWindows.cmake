@@ -4,6 +4,8 @@
 add_subdirectory(QNBase)
 add_subdirectory(qndds)
 add_subdirectory(AubCommonLib)
+# The code-generation service, its stand-in tools and sdk.
+add_subdirectory(codegen_service)
 if(OMK_BUILD_TESTS)
   enable_testing()
   add_subdirectory(tests)

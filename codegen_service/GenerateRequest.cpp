@@ -4,7 +4,11 @@
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "WorkspaceFiles.h"
 
@@ -21,12 +25,41 @@ bool fail(RequestError& error, int status, const std::string& message)
     return false;
 }
 
+#ifdef _WIN32
+// Names Windows reads as something else than the folder they spell: streams
+// ("a:b"), wildcards, devices, and names it trims ("tools." is "tools").
+bool windowsName(const std::string& name)
+{
+    if (name.empty()) return true;
+    if (name.find_first_of("<>:\"|?*") != std::string::npos) return false;
+    if (name.back() == '.' || name.back() == ' ') return false;
+    std::string stem = name.substr(0, name.find('.'));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    for (char& c : stem) c = char(std::toupper(static_cast<unsigned char>(c)));
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* d : devices)
+        if (stem == d) return false;
+    return !((stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+              std::isdigit(static_cast<unsigned char>(stem[3]))));
+}
+
+// The file system compares names without letter case.
+bool sameName(const fs::path& a, const fs::path& b)
+{
+    const std::wstring x = a.native(), y = b.native();
+    return CompareStringOrdinal(x.data(), int(x.size()), y.data(), int(y.size()), TRUE) == CSTR_EQUAL;
+}
+#else
+bool windowsName(const std::string&) { return true; }
+bool sameName(const fs::path& a, const fs::path& b) { return a == b; }
+#endif
+
 bool validModelName(const std::string& name)
 {
     if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
     for (unsigned char c : name)
         if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
-    return true;
+    return windowsName(name);
 }
 
 // `inner` lies in `outer` (or is it), by whole path components.
@@ -35,8 +68,27 @@ bool within(const fs::path& inner, const fs::path& outer)
     auto i = inner.begin();
     for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
         if (o->empty() && std::next(o) == outer.end()) break;  // trailing separator
-        if (i == inner.end() || *i != *o) return false;
+        if (i == inner.end() || !sameName(*i, *o)) return false;
     }
+    return true;
+}
+
+// The part of `folder` below `root` (which it lies in), by whole components.
+fs::path below(const fs::path& folder, const fs::path& root)
+{
+    auto f = folder.begin();
+    for (auto r = root.begin(); r != root.end() && f != folder.end(); ++r, ++f)
+        if (r->empty() && std::next(r) == root.end()) break;  // trailing separator
+    fs::path rest;
+    for (; f != folder.end(); ++f) rest /= *f;
+    return rest;
+}
+
+// Every component is one Windows takes as it is spelt.
+bool plainComponents(const fs::path& relative)
+{
+    for (const auto& c : relative)
+        if (!windowsName(pathText(c))) return false;
     return true;
 }
 
@@ -72,15 +124,20 @@ bool resolveModelFolder(const GenerateRequest& request, const ServiceSettings& s
     if (request.workspacePath.find('\0') != std::string::npos) return fail(error, 400, "invalid workspacePath");
     // Lexical only: the folder is then opened component by component with
     // symbolic links refused, so what the text names is what gets written.
-    const fs::path root = fs::path(settings.workspaceRoot).lexically_normal();
-    fs::path workspace(request.workspacePath);
+    const fs::path root = nativePath(settings.workspaceRoot).lexically_normal();
+    fs::path workspace = nativePath(request.workspacePath);
     if (workspace.is_relative()) workspace = root / workspace;
-    const fs::path folder = (workspace / request.modelName).lexically_normal();
-    if (folder == root || !within(folder, root)) return fail(error, 403, "workspacePath lies outside the workspace root");
-    const fs::path tools = fs::path(settings.toolsDir).lexically_normal();
+    const fs::path spelt = (workspace / request.modelName).lexically_normal();
+    if (within(root, spelt) || !within(spelt, root))
+        return fail(error, 403, "workspacePath lies outside the workspace root");
+    // From the root on as the root is spelt (Windows compares without letter case).
+    const fs::path relative = below(spelt, root);
+    if (!plainComponents(relative)) return fail(error, 400, "invalid workspacePath");
+    const fs::path folder = root / relative;
+    const fs::path tools = nativePath(settings.toolsDir).lexically_normal();
     if (within(folder, tools) || within(tools, folder))
         return fail(error, 403, "the model folder overlaps the tools folder");
-    modelFolder = folder.string();
+    modelFolder = pathText(folder);
     return true;
 }
 

@@ -1,19 +1,27 @@
 #include "GeneratorServer.h"
 
-#include <fcntl.h>
-
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <vector>
 
 #include "ProcessRunner.h"
-#include "UniqueFd.h"
 #include "WorkspaceFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+#ifdef _WIN32
+const char kToolSuffix[] = ".exe";
+const char kSeparator[] = "\\";
+// Paths and request values are in the ANSI code page, the console lines (and
+// the tool output) in UTF-8.
+std::string consoleText(const std::string& text) { return ansiToUtf8(text); }
+#else
+const char kToolSuffix[] = "";
+const char kSeparator[] = "/";
+std::string consoleText(const std::string& text) { return text; }
+#endif
 
 const char kSuccessBody[] = "{\"success\": \"code generate finished\"}";
 const char kJson[] = "application/json";
@@ -196,40 +204,41 @@ bool GeneratorServer::generate(const GenerateRequest& request, const std::string
 {
     // Opened from the root one component at a time, never through a link:
     // every write below lands inside the root, whatever is swapped in later.
-    const fs::path relative = fs::path(folder).lexically_relative(m_settings.workspaceRoot);
+    const fs::path relative = nativePath(folder).lexically_relative(nativePath(m_settings.workspaceRoot));
     std::vector<std::string> components;
-    for (const auto& c : relative) components.push_back(c.string());
-    UniqueFd root(::open(m_settings.workspaceRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    UniqueFd model;
+    std::string relativeText;
+    for (const auto& c : relative) {
+        components.push_back(pathText(c));
+        relativeText += (relativeText.empty() ? "" : "/") + components.back();
+    }
+    OpenFolder root, model;
     bool created = false;
     WriteProblem problem;
-    if (!root.valid()) {
-        problem.kind = WriteProblem::Failed;
-        problem.err = errno;
-    } else if (!openFolderBelow(root.get(), components, model, created, problem)) {
+    if (openFolder(m_settings.workspaceRoot, root, problem) &&
+        !openFolderBelow(root.get(), components, model, created, problem)) {
         if (problem.kind == WriteProblem::SymbolicLink) {
             // The last component is the model name.
-            const bool inModel = problem.entry == relative.string();
+            const bool inModel = problem.entry == relativeText;
             error = linkRefused(inModel ? "modelName" : "workspacePath", problem.entry);
             return false;
         }
     }
     if (problem.kind == WriteProblem::Failed) {
-        const std::string text = std::strerror(problem.err);
+        const std::string text = systemErrorText(problem.err);
         std::cerr << "创建目录时发生错误: " << text << std::endl;
         error = RequestError{500, "cannot create the model folder: " + text};
         return false;
     }
-    if (created) std::cout << "目录创建成功: " << folder << std::endl;
+    if (created) std::cout << "目录创建成功: " << consoleText(folder) << std::endl;
     // A write in the model folder that failed: a link met there, or `failure`.
     const auto writeFailed = [&](const char* failure) {
         error = problem.kind == WriteProblem::SymbolicLink
-                    ? linkRefused("modelName", relative.string() + "/" + problem.entry)
+                    ? linkRefused("modelName", relativeText + "/" + problem.entry)
                     : RequestError{500, failure};
         return false;
     };
 
-    const std::string modelFile = folder + "/Model.xml";
+    const std::string modelFile = folder + kSeparator + "Model.xml";
     if (!writeFileAt(model.get(), "Model.xml", request.xmlContent, problem)) return writeFailed("cannot write Model.xml");
 
     const bool matlab = request.language == "matlab";
@@ -248,19 +257,19 @@ bool GeneratorServer::generate(const GenerateRequest& request, const std::string
     args.push_back("--language=" + request.language);
     std::string output;
     const std::string tools = m_settings.toolsDir;
-    if (!toolRan("SolutionMaker", runCommand(tools + "/SolutionMaker", args, output, m_settings.toolTimeout), error))
-        return false;
+    const std::string solution = tools + kSeparator + "SolutionMaker" + kToolSuffix;
+    if (!toolRan("SolutionMaker", runCommand(solution, args, output, m_settings.toolTimeout), error)) return false;
 
     if (matlab || python) {
-        const std::string facade = tools + "/FacadeMaker";
+        const std::string facade = tools + kSeparator + "FacadeMaker" + kToolSuffix;
         const std::vector<std::string> facadeArgs = {"-i", modelFile, "-d", folder, "-l", matlab ? "mex" : "python"};
         const RunOutcome r = runCommand(facade, facadeArgs, output, m_settings.toolTimeout);
-        std::cout << "Generate command:" << commandText(facade, facadeArgs) << std::endl;
+        std::cout << "Generate command:" << consoleText(commandText(facade, facadeArgs)) << std::endl;
         std::cout << "Result: " << output << std::endl;
         if (!toolRan("FacadeMaker", r, error)) return false;
     }
 
-    if (!copyDirectoryAt(tools + "/sdk", model.get(), problem)) return writeFailed("cannot copy the sdk");
+    if (!copyDirectoryAt(tools + kSeparator + "sdk", model.get(), problem)) return writeFailed("cannot copy the sdk");
     return true;
 }
 

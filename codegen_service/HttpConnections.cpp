@@ -1,11 +1,9 @@
 #include "HttpConnections.h"
 
+#ifndef _WIN32
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <strings.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -54,7 +52,7 @@ class ConnectionStream : public httplib::Stream {
 public:
     enum Fault { NoFault, ReadTimeout, WriteTimeout, HeadTooLarge, BodyTooLarge, Stopped };
 
-    ConnectionStream(int sock, int stopFd, const ConnectionLimits& limits)
+    ConnectionStream(SocketHandle sock, SocketHandle stopFd, const ConnectionLimits& limits)
         : m_sock(sock), m_stopFd(stopFd), m_limits(limits)
     {
         sockaddr_storage addr{};
@@ -86,7 +84,7 @@ public:
         m_requestBytes = 0;
         const std::string& m = req.method;
         const bool bodyMethod = m == "POST" || m == "PUT" || m == "PATCH" || m == "DELETE" || m == "PRI";
-        const bool chunked = ::strcasecmp(req.get_header_value("Transfer-Encoding").c_str(), "chunked") == 0;
+        const bool chunked = caseEqual(req.get_header_value("Transfer-Encoding").c_str(), "chunked");
         m_emptyBody = bodyMethod && !chunked && !req.has_header("Content-Length");
     }
 
@@ -124,8 +122,8 @@ public:
         size = std::min(size, budget - m_requestBytes);
         while (m_pos == m_len) {
             if (!waitReadable()) return -1;
-            const ssize_t n = ::recv(m_sock, m_buffer, sizeof m_buffer, MSG_DONTWAIT);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            const ssize_t n = ::recv(m_sock, m_buffer, sizeof m_buffer, kNoWait);
+            if (n < 0 && (interrupted() || wouldBlock())) continue;
             if (n <= 0) return n;
             m_pos = 0;
             m_len = std::size_t(n);
@@ -142,10 +140,10 @@ public:
         if (m_fault == WriteTimeout) return -1;
         startAnswer();
         for (;;) {
-            const ssize_t n = ::send(m_sock, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t n = ::send(m_sock, ptr, std::min<size_t>(size, 1u << 20), kNoSignal | kNoWait);
             if (n >= 0) return n;
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+            if (interrupted()) continue;
+            if (!wouldBlock()) return -1;
             if (!waitFor(POLLOUT, m_writeDeadline, false)) {
                 setFault(WriteTimeout);
                 return -1;
@@ -187,9 +185,9 @@ private:
         for (;;) {
             const int ms = msUntil(deadline);
             if (ms == 0) return false;
-            pollfd fds[2] = {{m_sock, events, 0}, {m_stopFd, POLLIN, 0}};
-            const int r = ::poll(fds, stoppable ? 2 : 1, ms);
-            if (r < 0 && errno != EINTR) return false;
+            SocketPoll fds[2] = {{m_sock, events, 0}, {m_stopFd, POLLIN, 0}};
+            const int r = pollSockets(fds, stoppable ? 2 : 1, ms);
+            if (r < 0 && !interrupted()) return false;
             if (r <= 0) continue;
             if (stoppable && fds[1].revents) {
                 setFault(Stopped);
@@ -215,8 +213,8 @@ private:
                   << std::flush;
     }
 
-    int m_sock;
-    int m_stopFd;
+    SocketHandle m_sock;
+    SocketHandle m_stopFd;
     const ConnectionLimits& m_limits;
     std::string m_remoteIp, m_localIp;
     int m_remotePort = 0, m_localPort = 0;
@@ -330,9 +328,7 @@ private:
 // connection before the client has read the answer.
 class ServiceHttpServer::Refuser {
 public:
-    explicit Refuser(std::string answer) : m_answer(std::move(answer)), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
-    {
-    }
+    explicit Refuser(std::string answer) : m_answer(std::move(answer)) {}
     ~Refuser()
     {
         {
@@ -341,15 +337,15 @@ public:
         }
         wake();
         if (m_thread.joinable()) m_thread.join();
-        for (const auto& p : m_incoming) ::close(p.sock);
+        for (const auto& p : m_incoming) closeSocket(p.sock);
     }
 
-    void take(int sock)
+    void take(SocketHandle sock)
     {
         ++m_count;
         // The answer fits the empty send buffer of a fresh connection.
-        (void)::send(sock, m_answer.data(), m_answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        ::shutdown(sock, SHUT_WR);
+        (void)::send(sock, m_answer.data(), m_answer.size(), kNoSignal | kNoWait);
+        ::shutdown(sock, kShutWrite);
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_thread.joinable() && !m_stopping && m_wake.valid()) {
             try {
@@ -358,7 +354,7 @@ public:
             }
         }
         if (!m_thread.joinable() || m_stopping || m_incoming.size() + m_lingering >= kMaxLingering) {
-            ::close(sock);
+            closeSocket(sock);
             return;
         }
         m_incoming.push_back({sock, Clock::now() + kLinger});
@@ -369,22 +365,18 @@ public:
 
 private:
     struct Pending {
-        int sock;
+        SocketHandle sock;
         Clock::time_point until;
     };
     static constexpr std::size_t kMaxLingering = 256;
     static constexpr std::chrono::milliseconds kLinger{1000};
 
-    void wake()
-    {
-        const uint64_t one = 1;
-        if (m_wake.valid()) (void)!::write(m_wake.get(), &one, sizeof one);
-    }
+    void wake() { m_wake.signal(); }
 
     void run()
     {
         std::vector<Pending> lingering;
-        std::vector<pollfd> fds;
+        std::vector<SocketPoll> fds;
         char scratch[4096];
         for (;;) {
             {
@@ -394,35 +386,34 @@ private:
                 m_lingering = lingering.size();
                 if (m_stopping) break;
             }
-            fds.assign(1, pollfd{m_wake.get(), POLLIN, 0});
+            fds.assign(1, SocketPoll{m_wake.handle(), POLLIN, 0});
             Clock::time_point next = Clock::now() + std::chrono::seconds(1);
             for (const auto& p : lingering) {
-                fds.push_back(pollfd{p.sock, POLLIN, 0});
+                fds.push_back(SocketPoll{p.sock, POLLIN, 0});
                 next = std::min(next, p.until);
             }
-            if (::poll(fds.data(), fds.size(), msUntil(next)) < 0 && errno != EINTR) break;
-            uint64_t n;
-            if (fds[0].revents) (void)!::read(m_wake.get(), &n, sizeof n);
+            if (pollSockets(fds.data(), fds.size(), msUntil(next)) < 0 && !interrupted()) break;
+            if (fds[0].revents) m_wake.drain();
             const auto now = Clock::now();
             std::size_t kept = 0;
             for (std::size_t i = 0; i < lingering.size(); ++i) {
                 bool done = now >= lingering[i].until;
                 if (!done && fds[i + 1].revents) {
-                    const ssize_t got = ::recv(lingering[i].sock, scratch, sizeof scratch, MSG_DONTWAIT);
-                    done = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+                    const ssize_t got = ::recv(lingering[i].sock, scratch, sizeof scratch, kNoWait);
+                    done = got == 0 || (got < 0 && !wouldBlock() && !interrupted());
                 }
                 if (done)
-                    ::close(lingering[i].sock);
+                    closeSocket(lingering[i].sock);
                 else
                     lingering[kept++] = lingering[i];
             }
             lingering.resize(kept);
         }
-        for (const auto& p : lingering) ::close(p.sock);
+        for (const auto& p : lingering) closeSocket(p.sock);
     }
 
     const std::string m_answer;
-    UniqueFd m_wake;
+    WakeSignal m_wake;
     std::mutex m_mutex;
     std::vector<Pending> m_incoming;
     std::size_t m_lingering = 0;
@@ -432,7 +423,7 @@ private:
 };
 
 ServiceHttpServer::ServiceHttpServer(const ConnectionLimits& limits)
-    : m_limits(limits), m_stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    : m_limits(limits)
 {
     const std::string answer = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nContent-Length: " +
                                std::to_string(limits.refusalBody.size()) + "\r\nConnection: close\r\n" +
@@ -485,19 +476,16 @@ bool ServiceHttpServer::widenBacklog()
 
 std::size_t ServiceHttpServer::refusals() const { return m_refuser->count(); }
 
-void ServiceHttpServer::stopConnections()
-{
-    const uint64_t one = 1;
-    if (m_stop.valid()) (void)!::write(m_stop.get(), &one, sizeof one);
-}
+void ServiceHttpServer::stopConnections() { m_stop.signal(); }
 
 bool ServiceHttpServer::process_and_close_socket(socket_t sock)
 {
+    makeNonBlocking(sock);
     if (t_refusing) {
         m_refuser->take(sock);
         return true;
     }
-    ConnectionStream stream(sock, m_stop.get(), m_limits);
+    ConnectionStream stream(sock, m_stop.handle(), m_limits);
     t_stream = &stream;
     bool ok = false;
     for (std::size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
@@ -508,7 +496,7 @@ bool ServiceHttpServer::process_and_close_socket(socket_t sock)
         if (!stream.waitNextRequest(std::chrono::seconds(keep_alive_timeout_sec_))) break;
     }
     t_stream = nullptr;
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
+    ::shutdown(sock, kShutBoth);
+    closeSocket(sock);
     return ok;
 }

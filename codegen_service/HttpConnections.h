@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "UniqueFd.h"
+#include "SocketSupport.h"
 
 struct ConnectionLimits {
     std::size_t workers = 256;
@@ -63,7 +63,7 @@ private:
     void stopConnections();
 
     ConnectionLimits m_limits;
-    UniqueFd m_stop;  // eventfd, readable once the server stops
+    WakeSignal m_stop;  // readable once the server stops
     HandlerWithResponse m_preRouting;
     Handler m_onError;
     std::unique_ptr<Refuser> m_refuser;

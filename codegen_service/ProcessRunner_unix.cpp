@@ -163,13 +163,3 @@ RunOutcome runCommand(const std::string& program, const std::vector<std::string>
     if (dropped > 0) output += "\n[" + std::to_string(dropped) + " bytes of tool output dropped]\n";
     return outcome;
 }
-
-std::string describeOutcome(const RunOutcome& outcome)
-{
-    switch (outcome.state) {
-    case RunOutcome::NotStarted: return "could not start (" + outcome.error + ")";
-    case RunOutcome::TimedOut: return "timed out";
-    case RunOutcome::Exited: break;
-    }
-    return "exit status " + std::to_string(outcome.status);
-}

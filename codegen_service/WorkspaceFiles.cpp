@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -155,6 +156,18 @@ bool copyTree(const fs::path& source, int folder, const std::string& prefix, int
 
 }  // namespace
 
+std::string systemErrorText(int err) { return std::strerror(err); }
+
+bool openFolder(const std::string& path, OpenFolder& folder, WriteProblem& problem)
+{
+    folder.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.valid() || fail(problem, WriteProblem::Failed, std::string(), errno);
+}
+
+fs::path nativePath(const std::string& text) { return fs::path(text); }
+
+std::string pathText(const fs::path& path) { return path.string(); }
+
 bool openFolderBelow(int base, const std::vector<std::string>& components, UniqueFd& folder, bool& created,
                      WriteProblem& problem)
 {
@@ -218,27 +231,6 @@ int copyDirectory(const std::string& source, const std::string& destination)
 
 namespace {
 
-// Length of the valid UTF-8 sequence at p, or 0.
-std::size_t validSequence(const unsigned char* p, std::size_t left)
-{
-    const unsigned char c = p[0];
-    std::size_t n;
-    unsigned min;
-    unsigned cp;
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) { n = 2; cp = c & 0x1F; min = 0x80; }
-    else if (c >= 0xE0 && c <= 0xEF) { n = 3; cp = c & 0x0F; min = 0x800; }
-    else if (c >= 0xF0 && c <= 0xF4) { n = 4; cp = c & 0x07; min = 0x10000; }
-    else return 0;
-    if (left < n) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
-
 bool isUtf8Like(const std::string& charset)
 {
     return charset == "UTF-8" || charset == "utf8" || charset == "UTF8" || charset == "ANSI_X3.4-1968" ||
@@ -257,25 +249,6 @@ const std::string& localeCharset()
 }
 
 }  // namespace
-
-std::string sanitizeUtf8(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t n = validSequence(p + i, text.size() - i);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(text, i, n);
-            i += n;
-        }
-    }
-    return out;
-}
 
 std::string utf8ToCharset(const std::string& text, const std::string& charset)
 {
@@ -296,7 +269,7 @@ std::string utf8ToCharset(const std::string& text, const std::string& charset)
         if (r != std::size_t(-1)) break;
         if (errno == E2BIG) continue;
         // A character the set lacks (the input is valid UTF-8 by now).
-        const std::size_t n = validSequence(reinterpret_cast<const unsigned char*>(in), inLeft);
+        const std::size_t n = utf8SequenceLength(reinterpret_cast<const unsigned char*>(in), inLeft);
         const std::size_t skip = n == 0 ? 1 : n;
         in += skip;
         inLeft -= skip;

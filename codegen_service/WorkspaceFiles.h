@@ -2,35 +2,60 @@
 // Files the service writes into a workspace, the sdk copy and the text
 // conversion of request values. Writes below a folder never pass through a
 // symbolic link: folders are opened one component at a time with
-// O_NOFOLLOW, files are written under a fresh temporary name and renamed.
+// O_NOFOLLOW (Windows: reparse points refused, each folder held open so it
+// cannot be renamed), files are written under a fresh temporary name and
+// renamed.
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Utf8Text.h"
+
+#ifdef _WIN32
+#include "WindowsFolder.h"
+// An open folder, and how the functions below are handed one.
+typedef WindowsFolder OpenFolder;
+typedef const WindowsFolder& FolderRef;
+#else
 #include "UniqueFd.h"
+typedef UniqueFd OpenFolder;
+typedef int FolderRef;
+#endif
 
 // What a write below a folder ran into.
 struct WriteProblem {
     enum Kind { None, SymbolicLink, Failed };
     Kind kind = None;
     std::string entry;  // relative to the folder the write started from
-    int err = 0;        // errno of a failure
+    int err = 0;        // errno of a failure (Windows: the system error code)
 };
+
+// The text of `WriteProblem::err`.
+std::string systemErrorText(int err);
+
+// Opens an existing folder (the workspace root) that the writes start from.
+bool openFolder(const std::string& path, OpenFolder& folder, WriteProblem& problem);
+
+// A path from service text (the locale's character set; Windows: the ANSI
+// code page) and back.
+std::filesystem::path nativePath(const std::string& text);
+std::string pathText(const std::filesystem::path& path);
 
 // Opens the folder `components` below the open folder `base`, making what is
 // missing (`created` tells whether anything was made). A component that is a
 // symbolic link is refused, so the folder opened really lies below `base`.
-bool openFolderBelow(int base, const std::vector<std::string>& components, UniqueFd& folder, bool& created,
+bool openFolderBelow(FolderRef base, const std::vector<std::string>& components, OpenFolder& folder, bool& created,
                      WriteProblem& problem);
 
 // Stores the bytes unchanged as `name` in the open folder. A name that is a
 // symbolic link is refused; one swapped in after the check is replaced by the
 // rename, never written through.
-bool writeFileAt(int folder, const std::string& name, const std::string& content, WriteProblem& problem);
+bool writeFileAt(FolderRef folder, const std::string& name, const std::string& content, WriteProblem& problem);
 
 // Copies the tree under `source` (links in it followed: it is the
 // installation's) into the open folder, merging and overwriting files of the
 // same name, with the same care as writeFileAt. A partial copy stays.
-bool copyDirectoryAt(const std::string& source, int folder, WriteProblem& problem);
+bool copyDirectoryAt(const std::string& source, FolderRef folder, WriteProblem& problem);
 
 // writeFileAt on a path: 0 on success, -1 otherwise.
 int writeFile(const std::string& path, const std::string& content);
@@ -41,11 +66,18 @@ int copyDirectory(const std::string& source, const std::string& destination);
 
 // The text in the character set of the locale. UTF-8 and the C/POSIX locale
 // keep the text, with invalid sequences replaced by U+FFFD; any other set
-// goes through iconv, with "?" for characters it lacks.
+// goes through iconv, with "?" for characters it lacks. Windows: the ANSI
+// code page, invalid sequences as U+FFFD, characters it lacks as its
+// default character.
 std::string utf8ToAnsi(const std::string& text);
 
+#ifdef _WIN32
+// Text in the ANSI code page as UTF-8.
+std::string ansiToUtf8(const std::string& text);
+// Text in a code page as UTF-16 and back.
+std::wstring widen(const std::string& text, unsigned codePage);
+std::string narrow(const std::wstring& text, unsigned codePage);
+#else
 // The same conversion into a named character set.
 std::string utf8ToCharset(const std::string& text, const std::string& charset);
-
-// Valid UTF-8 with every invalid sequence replaced by U+FFFD.
-std::string sanitizeUtf8(const std::string& text);
+#endif

@@ -1,8 +1,12 @@
 // codegen_service: writes model descriptions into a workspace and runs the
 // generation tools on them, for a workspace front end on this host. There is
 // no login: anyone who can reach the address can generate.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +14,7 @@
 #include <string>
 
 #include "GeneratorServer.h"
+#include "WorkspaceFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -21,12 +26,68 @@ const char kUsage[] =
     "       [--tool-timeout=<seconds>] [--allowed-origin=*] [--workers=256] [--max-connections=512]\n"
     "       [--read-timeout=<seconds>] [--write-timeout=<seconds>]\n";
 
+#ifdef _WIN32
+std::string programFolder()
+{
+    wchar_t self[32768];
+    const DWORD n = GetModuleFileNameW(nullptr, self, 32768);
+    if (n == 0 || n >= 32768) return ".";
+    return pathText(fs::path(std::wstring(self, n)).parent_path());
+}
+
+HANDLE g_stopEvent = nullptr;
+UINT g_consoleCodePage = 0;
+
+BOOL WINAPI onConsoleStop(DWORD)
+{
+    SetEvent(g_stopEvent);
+    return TRUE;
+}
+
+// Ctrl+C, Ctrl+Break and closing the console end the service in order.
+void serveUntilStopped(GeneratorServer& server)
+{
+    g_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(onConsoleStop, TRUE);
+    WaitForSingleObject(g_stopEvent, INFINITE);
+    server.stop();
+    // The console outlives the service.
+    if (g_consoleCodePage != 0) SetConsoleOutputCP(g_consoleCodePage);
+}
+
+// Its own texts are UTF-8; paths come in the ANSI code page.
+void prepareProcess()
+{
+    g_consoleCodePage = GetConsoleOutputCP();
+    SetConsoleOutputCP(CP_UTF8);
+}
+#else
 std::string programFolder()
 {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return ec ? std::string(".") : self.parent_path().string();
 }
+
+sigset_t stopSignals;
+
+// Ctrl+C and kill end the service in order; every thread inherits the mask.
+void prepareProcess()
+{
+    ::signal(SIGPIPE, SIG_IGN);
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+}
+
+void serveUntilStopped(GeneratorServer& server)
+{
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    server.stop();
+}
+#endif
 
 bool number(const std::string& text, long long low, long long high, long long& value)
 {
@@ -99,11 +160,12 @@ bool parseSettings(int argc, char** argv, ServiceSettings& s, std::string& probl
     }
     std::error_code ec;
     if (s.workspaceRoot.empty()) return problem = "--workspace-root is required", false;
-    if (!fs::is_directory(s.workspaceRoot, ec))
+    if (!fs::is_directory(nativePath(s.workspaceRoot), ec))
         return problem = "the workspace root is not a folder: " + s.workspaceRoot, false;
-    if (!fs::is_directory(s.toolsDir, ec)) return problem = "the tools folder is not a folder: " + s.toolsDir, false;
-    s.workspaceRoot = fs::canonical(s.workspaceRoot, ec).string();
-    s.toolsDir = fs::canonical(s.toolsDir, ec).string();
+    if (!fs::is_directory(nativePath(s.toolsDir), ec))
+        return problem = "the tools folder is not a folder: " + s.toolsDir, false;
+    s.workspaceRoot = pathText(fs::canonical(nativePath(s.workspaceRoot), ec));
+    s.toolsDir = pathText(fs::canonical(nativePath(s.toolsDir), ec));
     if (s.languages.empty()) return problem = "the language list is empty", false;
     return true;
 }
@@ -118,22 +180,13 @@ int main(int argc, char** argv)
         std::cerr << "codegen_service: " << problem << "\n" << kUsage;
         return 2;
     }
-    ::signal(SIGPIPE, SIG_IGN);
-    // Ctrl+C and kill end the service in order; every thread inherits the mask.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
+    prepareProcess();
     GeneratorServer server(settings);
     if (!server.start(settings.port)) {
         std::cerr << "codegen_service: cannot listen on " << settings.address << ":" << settings.port << std::endl;
         return 1;
     }
     std::cout << "Server is running. Press Ctrl+C to stop." << std::endl;
-    int sig = 0;
-    sigwait(&stopSignals, &sig);
-    server.stop();
+    serveUntilStopped(server);
     return 0;
 }

@@ -116,3 +116,20 @@ add_dependencies(test_windows_CrashDump_test crash_program)
 omk_add_windows_test_folder(qndds LIBS qndds_foundation ONLY
   QNLockRank_test QNLog_test QNTimer_test Duration_t_test Guid_t_test MessageBlock_test
   CDRSerializer_test SequenceNumberSet_test EntityIdCollection_test QNMD5_test)
+
+# codegen_service: the command-line quoting, the process runner against the
+# stand-in tools, and the service program over HTTP.
+if(TARGET codegen_core)
+  # Wine follows the host's symbolic links without showing a reparse point,
+  # and renames folders held open without FILE_SHARE_DELETE.
+  set(OMK_WINE_UNSUPPORTED_test_windows_codegen_CodegenWorkspaceFiles_test
+      "CodegenWorkspaceFiles.ReparsePointsAreRefused:CodegenWorkspaceFiles.HeldFolderCannotBeRenamed")
+  omk_add_windows_test_folder(windows/codegen LIBS codegen_core PkgConfig::HTTPLIB)
+  foreach(t test_windows_codegen_CodegenRunner_test test_windows_codegen_CodegenService_test
+            test_windows_codegen_CodegenWorkspaceFiles_test)
+    if(TARGET ${t})
+      target_compile_definitions(${t} PRIVATE CODEGEN_BIN_DIR="$<TARGET_FILE_DIR:codegen_service>")
+      add_dependencies(${t} codegen_service codegen_tools)
+    endif()
+  endforeach()
+endif()
