@@ -496,7 +496,7 @@ DDS_ReturnCode_t DataReaderImplSetListener(DataReaderImpl* dr, DataReaderListene
     __atomic_store_n(&dr->m_listener, listener, __ATOMIC_RELEASE);
     __atomic_store_n(&dr->m_listenerMask, mask, __ATOMIC_RELEASE);
     QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
-    DataReaderImplWaitRunningNotices(dr->m_parent->m_owner); // none still uses the old one
+    DataReaderImplWaitRunningNotices(dr->m_parent->m_owner, dr); // none still uses the old one
     return DDS_RETCODE_OK;
 }
 

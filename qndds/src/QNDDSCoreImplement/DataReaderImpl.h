@@ -228,10 +228,11 @@ void DataReaderImplCallDeferredNotices(void);
  * while another listener waits already. */
 DDS_ReturnCode_t DataReaderImplCloseNotices(DomainParticipantImpl* dp, SubscriberImpl* sub, DataReaderImpl* dr);
 void DataReaderImplOpenNotices(const void* scope);
-/* After a listener is replaced: waits for the calls other threads are
- * making now, which may still use the old one (not inside a listener, nor
+/* After a listener of the scope (a reader, subscriber or participant of
+ * dp) is replaced: waits for the calls other threads are making now in the
+ * scope, which may still use the old one (not inside a listener, nor
  * holding the participant's lock). */
-void DataReaderImplWaitRunningNotices(DomainParticipantImpl* dp);
+void DataReaderImplWaitRunningNotices(DomainParticipantImpl* dp, const void* scope);
 /* True on a receive thread inside its walk or its calls after the walk. */
 bool DataReaderImplInListener(void);
 QN_INT32 DataReaderImplInfoPlainStatus(DataReaderImpl* reader, DDS_StatusKind status);

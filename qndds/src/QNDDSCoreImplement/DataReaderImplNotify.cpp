@@ -22,7 +22,7 @@ struct Entry {
 // A deferred call under way, for listener replacement to wait for.
 struct Run {
     const void* owner;
-    const DomainParticipantImpl* dp;
+    Entry of;
     QN_UINT64 seq; // moves at each start and end
 };
 
@@ -88,13 +88,13 @@ void wait()
     --s_waiters;
 }
 
-unsigned takeRun(const DomainParticipantImpl* dp)
+unsigned takeRun(const Entry& e)
 {
     for (;;) {
         for (unsigned i = 0; i < kRuns; ++i) {
             if (s_runs[i].owner == NULL) {
                 s_runs[i].owner = &t_token;
-                s_runs[i].dp = dp;
+                s_runs[i].of = e;
                 ++s_runs[i].seq;
                 return i;
             }
@@ -108,7 +108,6 @@ void endRun(unsigned slot, bool release)
     ++s_runs[slot].seq;
     if (release) {
         s_runs[slot].owner = NULL;
-        s_runs[slot].dp = NULL;
     }
     wake();
 }
@@ -131,6 +130,16 @@ void deliver(DataReaderImpl* dr)
     }
 }
 
+// No listener that could take the call: only status bits to set, done at once.
+bool callsOut(const DataReaderImpl* dr)
+{
+    const SubscriberImpl* sub = dr->m_parent;
+    const DomainParticipantImpl* dp = sub != NULL ? sub->m_owner : NULL;
+    return __atomic_load_n(&dr->m_listener, __ATOMIC_ACQUIRE) != NULL ||
+           (sub != NULL && __atomic_load_n(&sub->m_listener, __ATOMIC_ACQUIRE) != NULL) ||
+           (dp != NULL && __atomic_load_n(&dp->m_listener, __ATOMIC_ACQUIRE) != NULL);
+}
+
 bool callerHolds(DomainParticipantImpl* dp, SubscriberImpl* sub)
 {
     return (dp != NULL && QNThreadMutexHoldsOfCaller(&dp->m_dpRscLock) > 0) ||
@@ -141,6 +150,10 @@ bool callerHolds(DomainParticipantImpl* dp, SubscriberImpl* sub)
 
 void DataReaderImplNotifyDataAvailable(DataReaderImpl* dr)
 {
+    if (!callsOut(dr)) {
+        deliver(dr);
+        return;
+    }
     if (t_deferring) {
         for (unsigned i = 0; i < t_count; ++i) {
             if (t_recorded[i].dr == dr) {
@@ -225,7 +238,7 @@ void DataReaderImplCallDeferredNotices(void)
             continue;
         }
         dr->m_noticeOwner = &t_token;
-        const unsigned run = takeRun(e.dp);
+        const unsigned run = takeRun(e);
         pthread_mutex_unlock(&s_lock);
         for (;;) {
             deliver(dr);
@@ -301,7 +314,7 @@ void DataReaderImplOpenNotices(const void* scope)
     pthread_mutex_unlock(&s_lock);
 }
 
-void DataReaderImplWaitRunningNotices(DomainParticipantImpl* dp)
+void DataReaderImplWaitRunningNotices(DomainParticipantImpl* dp, const void* scope)
 {
     if (dp == NULL || t_deferring || t_calling || callerHolds(dp, NULL)) {
         return;
@@ -312,7 +325,7 @@ void DataReaderImplWaitRunningNotices(DomainParticipantImpl* dp)
         seen[i] = s_runs[i].seq;
     }
     for (unsigned i = 0; i < kRuns; ++i) {
-        while (s_runs[i].owner != NULL && s_runs[i].owner != &t_token && s_runs[i].dp == dp &&
+        while (s_runs[i].owner != NULL && s_runs[i].owner != &t_token && inScope(s_runs[i].of, scope) &&
                s_runs[i].seq == seen[i]) {
             wait();
         }

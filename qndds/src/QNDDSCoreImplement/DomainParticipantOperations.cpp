@@ -116,7 +116,7 @@ DDS_ReturnCode_t DomainParticipantSetListener(DomainParticipantImpl* self, Domai
     __atomic_store_n(&self->m_listener, listener, __ATOMIC_RELEASE);
     __atomic_store_n(&self->m_listenerMask, mask, __ATOMIC_RELEASE);
     QNThreadMutexRelease(&self->m_dpRscLock);
-    DataReaderImplWaitRunningNotices(self); // none still uses the old one
+    DataReaderImplWaitRunningNotices(self, self); // none still uses the old one
     return DDS_RETCODE_OK;
 }
 

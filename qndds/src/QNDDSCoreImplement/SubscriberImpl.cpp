@@ -370,7 +370,7 @@ DDS_ReturnCode_t SubscriberSetListener(SubscriberImpl* self, SubscriberListenerI
     __atomic_store_n(&self->m_listener, listener, __ATOMIC_RELEASE);
     __atomic_store_n(&self->m_listenerMask, mask, __ATOMIC_RELEASE);
     QNThreadMutexRelease(&self->m_subRscLock);
-    DataReaderImplWaitRunningNotices(self->m_owner); // none still uses the old one
+    DataReaderImplWaitRunningNotices(self->m_owner, self); // none still uses the old one
     return DDS_RETCODE_OK;
 }
 
