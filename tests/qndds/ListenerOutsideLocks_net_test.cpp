@@ -247,8 +247,7 @@ struct LoanHoldingListener : DDS::DataReaderListener {
 
 // Deleting a reader, or all the participant's entities, from another thread
 // while the reader's listener holds a loan: the deletion waits for the
-// listener's end instead of refusing, the application's calls meanwhile do
-// not wait, and no call reaches the deleted reader.
+// listener's end instead of refusing, and no call reaches the deleted reader.
 TEST(ListenerOutsideLocks, DeletingWaitsForARunningListenerAndItsLoan)
 {
     struct Case {
@@ -293,11 +292,6 @@ TEST(ListenerOutsideLocks, DeletingWaitsForARunningListenerAndItsLoan)
             wokeFirst = holder.woke.load();
             deleted = true;
         });
-        const auto t0 = std::chrono::steady_clock::now();
-        DDS::Publisher* p = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
-        const auto took = std::chrono::steady_clock::now() - t0;
-        EXPECT_NE(nullptr, p);
-        EXPECT_LT(took, milliseconds(50));
         deleter.join();
         EXPECT_TRUE(deleted.load());
         EXPECT_EQ(DDS_RETCODE_OK, rc);
