@@ -44,6 +44,18 @@ int publicationCount(DDS::DataWriter* w)
     return w->get_publication_matched_status(s) == DDS_RETCODE_OK ? s.current_count : -1;
 }
 
+int subscriptionCount(DDS::DataReader* r)
+{
+    DDS_SubscriptionMatchedStatus s = {};
+    return r->get_subscription_matched_status(s) == DDS_RETCODE_OK ? s.current_count : -1;
+}
+
+// Both ends know each other: the readers keep what the peer's writers send.
+bool readersMatched(DDS::DataReader* a, DDS::DataReader* b)
+{
+    return waitUntil([&] { return subscriptionCount(a) == 1 && subscriptionCount(b) == 1; });
+}
+
 int takeAll(DDS::DataReader* r)
 {
     KSReader* typed = dynamic_cast<KSReader*>(r);
@@ -199,6 +211,7 @@ TEST(ListenerOutsideLocks, ASleepingListenerHoldsUpNeitherTheOtherReaderNorTheAp
     ASSERT_NE(nullptr, rf);
 
     ASSERT_TRUE(c.expect('M', kStep)) << "the peer's writers did not match";
+    ASSERT_TRUE(readersMatched(rs, rf)) << "the readers did not match the peer's writers";
     ASSERT_TRUE(c.send('s'));
     ASSERT_TRUE(waitUntil([&] { return sleeper.sleeping.load(); })) << "the slow sample did not arrive";
     const int before = counter.taken.load();
@@ -281,6 +294,7 @@ TEST(ListenerOutsideLocks, DeletingWaitsForARunningListenerAndItsLoan)
         ASSERT_NE(nullptr, rs);
         ASSERT_NE(nullptr, rf);
         ASSERT_TRUE(c.expect('M', kStep)) << "the peer's writers did not match";
+        ASSERT_TRUE(readersMatched(rs, rf)) << "the readers did not match the peer's writers";
         ASSERT_TRUE(c.send('s'));
         ASSERT_TRUE(waitUntil([&] { return holder.sleeping.load(); })) << "the slow sample did not arrive";
 
