@@ -153,6 +153,11 @@ int deletionPeer(const omktest::PeerProcess::Channel& c)
     return writingPeerOf(c, "outside-held", "outside-beside");
 }
 
+int inListenerPeer(const omktest::PeerProcess::Channel& c)
+{
+    return writingPeerOf(c, "outside-own", "outside-other");
+}
+
 // Sleeps a second in its first call.
 struct SleepingListener : DDS::DataReaderListener {
     std::atomic<bool> sleeping{false};
@@ -171,8 +176,10 @@ struct SleepingListener : DDS::DataReaderListener {
 
 struct CountingListener : DDS::DataReaderListener {
     std::atomic<int> taken{0};
+    std::atomic<int> calls{0};
     void on_data_available(DDS::DataReader* r) override
     {
+        ++calls;
         const int n = takeAll(r);
         if (n > 0) taken += n;
     }
@@ -319,9 +326,71 @@ TEST(ListenerOutsideLocks, DeletingWaitsForARunningListenerAndItsLoan)
     }
 }
 
+// In its first call deletes itself (refused) and then the other reader,
+// whose listener runs on another receive thread meanwhile.
+struct DeletingListener : DDS::DataReaderListener {
+    DDS::Subscriber* sub = nullptr;
+    DDS::DataReader* other = nullptr;
+    std::atomic<bool> done{false};
+    DDS_ReturnCode_t self = -1;
+    DDS_ReturnCode_t deleted = -1;
+    void on_data_available(DDS::DataReader* r) override
+    {
+        takeAll(r);
+        if (done.load()) return;
+        self = sub->delete_datareader(r);
+        deleted = sub->delete_datareader(other);
+        done = true;
+    }
+};
+
+TEST(ListenerOutsideLocks, AListenerDeletesAnotherReaderButNotItself)
+{
+    omktest::PeerProcess peer;
+    ASSERT_TRUE(peer.start(inListenerPeer));
+    const omktest::PeerProcess::Channel& c = peer.channel();
+    omktest::StartQuietFactory("outside-in-listener");
+    DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
+    ASSERT_NE(nullptr, f);
+    DDS::DomainParticipant* dp = perPortParticipant(f);
+    ASSERT_NE(nullptr, dp);
+    DDS::Topic* own = keyedTopic(dp, "outside-own");
+    DDS::Topic* other = keyedTopic(dp, "outside-other");
+    DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, sub);
+    DeletingListener deleting;
+    CountingListener counter;
+    deleting.sub = sub;
+    DDS::DataReader* ro = sub->create_datareader(own, DDS::DATAREADER_QOS_DEFAULT, &deleting, DDS::STATUS_MASK_ALL);
+    ASSERT_NE(nullptr, ro);
+    // The other reader receives on a port of its own, so on a thread of its own.
+    DDS_DataReaderQos q;
+    DDS_DefaultDataReaderQosInitial(&q);
+    const std::string port = "udpv4://127.0.0.1//" + std::to_string(freePort());
+    DDS_String addr = (DDS_String)port.c_str();
+    ASSERT_TRUE(DDS_StringSeq_append_autosize(&q.receive_addresses.addresses, &addr));
+    deleting.other = sub->create_datareader(other, q, &counter, DDS::STATUS_MASK_ALL);
+    DDS_StringSeq_set_length(&q.receive_addresses.addresses, 0);
+    DDS_DataReaderQosDestroy(&q);
+    ASSERT_NE(nullptr, deleting.other);
+    ASSERT_TRUE(c.expect('M', kStep)) << "the peer's writers did not match";
+    ASSERT_TRUE(readersMatched(ro, deleting.other)) << "the readers did not match the peer's writers";
+    ASSERT_TRUE(c.send('s'));
+    ASSERT_TRUE(waitUntil([&] { return deleting.done.load(); })) << "the first reader's sample did not arrive";
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, deleting.self);
+    EXPECT_EQ(DDS_RETCODE_OK, deleting.deleted);
+    const int calls = counter.calls.load();
+    // The peer goes on writing to the deleted reader's topic for a while.
+    std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_EQ(calls, counter.calls.load()) << "a deleted reader was called";
+    ASSERT_TRUE(c.send('q'));
+    EXPECT_EQ(0, peer.reap(kStep));
+    finish(f, dp);
+}
+
 // The echoing peer: a reliable reader of "outside-echo" counting what comes,
-// and one sample on "outside-trigger" once both ends matched; 'E' once the
-// whole run arrived. 0, or the failed step.
+// and one sample on "outside-trigger" once both ends matched and the other
+// end says 'g'o; 'E' once the whole run arrived. 0, or the failed step.
 const int kEchoSamples = 1000;
 int echoPeer(const omktest::PeerProcess::Channel& c)
 {
@@ -351,6 +420,8 @@ int echoPeer(const omktest::PeerProcess::Channel& c)
                    m.current_count == 1;
         }))
         return 3;
+    // The other end's reader must know this writer too, or the trigger is not kept.
+    if (!c.expect('g', kStep)) return 8;
     char key[] = "k", value[] = "go";
     DDS_KeyedString s = {key, value};
     if (wt->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 4;
@@ -429,6 +500,9 @@ TEST(ListenerOutsideLocks, AListenerWritesAReliableRunBeyondItsHistoryWithoutWai
     DDS_StringSeq_set_length(&q.receive_addresses.addresses, 0);
     DDS_DataReaderQosDestroy(&q);
     ASSERT_NE(nullptr, rt);
+    ASSERT_TRUE(waitUntil([&] { return subscriptionCount(rt) == 1 && publicationCount(echoing.writer) == 1; }))
+        << "the peer's trigger writer or echo reader did not match";
+    ASSERT_TRUE(c.send('g'));
 
     const bool whole = c.expect('E', milliseconds(40000));
     EXPECT_TRUE(whole) << "the peer did not get the whole run: " << echoing.written.load() << " written in "
