@@ -108,6 +108,21 @@ QN_UINT32 freePort()
     return ntohs(a.sin_port);
 }
 
+// A reader on a UDP port of its own, so on a receive thread of its own.
+DDS::DataReader* ownPortReader(DDS::Subscriber* sub, DDS::Topic* topic, DDS::DataReaderListener* listener)
+{
+    DDS_DataReaderQos q;
+    DDS_DefaultDataReaderQosInitial(&q);
+    const std::string own = "udpv4://127.0.0.1//" + std::to_string(freePort());
+    DDS_String addr = (DDS_String)own.c_str();
+    DDS::DataReader* r = DDS_StringSeq_append_autosize(&q.receive_addresses.addresses, &addr)
+                             ? sub->create_datareader(topic, q, listener, DDS::STATUS_MASK_ALL)
+                             : nullptr;
+    DDS_StringSeq_set_length(&q.receive_addresses.addresses, 0);
+    DDS_DataReaderQosDestroy(&q);
+    return r;
+}
+
 // The writing peer: one sample on "slow" once both readers matched, then a
 // sample on "fast" every 10 ms until told to stop. 0, or the failed step.
 int writingPeerOf(const omktest::PeerProcess::Channel& c, const char* slowName, const char* fastName)
@@ -207,14 +222,7 @@ TEST(ListenerOutsideLocks, ASleepingListenerHoldsUpNeitherTheOtherReaderNorTheAp
     DDS::DataReader* rs = sub->create_datareader(slow, DDS::DATAREADER_QOS_DEFAULT, &sleeper, DDS::STATUS_MASK_ALL);
     ASSERT_NE(nullptr, rs);
     // The second reader receives on a port of its own, so on a thread of its own.
-    DDS_DataReaderQos q;
-    DDS_DefaultDataReaderQosInitial(&q);
-    const std::string own = "udpv4://127.0.0.1//" + std::to_string(freePort());
-    DDS_String addr = (DDS_String)own.c_str();
-    ASSERT_TRUE(DDS_StringSeq_append_autosize(&q.receive_addresses.addresses, &addr));
-    DDS::DataReader* rf = sub->create_datareader(fast, q, &counter, DDS::STATUS_MASK_ALL);
-    DDS_StringSeq_set_length(&q.receive_addresses.addresses, 0);
-    DDS_DataReaderQosDestroy(&q);
+    DDS::DataReader* rf = ownPortReader(sub, fast, &counter);
     ASSERT_NE(nullptr, rf);
 
     ASSERT_TRUE(c.expect('M', kStep)) << "the peer's writers did not match";
@@ -364,14 +372,7 @@ TEST(ListenerOutsideLocks, AListenerDeletesAnotherReaderButNotItself)
     DDS::DataReader* ro = sub->create_datareader(own, DDS::DATAREADER_QOS_DEFAULT, &deleting, DDS::STATUS_MASK_ALL);
     ASSERT_NE(nullptr, ro);
     // The other reader receives on a port of its own, so on a thread of its own.
-    DDS_DataReaderQos q;
-    DDS_DefaultDataReaderQosInitial(&q);
-    const std::string port = "udpv4://127.0.0.1//" + std::to_string(freePort());
-    DDS_String addr = (DDS_String)port.c_str();
-    ASSERT_TRUE(DDS_StringSeq_append_autosize(&q.receive_addresses.addresses, &addr));
-    deleting.other = sub->create_datareader(other, q, &counter, DDS::STATUS_MASK_ALL);
-    DDS_StringSeq_set_length(&q.receive_addresses.addresses, 0);
-    DDS_DataReaderQosDestroy(&q);
+    deleting.other = ownPortReader(sub, other, &counter);
     ASSERT_NE(nullptr, deleting.other);
     ASSERT_TRUE(c.expect('M', kStep)) << "the peer's writers did not match";
     ASSERT_TRUE(readersMatched(ro, deleting.other)) << "the readers did not match the peer's writers";
@@ -491,14 +492,7 @@ TEST(ListenerOutsideLocks, AListenerWritesAReliableRunBeyondItsHistoryWithoutWai
     ASSERT_NE(nullptr, echoing.writer);
     // The trigger's reader receives on a port of its own: the acknowledgements
     // come in on the participant's, served meanwhile.
-    DDS_DataReaderQos q;
-    DDS_DefaultDataReaderQosInitial(&q);
-    const std::string own = "udpv4://127.0.0.1//" + std::to_string(freePort());
-    DDS_String addr = (DDS_String)own.c_str();
-    ASSERT_TRUE(DDS_StringSeq_append_autosize(&q.receive_addresses.addresses, &addr));
-    DDS::DataReader* rt = sub->create_datareader(trigger, q, &echoing, DDS::STATUS_MASK_ALL);
-    DDS_StringSeq_set_length(&q.receive_addresses.addresses, 0);
-    DDS_DataReaderQosDestroy(&q);
+    DDS::DataReader* rt = ownPortReader(sub, trigger, &echoing);
     ASSERT_NE(nullptr, rt);
     ASSERT_TRUE(waitUntil([&] { return subscriptionCount(rt) == 1 && publicationCount(echoing.writer) == 1; }))
         << "the peer's trigger writer or echo reader did not match";
