@@ -22,6 +22,7 @@
 #include "DiscoveryDomains.h"
 #include "DomainParticipantFactory.h"
 #include "FactorySupport.h"
+#include "KeyedStringEntities.h"
 #include "PeerProcess.h"
 #include "QNBuiltinTypesTypeSupport.h"
 #include "QNDDSCppSimpleInterface.h"
@@ -152,18 +153,12 @@ void reliableReaderQos(DDS_DataReaderQos& q, QN_UINT32 deadlineMs)
 
 DDS::Topic* keyedTopic(DDS::DomainParticipant* dp, const char* name)
 {
-    return dp->create_topic_w_type_support(name, DDS::KeyedStringTypeSupport::get_instance(), DDS::TOPIC_QOS_DEFAULT,
-                                           nullptr, DDS::STATUS_MASK_NONE);
+    return omktest::KeyedStringTopic(dp, name);
 }
 
 void finish(DDS::DomainParticipantFactory* f, DDS::DomainParticipant* dp)
 {
-    if (dp != nullptr) {
-        dp->delete_contained_entities();
-        f->delete_participant(dp);
-    }
-    DDS::DomainParticipantFactory::finalize_instance();
-    DDS::KeyedStringTypeSupport::finalize_instance();
+    omktest::FinishKeyedStringFactory(f, dp);
 }
 
 // The writing peer: 1,000 samples on the first topic once its reader matched,

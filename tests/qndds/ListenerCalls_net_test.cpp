@@ -12,6 +12,7 @@
 #include "DiscoveryDomains.h"
 #include "DomainParticipantFactory.h"
 #include "FactorySupport.h"
+#include "KeyedStringEntities.h"
 #include "QNBuiltinTypesTypeSupport.h"
 #include "QNDDSDataReader.h"
 #include "QNDDSDataWriter.h"
@@ -31,8 +32,7 @@ const char kProfiles[] =
 
 DDS::Topic* keyedTopic(DDS::DomainParticipant* dp, const char* name)
 {
-    return dp->create_topic_w_type_support(name, DDS::KeyedStringTypeSupport::get_instance(), DDS::TOPIC_QOS_DEFAULT,
-                                           nullptr, DDS::STATUS_MASK_NONE);
+    return omktest::KeyedStringTopic(dp, name);
 }
 
 // What the listener's calls returned, for the test thread to check.

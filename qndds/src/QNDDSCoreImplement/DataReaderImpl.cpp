@@ -493,9 +493,10 @@ DDS_ReturnCode_t DataReaderImplSetListener(DataReaderImpl* dr, DataReaderListene
                                            DDS_StatusKindMask mask)
 {
     QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
-    dr->m_listener = listener;
-    dr->m_listenerMask = mask;
+    __atomic_store_n(&dr->m_listener, listener, __ATOMIC_RELEASE);
+    __atomic_store_n(&dr->m_listenerMask, mask, __ATOMIC_RELEASE);
     QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    DataReaderImplWaitRunningNotices(dr->m_parent->m_owner, dr); // none still uses the old one
     return DDS_RETCODE_OK;
 }
 
@@ -506,7 +507,7 @@ DataReaderListenerImpl* DataReaderImplGetListener(DataReaderImpl* dr)
 
 QN_UINT16 DataReaderImplGetStatusChanges(DataReaderImpl* dr)
 {
-    return dr == NULL ? 0 : dr->m_base.m_statusMask;
+    return dr == NULL ? 0 : __atomic_load_n(&dr->m_base.m_statusMask, __ATOMIC_RELAXED);
 }
 
 EntityImpl* DataReaderImplAsEntity(DataReaderImpl* dr)

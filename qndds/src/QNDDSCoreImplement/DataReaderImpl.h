@@ -108,6 +108,13 @@ struct DataReaderImpl {
      * the receive path reads the reader again after them, so a listener
      * cannot delete it. */
     QN_UINT32 m_inListener;
+    /* Data-available calls recorded for after the receive walk and not yet
+     * ended, the thread making one now (null when none) and whether another
+     * one is due when it ends; under the notice lock
+     * (DataReaderImplNotify.cpp). */
+    QN_UINT32 m_noticesPending;
+    const void* m_noticeOwner;
+    bool m_noticeAgain;
 };
 
 /* Each takes the reader's subscriber lock; negative on failure. The payload
@@ -201,6 +208,33 @@ QN_INT32 DataReaderDisposeOrUnregisterReceived(DataReaderImpl* reader, const GUI
 QN_INT32 DataReaderImplDeserialize(DataReaderImpl* reader, const GUID_t* writerId, bool littleEndian,
                                    MessageBlock* payload, DataSampleNode* node, void* sample);
 QN_INT32 DataReaderImplInfoUser(DataReaderImpl* reader, DataSampleNode* node);
+/* Data available to the application: called by the reader with its locks
+ * held. On a receive thread inside the walk the call is recorded and made
+ * once the walk has let go of every core lock; elsewhere it is made now.
+ * A reader's calls never overlap: one due while another runs is made by
+ * the running one when it ends. */
+void DataReaderImplNotifyDataAvailable(DataReaderImpl* reader);
+/* Brackets a receive callback: calls recorded between are made by the end.
+ * False when this thread defers already (or calls out): nothing to end. */
+bool DataReaderImplDeferNotices(void);
+void DataReaderImplCallDeferredNotices(void);
+/* Before readers are deleted: the scope is one reader, or a subscriber's,
+ * or a participant's (the first of dr, sub, dp not null). This thread's
+ * recorded calls in the scope are dropped, those of other threads are
+ * waited for, and none starts until DataReaderImplOpenNotices(scope).
+ * PRECONDITION_NOT_MET (nothing closed) inside the call of a reader of the
+ * scope, or when another thread's call is under way and this thread could
+ * not wait for it: holding the participant's lock, or inside a listener
+ * while another listener waits already. */
+DDS_ReturnCode_t DataReaderImplCloseNotices(DomainParticipantImpl* dp, SubscriberImpl* sub, DataReaderImpl* dr);
+void DataReaderImplOpenNotices(const void* scope);
+/* After a listener of the scope (a reader, subscriber or participant of
+ * dp) is replaced: waits for the calls other threads are making now in the
+ * scope, which may still use the old one (not inside a listener, nor
+ * holding the participant's lock). */
+void DataReaderImplWaitRunningNotices(DomainParticipantImpl* dp, const void* scope);
+/* True on a receive thread inside its walk or its calls after the walk. */
+bool DataReaderImplInListener(void);
 QN_INT32 DataReaderImplInfoPlainStatus(DataReaderImpl* reader, DDS_StatusKind status);
 QN_INT32 DataReaderImplGetSampleLostStatus(DataReaderImpl* reader, DDS_SampleLostStatus* status);
 QN_INT32 DataReaderImplGetSampleRejectedStatus(DataReaderImpl* reader, DDS_SampleRejectedStatus* status);

@@ -187,8 +187,8 @@ bool orderedAcrossInstances(DataReaderImpl* dr)
 
 void clearDataStatus(DataReaderImpl* dr)
 {
-    dr->m_base.m_statusMask &= (QN_UINT16)~DDS_DATA_AVAILABLE_STATUS;
-    dr->m_parent->m_base.m_statusMask &= (QN_UINT16)~DDS_DATA_ON_READERS_STATUS;
+    __atomic_and_fetch(&dr->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_AVAILABLE_STATUS, __ATOMIC_RELAXED);
+    __atomic_and_fetch(&dr->m_parent->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
 }
 
 // Steps shared by both variants: enabled, the condition's masks, the

@@ -321,7 +321,7 @@ QN_INT32 DataReaderImplDeserialize(DataReaderImpl* dr, const GUID_t* writer, boo
 
 static void setStatus(DataReaderImpl* dr, QN_UINT32 bit)
 {
-    dr->m_base.m_statusMask |= (QN_UINT16)bit;
+    __atomic_or_fetch(&dr->m_base.m_statusMask, (QN_UINT16)bit, __ATOMIC_RELAXED);
     StatusConditionImplSetStatus(&dr->m_base.m_statusCondition, bit);
 }
 
@@ -332,6 +332,16 @@ QN_INT32 DataReaderImplInfoUser(DataReaderImpl* dr, DataSampleNode* node)
     if (dr->m_holdDataAvailable &&
         !(dr->m_drConfig.m_useDataArrived && dr->m_listener != NULL && dr->m_listener->on_data_arrived != NULL)) {
         dr->m_dataAvailableHeld = true;
+        return 0;
+    }
+    // Discovery's own readers, and a data-arrived listener, which gets the
+    // node valid only now, are called at once; the rest may wait for the
+    // end of the receive walk.
+    const bool arrived = dr->m_drConfig.m_useDataArrived && dr->m_listener != NULL &&
+                         dr->m_listener->on_data_arrived != NULL && node != NULL;
+    if (!arrived && (dr->m_guid.m_entityId.entityKind & 0xC0) != 0xC0) {
+        DataReaderImplNotifyDataAvailable(dr);
+        DataReaderImplSetReadConditonTriggerValue(dr);
         return 0;
     }
     ++dr->m_inListener;
@@ -345,7 +355,7 @@ QN_INT32 DataReaderImplInfoUser(DataReaderImpl* dr, DataSampleNode* node)
             if (l != NULL && l->on_data_available != NULL) {
                 l->on_data_available(dr);
             }
-            dr->m_base.m_statusMask &= (QN_UINT16)~DDS_DATA_AVAILABLE_STATUS;
+            __atomic_and_fetch(&dr->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_AVAILABLE_STATUS, __ATOMIC_RELAXED);
         } else if (dr->m_parent != NULL) {
             SubscriberImplInfoDataReaderPlainStatus(dr->m_parent, dr, DDS_DATA_AVAILABLE_STATUS);
         }
@@ -363,7 +373,7 @@ QN_INT32 DataReaderImplInfoPlainStatus(DataReaderImpl* dr, DDS_StatusKind status
         if (dr->m_listener != NULL) {
             DataReaderListenerImplCall(dr->m_listener, dr, status);
         }
-        dr->m_base.m_statusMask &= (QN_UINT16)~status;
+        __atomic_and_fetch(&dr->m_base.m_statusMask, (QN_UINT16)~status, __ATOMIC_RELAXED);
     } else if (dr->m_parent != NULL) {
         SubscriberImplInfoDataReaderPlainStatus(dr->m_parent, dr, status);
     }
@@ -377,7 +387,7 @@ static QN_INT32 takeStatus(DataReaderImpl* dr, Status* out, const Status& src, Q
     QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
     *out = src;
     reset(const_cast<Status*>(&src));
-    dr->m_base.m_statusMask &= (QN_UINT16)~bit;
+    __atomic_and_fetch(&dr->m_base.m_statusMask, (QN_UINT16)~bit, __ATOMIC_RELAXED);
     QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
     return 0;
 }
@@ -435,7 +445,7 @@ QN_INT32 DataReaderImplGetRequestedIncompatibleQosStatus(DataReaderImpl* dr,
         r = 1;
     } else {
         dr->m_incompatibleQosStatus.total_count_change = 0;
-        dr->m_base.m_statusMask &= (QN_UINT16)~DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS;
+        __atomic_and_fetch(&dr->m_base.m_statusMask, (QN_UINT16)~DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS, __ATOMIC_RELAXED);
     }
     QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
     return r;

@@ -692,10 +692,8 @@ QN_INT32 walk(RecvMessage& m, QN_INT32 result)
     return result;
 }
 
-}  // namespace
-
-QN_INT32 QNNetRecvCallBack(QNNetLocator* recvLoc, QN_UINT32 recvBufOrder, bool isBatchEnd, QNNetBuf* buffers,
-                           QN_UINT32 bufCount, QN_UINT32 recvSize, QNNetSocksAddr* srcAddr, void* param)
+QN_INT32 receive(QNNetLocator* recvLoc, QN_UINT32 recvBufOrder, bool isBatchEnd, QNNetBuf* buffers,
+                 QN_UINT32 bufCount, QN_UINT32 recvSize, QNNetSocksAddr* srcAddr, void* param)
 {
     DomainParticipantNetRecvThread* t = static_cast<DomainParticipantNetRecvThread*>(param);
     if (t == NULL || t->m_owner == NULL) {
@@ -787,6 +785,21 @@ QN_INT32 QNNetRecvCallBack(QNNetLocator* recvLoc, QN_UINT32 recvBufOrder, bool i
              GuidPrefixToString2(&header->m_guidPrefix));
     prepareReceiver(m, *header, recvBufOrder, isBatchEnd, now);
     return walk(m, result);
+}
+
+}  // namespace
+
+// Data-available listeners are called once the message has been walked and
+// every core lock let go, so this thread holds up no other one while they run.
+QN_INT32 QNNetRecvCallBack(QNNetLocator* recvLoc, QN_UINT32 recvBufOrder, bool isBatchEnd, QNNetBuf* buffers,
+                           QN_UINT32 bufCount, QN_UINT32 recvSize, QNNetSocksAddr* srcAddr, void* param)
+{
+    const bool deferring = DataReaderImplDeferNotices();
+    const QN_INT32 r = receive(recvLoc, recvBufOrder, isBatchEnd, buffers, bufCount, recvSize, srcAddr, param);
+    if (deferring) {
+        DataReaderImplCallDeferredNotices();
+    }
+    return r;
 }
 
 // ---- handlers ----

@@ -15,7 +15,11 @@
  * hand-over, or for a whole walk), then one writer's publisher lock, kept in
  * m_ownedMutexWriter from one ACKNACK or NACK_FRAG to the next and released
  * before m_dpRscLock at every exit, or a subscriber's lock taken by each
- * reader entry. At most one publisher lock per receive thread.
+ * reader entry. At most one publisher lock per receive thread. The
+ * data-available listeners of user readers that a callback makes due are
+ * called at its end, with none of these locks held
+ * (DataReaderImplCallDeferredNotices); discovery and the other status
+ * listeners still run under them.
  *
  * Lock order (all recursive): the factory's m_factoryLock, then a
  * participant's m_dpRscLock, then a publisher's pubRscLock or a subscriber's
@@ -23,7 +27,8 @@
  * announcer's lock, then a timer's lock; on the write path a writer's write
  * lock comes first. Debug builds check these ranks (QNLockRank.h). The
  * factory's participant table and QoS repository locks, the condition-list
- * lock (ConditionImpl.h) and the live-writer list are leaves below all of them. Teardown waits for its timer
+ * lock (ConditionImpl.h), the listener-call lock (DataReaderImplNotify.cpp)
+ * and the live-writer list are leaves below all of them. Teardown waits for its timer
  * stages under the factory lock, so no timer callback takes the factory
  * lock. A call that must wait for a thread needing one of these locks drops
  * only its own hold, or refuses (PRECONDITION_NOT_MET) when its caller holds
@@ -209,6 +214,8 @@ struct DomainParticipantImpl {
     bool m_recvThreadsStarted;
     /* Finds waiting for a topic; m_findTopicName is cleared when the last one leaves. */
     QN_UINT32 m_findTopicWaiters;
+    /* Recorded data-available calls of its readers not yet ended (DataReaderImplNotify.cpp). */
+    QN_UINT32 m_noticesPending;
     /* Messages dropped by the receive path (atomic: every receive thread
      * counts); non-RTPS ones are logged once, then at most once a minute. */
     QN_UINT64 m_malformedMessageCount;

@@ -113,9 +113,10 @@ DDS_ReturnCode_t DomainParticipantSetListener(DomainParticipantImpl* self, Domai
         return DDS_RETCODE_BAD_PARAMETER;
     }
     QNThreadMutexAcquire(&self->m_dpRscLock);
-    self->m_listener = listener;
-    self->m_listenerMask = mask;
+    __atomic_store_n(&self->m_listener, listener, __ATOMIC_RELEASE);
+    __atomic_store_n(&self->m_listenerMask, mask, __ATOMIC_RELEASE);
     QNThreadMutexRelease(&self->m_dpRscLock);
+    DataReaderImplWaitRunningNotices(self, self); // none still uses the old one
     return DDS_RETCODE_OK;
 }
 
@@ -429,11 +430,25 @@ static bool isUserTopic(const TopicImpl* t)
     return (t->m_guid.m_entityId.entityKind & 0xC0) == 0;
 }
 
+static DDS_ReturnCode_t deleteContained(DomainParticipantImpl* self);
+
+// The readers' listener calls end first (or the call is refused).
 DDS_ReturnCode_t DomainParticipantDeleteContainedEntities(DomainParticipantImpl* self)
 {
     if (self == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
+    DDS_ReturnCode_t r = DataReaderImplCloseNotices(self, NULL, NULL);
+    if (r != DDS_RETCODE_OK) {
+        return r;
+    }
+    r = deleteContained(self);
+    DataReaderImplOpenNotices(self);
+    return r;
+}
+
+static DDS_ReturnCode_t deleteContained(DomainParticipantImpl* self)
+{
     QNThreadMutexAcquire(&self->m_dpRscLock);
     DDS_ReturnCode_t result = DDS_RETCODE_OK;
     SubscriberImplSet::iterator si = self->m_subscribers->begin();
@@ -620,14 +635,17 @@ int DomainParticipantImplInfoDataWriterPlainStatus(DomainParticipantImpl* self, 
     return 0;
 }
 
+// Also called by a reader's deferred call with no lock held: the listener
+// fields are read once.
 int DomainParticipantImplInfoDataReaderPlainStatus(DomainParticipantImpl* self, DataReaderImpl* dr,
                                                    DDS_StatusKind kind)
 {
-    if (self == NULL || (self->m_listenerMask & (QN_UINT32)kind) == 0 || isBuiltinEndpoint(dr->m_guid.m_entityId)) {
+    if (self == NULL || (__atomic_load_n(&self->m_listenerMask, __ATOMIC_ACQUIRE) & (QN_UINT32)kind) == 0 ||
+        isBuiltinEndpoint(dr->m_guid.m_entityId)) {
         return -1;
     }
-    if (self->m_listener != NULL &&
-        DataReaderListenerImplCall(&self->m_listener->m_subscriberlistener.m_datareaderlistener, dr, kind) &&
+    DomainParticipantListenerImpl* l = __atomic_load_n(&self->m_listener, __ATOMIC_ACQUIRE);
+    if (l != NULL && DataReaderListenerImplCall(&l->m_subscriberlistener.m_datareaderlistener, dr, kind) &&
         kind == DDS_DATA_AVAILABLE_STATUS) {
         __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
     }
@@ -642,11 +660,12 @@ int DomainParticipantImplDataOnDataReader(DomainParticipantImpl* self, DataReade
     }
     __atomic_or_fetch(&self->m_base.m_statusMask, (QN_UINT16)DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
     StatusConditionImplSetStatus(&self->m_base.m_statusCondition, DDS_DATA_ON_READERS_STATUS);
-    if ((self->m_listenerMask & DDS_DATA_ON_READERS_STATUS) == 0) {
+    if ((__atomic_load_n(&self->m_listenerMask, __ATOMIC_ACQUIRE) & DDS_DATA_ON_READERS_STATUS) == 0) {
         return 1;
     }
-    if (self->m_listener != NULL && self->m_listener->m_subscriberlistener.m_on_data_on_readers != NULL) {
-        self->m_listener->m_subscriberlistener.m_on_data_on_readers(dr->m_parent);
+    DomainParticipantListenerImpl* l = __atomic_load_n(&self->m_listener, __ATOMIC_ACQUIRE);
+    if (l != NULL && l->m_subscriberlistener.m_on_data_on_readers != NULL) {
+        l->m_subscriberlistener.m_on_data_on_readers(dr->m_parent);
     }
     __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
     return 0;

@@ -195,9 +195,16 @@ DDS_ReturnCode_t SubscriberDeleteDataReader(SubscriberImpl* self, DataReaderImpl
         return DDS_RETCODE_BAD_PARAMETER;
     }
     DomainParticipantImpl* dp = self->m_owner;
+    // Its listener calls end first; looked up first, so no stranger is read.
+    QNThreadMutexAcquire(&self->m_subRscLock);
+    const bool known = self->m_datareaders->find(reader) != self->m_datareaders->end();
+    QNThreadMutexRelease(&self->m_subRscLock);
+    DDS_ReturnCode_t r = known ? DataReaderImplCloseNotices(dp, self, reader) : DDS_RETCODE_OK;
+    if (r != DDS_RETCODE_OK) {
+        return r;
+    }
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(&self->m_subRscLock);
-    DDS_ReturnCode_t r;
     DataReaderImplSet::iterator it = self->m_datareaders->find(reader);
     if (it == self->m_datareaders->end()) {
         SUB_LOG(QNLOG_ERROR, "can not found to be deleted DataReader.");
@@ -215,6 +222,9 @@ DDS_ReturnCode_t SubscriberDeleteDataReader(SubscriberImpl* self, DataReaderImpl
     }
     QNThreadMutexRelease(&self->m_subRscLock);
     QNThreadMutexRelease(&dp->m_dpRscLock);
+    if (known) {
+        DataReaderImplOpenNotices(reader);
+    }
     return r;
 }
 
@@ -224,9 +234,12 @@ DDS_ReturnCode_t SubscriberDeleteContainedEntities(SubscriberImpl* self)
         return DDS_RETCODE_BAD_PARAMETER;
     }
     DomainParticipantImpl* dp = self->m_owner;
+    DDS_ReturnCode_t result = DataReaderImplCloseNotices(dp, self, NULL);
+    if (result != DDS_RETCODE_OK) {
+        return result;
+    }
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(&self->m_subRscLock);
-    DDS_ReturnCode_t result = DDS_RETCODE_OK;
     DataReaderImplSet::iterator it = self->m_datareaders->begin();
     while (it != self->m_datareaders->end()) {
         /* The layer above frees its objects once the reader is gone. */
@@ -248,6 +261,7 @@ DDS_ReturnCode_t SubscriberDeleteContainedEntities(SubscriberImpl* self)
     }
     QNThreadMutexRelease(&self->m_subRscLock);
     QNThreadMutexRelease(&dp->m_dpRscLock);
+    DataReaderImplOpenNotices(self);
     return result;
 }
 
@@ -353,9 +367,10 @@ DDS_ReturnCode_t SubscriberSetListener(SubscriberImpl* self, SubscriberListenerI
         return DDS_RETCODE_BAD_PARAMETER;
     }
     QNThreadMutexAcquire(&self->m_subRscLock);
-    self->m_listener = listener;
-    self->m_listenerMask = mask;
+    __atomic_store_n(&self->m_listener, listener, __ATOMIC_RELEASE);
+    __atomic_store_n(&self->m_listenerMask, mask, __ATOMIC_RELEASE);
     QNThreadMutexRelease(&self->m_subRscLock);
+    DataReaderImplWaitRunningNotices(self->m_owner, self); // none still uses the old one
     return DDS_RETCODE_OK;
 }
 
@@ -416,13 +431,15 @@ DDS_ReturnCode_t SubscriberCopyFromTopicQos(DDS_DataReaderQos* readerQos, const 
     return DataReaderQosCopyFromTopicQos(readerQos, topicQos) ? DDS_RETCODE_OK : DDS_RETCODE_ERROR;
 }
 
+// Also called by a reader's deferred call with no lock held: the listener
+// fields are read once.
 int SubscriberImplInfoDataReaderPlainStatus(SubscriberImpl* self, DataReaderImpl* dr, DDS_StatusKind kind)
 {
-    if ((self->m_listenerMask & (DDS_StatusKindMask)kind) == 0) {
+    if ((__atomic_load_n(&self->m_listenerMask, __ATOMIC_ACQUIRE) & (DDS_StatusKindMask)kind) == 0) {
         return DomainParticipantImplInfoDataReaderPlainStatus(self->m_owner, dr, kind);
     }
-    if (self->m_listener != NULL &&
-        DataReaderListenerImplCall(&self->m_listener->m_datareaderlistener, dr, kind) &&
+    SubscriberListenerImpl* l = __atomic_load_n(&self->m_listener, __ATOMIC_ACQUIRE);
+    if (l != NULL && DataReaderListenerImplCall(&l->m_datareaderlistener, dr, kind) &&
         kind == DDS_DATA_AVAILABLE_STATUS) {
         __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
     }
@@ -435,11 +452,12 @@ int SubscriberImplDataOnDataReader(SubscriberImpl* self, DataReaderImpl* dr)
 {
     __atomic_or_fetch(&self->m_base.m_statusMask, (QN_UINT16)DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
     StatusConditionImplSetStatus(&self->m_base.m_statusCondition, DDS_DATA_ON_READERS_STATUS);
-    if ((self->m_listenerMask & DDS_DATA_ON_READERS_STATUS) == 0) {
+    if ((__atomic_load_n(&self->m_listenerMask, __ATOMIC_ACQUIRE) & DDS_DATA_ON_READERS_STATUS) == 0) {
         return DomainParticipantImplDataOnDataReader(self->m_owner, dr);
     }
-    if (self->m_listener != NULL && self->m_listener->m_on_data_on_readers != NULL) {
-        self->m_listener->m_on_data_on_readers(self);
+    SubscriberListenerImpl* l = __atomic_load_n(&self->m_listener, __ATOMIC_ACQUIRE);
+    if (l != NULL && l->m_on_data_on_readers != NULL) {
+        l->m_on_data_on_readers(self);
     }
     __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
     return 0;
@@ -598,7 +616,7 @@ DDS_ReturnCode_t SubscriberNotifyDataReaders(SubscriberImpl* self)
     // Listeners run with m_subRscLock held.
     for (DataReaderImplSet::iterator it = self->m_datareaders->begin(); it != self->m_datareaders->end(); ++it) {
         DataReaderImpl* dr = *it;
-        if ((dr->m_base.m_statusMask & DDS_DATA_AVAILABLE_STATUS) == 0) {
+        if ((__atomic_load_n(&dr->m_base.m_statusMask, __ATOMIC_RELAXED) & DDS_DATA_AVAILABLE_STATUS) == 0) {
             continue;
         }
         bool called = false;

@@ -5,6 +5,7 @@
 #include <string.h>
 #include <time.h>
 
+#include "DataReaderImpl.h"
 #include "EntityIdCollection.h"
 #include "QNDDSEntitySeams.h"
 #include "QNLog.h"
@@ -284,8 +285,9 @@ TopicImpl* DomainParticipantFindTopic(DomainParticipantImpl* self, const char* t
     }
     QNThreadMutexAcquire(&self->m_dpRscLock);
     // A caller that holds the lock already (a listener inside a delivery)
-    // only looks: waiting would open the lock under its caller.
-    const bool callerHolds = QNThreadMutexHoldsOfCaller(&self->m_dpRscLock) > 1;
+    // only looks: waiting would open the lock under its caller. So does a
+    // listener called after the walk: its receive thread is not kept.
+    const bool callerHolds = QNThreadMutexHoldsOfCaller(&self->m_dpRscLock) > 1 || DataReaderImplInListener();
     // 64-bit milliseconds: a long time-out (the infinite one included) does not wrap.
     const QN_INT64 start = nowMs();
     QN_INT64 budget = 0;
