@@ -210,14 +210,7 @@ TEST_F(DeletionFixture, AcknowledgedKeepAllRecordsWaitForTheirQueuedSends)
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(DDS_RETCODE_OK, DataWriterWrite(w, &small.b, &DDS_HANDLE_NIL_NATIVE));
     }
-    AckNack a;
-    AckNackInitial(&a, 1, 1);
-    a.m_readerId = reliable.guid.m_entityId;
-    a.m_writerId = w->guid.m_entityId;
-    a.m_readerSNState.m_base = {0, 5};
-    a.m_readerSNState.m_numBits = 0;
-    memset(a.m_readerSNState.m_bitMap, 0, sizeof(a.m_readerSNState.m_bitMap));
-    a.m_count = 1;
+    AckNack a = dwtest::AckNackBelow(reliable, w, 5, 1);
     DataWriterInfoAckNack(w, &reliable.guid.m_prefix, nullptr, &a);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(DDS_RETCODE_TIMEOUT, DataWriterWrite(w, &big.b, &DDS_HANDLE_NIL_NATIVE));

@@ -483,6 +483,14 @@ DDS_ReturnCode_t DataWriterWriteWDstImpl(DataWriterImpl* dw, const void* sample,
             ep = dw->remoteReaders->findEndpoint(*dst);
         }
     }
+    // Datagrams go out after the publisher's lock is given up, so that a
+    // write does not hold up the acknowledgements and the other writers.
+    // Instances and coherent sets share bytes that later writes rewrite.
+    DataWriterDeferredSends deferred;
+    const bool defer = !st.keyedType && !dw->coherentChanges;
+    if (defer) {
+        DataWriterDeferSends(dw, &deferred);
+    }
     if (st.enableBatch && !s->disableBatch) {
         result = DataWriterBatchStep(dw, s, ts, reader, ep);
     } else {
@@ -490,6 +498,12 @@ DDS_ReturnCode_t DataWriterWriteWDstImpl(DataWriterImpl* dw, const void* sample,
     }
     if (reader != NULL && !(st.enableBatch && !s->disableBatch)) {
         DataWriterSendGapToNoDstReader(dw, reader);
+    }
+    if (defer) {
+        const QN_INT32 late = DataWriterSendDeferred(&deferred);
+        if (result == DDS_RETCODE_OK && late != 0) {
+            result = SendResult(late);
+        }
     }
     ReleaseLocks(dw, true);
     DW_DEBUG(dw, 1654, "Writer finished.");

@@ -564,8 +564,14 @@ DDS_ReturnCode_t SampleManager::obtainSample(InstanceInfo& inst, QN_UINT32 size,
 
     if (st.noHistoryCache) {
         SM_DEBUG(670, "Trying to obtain sample with size %u. No history is needed.", size);
-        if (m_historyCache.num != 0) {
-            sample = getFirstSample();
+        // A record that a write on another thread still sends stays with it:
+        // the next free one is taken, else a new one.
+        WriterSampleEx* free = m_historyCache.header.next;
+        while (free != NULL && isSending(free)) {
+            free = free->next;
+        }
+        if (free != NULL) {
+            sample = static_cast<WriterSampleDataContainer*>(free);
             if (!replaceSample(sample, size)) {
                 SM_WARN("Failed to replace sample with size %u in DataWriter %s of topic %s.", size,
                         GuidToString(&m_dw->guid), topic);
@@ -603,7 +609,7 @@ DDS_ReturnCode_t SampleManager::obtainSample(InstanceInfo& inst, QN_UINT32 size,
         }
         DDS_ReturnCode_t r = DDS_RETCODE_OK;
         if (keepLast) {
-            if (ph || (st.asyncWrite && isSending(c))) {
+            if (ph || isSending(c)) {
                 SM_DEBUG(672, "Trying to wait sample space. Current sn %lld.", (long long)m_curMaxSeqNum.qpart);
                 r = waitForSending(c);
             }
@@ -689,7 +695,7 @@ DDS_ReturnCode_t SampleManager::obtainSample(InstanceInfo& inst, QN_UINT32 size,
             if (ph || !isAcked(c) || st.fastHbMode || isSending(c)) {
                 r = keepAllWait(c, ph);
             }
-        } else if (st.asyncWrite && isSending(c)) {
+        } else if (isSending(c)) {
             r = waitForSending(c);
         }
         if (!recycle(c, ph, r, size, NULL, sample)) {
