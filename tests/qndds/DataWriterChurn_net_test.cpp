@@ -1,8 +1,9 @@
 // Writers created and deleted round after round while a real reader of
 // another participant in this process acknowledges and asks for repairs:
 // heartbeats, batch flushes, fragment repairs, instance purges and the
-// receive threads' ACKNACKs reach writers that are going or gone, and a
-// writer of another publisher keeps writing on a second application thread.
+// receive threads' ACKNACKs reach writers that are going or gone; a writer
+// of another publisher keeps writing on a second application thread, and one
+// of the same publisher on a third while its siblings go.
 // Run under AddressSanitizer and ThreadSanitizer: no event may read a freed
 // writer.
 #include <gtest/gtest.h>
@@ -230,6 +231,24 @@ TEST_F(DataWriterChurn, TwentyRoundsOfWritersDeletedWhileAReaderAcknowledges)
         for (size_t i = 0; i < ws.size(); ++i) {
             writeSome(kWriters[i].kind, ws[i], shortSample, longSample);
         }
+        // A writer of the same publisher keeps writing on another thread
+        // while the others go: its sends run outside the publisher's lock
+        // as the records of the unmatched writers are released.
+        DDS::DataWriter* busy = make(p, kWriters[0]);
+        ASSERT_NE(nullptr, busy);
+        std::atomic<bool> roundOver{false};
+        std::thread beside([&] {
+            BytesSample b(64);
+            BytesWriter* typed = dynamic_cast<BytesWriter*>(busy);
+            while (!roundOver.load()) {
+                if (typed == nullptr || typed->write(b.b, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) ++steadyFailures;
+                std::this_thread::yield();
+            }
+        });
+        auto stopBeside = [&] {
+            roundOver = true;
+            beside.join();
+        };
         // Rounds differ in what is still in flight when the writers go:
         // nothing waited for, the first acknowledgements, or a whole
         // publisher going at once with its writers in it.
@@ -241,7 +260,10 @@ TEST_F(DataWriterChurn, TwentyRoundsOfWritersDeletedWhileAReaderAcknowledges)
             for (DDS::DataWriter* w : ws) {
                 EXPECT_EQ(DDS_RETCODE_OK, p->delete_datawriter(w));
             }
+            stopBeside();
+            EXPECT_EQ(DDS_RETCODE_OK, p->delete_datawriter(busy));
         } else {
+            stopBeside();
             EXPECT_EQ(DDS_RETCODE_OK, p->delete_contained_entities());
         }
         EXPECT_EQ(DDS_RETCODE_OK, writing->delete_publisher(p));

@@ -25,6 +25,18 @@ struct DeletionFixture : Fixture {
         MakeReader(reliable, 0x0A0B0C21, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
         MakeReader(bestEffort, 0x0A0B0C22, 2, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
     }
+    // A new publisher and a reliable writer of it on its send thread, further tuned; null when either failed.
+    DataWriterImpl* asyncReliable(PublisherImpl*& p, const std::function<void(DDS_DataWriterQos&)>& tune)
+    {
+        p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        if (p == nullptr) return nullptr;
+        DataWriterImpl* w = make(bytesTopic, [&](DDS_DataWriterQos& q) {
+            q.publish_mode.kind = DDS_ASYNCHRONOUS_PUBLISH_MODE_QOS;
+            q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+            tune(q);
+        }, p);
+        return w != nullptr && p->asyncSendThread != nullptr ? w : nullptr;
+    }
 };
 
 // Rounds of a publisher with a reliable, a batching and two fragmenting
@@ -152,19 +164,15 @@ TEST_F(DeletionFixture, PublisherWithABatchThreadIsNotDeletedUnderItsCallersHold
 // the send thread waits for it with the jobs queued.
 TEST_F(DeletionFixture, ReaderUnmatchedWhileTheSendThreadHoldsItsJobs)
 {
-    PublisherImpl* p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
-    ASSERT_NE(nullptr, p);
-    DataWriterImpl* w = make(bytesTopic, [](DDS_DataWriterQos& q) {
-        q.publish_mode.kind = DDS_ASYNCHRONOUS_PUBLISH_MODE_QOS;
-        q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+    PublisherImpl* p = nullptr;
+    DataWriterImpl* w = asyncReliable(p, [](DDS_DataWriterQos& q) {
         // Room for every sample: no record is recycled while the thread still sends it.
         q.history.kind = DDS_KEEP_LAST_HISTORY_QOS;
         q.history.depth = 200;
         q.resource_limits.max_samples = 200;
         q.resource_limits.max_samples_per_instance = 200;
-    }, p);
+    });
     ASSERT_NE(nullptr, w);
-    ASSERT_NE(nullptr, p->asyncSendThread);
     BytesSample small(64);
     for (int round = 0; round < 5; ++round) {
         ASSERT_EQ(0, DataWriterMatchReader(w, &reliable.guid, reliable.rd));
@@ -176,6 +184,47 @@ TEST_F(DeletionFixture, ReaderUnmatchedWhileTheSendThreadHoldsItsJobs)
         QNThreadMutexRelease(&p->pubRscLock);
         EXPECT_TRUE(omktest::waitUntil([&] { return p->asyncSendThread[0]->waiting() == 0; }));
     }
+    EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(p, w));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
+}
+
+// An acknowledged KEEP_ALL record is not recycled while the send thread still
+// holds a job that sends it. The caller holds the publisher's lock, as a
+// listener would, so the thread cannot complete its jobs; an ACKNACK then
+// acknowledges every sample. Writes that need a record wait and time out
+// instead, and only the first samples' datagrams ever leave: a recycled
+// record would have sent the bigger samples' bytes from the queued jobs.
+TEST_F(DeletionFixture, AcknowledgedKeepAllRecordsWaitForTheirQueuedSends)
+{
+    PublisherImpl* p = nullptr;
+    DataWriterImpl* w = asyncReliable(p, [](DDS_DataWriterQos& q) {
+        q.reliability.max_blocking_time = DDS_Duration_t{0, 20000000};
+        q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+        q.resource_limits.max_samples = 4;
+        q.resource_limits.max_samples_per_instance = 4;
+    });
+    ASSERT_NE(nullptr, w);
+    ASSERT_EQ(0, DataWriterMatchReader(w, &reliable.guid, reliable.rd));
+    BytesSample small(64), big(4000);
+    QNThreadMutexAcquire(&p->pubRscLock);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(DDS_RETCODE_OK, DataWriterWrite(w, &small.b, &DDS_HANDLE_NIL_NATIVE));
+    }
+    AckNack a = dwtest::AckNackBelow(reliable, w, 5, 1);
+    DataWriterInfoAckNack(w, &reliable.guid.m_prefix, nullptr, &a);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(DDS_RETCODE_TIMEOUT, DataWriterWrite(w, &big.b, &DDS_HANDLE_NIL_NATIVE));
+    }
+    QNThreadMutexRelease(&p->pubRscLock);
+    EXPECT_TRUE(omktest::waitUntil([&] { return p->asyncSendThread[0]->waiting() == 0; }));
+    int dataGrams = 0;
+    for (std::vector<QN_UINT8> b = rx.next(200); !b.empty(); b = rx.next(200)) {
+        EXPECT_LT(b.size(), 1000u);
+        dataGrams += b.size() > 100 ? 1 : 0;
+    }
+    EXPECT_EQ(4, dataGrams);
+    // Completed, the records are free again.
+    EXPECT_EQ(DDS_RETCODE_OK, DataWriterWrite(w, &big.b, &DDS_HANDLE_NIL_NATIVE));
     EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(p, w));
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
 }

@@ -101,6 +101,20 @@ struct BytesSample {
     BytesSample& operator=(const BytesSample&) = delete;
 };
 
+// An ACKNACK of reader r to writer dw that acknowledges everything below base and asks for nothing.
+inline AckNack AckNackBelow(const Reader& r, const DataWriterImpl* dw, QN_UINT32 base, QN_UINT32 count)
+{
+    AckNack a;
+    AckNackInitial(&a, 1, 1);
+    a.m_readerId = r.guid.m_entityId;
+    a.m_writerId = dw->guid.m_entityId;
+    a.m_readerSNState.m_base = {0, base};
+    a.m_readerSNState.m_numBits = 0;
+    memset(a.m_readerSNState.m_bitMap, 0, sizeof(a.m_readerSNState.m_bitMap));
+    a.m_count = count;
+    return a;
+}
+
 // Little-endian fields of a received datagram.
 inline QN_UINT32 U16(const std::vector<QN_UINT8>& b, size_t at)
 {

@@ -46,6 +46,7 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainWriterChurn = 180,
     // A slow listener beside a reader on its own port.
     kDomainListenerOutsideLocks = 181,
+    kDomainUnlockedSends = 169,
     // Generated C++ remote-procedure-call clients and services.
     kDomainCppRpcCalls = 175,
     kDomainCppRpcNoService = 176,

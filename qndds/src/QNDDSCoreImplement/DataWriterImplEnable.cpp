@@ -152,7 +152,7 @@ bool StillSending(const DataWriterImpl* dw)
         return false;
     }
     for (const WriterSampleEx* s = sm->m_historyCache.header.next; s != NULL; s = s->next) {
-        if (s->sampleState == SAMPLESTATE_SENDING) {
+        if (s->sampleState == SAMPLESTATE_SENDING || SampleManager::inFlight(s)) {
             return true;
         }
     }

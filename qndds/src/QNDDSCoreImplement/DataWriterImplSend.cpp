@@ -73,7 +73,169 @@ bool FillForwardInfoDst(DataWriterImpl* dw, WriterSampleEx* s)
     return true;
 }
 
+// The deferral open on this thread, if any (DataWriterDeferSends).
+thread_local DataWriterDeferredSends* t_deferred = NULL;
+
+// Records that are all datagram sockets: writes to them may run side by side.
+bool DatagramOnly(const PublisherSendInfoList& records)
+{
+    for (QN_UINT32 i = 0; i < (QN_UINT32)records.size(); ++i) {
+        const PublisherSendInfo& r = records[i];
+        if (r.type != 1 || r.locator == NULL || r.locator->type != QNNET_IPv4_UDP_LOCATOR || r.reconnecting) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/* Keeps a message for after the publisher's lock when this thread defers
+ * the writer's sends and every destination can wait; false: it goes now.
+ * Its completion keeps the record (and what it points at) in use meanwhile. */
+bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep,
+                  RemoteReaderList* rl)
+{
+    typedef DataWriterDeferredSends D;
+    D* d = t_deferred;
+    if (d == NULL || d->dw != dw || !s->infoSent || n > D::MAX_BUFS || d->messageCount == D::MAX_MESSAGES) {
+        return false;
+    }
+    RemoteDREndpoint* eps[D::MAX_DESTS];
+    QN_UINT32 k = 0;
+    if (ep != NULL) {
+        if (ep->refEndpoints.size() + 1 > D::MAX_DESTS) {
+            return false;
+        }
+        eps[k++] = ep;
+        for (QN_UINT32 i = 0; i < (QN_UINT32)ep->refEndpoints.size(); ++i) {
+            eps[k++] = ep->refEndpoints[i];
+        }
+    } else if (rl != NULL) {
+        for (RemoteReaderList::EndpointList::iterator it = rl->endpointsList.begin(); it != rl->endpointsList.end();
+             ++it) {
+            if (k == D::MAX_DESTS) {
+                return false;
+            }
+            eps[k++] = &*it;
+        }
+    }
+    QN_UINT32 need = 0;
+    for (QN_UINT32 i = 0; i < k; ++i) {
+        if (!DatagramOnly(eps[i]->sendInfos)) {
+            return false;
+        }
+        need += (QN_UINT32)eps[i]->sendInfos.size();
+    }
+    if (k == 0 || d->targetCount + need > D::MAX_TARGETS) {
+        return false;
+    }
+    if (d->messageCount == 0) {
+        // Records released from now on stay allocated until this count is back to 0.
+        ++dw->factory->unlockedSends;
+    }
+    D::Message& m = d->messages[d->messageCount++];
+    memcpy(m.bufs, list, n * sizeof(QNNetBuf));
+    m.bufCount = n;
+    m.completes = s;
+    m.destCount = k;
+    for (QN_UINT32 i = 0; i < k; ++i) {
+        D::Dest& x = m.dests[i];
+        x.guid = eps[i]->guid;
+        x.first = d->targetCount;
+        PublisherTakeTargets(eps[i]->sendInfos, &d->targets[x.first], D::MAX_TARGETS - x.first, x.count);
+        d->targetCount += x.count;
+        x.validIdx = eps[i]->validSendInfoIdx;
+        x.result = 0;
+    }
+    return true;
+}
+
 }  // namespace
+
+void DataWriterDeferSends(DataWriterImpl* dw, DataWriterDeferredSends* d)
+{
+    d->dw = dw;
+    d->outer = t_deferred;
+    d->messageCount = 0;
+    d->targetCount = 0;
+    d->late = 0;
+    t_deferred = QNThreadMutexHoldsOfCaller(dw->pubRscLock) == 1 ? d : NULL;
+}
+
+namespace {
+
+// The socket writes of the kept messages; no lock needed.
+void SendKept(DataWriterDeferredSends* d)
+{
+    PublisherImpl* pub = d->dw->factory;
+    for (QN_UINT32 i = 0; i < d->messageCount; ++i) {
+        DataWriterDeferredSends::Message& m = d->messages[i];
+        for (QN_UINT32 j = 0; j < m.destCount; ++j) {
+            DataWriterDeferredSends::Dest& x = m.dests[j];
+            x.result =
+                PublisherSendToTargets(pub, d->dw, m.bufs, m.bufCount, &d->targets[x.first], x.count, x.validIdx);
+        }
+    }
+}
+
+// Under pubRscLock: the outcomes into the records, failures handled, the sends completed.
+QN_INT32 CompleteKept(DataWriterDeferredSends* d)
+{
+    DataWriterImpl* dw = d->dw;
+    QN_INT32 result = 0;
+    for (QN_UINT32 i = 0; i < d->messageCount; ++i) {
+        DataWriterDeferredSends::Message& m = d->messages[i];
+        for (QN_UINT32 j = 0; j < m.destCount; ++j) {
+            const DataWriterDeferredSends::Dest& x = m.dests[j];
+            // The destination may have been unmatched or given new records meanwhile.
+            RemoteDREndpoint* e = dw->remoteReaders != NULL ? dw->remoteReaders->findEndpoint(x.guid) : NULL;
+            if (e == NULL || !PublisherApplyTargets(e->sendInfos, &d->targets[x.first], x.count)) {
+                continue;
+            }
+            e->validSendInfoIdx = x.validIdx;
+            if (x.result != 0) {
+                const QN_INT32 r = DataWriterProcSendFailed(dw, e, __LINE__, __FUNCTION__);
+                if (r != 0 && result == 0) {
+                    result = r;
+                }
+            }
+        }
+        DataWriterInfoDataSent(dw, m.completes);
+    }
+    d->messageCount = 0;
+    d->targetCount = 0;
+    --dw->factory->unlockedSends;
+    PublisherSettleRetired(dw->factory);
+    return result;
+}
+
+// A message that cannot wait: the kept ones go first, under the lock, so a
+// writer's messages keep their order.
+QN_INT32 SpillKept(DataWriterImpl* dw)
+{
+    DataWriterDeferredSends* d = t_deferred;
+    if (d == NULL || d->dw != dw || d->messageCount == 0) {
+        return 0;
+    }
+    SendKept(d);
+    const QN_INT32 r = CompleteKept(d);
+    d->late = d->late != 0 ? d->late : r;
+    return r;
+}
+
+}  // namespace
+
+QN_INT32 DataWriterSendDeferred(DataWriterDeferredSends* d)
+{
+    t_deferred = d->outer;
+    if (d->messageCount != 0) {
+        QNThreadMutexRelease(d->dw->pubRscLock);
+        SendKept(d);
+        QNThreadMutexAcquire(d->dw->pubRscLock);
+        const QN_INT32 r = CompleteKept(d);
+        d->late = d->late != 0 ? d->late : r;
+    }
+    return d->late;
+}
 
 bool DataWriterSendInfoListIsSame(const PublisherSendInfoList& a, const PublisherSendInfoList& b)
 {
@@ -159,6 +321,10 @@ QN_INT32 DataWriterSendMsg(DataWriterImpl* dw, QN_UINT32 kind, WriterSampleEx* s
         ++head->sentInfoCount;
     }
     RemoteReaderList* rl = dw->remoteReaders;
+    if (thread == 0 && list != aligned && !dw->isUserForward && DeferMessage(dw, s, list, n, ep, rl)) {
+        return 0;
+    }
+    SpillKept(dw);
     QN_INT32 result = 0;
     auto keep = [&result](QN_INT32 r) {
         if (r != 0) result = r;

@@ -483,13 +483,30 @@ DDS_ReturnCode_t DataWriterWriteWDstImpl(DataWriterImpl* dw, const void* sample,
             ep = dw->remoteReaders->findEndpoint(*dst);
         }
     }
-    if (st.enableBatch && !s->disableBatch) {
+    // Datagrams go out after the publisher's lock is given up, so that a
+    // write does not hold up the acknowledgements and the other writers.
+    // Instances and coherent sets share bytes that later writes rewrite; a
+    // batching write sends little but its heartbeats, and deferring those
+    // cost a third more datagrams per batched sample.
+    DataWriterDeferredSends deferred;
+    const bool batched = st.enableBatch && !s->disableBatch;
+    const bool defer = !st.keyedType && !dw->coherentChanges && !batched;
+    if (defer) {
+        DataWriterDeferSends(dw, &deferred);
+    }
+    if (batched) {
         result = DataWriterBatchStep(dw, s, ts, reader, ep);
     } else {
         result = SendResult(DataWriterSendUnsentData(dw, s, reader, ep));
     }
-    if (reader != NULL && !(st.enableBatch && !s->disableBatch)) {
+    if (reader != NULL && !batched) {
         DataWriterSendGapToNoDstReader(dw, reader);
+    }
+    if (defer) {
+        const QN_INT32 late = DataWriterSendDeferred(&deferred);
+        if (result == DDS_RETCODE_OK && late != 0) {
+            result = SendResult(late);
+        }
     }
     ReleaseLocks(dw, true);
     DW_DEBUG(dw, 1654, "Writer finished.");

@@ -25,7 +25,9 @@
  * participant's m_dpRscLock, then a publisher's pubRscLock or a subscriber's
  * m_subRscLock (which also guard their writers and readers), then the SPDP
  * announcer's lock, then a timer's lock; on the write path a writer's write
- * lock comes first. Debug builds check these ranks (QNLockRank.h). The
+ * lock comes first, and a write that holds its publisher's lock once gives
+ * it up for the socket writes of its UDP datagrams (DataWriterSendDeferred),
+ * taking it again to complete them. Debug builds check these ranks (QNLockRank.h). The
  * factory's participant table and QoS repository locks, the condition-list
  * lock (ConditionImpl.h), the listener-call lock (DataReaderImplNotify.cpp)
  * and the live-writer list are leaves below all of them. Teardown waits for its timer

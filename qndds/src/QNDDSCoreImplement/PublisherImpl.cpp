@@ -332,6 +332,9 @@ int PublisherImplCleanup(PublisherImpl* pub)
         pub->memPool->dealloc(pub->asyncSendLocator);
         pub->asyncSendLocator = NULL;
     }
+    // No writer is left to send outside the lock.
+    pub->unlockedSends = 0;
+    PublisherSettleRetired(pub);
     for (QN_UINT32 i = 0; i < (QN_UINT32)pub->sendLocators.size(); i++) {
         if (pub->sendLocators[i] != NULL) {
             QNNetDeleteLocator(pub->sendLocators[i]);

@@ -72,6 +72,11 @@ struct PublisherImpl {
     QN_INT32 coherentChangeDepth{};
     QNThreadMutex pubRscLock{};
     QNMemPool* factoryMemPool{};
+    /* Writes holding copies of send records to send after giving up
+     * pubRscLock (counted under it): records released meanwhile wait in
+     * retiredRecords until none is left. */
+    QN_UINT32 unlockedSends{};
+    PublisherSendInfoList retiredRecords{};
 
     PublisherImpl() : sendLocators(), dataWriterList() {}
     ~PublisherImpl() {}
@@ -147,6 +152,73 @@ typedef PublisherImpl::PublisherSendInfoList PublisherSendInfoList;
 QN_INT32 PublisherSend(PublisherImpl* pub, DataWriterImpl* dw, SendDataType dataType, QNNetBuf* netMsg,
                        QN_UINT32 netMsgCount, QN_UINT32 reserveLength, PublisherSendInfoList* sendInfos,
                        QN_UINT32& validSendInfoIdx, bool infoDataSent, QN_UINT32 asyncWrite, void* infoDataSentParam);
+/* What a send needs of one send record, copied under pubRscLock so that the
+ * send can go on after it; the send leaves its outcome here. */
+struct PublisherSendTarget {
+    QN_UINT32 type;
+    QNNetLocator* locator;
+    QNNetSocksAddr* addr;
+    bool reconnecting;
+    bool connectPending;
+    bool delivered; /* the send went out through this record */
+    bool clears;    /* delivered at the first attempt: the record's errors are cleared */
+    QN_UINT32 errors; /* failed attempts */
+    QNNetECode err;   /* the last failure */
+};
+/* Copies a destination's records into at most room targets; false when they do not fit. */
+bool PublisherTakeTargets(const PublisherSendInfoList& records, PublisherSendTarget* targets, QN_UINT32 room,
+                          QN_UINT32& count);
+/* The send walk of PublisherSend over copied records: no lock needed, the
+ * records stay allocated while a send may use them (unlockedSends). */
+QN_INT32 PublisherSendToTargets(PublisherImpl* pub, DataWriterImpl* dw, QNNetBuf* netMsg, QN_UINT32 netMsgCount,
+                                PublisherSendTarget* targets, QN_UINT32 count, QN_UINT32& validSendInfoIdx);
+/* Under pubRscLock: the outcome back into the records, when they are still
+ * the ones copied; false (nothing changed) when they are not. */
+bool PublisherApplyTargets(PublisherSendInfoList& records, const PublisherSendTarget* targets, QN_UINT32 count);
+/* Under pubRscLock, once no send runs outside it: the retired records go. */
+void PublisherSettleRetired(PublisherImpl* pub);
+
+/* The sends of one write kept until its writer has given up pubRscLock (on
+ * the writing thread's stack): each message's gather list and its
+ * destinations' records, copied. Only UDP destinations wait: a stream
+ * socket is written by one sender at a time, under the lock. */
+struct DataWriterDeferredSends {
+    static const QN_UINT32 MAX_MESSAGES = 4;
+    static const QN_UINT32 MAX_BUFS = 12;
+    static const QN_UINT32 MAX_DESTS = 8;
+    static const QN_UINT32 MAX_TARGETS = 16;
+    struct Dest {
+        GUID_t guid;
+        QN_UINT32 first;
+        QN_UINT32 count;
+        QN_UINT32 validIdx;
+        QN_INT32 result;
+    };
+    struct Message {
+        QNNetBuf bufs[MAX_BUFS];
+        QN_UINT32 bufCount;
+        struct WriterSampleEx* completes; /* its send completion, or null */
+        QN_UINT32 destCount;
+        Dest dests[MAX_DESTS];
+    };
+    DataWriterImpl* dw;
+    DataWriterDeferredSends* outer; /* the deferral of a write further up this thread's stack */
+    QN_UINT32 messageCount;
+    QN_UINT32 targetCount;
+    QN_INT32 late; /* the first failure of the kept sends */
+    Message messages[MAX_MESSAGES];
+    PublisherSendTarget targets[MAX_TARGETS];
+};
+QNDDS_BEGIN_C
+/* Opens deferral of the writer's sends on this thread, when the caller holds
+ * pubRscLock exactly once (else its sends go out at once, as before). */
+void DataWriterDeferSends(DataWriterImpl* dw, DataWriterDeferredSends* d);
+/* Holding pubRscLock once: closes the deferral, gives the lock up, sends what
+ * waits, takes the lock again and completes the sends (failures included).
+ * 0, or the first failure as a send under the lock would have given it. */
+QN_INT32 DataWriterSendDeferred(DataWriterDeferredSends* d);
+QNDDS_END_C
+
 /* A record for one reader locator; keep it only when its err is 0. */
 PublisherSendInfo PublisherCreateSendInfo(PublisherImpl* pub, const Locator_t* loc, bool pushOnWrite,
                                           const Locator_t* dwNeedBindLoc, QN_INT32 priority,

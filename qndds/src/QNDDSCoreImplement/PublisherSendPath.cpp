@@ -105,13 +105,20 @@ static QNNetECode waitWritable(QNNetLocator* loc, DataWriterImpl* dw)
     return r;
 }
 
+static PublisherSendTarget targetOf(const PublisherSendInfo& r)
+{
+    const PublisherSendTarget t = {r.type, r.locator, r.addr, r.reconnecting, r.connectPending, false, false, 0,
+                                   QNNET_SUCCEED};
+    return t;
+}
+
 // A shared-memory record's locator is its link, not a socket.
-static const char* recordLocatorText(const PublisherSendInfo& r)
+static const char* recordLocatorText(const PublisherSendTarget& r)
 {
     return r.type == 64 ? "shmem" : QNNetLocatorToString(r.locator);
 }
 
-static QNNetECode attempt(PublisherImpl* pub, const PublisherSendInfo& r, QNNetLocator* sock, QNNetBuf* msg,
+static QNNetECode attempt(PublisherImpl* pub, const PublisherSendTarget& r, QNNetLocator* sock, QNNetBuf* msg,
                           QN_UINT32 count)
 {
     if (r.type == 1 || r.type == 3 || r.type == 5) {
@@ -184,12 +191,50 @@ QN_INT32 PublisherSend(PublisherImpl* pub, DataWriterImpl* dw, SendDataType data
         return -3;
     }
     SEND_DEBUG(pub, dw, 1821, "Publisher sending data with type %d.", (int)dataType);
-    QN_INT32 result = 0;
     const QN_UINT32 n = sendInfos == NULL ? 0 : (QN_UINT32)sendInfos->size();
+    PublisherSendTarget local[LOCATORLIST_INLINE_NUM];
+    PublisherSendTarget* targets = local;
+    if (n > LOCATORLIST_INLINE_NUM) {
+        targets = (PublisherSendTarget*)pub->memPool->allocImpl(n * sizeof(PublisherSendTarget));
+    }
+    QN_INT32 result = -3;
+    QN_UINT32 count = 0;
+    if (targets != NULL && (n == 0 || PublisherTakeTargets(*sendInfos, targets, n, count))) {
+        result = PublisherSendToTargets(pub, dw, netMsg, netMsgCount, targets, count, validSendInfoIdx);
+        if (count != 0) {
+            PublisherApplyTargets(*sendInfos, targets, count);
+        }
+    }
+    if (targets != local && targets != NULL) {
+        pub->memPool->dealloc(targets);
+    }
+    if (infoDataSent) {
+        DataWriterInfoDataSent(dw, infoDataSentParam);
+    }
+    return result;
+}
+
+bool PublisherTakeTargets(const PublisherSendInfoList& records, PublisherSendTarget* targets, QN_UINT32 room,
+                          QN_UINT32& count)
+{
+    count = (QN_UINT32)records.size();
+    if (count > room) {
+        return false;
+    }
+    for (QN_UINT32 i = 0; i < count; i++) {
+        targets[i] = targetOf(records[i]);
+    }
+    return true;
+}
+
+QN_INT32 PublisherSendToTargets(PublisherImpl* pub, DataWriterImpl* dw, QNNetBuf* netMsg, QN_UINT32 netMsgCount,
+                                PublisherSendTarget* targets, QN_UINT32 n, QN_UINT32& validSendInfoIdx)
+{
+    QN_INT32 result = 0;
     const QN_UINT32 b = n == 0 ? 0 : validSendInfoIdx % n;
     for (QN_UINT32 i = 0; i < n; i++) {
         const QN_UINT32 pos = (b + i) % n;
-        PublisherSendInfo& r = (*sendInfos)[pos];
+        PublisherSendTarget& r = targets[pos];
         SEND_DEBUG(pub, dw, 1822, "Publisher sending data to address %s with locator %s.",
                    QNNetSocksAddrToString(r.addr), recordLocatorText(r));
         if (r.connectPending && r.reconnecting) {
@@ -197,9 +242,8 @@ QN_INT32 PublisherSend(PublisherImpl* pub, DataWriterImpl* dw, SendDataType data
         }
         QNNetECode code = attempt(pub, r, r.locator, netMsg, netMsgCount);
         if (code == QNNET_SUCCEED) {
-            r.err = QNNET_SUCCEED;
-            r.errCount = 0;
-            r.hasSendSucc = true;
+            r.delivered = true;
+            r.clears = true;
             if (i != 0) {
                 SEND_LOG(QNLOG_WARNING, "Reordering send info, moving [%d] send info (locator: %s, address: %s) to first.",
                          (int)pos, recordLocatorText(r), QNNetSocksAddrToString(r.addr));
@@ -211,26 +255,50 @@ QN_INT32 PublisherSend(PublisherImpl* pub, DataWriterImpl* dw, SendDataType data
             QNNetECode w = waitWritable(r.locator, dw);
             if (w != QNNET_SUCCEED) {
                 r.err = w;
-                r.errCount++;
+                r.errors++;
                 result = -1;
             }
             code = attempt(pub, r, r.locator, netMsg, netMsgCount);
             if (code == QNNET_SUCCEED) {
+                r.delivered = true;
                 break;
             }
             r.err = code;
-            r.errCount++;
+            r.errors++;
             result = -2;
             continue;
         }
         r.err = code;
-        r.errCount++;
+        r.errors++;
         result = -3;
     }
-    if (infoDataSent) {
-        DataWriterInfoDataSent(dw, infoDataSentParam);
-    }
     return result;
+}
+
+bool PublisherApplyTargets(PublisherSendInfoList& records, const PublisherSendTarget* targets, QN_UINT32 count)
+{
+    if ((QN_UINT32)records.size() != count) {
+        return false;
+    }
+    for (QN_UINT32 i = 0; i < count; i++) {
+        if (records[i].locator != targets[i].locator || records[i].addr != targets[i].addr) {
+            return false;
+        }
+    }
+    for (QN_UINT32 i = 0; i < count; i++) {
+        PublisherSendInfo& r = records[i];
+        const PublisherSendTarget& t = targets[i];
+        if (t.errors != 0) {
+            r.err = t.err;
+            r.errCount += t.errors;
+        }
+        if (t.clears) {
+            r.err = QNNET_SUCCEED;
+            r.errCount = 0;
+            r.hasSendSucc = true;
+        }
+    }
+    return true;
 }
 
 PublisherSendInfo PublisherCreateSendInfo(PublisherImpl* pub, const Locator_t* loc, bool pushOnWrite,
@@ -335,6 +403,27 @@ static void releaseRecord(PublisherImpl* pub, PublisherSendInfo& r)
     LocatorListClear(&r.reconnLocList);
 }
 
+// Under pubRscLock: a send outside the lock may still use a copy of the record.
+static void retireRecord(PublisherImpl* pub, PublisherSendInfo& r)
+{
+    if (pub->unlockedSends != 0) {
+        pub->retiredRecords.push_back(r);
+        return;
+    }
+    releaseRecord(pub, r);
+}
+
+void PublisherSettleRetired(PublisherImpl* pub)
+{
+    if (pub->unlockedSends != 0) {
+        return;
+    }
+    for (QN_UINT32 i = 0; i < (QN_UINT32)pub->retiredRecords.size(); i++) {
+        releaseRecord(pub, pub->retiredRecords[i]);
+    }
+    pub->retiredRecords.clear();
+}
+
 void PublisherDestroySendInfos(DataWriterImpl* dw, PublisherSendInfoList* sendInfos)
 {
     if (dw == NULL || sendInfos == NULL) {
@@ -367,7 +456,7 @@ void PublisherDestroySendInfos(DataWriterImpl* dw, PublisherSendInfoList* sendIn
         }
     }
     for (QN_UINT32 i = 0; i < (QN_UINT32)sendInfos->size(); i++) {
-        releaseRecord(pub, (*sendInfos)[i]);
+        retireRecord(pub, (*sendInfos)[i]);
     }
 }
 
@@ -511,9 +600,11 @@ void AsyncPublishThread::infoStop()
 void AsyncPublishThread::handle(PublisherSample& job)
 {
     if (job.dataType == SENDDATA_ADDRESS_DESTROY) {
+        QNThreadMutexAcquire(&m_pubPtr->pubRscLock);
         for (QN_UINT32 i = 0; i < (QN_UINT32)job.sendInfos->size(); i++) {
-            releaseRecord(m_pubPtr, (*job.sendInfos)[i]);
+            retireRecord(m_pubPtr, (*job.sendInfos)[i]);
         }
+        QNThreadMutexRelease(&m_pubPtr->pubRscLock);
         freeRecords(m_pubPtr, job.sendInfos);
         return;
     }
@@ -528,7 +619,7 @@ void AsyncPublishThread::handle(PublisherSample& job)
     char g[40];
     const QN_UINT32 n = job.sendInfos == NULL ? 0 : (QN_UINT32)job.sendInfos->size();
     for (QN_UINT32 i = 0; i < n; i++) {
-        const PublisherSendInfo& r = (*job.sendInfos)[i];
+        const PublisherSendTarget r = targetOf((*job.sendInfos)[i]);
         if ((r.type == 1 || r.type == 3 || r.type == 5) && r.reconnecting) {
             continue;
         }

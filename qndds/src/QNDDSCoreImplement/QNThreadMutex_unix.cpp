@@ -172,13 +172,37 @@ void QNThreadMutexNativeRelease(QNThreadMutex* mutex)
     pthread_mutex_unlock(&mutex->m_lock);
 }
 
+namespace {
+
+// The calling thread's id, asked of the kernel once per thread: every write
+// asks whether it holds its publisher's lock. A forked child's thread has a
+// new id and asks again.
+thread_local int t_tid = 0;
+
+void forgetTid()
+{
+    t_tid = 0;
+}
+
+int callerTid()
+{
+    static const int registered = pthread_atfork(NULL, NULL, forgetTid);
+    (void)registered;
+    if (t_tid == 0) {
+        t_tid = (int)gettid();
+    }
+    return t_tid;
+}
+
+}  // namespace
+
 int QNThreadMutexHoldsOfCaller(QNThreadMutex* mutex)
 {
     // glibc keeps a recursive mutex's owner and depth in the mutex; reading
     // them avoids unlocking until an unlock fails, which thread checkers
     // rightly report as unlocking a mutex not held. Only the owner changes
     // them while it is the owner, so the read is stable for the caller.
-    if (mutex->m_lock.__data.__owner != (int)gettid()) {
+    if (mutex->m_lock.__data.__owner != callerTid()) {
         return 0;
     }
     return (int)mutex->m_lock.__data.__count;

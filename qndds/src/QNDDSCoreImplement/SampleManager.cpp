@@ -301,13 +301,34 @@ SampleManager::~SampleManager()
     QNSemaphoreDestroy(&m_allAckedWaitingSem);
 }
 
-bool SampleManager::isSending(const WriterSampleEx* sample) const
+/* The record that goes on the wire for a sample and counts its sends in
+ * flight: its batch, the first fragment of its chain, or itself. */
+static const WriterSampleEx* SentRecord(const WriterSampleEx* sample)
 {
     if (sample->mainSubmsg == SUBMSG_DATA) {
         const WriterSubmsgDataBatch* batch = static_cast<const WriterSubmsgData*>(sample)->batchSample;
         if (batch != NULL) {
-            return batch->sampleState == SAMPLESTATE_SENDING;
+            return batch;
         }
+    }
+    return sample->pktHead != NULL ? sample->pktHead : sample;
+}
+
+bool SampleManager::inFlight(const WriterSampleEx* sample)
+{
+    return SentRecord(sample)->sentInfoCount != 0;
+}
+
+bool SampleManager::isSending(const WriterSampleEx* sample) const
+{
+    // An acknowledgement may come back before the send thread is through
+    // with the record: it stays in use while a send has not completed.
+    const WriterSampleEx* r = SentRecord(sample);
+    if (r->sentInfoCount != 0) {
+        return true;
+    }
+    if (r != sample && sample->pktHead == NULL) {
+        return r->sampleState == SAMPLESTATE_SENDING;
     }
     return sample->sampleState == SAMPLESTATE_SENDING;
 }
@@ -468,6 +489,16 @@ DDS_ReturnCode_t SampleManager::fastHbWait(WriterSampleEx* sample)
     return r;
 }
 
+DDS_ReturnCode_t SampleManager::keepAllWait(WriterSampleEx* sample, bool isPlaceholder)
+{
+    DDS_ReturnCode_t r = fastHbWait(sample);
+    // Acknowledged is not enough: a send still in flight reads the record.
+    if (r == DDS_RETCODE_OK && !isPlaceholder && isSending(sample)) {
+        r = waitForSending(sample);
+    }
+    return r;
+}
+
 bool SampleManager::releaseSampleWaiting(WriterSampleEx* sample)
 {
     if (sample->mainSubmsg != SUBMSG_DATA && sample->mainSubmsg != SUBMSG_DATAFRAG) {
@@ -533,8 +564,14 @@ DDS_ReturnCode_t SampleManager::obtainSample(InstanceInfo& inst, QN_UINT32 size,
 
     if (st.noHistoryCache) {
         SM_DEBUG(670, "Trying to obtain sample with size %u. No history is needed.", size);
-        if (m_historyCache.num != 0) {
-            sample = getFirstSample();
+        // A record that a write on another thread still sends stays with it:
+        // the next free one is taken, else a new one.
+        WriterSampleEx* free = m_historyCache.header.next;
+        while (free != NULL && isSending(free)) {
+            free = free->next;
+        }
+        if (free != NULL) {
+            sample = static_cast<WriterSampleDataContainer*>(free);
             if (!replaceSample(sample, size)) {
                 SM_WARN("Failed to replace sample with size %u in DataWriter %s of topic %s.", size,
                         GuidToString(&m_dw->guid), topic);
@@ -572,12 +609,12 @@ DDS_ReturnCode_t SampleManager::obtainSample(InstanceInfo& inst, QN_UINT32 size,
         }
         DDS_ReturnCode_t r = DDS_RETCODE_OK;
         if (keepLast) {
-            if (ph || (st.asyncWrite && isSending(c))) {
+            if (ph || isSending(c)) {
                 SM_DEBUG(672, "Trying to wait sample space. Current sn %lld.", (long long)m_curMaxSeqNum.qpart);
                 r = waitForSending(c);
             }
         } else if (ph || !isAcked(c) || st.fastHbMode || isSending(c)) {
-            r = fastHbWait(c);
+            r = keepAllWait(c, ph);
         }
         if (!recycle(c, ph, r, size, &inst, sample)) {
             return r != DDS_RETCODE_OK ? r : DDS_RETCODE_OUT_OF_RESOURCES;
@@ -656,9 +693,9 @@ DDS_ReturnCode_t SampleManager::obtainSample(InstanceInfo& inst, QN_UINT32 size,
         DDS_ReturnCode_t r = DDS_RETCODE_OK;
         if (st.keepAllHistory) {
             if (ph || !isAcked(c) || st.fastHbMode || isSending(c)) {
-                r = fastHbWait(c);
+                r = keepAllWait(c, ph);
             }
-        } else if (st.asyncWrite && isSending(c)) {
+        } else if (isSending(c)) {
             r = waitForSending(c);
         }
         if (!recycle(c, ph, r, size, NULL, sample)) {
@@ -1472,6 +1509,23 @@ QNSequenceNumber SampleManager::postAckWaiters()
 
 void SampleManager::sampleAcked(WriterSampleEx* sample)
 {
+    if (inFlight(sample)) {
+        // The send path still reads the record and its piggybacked
+        // heartbeat: its completion (sampleSent) acknowledges it.
+        QNSequenceNumber sn = sample->sn;
+        if (sample->mainSubmsg == SUBMSG_DATABATCH) {
+            const WriterSubmsgDataBatch* b = static_cast<const WriterSubmsgDataBatch*>(sample);
+            if (b->lastSample != NULL) {
+                sn = b->lastSample->sn;
+            }
+        }
+        const bool control = sample->mainSubmsg == SUBMSG_HB || sample->mainSubmsg == SUBMSG_GAP ||
+                             sample->mainSubmsg == SUBMSG_HBBATCH;
+        if (!control && m_maxAckedSn < sn) {
+            m_maxAckedSn = sn;
+        }
+        return;
+    }
     if (sample->unionSample != NULL) {
         WriterSampleEx* u = sample->unionSample;
         sample->validSendBufsNum -= sample->unionSampleNum;
@@ -1546,7 +1600,7 @@ void SampleManager::sampleAcked(WriterSampleEx* sample)
     WriterSampleEx* oldest = m_historyCache.header.next;
     if (oldest != NULL && sn.low() != oldest->sn.low() && m_noDurability) {
         while (m_historyCache.num > MIN_KEPT_VOLATILE_SAMPLES && (oldest = m_historyCache.header.next) != NULL &&
-               oldest->sn < minWaiting && !batchStillWanted(oldest, minWaiting)) {
+               oldest->sn < minWaiting && !batchStillWanted(oldest, minWaiting) && !isSending(oldest)) {
             returnSample(oldest);
         }
     }

@@ -62,11 +62,15 @@ public:
     void returnFragBody(WriterSubmsgDataFrag* body);
     DDS_ReturnCode_t waitForSending(WriterSampleEx* sample);
     DDS_ReturnCode_t waitForAcked(WriterSampleEx* sample);
+    /* A KEEP_ALL writer's wait before it recycles a record: acknowledged and no send in flight. */
+    DDS_ReturnCode_t keepAllWait(WriterSampleEx* sample, bool isPlaceholder);
     bool releaseSampleWaiting(WriterSampleEx* sample);
     void addNotaliveInstance(const QNSequenceNumber& sn, InstanceInfo* inst);
     static QN_INT32 removeNotaliveInstance(QNTIMER_TRIG_TYPE trigType, QNTimerUserEvent* event);
 
     bool isSending(const WriterSampleEx* sample) const;
+    /* A send of the record has not completed yet. */
+    static bool inFlight(const WriterSampleEx* sample);
     /* A record has left: spare records go back, waiting senders are woken. */
     void sampleSent(WriterSampleEx* sample);
     /* Directs a prepared record to one participant through its INFO_DST. */
