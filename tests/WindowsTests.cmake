@@ -116,3 +116,12 @@ add_dependencies(test_windows_CrashDump_test crash_program)
 omk_add_windows_test_folder(qndds LIBS qndds_foundation ONLY
   QNLockRank_test QNLog_test QNTimer_test Duration_t_test Guid_t_test MessageBlock_test
   CDRSerializer_test SequenceNumberSet_test EntityIdCollection_test QNMD5_test)
+
+# The keyed-string example pair as two Wine processes: 10,000 reliable
+# samples. Its own domain, so that no other test's participants meet it.
+if(TARGET example_keyedstring_pubsub)
+  set(pair_dir ${CMAKE_CURRENT_BINARY_DIR}/keyedstring_pair)
+  file(MAKE_DIRECTORY ${pair_dir})
+  add_test(NAME KeyedStringPair COMMAND example_keyedstring_pubsub --domain=211 --count=10000)
+  set_tests_properties(KeyedStringPair PROPERTIES LABELS "net" TIMEOUT 200 WORKING_DIRECTORY ${pair_dir})
+endif()

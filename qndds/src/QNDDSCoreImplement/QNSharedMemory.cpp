@@ -9,7 +9,7 @@ static_assert(offsetof(QNShmemMetaData, m_waitingSize) == 2048, "meta layout");
 static_assert(offsetof(QNShmemMetaData, m_waitingCount) == 2304, "meta layout");
 static_assert(offsetof(QNShmemMetaData, m_lock) == 2312, "meta layout");
 static_assert(offsetof(QNShmemMetaData, m_waitingkey) == 2312 + sizeof(QNNamedMutex), "meta layout");
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(_WIN32)
 static_assert(offsetof(QNShmemMetaData, m_waitingkey) == 2352, "meta layout (x86-64 mutex size)");
 #endif
 static_assert(sizeof(QNShmemMetaData) == QNSHMEM_META_SIZE, "meta size");
