@@ -128,7 +128,7 @@ windows-test: windows configure-release
 	@scripts/wine-run cmd /c exit
 	@# One Wine server for the whole run, kept 30 s past its last program: a
 	@# program that starts while an idle server shuts down loses its connection.
-	@WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wineprefix wineserver -p30
+	@WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wineprefix sh -c 'wineserver -w; wineserver -p30'
 	@bash scripts/run-tests $(WINDOWS_DIR) -LE 'wine_unsupported|windows_open' $(WINDOWS_TEST_ARGS)
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target example_keyedstring_pubsub
 	@bash scripts/cross-pair $(WINDOWS_DIR) $(RELEASE_DIR) 10000

@@ -45,8 +45,6 @@ set(OMK_LINUX_ONLY_test_qndds_QNLog_test "QNLogTest.BlocksOfManyThreadsStayWhole
 
 # Cases that fail or hang in the Windows build, open defects: a second entry
 # labelled "windows_open", left out of make windows-test (README).
-# Deleting a participant from its own timer thread waits for that thread.
-set(OMK_WINDOWS_OPEN_test_qndds_DomainParticipantFactory_test "FactoryFixture.DeletingOnItsOwnTimerThreadIsRefused")
 # Not yet looked into: the address strings without host addresses, the QoS
 # profile lookup under the home folder, and written XML texts.
 set(OMK_WINDOWS_OPEN_test_qndds_LocatorAddressString_test "AddressString.SequencesWithoutHostAddresses")

@@ -53,7 +53,7 @@ void DomainParticipantSetNextParticipantId(QN_UINT32 next)
 
 static bool threadIsSelf(QNThread* t)
 {
-    return t != NULL && t->getThreadID() != 0 && t->getThreadID() == (unsigned)(unsigned long)pthread_self();
+    return t != NULL && t->getThreadID() != 0 && t->getThreadID() == QNThread::currentThreadID();
 }
 
 static bool recvThreadIsSelf(DomainParticipantNetRecvThread* r)
