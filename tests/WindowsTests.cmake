@@ -41,18 +41,19 @@ set(OMK_LINUX_ONLY_test_QNBase_QNTimestamp_test "QNTimestamp.UtcTextForms")
 set(OMK_LINUX_ONLY_test_QNBase_QNThreadPool_test "CThreadPool.TaskEndingItsThreadLeavesPoolConsistent:CThreadPool.IdleWorkerExpiresAndPoolRestartsIt")
 # The logger's console colours are ANSI escapes on Linux (console attributes
 # on Windows) and its text-mode files end lines with LF there (CR LF here).
+# The C library's text of a null pointer ("(nil)" in glibc, zeros in msvcrt).
+set(OMK_LINUX_ONLY_test_qndds_LocatorAddressString_test "AddressString.SequencesWithoutHostAddresses")
 set(OMK_LINUX_ONLY_test_qndds_QNLog_test "QNLogTest.BlocksOfManyThreadsStayWhole:QNLogTest.ConsoleColourByLevel:QNLogTest.DebugStyleDebugRecordPrintsOnlyHeader:QNLogTest.GracefulRecordGoesToConsoleAndFile:QNLogTest.InitPrintsVersionBannerAndCreatesFile:QNLogTest.LongContentIsCutToRecordLimit:QNLogTest.MasksChooseConsoleAndFile:QNLogTest.NestedBlockPrintsOneHeader:QNLogTest.ReconfigureKeepsOrReplacesFile:QNLogTest.SizeLimitOpensNewTimeStampedFile:QNLogTest.TimeIntervalRotatesAtNextWrite")
 
 # Cases that fail or hang in the Windows build, open defects: a second entry
-# labelled "windows_open", left out of make windows-test (README).
-# Not yet looked into: the address strings without host addresses, the QoS
-# profile lookup under the home folder, and written XML texts.
-set(OMK_WINDOWS_OPEN_test_qndds_LocatorAddressString_test "AddressString.SequencesWithoutHostAddresses")
-set(OMK_WINDOWS_OPEN_test_qndds_FactoryQosProfiles_test "ProfileFixture.HomeFolderLookupAndItsLimit")
-set(OMK_WINDOWS_OPEN_test_qndds_QNQosLibraryWrite_test "QNQosLibraryWrite.EveryRecordComesBackEqual:QNQosLibraryWrite.ExactTexts")
-set(OMK_WINDOWS_OPEN_test_qndds_QNXMLParser_test "QNXMLParser.AgreesWithExpatOnWellFormedDocuments:QNXMLParser.WrittenTextIsWellFormedAndStable")
+# labelled "windows_open", left out of make windows-test (README). None now.
 
-# Cases Wine cannot honour, as a GoogleTest filter per program.
+# Cases Wine cannot honour, as a GoogleTest filter per program: they run the
+# host's tools through the shell (expat's xmlwf, "mkdir -p"), which a Windows
+# program's command interpreter does not have.
+set(OMK_WINE_UNSUPPORTED_test_qndds_FactoryQosProfiles_test "ProfileFixture.HomeFolderLookupAndItsLimit")
+set(OMK_WINE_UNSUPPORTED_test_qndds_QNQosLibraryWrite_test "QNQosLibraryWrite.EveryRecordComesBackEqual:QNQosLibraryWrite.ExactTexts")
+set(OMK_WINE_UNSUPPORTED_test_qndds_QNXMLParser_test "QNXMLParser.AgreesWithExpatOnWellFormedDocuments:QNXMLParser.WrittenTextIsWellFormedAndStable")
 
 function(omk_add_windows_test_folder folder)
   cmake_parse_arguments(ARG "NET" "" "LIBS;ONLY;EXCEPT" ${ARGN})
