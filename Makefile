@@ -109,8 +109,8 @@ aarch64-test: aarch64 configure-release
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target example_keyedstring_pubsub
 	@bash scripts/cross-pair $(AARCH64_DIR) $(RELEASE_DIR) 10000
 
-# Cross build for Windows x86-64 with mingw-w64: the base library, the DDS
-# foundation units and the control messages with their tests, run under Wine
+# Cross build for Windows x86-64 with mingw-w64: the base library, QNDDS and
+# the control messages with their tests and the keyed-string example, run under Wine
 # (its own prefix in $(WINDOWS_DIR)/wineprefix, no display) in the
 # loopback-only namespace. Tests Wine cannot honour carry the label
 # "wine_unsupported", open defects of the Windows build "windows_open" (README).
@@ -122,6 +122,14 @@ configure-windows: deps
 windows: configure-windows
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
-windows-test: windows
+# Then a Windows publisher under Wine and the Linux subscriber (the Release
+# example) exchange 10,000 reliable samples, and the other way round.
+windows-test: windows configure-release
 	@scripts/wine-run cmd /c exit
+	@# One Wine server for the whole run, kept 30 s past its last program: a
+	@# program that starts while an idle server shuts down loses its connection.
+	@WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wineprefix sh -c 'wineserver -w; wineserver -p30'
 	@bash scripts/run-tests $(WINDOWS_DIR) -LE 'wine_unsupported|windows_open' $(WINDOWS_TEST_ARGS)
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target example_keyedstring_pubsub
+	@bash scripts/cross-pair $(WINDOWS_DIR) $(RELEASE_DIR) 10000
+	@bash scripts/cross-pair $(WINDOWS_DIR) $(RELEASE_DIR) 10000 reverse

@@ -41,15 +41,22 @@ set(OMK_LINUX_ONLY_test_QNBase_QNTimestamp_test "QNTimestamp.UtcTextForms")
 set(OMK_LINUX_ONLY_test_QNBase_QNThreadPool_test "CThreadPool.TaskEndingItsThreadLeavesPoolConsistent:CThreadPool.IdleWorkerExpiresAndPoolRestartsIt")
 # The logger's console colours are ANSI escapes on Linux (console attributes
 # on Windows) and its text-mode files end lines with LF there (CR LF here).
+# The C library's text of a null pointer ("(nil)" in glibc, zeros in msvcrt).
+set(OMK_LINUX_ONLY_test_qndds_LocatorAddressString_test "AddressString.SequencesWithoutHostAddresses")
 set(OMK_LINUX_ONLY_test_qndds_QNLog_test "QNLogTest.BlocksOfManyThreadsStayWhole:QNLogTest.ConsoleColourByLevel:QNLogTest.DebugStyleDebugRecordPrintsOnlyHeader:QNLogTest.GracefulRecordGoesToConsoleAndFile:QNLogTest.InitPrintsVersionBannerAndCreatesFile:QNLogTest.LongContentIsCutToRecordLimit:QNLogTest.MasksChooseConsoleAndFile:QNLogTest.NestedBlockPrintsOneHeader:QNLogTest.ReconfigureKeepsOrReplacesFile:QNLogTest.SizeLimitOpensNewTimeStampedFile:QNLogTest.TimeIntervalRotatesAtNextWrite")
 
-# Cases that hang in the Windows build, an open defect: a second entry
+# Cases that fail or hang in the Windows build, open defects: a second entry
 # labelled "windows_open", left out of make windows-test (README). None now.
 
-# Cases Wine cannot honour, as a GoogleTest filter per program.
+# Cases Wine cannot honour, as a GoogleTest filter per program: they run the
+# host's tools through the shell (expat's xmlwf, "mkdir -p"), which a Windows
+# program's command interpreter does not have.
+set(OMK_WINE_UNSUPPORTED_test_qndds_FactoryQosProfiles_test "ProfileFixture.HomeFolderLookupAndItsLimit")
+set(OMK_WINE_UNSUPPORTED_test_qndds_QNQosLibraryWrite_test "QNQosLibraryWrite.EveryRecordComesBackEqual:QNQosLibraryWrite.ExactTexts")
+set(OMK_WINE_UNSUPPORTED_test_qndds_QNXMLParser_test "QNXMLParser.AgreesWithExpatOnWellFormedDocuments:QNXMLParser.WrittenTextIsWellFormedAndStable")
 
 function(omk_add_windows_test_folder folder)
-  cmake_parse_arguments(ARG "" "" "LIBS;ONLY" ${ARGN})
+  cmake_parse_arguments(ARG "NET" "" "LIBS;ONLY;EXCEPT" ${ARGN})
   if(ARG_ONLY)
     set(tests)
     foreach(n ${ARG_ONLY})
@@ -61,7 +68,7 @@ function(omk_add_windows_test_folder folder)
   string(REPLACE "/" "_" prefix "${folder}")
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
-    if(name IN_LIST OMK_WINDOWS_EXCLUDED_TESTS OR name MATCHES "_net_test$")
+    if(name IN_LIST OMK_WINDOWS_EXCLUDED_TESTS OR name IN_LIST ARG_EXCEPT OR (name MATCHES "_net_test$" AND NOT ARG_NET))
       continue()
     endif()
     set(target "test_${prefix}_${name}")
@@ -101,21 +108,46 @@ omk_add_windows_test_folder(QNBase LIBS qnbase)
 omk_add_windows_test_folder(AubCommonLib LIBS aub)
 
 # The Windows variants' own cases, and the crash handler in a child program.
-omk_add_windows_test_folder(windows LIBS qnbase qndds_foundation)
+omk_add_windows_test_folder(windows LIBS qnbase qndds)
 add_executable(crash_program windows/CrashProgram.cpp)
 target_link_libraries(crash_program PRIVATE qnbase)
 target_compile_definitions(test_windows_CrashDump_test PRIVATE CRASH_PROGRAM_EXE="$<TARGET_FILE:crash_program>")
 add_dependencies(test_windows_CrashDump_test crash_program)
 
-# The DDS foundation units of the Windows build and their tests.
-# Left out: tests that fork, map shared memory or read /proc (QNThreadLocks,
-# QNMemPool, ProcessUtility, ProcessFacts), and tests of units that stand on
-# the sequences, the transport or the system configuration (PropertyList,
-# QNString's text forms of locators); tests/windows/ has the Windows
-# variants' own cases.
-omk_add_windows_test_folder(qndds LIBS qndds_foundation ONLY
-  QNLockRank_test QNLog_test QNTimer_test Duration_t_test Guid_t_test MessageBlock_test
-  CDRSerializer_test SequenceNumberSet_test EntityIdCollection_test QNMD5_test)
+# QNDDS's tests under Wine, unit and two-process, each in the domains of the
+# per-test table. Left out: the programs whose test code itself stands on
+# Linux (fork and pipes, System V segments, BSD socket headers, /proc, POSIX
+# regex, the pcap and tshark checks, link-time wrapping and the test seams,
+# which need weak definitions); tests/windows/ covers the Windows transport
+# in their place.
+set(OMK_WINDOWS_LINUX_ONLY_QNDDS_TESTS
+  BuiltinTopicDataCopy_test CppExamples_net_test CppGeneratedTypes_test CppProcesses_net_test
+  DataReaderKeyOnly_test DataReaderMatch_test DataReaderReliable_net_test DataReaderReliable_test
+  DataReaderWire_net_test DataWriterBatch_net_test DataWriterChurn_net_test
+  DataWriterDeferredDeletion_net_test DataWriterLifecycle_net_test DataWriterReliable_net_test
+  DataWriterStatus_net_test DataWriterWrite_net_test DebugCommands_test DefaultQos_test
+  DiscoveryCapture_net_test DiscoveryTshark_test DomainParticipantRecvThreadE2E_net_test
+  DomainParticipantRecvThread_net_test EndToEndProcesses_net_test HostFacts_net_test KeyedStringPair_net_test
+  MonitoringTopics_net_test MonitoringTopics_test NetLocatorInfo_net_test ProcessFacts_test
+  ProcessUtility_test PublisherSend_net_test QNCustomerXmlParser_test QNDynamicData_test QNMemPool_test
+  QNNetRecvThread_net_test QNNetTCPListenThread_net_test QNNetwork_net_test QNNetwork_test
+  QNQosLibraryRepo_test QNQosLibraryWriteFaults_test QNSedpLocators_net_test QNSedp_test
+  QNSharedMemoryProcesses_net_test QNSharedMemoryReaderLink_test QNSharedMemoryWriterLinks_net_test
+  QNSharedMemory_net_test QNSpdpAnnounce_net_test QNSpdpDiscovery_net_test QNSpdpProcesses_net_test
+  QNSpdpRemoteAddr_net_test QNThreadLocks_test QoSHelperAssign_test ReceivedSampleQueue_test
+  RecvDispatch_net_test RecvDispatch_test ReliabilitySubmessages_test ReliableExchange_net_test
+  RtpsFraming_test RtpsWireForms_test SedpProcesses_net_test ShippedLibrary_test TypeCodeCPlusPlusImpl_test
+  TypeObject_test VendorTimeForm_test)
+omk_add_windows_test_folder(qndds NET LIBS qndds EXCEPT ${OMK_WINDOWS_LINUX_ONLY_QNDDS_TESTS})
+
+# The keyed-string example pair as two Wine processes: 10,000 reliable
+# samples. Its own domain, so that no other test's participants meet it.
+if(TARGET example_keyedstring_pubsub)
+  set(pair_dir ${CMAKE_CURRENT_BINARY_DIR}/keyedstring_pair)
+  file(MAKE_DIRECTORY ${pair_dir})
+  add_test(NAME KeyedStringPair COMMAND example_keyedstring_pubsub --domain=211 --count=10000)
+  set_tests_properties(KeyedStringPair PROPERTIES LABELS "net" TIMEOUT 200 WORKING_DIRECTORY ${pair_dir})
+endif()
 
 # codegen_service: the command-line quoting, the process runner against the
 # stand-in tools, and the service program over HTTP.

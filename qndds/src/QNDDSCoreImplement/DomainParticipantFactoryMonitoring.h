@@ -56,6 +56,11 @@ void QNDDSInteractiveLockAcquire(void);
 void QNDDSInteractiveLockRelease(void);
 /* 0 with *time set; 1 when the file cannot be opened; -1 when its status cannot be read. */
 int QNDDSFileModifiedTime(const char* path, DDS_Duration_t* time);
+/* The command file, opened for reading when it may steer this process (null
+ * otherwise, *refused true when it exists but may not). */
+FILE* QNDDSOpenCommandFile(const char* path, bool* refused);
+/* Replaces the response file in one step with text. */
+void QNDDSWriteResponseFile(const char* path, const char* text);
 /* 0, or the logger operation's negative result (then written into the response). */
 int QNDDSProcessInteractiveCmdRequest(const QNDDSInteractiveCMD* cmd, QNDDSInteractiveResponse* response);
 /* Splits "name:number*number*...*" into the caller's buffers: the name, cut
@@ -68,5 +73,13 @@ QNDDS_API int QNDDSRemoteDbgParserCmd(const char* cmdStr, char* entranceObjName,
  * failure or ignore notice, empty when none) goes to response. */
 void QNDDSProcessInteractiveCmdLines(FILE* in, char* response, size_t responseSize);
 QNDDS_END_C
+
+#define DPF_MON_LOG(type, ...)                                                                               \
+    do {                                                                                                     \
+        QNLogAquireLock();                                                                                   \
+        QNLogToConsole((type), NULL, NULL, 0, "qndds/src/QNDDSCoreImplement/DomainParticipantFactoryImpl", \
+                       __FUNCTION__, __LINE__, __VA_ARGS__);                                                 \
+        QNLogReleaseLock();                                                                                  \
+    } while (0)
 
 #endif /* QNDDS_DOMAINPARTICIPANTFACTORYMONITORING_H */

@@ -1139,7 +1139,7 @@ QN_INT32 NetRecvSendMessage(DomainParticipantNetRecvThread* self, DataReaderImpl
             const QNNetECode rc = QNNetSend(sendLoc, bufs, count, &locators[i], 0);
             if (rc != QNNET_SUCCEED && rc != QNNET_ENETUNREACH && rc != QNNET_EHOSTUNREACH) {
                 DP_LOG(QNLOG_ERROR, "send to unicast address(0x%08x, %d) failed errno(%d).",
-                       locators[i].sysAddr.sin_addr.s_addr, (int)locators[i].port, (int)rc);
+                       (unsigned)locators[i].sysAddr.sin_addr.s_addr, (int)locators[i].port, (int)rc);
                 result = -1;
             }
         }

@@ -234,6 +234,14 @@ QNDDS_API DDS_ReturnCode_t DomainParticipantEnable(DomainParticipantImpl* self);
 /* Tears the participant down and frees it; the caller removed it from every table. */
 void DomainParticipantImplCleanup(DomainParticipantImpl* self);
 QN_UINT32 DomainParticipantGetParticipantId(void);
+/* The participant ids this copy of the library hands out: all of them on
+ * Linux; on Windows a share per copy loaded into the process. */
+void DomainParticipantModuleIdRange(QN_UINT32* base, QN_UINT32* max);
+#ifdef _WIN32
+/* This copy's index among the loaded modules that export
+ * g_ddsModuleInstanceId, and their number. */
+QN_INT32 QNGetCurrentQNDDSModuleAndIndex(QN_INT32* count);
+#endif
 int DomainParticipantImplWaitEntitiesCleanup(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 int DomainParticipantImplDiscoveryProtocolCleanup(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 /* True when the calling thread is one of the participant's own (timer or receive). */

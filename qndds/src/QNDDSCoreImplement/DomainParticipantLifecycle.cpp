@@ -32,6 +32,11 @@ static QN_UINT32 maxParticipantId = 0xFFFFFFFFu;
 
 QN_UINT32 DomainParticipantGetParticipantId(void)
 {
+    if (participantId == 0) {
+        // Copies of the library in one process draw from ranges of their own.
+        DomainParticipantModuleIdRange(&participantBaseId, &maxParticipantId);
+        participantId = participantBaseId;
+    }
     if (participantId == maxParticipantId) {
         DP_LOG(QNLOG_WARNING, "participant id reach max value(%d), restart from start(%d) may cause guid conflict",
                (int)maxParticipantId, (int)participantBaseId);
@@ -48,7 +53,7 @@ void DomainParticipantSetNextParticipantId(QN_UINT32 next)
 
 static bool threadIsSelf(QNThread* t)
 {
-    return t != NULL && t->getThreadID() != 0 && t->getThreadID() == (unsigned)(unsigned long)pthread_self();
+    return t != NULL && t->getThreadID() != 0 && t->getThreadID() == QNThread::currentThreadID();
 }
 
 static bool recvThreadIsSelf(DomainParticipantNetRecvThread* r)

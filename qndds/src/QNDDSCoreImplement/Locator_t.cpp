@@ -1,7 +1,7 @@
 // Locators, locator lists, their wire and text forms, and the address strings.
 #include "Locator_t.h"
 
-#include <arpa/inet.h>
+#include "QNNetSys.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

@@ -2,9 +2,7 @@
 // send path and the ping listener's service.
 #include "NetLocatorInfo.h"
 
-#include <arpa/inet.h>
 #include <errno.h>
-#include <sys/socket.h>
 #include <string.h>
 
 #include <new>
@@ -145,7 +143,9 @@ bool prepareRecvSocket(QNNetLocator* loc, const Locator_t* locator, const GUID_t
         NL_LOG(QNLOG_WARNING, g, "local(%s) set locator(%s) recv buffer(%u) failed(%d)", GuidToString(g),
                LocatorToString(locator), (unsigned)rcv, (int)r);
     }
-    if (QNNetSocksAddrFromLocator(locator, addr, false) == NULL) {
+    // Windows binds a group's sockets to the wildcard address and the group's port.
+    const bool group = locator->address[12] >= 224 && locator->address[12] <= 239;
+    if (QNNetSocksAddrFromLocator(locator, addr, QNNET_BIND_GROUP_TO_WILDCARD && group) == NULL) {
         NL_LOG(QNLOG_ERROR, g, "local(%s) transform locator(%s) failed.", GuidToString(g), LocatorToString(locator));
         return false;
     }
@@ -475,7 +475,9 @@ QN_INT32 UDPLocatorInfoInitial(UDPLocatorInfo* self, QN_UINT32 domainId, DPLocat
         // sends. No sender takes it twice.
         pthread_rwlockattr_t attr;
         pthread_rwlockattr_init(&attr);
+#ifdef __GLIBC__ /* writer preference is a glibc choice */
         pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+#endif
         pthread_rwlock_init(&self->m_mcastLock, &attr);
         pthread_rwlockattr_destroy(&attr);
         self->m_mcastLockReady = true;

@@ -1,58 +1,16 @@
-// Network facts on Linux, read with getifaddrs.
+// Network facts shared by the Linux and Windows variants: the interface
+// flags, the adapter records and the netmask prefix rule.
 #include "NetworkUtility.h"
 
-#include <errno.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <netpacket/packet.h>
 #include <string.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include "DomainParticipantFactorySeam.h"
-#include "QNLog.h"
 #include "QNMemPool.h"
-#include "QNNetwork.h"
+#include "QNNetSys.h"
 
 bool g_ifa_up = false;
 bool g_ifa_running = false;
 
-namespace {
-
-bool flagsPass(const struct ifaddrs* ifa)
-{
-    if (g_ifa_up && (ifa->ifa_flags & IFF_UP) == 0) {
-        return false;
-    }
-    if (g_ifa_running && (ifa->ifa_flags & IFF_RUNNING) == 0) {
-        return false;
-    }
-    return true;
-}
-
-bool familyAndFlagsPass(const struct ifaddrs* ifa, int family)
-{
-    return ifa->ifa_addr != NULL && ifa->ifa_addr->sa_family == family && flagsPass(ifa);
-}
-
-bool entryPasses(const struct ifaddrs* ifa, int family)
-{
-    return familyAndFlagsPass(ifa, family) && ifa->ifa_name != NULL &&
-           !DomainParticipantFactoryConfigIsDisabledInterface(ifa->ifa_name);
-}
-
-// getifaddrs with an empty result counted as failure.
-struct ifaddrs* readInterfaces()
-{
-    struct ifaddrs* list = NULL;
-    if (getifaddrs(&list) != 0) {
-        return NULL;
-    }
-    return list;
-}
-
-QN_UINT32 prefixOf(QN_UINT32 netmaskNet)
+QN_UINT32 QNNetmaskPrefix(QN_UINT32 netmaskNet)
 {
     switch (ntohl(netmaskNet)) {
     case 0xFF000000u:
@@ -66,68 +24,13 @@ QN_UINT32 prefixOf(QN_UINT32 netmaskNet)
     }
 }
 
-void freeAdapters(AdapterInfo* list)
+void QNFreeAdapters(AdapterInfo* list)
 {
     while (list != NULL) {
         AdapterInfo* next = list->m_next;
         QNDealloc(NULL, list);
         list = next;
     }
-}
-
-}  // namespace
-
-int QNGetHostname(char* name, unsigned buflen)
-{
-    if (gethostname(name, buflen) != 0) {
-        int err = errno;
-        QNDDS_LOG(QNLOG_ERROR, "gethostname error(%d %s).", err, strerror(err));
-        return -1;
-    }
-    return 0;
-}
-
-int QNGetIPv4AddrNumbers(void)
-{
-    struct ifaddrs* list = readInterfaces();
-    if (list == NULL) {
-        QNDDS_LOG(QNLOG_ERROR, "getifaddrs failed errno(%d).", QNNetGetLastError());
-        return -1;
-    }
-    int count = 0;
-    for (struct ifaddrs* ifa = list; ifa != NULL; ifa = ifa->ifa_next) {
-        if (entryPasses(ifa, AF_INET)) {
-            ++count;
-        }
-    }
-    freeifaddrs(list);
-    return count;
-}
-
-int QNGetIPv4AddrList(QN_UINT32* ipList, QN_UINT32* maskList, unsigned bufferlen)
-{
-    struct ifaddrs* list = readInterfaces();
-    if (list == NULL) {
-        QNDDS_LOG(QNLOG_ERROR, "Error when getifaddrs.\n");
-        return -1;
-    }
-    unsigned count = 0;
-    for (struct ifaddrs* ifa = list; ifa != NULL && count < bufferlen; ifa = ifa->ifa_next) {
-        if (!entryPasses(ifa, AF_INET)) {
-            continue;
-        }
-        ipList[count] = reinterpret_cast<const struct sockaddr_in*>(ifa->ifa_addr)->sin_addr.s_addr;
-        if (maskList != NULL && ifa->ifa_netmask != NULL) {
-            QN_UINT32 prefix =
-                prefixOf(reinterpret_cast<const struct sockaddr_in*>(ifa->ifa_netmask)->sin_addr.s_addr);
-            if (prefix != QN_NETMASK_UNKNOWN) {
-                maskList[count] = prefix;
-            }
-        }
-        ++count;
-    }
-    freeifaddrs(list);
-    return (int)count;
 }
 
 AdapterInfo* GetAdapterByName(AdapterInfo** list, char* name)
@@ -147,103 +50,6 @@ AdapterInfo* GetAdapterByName(AdapterInfo** list, char* name)
     strncpy(info->m_name, name, sizeof(info->m_name) - 1);
     *link = info;
     return info;
-}
-
-int QNGetIpv4AddrPerMac(QN_UINT32* ipList, unsigned bufferlen)
-{
-    struct ifaddrs* list = readInterfaces();
-    if (list == NULL) {
-        QNDDS_LOG(QNLOG_ERROR, "Error when getifaddrs.\n");
-        return -1;
-    }
-    AdapterInfo* adapters = NULL;
-    int result = 0;
-    for (struct ifaddrs* ifa = list; ifa != NULL; ifa = ifa->ifa_next) {
-        if (!familyAndFlagsPass(ifa, AF_INET) || ifa->ifa_name == NULL) {
-            continue;
-        }
-        AdapterInfo* info = GetAdapterByName(&adapters, ifa->ifa_name);
-        if (info == NULL) {
-            result = -1;
-            break;
-        }
-        if (info->m_ipNum < 32) {
-            info->m_ipList[info->m_ipNum++] =
-                reinterpret_cast<const struct sockaddr_in*>(ifa->ifa_addr)->sin_addr.s_addr;
-        }
-    }
-    freeifaddrs(list);
-    if (result == 0) {
-        unsigned count = 0;
-        for (AdapterInfo* info = adapters; info != NULL && count < bufferlen; info = info->m_next) {
-            if (info->m_ipNum == 0 || DomainParticipantFactoryConfigIsDisabledInterface(info->m_name)) {
-                continue;
-            }
-            ipList[count++] = info->m_ipList[0];
-        }
-        result = (int)count;
-    }
-    freeAdapters(adapters);
-    return result;
-}
-
-int QNGetMacAddrNumbers(void)
-{
-    struct ifaddrs* list = readInterfaces();
-    if (list == NULL) {
-        QNDDS_LOG(QNLOG_ERROR, "getifaddrs failed retCode(%d).", QNNetGetLastError());
-        return -1;
-    }
-    int count = 0;
-    for (struct ifaddrs* ifa = list; ifa != NULL; ifa = ifa->ifa_next) {
-        if (entryPasses(ifa, AF_PACKET)) {
-            ++count;
-        }
-    }
-    freeifaddrs(list);
-    return count;
-}
-
-int QNGetMacAddrList(QN_UINT64* macList, unsigned bufferlen)
-{
-    struct ifaddrs* list = readInterfaces();
-    if (list == NULL) {
-        return -1;
-    }
-    AdapterInfo* adapters = NULL;
-    int result = 0;
-    for (struct ifaddrs* ifa = list; ifa != NULL; ifa = ifa->ifa_next) {
-        if (!familyAndFlagsPass(ifa, AF_PACKET) || ifa->ifa_name == NULL) {
-            continue;
-        }
-        AdapterInfo* info = GetAdapterByName(&adapters, ifa->ifa_name);
-        if (info == NULL) {
-            result = -1;
-            break;
-        }
-        const struct sockaddr_ll* ll = reinterpret_cast<const struct sockaddr_ll*>(ifa->ifa_addr);
-        // The field is the address followed by zero bytes (6 + 2 for Ethernet).
-        unsigned len = ll->sll_halen < sizeof(info->m_mac) ? ll->sll_halen : sizeof(info->m_mac);
-        memset(info->m_mac, 0, sizeof(info->m_mac));
-        memcpy(info->m_mac, ll->sll_addr, len);
-    }
-    freeifaddrs(list);
-    if (result == 0) {
-        unsigned count = 0;
-        for (AdapterInfo* info = adapters; info != NULL && count < bufferlen; info = info->m_next) {
-            if (DomainParticipantFactoryConfigIsDisabledInterface(info->m_name)) {
-                continue;
-            }
-            QN_UINT64 value = 0;
-            for (int i = 0; i < 8; ++i) {
-                value = (value << 8) | info->m_mac[i];
-            }
-            macList[count++] = value;
-        }
-        result = (int)count;
-    }
-    freeAdapters(adapters);
-    return result;
 }
 
 int QNGetIPv6AddrNumbers(void)

@@ -34,6 +34,9 @@ QNDDS_API int QNGetIPv6AddrList(QN_UINT8* ipList, unsigned bufferlen);
 QNDDS_API void QNConfigIfaFlag(bool if_up, bool if_running);
 /* The record of that name, appended when missing; null when no memory is left. */
 AdapterInfo* GetAdapterByName(AdapterInfo** list, char* name);
+void QNFreeAdapters(AdapterInfo* list);
+/* 8, 16 or 24 for those netmasks (network byte order), else QN_NETMASK_UNKNOWN. */
+QN_UINT32 QNNetmaskPrefix(QN_UINT32 netmaskNet);
 
 QNDDS_END_C
 

@@ -206,8 +206,7 @@ int QNCustomerXmlParser::writeFile()
         free(text);
         return -1;
     }
-    struct stat st;
-    fchmod(fd, stat(customerFileName, &st) == 0 ? (st.st_mode & 0777) : 0644);
+    QNCustomerFileKeepMode(fd, customerFileName);
     size_t len = strlen(text);
     bool ok = fwrite(text, 1, len, f) == len;
     ok = fflush(f) == 0 && ok;
@@ -219,7 +218,7 @@ int QNCustomerXmlParser::writeFile()
         free(tmp);
         return -1;
     }
-    if (rename(tmp, customerFileName) != 0) {
+    if (QNCustomerFileReplace(tmp, customerFileName) != 0) {
         unlink(tmp);
         free(tmp);
         STORE_LOG(QNLOG_ERROR, "fopen %s failed.", customerFileName);

@@ -50,4 +50,9 @@ extern QNCustomerXmlParser* g_customerXmlParser;
 /* "%08x%08x%08x%08x" of the prefix words and the entity id read big-endian. */
 void QNCustomerGuidText(const GUID_t* guid, char out[33]);
 
+/* The platform halves of replacing the store in one step: the new file
+ * takes the old one's permissions, then takes its place. 0 on success. */
+void QNCustomerFileKeepMode(int fd, const char* path);
+int QNCustomerFileReplace(const char* tmp, const char* path);
+
 #endif /* QNDDS_QNCUSTOMERXMLPARSER_H */

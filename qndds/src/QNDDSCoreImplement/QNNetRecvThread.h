@@ -69,6 +69,12 @@ private:
     QN_UINT32 m_discardLeft;
 };
 
+/* The platform's readiness instance of a thread that does not select: an
+ * epoll descriptor on Linux; none on Windows, where *useSelect becomes true.
+ * -1 without one. */
+QN_INT32 QNNetRecvThreadOpenEpoll(bool* useSelect);
+void QNNetRecvThreadCloseEpoll(QN_INT32 fd);
+
 class QNNetRecvThread : public QNThread {
 public:
     struct LocatorState {

@@ -1,15 +1,129 @@
 // Socket addresses of locators and the TCP send thread: the parts of the
 // socket layer that need no system call of their own.
 #include "QNNetwork.h"
+#include "QNNetworkShared.h"
 
 #include <string.h>
 
+#include "QNDDSSystemConfigSeam.h"
 #include "QNLog.h"
 #include "QNMemPool.h"
 #include "QNSleep.h"
 
 std::atomic<QN_UINT32> QNNetLocator::s_maxBatchSize(0);
 std::atomic<QN_UINT32> QNNetLocator::s_minSubcontractSize(0);
+
+// Shared by every UDP sender of the process; only the pacing reads it.
+static std::atomic<QN_UINT32> s_sendCount(0);
+
+void QNNetAddrText(QN_UINT32 netAddr, char* text)
+{
+    struct in_addr a;
+    a.s_addr = netAddr;
+    if (inet_ntop(AF_INET, &a, text, 16) == NULL) {
+        text[0] = '\0';
+    }
+}
+
+QNNetSocksAddr* QNNetFillAddr(QN_UINT32 type, QN_UINT32 netAddr, QN_UINT32 port, QNNetSocksAddr* addr)
+{
+    if (type != QNNET_ADDR_IPv4 && type != QNNET_ADDR_IPv4_UNICAST && type != QNNET_ADDR_IPv4_MULTICAST) {
+        return NULL;
+    }
+    QNNetSocksAddr* rec = addr;
+    if (rec == NULL) {
+        rec = static_cast<QNNetSocksAddr*>(QNMalloc(g_QNNetMemPool, sizeof(QNNetSocksAddr)));
+        if (rec == NULL) {
+            return NULL;
+        }
+    }
+    memset(rec, 0, sizeof(*rec));
+    rec->addr.ulAddr[0] = netAddr;
+    rec->port = htons((QN_UINT16)port);
+    QN_UINT8 first = rec->addr.ucAddr[0];
+    rec->type = (first >= 224 && first <= 239) ? QNNET_ADDR_IPv4_MULTICAST : QNNET_ADDR_IPv4_UNICAST;
+    rec->sysAddr.sin_family = AF_INET;
+    rec->sysAddr.sin_port = (QN_UINT16)rec->port;
+    rec->sysAddr.sin_addr.s_addr = netAddr;
+    return rec;
+}
+
+// The unicast address record of a socket address the system filled in.
+void QNNetUnicastFromSys(QNNetSocksAddr* a)
+{
+    a->type = QNNET_ADDR_IPv4_UNICAST;
+    a->addr.ulAddr[0] = a->sysAddr.sin_addr.s_addr;
+    a->port = a->sysAddr.sin_port;
+}
+
+// A dotted IPv4 text of at most 15 characters; the empty text is the
+// wildcard. A text that does not convert is refused, never taken as
+// 255.255.255.255.
+bool QNNetParseDotted(const char* text, QN_UINT32* netAddr)
+{
+    if (text == NULL || text[0] == '\0') {
+        *netAddr = 0;
+        return true;
+    }
+    if (strnlen(text, 16) > 15) {
+        return false;
+    }
+    return QNNetSysDottedToAddr(text, netAddr);
+}
+
+void QNNetPace(QN_UINT32 total)
+{
+    const QNDDSSystemConfig& cfg = g_qnddsSysConfig;
+    if (cfg.m_udpDelayCount == 0 || total < cfg.m_udpDelaySize) {
+        return;
+    }
+    QN_UINT32 n = s_sendCount.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (n < cfg.m_udpDelayCount) {
+        return;
+    }
+    s_sendCount.store(0, std::memory_order_relaxed);
+    if (cfg.m_udpDelayMode == 0) {
+        QNUSleep(cfg.m_udpDelayTime);
+    } else if (cfg.m_udpDelayMode == 1) {
+        QNSyncSleep(cfg.m_udpDelayTime);
+    } else {
+        QNForSleep(cfg.m_udpDelayTime);
+    }
+}
+
+bool QNNetDottedOnly(const char* text, QN_UINT32* netAddr)
+{
+    return text != NULL && text[0] != '\0' && QNNetParseDotted(text, netAddr);
+}
+
+QNNetSocksAddr* QNNetTransTextAddr(QN_UINT32 type, const char* text, QN_UINT32 port, QNNetSocksAddr* addr)
+{
+    QN_UINT32 netAddr = 0;
+    if (!QNNetParseDotted(text, &netAddr)) {
+        return NULL;
+    }
+    return QNNetFillAddr(type, netAddr, port, addr);
+}
+
+QNNetSocksAddr* QNNetTransNumericAddr(QN_UINT32 type, QN_UINT64 lowAddr, QN_UINT64 extAddr, QN_UINT32 port,
+                                      QNNetSocksAddr* addr)
+{
+    (void)extAddr;
+    return QNNetFillAddr(type, (QN_UINT32)lowAddr, port, addr);
+}
+
+QNNetECode QNNetDeleteAddr(QNNetSocksAddr* addr)
+{
+    if (addr != NULL) {
+        QNDealloc(g_QNNetMemPool, addr);
+    }
+    return QNNET_SUCCEED;
+}
+
+QNNetECode QNNetDataSendBatchFlush(QNNetLocator* loc)
+{
+    return loc == NULL ? QNNET_EBADPARAM : QNNET_SUCCEED;
+}
 
 QNNetSocksAddr* QNNetSocksAddrFromLocator(const Locator_t* locator, QNNetSocksAddr* netAddr, bool ignoreAddr)
 {

@@ -5,9 +5,7 @@
  * TCP length prefix, scatter receives, readiness waits, options, and one
  * error-code space for every failure. Every call returns a QNNetECode
  * (0 on success) unless said otherwise. */
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/uio.h>
+#include "QNNetSys.h"
 
 #include <atomic>
 
@@ -321,6 +319,23 @@ typedef struct QNNetSocksAddr {
     QN_UINT32 kind; /* Locator_t kind it was made from */
 } QNNetSocksAddr;
 
+/* A locator's preallocated gather or scatter array: a message header over
+ * I/O vectors on Linux, Winsock buffers on Windows. */
+#ifdef _WIN32
+typedef struct QNNetSysBufs {
+    WSABUF* msg_iov;
+    QN_UINT32 msg_iovlen;
+} QNNetSysBufs;
+#define QNNET_BIND_GROUP_TO_WILDCARD true
+#define QNNetSysBufBase(b, i) ((void*)(b)->msg_iov[i].buf)
+#define QNNetSysBufLength(b, i) ((b)->msg_iov[i].len)
+#else
+typedef struct msghdr QNNetSysBufs;
+#define QNNET_BIND_GROUP_TO_WILDCARD false
+#define QNNetSysBufBase(b, i) ((b)->msg_iov[i].iov_base)
+#define QNNetSysBufLength(b, i) ((b)->msg_iov[i].iov_len)
+#endif
+
 typedef struct QNNetLocator {
     QNNetLocatorType type;
     QNNetSocksAddr addr;
@@ -337,8 +352,8 @@ typedef struct QNNetLocator {
     QN_INT32 socket;
     struct QNNetLocator* ownListenLoc;
     QN_INT32 m_locThNum;
-    struct msghdr wrSysBufs;
-    struct msghdr rdSysBufs;
+    QNNetSysBufs wrSysBufs;
+    QNNetSysBufs rdSysBufs;
 #ifdef __cplusplus
     /* TCP send batching and the least size worth splitting, assigned by the
      * system configuration; 0 by default. */

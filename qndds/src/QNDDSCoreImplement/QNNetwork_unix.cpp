@@ -1,5 +1,6 @@
 // Socket layer on BSD sockets with poll, select and epoll.
 #include "QNNetwork.h"
+#include "QNNetworkShared.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -26,8 +27,6 @@ QNMemPool* g_QNNetMemPool = NULL;
 namespace {
 
 pthread_mutex_t s_initLock = PTHREAD_MUTEX_INITIALIZER;
-// Shared by every UDP sender of the process; only the pacing reads it.
-std::atomic<QN_UINT32> s_sendCount(0);
 void (*s_shmemFinalize)(void) = NULL;
 
 // Longest wait for writability once part of a TCP message is out; matches
@@ -84,65 +83,9 @@ bool resetIov(struct msghdr* mh, QN_UINT32* count, QN_UINT32 newCount)
     return true;
 }
 
-void addrText(QN_UINT32 netAddr, char* text)
-{
-    struct in_addr a;
-    a.s_addr = netAddr;
-    if (inet_ntop(AF_INET, &a, text, 16) == NULL) {
-        text[0] = '\0';
-    }
-}
 
-QNNetSocksAddr* fillAddr(QN_UINT32 type, QN_UINT32 netAddr, QN_UINT32 port, QNNetSocksAddr* addr)
-{
-    if (type != QNNET_ADDR_IPv4 && type != QNNET_ADDR_IPv4_UNICAST && type != QNNET_ADDR_IPv4_MULTICAST) {
-        return NULL;
-    }
-    QNNetSocksAddr* rec = addr;
-    if (rec == NULL) {
-        rec = static_cast<QNNetSocksAddr*>(QNMalloc(g_QNNetMemPool, sizeof(QNNetSocksAddr)));
-        if (rec == NULL) {
-            return NULL;
-        }
-    }
-    memset(rec, 0, sizeof(*rec));
-    rec->addr.ulAddr[0] = netAddr;
-    rec->port = htons((QN_UINT16)port);
-    QN_UINT8 first = rec->addr.ucAddr[0];
-    rec->type = (first >= 224 && first <= 239) ? QNNET_ADDR_IPv4_MULTICAST : QNNET_ADDR_IPv4_UNICAST;
-    rec->sysAddr.sin_family = AF_INET;
-    rec->sysAddr.sin_port = (in_port_t)rec->port;
-    rec->sysAddr.sin_addr.s_addr = netAddr;
-    return rec;
-}
 
-// The unicast address record of a socket address the system filled in.
-static void unicastFromSys(QNNetSocksAddr* a)
-{
-    a->type = QNNET_ADDR_IPv4_UNICAST;
-    a->addr.ulAddr[0] = a->sysAddr.sin_addr.s_addr;
-    a->port = a->sysAddr.sin_port;
-}
 
-// A dotted IPv4 text of at most 15 characters; the empty text is the
-// wildcard. A text that does not convert is refused, never taken as
-// 255.255.255.255.
-bool parseDotted(const char* text, QN_UINT32* netAddr)
-{
-    if (text == NULL || text[0] == '\0') {
-        *netAddr = 0;
-        return true;
-    }
-    if (strnlen(text, 16) > 15) {
-        return false;
-    }
-    struct in_addr a;
-    if (inet_aton(text, &a) == 0) {
-        return false;
-    }
-    *netAddr = a.s_addr;
-    return true;
-}
 
 void releaseLocator(QNNetLocator* loc)
 {
@@ -168,46 +111,7 @@ QNNetLocator* failCreate(QNNetLocator* loc)
     return NULL;
 }
 
-class MutexHold {
-public:
-    explicit MutexHold(QNThreadMutex* m) : m_m(m)
-    {
-        if (m_m != NULL) {
-            QNThreadMutexAcquire(m_m);
-        }
-    }
-    ~MutexHold()
-    {
-        if (m_m != NULL) {
-            QNThreadMutexRelease(m_m);
-        }
-    }
-    MutexHold(const MutexHold&) = delete;
-    MutexHold& operator=(const MutexHold&) = delete;
 
-private:
-    QNThreadMutex* m_m;
-};
-
-void pace(QN_UINT32 total)
-{
-    const QNDDSSystemConfig& cfg = g_qnddsSysConfig;
-    if (cfg.m_udpDelayCount == 0 || total < cfg.m_udpDelaySize) {
-        return;
-    }
-    QN_UINT32 n = s_sendCount.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (n < cfg.m_udpDelayCount) {
-        return;
-    }
-    s_sendCount.store(0, std::memory_order_relaxed);
-    if (cfg.m_udpDelayMode == 0) {
-        QNUSleep(cfg.m_udpDelayTime);
-    } else if (cfg.m_udpDelayMode == 1) {
-        QNSyncSleep(cfg.m_udpDelayTime);
-    } else {
-        QNForSleep(cfg.m_udpDelayTime);
-    }
-}
 
 QNNetECode sendUdp(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count, const QNNetSocksAddr* addr)
 {
@@ -218,7 +122,7 @@ QNNetECode sendUdp(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count, 
     if ((dest->type & QNNET_ADDR_IPv4) == 0) {
         return QNNET_EADDRTYPE;
     }
-    MutexHold hold(loc->wrBufMutex);
+    QNNetMutexHold hold(loc->wrBufMutex);
     struct iovec stackIov[s_maxStackIov];
     struct iovec* iov = stackIov;
     if (count > s_maxStackIov) {
@@ -233,7 +137,7 @@ QNNetECode sendUdp(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count, 
         iov[i].iov_len = buffers[i].length;
         total += buffers[i].length;
     }
-    pace(total);
+    QNNetPace(total);
     struct msghdr mh;
     memset(&mh, 0, sizeof(mh));
     mh.msg_name = const_cast<struct sockaddr_in*>(&dest->sysAddr);
@@ -273,7 +177,7 @@ QNNetECode sendTcp(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count)
     if (loc->socket < 0) {
         return QNNET_ELOCINIT;
     }
-    MutexHold hold(loc->wrBufMutex);
+    QNNetMutexHold hold(loc->wrBufMutex);
     const QN_UINT32 n = count + 1;
     struct iovec* iov = loc->wrSysBufs.msg_iov;
     bool pooled = false;
@@ -337,6 +241,16 @@ QNNetECode sendTcp(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count)
 }
 
 }  // namespace
+
+bool QNNetSysDottedToAddr(const char* text, QN_UINT32* netAddr)
+{
+    struct in_addr a;
+    if (!(inet_aton(text, &a) != 0)) {
+        return false;
+    }
+    *netAddr = a.s_addr;
+    return true;
+}
 
 void QNNetSetShmemFinalize(void (*fn)(void))
 {
@@ -555,7 +469,7 @@ QNNetLocator* QNNetCreateLocator(QNNetLocatorType type, const void* address, QN_
         QN_UINT32 netAddr;
         memcpy(&netAddr, address, sizeof(netAddr));
         QNNetTransNumericAddr(QNNET_ADDR_IPv4, netAddr, 0, port, &loc->addr);
-        addrText(netAddr, loc->rawAddr);
+        QNNetAddrText(netAddr, loc->rawAddr);
         loc->port = port;
     }
     loc->socket = socket(AF_INET, sockType, sockType == SOCK_STREAM ? IPPROTO_TCP : 0);
@@ -602,29 +516,8 @@ QNNetECode QNNetDeleteLocator(QNNetLocator* loc)
     return ret;
 }
 
-QNNetSocksAddr* QNNetTransTextAddr(QN_UINT32 type, const char* text, QN_UINT32 port, QNNetSocksAddr* addr)
-{
-    QN_UINT32 netAddr = 0;
-    if (!parseDotted(text, &netAddr)) {
-        return NULL;
-    }
-    return fillAddr(type, netAddr, port, addr);
-}
 
-QNNetSocksAddr* QNNetTransNumericAddr(QN_UINT32 type, QN_UINT64 lowAddr, QN_UINT64 extAddr, QN_UINT32 port,
-                                      QNNetSocksAddr* addr)
-{
-    (void)extAddr;
-    return fillAddr(type, (QN_UINT32)lowAddr, port, addr);
-}
 
-QNNetECode QNNetDeleteAddr(QNNetSocksAddr* addr)
-{
-    if (addr != NULL) {
-        QNDealloc(g_QNNetMemPool, addr);
-    }
-    return QNNET_SUCCEED;
-}
 
 QNNetECode QNNetGetAddrInfo(QNNetLocator* loc, QN_UINT32* port, char* text)
 {
@@ -639,7 +532,7 @@ QNNetECode QNNetGetAddrInfo(QNNetLocator* loc, QN_UINT32* port, char* text)
     }
     *port = sa.sin_port;
     if (text != NULL) {
-        addrText(sa.sin_addr.s_addr, text);
+        QNNetAddrText(sa.sin_addr.s_addr, text);
     }
     return QNNET_SUCCEED;
 }
@@ -669,7 +562,7 @@ QNNetECode QNNetBind(QNNetLocator* loc, QNNetSocksAddr* addr, QN_UINT32 option)
     }
     if (rec != &loc->addr) {
         loc->addr = *rec;
-        addrText(rec->addr.ulAddr[0], loc->rawAddr);
+        QNNetAddrText(rec->addr.ulAddr[0], loc->rawAddr);
         loc->port = ntohs((QN_UINT16)rec->port);
     }
     return QNNET_SUCCEED;
@@ -719,9 +612,9 @@ QNNetECode QNNetAccept(QNNetLocator* listenLoc, QNNetLocator** newLoc, QN_UINT32
         setNoDelay(fd);
     }
     loc->type = type;
-    unicastFromSys(&loc->addr);
+    QNNetUnicastFromSys(&loc->addr);
     loc->port = ntohs(loc->addr.sysAddr.sin_port);
-    addrText(loc->addr.addr.ulAddr[0], loc->rawAddr);
+    QNNetAddrText(loc->addr.addr.ulAddr[0], loc->rawAddr);
     loc->m_locThNum = -1;
     loc->ownListenLoc = listenLoc;
     if (!resetIov(&loc->rdSysBufs, &loc->rdSysBufCount, QNNET_SYSBUF_COUNT)) {
@@ -809,7 +702,7 @@ QNNetECode QNNetRecv(QNNetLocator* loc, QNNetBuf* buffers, QN_UINT32 count, QN_U
             return QNNET_EMSGSIZE;
         }
         if (source != NULL) {
-            unicastFromSys(source);
+            QNNetUnicastFromSys(source);
         }
         if (size != NULL) {
             *size = (QN_UINT32)r;
@@ -843,7 +736,7 @@ QNNetECode QNNetRecv(QNNetLocator* loc, QNNetBuf* buffers, QN_UINT32 count, QN_U
             return QNNET_EMSGSIZE;
         }
         if (source != NULL) {
-            unicastFromSys(source);
+            QNNetUnicastFromSys(source);
         }
     } else if (source != NULL) {
         *source = loc->addr;
@@ -854,10 +747,6 @@ QNNetECode QNNetRecv(QNNetLocator* loc, QNNetBuf* buffers, QN_UINT32 count, QN_U
     return QNNET_SUCCEED;
 }
 
-QNNetECode QNNetDataSendBatchFlush(QNNetLocator* loc)
-{
-    return loc == NULL ? QNNET_EBADPARAM : QNNET_SUCCEED;
-}
 
 QNNetECode QNNetSelect(QNNetLocator** locs, QN_UINT32 count, QNNetLocator** active, QN_UINT32* activeCount,
                        const QNNetTimeVal* wait, QNNetOpt opt, QN_UINT32 flag)
@@ -1098,10 +987,6 @@ QNNetECode setMulticastIf(int sock, QN_UINT32 iface)
     return QNNET_SUCCEED;
 }
 
-bool dottedOnly(const char* text, QN_UINT32* netAddr)
-{
-    return text != NULL && text[0] != '\0' && parseDotted(text, netAddr);
-}
 
 }  // namespace
 
@@ -1120,7 +1005,7 @@ QNNetECode QNNetSetOption(QNNetLocator* loc, QNNetLocatorOpt option, const void*
         }
         QN_UINT32 n = *static_cast<const QN_UINT32*>(k);
         bool wr = option == QNNET_LOPT_WRSYSBUFCOUNT;
-        MutexHold hold(wr ? loc->wrBufMutex : NULL);
+        QNNetMutexHold hold(wr ? loc->wrBufMutex : NULL);
         bool ok = wr ? resetIov(&loc->wrSysBufs, &loc->wrSysBufCount, n)
                      : resetIov(&loc->rdSysBufs, &loc->rdSysBufCount, n);
         return ok ? QNNET_SUCCEED : QNNET_ENOMEM;
@@ -1144,8 +1029,8 @@ QNNetECode QNNetSetOption(QNNetLocator* loc, QNNetLocatorOpt option, const void*
     case QNNET_LOPT_ADD_MEMBERSHIP_TEXTADDR: {
         QN_UINT32 group = 0;
         QN_UINT32 iface = INADDR_ANY;
-        if (!dottedOnly(static_cast<const char*>(k), &group) ||
-            (v != NULL && !parseDotted(static_cast<const char*>(v), &iface))) {
+        if (!QNNetDottedOnly(static_cast<const char*>(k), &group) ||
+            (v != NULL && !QNNetParseDotted(static_cast<const char*>(v), &iface))) {
             return QNNET_EBADPARAM;
         }
         return joinGroup(s, group, iface);
@@ -1165,7 +1050,7 @@ QNNetECode QNNetSetOption(QNNetLocator* loc, QNNetLocatorOpt option, const void*
             return QNNET_EOPTION;
         }
         QN_UINT32 iface = 0;
-        if (!dottedOnly(static_cast<const char*>(k), &iface)) {
+        if (!QNNetDottedOnly(static_cast<const char*>(k), &iface)) {
             return QNNET_EBADPARAM;
         }
         return setMulticastIf(s, iface);

@@ -3,6 +3,8 @@
 #include <string.h>
 #include <time.h>
 
+#include "QNClockIds.h"
+
 #include "DataReaderImpl.h"
 #include "DataWriterImpl.h"
 #include "DiscoveredWriterData.h"
@@ -18,7 +20,7 @@ static const QN_UINT32 kManual = 2;
 void QNSedpLivelinessNow(DDS_Time_t* now)
 {
     struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    clock_gettime(QN_CLOCK_MONOTONIC_COARSE, &ts);
     now->sec = (DDS_Long)ts.tv_sec;
     now->nanosec = (DDS_ULong)ts.tv_nsec;
 }

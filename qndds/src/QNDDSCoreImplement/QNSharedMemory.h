@@ -170,4 +170,20 @@ bool QNShmemMetaWaitingValid(const QNShmemMetaData* meta, QN_UINT32 k, QN_UINT32
 
 QNDDS_END_C
 
+/* The platform halves of the transport (QNSharedMemory_unix.cpp, _win.cpp);
+ * failures are printed there. The meta list and lock of the host: */
+bool QNShmSysOpenMeta(QNSharedMemory* s);
+void QNShmSysCloseMeta(QNSharedMemory* s);
+/* A new link segment of size bytes, mapped; sets m_shmid and m_key. */
+QNMappedShmem* QNShmSysCreateLink(QNShmemSendLocator* l, QN_UINT32 size);
+/* Frees what a link nobody attached leaves behind. */
+void QNShmSysForgetUnattached(QNShmemSendLocator* l);
+bool QNShmSysDetachSend(QNShmemSendLocator* l);
+/* Waiting link k of the meta list, mapped with its real size; null when it
+ * cannot be (its entry is then dropped). */
+QNMappedShmem* QNShmSysOpenWaiting(QNShmemMetaData* meta, QN_UINT32 k, QN_INT32* id, QN_UINT32* realSize);
+void QNShmSysRejectWaiting(QNMappedShmem* seg, QN_INT32 id);
+void QNShmSysAttached(QN_INT32 id);
+void QNShmSysDetachRecv(QNShmemRecvLocator* r);
+
 #endif /* QNDDS_QNSHAREDMEMORY_H */

@@ -3,6 +3,8 @@
 #include <string.h>
 #include <time.h>
 
+#include "QNClockIds.h"
+
 #include "BuiltinDataTypeSupport.h"
 #include "BuiltinQoS.h"
 #include "DataReaderImpl.h"
@@ -42,7 +44,7 @@ static const char* localOf(const QNSpdp* spdp)
 static QN_INT64 nowMs()
 {
     struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    clock_gettime(QN_CLOCK_MONOTONIC_COARSE, &ts);
     return (QN_INT64)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
@@ -50,7 +52,7 @@ static QN_INT64 nowMs()
 static void nowTime(DDS_Time_t* t)
 {
     struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    clock_gettime(QN_CLOCK_MONOTONIC_COARSE, &ts);
     t->sec = (DDS_Long)ts.tv_sec;
     t->nanosec = (DDS_ULong)ts.tv_nsec;
 }

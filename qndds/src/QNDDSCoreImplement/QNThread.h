@@ -31,6 +31,8 @@ public:
     void resume();
     bool threadSetCoreAffinityMask(unsigned coreAffinityMask);
     unsigned getThreadID();
+    /* The calling thread's id in the form getThreadID gives. */
+    static unsigned currentThreadID();
     const char* getThreadName();
     void setThreadName(const char* threadName);
 

@@ -143,6 +143,11 @@ unsigned QNThread::getThreadID()
     return (unsigned)(unsigned long)m_threadId;
 }
 
+unsigned QNThread::currentThreadID()
+{
+    return (unsigned)(unsigned long)pthread_self();
+}
+
 void* QNThread::StaticThreadFunc(void* arg)
 {
     QNThread* self = static_cast<QNThread*>(arg);

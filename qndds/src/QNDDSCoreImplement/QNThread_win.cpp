@@ -91,6 +91,11 @@ unsigned QNThread::getThreadID()
     return m_threadId;
 }
 
+unsigned QNThread::currentThreadID()
+{
+    return (unsigned)GetCurrentThreadId();
+}
+
 void* QNThread::StaticThreadFunc(void* arg)
 {
     static_cast<QNThread*>(arg)->run();

@@ -426,7 +426,7 @@ int QNNetBufToStringDetails(const QNNetBuf* buffers, unsigned count, unsigned to
     return 0;
 }
 
-const char* QNNetMsgHeaderToString(const struct msghdr* header)
+const char* QNNetMsgHeaderToString(const QNNetSysBufs* header)
 {
     static thread_local char s_text[64];
     if (header == NULL) {
@@ -435,8 +435,8 @@ const char* QNNetMsgHeaderToString(const struct msghdr* header)
     size_t used = 0;
     s_text[0] = '\0';
     for (size_t i = 0; i < header->msg_iovlen && header->msg_iov != NULL; ++i) {
-        appendf(s_text, sizeof(s_text), &used, "%p %u", header->msg_iov[i].iov_base,
-                (unsigned)header->msg_iov[i].iov_len);
+        appendf(s_text, sizeof(s_text), &used, "%p %u", QNNetSysBufBase(header, i),
+                (unsigned)QNNetSysBufLength(header, i));
     }
     return s_text;
 }

@@ -7,6 +7,7 @@
 #include "InstanceHandle_t.h"
 #include "PropertyList.h"
 #include "QNBuiltinTypes.h"
+#include "QNNetwork.h"
 #include "RTPSReceiver.h"
 
 QNDDS_BEGIN_C
@@ -23,7 +24,7 @@ QNDDS_API const char* PropertyListToString(const DDS_PropertyList* list);
 QNDDS_API const char* QNNetBufToString(const struct QNNetBuf* buffers, unsigned count);
 /* One ERROR record dumping at most totalSize bytes of the buffers; 0. */
 QNDDS_API int QNNetBufToStringDetails(const struct QNNetBuf* buffers, unsigned count, unsigned totalSize);
-QNDDS_API const char* QNNetMsgHeaderToString(const struct msghdr* header);
+QNDDS_API const char* QNNetMsgHeaderToString(const QNNetSysBufs* header);
 QNDDS_API const char* QNNetSocksAddrToString(const struct QNNetSocksAddr* addr);
 QNDDS_API const char* QNNetSocksAddrArrayToString(const struct QNNetSocksAddr* addrs, unsigned length);
 QNDDS_API const char* QNNetLocatorToString(const struct QNNetLocator* loc);

@@ -21,6 +21,7 @@
         QNLogReleaseLock();                                                                           \
     } while (0)
 
+#undef SM_DEBUG /* a system-metrics index in the Windows headers */
 #define SM_DEBUG(no, ...)                                                                            \
     do {                                                                                             \
         if (QNLogEntityDebugWanted() && QNLogVerifyDebugCondition((no), DataWriterTopicName(m_dw), &m_dw->guid)) { \
