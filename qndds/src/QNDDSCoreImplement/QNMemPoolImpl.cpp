@@ -124,6 +124,20 @@ inline QN_UINT32 batchOf(int index)
     return half < 1 ? 1 : half;
 }
 
+// An empty bin refills with a few kilobytes of blocks, not half its limit:
+// the blocks a thread releases stay in its bin up to the limit, so a thread
+// that uses a class much soon keeps as many as it uses, and one that uses a
+// class a little holds a little. Fixed sizes, no per-thread growth: threads
+// that come and go must leave the same reserves behind every time.
+const size_t kRefillBytes = 8 * 1024;
+
+inline QN_UINT32 refillOf(int index)
+{
+    const size_t n = kRefillBytes / QNMemPool::classSizeOf(index);
+    const QN_UINT32 batch = batchOf(index);
+    return n < 1 ? 1 : (n > batch ? batch : (QN_UINT32)n);
+}
+
 std::atomic<QN_UINT32> s_nextGeneration{1};
 pthread_key_t s_cacheKey;
 pthread_once_t s_cacheKeyOnce = PTHREAD_ONCE_INIT;
@@ -383,7 +397,7 @@ void* QNMemPool::allocSlow(size_t size)
         if (cache != NULL) {
             CacheBin& bin = cache->bins[index];
             if (bin.head == NULL) {
-                bin.count = (QN_UINT32)takeBatch(index, batchOf(index), bin.head);
+                bin.count = (QN_UINT32)takeBatch(index, refillOf(index), bin.head);
                 if (bin.head == NULL) {
                     return NULL;
                 }
