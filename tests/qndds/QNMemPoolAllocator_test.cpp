@@ -41,6 +41,11 @@ struct QNListTestAccess {
     {
         return blocksInUse(l.m_nodealloc.memPool());
     }
+    template <class L>
+    static const QNMemPool& pool(const L& l)
+    {
+        return l.m_nodealloc.memPool();
+    }
 };
 struct QNVectorTestAccess {
     template <class V>
@@ -86,6 +91,32 @@ TEST(QNMemPoolAllocator, ListAndVectorReturnAllBlocks)
     EXPECT_EQ(1u, blocksInUse(QNVectorTestAccess::pool(v)));  // one array at a time
     v.clear(true);
     EXPECT_EQ(0u, blocksInUse(QNVectorTestAccess::pool(v)));
+}
+
+// A container that never holds an element costs only its own record: its
+// pool comes with the first element (from the process-wide pool) and lives
+// until the container goes.
+TEST(QNMemPoolAllocator, PoolComesWithTheFirstElement)
+{
+    typedef QNList<int, QNMemPoolAllocator<int> > IntList;
+    typedef QNVector<int, QNMemPoolAllocator<int> > IntVector;
+    EXPECT_LT(sizeof(IntList), sizeof(QNMemPool) / 8);
+    EXPECT_LT(sizeof(IntVector), sizeof(QNMemPool) / 8);
+    IntList l, other;
+    IntVector v;
+    const QNMemPool* empty = &QNListTestAccess::pool(l);
+    EXPECT_EQ(empty, &QNListTestAccess::pool(other));  // the shared empty one
+    l.push_back(1);
+    v.push_back(1);
+    const QNMemPool* own = &QNListTestAccess::pool(l);
+    EXPECT_NE(empty, own);
+    EXPECT_EQ(1u, QNListTestAccess::inUse(l));
+    EXPECT_EQ(1u, blocksInUse(QNVectorTestAccess::pool(v)));
+    l.clear();
+    EXPECT_EQ(0u, QNListTestAccess::inUse(l));
+    l.push_back(2);  // the same pool serves again
+    EXPECT_EQ(own, &QNListTestAccess::pool(l));
+    EXPECT_EQ(1u, QNListTestAccess::inUse(l));
 }
 
 // Little blocks handed out by the process-wide supplier.
