@@ -420,12 +420,13 @@ TEST(QNMemPool, ThreadBinsRefillAFewKilobytesAndKeepWhatTheThreadReleases)
     struct Case {
         unsigned size;
         int index;
-        std::vector<size_t> refills;  // blocks taken by each refill of a 40-block burst
+        int burst;                    // blocks held at once, within the bin's limit
+        std::vector<size_t> refills;  // blocks taken by each refill of the first burst
     } cases[] = {
-        {64, 0, {128}},
-        {200, 3, {32, 32}},
-        {1000, 15, {8, 8, 8, 8, 8}},
-        {11000, 26, std::vector<size_t>(40, 1)},
+        {64, 0, 40, {128}},
+        {200, 3, 40, {32, 32}},
+        {1000, 15, 40, {8, 8, 8, 8, 8}},
+        {11000, 26, 10, std::vector<size_t>(10, 1)},
     };
     for (const Case& c : cases) {
         std::vector<size_t> refills;
@@ -436,7 +437,7 @@ TEST(QNMemPool, ThreadBinsRefillAFewKilobytesAndKeepWhatTheThreadReleases)
                 std::vector<void*> held;
                 size_t last = node.usingSize;
                 const size_t start = last;
-                for (int i = 0; i < 40; ++i) {
+                for (int i = 0; i < c.burst; ++i) {
                     held.push_back(QNMalloc(NULL, c.size));
                     if (node.usingSize != last) {
                         if (round == 0) refills.push_back(node.usingSize - last);

@@ -44,6 +44,7 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainCppTypesLocal = 173,
     kDomainListenerCalls = 174,
     kDomainWriterChurn = 180,
+    kDomainParticipantRounds = 181,
     // Generated C++ remote-procedure-call clients and services.
     kDomainCppRpcCalls = 175,
     kDomainCppRpcNoService = 176,

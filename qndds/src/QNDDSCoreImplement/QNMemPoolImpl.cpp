@@ -94,8 +94,10 @@ constexpr bool kThreadCaches = false;
 constexpr bool kThreadCaches = true;
 #endif
 
-// Bytes a bin may hold, and its bounds in blocks.
-const size_t kBinBytes = 512 * 1024;
+// Bytes a bin may hold, and its bounds in blocks. A thread that releases
+// blocks others allocated (it deletes what their threads made) fills its
+// bins up to this, so it bounds what such threads keep per class.
+const size_t kBinBytes = 128 * 1024;
 const QN_UINT32 kBinMaxBlocks = 256;
 
 // Bin limits per class. Built at compile time: a pool used while other
@@ -115,8 +117,8 @@ struct BinLimits {
     }
 };
 constexpr BinLimits s_binLimits;
-static_assert(s_binLimits.limit[0] == 256 && s_binLimits.limit[19] == 128 && s_binLimits.limit[63] == 1,
-              "a burst of 64 blocks of up to 4 KiB fits a bin; 4 MiB blocks are cached one at a time");
+static_assert(s_binLimits.limit[0] == 256 && s_binLimits.limit[17] == 64 && s_binLimits.limit[63] == 1,
+              "a burst of 64 blocks of up to 2 KiB fits a bin; 4 MiB blocks are cached one at a time");
 
 inline QN_UINT32 batchOf(int index)
 {
