@@ -99,6 +99,9 @@ constexpr bool kThreadCaches = true;
 // bins up to this, so it bounds what such threads keep per class.
 const size_t kBinBytes = 128 * 1024;
 const QN_UINT32 kBinMaxBlocks = 256;
+// A burst of this many blocks of up to this size still fits a bin.
+const size_t kBurstBlocks = 64;
+const size_t kBurstBlockBytes = 4096;
 
 // Bin limits per class. Built at compile time: a pool used while other
 // files are still being initialised must find them set.
@@ -111,14 +114,18 @@ struct BinLimits {
                                        : (i < 32 ? QNMemPool::L2_MIN_BLOCK_SIZE
                                                  : (i < 48 ? QNMemPool::L3_MIN_BLOCK_SIZE : QNMemPool::L4_MIN_BLOCK_SIZE));
             const size_t classSize = (size_t)(i % 16 + 1) * step;
-            const size_t n = kBinBytes / classSize;
+            size_t n = kBinBytes / classSize;
+            if (classSize <= kBurstBlockBytes && n < kBurstBlocks) {
+                n = kBurstBlocks;
+            }
             limit[i] = n < 1 ? 1 : (n > kBinMaxBlocks ? kBinMaxBlocks : (QN_UINT32)n);
         }
     }
 };
 constexpr BinLimits s_binLimits;
-static_assert(s_binLimits.limit[0] == 256 && s_binLimits.limit[17] == 64 && s_binLimits.limit[63] == 1,
-              "a burst of 64 blocks of up to 2 KiB fits a bin; 4 MiB blocks are cached one at a time");
+static_assert(s_binLimits.limit[0] == 256 && s_binLimits.limit[19] == 64 && s_binLimits.limit[20] == 25 &&
+                  s_binLimits.limit[63] == 1,
+              "a burst of 64 blocks of up to 4 KiB fits a bin; 4 MiB blocks are cached one at a time");
 
 inline QN_UINT32 batchOf(int index)
 {
