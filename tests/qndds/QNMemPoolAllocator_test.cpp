@@ -65,15 +65,16 @@ typedef QNSet<unsigned short, _less<unsigned short>, QNMemPoolAllocator<unsigned
 TEST(QNMemPoolAllocator, TreeReturnsEveryNodeToItsPoolWhenCleared)
 {
     EventMap m;
-    EXPECT_EQ(1u, QNRBTreeTestAccess::inUse(m));  // the head
+    // The head comes from the process-wide pool: an empty tree has no pool.
+    EXPECT_EQ(0u, QNRBTreeTestAccess::inUse(m));
     for (unsigned long long k = 0; k < 1000; ++k) m[k] = nullptr;
-    EXPECT_EQ(1001u, QNRBTreeTestAccess::inUse(m));
+    EXPECT_EQ(1000u, QNRBTreeTestAccess::inUse(m));
     for (unsigned long long k = 0; k < 1000; k += 2) m.erase(k);
-    EXPECT_EQ(501u, QNRBTreeTestAccess::inUse(m));
+    EXPECT_EQ(500u, QNRBTreeTestAccess::inUse(m));
     m.clear();
-    EXPECT_EQ(1u, QNRBTreeTestAccess::inUse(m));
+    EXPECT_EQ(0u, QNRBTreeTestAccess::inUse(m));
     m[7] = &m;
-    EXPECT_EQ(2u, QNRBTreeTestAccess::inUse(m));
+    EXPECT_EQ(1u, QNRBTreeTestAccess::inUse(m));
 }
 
 TEST(QNMemPoolAllocator, ListAndVectorReturnAllBlocks)
@@ -162,7 +163,7 @@ TEST(QNMemPoolAllocator, CopyOwnsItsOwnPool)
     ASSERT_NE(nullptr, src);
     for (unsigned short k = 0; k < 100; ++k) src->insert(k);
     IdSet copy(*src);
-    EXPECT_EQ(101u, QNRBTreeTestAccess::inUse(copy));
+    EXPECT_EQ(100u, QNRBTreeTestAccess::inUse(copy));
     copy.clear();
     EXPECT_EQ(100u, src->size());
     copy.insert(3);
@@ -238,7 +239,7 @@ TEST(QNMemPoolAllocator, ContainersOnDifferentThreadsRunInParallel)
     for (std::thread& th : pool) th.join();
     for (int t = 0; t < threads; ++t) {
         EXPECT_EQ(0u, finalSize[t]);
-        EXPECT_EQ(1u, finalInUse[t]);
+        EXPECT_EQ(0u, finalInUse[t]);  // the head is not the tree pool's
     }
 }
 
