@@ -41,6 +41,11 @@ struct QNListTestAccess {
     {
         return blocksInUse(l.m_nodealloc.memPool());
     }
+    template <class L>
+    static const QNMemPool& pool(const L& l)
+    {
+        return l.m_nodealloc.memPool();
+    }
 };
 struct QNVectorTestAccess {
     template <class V>
@@ -60,15 +65,16 @@ typedef QNSet<unsigned short, _less<unsigned short>, QNMemPoolAllocator<unsigned
 TEST(QNMemPoolAllocator, TreeReturnsEveryNodeToItsPoolWhenCleared)
 {
     EventMap m;
-    EXPECT_EQ(1u, QNRBTreeTestAccess::inUse(m));  // the head
+    // The head comes from the process-wide pool: an empty tree has no pool.
+    EXPECT_EQ(0u, QNRBTreeTestAccess::inUse(m));
     for (unsigned long long k = 0; k < 1000; ++k) m[k] = nullptr;
-    EXPECT_EQ(1001u, QNRBTreeTestAccess::inUse(m));
+    EXPECT_EQ(1000u, QNRBTreeTestAccess::inUse(m));
     for (unsigned long long k = 0; k < 1000; k += 2) m.erase(k);
-    EXPECT_EQ(501u, QNRBTreeTestAccess::inUse(m));
+    EXPECT_EQ(500u, QNRBTreeTestAccess::inUse(m));
     m.clear();
-    EXPECT_EQ(1u, QNRBTreeTestAccess::inUse(m));
+    EXPECT_EQ(0u, QNRBTreeTestAccess::inUse(m));
     m[7] = &m;
-    EXPECT_EQ(2u, QNRBTreeTestAccess::inUse(m));
+    EXPECT_EQ(1u, QNRBTreeTestAccess::inUse(m));
 }
 
 TEST(QNMemPoolAllocator, ListAndVectorReturnAllBlocks)
@@ -86,6 +92,32 @@ TEST(QNMemPoolAllocator, ListAndVectorReturnAllBlocks)
     EXPECT_EQ(1u, blocksInUse(QNVectorTestAccess::pool(v)));  // one array at a time
     v.clear(true);
     EXPECT_EQ(0u, blocksInUse(QNVectorTestAccess::pool(v)));
+}
+
+// A container that never holds an element costs only its own record: its
+// pool comes with the first element (from the process-wide pool) and lives
+// until the container goes.
+TEST(QNMemPoolAllocator, PoolComesWithTheFirstElement)
+{
+    typedef QNList<int, QNMemPoolAllocator<int> > IntList;
+    typedef QNVector<int, QNMemPoolAllocator<int> > IntVector;
+    EXPECT_LT(sizeof(IntList), sizeof(QNMemPool) / 8);
+    EXPECT_LT(sizeof(IntVector), sizeof(QNMemPool) / 8);
+    IntList l, other;
+    IntVector v;
+    const QNMemPool* empty = &QNListTestAccess::pool(l);
+    EXPECT_EQ(empty, &QNListTestAccess::pool(other));  // the shared empty one
+    l.push_back(1);
+    v.push_back(1);
+    const QNMemPool* own = &QNListTestAccess::pool(l);
+    EXPECT_NE(empty, own);
+    EXPECT_EQ(1u, QNListTestAccess::inUse(l));
+    EXPECT_EQ(1u, blocksInUse(QNVectorTestAccess::pool(v)));
+    l.clear();
+    EXPECT_EQ(0u, QNListTestAccess::inUse(l));
+    l.push_back(2);  // the same pool serves again
+    EXPECT_EQ(own, &QNListTestAccess::pool(l));
+    EXPECT_EQ(1u, QNListTestAccess::inUse(l));
 }
 
 // Little blocks handed out by the process-wide supplier.
@@ -131,7 +163,7 @@ TEST(QNMemPoolAllocator, CopyOwnsItsOwnPool)
     ASSERT_NE(nullptr, src);
     for (unsigned short k = 0; k < 100; ++k) src->insert(k);
     IdSet copy(*src);
-    EXPECT_EQ(101u, QNRBTreeTestAccess::inUse(copy));
+    EXPECT_EQ(100u, QNRBTreeTestAccess::inUse(copy));
     copy.clear();
     EXPECT_EQ(100u, src->size());
     copy.insert(3);
@@ -207,7 +239,7 @@ TEST(QNMemPoolAllocator, ContainersOnDifferentThreadsRunInParallel)
     for (std::thread& th : pool) th.join();
     for (int t = 0; t < threads; ++t) {
         EXPECT_EQ(0u, finalSize[t]);
-        EXPECT_EQ(1u, finalInUse[t]);
+        EXPECT_EQ(0u, finalInUse[t]);  // the head is not the tree pool's
     }
 }
 

@@ -406,6 +406,56 @@ TEST(QNGlobalMemPool, ReservesStartAtTheFirstRequestAndDoubleWithUse)
     }
 }
 
+// A thread's first block of a class reserves some 8 KiB of that class, not
+// half a bin; blocks it releases stay in its bin, so a second burst of the
+// same size takes nothing more from the pool.
+TEST(QNMemPool, ThreadBinsRefillAFewKilobytesAndKeepWhatTheThreadReleases)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "the pool serves threads directly here";
+#endif
+    QNInitialGlobalMemPool();
+    QNMemPool* pool = QNMemPool::s_gobalMemPool;
+    ASSERT_NE(pool, nullptr);
+    struct Case {
+        unsigned size;
+        int index;
+        int burst;                    // blocks held at once, within the bin's limit
+        std::vector<size_t> refills;  // blocks taken by each refill of the first burst
+    } cases[] = {
+        {64, 0, 40, {128}},
+        {200, 3, 40, {32, 32}},
+        {1000, 15, 40, {8, 8, 8, 8, 8}},
+        {11000, 26, 10, std::vector<size_t>(10, 1)},
+    };
+    for (const Case& c : cases) {
+        std::vector<size_t> refills;
+        size_t again = 0;
+        std::thread fresh([&] {
+            const QNMemListNode& node = pool->m_memList[c.index];
+            for (int round = 0; round < 2; ++round) {
+                std::vector<void*> held;
+                size_t last = node.usingSize;
+                const size_t start = last;
+                for (int i = 0; i < c.burst; ++i) {
+                    held.push_back(QNMalloc(NULL, c.size));
+                    if (node.usingSize != last) {
+                        if (round == 0) refills.push_back(node.usingSize - last);
+                        last = node.usingSize;
+                    }
+                }
+                if (round == 1) again = node.usingSize - start;
+                for (void* m : held) {
+                    QNDealloc(NULL, m);
+                }
+            }
+        });
+        fresh.join();
+        EXPECT_EQ(refills, c.refills) << c.size;
+        EXPECT_EQ(again, 0u) << c.size;
+    }
+}
+
 TEST(QNGlobalMemPool, LittlePoolPrintsBothCountRows)
 {
     QNGlobalMemPool gp;

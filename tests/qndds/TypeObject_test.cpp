@@ -7,6 +7,8 @@
 #include <string>
 
 #include "ChildProcessSupport.h"
+#include "QNMemPoolImpl.h"
+#include "TypeObjectImpl.h"
 #include "TypeObjectTestSupport.h"
 
 using namespace typeobjtest;
@@ -146,6 +148,50 @@ TEST(TypeObjectFromCode, GeneratedNamesAndSharedElements)
     EXPECT_EQ(QNSTRING_TYPE_ELEMENT, obj.element(0)->m_d);
     EXPECT_EQ(QNSTRUCTURE_TYPE_ELEMENT, obj.element(1)->m_d);
     EXPECT_EQ(0, TypeIdCompare(&obj->m_typeId, &obj.element(1)->m_u.m_structureType.m_property.m_typeId));
+}
+
+// Holders of a library made by the shared copies, read from its pool block.
+QN_UINT32 libraryHolders(const TypeObject* t)
+{
+    return reinterpret_cast<const QNMemBlock*>(reinterpret_cast<const char*>(t->m_library) -
+                                               QNMemPool::CONTENT_OFFSET)
+        ->refCount;
+}
+
+// Builtin-topic copies share one library: each copy is its own record, the
+// library counts them, and whichever goes last tears it down; the copies
+// describe the same type throughout. Without counts (system mode) a share
+// is a deep copy.
+TEST(TypeObjectFactory, SharedCopiesHoldOneLibraryUntilTheLastGoes)
+{
+    Tc str(TypeCodeFactoryCreateStringTC(factory(), 16));
+    Tc s(structCode("Shared", DDS_FINAL_EXTENSIBILITY, {{"x", prim(DDS_TK_INT)}, {"name", str}}));
+    Obj original(TypeObjectFactoryCreateFromTypeCode(s));
+    ASSERT_NE(nullptr, original.p);
+    const QN_UINT32 size = TypeObjectGetSize(original.p);
+    Obj first(TypeObjectShare(original.p));
+    Obj second(TypeObjectShare(first.p));
+    ASSERT_NE(nullptr, first.p);
+    ASSERT_NE(nullptr, second.p);
+    EXPECT_NE(original.p, first.p);
+    EXPECT_EQ(original->m_library, second->m_library);
+    EXPECT_EQ(3u, libraryHolders(original.p));
+    original.reset();
+    EXPECT_EQ(2u, libraryHolders(first.p));
+    EXPECT_EQ(size, TypeObjectGetSize(second.p));
+    second.reset();
+    EXPECT_EQ(1u, libraryHolders(first.p));
+    EXPECT_EQ(size, TypeObjectGetSize(first.p));
+    first.reset();
+
+    QNGlobalMemPoolSetMemMode(QNMemPool::S_SYS_MALLOC_FREE_MODE);
+    Obj plain(TypeObjectFactoryCreateFromTypeCode(s));
+    Obj copy(TypeObjectShare(plain.p));
+    QNGlobalMemPoolSetMemMode(QNMemPool::S_QNDDS_MEMPOOL_MODE);
+    ASSERT_NE(nullptr, copy.p);
+    EXPECT_NE(plain->m_library, copy->m_library);
+    EXPECT_EQ(size, TypeObjectGetSize(copy.p));
+    EXPECT_EQ(nullptr, TypeObjectShare(nullptr));
 }
 
 // The struct's id and its members' ids, as 8-byte values.

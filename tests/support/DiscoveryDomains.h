@@ -47,6 +47,8 @@ enum DiscoveryDomain : QN_UINT32 {
     // A slow listener beside a reader on its own port.
     kDomainListenerOutsideLocks = 181,
     kDomainUnlockedSends = 169,
+    // Participants made and deleted round after round.
+    kDomainParticipantRounds = 138,
     // Generated C++ remote-procedure-call clients and services.
     kDomainCppRpcCalls = 175,
     kDomainCppRpcNoService = 176,

@@ -8,6 +8,7 @@
 #include "QosLog.h"
 #include "QosPolicy.h"
 #include "TypeObject.h"
+#include "TypeObjectImpl.h"
 
 /* The starting policies of a publication or subscription: deadline infinite,
  * automatic liveliness with infinite lease, best effort with 100 ms
@@ -57,11 +58,11 @@ static inline bool BuiltinTopicDataCopyStrings(DDS_StringSeq* dst, const DDS_Str
     return DDS_StringSeq_get_length(src) == 0 || DDS_StringSeq_copy(dst, src) != NULL;
 }
 
-/* A clone of the source's type object, if it has one. */
+/* The source's type object, if it has one, sharing its library. */
 static inline bool BuiltinTopicDataCopyTypeObject(TypeObject** dst, const TypeObject* src)
 {
     if (!src) return true;
-    TypeObject* t = TypeObjectFactoryCloneTypeObject(src);
+    TypeObject* t = TypeObjectShare(src);
     if (!t) return false;
     if (*dst) {
         TypeObjectFactoryDeleteTypeObject(*dst);

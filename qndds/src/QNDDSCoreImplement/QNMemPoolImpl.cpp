@@ -94,9 +94,14 @@ constexpr bool kThreadCaches = false;
 constexpr bool kThreadCaches = true;
 #endif
 
-// Bytes a bin may hold, and its bounds in blocks.
-const size_t kBinBytes = 512 * 1024;
+// Bytes a bin may hold, and its bounds in blocks. A thread that releases
+// blocks others allocated (it deletes what their threads made) fills its
+// bins up to this, so it bounds what such threads keep per class.
+const size_t kBinBytes = 128 * 1024;
 const QN_UINT32 kBinMaxBlocks = 256;
+// A burst of this many blocks of up to this size still fits a bin.
+const size_t kBurstBlocks = 64;
+const size_t kBurstBlockBytes = 4096;
 
 // Bin limits per class. Built at compile time: a pool used while other
 // files are still being initialised must find them set.
@@ -109,19 +114,37 @@ struct BinLimits {
                                        : (i < 32 ? QNMemPool::L2_MIN_BLOCK_SIZE
                                                  : (i < 48 ? QNMemPool::L3_MIN_BLOCK_SIZE : QNMemPool::L4_MIN_BLOCK_SIZE));
             const size_t classSize = (size_t)(i % 16 + 1) * step;
-            const size_t n = kBinBytes / classSize;
+            size_t n = kBinBytes / classSize;
+            if (classSize <= kBurstBlockBytes && n < kBurstBlocks) {
+                n = kBurstBlocks;
+            }
             limit[i] = n < 1 ? 1 : (n > kBinMaxBlocks ? kBinMaxBlocks : (QN_UINT32)n);
         }
     }
 };
 constexpr BinLimits s_binLimits;
-static_assert(s_binLimits.limit[0] == 256 && s_binLimits.limit[19] == 128 && s_binLimits.limit[63] == 1,
+static_assert(s_binLimits.limit[0] == 256 && s_binLimits.limit[19] == 64 && s_binLimits.limit[20] == 25 &&
+                  s_binLimits.limit[63] == 1,
               "a burst of 64 blocks of up to 4 KiB fits a bin; 4 MiB blocks are cached one at a time");
 
 inline QN_UINT32 batchOf(int index)
 {
     QN_UINT32 half = s_binLimits.limit[index] / 2;
     return half < 1 ? 1 : half;
+}
+
+// An empty bin refills with a few kilobytes of blocks, not half its limit:
+// the blocks a thread releases stay in its bin up to the limit, so a thread
+// that uses a class much soon keeps as many as it uses, and one that uses a
+// class a little holds a little. Fixed sizes, no per-thread growth: threads
+// that come and go must leave the same reserves behind every time.
+const size_t kRefillBytes = 8 * 1024;
+
+inline QN_UINT32 refillOf(int index)
+{
+    const size_t n = kRefillBytes / QNMemPool::classSizeOf(index);
+    const QN_UINT32 batch = batchOf(index);
+    return n < 1 ? 1 : (n > batch ? batch : (QN_UINT32)n);
 }
 
 std::atomic<QN_UINT32> s_nextGeneration{1};
@@ -383,7 +406,7 @@ void* QNMemPool::allocSlow(size_t size)
         if (cache != NULL) {
             CacheBin& bin = cache->bins[index];
             if (bin.head == NULL) {
-                bin.count = (QN_UINT32)takeBatch(index, batchOf(index), bin.head);
+                bin.count = (QN_UINT32)takeBatch(index, refillOf(index), bin.head);
                 if (bin.head == NULL) {
                     return NULL;
                 }

@@ -383,16 +383,20 @@ private:
 
     static const _KType& keyOf(const _RBTNodePtr node) { return _Traits::_GetKey(node->value); }
 
+    /* The head comes from the process-wide pool, not the node allocator: a
+     * tree that never holds an element then leaves a pooled allocator
+     * without a pool of its own. */
     void initHead()
     {
-        _RBTNodePtr head = m_nodealloc.allocate(1, NULL);
-        if (head == NULL) {
+        void* mem = QNMalloc(NULL, (unsigned)sizeof(_NodeType));
+        if (mem == NULL) {
             return; /* unusable tree: every operation sees it as empty */
         }
+        _RBTNodePtr head = NULL;
         try {
-            m_nodealloc.construct(head);
+            head = new (mem) _NodeType();
         } catch (...) {
-            m_nodealloc.deallocate(head, 1);
+            QNDealloc(NULL, mem);
             throw;
         }
         head->isNil = true;
@@ -409,8 +413,8 @@ private:
             return;
         }
         clear();
-        m_nodealloc.destroy(m_head);
-        m_nodealloc.deallocate(m_head, 1);
+        m_head->~_NodeType();
+        QNDealloc(NULL, m_head);
         m_head = NULL;
     }
 

@@ -10,6 +10,7 @@
 #include "MessageBlock.h"
 #include "QNLog.h"
 #include "QNMemPool.h"
+#include "QNMemPoolImpl.h"
 #include "QNSequenceImpl.h"
 #include "TypeCodeImpl.h"
 #include "TypeObjectImpl.h"
@@ -2560,17 +2561,50 @@ TypeObject* TypeObjectFactoryCloneTypeObject(const TypeObject* typeObject)
     return obj;
 }
 
+TypeObject* TypeObjectShare(const TypeObject* typeObject)
+{
+    if (typeObject == NULL) {
+        return NULL;
+    }
+    QNMemPool* pool = QNMemPool::s_gobalMemPool;
+    TypeLibraryImpl* library = typeObject->m_library;
+    if (library == NULL || pool == NULL) {
+        return TypeObjectFactoryCloneTypeObject(typeObject);
+    }
+    TypeObject* obj = static_cast<TypeObject*>(QNMalloc(NULL, sizeof(TypeObject)));
+    if (obj == NULL) {
+        return NULL;
+    }
+    if (pool->addRef(library) == 0) {
+        QNDealloc(NULL, obj);
+        return TypeObjectFactoryCloneTypeObject(typeObject);
+    }
+    obj->m_library = library;
+    obj->m_typeId = typeObject->m_typeId;
+    return obj;
+}
+
 QN_INT32 TypeObjectFactoryDeleteTypeObject(TypeObject* typeObject)
 {
     if (typeObject == NULL || typeObject->m_library == NULL) {
         return 0;
     }
-    TypeLibraryElementSeq* seq = &typeObject->m_library->m_element;
+    TypeLibraryImpl* library = typeObject->m_library;
+    typeObject->m_library = NULL;
+    // Shared by TypeObjectShare: only the last holder tears it down. The
+    // count then stands at 0; set back to 1 so the release frees the block.
+    QNMemPool* pool = QNMemPool::s_gobalMemPool;
+    if (pool != NULL && pool->decRef(library) != 0) {
+        return 0;
+    }
+    if (pool != NULL) {
+        pool->addRef(library);
+    }
+    TypeLibraryElementSeq* seq = &library->m_element;
     for (DDS_ULong i = 0; i < seq->_length; ++i) {
         TypeLibraryElementFinalize(TypeLibraryElementSeq_get_reference(seq, i), NULL, DDS_BOOLEAN_FALSE);
     }
-    libraryRelease(typeObject->m_library);
-    typeObject->m_library = NULL;
+    libraryRelease(library);
     return 0;
 }
 

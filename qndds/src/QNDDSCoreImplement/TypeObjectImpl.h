@@ -10,4 +10,12 @@
 QN_INT32 GetTypeIdPrintableString(const TypeLibraryImpl* library, const TypeObjectTypeId* typeId, QN_INT8** buffer,
                                   QN_UINT32* length, QN_INT8* name, PrintedTypeNameSet* printedName);
 
+/* A new record over the same library, which counts its holders: the
+ * builtin-topic copies of one announcement hold one library between them
+ * instead of a deep copy each (an element is some kilobytes). A library that
+ * cannot count holders (system-mode memory) is cloned. The libraries are
+ * never changed once built; TypeObjectFactoryDeleteTypeObject lets the last
+ * holder tear it down. Null for null or on exhausted memory. */
+TypeObject* TypeObjectShare(const TypeObject* typeObject);
+
 #endif /* QNDDS_TYPEOBJECTIMPL_H */
