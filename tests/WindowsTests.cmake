@@ -150,6 +150,16 @@ if(TARGET example_keyedstring_pubsub)
   set_tests_properties(KeyedStringPair PROPERTIES LABELS "net" TIMEOUT 200 WORKING_DIRECTORY ${pair_dir})
 endif()
 
+# The logging example writes its log file below its working folder and says
+# so; it fails when the file is missing.
+if(TARGET example_logging)
+  set(logging_dir ${CMAKE_CURRENT_BINARY_DIR}/logging_example)
+  file(MAKE_DIRECTORY ${logging_dir})
+  add_test(NAME LoggingExample COMMAND example_logging)
+  set_tests_properties(LoggingExample PROPERTIES LABELS "unit" TIMEOUT 60 WORKING_DIRECTORY ${logging_dir}
+    PASS_REGULAR_EXPRESSION "log written to .*example_logging(\\.exe)?\\.log")
+endif()
+
 # codegen_service: the command-line quoting, the process runner against the
 # stand-in tools, and the service program over HTTP.
 if(TARGET codegen_core)
