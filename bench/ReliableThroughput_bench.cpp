@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../tests/support/HandMatchedLoans.h"
+#include "../tests/support/LoopbackPorts.h"
 #include "../tests/support/LoopbackTransport.h"
 #include "../tests/support/TestTypePlugin.h"
 #include "BenchSupport.h"
@@ -120,9 +121,7 @@ void PlainUdpDelivered(benchmark::State& state)
     sockaddr_in a = {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(rx, (sockaddr*)&a, sizeof(a));
-    socklen_t len = sizeof(a);
-    getsockname(rx, (sockaddr*)&a, &len);
+    a.sin_port = htons(omktest::BindLoopback(rx));
     timeval tv = {0, 100000};
     setsockopt(rx, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
     std::atomic<QN_UINT64> got{0};

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "CppEntities.h"
 #include "DiscoveryDomains.h"
 #include "DumpcapCapture.h"
 #include "DomainParticipant.h"
@@ -140,18 +141,6 @@ DDS_DataWriterQos writerQos()
     q.resource_limits.max_samples_per_instance = 256;
     q.protocol.rtps_reliable_writer.heartbeat_period = DurationFromMillis(100);
     return q;
-}
-
-int publicationCount(DDS::DataReader* r)
-{
-    DDS_SubscriptionMatchedStatus s = {};
-    return r->get_subscription_matched_status(s) == DDS_RETCODE_OK ? s.current_count : -1;
-}
-
-int subscriptionCount(DDS::DataWriter* w)
-{
-    DDS_PublicationMatchedStatus s = {};
-    return w->get_publication_matched_status(s) == DDS_RETCODE_OK ? s.current_count : -1;
 }
 
 // What the keyed reader's listener took, on the receive thread.
@@ -283,7 +272,7 @@ struct Pair {
         DDS::DataReader* r = sub->create_datareader(topic, q, l, l != nullptr ? DDS_DATA_AVAILABLE_STATUS : 0);
         DDS_DataReaderQosDestroy(&q);
         if (r == nullptr || !expectToken(peer, 'M', seconds(40)) ||
-            !omktest::waitUntil([&] { return publicationCount(r) == 1; }, seconds(30))) {
+            !omktest::waitUntil([&] { return omktest::MatchedWriters(r) == 1; }, seconds(30))) {
             return nullptr;
         }
         return r;
@@ -294,7 +283,7 @@ struct Pair {
         DDS::DataWriter* w = pub->create_datawriter(topic, q, nullptr, DDS::STATUS_MASK_NONE);
         DDS_DataWriterQosDestroy(&q);
         if (w == nullptr || !expectToken(peer, 'M', seconds(40)) ||
-            !omktest::waitUntil([&] { return subscriptionCount(w) == 1; }, seconds(30))) {
+            !omktest::waitUntil([&] { return omktest::MatchedReaders(w) == 1; }, seconds(30))) {
             return nullptr;
         }
         return w;
@@ -366,7 +355,7 @@ TEST(CycloneInterop, KeyedStreamFromThePeerWithDisposeUnregisterAndGoodbye)
     ASSERT_GE(before, 1);
     ASSERT_TRUE(pair.leave());
     const auto left = std::chrono::steady_clock::now();
-    EXPECT_TRUE(omktest::waitUntil([&] { return discovered() == before - 1 && publicationCount(r) == 0; },
+    EXPECT_TRUE(omktest::waitUntil([&] { return discovered() == before - 1 && omktest::MatchedWriters(r) == 0; },
                                    seconds(15)));
     EXPECT_LT(std::chrono::steady_clock::now() - left, milliseconds(1000));
     pair.reaped();
@@ -394,7 +383,7 @@ TEST(CycloneInterop, KeyedStreamToThePeerAndTheReadersGoodbye)
 
     // The peer deletes its reader: the writer lets it go and waits for no one.
     ASSERT_TRUE(expectToken(peer, 'X', seconds(30)));
-    EXPECT_TRUE(omktest::waitUntil([&] { return subscriptionCount(w) == 0; }, seconds(10)));
+    EXPECT_TRUE(omktest::waitUntil([&] { return omktest::MatchedReaders(w) == 0; }, seconds(10)));
     std::string key = "k0", value = "after";
     DDS_KeyedString s = {&key[0], &value[0]};
     EXPECT_EQ(DDS_RETCODE_OK, w->write(s, DDS::HANDLE_NIL_NATIVE));

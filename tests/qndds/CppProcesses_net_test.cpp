@@ -35,9 +35,11 @@
 
 namespace {
 
+using omktest::MatchedReaders;
+using omktest::MatchedWriters;
+using omktest::TakeKeyedStrings;
 using std::chrono::milliseconds;
 typedef DDS::QNDDSDataWriter<DDS_KeyedString> KSWriter;
-typedef DDS::QNDDSDataReader<DDS_KeyedString, DDS_KeyedStringSeq> KSReader;
 typedef DDS::QNDDSDataReader<DDS_ZeroCopyBytes, DDS_ZeroCopyBytesSeq> ZeroCopyBytesReader;
 
 const milliseconds kStep(10000);
@@ -47,39 +49,6 @@ const int kSamples = 1000;
 bool waitUntil(const std::function<bool()>& cond, milliseconds limit = kStep)
 {
     return omktest::waitUntil(cond, limit, milliseconds(5));
-}
-
-int publicationCount(DDS::DataWriter* w)
-{
-    DDS_PublicationMatchedStatus s = {};
-    return w->get_publication_matched_status(s) == DDS_RETCODE_OK ? s.current_count : -1;
-}
-
-int subscriptionCount(DDS::DataReader* r)
-{
-    DDS_SubscriptionMatchedStatus s = {};
-    return r->get_subscription_matched_status(s) == DDS_RETCODE_OK ? s.current_count : -1;
-}
-
-// Takes what r holds; the number of samples with data, -1 on an error.
-int takeAll(DDS::DataReader* r, const std::function<void(const DDS_KeyedString&)>& each = nullptr)
-{
-    KSReader* typed = dynamic_cast<KSReader*>(r);
-    if (typed == nullptr) return -1;
-    DDS_KeyedStringSeq data;
-    DDS_SampleInfoSeq infos;
-    DDS_ReturnCode_t rc = typed->take(data, infos, -1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE,
-                                      DDS::ANY_INSTANCE_STATE);
-    if (rc == DDS_RETCODE_NO_DATA) return 0;
-    if (rc != DDS_RETCODE_OK) return -1;
-    int n = 0;
-    for (DDS_ULong i = 0; i < infos.length(); ++i) {
-        if (infos[i].valid_data) {
-            ++n;
-            if (each) each(data[i]);
-        }
-    }
-    return typed->return_loan(data, infos) == DDS_RETCODE_OK ? n : -1;
 }
 
 // The first reader: 1,000 samples in order, each take on the calling thread.
@@ -96,7 +65,7 @@ struct InOrderListener : DDS::DataReaderListener {
             std::lock_guard<std::mutex> g(m);
             dataThread = std::this_thread::get_id();
         }
-        takeAll(reader, [&](const DDS_KeyedString& s) {
+        TakeKeyedStrings(reader, [&](const DDS_KeyedString& s) {
             if (std::to_string(next.load()) != s.value) outOfOrder = true;
             ++next;
         });
@@ -119,7 +88,7 @@ struct BubbleCounter {
     {
         if (r != served.load()) return;
         ++calls;
-        int n = takeAll(r);
+        int n = TakeKeyedStrings(r);
         if (n > 0) taken += n;
     }
 };
@@ -184,7 +153,7 @@ int writingPeer(const omktest::PeerProcess::Channel& c)
     DDS_DataWriterQosDestroy(&q);
     if (w == nullptr || wb == nullptr) return 2;
     // One reader on the first topic, three on the second.
-    if (!waitUntil([&] { return publicationCount(w) == 1 && publicationCount(wb) == 3; })) return 3;
+    if (!waitUntil([&] { return MatchedReaders(w) == 1 && MatchedReaders(wb) == 3; })) return 3;
     if (!c.send('M')) return 4;
     char key[] = "k";
     for (int i = 0; i < kSamples; ++i) {
@@ -199,7 +168,7 @@ int writingPeer(const omktest::PeerProcess::Channel& c)
         if (wb->write(sb, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 7;
     }
     // The reader of the first topic goes: the count falls to 0.
-    if (!waitUntil([&] { return publicationCount(w) == 0; })) return 8;
+    if (!waitUntil([&] { return MatchedReaders(w) == 0; })) return 8;
     if (!c.send('Z')) return 9;
     if (!c.expect('d', kStep)) return 10;
     if (pub->delete_datawriter(wb) != DDS_RETCODE_OK) return 11;
@@ -280,7 +249,7 @@ TEST(CppProcesses, KeyedStringsStatusesBubblingAndWaitSetAcrossTwoProcesses)
 
     ASSERT_TRUE(c.expect('M', kStep)) << "the writers did not match";
     // The writer's side matched first: the reader learns of the writer from its own discovery.
-    EXPECT_TRUE(waitUntil([&] { return subscriptionCount(r1) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return MatchedWriters(r1) == 1; }));
     EXPECT_TRUE(waitUntil([&] { return rl.next.load() >= kSamples; })) << rl.next.load();
     EXPECT_EQ(kSamples, rl.next.load());
     EXPECT_FALSE(rl.outOfOrder.load());
@@ -302,7 +271,7 @@ TEST(CppProcesses, KeyedStringsStatusesBubblingAndWaitSetAcrossTwoProcesses)
         << sl.c.taken.load() << " " << pl.c.taken.load();
     EXPECT_EQ(0, sl.c.arrived.load() + pl.c.arrived.load());
     EXPECT_TRUE(waitUntil([&] {
-        takeAll(r4);
+        TakeKeyedStrings(r4);
         return !notRead->get_trigger_value();
     }));
     // A thread sets the guard: the wait set wakes again.
@@ -315,9 +284,9 @@ TEST(CppProcesses, KeyedStringsStatusesBubblingAndWaitSetAcrossTwoProcesses)
     // Matched counts fall with the peer's endpoints, both ways.
     EXPECT_EQ(DDS_RETCODE_OK, plain->delete_datareader(r1));
     EXPECT_TRUE(c.expect('Z', kStep)) << "the writer's count did not fall to 0";
-    EXPECT_EQ(1, subscriptionCount(r2));
+    EXPECT_EQ(1, MatchedWriters(r2));
     ASSERT_TRUE(c.send('d'));
-    EXPECT_TRUE(waitUntil([&] { return subscriptionCount(r2) == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return MatchedWriters(r2) == 0; }));
     ASSERT_TRUE(c.send('q'));
     EXPECT_EQ(0, peer.reap(kStep));
 
@@ -405,7 +374,7 @@ int facadeSubscriber(const omktest::PeerProcess::Channel& c, const std::string& 
     if (!c.send('G')) return 5;
     if (!waitUntil([&] { return zero.last() == pattern(100); })) return 6;
     if (!c.send('Z')) return 7;
-    if (!waitUntil([&] { return subscriptionCount(r) == 0; })) return 8;
+    if (!waitUntil([&] { return MatchedWriters(r) == 0; })) return 8;
     if (!c.send('C')) return 9;
     if (!c.expect('q', kStep)) return 10;
     return DDS::DDSIF::Finalize() == DDS_RETCODE_OK ? 0 : 11;

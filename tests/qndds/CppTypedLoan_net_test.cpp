@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "CppEntities.h"
 #include "CppTestSupport.h"
 #include "DataReaderImpl.h"
 #include "DiscoveryDomains.h"
@@ -46,18 +47,6 @@ DDS_ULong available(omktest::KeyedStringReader* r)
     DDS_ULong n = data.length();
     r->return_loan(data, infos);
     return n;
-}
-
-DDS_Long matchedReaders(omktest::KeyedStringWriter* w)
-{
-    DDS_PublicationMatchedStatus matched = {};
-    return w->get_publication_matched_status(matched) == DDS_RETCODE_OK ? matched.current_count : -1;
-}
-
-DDS_Long matchedWriters(omktest::KeyedStringReader* r)
-{
-    DDS_SubscriptionMatchedStatus matched = {};
-    return r->get_subscription_matched_status(matched) == DDS_RETCODE_OK ? matched.current_count : -1;
 }
 
 // A writing and a reading participant of one domain with a DDS_KeyedString
@@ -130,7 +119,7 @@ TEST_F(CppTypedLoan, TakeLendsCopiesAndReportsNoData)
         sub->create_datareader(tb, DDS::DATAREADER_QOS_DEFAULT, &listening, DDS::STATUS_MASK_ALL));
     ASSERT_TRUE(w && r && lr);
     bool isMatched = omktest::waitUntil(
-        [&] { return matchedReaders(w) >= 2 && matchedWriters(r) >= 1 && matchedWriters(lr) >= 1; });
+        [&] { return omktest::MatchedReaders(w) >= 2 && omktest::MatchedWriters(r) >= 1 && omktest::MatchedWriters(lr) >= 1; });
     if (!isMatched) {
         finish();
         FAIL() << "the endpoints did not discover each other";
@@ -234,7 +223,7 @@ TEST_F(CppTypedLoan, SimpleListenerSkipsADisposeAndReturnsTheWholeLoan)
         EXPECT_EQ(DDS_RETCODE_OK, r->set_listener(nullptr, 0));  // waits for a callback still inside
         finish();
     };
-    if (!omktest::waitUntil([&] { return matchedReaders(w) >= 1 && matchedWriters(r) >= 1; })) {
+    if (!omktest::waitUntil([&] { return omktest::MatchedReaders(w) >= 1 && omktest::MatchedWriters(r) >= 1; })) {
         cleanUp();
         FAIL() << "the endpoints did not discover each other";
     }

@@ -13,8 +13,10 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "CppEntities.h"
 #include "DataWriterTestSupport.h"
 #include "DiscoveryDomains.h"
 #include "DomainParticipantFactory.h"
@@ -42,27 +44,12 @@ struct Taker : DDS::DataReaderListener {
     std::atomic<int> taken{0};
     void on_data_available(DDS::DataReader* r) override
     {
-        R* typed = dynamic_cast<R*>(r);
-        Seq data;
-        DDS_SampleInfoSeq infos;
-        if (typed == nullptr || typed->take(data, infos, -1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE,
-                                            DDS::ANY_INSTANCE_STATE) != DDS_RETCODE_OK) {
-            return;
-        }
-        for (DDS_ULong i = 0; i < infos.length(); ++i) {
-            if (infos[i].valid_data) ++taken;
-        }
-        typed->return_loan(data, infos);
+        omktest::Loan<R, Seq> loan(r);
+        if (loan.ok()) taken += loan.eachValid([](const auto&) {});
     }
 };
 typedef Taker<BytesReader, DDS_BytesSeq> BytesTaker;
 typedef Taker<KSReader, DDS_KeyedStringSeq> KeyedTaker;
-
-int publicationCount(DDS::DataWriter* w)
-{
-    DDS_PublicationMatchedStatus s = {};
-    return w->get_publication_matched_status(s) == DDS_RETCODE_OK ? s.current_count : -1;
-}
 
 // The kinds of writer each round makes, and their QoS.
 enum Kind { kReliable, kBatched, kFragmenting, kKeyed };
@@ -119,18 +106,12 @@ struct DataWriterChurn : ::testing::Test {
         }
         DDS::Subscriber* sub = reading->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
         ASSERT_NE(nullptr, sub);
-        DDS_DataReaderQos q;
-        DDS_DefaultDataReaderQosInitial(&q);
-        sub->get_default_datareader_qos(q);
-        q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
-        q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
-        ASSERT_NE(nullptr, sub->create_datareader(readingTopics["churn-small"], q, &small,
-                                                  DDS_DATA_AVAILABLE_STATUS));
-        ASSERT_NE(nullptr, sub->create_datareader(readingTopics["churn-big"], q, &big,
-                                                  DDS_DATA_AVAILABLE_STATUS));
-        ASSERT_NE(nullptr, sub->create_datareader(readingTopics["churn-keyed"], q, &keyed,
-                                                  DDS_DATA_AVAILABLE_STATUS));
-        DDS_DataReaderQosDestroy(&q);
+        const std::pair<const char*, DDS::DataReaderListener*> readers[] = {
+            {"churn-small", &small}, {"churn-big", &big}, {"churn-keyed", &keyed}};
+        for (const auto& r : readers) {
+            ASSERT_NE(nullptr, omktest::ReliableKeepAllReader(sub, readingTopics[r.first], r.second,
+                                                              DDS_DATA_AVAILABLE_STATUS));
+        }
     }
     void TearDown() override
     {
@@ -222,7 +203,7 @@ TEST_F(DataWriterChurn, TwentyRoundsOfWritersDeletedWhileAReaderAcknowledges)
         ASSERT_TRUE(omktest::waitUntil(
             [&] {
                 for (DDS::DataWriter* w : ws) {
-                    if (publicationCount(w) != 1) return false;
+                    if (omktest::MatchedReaders(w) != 1) return false;
                 }
                 return true;
             },

@@ -18,6 +18,7 @@
 #include "DiscoveredReaderData.h"
 #include "DomainParticipantOperations.h"
 #include "FactorySupport.h"
+#include "LoopbackPorts.h"
 #include "PublisherImpl.h"
 #include "QNDDSEntitySeams.h"
 #include "QNLog.h"
@@ -36,13 +37,7 @@ struct UdpReceiver {
         fd = socket(AF_INET, SOCK_DGRAM, 0);
         int big = 4 << 20;
         setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof(big));
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, (sockaddr*)&a, sizeof(a));
-        socklen_t len = sizeof(a);
-        getsockname(fd, (sockaddr*)&a, &len);
-        port = ntohs(a.sin_port);
+        port = omktest::BindLoopback(fd);
     }
     ~UdpReceiver() { close(fd); }
     // The next datagram, or empty when none came within the limit.

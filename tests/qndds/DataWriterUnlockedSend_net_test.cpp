@@ -7,12 +7,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <thread>
 
 #include "DiscoveryDomains.h"
+#include "TestSupport.h"
 
 extern "C" QNNetECode __real_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count,
                                        const QNNetSocksAddr* addr, QN_UINT32 option);
@@ -22,16 +21,7 @@ namespace {
 // Sends to this port (host order; 0 none) wait until released.
 std::atomic<QN_UINT32> g_stalledPort{0};
 std::atomic<int> g_stalledSends{0};
-std::mutex g_stallMutex;
-std::condition_variable g_stallCv;
-bool g_released = false;
-
-void releaseStall()
-{
-    std::lock_guard<std::mutex> l(g_stallMutex);
-    g_released = true;
-    g_stallCv.notify_all();
-}
+omktest::Gate g_stall;
 
 }  // namespace
 
@@ -43,8 +33,7 @@ extern "C" QNNetECode __wrap_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffer
     for (QN_UINT32 i = 0; i < count; ++i) bytes += buffers[i].length;
     if (stalled != 0 && addr != nullptr && ntohs((uint16_t)addr->port) == stalled && bytes > 1024) {
         ++g_stalledSends;
-        std::unique_lock<std::mutex> l(g_stallMutex);
-        g_stallCv.wait_for(l, std::chrono::seconds(10), [] { return g_released; });
+        g_stall.waitOpen(std::chrono::seconds(10));
     }
     return __real_QNNetSend(loc, buffers, count, addr, option);
 }
@@ -65,7 +54,7 @@ struct UnlockedSendFixture : Fixture {
     }
     void TearDown() override
     {
-        releaseStall();
+        g_stall.release();
         g_stalledPort = 0;
         Fixture::TearDown();
     }
@@ -105,7 +94,7 @@ TEST_F(UnlockedSendFixture, AStalledSendHoldsUpNeitherAnotherWriterNorItsAcknowl
         got += b.size() > 1024 ? 1 : 0;
     }
     EXPECT_EQ(100, got);
-    releaseStall();
+    g_stall.release();
     EXPECT_EQ(std::future_status::ready, stuck.wait_for(std::chrono::seconds(5)));
     EXPECT_EQ(DDS_RETCODE_OK, stuck.get());
     EXPECT_TRUE(others.get());

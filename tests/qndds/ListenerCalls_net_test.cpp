@@ -22,7 +22,6 @@ namespace {
 
 using std::chrono::milliseconds;
 typedef DDS::QNDDSDataWriter<DDS_KeyedString> KSWriter;
-typedef DDS::QNDDSDataReader<DDS_KeyedString, DDS_KeyedStringSeq> KSReader;
 
 const int kSamples = 300;
 const char kProfiles[] =
@@ -59,20 +58,14 @@ struct CallingListener : DDS::DataReaderListener {
 
     void on_data_available(DDS::DataReader* r) override
     {
-        KSReader* typed = dynamic_cast<KSReader*>(r);
-        DDS_KeyedStringSeq data;
-        DDS_SampleInfoSeq infos;
-        if (typed == nullptr || typed->take(data, infos, -1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE,
-                                            DDS::ANY_INSTANCE_STATE) != DDS_RETCODE_OK) {
-            return;
-        }
-        for (DDS_ULong i = 0; i < infos.length(); ++i) {
-            if (!infos[i].valid_data) continue;
-            if (std::to_string(next) != data[i].value) ++outOfOrder;
+        omktest::KeyedStringLoan loan(r);
+        if (!loan.ok()) return;
+        loan.eachValid([&](const DDS_KeyedString& s) {
+            if (std::to_string(next) != s.value) ++outOfOrder;
             ++next;
             ++taken;
-        }
-        typed->return_loan(data, infos);
+        });
+        loan.giveBack();
         if (called.load()) return;
         callIntoTheParticipant();
         called = true;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "CppEntities.h"
 #include "DataWriterTestSupport.h"
 #include "DiscoveryDomains.h"
 #include "DomainParticipantFactory.h"
@@ -49,14 +50,9 @@ int takeUntil(BytesReader* r, int n, std::chrono::steady_clock::time_point deadl
 {
     int got = 0;
     while (got < n && std::chrono::steady_clock::now() < deadline) {
-        DDS_BytesSeq data;
-        DDS_SampleInfoSeq infos;
-        if (r->take(data, infos, -1, DDS::ANY_SAMPLE_STATE, DDS::ANY_VIEW_STATE, DDS::ANY_INSTANCE_STATE) ==
-            DDS_RETCODE_OK) {
-            for (DDS_ULong i = 0; i < infos.length(); ++i) {
-                if (infos[i].valid_data) ++got;
-            }
-            r->return_loan(data, infos);
+        omktest::Loan<BytesReader, DDS_BytesSeq> loan(r);
+        if (loan.ok()) {
+            got += loan.eachValid([](const auto&) {});
         } else {
             std::this_thread::yield();
         }
@@ -78,30 +74,17 @@ void round(DDS::DomainParticipantFactory* f, dwtest::BytesSample& sample)
     ASSERT_NE(nullptr, t);
     ASSERT_NE(nullptr, pub);
     ASSERT_NE(nullptr, sub);
-    DDS_DataWriterQos wq;
-    DDS_DefaultDataWriterQosInitial(&wq);
-    pub->get_default_datawriter_qos(wq);
-    wq.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
-    wq.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
-    DDS::DataWriter* w = pub->create_datawriter(t, wq, nullptr, 0);
-    DDS_DataWriterQosDestroy(&wq);
-    DDS_DataReaderQos rq;
-    DDS_DefaultDataReaderQosInitial(&rq);
-    sub->get_default_datareader_qos(rq);
-    rq.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
-    rq.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
-    BytesReader* r = dynamic_cast<BytesReader*>(sub->create_datareader(t, rq, nullptr, 0));
-    DDS_DataReaderQosDestroy(&rq);
+    DDS::DataWriter* w = omktest::ReliableKeepAllWriter(pub, t);
+    BytesReader* r = dynamic_cast<BytesReader*>(omktest::ReliableKeepAllReader(sub, t));
     BytesWriter* typed = dynamic_cast<BytesWriter*>(w);
     ASSERT_NE(nullptr, typed);
     ASSERT_NE(nullptr, r);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    DDS_PublicationMatchedStatus m = {};
-    while (std::chrono::steady_clock::now() < deadline &&
-           (w->get_publication_matched_status(m) != DDS_RETCODE_OK || m.current_count == 0)) {
+    int matched = 0;
+    while (std::chrono::steady_clock::now() < deadline && (matched = omktest::MatchedReaders(w)) <= 0) {
         std::this_thread::yield();
     }
-    ASSERT_EQ(1, m.current_count);
+    ASSERT_EQ(1, matched);
     for (int i = 0; i < kSamples; ++i) {
         ASSERT_EQ(DDS_RETCODE_OK, typed->write(sample.b, DDS::HANDLE_NIL_NATIVE));
     }

@@ -16,6 +16,7 @@
 #include "DataWriterImpl.h"
 #include "DomainParticipantOperations.h"
 #include "FactorySupport.h"
+#include "LoopbackPorts.h"
 #include "QNLog.h"
 #include "QNNetRecvThread.h"
 #include "TestSupport.h"
@@ -31,13 +32,7 @@ struct Receiver {
     Receiver()
     {
         fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, (sockaddr*)&a, sizeof(a));
-        socklen_t len = sizeof(a);
-        getsockname(fd, (sockaddr*)&a, &len);
-        port = ntohs(a.sin_port);
+        port = omktest::BindLoopback(fd);
     }
     ~Receiver() { close(fd); }
     // The next datagram's text, or "" when none came within the limit.
@@ -67,14 +62,8 @@ struct TcpPeer {
     TcpPeer()
     {
         listenFd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listenFd, (sockaddr*)&a, sizeof(a));
+        port = omktest::BindLoopback(listenFd);
         listen(listenFd, 1);
-        socklen_t len = sizeof(a);
-        getsockname(listenFd, (sockaddr*)&a, &len);
-        port = ntohs(a.sin_port);
     }
     ~TcpPeer()
     {
