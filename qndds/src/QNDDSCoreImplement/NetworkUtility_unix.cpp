@@ -49,6 +49,57 @@ struct ifaddrs* readInterfaces()
     return list;
 }
 
+// The entries of one family that the rules pass; -1 (logged) without a list.
+int countEntries(int family, const char* codeName)
+{
+    struct ifaddrs* list = readInterfaces();
+    if (list == NULL) {
+        QNDDS_LOG(QNLOG_ERROR, "getifaddrs failed %s(%d).", codeName, QNNetGetLastError());
+        return -1;
+    }
+    int count = 0;
+    for (struct ifaddrs* ifa = list; ifa != NULL; ifa = ifa->ifa_next) {
+        if (entryPasses(ifa, family)) {
+            ++count;
+        }
+    }
+    freeifaddrs(list);
+    return count;
+}
+
+// Gathers the entries of one family by adapter with fill(info, entry), frees
+// the list, then lets put(info, index) store each adapter while there is
+// room; -1 when memory runs out.
+template <typename Fill, typename Put>
+int groupByAdapter(struct ifaddrs* list, int family, unsigned bufferlen, Fill fill, Put put)
+{
+    AdapterInfo* adapters = NULL;
+    int result = 0;
+    for (struct ifaddrs* ifa = list; ifa != NULL; ifa = ifa->ifa_next) {
+        if (!familyAndFlagsPass(ifa, family) || ifa->ifa_name == NULL) {
+            continue;
+        }
+        AdapterInfo* info = GetAdapterByName(&adapters, ifa->ifa_name);
+        if (info == NULL) {
+            result = -1;
+            break;
+        }
+        fill(info, ifa);
+    }
+    freeifaddrs(list);
+    if (result == 0) {
+        unsigned count = 0;
+        for (AdapterInfo* info = adapters; info != NULL && count < bufferlen; info = info->m_next) {
+            if (put(info, count)) {
+                ++count;
+            }
+        }
+        result = (int)count;
+    }
+    QNFreeAdapters(adapters);
+    return result;
+}
+
 }  // namespace
 
 int QNGetHostname(char* name, unsigned buflen)
@@ -63,19 +114,7 @@ int QNGetHostname(char* name, unsigned buflen)
 
 int QNGetIPv4AddrNumbers(void)
 {
-    struct ifaddrs* list = readInterfaces();
-    if (list == NULL) {
-        QNDDS_LOG(QNLOG_ERROR, "getifaddrs failed errno(%d).", QNNetGetLastError());
-        return -1;
-    }
-    int count = 0;
-    for (struct ifaddrs* ifa = list; ifa != NULL; ifa = ifa->ifa_next) {
-        if (entryPasses(ifa, AF_INET)) {
-            ++count;
-        }
-    }
-    freeifaddrs(list);
-    return count;
+    return countEntries(AF_INET, "errno");
 }
 
 int QNGetIPv4AddrList(QN_UINT32* ipList, QN_UINT32* maskList, unsigned bufferlen)
@@ -111,52 +150,26 @@ int QNGetIpv4AddrPerMac(QN_UINT32* ipList, unsigned bufferlen)
         QNDDS_LOG(QNLOG_ERROR, "Error when getifaddrs.\n");
         return -1;
     }
-    AdapterInfo* adapters = NULL;
-    int result = 0;
-    for (struct ifaddrs* ifa = list; ifa != NULL; ifa = ifa->ifa_next) {
-        if (!familyAndFlagsPass(ifa, AF_INET) || ifa->ifa_name == NULL) {
-            continue;
-        }
-        AdapterInfo* info = GetAdapterByName(&adapters, ifa->ifa_name);
-        if (info == NULL) {
-            result = -1;
-            break;
-        }
-        if (info->m_ipNum < 32) {
-            info->m_ipList[info->m_ipNum++] =
-                reinterpret_cast<const struct sockaddr_in*>(ifa->ifa_addr)->sin_addr.s_addr;
-        }
-    }
-    freeifaddrs(list);
-    if (result == 0) {
-        unsigned count = 0;
-        for (AdapterInfo* info = adapters; info != NULL && count < bufferlen; info = info->m_next) {
-            if (info->m_ipNum == 0 || DomainParticipantFactoryConfigIsDisabledInterface(info->m_name)) {
-                continue;
+    return groupByAdapter(
+        list, AF_INET, bufferlen,
+        [](AdapterInfo* info, const struct ifaddrs* ifa) {
+            if (info->m_ipNum < 32) {
+                info->m_ipList[info->m_ipNum++] =
+                    reinterpret_cast<const struct sockaddr_in*>(ifa->ifa_addr)->sin_addr.s_addr;
             }
-            ipList[count++] = info->m_ipList[0];
-        }
-        result = (int)count;
-    }
-    QNFreeAdapters(adapters);
-    return result;
+        },
+        [ipList](AdapterInfo* info, unsigned count) {
+            if (info->m_ipNum == 0 || DomainParticipantFactoryConfigIsDisabledInterface(info->m_name)) {
+                return false;
+            }
+            ipList[count] = info->m_ipList[0];
+            return true;
+        });
 }
 
 int QNGetMacAddrNumbers(void)
 {
-    struct ifaddrs* list = readInterfaces();
-    if (list == NULL) {
-        QNDDS_LOG(QNLOG_ERROR, "getifaddrs failed retCode(%d).", QNNetGetLastError());
-        return -1;
-    }
-    int count = 0;
-    for (struct ifaddrs* ifa = list; ifa != NULL; ifa = ifa->ifa_next) {
-        if (entryPasses(ifa, AF_PACKET)) {
-            ++count;
-        }
-    }
-    freeifaddrs(list);
-    return count;
+    return countEntries(AF_PACKET, "retCode");
 }
 
 int QNGetMacAddrList(QN_UINT64* macList, unsigned bufferlen)
@@ -165,39 +178,24 @@ int QNGetMacAddrList(QN_UINT64* macList, unsigned bufferlen)
     if (list == NULL) {
         return -1;
     }
-    AdapterInfo* adapters = NULL;
-    int result = 0;
-    for (struct ifaddrs* ifa = list; ifa != NULL; ifa = ifa->ifa_next) {
-        if (!familyAndFlagsPass(ifa, AF_PACKET) || ifa->ifa_name == NULL) {
-            continue;
-        }
-        AdapterInfo* info = GetAdapterByName(&adapters, ifa->ifa_name);
-        if (info == NULL) {
-            result = -1;
-            break;
-        }
-        const struct sockaddr_ll* ll = reinterpret_cast<const struct sockaddr_ll*>(ifa->ifa_addr);
-        // The field is the address followed by zero bytes (6 + 2 for Ethernet).
-        unsigned len = ll->sll_halen < sizeof(info->m_mac) ? ll->sll_halen : sizeof(info->m_mac);
-        memset(info->m_mac, 0, sizeof(info->m_mac));
-        memcpy(info->m_mac, ll->sll_addr, len);
-    }
-    freeifaddrs(list);
-    if (result == 0) {
-        unsigned count = 0;
-        for (AdapterInfo* info = adapters; info != NULL && count < bufferlen; info = info->m_next) {
+    return groupByAdapter(
+        list, AF_PACKET, bufferlen,
+        [](AdapterInfo* info, const struct ifaddrs* ifa) {
+            const struct sockaddr_ll* ll = reinterpret_cast<const struct sockaddr_ll*>(ifa->ifa_addr);
+            // The field is the address followed by zero bytes (6 + 2 for Ethernet).
+            unsigned len = ll->sll_halen < sizeof(info->m_mac) ? ll->sll_halen : sizeof(info->m_mac);
+            memset(info->m_mac, 0, sizeof(info->m_mac));
+            memcpy(info->m_mac, ll->sll_addr, len);
+        },
+        [macList](AdapterInfo* info, unsigned count) {
             if (DomainParticipantFactoryConfigIsDisabledInterface(info->m_name)) {
-                continue;
+                return false;
             }
             QN_UINT64 value = 0;
             for (int i = 0; i < 8; ++i) {
                 value = (value << 8) | info->m_mac[i];
             }
-            macList[count++] = value;
-        }
-        result = (int)count;
-    }
-    QNFreeAdapters(adapters);
-    return result;
+            macList[count] = value;
+            return true;
+        });
 }
-

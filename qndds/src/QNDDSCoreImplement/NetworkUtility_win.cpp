@@ -72,6 +72,37 @@ bool ipv4Of(const IP_ADAPTER_UNICAST_ADDRESS* u, QN_UINT32* addr)
     return true;
 }
 
+// Lets take(adapter, count) store what it finds for each adapter the rules
+// pass while there is room; the count stored, or -1 without a list.
+template <typename Take>
+int eachAdapter(unsigned bufferlen, bool logMissing, Take take)
+{
+    IP_ADAPTER_ADDRESSES* list = readAdapters();
+    if (list == NULL) {
+        if (logMissing) {
+            QNDDS_LOG(QNLOG_ERROR, "Error when GetAdaptersAddresses.\n");
+        }
+        return -1;
+    }
+    unsigned count = 0;
+    char name[128];
+    for (IP_ADAPTER_ADDRESSES* a = list; a != NULL && count < bufferlen; a = a->Next) {
+        if (adapterPasses(a, name, sizeof(name))) {
+            take(a, count);
+        }
+    }
+    free(list);
+    return (int)count;
+}
+
+int logFailure(int n, const char* codeName)
+{
+    if (n < 0) {
+        QNDDS_LOG(QNLOG_ERROR, "GetAdaptersAddresses failed %s(%d).", codeName, QNNetGetLastError());
+    }
+    return n;
+}
+
 }  // namespace
 
 int QNGetHostname(char* name, unsigned buflen)
@@ -86,17 +117,7 @@ int QNGetHostname(char* name, unsigned buflen)
 
 int QNGetIPv4AddrList(QN_UINT32* ipList, QN_UINT32* maskList, unsigned bufferlen)
 {
-    IP_ADAPTER_ADDRESSES* list = readAdapters();
-    if (list == NULL) {
-        QNDDS_LOG(QNLOG_ERROR, "Error when GetAdaptersAddresses.\n");
-        return -1;
-    }
-    unsigned count = 0;
-    char name[128];
-    for (IP_ADAPTER_ADDRESSES* a = list; a != NULL && count < bufferlen; a = a->Next) {
-        if (!adapterPasses(a, name, sizeof(name))) {
-            continue;
-        }
+    return eachAdapter(bufferlen, true, [&](const IP_ADAPTER_ADDRESSES* a, unsigned& count) {
         for (IP_ADAPTER_UNICAST_ADDRESS* u = a->FirstUnicastAddress; u != NULL && count < bufferlen; u = u->Next) {
             QN_UINT32 addr = 0;
             if (!ipv4Of(u, &addr)) {
@@ -115,33 +136,17 @@ int QNGetIPv4AddrList(QN_UINT32* ipList, QN_UINT32* maskList, unsigned bufferlen
             }
             ++count;
         }
-    }
-    free(list);
-    return (int)count;
+    });
 }
 
 int QNGetIPv4AddrNumbers(void)
 {
-    int n = QNGetIPv4AddrList(NULL, NULL, 0xFFFFFFFFu);
-    if (n < 0) {
-        QNDDS_LOG(QNLOG_ERROR, "GetAdaptersAddresses failed errno(%d).", QNNetGetLastError());
-    }
-    return n;
+    return logFailure(QNGetIPv4AddrList(NULL, NULL, 0xFFFFFFFFu), "errno");
 }
 
 int QNGetIpv4AddrPerMac(QN_UINT32* ipList, unsigned bufferlen)
 {
-    IP_ADAPTER_ADDRESSES* list = readAdapters();
-    if (list == NULL) {
-        QNDDS_LOG(QNLOG_ERROR, "Error when GetAdaptersAddresses.\n");
-        return -1;
-    }
-    unsigned count = 0;
-    char name[128];
-    for (IP_ADAPTER_ADDRESSES* a = list; a != NULL && count < bufferlen; a = a->Next) {
-        if (!adapterPasses(a, name, sizeof(name))) {
-            continue;
-        }
+    return eachAdapter(bufferlen, true, [ipList](const IP_ADAPTER_ADDRESSES* a, unsigned& count) {
         for (IP_ADAPTER_UNICAST_ADDRESS* u = a->FirstUnicastAddress; u != NULL; u = u->Next) {
             QN_UINT32 addr = 0;
             if (ipv4Of(u, &addr)) {
@@ -149,23 +154,12 @@ int QNGetIpv4AddrPerMac(QN_UINT32* ipList, unsigned bufferlen)
                 break;
             }
         }
-    }
-    free(list);
-    return (int)count;
+    });
 }
 
 int QNGetMacAddrList(QN_UINT64* macList, unsigned bufferlen)
 {
-    IP_ADAPTER_ADDRESSES* list = readAdapters();
-    if (list == NULL) {
-        return -1;
-    }
-    unsigned count = 0;
-    char name[128];
-    for (IP_ADAPTER_ADDRESSES* a = list; a != NULL && count < bufferlen; a = a->Next) {
-        if (!adapterPasses(a, name, sizeof(name))) {
-            continue;
-        }
+    return eachAdapter(bufferlen, false, [macList](const IP_ADAPTER_ADDRESSES* a, unsigned& count) {
         // The address followed by zero bytes, as on Linux (6 + 2 for Ethernet).
         QN_UINT8 mac[8] = {0};
         memcpy(mac, a->PhysicalAddress, a->PhysicalAddressLength < 8 ? a->PhysicalAddressLength : 8);
@@ -177,16 +171,10 @@ int QNGetMacAddrList(QN_UINT64* macList, unsigned bufferlen)
             macList[count] = value;
         }
         ++count;
-    }
-    free(list);
-    return (int)count;
+    });
 }
 
 int QNGetMacAddrNumbers(void)
 {
-    int n = QNGetMacAddrList(NULL, 0xFFFFFFFFu);
-    if (n < 0) {
-        QNDDS_LOG(QNLOG_ERROR, "GetAdaptersAddresses failed retCode(%d).", QNNetGetLastError());
-    }
-    return n;
+    return logFailure(QNGetMacAddrList(NULL, 0xFFFFFFFFu), "retCode");
 }
