@@ -172,6 +172,37 @@ void writeSome(Kind kind, DDS::DataWriter* w, BytesSample& shortSample, BytesSam
     }
 }
 
+// Writes 64-byte samples on a thread of its own, counting failed writes,
+// until stopped or gone: a failed assertion's early return still joins it.
+class WritingThread {
+public:
+    WritingThread(DDS::DataWriter* w, std::atomic<int>& failures, milliseconds pause)
+        : m_thread([this, w, &failures, pause] {
+              BytesSample b(64);
+              BytesWriter* typed = dynamic_cast<BytesWriter*>(w);
+              while (!m_stop.load()) {
+                  if (typed == nullptr || typed->write(b.b, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) ++failures;
+                  if (pause.count() > 0) {
+                      std::this_thread::sleep_for(pause);  // pacing, not synchronisation
+                  } else {
+                      std::this_thread::yield();
+                  }
+              }
+          })
+    {
+    }
+    ~WritingThread() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 TEST_F(DataWriterChurn, TwentyRoundsOfWritersDeletedWhileAReaderAcknowledges)
 {
     // A writer of its own publisher keeps the participant's send path busy on a second thread.
@@ -179,16 +210,8 @@ TEST_F(DataWriterChurn, TwentyRoundsOfWritersDeletedWhileAReaderAcknowledges)
     ASSERT_NE(nullptr, steady);
     DDS::DataWriter* steadyWriter = make(steady, kWriters[0]);
     ASSERT_NE(nullptr, steadyWriter);
-    std::atomic<bool> stop{false};
     std::atomic<int> steadyFailures{0};
-    std::thread other([&] {
-        BytesSample p(64);
-        BytesWriter* typed = dynamic_cast<BytesWriter*>(steadyWriter);
-        while (!stop.load()) {
-            if (typed == nullptr || typed->write(p.b, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) ++steadyFailures;
-            std::this_thread::sleep_for(milliseconds(1));  // pacing, not synchronisation
-        }
-    });
+    WritingThread other(steadyWriter, steadyFailures, milliseconds(1));
 
     BytesSample shortSample(64), longSample(200000);  // long: fragments over UDP
     for (int round = 0; round < kRounds; ++round) {
@@ -217,19 +240,7 @@ TEST_F(DataWriterChurn, TwentyRoundsOfWritersDeletedWhileAReaderAcknowledges)
         // as the records of the unmatched writers are released.
         DDS::DataWriter* busy = make(p, kWriters[0]);
         ASSERT_NE(nullptr, busy);
-        std::atomic<bool> roundOver{false};
-        std::thread beside([&] {
-            BytesSample b(64);
-            BytesWriter* typed = dynamic_cast<BytesWriter*>(busy);
-            while (!roundOver.load()) {
-                if (typed == nullptr || typed->write(b.b, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) ++steadyFailures;
-                std::this_thread::yield();
-            }
-        });
-        auto stopBeside = [&] {
-            roundOver = true;
-            beside.join();
-        };
+        WritingThread beside(busy, steadyFailures, milliseconds(0));
         // Rounds differ in what is still in flight when the writers go:
         // nothing waited for, the first acknowledgements, or a whole
         // publisher going at once with its writers in it.
@@ -241,16 +252,15 @@ TEST_F(DataWriterChurn, TwentyRoundsOfWritersDeletedWhileAReaderAcknowledges)
             for (DDS::DataWriter* w : ws) {
                 EXPECT_EQ(DDS_RETCODE_OK, p->delete_datawriter(w));
             }
-            stopBeside();
+            beside.stop();
             EXPECT_EQ(DDS_RETCODE_OK, p->delete_datawriter(busy));
         } else {
-            stopBeside();
+            beside.stop();
             EXPECT_EQ(DDS_RETCODE_OK, p->delete_contained_entities());
         }
         EXPECT_EQ(DDS_RETCODE_OK, writing->delete_publisher(p));
     }
-    stop = true;
-    other.join();
+    other.stop();
     EXPECT_EQ(0, steadyFailures.load());
     // The traffic really flowed: every kind reached its reader.
     EXPECT_TRUE(omktest::waitUntil([&] { return small.taken.load() > 0 && big.taken.load() > 0 && keyed.taken.load() > 0; },
