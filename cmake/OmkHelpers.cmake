@@ -56,7 +56,19 @@ function(omk_add_test_folder folder)
     get_filename_component(name ${src} NAME_WE)
     set(target "test_${prefix}_${name}")
     add_executable(${target} ${src})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} omk_test_support
+    set(libs ${ARG_LIBS})
+    set(layers ${libs})
+    list(FILTER layers INCLUDE REGEX "^(qnbase|qndds|qndds_test_seams|aub|qntelecom|clockservice|omkkernel)$")
+    if(TARGET omk_test_layers AND layers AND NOT target IN_LIST OMK_TESTS_LINKED_STATIC)
+      # The shared layers come first, so that no archive member is taken
+      # again; the archives stay for their headers. A seam the program defines
+      # takes the place of the library's (the library calls it through the
+      # program's exported symbols), so the weak seam units are not linked.
+      list(REMOVE_ITEM libs qndds_test_seams)
+      set(libs omk_test_layers ${libs})
+      set_property(TARGET ${target} PROPERTY ENABLE_EXPORTS ON)
+    endif()
+    target_link_libraries(${target} PRIVATE ${libs} omk_test_support
                           GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
     # Test bodies compile three times faster unoptimised; the library under test
     # keeps its flags. Tests that run header templates hot stay optimised.
