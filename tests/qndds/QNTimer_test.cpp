@@ -351,6 +351,37 @@ TEST(QNTimer, ResetDurationPostponesNextCall)
     EXPECT_EQ(t.removeEvent(ev, true), 0);
 }
 
+// A participant's QoS change re-times its periodic event from another thread,
+// possibly while that event's call runs: the new period holds all the same.
+TEST(QNTimer, PeriodSetFromAnotherThreadDuringTheCallHolds)
+{
+    BlockingEvent s;  // outlives the timer, whose last call may still use it
+    std::atomic<int> ticks{0};
+    QNTimer t;
+    ASSERT_EQ(t.startTimer(0xFFFFFFFFu), 0);
+    QNTimerUserEvent* ev = t.createEvent(1, 0xFFFFFFFFu, BlockingEvent::callback, 0, &s);
+    ASSERT_NE(ev, nullptr);
+    ASSERT_TRUE(s.waitEntered());
+    EXPECT_EQ(t.resetEventDuration(ev, 60000), 0);
+    QNThreadMutexAcquire(&t.m_lock);
+    EXPECT_EQ(ev->duration, 60000u);
+    QNThreadMutexRelease(&t.m_lock);
+    s.release();
+    // A 1 ms event as the clock: 50 of its calls are well past the old period.
+    auto tick = [](QNTIMER_TRIG_TYPE type, QNTimerUserEvent* e) {
+        if (type == NORMAL) {
+            ++*static_cast<std::atomic<int>*>(e->param);
+        }
+        return 0;
+    };
+    QNTimerUserEvent* clock = t.createEvent(1, 0xFFFFFFFFu, tick, 0, &ticks);
+    ASSERT_NE(clock, nullptr);
+    ASSERT_TRUE(omktest::waitUntil([&] { return ticks >= 50; }));
+    EXPECT_EQ(s.normal, 1);
+    EXPECT_EQ(t.removeEvent(clock, true), 0);
+    EXPECT_EQ(t.removeEvent(ev, true), 0);
+}
+
 // Also when the call that was running sets a period of a minute: the
 // removal still comes at once, not a minute later.
 TEST(QNTimer, RemovalDuringRunningCallbackGivesOneDeleting)

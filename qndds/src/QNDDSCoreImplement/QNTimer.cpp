@@ -292,9 +292,17 @@ int QNTimer::resetEventDuration(QNTimerUserEvent* userEvent, QN_UINT64 duration)
         return -2;
     }
     QNThreadMutexAcquire(&m_lock);
-    if (!requeueEvent(ev, dueAfter(QNTimerGetNowTime(), duration))) {
-        QNThreadMutexRelease(&m_lock);
-        return -3;
+    const QN_UINT64 due = dueAfter(QNTimerGetNowTime(), duration);
+    if (!requeueEvent(ev, due)) {
+        // Out of the queue while its call runs. Its own callback sets the
+        // duration itself; another thread's new period must not be lost when
+        // the run loop puts the event back.
+        if (!ev->triggeringFlag || ev->delFlag || t_runningTimer == this) {
+            QNThreadMutexRelease(&m_lock);
+            return -3;
+        }
+        ev->nextTrigTime = due;
+        ev->eventDurationResetFlag = true;
     }
     ev->userEvent.duration = duration;
     QNThreadMutexRelease(&m_lock);
