@@ -2,14 +2,20 @@
 // sleeps, a second reader of the same participant on its own port keeps
 // receiving, the application's own calls into the participant do not wait
 // for the listener, and deleting the reader waits for the listener and its
-// loan. The peer forks before any DDS entity exists.
+// loan; a receive thread held inside a reader's delivery holds up no reader
+// of another subscriber, and readers are deleted safely while fed. The peer
+// forks before any DDS entity exists.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CppEntities.h"
 #include "DiscoveryDomains.h"
@@ -132,9 +138,10 @@ struct ThisEnd {
     }
 };
 
-// The writing peer: one sample on "slow" once both readers matched, then a
-// sample on "fast" every 10 ms until told to stop. 0, or the failed step.
-int writingPeerOf(const omktest::PeerProcess::Channel& c, const char* slowName, const char* fastName)
+// The writing peer: `slowCount` samples on "slow" once both readers matched,
+// then a sample on "fast" every 10 ms until told to stop. 0, or the failed step.
+int writingPeerOf(const omktest::PeerProcess::Channel& c, const char* slowName, const char* fastName,
+                  int slowCount = 1)
 {
     DDS::DomainParticipant* dp = peerParticipant("outside-writer");
     DDS::Topic* slow = dp == nullptr ? nullptr : keyedTopic(dp, slowName);
@@ -149,7 +156,9 @@ int writingPeerOf(const omktest::PeerProcess::Channel& c, const char* slowName, 
     if (!c.expect('s', kStep)) return 5;
     char key[] = "k", value[] = "v";
     DDS_KeyedString s = {key, value};
-    if (ws->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 6;
+    for (int i = 0; i < slowCount; ++i) {
+        if (ws->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 6;
+    }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end) {
         if (wf->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 7;
@@ -175,6 +184,12 @@ int deletionPeer(const omktest::PeerProcess::Channel& c)
 int inListenerPeer(const omktest::PeerProcess::Channel& c)
 {
     return writingPeerOf(c, "outside-own", "outside-other");
+}
+
+// Two samples of one instance: the second is beyond the reader's limit.
+int rejectingPeer(const omktest::PeerProcess::Channel& c)
+{
+    return writingPeerOf(c, "outside-rejecting", "outside-flowing", 2);
 }
 
 // Sleeps a second in its first call.
@@ -433,6 +448,151 @@ TEST(ListenerOutsideLocks, AListenerWritesAReliableRunBeyondItsHistoryWithoutWai
     // One blocking time is 10 s: the run is far from it.
     EXPECT_LT(echoing.tookMs.load(), 10000);
     e.close();
+}
+
+// Its first rejection call waits, inside the reader's delivery, until it is
+// let go (at most 20 s).
+struct HeldRejection : DDS::DataReaderListener {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> left{false};
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    void on_sample_rejected(DDS::DataReader*, const DDS_SampleRejectedStatus&) override
+    {
+        if (entered.exchange(true)) return;
+        std::unique_lock<std::mutex> l(m);
+        cv.wait_for(l, std::chrono::seconds(20), [&] { return open; });
+        left = true;
+    }
+    void letGo()
+    {
+        std::lock_guard<std::mutex> l(m);
+        open = true;
+        cv.notify_all();
+    }
+};
+
+// Status listeners still run inside their reader's delivery, under its
+// subscriber's lock only: a receive thread held there holds up neither the
+// receive thread of a reader of another subscriber of the same participant
+// nor the application's calls on the participant.
+TEST(ListenerOutsideLocks, AReceiveThreadHeldInsideADeliveryHoldsUpNeitherAnotherSubscribersReaderNorTheApplication)
+{
+    ThisEnd e;
+    ASSERT_NO_FATAL_FAILURE(e.open(rejectingPeer, "outside-held-delivery", "outside-rejecting", "outside-flowing"));
+    HeldRejection held;
+    CountingListener counter;
+    DDS_DataReaderQos q;
+    DDS_DefaultDataReaderQosInitial(&q);
+    q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+    q.resource_limits.max_samples = 1;
+    q.resource_limits.max_samples_per_instance = 1;
+    DDS::DataReader* rh = e.sub->create_datareader(e.first, q, &held, DDS_SAMPLE_REJECTED_STATUS);
+    DDS_DataReaderQosDestroy(&q);
+    ASSERT_NE(nullptr, rh);
+    DDS::Subscriber* other = e.dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, other);
+    DDS::DataReader* rf = ownPortReader(other, e.second, &counter);
+    ASSERT_NE(nullptr, rf);
+
+    ASSERT_NO_FATAL_FAILURE(e.startWriting(rh, rf));
+    const bool entered = waitUntil([&] { return held.entered.load(); });
+    if (!entered) held.letGo();
+    ASSERT_TRUE(entered) << "the second sample was not rejected";
+    const int before = counter.taken.load();
+    const auto t0 = std::chrono::steady_clock::now();
+    DDS::Publisher* p = e.dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    const auto took = std::chrono::steady_clock::now() - t0;
+    const bool kept = waitUntil([&] { return counter.taken.load() >= before + 3; }, milliseconds(5000));
+    const bool stillHeld = !held.left.load();
+    held.letGo();
+    EXPECT_NE(nullptr, p);
+    EXPECT_LT(took, milliseconds(50)) << "create_publisher waited for the held delivery";
+    EXPECT_TRUE(kept) << "the other reader waited for the held delivery (" << counter.taken.load() - before
+                      << " samples meanwhile)";
+    EXPECT_TRUE(stillHeld);
+    ASSERT_TRUE(waitUntil([&] { return held.left.load(); }));
+    if (p != nullptr) {
+        EXPECT_EQ(DDS_RETCODE_OK, e.dp->delete_publisher(p));
+    }
+    e.close();
+}
+
+// The churned topic's writer writes as fast as the loop turns until told to stop.
+int streamingPeer(const omktest::PeerProcess::Channel& c)
+{
+    DDS::DomainParticipant* dp = peerParticipant("outside-streamer");
+    DDS::Topic* t = dp == nullptr ? nullptr : keyedTopic(dp, "outside-churned");
+    DDS::Publisher* pub = dp == nullptr ? nullptr : dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    if (t == nullptr || pub == nullptr) return 1;
+    KSWriter* w = dynamic_cast<KSWriter*>(pub->create_datawriter(t, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0));
+    if (w == nullptr) return 2;
+    if (!c.send('M')) return 3;
+    char key[] = "k", value[] = "v";
+    DDS_KeyedString s = {key, value};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < end) {
+        for (int i = 0; i < 20; ++i) {
+            if (w->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 4;
+        }
+        if (c.expect('q', milliseconds(1))) {
+            finish(dp);
+            return 0;
+        }
+    }
+    return 5;
+}
+
+// Readers fed outside the participant's lock are deleted, alone or with their
+// subscriber, while samples stream in on their own port or the participant's:
+// each deletion returns, and no deleted reader is called afterwards (the
+// sanitizers see any touch of a freed one).
+TEST(ListenerOutsideLocks, ReadersDeletedWhileTheirReceiveThreadsFeedThem)
+{
+    omktest::PeerProcess peer;
+    ASSERT_TRUE(peer.start(streamingPeer));
+    omktest::StartQuietFactory("outside-churner");
+    DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
+    ASSERT_NE(nullptr, f);
+    DDS_DomainParticipantQos pq;
+    DDS_DefaultDomainParticipantQosInitial(&pq);
+    pq.receiver_thread_config.kind = DDS_THREAD_PER_PORT;
+    DDS::DomainParticipant* dp = f->create_participant(omktest::kDomainListenerOutsideLocks, pq, nullptr, 0);
+    DDS_DomainParticipantQosDestroy(&pq);
+    ASSERT_NE(nullptr, dp);
+    DDS::Topic* t = keyedTopic(dp, "outside-churned");
+    ASSERT_NE(nullptr, t);
+    ASSERT_TRUE(peer.channel().expect('M', kStep));
+    const int kRounds = 20;
+    std::vector<std::unique_ptr<CountingListener>> listeners;
+    std::vector<int> callsAtDeletion;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, sub);
+        listeners.emplace_back(new CountingListener);
+        CountingListener* l = listeners.back().get();
+        DDS::DataReader* r = round % 2 == 0 ? ownPortReader(sub, t, l)
+                                            : sub->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, l,
+                                                                     DDS::STATUS_MASK_ALL);
+        ASSERT_NE(nullptr, r);
+        ASSERT_TRUE(waitUntil([&] { return l->taken.load() > 0; })) << "no sample arrived";
+        if (round % 4 < 2) {
+            EXPECT_EQ(DDS_RETCODE_OK, sub->delete_datareader(r));
+        } else {
+            EXPECT_EQ(DDS_RETCODE_OK, sub->delete_contained_entities());
+        }
+        callsAtDeletion.push_back(l->calls.load());
+        EXPECT_EQ(DDS_RETCODE_OK, dp->delete_subscriber(sub));
+    }
+    // Later rounds took their time: samples went on streaming to the topic meanwhile.
+    for (int i = 0; i < kRounds; ++i) {
+        EXPECT_EQ(callsAtDeletion[i], listeners[i]->calls.load()) << "deleted reader " << i << " was called";
+    }
+    ASSERT_TRUE(peer.channel().send('q'));
+    EXPECT_EQ(0, peer.reap(kStep));
+    finish(dp);
 }
 
 }  // namespace
