@@ -9,10 +9,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +22,8 @@
 #include "KeyedStringEntities.h"
 #include "LoopbackPorts.h"
 #include "PeerProcess.h"
+#include "SubscriberCPlusPlusImpl.h"
+#include "SubscriberImpl.h"
 #include "TestSupport.h"
 
 namespace {
@@ -67,14 +67,15 @@ DDS::DomainParticipant* peerParticipant(const char* tag)
 }
 
 // A reader on a UDP port of its own, so on a receive thread of its own.
-DDS::DataReader* ownPortReader(DDS::Subscriber* sub, DDS::Topic* topic, DDS::DataReaderListener* listener)
+DDS::DataReader* ownPortReader(DDS::Subscriber* sub, DDS::Topic* topic, DDS::DataReaderListener* listener,
+                               DDS_StatusKindMask mask = DDS::STATUS_MASK_ALL)
 {
     DDS_DataReaderQos q;
     DDS_DefaultDataReaderQosInitial(&q);
     const std::string own = "udpv4://127.0.0.1//" + std::to_string(omktest::FreeLoopbackUdpPort());
     DDS_String addr = (DDS_String)own.c_str();
     DDS::DataReader* r = DDS_StringSeq_append_autosize(&q.receive_addresses.addresses, &addr)
-                             ? sub->create_datareader(topic, q, listener, DDS::STATUS_MASK_ALL)
+                             ? sub->create_datareader(topic, q, listener, mask)
                              : nullptr;
     DDS_StringSeq_set_length(&q.receive_addresses.addresses, 0);
     DDS_DataReaderQosDestroy(&q);
@@ -138,10 +139,11 @@ struct ThisEnd {
     }
 };
 
-// The writing peer: `slowCount` samples on "slow" once both readers matched,
-// then a sample on "fast" every 10 ms until told to stop. 0, or the failed step.
+// The writing peer: one sample on "slow" once both readers matched, then a
+// sample on "fast" (and on "slow" too when `both`) every 10 ms until told to
+// stop. 0, or the failed step.
 int writingPeerOf(const omktest::PeerProcess::Channel& c, const char* slowName, const char* fastName,
-                  int slowCount = 1)
+                  bool both = false)
 {
     DDS::DomainParticipant* dp = peerParticipant("outside-writer");
     DDS::Topic* slow = dp == nullptr ? nullptr : keyedTopic(dp, slowName);
@@ -156,12 +158,11 @@ int writingPeerOf(const omktest::PeerProcess::Channel& c, const char* slowName, 
     if (!c.expect('s', kStep)) return 5;
     char key[] = "k", value[] = "v";
     DDS_KeyedString s = {key, value};
-    for (int i = 0; i < slowCount; ++i) {
-        if (ws->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 6;
-    }
+    if (ws->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 6;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end) {
         if (wf->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 7;
+        if (both && ws->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 7;
         if (c.expect('q', milliseconds(10))) {
             finish(dp);
             return 0;
@@ -186,10 +187,10 @@ int inListenerPeer(const omktest::PeerProcess::Channel& c)
     return writingPeerOf(c, "outside-own", "outside-other");
 }
 
-// Two samples of one instance: the second is beyond the reader's limit.
-int rejectingPeer(const omktest::PeerProcess::Channel& c)
+// Both topics every 10 ms.
+int streamingPairPeer(const omktest::PeerProcess::Channel& c)
 {
-    return writingPeerOf(c, "outside-rejecting", "outside-flowing", 2);
+    return writingPeerOf(c, "outside-held-store", "outside-flowing", true);
 }
 
 // Sleeps a second in its first call.
@@ -450,69 +451,65 @@ TEST(ListenerOutsideLocks, AListenerWritesAReliableRunBeyondItsHistoryWithoutWai
     e.close();
 }
 
-// Its first rejection call waits, inside the reader's delivery, until it is
-// let go (at most 20 s).
-struct HeldRejection : DDS::DataReaderListener {
-    std::atomic<bool> entered{false};
-    std::atomic<bool> left{false};
-    std::mutex m;
-    std::condition_variable cv;
-    bool open = false;
-    void on_sample_rejected(DDS::DataReader*, const DDS_SampleRejectedStatus&) override
-    {
-        if (entered.exchange(true)) return;
-        std::unique_lock<std::mutex> l(m);
-        cv.wait_for(l, std::chrono::seconds(20), [&] { return open; });
-        left = true;
-    }
-    void letGo()
-    {
-        std::lock_guard<std::mutex> l(m);
-        open = true;
-        cv.notify_all();
-    }
-};
+// The lock that guards the stores of a subscriber's readers.
+QNThreadMutex* storeLock(DDS::Subscriber* sub)
+{
+    DDS::SubscriberCPlusPlusImpl* s = dynamic_cast<DDS::SubscriberCPlusPlusImpl*>(sub);
+    return s == nullptr || s->m_cSubscriber == nullptr ? nullptr : &s->m_cSubscriber->m_subRscLock;
+}
 
-// Status listeners still run inside their reader's delivery, under its
-// subscriber's lock only: a receive thread held there holds up neither the
-// receive thread of a reader of another subscriber of the same participant
-// nor the application's calls on the participant.
+// While the stores of one subscriber's readers are held up (its lock taken
+// here, so its reader's receive thread waits inside the delivery of each
+// sample written to it every 10 ms), a reader of another subscriber of the
+// same participant, on a port and so a receive thread of its own, keeps
+// taking samples, and the application's calls on the participant do not wait.
+// Only data-available listeners: a reader whose delivery may call a status
+// listener is fed under the participant's lock.
 TEST(ListenerOutsideLocks, AReceiveThreadHeldInsideADeliveryHoldsUpNeitherAnotherSubscribersReaderNorTheApplication)
 {
     ThisEnd e;
-    ASSERT_NO_FATAL_FAILURE(e.open(rejectingPeer, "outside-held-delivery", "outside-rejecting", "outside-flowing"));
-    HeldRejection held;
+    ASSERT_NO_FATAL_FAILURE(e.open(streamingPairPeer, "outside-held-delivery", "outside-held-store",
+                                   "outside-flowing"));
+    CountingListener held;
     CountingListener counter;
-    DDS_DataReaderQos q;
-    DDS_DefaultDataReaderQosInitial(&q);
-    q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
-    q.resource_limits.max_samples = 1;
-    q.resource_limits.max_samples_per_instance = 1;
-    DDS::DataReader* rh = e.sub->create_datareader(e.first, q, &held, DDS_SAMPLE_REJECTED_STATUS);
-    DDS_DataReaderQosDestroy(&q);
+    DDS::DataReader* rh = e.sub->create_datareader(e.first, DDS::DATAREADER_QOS_DEFAULT, &held,
+                                                   DDS_DATA_AVAILABLE_STATUS);
     ASSERT_NE(nullptr, rh);
     DDS::Subscriber* other = e.dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, other);
-    DDS::DataReader* rf = ownPortReader(other, e.second, &counter);
+    DDS::DataReader* rf = ownPortReader(other, e.second, &counter, DDS_DATA_AVAILABLE_STATUS);
     ASSERT_NE(nullptr, rf);
+    QNThreadMutex* lock = storeLock(e.sub);
+    ASSERT_NE(nullptr, lock);
 
     ASSERT_NO_FATAL_FAILURE(e.startWriting(rh, rf));
-    const bool entered = waitUntil([&] { return held.entered.load(); });
-    if (!entered) held.letGo();
-    ASSERT_TRUE(entered) << "the second sample was not rejected";
+    ASSERT_TRUE(waitUntil([&] { return held.taken.load() > 0 && counter.taken.load() > 0; }))
+        << "the samples did not arrive";
+    QNThreadMutexAcquire(lock);
+    const int heldBefore = held.taken.load();
     const int before = counter.taken.load();
+    // 200 ms of samples every 10 ms: the held reader's thread is inside a delivery long before.
+    const bool kept = waitUntil([&] { return counter.taken.load() >= before + 20; }, milliseconds(5000));
+    // From a thread of its own: this one holds a subscriber's lock, below the participant's.
+    std::atomic<bool> created{false};
+    DDS::Publisher* p = nullptr;
     const auto t0 = std::chrono::steady_clock::now();
-    DDS::Publisher* p = e.dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    std::thread creator([&] {
+        p = e.dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        created = true;
+    });
+    const bool createdHeld = waitUntil([&] { return created.load(); }, milliseconds(2000));
     const auto took = std::chrono::steady_clock::now() - t0;
-    const bool kept = waitUntil([&] { return counter.taken.load() >= before + 3; }, milliseconds(5000));
-    const bool stillHeld = !held.left.load();
-    held.letGo();
-    EXPECT_NE(nullptr, p);
-    EXPECT_LT(took, milliseconds(50)) << "create_publisher waited for the held delivery";
+    const int heldDuring = held.taken.load();
+    QNThreadMutexRelease(lock);
+    creator.join();
+    EXPECT_TRUE(createdHeld) << "create_publisher waited for the held delivery";
     EXPECT_TRUE(kept) << "the other reader waited for the held delivery (" << counter.taken.load() - before
                       << " samples meanwhile)";
-    EXPECT_TRUE(stillHeld);
-    ASSERT_TRUE(waitUntil([&] { return held.left.load(); }));
+    EXPECT_EQ(heldBefore, heldDuring) << "the held reader stored samples";
+    EXPECT_NE(nullptr, p);
+    EXPECT_LT(took, milliseconds(50)) << "create_publisher waited for the held delivery";
+    EXPECT_TRUE(waitUntil([&] { return held.taken.load() > heldDuring; })) << "the held reader did not resume";
     if (p != nullptr) {
         EXPECT_EQ(DDS_RETCODE_OK, e.dp->delete_publisher(p));
     }
@@ -573,9 +570,10 @@ TEST(ListenerOutsideLocks, ReadersDeletedWhileTheirReceiveThreadsFeedThem)
         ASSERT_NE(nullptr, sub);
         listeners.emplace_back(new CountingListener);
         CountingListener* l = listeners.back().get();
-        DDS::DataReader* r = round % 2 == 0 ? ownPortReader(sub, t, l)
+        // Data-available only: fed outside the participant's lock.
+        DDS::DataReader* r = round % 2 == 0 ? ownPortReader(sub, t, l, DDS_DATA_AVAILABLE_STATUS)
                                             : sub->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, l,
-                                                                     DDS::STATUS_MASK_ALL);
+                                                                     DDS_DATA_AVAILABLE_STATUS);
         ASSERT_NE(nullptr, r);
         ASSERT_TRUE(waitUntil([&] { return l->taken.load() > 0; })) << "no sample arrived";
         if (round % 4 < 2) {

@@ -12,6 +12,7 @@
 #include "QNLog.h"
 #include "QNTypeToString.h"
 #include "SerializedDataHeader.h"
+#include "SubscriberImpl.h"
 #include "SubmessageHeader.h"
 #include "VendorTimeForm.h"
 
@@ -227,12 +228,32 @@ void prepareReceiver(RecvMessage& m, const RTPSMsgHeader& header, QN_UINT32 recv
 // (no pinned reader is freed, and one deleted meanwhile is skipped under
 // its subscriber's lock), then fed with this thread's hold of that lock let
 // go. Builtin readers feed discovery, which that lock guards: fed under it.
+// So are readers whose delivery may call a listener (lost, rejected, data
+// arrived): such a listener was always called under the participant lock,
+// and one calling into the participant would take it under the subscriber's.
 const unsigned kPinnedMax = 16;
+
+bool listensIn(const void* listener, QN_UINT32 mask)
+{
+    return listener != NULL && (mask & (DDS_SAMPLE_LOST_STATUS | DDS_SAMPLE_REJECTED_STATUS)) != 0;
+}
+
+bool callsInDelivery(const DomainParticipantImpl* dp, const DataReaderImpl* dr)
+{
+    const SubscriberImpl* sub = dr->m_parent;
+    return dr->m_drConfig.m_useDataArrived ||
+           listensIn(__atomic_load_n(&dr->m_listener, __ATOMIC_ACQUIRE),
+                     __atomic_load_n(&dr->m_listenerMask, __ATOMIC_ACQUIRE)) ||
+           (sub != NULL && listensIn(__atomic_load_n(&sub->m_listener, __ATOMIC_ACQUIRE),
+                                     __atomic_load_n(&sub->m_listenerMask, __ATOMIC_ACQUIRE))) ||
+           listensIn(__atomic_load_n(&dp->m_listener, __ATOMIC_ACQUIRE),
+                     __atomic_load_n(&dp->m_listenerMask, __ATOMIC_ACQUIRE));
+}
 
 bool feedsOutside(DomainParticipantImpl* dp, const DataReaderImpl* dr)
 {
     return (dr->m_guid.m_entityId.entityKind & 0xC0) == 0 && dr->m_base.m_enabled == ENABLED &&
-           QNThreadMutexHoldsOfCaller(&dp->m_dpRscLock) == 1;
+           !callsInDelivery(dp, dr) && QNThreadMutexHoldsOfCaller(&dp->m_dpRscLock) == 1;
 }
 
 // The reader a DATA or DATA_FRAG came on the own locator of; the lock is
@@ -519,6 +540,7 @@ QN_INT32 walk(RecvMessage& m, QN_INT32 result)
                 break;
             }
             countRecv(dp, RTPS_MSG_HEARTBEAT);
+            releaseOwnedWriter(t);
             result = DomainParticipantOnHeartbeatReceived(dp, &t->m_hbMsg, &r, t, false);
             break;
         case HEARTBEAT_BATCH:
@@ -527,6 +549,7 @@ QN_INT32 walk(RecvMessage& m, QN_INT32 result)
                 break;
             }
             countRecv(dp, RTPS_MSG_HEARTBEAT_BATCH);
+            releaseOwnedWriter(t);
             result = DomainParticipantOnHeartbeatReceived(dp, &t->m_hbMsg, &r, t, true);
             break;
         case GAP:
@@ -1076,7 +1099,17 @@ QN_INT32 DomainParticipantOnHeartbeatReceived(DomainParticipantImpl* self, const
              self->m_domainId, GuidPrefixToString(&self->m_prefix), GuidToString(&srcId),
              QNNetSocksAddrArrayToString(locators, locatorNum));
     traceEndpoints(self, 258, readers);
-    forEachReader(self, readers, NULL, "hb", srcId, false, [&](DataReaderImpl* reader) {
+    // The reply addresses are discovery's: copied, plain UDP ones let the
+    // readers be fed outside the participant lock; connection-bound ones
+    // (TCP) only live under it.
+    const unsigned kCopied = 8;
+    QNNetSocksAddr copied[kCopied];
+    const bool outside = netLocatorNum == 0 && locatorNum <= kCopied;
+    if (outside && locatorNum != 0) {
+        memcpy(static_cast<void*>(copied), locators, locatorNum * sizeof(QNNetSocksAddr));
+        locators = copied;
+    }
+    forEachReader(self, readers, NULL, "hb", srcId, outside, [&](DataReaderImpl* reader) {
         return DataReaderImplOnHeartbeatReceived(reader, &srcId, hbMsg, receiver, locators, locatorNum, netLocators,
                                                  netLocatorNum, recvThread, fromHeartbeatBatch);
     });

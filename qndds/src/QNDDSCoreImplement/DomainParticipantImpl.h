@@ -14,13 +14,13 @@
  * local writers. On the receive road: m_dpRscLock (around a fast-shape
  * hand-over, or for a whole walk), then one writer's publisher lock, kept in
  * m_ownedMutexWriter from one ACKNACK or NACK_FRAG to the next and released
- * before m_dpRscLock at every exit and before any DATA, or a subscriber's
- * lock taken by each reader entry. DATA, DATA_FRAG and DATA_BATCH go to user
- * readers with the walk's hold of m_dpRscLock let go: each reader is pinned
- * under it (DataReaderImplPinDispatch; a pinned reader is not freed) and fed
- * under its subscriber's lock only, so receive threads of one participant
- * meet only on a subscriber; builtin readers, HEARTBEAT and GAP stay under
- * m_dpRscLock. At most one publisher lock per receive thread. The
+ * before m_dpRscLock at every exit and before any DATA or HEARTBEAT, or a
+ * subscriber's lock taken by each reader entry. DATA, DATA_FRAG, DATA_BATCH
+ * and HEARTBEAT (with UDP reply addresses) go to user readers with the walk's
+ * hold of m_dpRscLock let go: each reader is pinned under it
+ * (DataReaderImplPinDispatch; a pinned reader is not freed) and fed under its
+ * subscriber's lock only, so receive threads of one participant meet only on
+ * a subscriber; builtin readers and GAP stay under m_dpRscLock. At most one publisher lock per receive thread. The
  * data-available listeners of user readers that a callback makes due are
  * called at its end, with none of these locks held
  * (DataReaderImplCallDeferredNotices); discovery and the other status
