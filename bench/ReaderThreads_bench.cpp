@@ -6,7 +6,9 @@
 // samples, in samples/s summed over the readers, for 1 reader fed by 1
 // writer process and for 4 readers fed by 4: how far the 4-reader sum rises
 // over the 1-reader figure shows how far the receive threads of one
-// participant work side by side (their walks share the participant's lock).
+// participant work side by side. Readers share one subscriber, whose lock
+// guards their stores; with --subscriber-each each has a subscriber of its
+// own, so that only the participant's lock is shared.
 #include "ProcessBench.h"
 
 #include <string>
@@ -119,8 +121,9 @@ double median(std::vector<double> v)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool subscriberEach = argc > 1 && std::string(argv[1]) == "--subscriber-each";
     if (!procbench::loopbackOnly()) return procbench::skipOutsideLoopback();
     // The writer processes fork before the parent makes any DDS entity.
     omktest::PeerProcess peers[kMaxPairs];
@@ -143,7 +146,12 @@ int main()
             const std::string own = "udpv4://127.0.0.1//" + std::to_string(freePort());
             DDS_String addr = (DDS_String)own.c_str();
             DDS_StringSeq_append_autosize(&q.receive_addresses.addresses, &addr);
-            DDS::DataReader* r = rs.node.sub->create_datareader(t, q, &rs.counters[i], DDS_DATA_AVAILABLE_STATUS);
+            DDS::Subscriber* sub = subscriberEach && i > 0 ? rs.node.dp->create_subscriber(
+                                                                  DDS::SUBSCRIBER_QOS_DEFAULT, nullptr,
+                                                                  DDS::STATUS_MASK_NONE)
+                                                            : rs.node.sub;
+            DDS::DataReader* r =
+                sub == nullptr ? nullptr : sub->create_datareader(t, q, &rs.counters[i], DDS_DATA_AVAILABLE_STATUS);
             DDS_StringSeq_set_length(&q.receive_addresses.addresses, 0);
             DDS_DataReaderQosDestroy(&q);
             if (r == nullptr || !procbench::matched(nullptr, r, std::chrono::seconds(20)) ||
@@ -176,8 +184,9 @@ int main()
         }
         if (rc == 0) {
             printf("reliable batched 1 KiB samples/s into one participant (median of %d rounds):"
-                   " 1 reader from 1 writer process %.0f, %d readers from %d writer processes %.0f (x%.2f)\n",
-                   kRounds, figures[0], kMaxPairs, kMaxPairs, figures[1], figures[0] > 0 ? figures[1] / figures[0] : 0.0);
+                   " 1 reader from 1 writer process %.0f, %d readers (%s) from %d writer processes %.0f (x%.2f)\n",
+                   kRounds, figures[0], kMaxPairs, subscriberEach ? "a subscriber each" : "one subscriber", kMaxPairs,
+                   figures[1], figures[0] > 0 ? figures[1] / figures[0] : 0.0);
         }
     }
     for (int i = 0; i < kMaxPairs; ++i) peers[i].channel().send(kQuit);

@@ -2,14 +2,18 @@
 // sleeps, a second reader of the same participant on its own port keeps
 // receiving, the application's own calls into the participant do not wait
 // for the listener, and deleting the reader waits for the listener and its
-// loan. The peer forks before any DDS entity exists.
+// loan; a receive thread held inside a reader's delivery holds up no reader
+// of another subscriber, and readers are deleted safely while fed. The peer
+// forks before any DDS entity exists.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CppEntities.h"
 #include "DiscoveryDomains.h"
@@ -18,6 +22,8 @@
 #include "KeyedStringEntities.h"
 #include "LoopbackPorts.h"
 #include "PeerProcess.h"
+#include "SubscriberCPlusPlusImpl.h"
+#include "SubscriberImpl.h"
 #include "TestSupport.h"
 
 namespace {
@@ -61,14 +67,15 @@ DDS::DomainParticipant* peerParticipant(const char* tag)
 }
 
 // A reader on a UDP port of its own, so on a receive thread of its own.
-DDS::DataReader* ownPortReader(DDS::Subscriber* sub, DDS::Topic* topic, DDS::DataReaderListener* listener)
+DDS::DataReader* ownPortReader(DDS::Subscriber* sub, DDS::Topic* topic, DDS::DataReaderListener* listener,
+                               DDS_StatusKindMask mask = DDS::STATUS_MASK_ALL)
 {
     DDS_DataReaderQos q;
     DDS_DefaultDataReaderQosInitial(&q);
     const std::string own = "udpv4://127.0.0.1//" + std::to_string(omktest::FreeLoopbackUdpPort());
     DDS_String addr = (DDS_String)own.c_str();
     DDS::DataReader* r = DDS_StringSeq_append_autosize(&q.receive_addresses.addresses, &addr)
-                             ? sub->create_datareader(topic, q, listener, DDS::STATUS_MASK_ALL)
+                             ? sub->create_datareader(topic, q, listener, mask)
                              : nullptr;
     DDS_StringSeq_set_length(&q.receive_addresses.addresses, 0);
     DDS_DataReaderQosDestroy(&q);
@@ -133,8 +140,10 @@ struct ThisEnd {
 };
 
 // The writing peer: one sample on "slow" once both readers matched, then a
-// sample on "fast" every 10 ms until told to stop. 0, or the failed step.
-int writingPeerOf(const omktest::PeerProcess::Channel& c, const char* slowName, const char* fastName)
+// sample on "fast" (and on "slow" too when `both`) every 10 ms until told to
+// stop. 0, or the failed step.
+int writingPeerOf(const omktest::PeerProcess::Channel& c, const char* slowName, const char* fastName,
+                  bool both = false)
 {
     DDS::DomainParticipant* dp = peerParticipant("outside-writer");
     DDS::Topic* slow = dp == nullptr ? nullptr : keyedTopic(dp, slowName);
@@ -153,6 +162,7 @@ int writingPeerOf(const omktest::PeerProcess::Channel& c, const char* slowName, 
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end) {
         if (wf->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 7;
+        if (both && ws->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 7;
         if (c.expect('q', milliseconds(10))) {
             finish(dp);
             return 0;
@@ -175,6 +185,12 @@ int deletionPeer(const omktest::PeerProcess::Channel& c)
 int inListenerPeer(const omktest::PeerProcess::Channel& c)
 {
     return writingPeerOf(c, "outside-own", "outside-other");
+}
+
+// Both topics every 10 ms.
+int streamingPairPeer(const omktest::PeerProcess::Channel& c)
+{
+    return writingPeerOf(c, "outside-held-store", "outside-flowing", true);
 }
 
 // Sleeps a second in its first call.
@@ -433,6 +449,148 @@ TEST(ListenerOutsideLocks, AListenerWritesAReliableRunBeyondItsHistoryWithoutWai
     // One blocking time is 10 s: the run is far from it.
     EXPECT_LT(echoing.tookMs.load(), 10000);
     e.close();
+}
+
+// The lock that guards the stores of a subscriber's readers.
+QNThreadMutex* storeLock(DDS::Subscriber* sub)
+{
+    DDS::SubscriberCPlusPlusImpl* s = dynamic_cast<DDS::SubscriberCPlusPlusImpl*>(sub);
+    return s == nullptr || s->m_cSubscriber == nullptr ? nullptr : &s->m_cSubscriber->m_subRscLock;
+}
+
+// While the stores of one subscriber's readers are held up (its lock taken
+// here, so its reader's receive thread waits inside the delivery of each
+// sample written to it every 10 ms), a reader of another subscriber of the
+// same participant, on a port and so a receive thread of its own, keeps
+// taking samples, and the application's calls on the participant do not wait.
+// Only data-available listeners: a reader whose delivery may call a status
+// listener is fed under the participant's lock.
+TEST(ListenerOutsideLocks, AReceiveThreadHeldInsideADeliveryHoldsUpNeitherAnotherSubscribersReaderNorTheApplication)
+{
+    ThisEnd e;
+    ASSERT_NO_FATAL_FAILURE(e.open(streamingPairPeer, "outside-held-delivery", "outside-held-store",
+                                   "outside-flowing"));
+    CountingListener held;
+    CountingListener counter;
+    DDS::DataReader* rh = e.sub->create_datareader(e.first, DDS::DATAREADER_QOS_DEFAULT, &held,
+                                                   DDS_DATA_AVAILABLE_STATUS);
+    ASSERT_NE(nullptr, rh);
+    DDS::Subscriber* other = e.dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, other);
+    DDS::DataReader* rf = ownPortReader(other, e.second, &counter, DDS_DATA_AVAILABLE_STATUS);
+    ASSERT_NE(nullptr, rf);
+    QNThreadMutex* lock = storeLock(e.sub);
+    ASSERT_NE(nullptr, lock);
+
+    ASSERT_NO_FATAL_FAILURE(e.startWriting(rh, rf));
+    ASSERT_TRUE(waitUntil([&] { return held.taken.load() > 0 && counter.taken.load() > 0; }))
+        << "the samples did not arrive";
+    QNThreadMutexAcquire(lock);
+    const int heldBefore = held.taken.load();
+    const int before = counter.taken.load();
+    // 200 ms of samples every 10 ms: the held reader's thread is inside a delivery long before.
+    const bool kept = waitUntil([&] { return counter.taken.load() >= before + 20; }, milliseconds(5000));
+    // From a thread of its own: this one holds a subscriber's lock, below the participant's.
+    std::atomic<bool> created{false};
+    DDS::Publisher* p = nullptr;
+    const auto t0 = std::chrono::steady_clock::now();
+    std::thread creator([&] {
+        p = e.dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        created = true;
+    });
+    const bool createdHeld = waitUntil([&] { return created.load(); }, milliseconds(2000));
+    const auto took = std::chrono::steady_clock::now() - t0;
+    const int heldDuring = held.taken.load();
+    QNThreadMutexRelease(lock);
+    creator.join();
+    EXPECT_TRUE(createdHeld) << "create_publisher waited for the held delivery";
+    EXPECT_TRUE(kept) << "the other reader waited for the held delivery (" << counter.taken.load() - before
+                      << " samples meanwhile)";
+    EXPECT_EQ(heldBefore, heldDuring) << "the held reader stored samples";
+    EXPECT_NE(nullptr, p);
+    EXPECT_LT(took, milliseconds(50)) << "create_publisher waited for the held delivery";
+    EXPECT_TRUE(waitUntil([&] { return held.taken.load() > heldDuring; })) << "the held reader did not resume";
+    if (p != nullptr) {
+        EXPECT_EQ(DDS_RETCODE_OK, e.dp->delete_publisher(p));
+    }
+    e.close();
+}
+
+// The churned topic's writer writes as fast as the loop turns until told to stop.
+int streamingPeer(const omktest::PeerProcess::Channel& c)
+{
+    DDS::DomainParticipant* dp = peerParticipant("outside-streamer");
+    DDS::Topic* t = dp == nullptr ? nullptr : keyedTopic(dp, "outside-churned");
+    DDS::Publisher* pub = dp == nullptr ? nullptr : dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    if (t == nullptr || pub == nullptr) return 1;
+    KSWriter* w = dynamic_cast<KSWriter*>(pub->create_datawriter(t, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0));
+    if (w == nullptr) return 2;
+    if (!c.send('M')) return 3;
+    char key[] = "k", value[] = "v";
+    DDS_KeyedString s = {key, value};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < end) {
+        for (int i = 0; i < 20; ++i) {
+            if (w->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 4;
+        }
+        if (c.expect('q', milliseconds(1))) {
+            finish(dp);
+            return 0;
+        }
+    }
+    return 5;
+}
+
+// Readers fed outside the participant's lock are deleted, alone or with their
+// subscriber, while samples stream in on their own port or the participant's:
+// each deletion returns, and no deleted reader is called afterwards (the
+// sanitizers see any touch of a freed one).
+TEST(ListenerOutsideLocks, ReadersDeletedWhileTheirReceiveThreadsFeedThem)
+{
+    omktest::PeerProcess peer;
+    ASSERT_TRUE(peer.start(streamingPeer));
+    omktest::StartQuietFactory("outside-churner");
+    DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
+    ASSERT_NE(nullptr, f);
+    DDS_DomainParticipantQos pq;
+    DDS_DefaultDomainParticipantQosInitial(&pq);
+    pq.receiver_thread_config.kind = DDS_THREAD_PER_PORT;
+    DDS::DomainParticipant* dp = f->create_participant(omktest::kDomainListenerOutsideLocks, pq, nullptr, 0);
+    DDS_DomainParticipantQosDestroy(&pq);
+    ASSERT_NE(nullptr, dp);
+    DDS::Topic* t = keyedTopic(dp, "outside-churned");
+    ASSERT_NE(nullptr, t);
+    ASSERT_TRUE(peer.channel().expect('M', kStep));
+    const int kRounds = 20;
+    std::vector<std::unique_ptr<CountingListener>> listeners;
+    std::vector<int> callsAtDeletion;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, sub);
+        listeners.emplace_back(new CountingListener);
+        CountingListener* l = listeners.back().get();
+        // Data-available only: fed outside the participant's lock.
+        DDS::DataReader* r = round % 2 == 0 ? ownPortReader(sub, t, l, DDS_DATA_AVAILABLE_STATUS)
+                                            : sub->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, l,
+                                                                     DDS_DATA_AVAILABLE_STATUS);
+        ASSERT_NE(nullptr, r);
+        ASSERT_TRUE(waitUntil([&] { return l->taken.load() > 0; })) << "no sample arrived";
+        if (round % 4 < 2) {
+            EXPECT_EQ(DDS_RETCODE_OK, sub->delete_datareader(r));
+        } else {
+            EXPECT_EQ(DDS_RETCODE_OK, sub->delete_contained_entities());
+        }
+        callsAtDeletion.push_back(l->calls.load());
+        EXPECT_EQ(DDS_RETCODE_OK, dp->delete_subscriber(sub));
+    }
+    // Later rounds took their time: samples went on streaming to the topic meanwhile.
+    for (int i = 0; i < kRounds; ++i) {
+        EXPECT_EQ(callsAtDeletion[i], listeners[i]->calls.load()) << "deleted reader " << i << " was called";
+    }
+    ASSERT_TRUE(peer.channel().send('q'));
+    EXPECT_EQ(0, peer.reap(kStep));
+    finish(dp);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <new>
+#include <thread>
 
 #include "AckNack.h"
 #include "ContentFilteredTopicImpl.h"
@@ -566,18 +567,49 @@ DDS_ReturnCode_t DataReaderImplCleanup(DataReaderImpl* dr)
     return DDS_RETCODE_OK;
 }
 
+void DataReaderImplPinDispatch(DataReaderImpl* dr)
+{
+    __atomic_add_fetch(&dr->m_dispatchPins, 1, __ATOMIC_ACQ_REL);
+}
+
+void DataReaderImplUnpinDispatch(DataReaderImpl* dr)
+{
+    __atomic_sub_fetch(&dr->m_dispatchPins, 1, __ATOMIC_ACQ_REL);
+}
+
+static bool pinned(const DataReaderImpl* dr)
+{
+    return __atomic_load_n(&dr->m_dispatchPins, __ATOMIC_ACQUIRE) != 0;
+}
+
+// A feeding receive thread holds no lock a deletion holds: it ends soon.
+static void waitUnpinned(const DataReaderImpl* dr)
+{
+    while (pinned(dr)) {
+        std::this_thread::yield();
+    }
+}
+
+// Runs after the events that end the reader's own receive threads (due
+// sooner), so none of them still reaches it; a thread feeding it puts the
+// release off to a later call. When the timer ends first, its DELETING call
+// releases the record.
 int DataReaderInfoDeleteDataReader(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 {
-    if (type == DELETING) {
-        return 0;
-    }
-    if (event == NULL || event->param == NULL) {
+    if (event == NULL || (type != DELETING && event->param == NULL)) {
         return -1;
     }
     pthread_mutex_lock(&s_pendingLock);
     PendingRelease* p = takePending(byEvent, event);
+    if (p != NULL && type != DELETING && pinned(p->reader)) {
+        p->next = s_pending;
+        s_pending = p;
+        pthread_mutex_unlock(&s_pendingLock);
+        return 0;
+    }
     if (p != NULL) {
-        QNTimer* timer = participantTimer(p->reader);
+        waitUnpinned(p->reader);
+        QNTimer* timer = type == DELETING ? NULL : participantTimer(p->reader);
         DataReaderImplCleanup(p->reader);
         if (timer != NULL) {
             timer->removeEvent(event, false);
@@ -588,11 +620,17 @@ int DataReaderInfoDeleteDataReader(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* eve
     return 0;
 }
 
-void DataReaderImplCompleteDeferredReleases(SubscriberImpl* sub)
+static bool bySubscriberWithoutOwnReceivers(const PendingRelease* p, const void* key)
+{
+    return p->reader->m_parent == key && !p->reader->m_ownReceivers;
+}
+
+void DataReaderImplCompleteDeferredReleases(SubscriberImpl* sub, bool ownReceivers)
 {
     pthread_mutex_lock(&s_pendingLock);
     PendingRelease* p;
-    while ((p = takePending(bySubscriber, sub)) != NULL) {
+    while ((p = takePending(ownReceivers ? bySubscriber : bySubscriberWithoutOwnReceivers, sub)) != NULL) {
+        waitUnpinned(p->reader);
         QNTimer* timer = participantTimer(p->reader);
         if (timer != NULL) {
             timer->removeEvent(p->event, false);
@@ -667,7 +705,7 @@ DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* dr)
     QNTimer* timer = participantTimer(dr);
     PendingRelease* p = (PendingRelease*)QNMalloc(NULL, sizeof(PendingRelease));
     pthread_mutex_lock(&s_pendingLock);
-    QNTimerUserEvent* ev = p != NULL && timer != NULL ? timer->createEvent(11, 1, DataReaderInfoDeleteDataReader, 0, dr)
+    QNTimerUserEvent* ev = p != NULL && timer != NULL ? timer->createEvent(11, 0xFFFFFFFFu, DataReaderInfoDeleteDataReader, 0, dr)
                                                       : NULL;
     if (ev == NULL) {
         DR_LOG(QNLOG_ERROR, "create DataReader deletion event failed. Memeory leaked.");

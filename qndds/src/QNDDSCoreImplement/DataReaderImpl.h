@@ -26,6 +26,7 @@
 
 struct DomainParticipantImpl;
 struct DomainParticipantNetRecvThread;
+struct DataReaderNoticeBoard;
 
 /* Called by a builtin reader for each sample it delivers in order. */
 typedef QN_INT32 (*DataReaderBuiltinDataReceivedFunc)(DomainParticipantImpl* participant,
@@ -115,6 +116,13 @@ struct DataReaderImpl {
     QN_UINT32 m_noticesPending;
     const void* m_noticeOwner;
     bool m_noticeAgain;
+    /* Receive threads feeding it with the participant lock let go (atomic):
+     * pinned under that lock, so none comes once deletion has taken it; the
+     * record is not freed while one is left. */
+    QN_UINT32 m_dispatchPins;
+    /* Served on locators of its own, whose receive threads end by timer
+     * events after its deletion (sooner due than its release). */
+    bool m_ownReceivers;
 };
 
 /* Each takes the reader's subscriber lock; negative on failure. The payload
@@ -227,12 +235,19 @@ void DataReaderImplCallDeferredNotices(void);
  * not wait for it: holding the participant's lock, or inside a listener
  * while another listener waits already. */
 DDS_ReturnCode_t DataReaderImplCloseNotices(DomainParticipantImpl* dp, SubscriberImpl* sub, DataReaderImpl* dr);
-void DataReaderImplOpenNotices(const void* scope);
+void DataReaderImplOpenNotices(DomainParticipantImpl* dp, const void* scope);
 /* After a listener of the scope (a reader, subscriber or participant of
  * dp) is replaced: waits for the calls other threads are making now in the
  * scope, which may still use the old one (not inside a listener, nor
  * holding the participant's lock). */
 void DataReaderImplWaitRunningNotices(DomainParticipantImpl* dp, const void* scope);
+/* Around a receive thread's feeding of the reader outside the participant
+ * lock; pinned under that lock. */
+void DataReaderImplPinDispatch(DataReaderImpl* reader);
+void DataReaderImplUnpinDispatch(DataReaderImpl* reader);
+/* A participant's share of the above: its lock and the calls under way. */
+DataReaderNoticeBoard* DataReaderImplNoticeBoardNew(void);
+void DataReaderImplNoticeBoardDestroy(DataReaderNoticeBoard* board);
 /* True on a receive thread inside its walk or its calls after the walk. */
 bool DataReaderImplInListener(void);
 QN_INT32 DataReaderImplInfoPlainStatus(DataReaderImpl* reader, DDS_StatusKind status);
@@ -291,7 +306,9 @@ DDS_ReturnCode_t DataReaderImplCleanup(DataReaderImpl* dr);
 int DataReaderInfoDeleteDataReader(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 /* Releases at once every record of this subscriber still waiting for its
  * event; called before the subscriber itself goes. */
-void DataReaderImplCompleteDeferredReleases(SubscriberImpl* sub);
+/* Readers on locators of their own only with `ownReceivers`: their
+ * receive threads may still run until the subscriber's own release. */
+void DataReaderImplCompleteDeferredReleases(SubscriberImpl* sub, bool ownReceivers);
 QN_UINT32 DataReaderImplPendingReleases(void);
 
 /* Neighbours' entries, given minimal bodies until their owners land. */

@@ -4,14 +4,13 @@
 // calls on the participant. A recorded call counts on its reader, subscriber
 // and participant; deleting any of them waits for those counts (or refuses),
 // so no call reaches a record being freed.
-#include <pthread.h>
+#include <string.h>
 
 #include "DataReaderImpl.h"
 #include "DomainParticipantImpl.h"
+#include "QNLockRank.h"
 #include "QNThreadMutex.h"
 #include "SubscriberImpl.h"
-
-namespace {
 
 struct Entry {
     DataReaderImpl* dr;
@@ -26,18 +25,64 @@ struct Run {
     QN_UINT64 seq; // moves at each start and end
 };
 
+namespace {
 const unsigned kRecorded = 64;
 const unsigned kRuns = 64;
 const unsigned kClosed = 64;
+}  // namespace
 
-// Nests under every core lock and is never held across a call out.
-pthread_mutex_t s_lock = PTHREAD_MUTEX_INITIALIZER;
-pthread_cond_t s_changed = PTHREAD_COND_INITIALIZER;
-unsigned s_waiters = 0;
-unsigned s_listenerWaiting = 0;
-Run s_runs[kRuns];
-const void* s_closed[kClosed];
-unsigned s_closedCount = 0;
+// One per participant, so that the receive threads of different participants
+// never meet here. The lock nests under every core lock and is never held
+// across a call out.
+struct DataReaderNoticeBoard {
+    QNThreadMutex lock;
+    QNThreadCondition changed;
+    unsigned waiters;
+    unsigned listenerWaiting;
+    Run runs[kRuns];
+    const void* closed[kClosed];
+    unsigned closedCount;
+};
+
+namespace {
+
+bool initBoard(DataReaderNoticeBoard* b)
+{
+    memset(static_cast<void*>(b), 0, sizeof(*b));
+    if (QNThreadMutexInit(&b->lock) != 0) {
+        return false;
+    }
+    if (QNThreadConditionInit(&b->changed) != 0) {
+        QNThreadMutexDestroy(&b->lock);
+        return false;
+    }
+    QNThreadMutexSetRank(&b->lock, QNLOCK_RANK_LEAF, "listener-call lock");
+    return true;
+}
+
+// For a reader outside any participant.
+DataReaderNoticeBoard* strayBoard()
+{
+    static DataReaderNoticeBoard* b = [] {
+        DataReaderNoticeBoard* n = new DataReaderNoticeBoard;
+        initBoard(n);
+        return n;
+    }();
+    return b;
+}
+
+DataReaderNoticeBoard* boardOf(const DomainParticipantImpl* dp)
+{
+    return dp != NULL && dp->m_noticeBoard != NULL ? dp->m_noticeBoard : strayBoard();
+}
+
+struct BoardHold {
+    DataReaderNoticeBoard* b;
+    explicit BoardHold(DataReaderNoticeBoard* board) : b(board) { QNThreadMutexAcquire(&b->lock); }
+    ~BoardHold() { QNThreadMutexRelease(&b->lock); }
+    BoardHold(const BoardHold&) = delete;
+    BoardHold& operator=(const BoardHold&) = delete;
+};
 
 thread_local char t_token;
 thread_local bool t_deferring = false;
@@ -51,24 +96,24 @@ bool inScope(const Entry& e, const void* scope)
     return e.dr == scope || e.sub == scope || e.dp == scope;
 }
 
-bool closed(const Entry& e)
+bool closed(const DataReaderNoticeBoard* b, const Entry& e)
 {
-    for (unsigned i = 0; i < s_closedCount; ++i) {
-        if (inScope(e, s_closed[i])) {
+    for (unsigned i = 0; i < b->closedCount; ++i) {
+        if (inScope(e, b->closed[i])) {
             return true;
         }
     }
     return false;
 }
 
-void wake()
+void wake(DataReaderNoticeBoard* b)
 {
-    if (s_waiters != 0) {
-        pthread_cond_broadcast(&s_changed);
+    if (b->waiters != 0) {
+        QNThreadConditionBroadcast(&b->changed);
     }
 }
 
-void finish(Entry& e)
+void finish(DataReaderNoticeBoard* b, Entry& e)
 {
     --e.dr->m_noticesPending;
     if (e.sub != NULL) {
@@ -78,38 +123,38 @@ void finish(Entry& e)
         --e.dp->m_noticesPending;
     }
     e.dr = NULL;
-    wake();
+    wake(b);
 }
 
-void wait()
+void wait(DataReaderNoticeBoard* b)
 {
-    ++s_waiters;
-    pthread_cond_wait(&s_changed, &s_lock);
-    --s_waiters;
+    ++b->waiters;
+    QNThreadConditionWait(&b->changed, &b->lock);
+    --b->waiters;
 }
 
-unsigned takeRun(const Entry& e)
+unsigned takeRun(DataReaderNoticeBoard* b, const Entry& e)
 {
     for (;;) {
         for (unsigned i = 0; i < kRuns; ++i) {
-            if (s_runs[i].owner == NULL) {
-                s_runs[i].owner = &t_token;
-                s_runs[i].of = e;
-                ++s_runs[i].seq;
+            if (b->runs[i].owner == NULL) {
+                b->runs[i].owner = &t_token;
+                b->runs[i].of = e;
+                ++b->runs[i].seq;
                 return i;
             }
         }
-        wait(); // more threads calling out than slots: one ends soon
+        wait(b); // more threads calling out than slots: one ends soon
     }
 }
 
-void endRun(unsigned slot, bool release)
+void endRun(DataReaderNoticeBoard* b, unsigned slot, bool release)
 {
-    ++s_runs[slot].seq;
+    ++b->runs[slot].seq;
     if (release) {
-        s_runs[slot].owner = NULL;
+        b->runs[slot].owner = NULL;
     }
-    wake();
+    wake(b);
 }
 
 // The data-available call proper, to the first listener that takes it.
@@ -146,7 +191,80 @@ bool callerHolds(DomainParticipantImpl* dp, SubscriberImpl* sub)
            (sub != NULL && QNThreadMutexHoldsOfCaller(&sub->m_subRscLock) > 0);
 }
 
+Entry entryOf(DataReaderImpl* dr)
+{
+    Entry e = {dr, dr->m_parent, dr->m_parent != NULL ? dr->m_parent->m_owner : NULL};
+    return e;
+}
+
+// True when recorded for the end of the walk.
+bool record(DataReaderImpl* dr)
+{
+    for (unsigned i = 0; i < t_count; ++i) {
+        if (t_recorded[i].dr == dr) {
+            return true; // one call serves every sample of the message
+        }
+    }
+    const Entry e = entryOf(dr);
+    BoardHold h(boardOf(e.dp));
+    if (closed(h.b, e)) {
+        return true; // being deleted: its status stays set
+    }
+    if (t_count == kRecorded) {
+        return false; // no room: called now, under the locks
+    }
+    t_recorded[t_count++] = e;
+    ++dr->m_noticesPending;
+    if (e.sub != NULL) ++e.sub->m_noticesPending;
+    if (e.dp != NULL) ++e.dp->m_noticesPending;
+    return true;
+}
+
+// Makes the call again while another thread asked for one meanwhile; false
+// when the call still to make is the one under way.
+bool claimCall(DataReaderImpl* dr, DataReaderNoticeBoard* b)
+{
+    BoardHold h(b);
+    if (dr->m_noticeOwner != NULL) {
+        dr->m_noticeAgain = true; // the running call makes this one
+        return false;
+    }
+    dr->m_noticeOwner = &t_token;
+    return true;
+}
+
+bool callAgain(DataReaderImpl* dr, DataReaderNoticeBoard* b)
+{
+    BoardHold h(b);
+    const bool again = dr->m_noticeAgain;
+    dr->m_noticeAgain = false;
+    if (!again) {
+        dr->m_noticeOwner = NULL;
+    }
+    return again;
+}
+
 }  // namespace
+
+DataReaderNoticeBoard* DataReaderImplNoticeBoardNew(void)
+{
+    DataReaderNoticeBoard* b = (DataReaderNoticeBoard*)QNMalloc(NULL, sizeof(DataReaderNoticeBoard));
+    if (b != NULL && !initBoard(b)) {
+        QNDealloc(NULL, b);
+        b = NULL;
+    }
+    return b;
+}
+
+void DataReaderImplNoticeBoardDestroy(DataReaderNoticeBoard* board)
+{
+    if (board == NULL) {
+        return;
+    }
+    QNThreadConditionDestroy(&board->changed);
+    QNThreadMutexDestroy(&board->lock);
+    QNDealloc(NULL, board);
+}
 
 void DataReaderImplNotifyDataAvailable(DataReaderImpl* dr)
 {
@@ -154,51 +272,18 @@ void DataReaderImplNotifyDataAvailable(DataReaderImpl* dr)
         deliver(dr);
         return;
     }
-    if (t_deferring) {
-        for (unsigned i = 0; i < t_count; ++i) {
-            if (t_recorded[i].dr == dr) {
-                return; // one call serves every sample of the message
-            }
-        }
-        Entry e = {dr, dr->m_parent, dr->m_parent != NULL ? dr->m_parent->m_owner : NULL};
-        pthread_mutex_lock(&s_lock);
-        if (closed(e)) {
-            pthread_mutex_unlock(&s_lock); // being deleted: its status stays set
-            return;
-        }
-        if (t_count < kRecorded) {
-            t_recorded[t_count++] = e;
-            ++dr->m_noticesPending;
-            if (e.sub != NULL) ++e.sub->m_noticesPending;
-            if (e.dp != NULL) ++e.dp->m_noticesPending;
-            pthread_mutex_unlock(&s_lock);
-            return;
-        }
-        pthread_mutex_unlock(&s_lock); // no room: called now, under the locks
-    }
-    pthread_mutex_lock(&s_lock);
-    if (dr->m_noticeOwner != NULL) {
-        dr->m_noticeAgain = true; // the running call makes this one
-        pthread_mutex_unlock(&s_lock);
+    if (t_deferring && record(dr)) {
         return;
     }
-    dr->m_noticeOwner = &t_token;
-    pthread_mutex_unlock(&s_lock);
-    for (;;) {
+    DataReaderNoticeBoard* b = boardOf(entryOf(dr).dp);
+    if (!claimCall(dr, b)) {
+        return;
+    }
+    do {
         ++dr->m_inListener;
         deliver(dr);
         --dr->m_inListener;
-        pthread_mutex_lock(&s_lock);
-        const bool again = dr->m_noticeAgain;
-        dr->m_noticeAgain = false;
-        if (!again) {
-            dr->m_noticeOwner = NULL;
-        }
-        pthread_mutex_unlock(&s_lock);
-        if (!again) {
-            return;
-        }
-    }
+    } while (callAgain(dr, b));
 }
 
 bool DataReaderImplInListener(void)
@@ -223,36 +308,37 @@ void DataReaderImplCallDeferredNotices(void)
     for (unsigned i = 0; i < t_count; ++i) {
         Entry& e = t_recorded[i];
         t_current = (int)i;
-        pthread_mutex_lock(&s_lock);
+        DataReaderNoticeBoard* b = boardOf(e.dp);
+        QNThreadMutexAcquire(&b->lock);
         if (e.dr == NULL) {
-            pthread_mutex_unlock(&s_lock); // dropped by a deletion from an earlier call
+            QNThreadMutexRelease(&b->lock); // dropped by a deletion from an earlier call
             continue;
         }
         DataReaderImpl* dr = e.dr;
-        if (closed(e) || dr->m_noticeOwner != NULL) {
-            if (!closed(e)) {
+        if (closed(b, e) || dr->m_noticeOwner != NULL) {
+            if (!closed(b, e)) {
                 dr->m_noticeAgain = true;
             }
-            finish(e);
-            pthread_mutex_unlock(&s_lock);
+            finish(b, e);
+            QNThreadMutexRelease(&b->lock);
             continue;
         }
         dr->m_noticeOwner = &t_token;
-        const unsigned run = takeRun(e);
-        pthread_mutex_unlock(&s_lock);
+        const unsigned run = takeRun(b, e);
+        QNThreadMutexRelease(&b->lock);
         for (;;) {
             deliver(dr);
-            pthread_mutex_lock(&s_lock);
-            const bool again = dr->m_noticeAgain && !closed(e);
+            QNThreadMutexAcquire(&b->lock);
+            const bool again = dr->m_noticeAgain && !closed(b, e);
             dr->m_noticeAgain = false;
-            endRun(run, !again);
+            endRun(b, run, !again);
             if (again) {
-                pthread_mutex_unlock(&s_lock);
+                QNThreadMutexRelease(&b->lock);
                 continue;
             }
             dr->m_noticeOwner = NULL;
-            finish(e); // the last touch of the reader
-            pthread_mutex_unlock(&s_lock);
+            finish(b, e); // the last touch of the reader
+            QNThreadMutexRelease(&b->lock);
             break;
         }
     }
@@ -268,12 +354,12 @@ DDS_ReturnCode_t DataReaderImplCloseNotices(DomainParticipantImpl* dp, Subscribe
         return DDS_RETCODE_BAD_PARAMETER;
     }
     const bool cannotWait = t_deferring || callerHolds(dp, sub);
-    pthread_mutex_lock(&s_lock);
+    BoardHold h(boardOf(dp));
+    DataReaderNoticeBoard* b = h.b;
     const QN_UINT32& pending = dr != NULL ? dr->m_noticesPending : sub != NULL ? sub->m_noticesPending
                                                                               : dp->m_noticesPending;
     if (t_current >= 0 && t_recorded[t_current].dr != NULL && inScope(t_recorded[t_current], scope)) {
-        pthread_mutex_unlock(&s_lock); // inside the call of a reader in the scope
-        return DDS_RETCODE_PRECONDITION_NOT_MET;
+        return DDS_RETCODE_PRECONDITION_NOT_MET; // inside the call of a reader in the scope
     }
     QN_UINT32 own = 0;
     for (unsigned i = 0; i < t_count; ++i) {
@@ -283,35 +369,32 @@ DDS_ReturnCode_t DataReaderImplCloseNotices(DomainParticipantImpl* dp, Subscribe
     }
     // One listener at a time may wait for others: two waiting for each other would never end.
     const bool waitsInListener = pending > own && t_calling;
-    if ((pending > own && cannotWait) || (waitsInListener && s_listenerWaiting != 0) || s_closedCount == kClosed) {
-        pthread_mutex_unlock(&s_lock);
+    if ((pending > own && cannotWait) || (waitsInListener && b->listenerWaiting != 0) || b->closedCount == kClosed) {
         return DDS_RETCODE_PRECONDITION_NOT_MET;
     }
     for (unsigned i = 0; i < t_count; ++i) {
         if (t_recorded[i].dr != NULL && inScope(t_recorded[i], scope)) {
-            finish(t_recorded[i]);
+            finish(b, t_recorded[i]);
         }
     }
-    s_closed[s_closedCount++] = scope;
-    s_listenerWaiting += waitsInListener ? 1 : 0;
+    b->closed[b->closedCount++] = scope;
+    b->listenerWaiting += waitsInListener ? 1 : 0;
     while (pending > 0) {
-        wait();
+        wait(b);
     }
-    s_listenerWaiting -= waitsInListener ? 1 : 0;
-    pthread_mutex_unlock(&s_lock);
+    b->listenerWaiting -= waitsInListener ? 1 : 0;
     return DDS_RETCODE_OK;
 }
 
-void DataReaderImplOpenNotices(const void* scope)
+void DataReaderImplOpenNotices(DomainParticipantImpl* dp, const void* scope)
 {
-    pthread_mutex_lock(&s_lock);
-    for (unsigned i = 0; i < s_closedCount; ++i) {
-        if (s_closed[i] == scope) {
-            s_closed[i] = s_closed[--s_closedCount];
+    BoardHold h(boardOf(dp));
+    for (unsigned i = 0; i < h.b->closedCount; ++i) {
+        if (h.b->closed[i] == scope) {
+            h.b->closed[i] = h.b->closed[--h.b->closedCount];
             break;
         }
     }
-    pthread_mutex_unlock(&s_lock);
 }
 
 void DataReaderImplWaitRunningNotices(DomainParticipantImpl* dp, const void* scope)
@@ -319,16 +402,15 @@ void DataReaderImplWaitRunningNotices(DomainParticipantImpl* dp, const void* sco
     if (dp == NULL || t_deferring || t_calling || callerHolds(dp, NULL)) {
         return;
     }
-    pthread_mutex_lock(&s_lock);
+    BoardHold h(boardOf(dp));
     QN_UINT64 seen[kRuns];
     for (unsigned i = 0; i < kRuns; ++i) {
-        seen[i] = s_runs[i].seq;
+        seen[i] = h.b->runs[i].seq;
     }
     for (unsigned i = 0; i < kRuns; ++i) {
-        while (s_runs[i].owner != NULL && s_runs[i].owner != &t_token && inScope(s_runs[i].of, scope) &&
-               s_runs[i].seq == seen[i]) {
-            wait();
+        while (h.b->runs[i].owner != NULL && h.b->runs[i].owner != &t_token && inScope(h.b->runs[i].of, scope) &&
+               h.b->runs[i].seq == seen[i]) {
+            wait(h.b);
         }
     }
-    pthread_mutex_unlock(&s_lock);
 }

@@ -313,15 +313,8 @@ QN_INT32 serializeOwnAckNack(DataReaderImpl* dr, WriterSampleList* w, InfoDestin
 // The reader's own feedback message, outside a HEARTBEAT reply: over the
 // shared-memory link back to the writer when there is one, to the writer's
 // unicast addresses through a gateway, else as discovery routes it.
-QN_INT32 sendToWriter(DataReaderImpl* dr, DomainParticipantImpl* dp, WriterSampleList* w, MessageBlock* blk)
+QN_INT32 sendByDiscovery(DataReaderImpl* dr, DomainParticipantImpl* dp, WriterSampleList* w, MessageBlock* blk)
 {
-    if (w->m_sendLocator != NULL) {
-        if (writeToLink(w, blk, 1) != 0) {
-            logError(dr, "send HB response failed.");
-            return -1;
-        }
-        return 0;
-    }
     const bool userReader = (dr->m_guid.m_entityId.entityKind & 0xC0) == 0;
     if (userReader && dp->m_qos.gateway.kind == 2) {
         // Through a gateway: straight to each unicast address of the writer.
@@ -351,6 +344,26 @@ QN_INT32 sendToWriter(DataReaderImpl* dr, DomainParticipantImpl* dp, WriterSampl
         return -5;
     }
     return 0;
+}
+
+QN_INT32 sendToWriter(DataReaderImpl* dr, DomainParticipantImpl* dp, WriterSampleList* w, MessageBlock* blk)
+{
+    if (w->m_sendLocator != NULL) {
+        if (writeToLink(w, blk, 1) != 0) {
+            logError(dr, "send HB response failed.");
+            return -1;
+        }
+        return 0;
+    }
+    // Discovery's addresses are read under the participant lock, which ranks
+    // above the subscriber lock a reader fed outside it holds here: when busy,
+    // this request is dropped and the writer's next heartbeat asks for it again.
+    if (QNThreadMutexTryAcquire(&dp->m_dpRscLock) == 0) {
+        return 0;
+    }
+    const QN_INT32 r = sendByDiscovery(dr, dp, w, blk);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    return r;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "QNLog.h"
 #include "QNTypeToString.h"
 #include "SerializedDataHeader.h"
+#include "SubscriberImpl.h"
 #include "SubmessageHeader.h"
 #include "VendorTimeForm.h"
 
@@ -221,6 +222,61 @@ void prepareReceiver(RecvMessage& m, const RTPSMsgHeader& header, QN_UINT32 recv
     r.m_isBatchEnd = isBatchEnd;
 }
 
+// ---- user readers fed outside the participant lock ----
+// The receive threads of one participant meet only where they feed readers
+// of one subscriber: a user reader is pinned under the participant lock
+// (no pinned reader is freed, and one deleted meanwhile is skipped under
+// its subscriber's lock), then fed with this thread's hold of that lock let
+// go. Builtin readers feed discovery, which that lock guards: fed under it.
+// So are readers whose delivery may call a listener (lost, rejected, data
+// arrived): such a listener was always called under the participant lock,
+// and one calling into the participant would take it under the subscriber's.
+const unsigned kPinnedMax = 16;
+
+bool listensIn(const void* listener, QN_UINT32 mask)
+{
+    return listener != NULL && (mask & (DDS_SAMPLE_LOST_STATUS | DDS_SAMPLE_REJECTED_STATUS)) != 0;
+}
+
+bool callsInDelivery(const DomainParticipantImpl* dp, const DataReaderImpl* dr)
+{
+    const SubscriberImpl* sub = dr->m_parent;
+    return dr->m_drConfig.m_useDataArrived ||
+           listensIn(__atomic_load_n(&dr->m_listener, __ATOMIC_ACQUIRE),
+                     __atomic_load_n(&dr->m_listenerMask, __ATOMIC_ACQUIRE)) ||
+           (sub != NULL && listensIn(__atomic_load_n(&sub->m_listener, __ATOMIC_ACQUIRE),
+                                     __atomic_load_n(&sub->m_listenerMask, __ATOMIC_ACQUIRE))) ||
+           listensIn(__atomic_load_n(&dp->m_listener, __ATOMIC_ACQUIRE),
+                     __atomic_load_n(&dp->m_listenerMask, __ATOMIC_ACQUIRE));
+}
+
+bool feedsOutside(DomainParticipantImpl* dp, const DataReaderImpl* dr)
+{
+    return (dr->m_guid.m_entityId.entityKind & 0xC0) == 0 && dr->m_base.m_enabled == ENABLED &&
+           !callsInDelivery(dp, dr) && QNThreadMutexHoldsOfCaller(&dp->m_dpRscLock) == 1;
+}
+
+// The reader a DATA or DATA_FRAG came on the own locator of; the lock is
+// held again on return when `retake`, else only when it was not let go.
+template <class Call>
+QN_INT32 feedDirect(DomainParticipantImpl* dp, DataReaderImpl* dr, bool retake, bool* left, Call call)
+{
+    *left = false;
+    if (!feedsOutside(dp, dr)) {
+        return call(dr);
+    }
+    DataReaderImplPinDispatch(dr);
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    const QN_INT32 r = call(dr);
+    DataReaderImplUnpinDispatch(dr);
+    if (retake) {
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+    } else {
+        *left = true;
+    }
+    return r;
+}
+
 // ---- fast shapes ----
 
 enum Shape { SHAPE_NONE, SHAPE_DATA, SHAPE_TS_DATA, SHAPE_FRAG, SHAPE_TS_FRAG };
@@ -363,19 +419,24 @@ FastResult takeShape(RecvMessage& m, Shape shape, QN_UINT32 recvBufOrder, bool i
     countRecv(dp, isFrag ? RTPS_MSG_DATA_FRAG : RTPS_MSG_DATA);
     const EntityId_t& writerId = isFrag ? frag->m_writerId : data->m_writerId;
     const GUID_t srcId = guidOf(r.m_header.m_guidPrefix, writerId);
+    bool left = false;
     if (m.directReader != NULL) {
         DP_TRACE(dp, info.directTrace, "domainId(%d) dp(%s) directToReader(%s) process %s to guid(%s) receiver(%s)",
                  (int)dp->m_domainId, GuidPrefixToString(&dp->m_prefix), GuidToString(&m.directReader->m_guid),
                  info.name, GuidToString2(&srcId), RTPSReceiverToString(&r));
-        *result = isFrag ? DataReaderImplOnDataFragReceived(m.directReader, &srcId, frag, m.first(), &r)
-                         : DataReaderImplOnDataReceivedRapid(m.directReader, srcId, *data, m.first(), r);
+        *result = feedDirect(dp, m.directReader, false, &left, [&](DataReaderImpl* dr) {
+            return isFrag ? DataReaderImplOnDataFragReceived(dr, &srcId, frag, m.first(), &r)
+                          : DataReaderImplOnDataReceivedRapid(dr, srcId, *data, m.first(), r);
+        });
     } else {
         DP_TRACE(dp, info.handTrace, "domainId(%d) dp(%s) process %s data receiver(%s)", (int)dp->m_domainId,
                  GuidPrefixToString(&dp->m_prefix), info.name, RTPSReceiverToString(&r));
         *result = isFrag ? DomainParticipantOnDataFragReceived(dp, frag, m.first(), &r)
                          : DomainParticipantOnDataReceived(dp, *data, r, m.first());
     }
-    QNThreadMutexRelease(&dp->m_dpRscLock);
+    if (!left) {
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+    }
     const bool remains = positionChain(m.first(), end);
     const MessageBlock* cur = currentBlock(m.first());
     DP_TRACE(dp, info.finishTrace,
@@ -479,6 +540,7 @@ QN_INT32 walk(RecvMessage& m, QN_INT32 result)
                 break;
             }
             countRecv(dp, RTPS_MSG_HEARTBEAT);
+            releaseOwnedWriter(t);
             result = DomainParticipantOnHeartbeatReceived(dp, &t->m_hbMsg, &r, t, false);
             break;
         case HEARTBEAT_BATCH:
@@ -487,6 +549,7 @@ QN_INT32 walk(RecvMessage& m, QN_INT32 result)
                 break;
             }
             countRecv(dp, RTPS_MSG_HEARTBEAT_BATCH);
+            releaseOwnedWriter(t);
             result = DomainParticipantOnHeartbeatReceived(dp, &t->m_hbMsg, &r, t, true);
             break;
         case GAP:
@@ -579,8 +642,13 @@ QN_INT32 walk(RecvMessage& m, QN_INT32 result)
                 DP_TRACE(dp, 303, "domainId(%d) dp(%s) directToReader(%s) process DATA to guid(%s) receiver(%s)",
                          (int)dp->m_domainId, GuidPrefixToString(&dp->m_prefix),
                          GuidToString(&m.directReader->m_guid), GuidToString2(&srcId), RTPSReceiverToString(&r));
-                result = DataReaderImplOnDataReceivedRapid(m.directReader, srcId, t->m_dataMsg, first, r);
+                releaseOwnedWriter(t);
+                bool left = false;
+                result = feedDirect(dp, m.directReader, true, &left, [&](DataReaderImpl* dr) {
+                    return DataReaderImplOnDataReceivedRapid(dr, srcId, t->m_dataMsg, first, r);
+                });
             } else {
+                releaseOwnedWriter(t);
                 result = DomainParticipantOnDataReceived(dp, t->m_dataMsg, r, first);
             }
             break;
@@ -609,8 +677,13 @@ QN_INT32 walk(RecvMessage& m, QN_INT32 result)
             r.m_nextMsgOffset = end;
             if (m.directReader != NULL) {
                 const GUID_t srcId = guidOf(r.m_header.m_guidPrefix, t->m_dataFrag.m_writerId);
-                result = DataReaderImplOnDataFragReceived(m.directReader, &srcId, &t->m_dataFrag, first, &r);
+                releaseOwnedWriter(t);
+                bool left = false;
+                result = feedDirect(dp, m.directReader, true, &left, [&](DataReaderImpl* dr) {
+                    return DataReaderImplOnDataFragReceived(dr, &srcId, &t->m_dataFrag, first, &r);
+                });
             } else {
+                releaseOwnedWriter(t);
                 result = DomainParticipantOnDataFragReceived(dp, &t->m_dataFrag, first, &r);
             }
             if (sh.m_submessageLength == 0) {
@@ -633,6 +706,7 @@ QN_INT32 walk(RecvMessage& m, QN_INT32 result)
                 break;
             }
             r.m_nextMsgOffset = end;
+            releaseOwnedWriter(t);
             result = DomainParticipantOnDataBatchReceived(dp, &t->m_dataBatchMsg, first, &r);
             if (sh.m_submessageLength == 0) {
                 DP_TRACE(dp, 304, "domainId(%d) dp(%s) received DATA_BATCH with length == 0 from(%s) ignore following submsg",
@@ -835,22 +909,47 @@ void traceEndpoints(DomainParticipantImpl* dp, unsigned traceNo, const LocalEndp
 }
 
 template <class Call>
+void feedReader(DomainParticipantImpl* dp, DataReaderImpl* reader, PayloadState& state, const char* what,
+                const GUID_t& srcId, Call& call)
+{
+    state.restore();
+    const QN_INT32 rc = call(reader);
+    if (rc < 0) {
+        DP_LOG(QNLOG_ERROR, "domainId(%u) participant(%s) reader(%s) process %s from(%s) failed(%d)", dp->m_domainId,
+               GuidPrefixToString(&dp->m_prefix), GuidToString(&reader->m_guid), what, GuidToString2(&srcId), rc);
+    }
+}
+
+// Samples go to user readers outside the participant lock when `outside`;
+// the lock is held again on return.
+template <class Call>
 void forEachReader(DomainParticipantImpl* dp, LocalEndpointNode* list, MessageBlock* payload, const char* what,
-                   const GUID_t& srcId, Call call)
+                   const GUID_t& srcId, bool outside, Call call)
 {
     PayloadState state(payload, list != NULL && list->m_nextNode != NULL);
+    DataReaderImpl* pinned[kPinnedMax];
+    unsigned pinnedNum = 0;
     for (LocalEndpointNode* node = list; node != NULL;) {
         LocalEndpointNode* next = node->m_nextNode;
         DataReaderImpl* reader = static_cast<DataReaderImpl*>(node->m_entityImpl);
-        state.restore();
-        const QN_INT32 rc = call(reader);
-        if (rc < 0) {
-            DP_LOG(QNLOG_ERROR, "domainId(%u) participant(%s) reader(%s) process %s from(%s) failed(%d)", dp->m_domainId,
-                   GuidPrefixToString(&dp->m_prefix), GuidToString(&reader->m_guid), what, GuidToString2(&srcId), rc);
-        }
         node->m_loaned = false;
+        if (outside && pinnedNum < kPinnedMax && feedsOutside(dp, reader)) {
+            DataReaderImplPinDispatch(reader);
+            pinned[pinnedNum++] = reader;
+        } else {
+            feedReader(dp, reader, state, what, srcId, call);
+        }
         node = next;
     }
+    if (pinnedNum == 0) {
+        return;
+    }
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    for (unsigned i = 0; i < pinnedNum; ++i) {
+        feedReader(dp, pinned[i], state, what, srcId, call);
+        DataReaderImplUnpinDispatch(pinned[i]);
+    }
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
 }
 
 // The RTPX announcement: only its domain id goes to the domain callback.
@@ -944,7 +1043,7 @@ QN_INT32 DomainParticipantOnDataReceived(DomainParticipantImpl* self, const Data
     DP_TRACE(self, 267, "domainId(%u) participant(%s) distribute data from srcId(%s) to readerNum(%u) readers ",
              self->m_domainId, GuidPrefixToString(&self->m_prefix), GuidToString(&srcId), readerNum);
     traceEndpoints(self, 267, readers);
-    forEachReader(self, readers, payload, "data", srcId, [&](DataReaderImpl* reader) {
+    forEachReader(self, readers, payload, "data", srcId, true, [&](DataReaderImpl* reader) {
         return DataReaderImplOnDataReceivedRapid(reader, srcId, const_cast<Data&>(dataMsg), payload,
                                                  const_cast<RTPSReceiver&>(receiver));
     });
@@ -961,7 +1060,7 @@ QN_INT32 DomainParticipantOnDataFragReceived(DomainParticipantImpl* self, const 
     DP_TRACE(self, 271, "domainId(%u) participant(%s) distribute datafrag from srcId(%s) to readerNum(%u) readers ",
              self->m_domainId, GuidPrefixToString(&self->m_prefix), GuidToString(&srcId), readerNum);
     traceEndpoints(self, 271, readers);
-    forEachReader(self, readers, payload, "datafrag", srcId, [&](DataReaderImpl* reader) {
+    forEachReader(self, readers, payload, "datafrag", srcId, true, [&](DataReaderImpl* reader) {
         return DataReaderImplOnDataFragReceived(reader, &srcId, dataMsg, payload, receiver);
     });
     return 0;
@@ -977,7 +1076,7 @@ QN_INT32 DomainParticipantOnDataBatchReceived(DomainParticipantImpl* self, const
     DP_TRACE(self, 269, "domainId(%u) participant(%s) distribute databatch from srcId(%s) to readerNum(%u) readers ",
              self->m_domainId, GuidPrefixToString(&self->m_prefix), GuidToString(&srcId), readerNum);
     traceEndpoints(self, 269, readers);
-    forEachReader(self, readers, payload, "databatch", srcId, [&](DataReaderImpl* reader) {
+    forEachReader(self, readers, payload, "databatch", srcId, true, [&](DataReaderImpl* reader) {
         return DataReaderImplOnDataBatchReceived(reader, &srcId, dataMsg, payload, receiver);
     });
     return 0;
@@ -1000,7 +1099,17 @@ QN_INT32 DomainParticipantOnHeartbeatReceived(DomainParticipantImpl* self, const
              self->m_domainId, GuidPrefixToString(&self->m_prefix), GuidToString(&srcId),
              QNNetSocksAddrArrayToString(locators, locatorNum));
     traceEndpoints(self, 258, readers);
-    forEachReader(self, readers, NULL, "hb", srcId, [&](DataReaderImpl* reader) {
+    // The reply addresses are discovery's: copied, plain UDP ones let the
+    // readers be fed outside the participant lock; connection-bound ones
+    // (TCP) only live under it.
+    const unsigned kCopied = 8;
+    QNNetSocksAddr copied[kCopied];
+    const bool outside = netLocatorNum == 0 && locatorNum <= kCopied;
+    if (outside && locatorNum != 0) {
+        memcpy(static_cast<void*>(copied), locators, locatorNum * sizeof(QNNetSocksAddr));
+        locators = copied;
+    }
+    forEachReader(self, readers, NULL, "hb", srcId, outside, [&](DataReaderImpl* reader) {
         return DataReaderImplOnHeartbeatReceived(reader, &srcId, hbMsg, receiver, locators, locatorNum, netLocators,
                                                  netLocatorNum, recvThread, fromHeartbeatBatch);
     });
@@ -1016,7 +1125,7 @@ QN_INT32 DomainParticipantOnGapReceived(DomainParticipantImpl* self, const Gap* 
     DP_TRACE(self, 273, "domainId(%u) participant(%s) distribute gap from srcId(%s) to readers ", self->m_domainId,
              GuidPrefixToString(&self->m_prefix), GuidToString(&srcId));
     traceEndpoints(self, 273, readers);
-    forEachReader(self, readers, NULL, "gap", srcId,
+    forEachReader(self, readers, NULL, "gap", srcId, false,
                   [&](DataReaderImpl* reader) { return DataReaderImplOnGapReceived(reader, &srcId, gapMsg, receiver); });
     return 0;
 }

@@ -14,8 +14,13 @@
  * local writers. On the receive road: m_dpRscLock (around a fast-shape
  * hand-over, or for a whole walk), then one writer's publisher lock, kept in
  * m_ownedMutexWriter from one ACKNACK or NACK_FRAG to the next and released
- * before m_dpRscLock at every exit, or a subscriber's lock taken by each
- * reader entry. At most one publisher lock per receive thread. The
+ * before m_dpRscLock at every exit and before any DATA or HEARTBEAT, or a
+ * subscriber's lock taken by each reader entry. DATA, DATA_FRAG, DATA_BATCH
+ * and HEARTBEAT (with UDP reply addresses) go to user readers with the walk's
+ * hold of m_dpRscLock let go: each reader is pinned under it
+ * (DataReaderImplPinDispatch; a pinned reader is not freed) and fed under its
+ * subscriber's lock only, so receive threads of one participant meet only on
+ * a subscriber; builtin readers and GAP stay under m_dpRscLock. At most one publisher lock per receive thread. The
  * data-available listeners of user readers that a callback makes due are
  * called at its end, with none of these locks held
  * (DataReaderImplCallDeferredNotices); discovery and the other status
@@ -29,7 +34,8 @@
  * it up for the socket writes of its UDP datagrams (DataWriterSendDeferred),
  * taking it again to complete them. Debug builds check these ranks (QNLockRank.h). The
  * factory's participant table and QoS repository locks, the condition-list
- * lock (ConditionImpl.h), the listener-call lock (DataReaderImplNotify.cpp)
+ * lock (ConditionImpl.h), each participant's listener-call lock
+ * (DataReaderImplNotify.cpp)
  * and the live-writer list are leaves below all of them. Teardown waits for its timer
  * stages under the factory lock, so no timer callback takes the factory
  * lock. A call that must wait for a thread needing one of these locks drops
@@ -218,6 +224,7 @@ struct DomainParticipantImpl {
     QN_UINT32 m_findTopicWaiters;
     /* Recorded data-available calls of its readers not yet ended (DataReaderImplNotify.cpp). */
     QN_UINT32 m_noticesPending;
+    DataReaderNoticeBoard* m_noticeBoard;
     /* Messages dropped by the receive path (atomic: every receive thread
      * counts); non-RTPS ones are logged once, then at most once a minute. */
     QN_UINT64 m_malformedMessageCount;

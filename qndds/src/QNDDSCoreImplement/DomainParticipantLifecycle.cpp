@@ -195,7 +195,8 @@ DomainParticipantImpl* DomainParticipantImplNew(DomainParticipantFactoryImpl* fa
     self->m_factory = factory;
 
     const char* failure = NULL;
-    const bool lockMade = QNThreadMutexInit(&self->m_dpRscLock) == 0;
+    self->m_noticeBoard = DataReaderImplNoticeBoardNew();
+    const bool lockMade = self->m_noticeBoard != NULL && QNThreadMutexInit(&self->m_dpRscLock) == 0;
     if (lockMade) {
         QNThreadMutexSetRank(&self->m_dpRscLock, QNLOCK_RANK_PARTICIPANT, "participant lock");
     }
@@ -211,6 +212,7 @@ DomainParticipantImpl* DomainParticipantImplNew(DomainParticipantFactoryImpl* fa
     }
     if (failure != NULL) {
         DP_LOG(QNLOG_ERROR, "%s", failure);
+        DataReaderImplNoticeBoardDestroy(self->m_noticeBoard);
         freeParts(self, typeMap, pubs, subs, cfts, topics, pool, findSem, cleanupSem, collection);
         return NULL;
     }
@@ -548,5 +550,6 @@ void DomainParticipantImplCleanup(DomainParticipantImpl* self)
     QNDealloc(NULL, self->m_cleanupSem);
     QNThreadMutexRelease(&self->m_dpRscLock);
     QNThreadMutexDestroy(&self->m_dpRscLock);
+    DataReaderImplNoticeBoardDestroy(self->m_noticeBoard);
     QNDealloc(NULL, self);
 }

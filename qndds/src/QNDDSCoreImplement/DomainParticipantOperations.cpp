@@ -443,7 +443,7 @@ DDS_ReturnCode_t DomainParticipantDeleteContainedEntities(DomainParticipantImpl*
         return r;
     }
     r = deleteContained(self);
-    DataReaderImplOpenNotices(self);
+    DataReaderImplOpenNotices(self, self);
     return r;
 }
 

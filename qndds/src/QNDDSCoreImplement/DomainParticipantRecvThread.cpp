@@ -393,6 +393,9 @@ QN_INT32 DomainParticipantAddEntityRecvThread(DomainParticipantImpl* self, NetLo
     const QN_INT32 configured = self->m_qos.receiver_thread_config.kind;
     const bool reader = EntityIdIsReader(&guid->m_entityId) != 0;
     DataReaderImpl* dr = reader ? static_cast<DataReaderImpl*>(entity) : NULL;
+    if (dr != NULL) {
+        dr->m_ownReceivers = true;
+    }
     const QN_INT32 udpKind = zeroCopyReader(dr) ? (QN_INT32)DDS_THREAD_PER_PORT : configured;
     const QN_UINT32 userMask = self->m_qos.thread_core_affinity.user_data_receive_thread_affinity_mask;
     UDPLocatorInfo::RecvLocatorMap* udp = netInfo->m_udpv4Info.m_recvLocatorMap;

@@ -16,6 +16,14 @@ typedef struct QNThreadMutex {
     unsigned m_spinNs; /* how long a contended acquire spins before it sleeps, learnt per lock */
 } QNThreadMutex;
 #endif
+/* A condition waited on under a QNThreadMutex the waiter holds exactly once. */
+typedef struct QNThreadCondition {
+#ifdef _WIN32
+    CONDITION_VARIABLE m_cond;
+#else
+    pthread_cond_t m_cond;
+#endif
+} QNThreadCondition;
 
 int QNInitializeRecusiveLock(QNThreadMutex* mutex);
 int QNThreadMutexInit(QNThreadMutex* mutex);
@@ -28,5 +36,10 @@ int QNThreadMutexTryAcquire(QNThreadMutex* mutex);
 int QNThreadMutexRelease(QNThreadMutex* mutex);
 /* How many holds the calling thread has on the mutex (0 when it holds none). */
 int QNThreadMutexHoldsOfCaller(QNThreadMutex* mutex);
+int QNThreadConditionInit(QNThreadCondition* cond);
+void QNThreadConditionDestroy(QNThreadCondition* cond);
+/* Lets go of `mutex` while it waits; the caller holds it once. */
+void QNThreadConditionWait(QNThreadCondition* cond, QNThreadMutex* mutex);
+void QNThreadConditionBroadcast(QNThreadCondition* cond);
 
 #endif /* QNDDS_QNTHREADMUTEX_H */

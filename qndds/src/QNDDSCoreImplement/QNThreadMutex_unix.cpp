@@ -207,3 +207,23 @@ int QNThreadMutexHoldsOfCaller(QNThreadMutex* mutex)
     }
     return (int)mutex->m_lock.__data.__count;
 }
+
+int QNThreadConditionInit(QNThreadCondition* cond)
+{
+    return pthread_cond_init(&cond->m_cond, NULL) == 0 ? 0 : -1;
+}
+
+void QNThreadConditionDestroy(QNThreadCondition* cond)
+{
+    pthread_cond_destroy(&cond->m_cond);
+}
+
+void QNThreadConditionWait(QNThreadCondition* cond, QNThreadMutex* mutex)
+{
+    pthread_cond_wait(&cond->m_cond, &mutex->m_lock);
+}
+
+void QNThreadConditionBroadcast(QNThreadCondition* cond)
+{
+    pthread_cond_broadcast(&cond->m_cond);
+}

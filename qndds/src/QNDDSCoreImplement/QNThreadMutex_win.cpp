@@ -52,3 +52,23 @@ int QNThreadMutexHoldsOfCaller(QNThreadMutex* mutex)
     }
     return (int)mutex->m_lock.RecursionCount;
 }
+
+int QNThreadConditionInit(QNThreadCondition* cond)
+{
+    InitializeConditionVariable(&cond->m_cond);
+    return 0;
+}
+
+void QNThreadConditionDestroy(QNThreadCondition*)
+{
+}
+
+void QNThreadConditionWait(QNThreadCondition* cond, QNThreadMutex* mutex)
+{
+    SleepConditionVariableCS(&cond->m_cond, &mutex->m_lock, INFINITE);
+}
+
+void QNThreadConditionBroadcast(QNThreadCondition* cond)
+{
+    WakeAllConditionVariable(&cond->m_cond);
+}

@@ -143,6 +143,7 @@ int SubscriberInfoDeleteSubscriber(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* eve
     if (type == DELETING) {
         // The timer went before the release ran: the record is still freed.
         if (sub != NULL) {
+            DataReaderImplCompleteDeferredReleases(sub, true);
             SubscriberImplCleanup(sub);
             QNDealloc(NULL, sub);
         }
@@ -157,6 +158,7 @@ int SubscriberInfoDeleteSubscriber(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* eve
     // Freed under the participant's lock, like a publisher: a caller holding
     // that lock never sees the record go.
     QNThreadMutexAcquire(&dp->m_dpRscLock);
+    DataReaderImplCompleteDeferredReleases(sub, true);
     SubscriberImplCleanup(sub);
     QNDealloc(NULL, sub);
     QNThreadMutexRelease(&dp->m_dpRscLock);
@@ -167,7 +169,9 @@ int SubscriberInfoDeleteSubscriber(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* eve
 int SubscriberImplDelete(SubscriberImpl* self)
 {
     DomainParticipantImpl* dp = self->m_owner;
-    DataReaderImplCompleteDeferredReleases(self);
+    // Readers on locators of their own wait for the subscriber's release:
+    // their receive threads end by timer events before it.
+    DataReaderImplCompleteDeferredReleases(self, false);
     EntityId_t id = subscriberEntityId(self);
     EntityIdCollectionReturn(dp->m_entityCollection, &id);
     if (SubscriberSetListener(self, NULL, 0) != DDS_RETCODE_OK) {
@@ -179,6 +183,7 @@ int SubscriberImplDelete(SubscriberImpl* self)
         }
         return 0;
     }
+    DataReaderImplCompleteDeferredReleases(self, true);
     SubscriberImplCleanup(self);
     QNDealloc(NULL, self);
     return 0;
@@ -223,7 +228,7 @@ DDS_ReturnCode_t SubscriberDeleteDataReader(SubscriberImpl* self, DataReaderImpl
     QNThreadMutexRelease(&self->m_subRscLock);
     QNThreadMutexRelease(&dp->m_dpRscLock);
     if (known) {
-        DataReaderImplOpenNotices(reader);
+        DataReaderImplOpenNotices(dp, reader);
     }
     return r;
 }
@@ -261,7 +266,7 @@ DDS_ReturnCode_t SubscriberDeleteContainedEntities(SubscriberImpl* self)
     }
     QNThreadMutexRelease(&self->m_subRscLock);
     QNThreadMutexRelease(&dp->m_dpRscLock);
-    DataReaderImplOpenNotices(self);
+    DataReaderImplOpenNotices(dp, self);
     return result;
 }
 
