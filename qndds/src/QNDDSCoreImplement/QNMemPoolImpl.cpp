@@ -711,10 +711,15 @@ void QNMemPool::deallocLarge(QNMemBlock* block)
     m_largeMems[0].mem = block;
 }
 
+bool QNMemPool::countsHolders(const void* mem)
+{
+    return mem != NULL && headerOf(const_cast<void*>(mem))->mode != 0;
+}
+
 QN_UINT32 QNMemPool::addRef(void* mem)
 {
     // System-mode blocks have no count: they stay single-holder.
-    if (mem == NULL || headerOf(mem)->mode == 0) {
+    if (!countsHolders(mem)) {
         return 0;
     }
     if (m_threadCached) {

@@ -83,6 +83,8 @@ public:
 
     void* allocImpl(size_t size);
     void dealloc(void* mem);
+    /* Whether a block counts its holders (addRef, decRef): not in system mode. */
+    static bool countsHolders(const void* mem);
     QN_UINT32 addRef(void* mem);
     QN_UINT32 decRef(void* mem);
     void* allocImplWCallInfo(size_t size, const char* fileName, const char* funcName, size_t line);
