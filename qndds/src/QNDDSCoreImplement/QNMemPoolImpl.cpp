@@ -428,7 +428,7 @@ size_t QNMemPool::takeBatch(int index, size_t want, QNMemBlock*& chain)
     lock();
     while (taken < want) {
         if (node.freeSize == 0) {
-            size_t n = node.usingSize + 1;
+            size_t n = node.usingSize / 4 + 1;
             if (n * classSize > MAX_INCREASE_SIZE) {
                 n = MAX_INCREASE_SIZE / classSize;
             }
@@ -501,7 +501,7 @@ void* QNMemPool::allocClass(int index, size_t classSize)
     lock();
     QNMemListNode& node = m_memList[index];
     if (node.freeSize == 0) {
-        size_t n = node.usingSize + 1;
+        size_t n = node.usingSize / 4 + 1;
         if (n * classSize > MAX_INCREASE_SIZE) {
             n = MAX_INCREASE_SIZE / classSize;
         }
