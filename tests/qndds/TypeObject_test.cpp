@@ -3,8 +3,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ChildProcessSupport.h"
 #include "QNMemPoolImpl.h"
@@ -256,6 +259,50 @@ TEST(TypeObjectFactory, EqualTypesShareOneLibraryWhileItIsHeld)
     QNGlobalMemPoolSetMemMode(QNMemPool::S_QNDDS_MEMPOOL_MODE);
     ASSERT_NE(nullptr, plain2.p);
     EXPECT_NE(plain->m_library, plain2->m_library);
+}
+
+// Endpoints of one type come and go on several threads at once: each gets a
+// whole type, equal holders share, and once all are gone no key is left.
+TEST(TypeObjectFactory, SharingAcrossThreadsKeepsEveryHolderWhole)
+{
+    Tc str(TypeCodeFactoryCreateStringTC(factory(), 16));
+    Tc s(structCode("ThreadShared", DDS_FINAL_EXTENSIBILITY, {{"x", prim(DDS_TK_INT)}, {"name", str}}));
+    Bytes wire;
+    {
+        Obj reference(TypeObjectFactoryCreateShared(s));
+        ASSERT_NE(nullptr, reference.p);
+        wire = encode(reference.p, true);
+    }
+    const int threads = 4;
+    const int rounds = 200;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            for (int i = 0; i < rounds; ++i) {
+                Obj made(TypeObjectFactoryCreateShared(s));
+                // Half the threads read the bytes as a received announcement.
+                Obj read(t % 2 == 0 ? TypeObjectFindShared(kTypeObjectReadLittleEndian, wire.data(),
+                                                           (QN_UINT32)wire.size())
+                                    : nullptr);
+                if (read.p == nullptr && t % 2 == 0) {
+                    QN_INT32 rc = -1;
+                    read.p = decode(wire, true, &rc);
+                    if (rc == 0) {
+                        TypeObjectOfferShared(read.p, kTypeObjectReadLittleEndian, wire.data(), (QN_UINT32)wire.size());
+                    }
+                }
+                if (made.p == nullptr || encode(made.p, true) != wire ||
+                    (read.p != nullptr && encode(read.p, true) != wire)) {
+                    wrong++;
+                }
+            }
+        });
+    }
+    for (std::thread& th : pool) th.join();
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(nullptr, TypeObjectFindShared(kTypeObjectFromTypeCode, wire.data(), (QN_UINT32)wire.size()));
+    EXPECT_EQ(nullptr, TypeObjectFindShared(kTypeObjectReadLittleEndian, wire.data(), (QN_UINT32)wire.size()));
 }
 
 // The struct's id and its members' ids, as 8-byte values.
