@@ -1,6 +1,7 @@
 // Memory one participant holds, against the same process before any DDS
 // entity: resident and anonymous memory from /proc/self/status, and the heap
-// split into the pools' reserves per size class, the logger and the rest.
+// split into the pools' reserves per size class, the logger and the rest,
+// and what the process-wide pool holds in use and free per class.
 // Two scenarios: one writer and one reader of DDS_Bytes, then 100 writers and
 // 100 readers added (one pair per topic).
 #include <malloc.h>
@@ -42,6 +43,7 @@ struct Snapshot {
     size_t loggerBytes = 0;   // the logger's record, inside the pools
     size_t loggerBuffers = 0; // its record buffers, from the system once used
     std::string classes;
+    std::string processWide;
 };
 
 size_t loggerBytes()
@@ -84,6 +86,21 @@ std::string poolClasses()
     return line;
 }
 
+// Blocks of the process-wide pool per class: in use (thread caches included) / free.
+std::string processWideClasses()
+{
+    const QNMemPool* p = QNMemPool::s_gobalMemPool;
+    if (p == nullptr) return "";
+    std::string line;
+    for (int i = 0; i < QNMemPool::TOTAL_NODE_SIZE; ++i) {
+        const QNMemListNode& n = p->m_memList[i];
+        if (n.usingSize + n.freeSize == 0) continue;
+        line += " " + std::to_string(n.curBlockSize) + "B:" + std::to_string(n.usingSize) + "/" +
+                std::to_string(n.freeSize);
+    }
+    return line;
+}
+
 Snapshot take()
 {
     Snapshot s;
@@ -96,6 +113,7 @@ Snapshot take()
     s.loggerBytes = loggerBytes();
     s.loggerBuffers = loggerBuffers();
     s.classes = poolClasses();
+    s.processWide = processWideClasses();
     return s;
 }
 
@@ -112,6 +130,7 @@ void print(const char* what, const Snapshot& bare, const Snapshot& s)
            heap / kib / kib, s.poolBytes / kib / kib, s.loggerBytes / kib / kib, s.loggerBuffers / kib / kib,
            other / kib / kib);
     printf("  pool classes (blocks handed to pools / reserved):%s\n", s.classes.c_str());
+    printf("  process-wide pool (blocks in use, thread caches included / free):%s\n", s.processWide.c_str());
 }
 
 }  // namespace

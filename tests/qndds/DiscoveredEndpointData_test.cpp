@@ -446,6 +446,52 @@ TEST(DiscoveredEndpointData, TypeObjectsInStandardAndExtendedForm)
     EXPECT_STREQ(w3->m_dcpsPubData.topic_name, "T");
 }
 
+// Announcements of one type, writers' and readers' alike, decode into one
+// shared type library (100 endpoints of a type held 100 copies before); a
+// different type, or the other byte order, gets its own.
+TEST(DiscoveredEndpointData, AnnouncementsOfOneTypeShareOneLibrary)
+{
+    Writer w = minimalWriter();
+    w->m_dcpsPubData.type_object = smallTypeObject();
+    Reader r = minimalReader();
+    r->m_dcpsSubData.type_object = smallTypeObject();
+    Writer other = minimalWriter();
+    other->m_dcpsPubData.type_object = largeTypeObject();
+    const Bytes wb = encode(w.get(), DiscoveredWriterDataSerialize, true);
+    const Bytes rb = encode(r.get(), DiscoveredReaderDataSerialize, true);
+    const Bytes ob = encode(other.get(), DiscoveredWriterDataSerialize, true, 1 << 20);
+    const Bytes wbBig = encode(w.get(), DiscoveredWriterDataSerialize, false);
+    std::vector<Writer> writers;
+    for (const Bytes* b : {&wb, &wb, &ob}) {
+        writers.push_back(newWriter());
+        ASSERT_EQ(decodeInto(writers.back().get(), DiscoveredWriterDataDeserialize, *b, true), 0);
+        ASSERT_NE(writers.back()->m_dcpsPubData.type_object, nullptr);
+    }
+    Reader r2 = newReader();
+    ASSERT_EQ(decodeInto(r2.get(), DiscoveredReaderDataDeserialize, rb, true), 0);
+    Writer big = newWriter();
+    ASSERT_EQ(decodeInto(big.get(), DiscoveredWriterDataDeserialize, wbBig, false), 0);
+    ASSERT_NE(r2->m_dcpsSubData.type_object, nullptr);
+    ASSERT_NE(big->m_dcpsPubData.type_object, nullptr);
+    const TypeLibraryImpl* lib = writers[0]->m_dcpsPubData.type_object->m_library;
+    EXPECT_EQ(lib, writers[1]->m_dcpsPubData.type_object->m_library);
+    EXPECT_EQ(lib, r2->m_dcpsSubData.type_object->m_library);
+    EXPECT_NE(lib, writers[2]->m_dcpsPubData.type_object->m_library);
+    EXPECT_NE(lib, big->m_dcpsPubData.type_object->m_library);
+    EXPECT_NE(lib, w->m_dcpsPubData.type_object->m_library);  // the local one is not a read one
+    // Each holder still sees the whole type.
+    EXPECT_EQ(typeobjtest::encode(r2->m_dcpsSubData.type_object, true),
+              typeobjtest::encode(w->m_dcpsPubData.type_object, true));
+    // Released one by one, the last holder frees it; the next reading builds it anew.
+    writers.clear();
+    r2.reset();
+    Writer again = newWriter();
+    ASSERT_EQ(decodeInto(again.get(), DiscoveredWriterDataDeserialize, wb, true), 0);
+    ASSERT_NE(again->m_dcpsPubData.type_object, nullptr);
+    EXPECT_EQ(typeobjtest::encode(again->m_dcpsPubData.type_object, true),
+              typeobjtest::encode(w->m_dcpsPubData.type_object, true));
+}
+
 TEST(DiscoveredEndpointData, DecoderCases)
 {
     const std::string head = "5a00 1000 0a0b0c0d 01020304 11223344 00000102 ";

@@ -1,6 +1,7 @@
 // Pool-backed containers: every node or array comes from the container's own
-// pool and goes back to it; containers created with new come from the
-// process-wide pool; separate containers run in parallel on their own pools.
+// pool and goes back to it, which grows with use and shrinks back to one free
+// block; containers created with new come from the process-wide pool;
+// separate containers run in parallel on their own pools.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,11 +20,9 @@
 
 namespace {
 
-size_t blocksInUse(const QNMemPool& pool)
+size_t blocksInUse(const QNNodePool& pool)
 {
-    size_t n = 0;
-    for (const QNMemListNode& l : pool.m_memList) n += l.usingSize;
-    return n;
+    return pool.inUse();
 }
 
 }  // namespace
@@ -32,26 +31,26 @@ struct QNRBTreeTestAccess {
     template <class Tree>
     static size_t inUse(const Tree& t)
     {
-        return blocksInUse(t.m_nodealloc.memPool());
+        return blocksInUse(t.m_nodealloc.nodePool());
     }
 };
 struct QNListTestAccess {
     template <class L>
     static size_t inUse(const L& l)
     {
-        return blocksInUse(l.m_nodealloc.memPool());
+        return blocksInUse(l.m_nodealloc.nodePool());
     }
     template <class L>
-    static const QNMemPool& pool(const L& l)
+    static const QNNodePool& pool(const L& l)
     {
-        return l.m_nodealloc.memPool();
+        return l.m_nodealloc.nodePool();
     }
 };
 struct QNVectorTestAccess {
     template <class V>
-    static const QNMemPool& pool(const V& v)
+    static const QNNodePool& pool(const V& v)
     {
-        return v.m_allocator.memPool();
+        return v.m_allocator.nodePool();
     }
 };
 
@@ -94,30 +93,43 @@ TEST(QNMemPoolAllocator, ListAndVectorReturnAllBlocks)
     EXPECT_EQ(0u, blocksInUse(QNVectorTestAccess::pool(v)));
 }
 
-// A container that never holds an element costs only its own record: its
-// pool comes with the first element (from the process-wide pool) and lives
-// until the container goes.
-TEST(QNMemPoolAllocator, PoolComesWithTheFirstElement)
+// A container costs a few words of its own, empty or not; its free list
+// grows with use (about as many free as in use) and falls back to one free
+// block when it empties, and takes the size class of what it holds.
+TEST(QNMemPoolAllocator, PoolGrowsWithUseAndFallsBackToOneFreeBlock)
 {
     typedef QNList<int, QNMemPoolAllocator<int> > IntList;
     typedef QNVector<int, QNMemPoolAllocator<int> > IntVector;
-    EXPECT_LT(sizeof(IntList), sizeof(QNMemPool) / 8);
-    EXPECT_LT(sizeof(IntVector), sizeof(QNMemPool) / 8);
-    IntList l, other;
-    IntVector v;
-    const QNMemPool* empty = &QNListTestAccess::pool(l);
-    EXPECT_EQ(empty, &QNListTestAccess::pool(other));  // the shared empty one
-    l.push_back(1);
-    v.push_back(1);
-    const QNMemPool* own = &QNListTestAccess::pool(l);
-    EXPECT_NE(empty, own);
-    EXPECT_EQ(1u, QNListTestAccess::inUse(l));
-    EXPECT_EQ(1u, blocksInUse(QNVectorTestAccess::pool(v)));
+    EXPECT_LE(sizeof(IntList), 64u);
+    EXPECT_LE(sizeof(IntVector), 64u);
+    IntList l;
+    const QNNodePool& pool = QNListTestAccess::pool(l);
+    EXPECT_EQ(0u, pool.classSize());
+    EXPECT_EQ(0u, pool.m_freeCount);
+    struct Step {
+        size_t elements;
+        size_t maxFree;
+    };
+    const Step growth[] = {{1, 0}, {2, 1}, {4, 3}, {100, 100}, {1000, 1000}};
+    for (const Step& st : growth) {
+        while (l.size() < st.elements) l.push_back(1);
+        EXPECT_EQ(st.elements, QNListTestAccess::inUse(l));
+        EXPECT_LE(pool.m_freeCount, st.maxFree) << st.elements;
+    }
+    EXPECT_EQ(64u, pool.classSize());  // one node: two links and the value
+    while (l.size() > 10) l.pop_front();
+    EXPECT_LE(pool.m_freeCount, 20u);
     l.clear();
     EXPECT_EQ(0u, QNListTestAccess::inUse(l));
-    l.push_back(2);  // the same pool serves again
-    EXPECT_EQ(own, &QNListTestAccess::pool(l));
+    EXPECT_EQ(1u, pool.m_freeCount);
+    l.push_back(2);  // served from the block kept
+    EXPECT_EQ(0u, pool.m_freeCount);
     EXPECT_EQ(1u, QNListTestAccess::inUse(l));
+
+    IntVector v;
+    for (int i = 0; i < 3000; ++i) v.push_back(i);
+    EXPECT_EQ(1u, blocksInUse(QNVectorTestAccess::pool(v)));  // one array at a time
+    EXPECT_GE(QNVectorTestAccess::pool(v).classSize(), 3000u * sizeof(int));
 }
 
 // Little blocks handed out by the process-wide supplier.
@@ -152,9 +164,10 @@ TEST(QNMemPoolAllocator, VectorRebindsToItsElementType)
     // Declared with the allocator of a 2000-byte record, it stores pointers.
     QNVector<BigRecord*, QNMemPoolAllocator<BigRecord> > v;
     for (int i = 0; i < 8; ++i) v.push_back(nullptr);  // 15 slots = 120 bytes
-    const QNMemPool& pool = QNVectorTestAccess::pool(v);
-    EXPECT_EQ(1u, pool.m_memList[1].usingSize);  // the 128-byte class
+    const QNNodePool& pool = QNVectorTestAccess::pool(v);
     EXPECT_EQ(1u, blocksInUse(pool));
+    EXPECT_GT(pool.classSize(), 0u);
+    EXPECT_LE(pool.classSize(), 128u);  // pointer arrays, not 2000-byte records
 }
 
 TEST(QNMemPoolAllocator, CopyOwnsItsOwnPool)

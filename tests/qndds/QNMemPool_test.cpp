@@ -154,10 +154,10 @@ TEST(QNMemPool, RefillsGrowWithUseUpToTheBatchLimit)
     QNMemPool pool(false, 0);
     QNMemListNode& node = pool.m_memList[17];  // 2048-byte class
     std::vector<void*> held;
-    // Refill sizes: in use + 1 each time the list runs dry.
+    // Refill sizes: a quarter of those in use + 1 each time the list runs dry.
     struct Step {
         size_t freeAfter, usingAfter;
-    } steps[] = {{0, 1}, {1, 2}, {0, 3}, {3, 4}, {2, 5}, {1, 6}, {0, 7}, {7, 8}};
+    } steps[] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 5}, {0, 6}, {1, 7}, {0, 8}, {2, 9}, {1, 10}, {0, 11}, {2, 12}};
     for (const Step& s : steps) {
         held.push_back(pool.allocImpl(2000));
         ASSERT_NE(held.back(), nullptr);
@@ -169,7 +169,8 @@ TEST(QNMemPool, RefillsGrowWithUseUpToTheBatchLimit)
     }
     held.clear();
 
-    // The 4 MiB class fetches at most 16 blocks (64 MiB) per refill.
+    // The 4 MiB class grows by a quarter too: 8 blocks once 31 are in use
+    // (the 64 MiB cap of a refill, 16 blocks, lies beyond what a test should hold).
     QNMemListNode& big = pool.m_memList[63];
     size_t maxFetched = 0;
     for (int i = 0; i < 33; ++i) {
@@ -180,7 +181,7 @@ TEST(QNMemPool, RefillsGrowWithUseUpToTheBatchLimit)
             maxFetched = std::max(maxFetched, big.freeSize + 1);
         }
     }
-    EXPECT_EQ(maxFetched, 16u);
+    EXPECT_EQ(maxFetched, 8u);
     for (void* m : held) {
         pool.dealloc(m);
     }
@@ -191,25 +192,25 @@ TEST(QNMemPool, ReleaseHandsHalfTheFreeBlocksBackWhenFewAreInUse)
     struct Case {
         size_t minBlock;
         size_t freeAtEnd;
-    } cases[] = {{0, 4}, {5, 7}};
+    } cases[] = {{0, 4}, {5, 6}};
     for (const Case& c : cases) {
         QNMemPool pool(false, c.minBlock);
         QNMemListNode& node = pool.m_memList[17];
         std::vector<void*> blocks;
-        for (int i = 0; i < 15; ++i) {  // refills 1, 2, 4, 8: the list is empty after 15
+        for (int i = 0; i < 14; ++i) {  // refills 1, 1, 1, 1, 2, 2, 3, 3: the list is empty after 14
             blocks.push_back(pool.allocImpl(2048));
         }
         ASSERT_EQ(node.freeSize, 0u);
-        for (int i = 0; i < 11; ++i) {
+        for (int i = 0; i < 10; ++i) {
             pool.dealloc(blocks[i]);
         }
-        // At 4 in use and 11 free, the 5 most recently released went back.
+        // At 4 in use and 10 free, the 5 most recently released went back.
         ASSERT_EQ(node.usingSize, 4u);
+        ASSERT_EQ(node.freeSize, 5u);
+        EXPECT_EQ(node.freeList, blockOf(blocks[4]));
+        pool.dealloc(blocks[10]);
         ASSERT_EQ(node.freeSize, 6u);
-        EXPECT_EQ(node.freeList, blockOf(blocks[5]));
-        pool.dealloc(blocks[11]);
-        ASSERT_EQ(node.freeSize, 7u);
-        pool.dealloc(blocks[12]);  // 8 free, 2 in use
+        pool.dealloc(blocks[11]);  // 7 free, 2 in use
         EXPECT_EQ(node.usingSize, 2u);
         EXPECT_EQ(node.freeSize, c.freeAtEnd) << c.minBlock;
         EXPECT_EQ(listLength(node.freeList), c.freeAtEnd);
@@ -217,8 +218,8 @@ TEST(QNMemPool, ReleaseHandsHalfTheFreeBlocksBackWhenFewAreInUse)
             // Kept: the oldest releases.
             EXPECT_EQ(node.freeList, blockOf(blocks[3]));
         }
+        pool.dealloc(blocks[12]);
         pool.dealloc(blocks[13]);
-        pool.dealloc(blocks[14]);
     }
 }
 
@@ -358,7 +359,7 @@ TEST(QNGlobalMemPool, BigClassesBatchAndGiveHalfBack)
     gp.dealloc(b63, b63, 1);
 }
 
-TEST(QNGlobalMemPool, ReservesStartAtTheFirstRequestAndDoubleWithUse)
+TEST(QNGlobalMemPool, ReservesStartAtTheFirstRequestAndGrowByAQuarter)
 {
     struct Case {
         size_t blockSize;
@@ -366,10 +367,10 @@ TEST(QNGlobalMemPool, ReservesStartAtTheFirstRequestAndDoubleWithUse)
         // Blocks reserved (free and handed out) after each refill.
         std::vector<size_t> reserves;
     } cases[] = {
-        {2048, 1, {1, 3, 7, 15, 31, 63}},     // a big class, one block at a time
-        {2048, 10, {10, 21, 42, 83}},         // a first burst reserves just itself
-        {4194304, 1, {1, 3, 7, 15, 31, 47}},  // 4 MiB blocks: at most 64 MiB per refill
-        {192, 1, {48, 112, 240}},             // little class: whole chunks of 16 slots
+        {2048, 1, {1, 2, 3, 4, 6, 8, 11, 14, 18, 23}},  // a big class, one block at a time
+        {2048, 10, {10, 20, 30, 40, 51, 64}},            // bursts below a quarter reserve just themselves
+        {4194304, 1, {1, 2, 3, 4, 6, 8}},                // 4 MiB blocks as well
+        {192, 1, {32, 48, 64, 96, 128}},                 // little class: whole chunks of 16 slots
     };
     for (const Case& c : cases) {
         QNGlobalMemPool gp;

@@ -3,8 +3,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ChildProcessSupport.h"
 #include "QNMemPoolImpl.h"
@@ -192,6 +195,114 @@ TEST(TypeObjectFactory, SharedCopiesHoldOneLibraryUntilTheLastGoes)
     EXPECT_NE(plain->m_library, copy->m_library);
     EXPECT_EQ(size, TypeObjectGetSize(copy.p));
     EXPECT_EQ(nullptr, TypeObjectShare(nullptr));
+}
+
+// Endpoints of one type hold one library: type objects made from equal type
+// codes, or read from equal bytes, share it until the last holder goes; the
+// origins and other types stay apart, and system-mode memory shares nothing.
+TEST(TypeObjectFactory, EqualTypesShareOneLibraryWhileItIsHeld)
+{
+    Tc str(TypeCodeFactoryCreateStringTC(factory(), 16));
+    Tc s(structCode("OneLibrary", DDS_FINAL_EXTENSIBILITY, {{"x", prim(DDS_TK_INT)}, {"name", str}}));
+    Tc same(structCode("OneLibrary", DDS_FINAL_EXTENSIBILITY, {{"x", prim(DDS_TK_INT)}, {"name", str}}));
+    Tc other(structCode("OtherLibrary", DDS_FINAL_EXTENSIBILITY, {{"x", prim(DDS_TK_INT)}}));
+    Obj first(TypeObjectFactoryCreateShared(s));
+    Obj second(TypeObjectFactoryCreateShared(same));
+    Obj third(TypeObjectFactoryCreateShared(other));
+    ASSERT_NE(nullptr, first.p);
+    ASSERT_NE(nullptr, second.p);
+    ASSERT_NE(nullptr, third.p);
+    EXPECT_EQ(first->m_library, second->m_library);
+    EXPECT_EQ(0, TypeIdCompare(&first->m_typeId, &second->m_typeId));
+    EXPECT_EQ(2u, libraryHolders(first.p));
+    EXPECT_NE(first->m_library, third->m_library);
+    EXPECT_EQ(1u, libraryHolders(third.p));
+
+    // Received bytes: the first reading is offered, later ones share it.
+    const Bytes wire = encode(first.p, true);
+    EXPECT_EQ(nullptr, TypeObjectFindShared(kTypeObjectReadLittleEndian, wire.data(), (QN_UINT32)wire.size()));
+    QN_INT32 rc = -1;
+    Obj read(decode(wire, true, &rc));
+    ASSERT_EQ(0, rc);
+    TypeObjectOfferShared(read.p, kTypeObjectReadLittleEndian, wire.data(), (QN_UINT32)wire.size());
+    TypeObjectOfferShared(read.p, kTypeObjectReadLittleEndian, wire.data(), (QN_UINT32)wire.size());
+    Obj again(TypeObjectFindShared(kTypeObjectReadLittleEndian, wire.data(), (QN_UINT32)wire.size()));
+    ASSERT_NE(nullptr, again.p);
+    EXPECT_EQ(read->m_library, again->m_library);
+    EXPECT_NE(first->m_library, again->m_library);
+    EXPECT_EQ(0, TypeIdCompare(&read->m_typeId, &again->m_typeId));
+    EXPECT_EQ(2u, libraryHolders(read.p));
+    EXPECT_EQ(nullptr, TypeObjectFindShared(kTypeObjectReadBigEndian, wire.data(), (QN_UINT32)wire.size()));
+    {
+        // Built from a type code: keyed by its own little-endian form, apart from read ones.
+        Obj viaCode(TypeObjectFindShared(kTypeObjectFromTypeCode, wire.data(), (QN_UINT32)wire.size()));
+        ASSERT_NE(nullptr, viaCode.p);
+        EXPECT_EQ(first->m_library, viaCode->m_library);
+    }
+
+    // The last holder's release takes the key out.
+    read.reset();
+    EXPECT_EQ(1u, libraryHolders(again.p));
+    again.reset();
+    EXPECT_EQ(nullptr, TypeObjectFindShared(kTypeObjectReadLittleEndian, wire.data(), (QN_UINT32)wire.size()));
+    first.reset();
+    second.reset();
+    EXPECT_EQ(nullptr, TypeObjectFindShared(kTypeObjectFromTypeCode, wire.data(), (QN_UINT32)wire.size()));
+    Obj fresh(TypeObjectFactoryCreateShared(s));
+    ASSERT_NE(nullptr, fresh.p);
+    EXPECT_EQ(1u, libraryHolders(fresh.p));
+    third.reset();
+
+    QNGlobalMemPoolSetMemMode(QNMemPool::S_SYS_MALLOC_FREE_MODE);
+    Obj plain(TypeObjectFactoryCreateShared(other));
+    Obj plain2(TypeObjectFactoryCreateShared(other));
+    QNGlobalMemPoolSetMemMode(QNMemPool::S_QNDDS_MEMPOOL_MODE);
+    ASSERT_NE(nullptr, plain2.p);
+    EXPECT_NE(plain->m_library, plain2->m_library);
+}
+
+// Endpoints of one type come and go on several threads at once: each gets a
+// whole type, equal holders share, and once all are gone no key is left.
+TEST(TypeObjectFactory, SharingAcrossThreadsKeepsEveryHolderWhole)
+{
+    Tc str(TypeCodeFactoryCreateStringTC(factory(), 16));
+    Tc s(structCode("ThreadShared", DDS_FINAL_EXTENSIBILITY, {{"x", prim(DDS_TK_INT)}, {"name", str}}));
+    Bytes wire;
+    {
+        Obj reference(TypeObjectFactoryCreateShared(s));
+        ASSERT_NE(nullptr, reference.p);
+        wire = encode(reference.p, true);
+    }
+    const int threads = 4;
+    const int rounds = 200;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            for (int i = 0; i < rounds; ++i) {
+                Obj made(TypeObjectFactoryCreateShared(s));
+                // Half the threads read the bytes as a received announcement.
+                Obj read(t % 2 == 0 ? TypeObjectFindShared(kTypeObjectReadLittleEndian, wire.data(),
+                                                           (QN_UINT32)wire.size())
+                                    : nullptr);
+                if (read.p == nullptr && t % 2 == 0) {
+                    QN_INT32 rc = -1;
+                    read.p = decode(wire, true, &rc);
+                    if (rc == 0) {
+                        TypeObjectOfferShared(read.p, kTypeObjectReadLittleEndian, wire.data(), (QN_UINT32)wire.size());
+                    }
+                }
+                if (made.p == nullptr || encode(made.p, true) != wire ||
+                    (read.p != nullptr && encode(read.p, true) != wire)) {
+                    wrong++;
+                }
+            }
+        });
+    }
+    for (std::thread& th : pool) th.join();
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(nullptr, TypeObjectFindShared(kTypeObjectFromTypeCode, wire.data(), (QN_UINT32)wire.size()));
+    EXPECT_EQ(nullptr, TypeObjectFindShared(kTypeObjectReadLittleEndian, wire.data(), (QN_UINT32)wire.size()));
 }
 
 // The struct's id and its members' ids, as 8-byte values.

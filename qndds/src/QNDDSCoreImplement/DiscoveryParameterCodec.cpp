@@ -6,6 +6,7 @@
 #include "QNSeqTypeDefine.h"
 #include "QosLog.h"
 #include "TypeObject.h"
+#include "TypeObjectImpl.h"
 
 static const QN_UINT8 kZeros[4] = {0, 0, 0, 0};
 
@@ -141,19 +142,25 @@ bool DiscoveryReadProperties(DDS_PropertyList* list, DiscoveryParamView& v, bool
 
 bool DiscoveryReadTypeObject(TypeObject** typeObject, DiscoveryParamView& v, bool littleEndian, const char* unit)
 {
-    TypeObject* t = (TypeObject*)QNMalloc(NULL, sizeof(TypeObject));
+    /* every announcement of a type carries the same bytes: read them once */
+    const QN_UINT32 origin = littleEndian ? kTypeObjectReadLittleEndian : kTypeObjectReadBigEndian;
+    TypeObject* t = TypeObjectFindShared(origin, v.m_bytes, v.m_length);
     if (!t) {
-        QOS_LOG(unit, QNLOG_ERROR, "malloc for TypeObjectImpl failed.");
-        return false;
-    }
-    memset((void*)t, 0, sizeof *t);
-    CDRDeserializer cdr;
-    CDRDeserializerInitial(&cdr, &v.m_block, littleEndian);
-    if (TypeObjectDeserialize(t, &cdr) != 0) {
-        QOS_LOG(unit, QNLOG_WARNING, "deserialize TypeObjectImpl failed.");
-        TypeObjectFactoryDeleteTypeObject(t);
-        QNDealloc(NULL, t);
-        return true;
+        t = (TypeObject*)QNMalloc(NULL, sizeof(TypeObject));
+        if (!t) {
+            QOS_LOG(unit, QNLOG_ERROR, "malloc for TypeObjectImpl failed.");
+            return false;
+        }
+        memset((void*)t, 0, sizeof *t);
+        CDRDeserializer cdr;
+        CDRDeserializerInitial(&cdr, &v.m_block, littleEndian);
+        if (TypeObjectDeserialize(t, &cdr) != 0) {
+            QOS_LOG(unit, QNLOG_WARNING, "deserialize TypeObjectImpl failed.");
+            TypeObjectFactoryDeleteTypeObject(t);
+            QNDealloc(NULL, t);
+            return true;
+        }
+        TypeObjectOfferShared(t, origin, v.m_bytes, v.m_length);
     }
     if (*typeObject) {
         TypeObjectFactoryDeleteTypeObject(*typeObject);

@@ -50,12 +50,14 @@ T* alignUp8(void* raw)
     return reinterpret_cast<T*>(((uintptr_t)raw + 7u) & ~(uintptr_t)7u);
 }
 
-// Blocks a dry class fetches: what is missing, or as many as are in use plus
-// one when that is more. The reserve starts at what the first request needs
-// and grows with use, each refill doubling the class.
+// Blocks a dry class fetches: what is missing, or a quarter of those in use
+// plus one when that is more. The reserve starts at what the first request
+// needs and grows with use by a quarter a refill, so a class holds at most
+// about a quarter more than it uses.
 size_t refillCount(size_t missing, size_t inUse)
 {
-    return missing > inUse + 1 ? missing : inUse + 1;
+    const size_t step = inUse / 4 + 1;
+    return missing > step ? missing : step;
 }
 
 }  // namespace

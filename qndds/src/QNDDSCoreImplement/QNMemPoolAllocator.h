@@ -1,9 +1,11 @@
 #ifndef QNDDS_QNMEMPOOLALLOCATOR_H
 #define QNDDS_QNMEMPOOLALLOCATOR_H
-/* Element allocator over a private, unlocked QNMemPool: every container
- * built on it owns one pool, made with its first element and destroyed with
- * the container. An entity holds many containers that stay empty, and a pool
- * is some kilobytes. The container's owner serialises all use, pool included. */
+/* Element allocator over a container's own QNNodePool: every container
+ * built on it keeps a free list of its node size, filled from the
+ * process-wide supplier as it grows and handed back as it shrinks and when
+ * the container goes. An entity holds many containers, most of them small or
+ * empty: they cost a few words each, not a pool record. The container's
+ * owner serialises all use, pool included. */
 #include <stddef.h>
 #include <stdint.h>
 
@@ -29,18 +31,12 @@ public:
     using QNBasicAllocator<ValueType>::deallocate;
 
     /* The pool refills from the process-wide pool, which must exist first. */
-    QNMemPoolAllocator() : QNBasicAllocator<ValueType>(), m_memPool(NULL)
+    QNMemPoolAllocator() : QNBasicAllocator<ValueType>(), m_pool{NULL, 0, 0, 0, -1}
     {
         QNInitialGlobalMemPool();
     }
 
-    ~QNMemPoolAllocator()
-    {
-        if (m_memPool != NULL) {
-            m_memPool->~QNMemPool();
-            QNDealloc(NULL, m_memPool);
-        }
-    }
+    ~QNMemPoolAllocator() { m_pool.release(); }
 
     /* A copied container builds a fresh allocator; pools are never shared. */
     QNMemPoolAllocator(const QNMemPoolAllocator&) = delete;
@@ -52,33 +48,22 @@ public:
         if (count == 0 || count > SIZE_MAX / sizeof(ValueType)) {
             return NULL;
         }
-        if (m_memPool == NULL) {
-            void* mem = QNMalloc(NULL, sizeof(QNMemPool));
-            if (mem == NULL) {
-                return NULL;
-            }
-            m_memPool = new (mem) QNMemPool(false, 0);
-        }
-        return static_cast<Pointer>(m_memPool->allocImpl(count * sizeof(ValueType)));
+        return static_cast<Pointer>(m_pool.alloc(count * sizeof(ValueType)));
     }
 
     void deallocate(Pointer ptr, size_t count = 1)
     {
         (void)count;
         if (ptr != NULL) {
-            m_memPool->dealloc(ptr);
+            m_pool.dealloc(ptr);
         }
     }
 
-    /* For accounting (blocks in use per size class); an empty pool before the first element. */
-    const QNMemPool& memPool() const
-    {
-        static const QNMemPool s_unused(false, 0);
-        return m_memPool != NULL ? *m_memPool : s_unused;
-    }
+    /* For accounting: blocks in use and the free list's class. */
+    const QNNodePool& nodePool() const { return m_pool; }
 
 private:
-    QNMemPool* m_memPool;
+    QNNodePool m_pool;
 };
 
 #endif /* QNDDS_QNMEMPOOLALLOCATOR_H */

@@ -428,7 +428,7 @@ size_t QNMemPool::takeBatch(int index, size_t want, QNMemBlock*& chain)
     lock();
     while (taken < want) {
         if (node.freeSize == 0) {
-            size_t n = node.usingSize + 1;
+            size_t n = node.usingSize / 4 + 1;
             if (n * classSize > MAX_INCREASE_SIZE) {
                 n = MAX_INCREASE_SIZE / classSize;
             }
@@ -501,7 +501,7 @@ void* QNMemPool::allocClass(int index, size_t classSize)
     lock();
     QNMemListNode& node = m_memList[index];
     if (node.freeSize == 0) {
-        size_t n = node.usingSize + 1;
+        size_t n = node.usingSize / 4 + 1;
         if (n * classSize > MAX_INCREASE_SIZE) {
             n = MAX_INCREASE_SIZE / classSize;
         }
@@ -711,10 +711,15 @@ void QNMemPool::deallocLarge(QNMemBlock* block)
     m_largeMems[0].mem = block;
 }
 
+bool QNMemPool::countsHolders(const void* mem)
+{
+    return mem != NULL && headerOf(const_cast<void*>(mem))->mode != 0;
+}
+
 QN_UINT32 QNMemPool::addRef(void* mem)
 {
     // System-mode blocks have no count: they stay single-holder.
-    if (mem == NULL || headerOf(mem)->mode == 0) {
+    if (!countsHolders(mem)) {
         return 0;
     }
     if (m_threadCached) {
@@ -746,6 +751,100 @@ QN_UINT32 QNMemPool::decRef(void* mem)
     QN_UINT32 count = block->refCount;
     unlock();
     return count;
+}
+
+// Marks a block handed out by a QNNodePool, in its l2owner field.
+static QNMemListNode s_nodePoolMark;
+
+void* QNNodePool::alloc(size_t size)
+{
+    int index = 0;
+    size_t classSize = 0;
+    QNGlobalMemPool* global = globalPool();
+    if (size > UINT32_MAX) {
+        return NULL;
+    }
+    if (global == NULL || global->m_memMode.load(std::memory_order_relaxed) == QNMemPool::S_SYS_MALLOC_FREE_MODE ||
+        !QNMemPool::sizeClass(size, index, classSize) || (index != m_index && m_classInUse != 0)) {
+        void* mem = QNMalloc(NULL, (unsigned)size);
+        if (mem != NULL) {
+            m_otherInUse++;
+        }
+        return mem;
+    }
+    if (index != m_index) {
+        // Nothing of the old class is out: its free blocks go back and the list follows the new size.
+        release();
+        m_index = index;
+    }
+    if (m_free == NULL) {
+        size_t n = (size_t)m_classInUse + 1;
+        if (n * classSize > QNMemPool::MAX_INCREASE_SIZE) {
+            n = QNMemPool::MAX_INCREASE_SIZE / classSize;
+        }
+        QNMemBlock* chain = global->allocMemBlocks(classSize, n);
+        if (chain == NULL) {
+            return NULL;
+        }
+        m_free = chain;
+        m_freeCount = (QN_UINT32)n;
+    }
+    QNMemBlock* block = m_free;
+    m_free = block->next;
+    m_freeCount--;
+    m_classInUse++;
+    block->next = NULL;
+    block->l2owner = &s_nodePoolMark;
+    block->refCount = 1;
+    unpoisonContent(block, classSize);
+    return block->content;
+}
+
+void QNNodePool::dealloc(void* mem)
+{
+    if (mem == NULL) {
+        return;
+    }
+    QNMemBlock* block = blockOf(mem);
+    if (headerOf(mem)->mode == 0 || block->l2owner != &s_nodePoolMark) {
+        m_otherInUse--;
+        QNDealloc(NULL, mem);
+        return;
+    }
+    poisonContent(block, QNMemPool::classSizeOf(m_index));
+    block->l2owner = NULL;
+    block->refCount = 0;
+    block->next = m_free;
+    m_free = block;
+    m_freeCount++;
+    m_classInUse--;
+    if (m_classInUse < m_freeCount / 2) {
+        // Keep as many free as are in use (one at least); the rest goes back in one batch.
+        const QN_UINT32 keep = m_classInUse > 1 ? m_classInUse : 1;
+        const QN_UINT32 n = m_freeCount - keep;
+        QNMemBlock* head = m_free;
+        QNMemBlock* tail = head;
+        for (QN_UINT32 i = 1; i < n; ++i) {
+            tail = tail->next;
+        }
+        m_free = tail->next;
+        tail->next = NULL;
+        m_freeCount = keep;
+        QNGlobalMemPool* global = globalPool();
+        if (global != NULL) {
+            global->dealloc(head, tail, n);
+        }
+    }
+}
+
+void QNNodePool::release()
+{
+    QNGlobalMemPool* global = globalPool();
+    if (m_free != NULL && global != NULL) {
+        global->dealloc(m_free, NULL, m_freeCount);
+    }
+    m_free = NULL;
+    m_freeCount = 0;
 }
 
 void* QNMemPool::allocImplWCallInfo(size_t, const char*, const char*, size_t)

@@ -83,6 +83,8 @@ public:
 
     void* allocImpl(size_t size);
     void dealloc(void* mem);
+    /* Whether a block counts its holders (addRef, decRef): not in system mode. */
+    static bool countsHolders(const void* mem);
     QN_UINT32 addRef(void* mem);
     QN_UINT32 decRef(void* mem);
     void* allocImplWCallInfo(size_t size, const char* fileName, const char* funcName, size_t line);
@@ -121,6 +123,30 @@ private:
     __attribute__((always_inline)) inline void releaseClassBlock(QNMemBlock* block, QNMemListNode* node);
     __attribute__((always_inline)) inline void giveBackSurplus(QNMemListNode* node);
     bool releaseHolder(QNMemBlock* block);
+};
+
+/* A container's own blocks: a free list of one size class drawn from the
+ * process-wide supplier in batches that grow with use (one block first,
+ * then as many as are in use) and handed back when less than half is used,
+ * so an entity's many small containers hold what they use and not a pool
+ * record each. Sizes of another class than the one in use (a vector's next
+ * array) come from the process-wide pool. Not locked: the container's owner
+ * serialises all use. A plain record of a few words, zero when empty. */
+struct QNNodePool {
+    QNMemBlock* m_free;
+    QN_UINT32 m_freeCount;
+    QN_UINT32 m_classInUse; /* blocks of the class below handed out */
+    QN_UINT32 m_otherInUse; /* blocks of other sizes handed out */
+    QN_INT32 m_index;       /* size class of the free list, -1 before the first */
+
+    void* alloc(size_t size);
+    void dealloc(void* mem);
+    /* Hands the free list back to the supplier (the container is gone or empty). */
+    void release();
+    /* Blocks handed out, of all sizes. */
+    size_t inUse() const { return (size_t)m_classInUse + m_otherInUse; }
+    /* Class size of the free list, 0 before the first block. */
+    size_t classSize() const { return m_index < 0 ? 0 : QNMemPool::classSizeOf(m_index); }
 };
 
 QNDDS_BEGIN_C

@@ -18,6 +18,7 @@
 #include "QNTypeToString.h"
 #include "SubscriberImpl.h"
 #include "TypeObject.h"
+#include "TypeObjectImpl.h"
 #include "TopicImpl.h"
 
 static char* copyText(const char* text)
@@ -402,7 +403,7 @@ QN_INT32 QNSedpFillLocalDiscoveredTopicData(DDS_TopicBuiltinTopicData* self, Top
     if (topic->m_typeInfo != NULL && topic->m_typeInfo->m_typecodeFunc != NULL) {
         TypeCodeHeader* tc = topic->m_typeInfo->m_typecodeFunc(topic->m_typeInfo->m_typeSupport);
         if (tc != NULL) {
-            self->type_object = TypeObjectFactoryCreateFromTypeCode(tc);
+            self->type_object = TypeObjectFactoryCreateShared(tc);
             if (self->type_object == NULL) {
                 SEDP_LOG(QNLOG_ERROR, "local convert TypeObject from typecode for topic(%s %s) failed.", topicName,
                          typeName);
@@ -861,7 +862,7 @@ static TypeObject* typeObjectOf(const TopicImpl* topic)
     if (tc == NULL) {
         return NULL;
     }
-    TypeObject* t = TypeObjectFactoryCreateFromTypeCode(tc);
+    TypeObject* t = TypeObjectFactoryCreateShared(tc);
     if (t == NULL) {
         SEDP_LOG(QNLOG_WARNING, "convert TypeObject from TypeCode failed.");
     }

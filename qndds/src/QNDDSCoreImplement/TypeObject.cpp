@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <mutex>
+
 #include "MessageBlock.h"
 #include "QNLog.h"
 #include "QNMemPool.h"
@@ -2584,6 +2586,150 @@ TypeObject* TypeObjectShare(const TypeObject* typeObject)
     return obj;
 }
 
+namespace {
+
+// Libraries in use by their key (an origin tag and the bytes they were built
+// from), so that endpoints of one type hold one library instead of a copy
+// each. An entry does not hold its library: the last holder's release takes
+// it out, under the same lock as lookups that add holders.
+struct SharedLibrary {
+    SharedLibrary* next;
+    TypeLibraryImpl* library;
+    TypeObjectTypeId typeId;
+    QN_UINT32 hash;
+    QN_UINT32 origin;
+    QN_UINT32 length;
+    QN_UINT8 bytes[8]; /* length bytes */
+};
+
+const QN_UINT32 kSharedBuckets = 64;
+SharedLibrary* s_shared[kSharedBuckets];
+std::mutex s_sharedLock;
+
+QN_UINT32 keyHash(QN_UINT32 origin, const void* bytes, QN_UINT32 length)
+{
+    QN_UINT32 h = 2166136261u ^ origin;
+    const QN_UINT8* b = static_cast<const QN_UINT8*>(bytes);
+    for (QN_UINT32 i = 0; i < length; ++i) {
+        h = (h ^ b[i]) * 16777619u;
+    }
+    return h;
+}
+
+SharedLibrary* findShared(QN_UINT32 hash, QN_UINT32 origin, const void* bytes, QN_UINT32 length)
+{
+    for (SharedLibrary* e = s_shared[hash % kSharedBuckets]; e != NULL; e = e->next) {
+        if (e->hash == hash && e->origin == origin && e->length == length && memcmp(e->bytes, bytes, length) == 0) {
+            return e;
+        }
+    }
+    return NULL;
+}
+
+// Under s_sharedLock, once the library's last holder is gone.
+void forgetShared(const TypeLibraryImpl* library)
+{
+    for (QN_UINT32 i = 0; i < kSharedBuckets; ++i) {
+        for (SharedLibrary** at = &s_shared[i]; *at != NULL; at = &(*at)->next) {
+            if ((*at)->library == library) {
+                SharedLibrary* e = *at;
+                *at = e->next;
+                QNDealloc(NULL, e);
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TypeObject* TypeObjectFindShared(QN_UINT32 origin, const void* bytes, QN_UINT32 length)
+{
+    QNMemPool* pool = QNMemPool::s_gobalMemPool;
+    if (pool == NULL || bytes == NULL) {
+        return NULL;
+    }
+    const QN_UINT32 hash = keyHash(origin, bytes, length);
+    TypeObject* obj = static_cast<TypeObject*>(QNMalloc(NULL, sizeof(TypeObject)));
+    if (obj == NULL) {
+        return NULL;
+    }
+    std::lock_guard<std::mutex> guard(s_sharedLock);
+    SharedLibrary* e = findShared(hash, origin, bytes, length);
+    if (e == NULL || pool->addRef(e->library) == 0) {
+        QNDealloc(NULL, obj);
+        return NULL;
+    }
+    obj->m_library = e->library;
+    obj->m_typeId = e->typeId;
+    return obj;
+}
+
+void TypeObjectOfferShared(const TypeObject* typeObject, QN_UINT32 origin, const void* bytes, QN_UINT32 length)
+{
+    QNMemPool* pool = QNMemPool::s_gobalMemPool;
+    if (pool == NULL || typeObject == NULL || typeObject->m_library == NULL || bytes == NULL ||
+        !QNMemPool::countsHolders(typeObject->m_library)) {
+        return;
+    }
+    const QN_UINT32 hash = keyHash(origin, bytes, length);
+    std::lock_guard<std::mutex> guard(s_sharedLock);
+    for (QN_UINT32 i = 0; i < kSharedBuckets; ++i) {
+        for (SharedLibrary* e = s_shared[i]; e != NULL; e = e->next) {
+            if (e->library == typeObject->m_library) {
+                return; /* already offered under another key */
+            }
+        }
+    }
+    if (findShared(hash, origin, bytes, length) != NULL) {
+        return; /* an equal one came first; this one stays its holders' own */
+    }
+    SharedLibrary* e =
+        static_cast<SharedLibrary*>(QNMalloc(NULL, offsetof(SharedLibrary, bytes) + (length < 8 ? 8 : length)));
+    if (e == NULL) {
+        return;
+    }
+    e->library = typeObject->m_library;
+    e->typeId = typeObject->m_typeId;
+    e->hash = hash;
+    e->origin = origin;
+    e->length = length;
+    memcpy(e->bytes, bytes, length);
+    e->next = s_shared[hash % kSharedBuckets];
+    s_shared[hash % kSharedBuckets] = e;
+}
+
+TypeObject* TypeObjectFactoryCreateShared(const TypeCodeHeader* typeCode)
+{
+    TypeObject* obj = TypeObjectFactoryCreateFromTypeCode(typeCode);
+    if (obj == NULL) {
+        return NULL;
+    }
+    // Keyed by its own CDR form: equal type codes give equal bytes.
+    const QN_UINT32 size = TypeObjectGetSize(obj);
+    QN_INT8* bytes = static_cast<QN_INT8*>(QNMalloc(NULL, size == 0 ? 1 : size));
+    if (bytes == NULL) {
+        return obj;
+    }
+    MessageBlock block;
+    MessageBlockInit(&block, bytes, size, NULL, false);
+    CDRSerializer cdr;
+    CDRSerializerInitial(&cdr, &block, true);
+    if (TypeObjectSerialize(obj, &cdr) == 0) {
+        const QN_UINT32 length = (QN_UINT32)block.m_wrPtr;
+        TypeObject* shared = TypeObjectFindShared(kTypeObjectFromTypeCode, bytes, length);
+        if (shared != NULL) {
+            TypeObjectFactoryDeleteTypeObject(obj);
+            QNDealloc(NULL, obj);
+            obj = shared;
+        } else {
+            TypeObjectOfferShared(obj, kTypeObjectFromTypeCode, bytes, length);
+        }
+    }
+    QNDealloc(NULL, bytes);
+    return obj;
+}
+
 QN_INT32 TypeObjectFactoryDeleteTypeObject(TypeObject* typeObject)
 {
     if (typeObject == NULL || typeObject->m_library == NULL) {
@@ -2594,10 +2740,12 @@ QN_INT32 TypeObjectFactoryDeleteTypeObject(TypeObject* typeObject)
     // Shared by TypeObjectShare: only the last holder tears it down. The
     // count then stands at 0; set back to 1 so the release frees the block.
     QNMemPool* pool = QNMemPool::s_gobalMemPool;
-    if (pool != NULL && pool->decRef(library) != 0) {
-        return 0;
-    }
     if (pool != NULL) {
+        std::lock_guard<std::mutex> guard(s_sharedLock);
+        if (pool->decRef(library) != 0) {
+            return 0;
+        }
+        forgetShared(library);
         pool->addRef(library);
     }
     TypeLibraryElementSeq* seq = &library->m_element;

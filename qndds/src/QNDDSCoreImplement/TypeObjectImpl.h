@@ -18,4 +18,18 @@ QN_INT32 GetTypeIdPrintableString(const TypeLibraryImpl* library, const TypeObje
  * holder tear it down. Null for null or on exhausted memory. */
 TypeObject* TypeObjectShare(const TypeObject* typeObject);
 
+/* Keys of shared libraries: built from a local type code, or read from CDR
+ * bytes of either byte order. */
+enum : QN_UINT32 { kTypeObjectFromTypeCode = 1, kTypeObjectReadLittleEndian = 2, kTypeObjectReadBigEndian = 3 };
+
+/* A new record over the library in use that was built from these bytes of
+ * this origin, or null. */
+TypeObject* TypeObjectFindShared(QN_UINT32 origin, const void* bytes, QN_UINT32 length);
+/* Lets later lookups of the key share typeObject's library while it lives;
+ * an equal library offered first keeps the key. */
+void TypeObjectOfferShared(const TypeObject* typeObject, QN_UINT32 origin, const void* bytes, QN_UINT32 length);
+/* A type object of the type code that shares the library of an equal one in
+ * use (endpoints of one type hold one library); null on failure. */
+TypeObject* TypeObjectFactoryCreateShared(const TypeCodeHeader* typeCode);
+
 #endif /* QNDDS_TYPEOBJECTIMPL_H */
