@@ -63,12 +63,20 @@ struct TcpPeer {
     }
 };
 
-// The stalled reader's locator kind: UDPv4 or TCPv4.
-struct UnlockedSendFixture : Fixture, ::testing::WithParamInterface<QN_UINT32> {
+// The stalled reader's locator kind (UDPv4 or TCPv4) and the stalled writer's sample size.
+struct Stall {
+    QN_UINT32 kind;
+    size_t bytes;
+    const char* name;
+};
+
+void PrintTo(const Stall& s, std::ostream* os) { *os << s.name; }
+
+struct UnlockedSendFixture : Fixture, ::testing::WithParamInterface<Stall> {
     UdpReceiver stalledRx, healthyRx;
     TcpPeer stalledTcp;
     Reader stalled, healthy;
-    bool tcp() const { return GetParam() == LOCATOR_KIND_TCPv4; }
+    bool tcp() const { return GetParam().kind == LOCATOR_KIND_TCPv4; }
     QN_UINT32 stalledPort() const { return tcp() ? stalledTcp.port : stalledRx.port; }
     void SetUp() override
     {
@@ -76,7 +84,7 @@ struct UnlockedSendFixture : Fixture, ::testing::WithParamInterface<QN_UINT32> {
         Fixture::SetUp();
         MakeReader(stalled, 0x0A0B0C31, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS);
         const QN_UINT8 lo[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
-        LocatorListInsert(&stalled.rd->m_rtpsReaderInfo.m_unicastLocatorList, GetParam(), stalledPort(), lo);
+        LocatorListInsert(&stalled.rd->m_rtpsReaderInfo.m_unicastLocatorList, GetParam().kind, stalledPort(), lo);
         stalled.rd->m_rtpsReaderInfo.m_readerSpecificLocators = true;
         MakeReader(healthy, 0x0A0B0C32, 2, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, healthyRx.port);
     }
@@ -102,11 +110,11 @@ struct UnlockedSendFixture : Fixture, ::testing::WithParamInterface<QN_UINT32> {
     }
 };
 
+// A 100 KB sample goes over UDP in fragments.
 INSTANTIATE_TEST_SUITE_P(Transports, UnlockedSendFixture,
-                         ::testing::Values((QN_UINT32)LOCATOR_KIND_UDPv4, (QN_UINT32)LOCATOR_KIND_TCPv4),
-                         [](const ::testing::TestParamInfo<QN_UINT32>& i) {
-                             return std::string(i.param == LOCATOR_KIND_TCPv4 ? "Tcp" : "Udp");
-                         });
+                         ::testing::Values(Stall{LOCATOR_KIND_UDPv4, 1024, "Udp"}, Stall{LOCATOR_KIND_TCPv4, 1024, "Tcp"},
+                                           Stall{LOCATOR_KIND_UDPv4, 100000, "UdpFragments"}),
+                         [](const ::testing::TestParamInfo<Stall>& i) { return std::string(i.param.name); });
 
 TEST_P(UnlockedSendFixture, AStalledSendHoldsUpNeitherAnotherWriterNorItsAcknowledgements)
 {
@@ -118,10 +126,10 @@ TEST_P(UnlockedSendFixture, AStalledSendHoldsUpNeitherAnotherWriterNorItsAcknowl
     ASSERT_EQ(0, DataWriterMatchReader(slow, &stalled.guid, stalled.rd));
     ASSERT_EQ(0, DataWriterMatchReader(fast, &healthy.guid, healthy.rd));
     ASSERT_TRUE(connected(slow));
-    BytesSample sample(1024);
+    BytesSample sample(1024), big(GetParam().bytes);
     g_stalledPort = stalledPort();
     std::future<DDS_ReturnCode_t> stuck =
-        std::async(std::launch::async, [&] { return DataWriterWrite(slow, &sample.b, &DDS_HANDLE_NIL_NATIVE); });
+        std::async(std::launch::async, [&] { return DataWriterWrite(slow, &big.b, &DDS_HANDLE_NIL_NATIVE); });
     ASSERT_TRUE(omktest::waitUntil([] { return g_stalledSends.load() > 0; }));
 
     // The other writer's writes and the stalled writer's ACKNACK each take

@@ -151,13 +151,14 @@ const void* ContentOf(const QNNetBuf* b)
 }
 
 /* Queues a message for the holder of the writer's send lock; false: it goes
- * now. Its completion keeps the record (and what it points at) in use
- * meanwhile; pad is the caller's, copied. */
+ * now. Its completion (or, chained, that of its chain's last fragment)
+ * keeps the record and what it points at in use meanwhile; pad is the
+ * caller's, copied. */
 bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep,
-                  RemoteReaderList* rl, const void* pad)
+                  RemoteReaderList* rl, const void* pad, bool chained)
 {
     Batch* d = dw->sendLock.queue;
-    if (d == NULL || !s->infoSent || n > Batch::MAX_BUFS || d->messageCount == Batch::MAX_MESSAGES) {
+    if (d == NULL || !(s->infoSent || chained) || n > Batch::MAX_BUFS || d->messageCount == Batch::MAX_MESSAGES) {
         return false;
     }
     RemoteDREndpoint* eps[Batch::MAX_DESTS];
@@ -201,7 +202,7 @@ bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, Q
         return false;
     }
     ++d->messageCount;
-    m.completes = s;
+    m.completes = s->infoSent ? s : NULL;
     m.destCount = k;
     for (QN_UINT32 i = 0; i < k; ++i) {
         Batch::Dest& x = m.dests[i];
@@ -249,7 +250,9 @@ QN_INT32 CompleteBatch(DataWriterImpl* dw, Batch* d)
                 }
             }
         }
-        DataWriterInfoDataSent(dw, m.completes);
+        if (m.completes != NULL) {
+            DataWriterInfoDataSent(dw, m.completes);
+        }
     }
     d->messageCount = 0;
     d->targetCount = 0;
@@ -466,7 +469,10 @@ QN_INT32 DataWriterSendMsg(DataWriterImpl* dw, QN_UINT32 kind, WriterSampleEx* s
     QN_INT32 spilled = 0;
     if (thread == 0 && !dw->isUserForward) {
         const SendRoute route = RouteOf(dw, took);
-        if (route != ROUTE_NOW && DeferMessage(dw, s, list, n, ep, rl, list == aligned ? pad : NULL)) {
+        // A fragment that is not its chain's last is kept by the chain: the
+        // last one, sent behind it by this thread, completes them all.
+        const bool chained = route == ROUTE_HOLDER && s->mainSubmsg == SUBMSG_DATAFRAG && s->pktNext != NULL;
+        if (route != ROUTE_NOW && DeferMessage(dw, s, list, n, ep, rl, list == aligned ? pad : NULL, chained)) {
             return 0;
         }
         if (route == ROUTE_BUSY && !AllDatagram(ep, rl)) {
