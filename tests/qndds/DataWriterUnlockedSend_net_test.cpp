@@ -63,11 +63,14 @@ struct TcpPeer {
     }
 };
 
-// The stalled reader's locator kind (UDPv4 or TCPv4) and the stalled writer's sample size.
+// The stalled reader's locator kind (UDPv4 or TCPv4), the stalled writer's
+// sample size and whether it writes a keyed topic (then the sample's value
+// has that many characters).
 struct Stall {
     QN_UINT32 kind;
     size_t bytes;
     const char* name;
+    bool keyed;
 };
 
 void PrintTo(const Stall& s, std::ostream* os) { *os << s.name; }
@@ -112,14 +115,17 @@ struct UnlockedSendFixture : Fixture, ::testing::WithParamInterface<Stall> {
 
 // A 100 KB sample goes over UDP in fragments.
 INSTANTIATE_TEST_SUITE_P(Transports, UnlockedSendFixture,
-                         ::testing::Values(Stall{LOCATOR_KIND_UDPv4, 1024, "Udp"}, Stall{LOCATOR_KIND_TCPv4, 1024, "Tcp"},
-                                           Stall{LOCATOR_KIND_UDPv4, 100000, "UdpFragments"}),
+                         ::testing::Values(Stall{LOCATOR_KIND_UDPv4, 1024, "Udp", false},
+                                           Stall{LOCATOR_KIND_TCPv4, 1024, "Tcp", false},
+                                           Stall{LOCATOR_KIND_UDPv4, 100000, "UdpFragments", false},
+                                           Stall{LOCATOR_KIND_TCPv4, 2000, "TcpKeyed", true}),
                          [](const ::testing::TestParamInfo<Stall>& i) { return std::string(i.param.name); });
 
 TEST_P(UnlockedSendFixture, AStalledSendHoldsUpNeitherAnotherWriterNorItsAcknowledgements)
 {
     auto reliable = [](DDS_DataWriterQos& q) { q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS; };
-    DataWriterImpl* slow = make(bytesTopic, reliable);
+    const bool keyed = GetParam().keyed;
+    DataWriterImpl* slow = make(keyed ? keyedTopic : bytesTopic, reliable);
     DataWriterImpl* fast = make(bytesTopic, reliable);
     ASSERT_NE(nullptr, slow);
     ASSERT_NE(nullptr, fast);
@@ -127,9 +133,14 @@ TEST_P(UnlockedSendFixture, AStalledSendHoldsUpNeitherAnotherWriterNorItsAcknowl
     ASSERT_EQ(0, DataWriterMatchReader(fast, &healthy.guid, healthy.rd));
     ASSERT_TRUE(connected(slow));
     BytesSample sample(1024), big(GetParam().bytes);
+    std::string value(GetParam().bytes, 'v');
+    DDS_KeyedString k;
+    k.key = (DDS_Char*)"stalled";
+    k.value = (DDS_Char*)value.c_str();
+    const void* first = keyed ? (const void*)&k : (const void*)&big.b;
     g_stalledPort = stalledPort();
     std::future<DDS_ReturnCode_t> stuck =
-        std::async(std::launch::async, [&] { return DataWriterWrite(slow, &big.b, &DDS_HANDLE_NIL_NATIVE); });
+        std::async(std::launch::async, [&] { return DataWriterWrite(slow, first, &DDS_HANDLE_NIL_NATIVE); });
     ASSERT_TRUE(omktest::waitUntil([] { return g_stalledSends.load() > 0; }));
 
     // The other writer's writes and the stalled writer's ACKNACK each take
