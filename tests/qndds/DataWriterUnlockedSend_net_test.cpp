@@ -1,8 +1,8 @@
-// A write's datagrams leave after its publisher's lock is given up: while one
-// writer's sample waits for its socket (held here by a send of more than
-// 1 KiB to one destination port that blocks), another writer of the same
-// publisher writes to a healthy peer and the stalled writer's ACKNACKs are
-// handled. QNNetSend is wrapped at link time.
+// A write's messages leave after its publisher's lock is given up: while one
+// writer's sample waits for its socket or TCP connection (held here by a
+// send of more than 1 KiB to one destination port that blocks), another
+// writer of the same publisher writes to a healthy peer and the stalled
+// writer's ACKNACKs are handled. QNNetSend is wrapped at link time.
 #include "DataWriterTestSupport.h"
 
 #include <atomic>
@@ -42,14 +42,53 @@ namespace {
 
 using namespace dwtest;
 
-struct UnlockedSendFixture : Fixture {
+// A TCP listener on 127.0.0.1 whose connection the kernel completes; read only at the end.
+struct TcpPeer {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    QN_UINT32 port = omktest::BindLoopback(fd);
+    TcpPeer() { listen(fd, 4); }
+    ~TcpPeer() { close(fd); }
+    // Some bytes arrive on the writer's connection within the limit.
+    bool receives(int ms)
+    {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) return false;
+        const int c = accept(fd, nullptr, nullptr);
+        if (c < 0) return false;
+        pollfd q = {c, POLLIN, 0};
+        char b[256];
+        const bool got = poll(&q, 1, ms) > 0 && recv(c, b, sizeof(b), 0) > 0;
+        close(c);
+        return got;
+    }
+};
+
+// The stalled reader's locator kind (UDPv4 or TCPv4), the stalled writer's
+// sample size and whether it writes a keyed topic (then the sample's value
+// has that many characters).
+struct Stall {
+    QN_UINT32 kind;
+    size_t bytes;
+    const char* name;
+    bool keyed;
+};
+
+void PrintTo(const Stall& s, std::ostream* os) { *os << s.name; }
+
+struct UnlockedSendFixture : Fixture, ::testing::WithParamInterface<Stall> {
     UdpReceiver stalledRx, healthyRx;
+    TcpPeer stalledTcp;
     Reader stalled, healthy;
+    bool tcp() const { return GetParam().kind == LOCATOR_KIND_TCPv4; }
+    QN_UINT32 stalledPort() const { return tcp() ? stalledTcp.port : stalledRx.port; }
     void SetUp() override
     {
         domain = omktest::kDomainUnlockedSends;
         Fixture::SetUp();
-        MakeReader(stalled, 0x0A0B0C31, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, stalledRx.port);
+        MakeReader(stalled, 0x0A0B0C31, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS);
+        const QN_UINT8 lo[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
+        LocatorListInsert(&stalled.rd->m_rtpsReaderInfo.m_unicastLocatorList, GetParam().kind, stalledPort(), lo);
+        stalled.rd->m_rtpsReaderInfo.m_readerSpecificLocators = true;
         MakeReader(healthy, 0x0A0B0C32, 2, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, healthyRx.port);
     }
     void TearDown() override
@@ -58,21 +97,50 @@ struct UnlockedSendFixture : Fixture {
         g_stalledPort = 0;
         Fixture::TearDown();
     }
+    // A TCP record connects on the timer thread; the test starts once it has.
+    bool connected(DataWriterImpl* dw)
+    {
+        return omktest::waitUntil([&] {
+            QNThreadMutexAcquire(dw->pubRscLock);
+            RemoteDREndpoint* e = dw->remoteReaders->findEndpoint(stalled.guid);
+            bool up = e != nullptr && e->sendInfos.size() != 0;
+            for (QN_UINT32 i = 0; up && i < (QN_UINT32)e->sendInfos.size(); ++i) {
+                up = !e->sendInfos[i].reconnecting;
+            }
+            QNThreadMutexRelease(dw->pubRscLock);
+            return up;
+        });
+    }
 };
 
-TEST_F(UnlockedSendFixture, AStalledSendHoldsUpNeitherAnotherWriterNorItsAcknowledgements)
+// A 100 KB sample goes over UDP in fragments.
+INSTANTIATE_TEST_SUITE_P(Transports, UnlockedSendFixture,
+                         ::testing::Values(Stall{LOCATOR_KIND_UDPv4, 1024, "Udp", false},
+                                           Stall{LOCATOR_KIND_TCPv4, 1024, "Tcp", false},
+                                           Stall{LOCATOR_KIND_UDPv4, 100000, "UdpFragments", false},
+                                           Stall{LOCATOR_KIND_TCPv4, 2000, "TcpKeyed", true}),
+                         [](const ::testing::TestParamInfo<Stall>& i) { return std::string(i.param.name); });
+
+TEST_P(UnlockedSendFixture, AStalledSendHoldsUpNeitherAnotherWriterNorItsAcknowledgements)
 {
     auto reliable = [](DDS_DataWriterQos& q) { q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS; };
-    DataWriterImpl* slow = make(bytesTopic, reliable);
+    const bool keyed = GetParam().keyed;
+    DataWriterImpl* slow = make(keyed ? keyedTopic : bytesTopic, reliable);
     DataWriterImpl* fast = make(bytesTopic, reliable);
     ASSERT_NE(nullptr, slow);
     ASSERT_NE(nullptr, fast);
     ASSERT_EQ(0, DataWriterMatchReader(slow, &stalled.guid, stalled.rd));
     ASSERT_EQ(0, DataWriterMatchReader(fast, &healthy.guid, healthy.rd));
-    BytesSample sample(1024);
-    g_stalledPort = stalledRx.port;
+    ASSERT_TRUE(connected(slow));
+    BytesSample sample(1024), big(GetParam().bytes);
+    std::string value(GetParam().bytes, 'v');
+    DDS_KeyedString k;
+    k.key = (DDS_Char*)"stalled";
+    k.value = (DDS_Char*)value.c_str();
+    const void* first = keyed ? (const void*)&k : (const void*)&big.b;
+    g_stalledPort = stalledPort();
     std::future<DDS_ReturnCode_t> stuck =
-        std::async(std::launch::async, [&] { return DataWriterWrite(slow, &sample.b, &DDS_HANDLE_NIL_NATIVE); });
+        std::async(std::launch::async, [&] { return DataWriterWrite(slow, first, &DDS_HANDLE_NIL_NATIVE); });
     ASSERT_TRUE(omktest::waitUntil([] { return g_stalledSends.load() > 0; }));
 
     // The other writer's writes and the stalled writer's ACKNACK each take
@@ -98,7 +166,7 @@ TEST_F(UnlockedSendFixture, AStalledSendHoldsUpNeitherAnotherWriterNorItsAcknowl
     EXPECT_EQ(std::future_status::ready, stuck.wait_for(std::chrono::seconds(5)));
     EXPECT_EQ(DDS_RETCODE_OK, stuck.get());
     EXPECT_TRUE(others.get());
-    EXPECT_FALSE(stalledRx.next(2000).empty());
+    EXPECT_TRUE(tcp() ? stalledTcp.receives(2000) : !stalledRx.next(2000).empty());
 }
 
 }  // namespace

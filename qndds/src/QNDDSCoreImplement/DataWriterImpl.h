@@ -116,6 +116,18 @@ typedef struct NoRtpsDataHeader {
 
 /* Allocated zero-filled from the publisher's pool, then constructed. The
  * entity part comes first: a writer is also an entity. */
+/* A writer's send lock and its two message batches (made at the first
+ * send after the lock): made and ranked with the record, gone with it. */
+struct DataWriterSendLock {
+    QNThreadMutex mutex;
+    struct DataWriterDeferredSends* queue; /* filled under pubRscLock */
+    struct DataWriterDeferredSends* wire;  /* being sent by the holder */
+    DataWriterSendLock();
+    ~DataWriterSendLock();
+    DataWriterSendLock(const DataWriterSendLock&) = delete;
+    DataWriterSendLock& operator=(const DataWriterSendLock&) = delete;
+};
+
 struct DataWriterImpl {
     EntityImpl entity{};
     GUID_t guid{};
@@ -150,6 +162,11 @@ struct DataWriterImpl {
     QN_BOOLEAN coherentChanges{};
     DDS_SequenceNumber_t firstCoherentSample{};
     QNThreadMutex threadSafeWriteLock{};
+    /* Held by the thread that sends the writer's messages after pubRscLock
+     * (a write, DataWriterOpenSends): keeps them in order. Taken only by a
+     * try under pubRscLock, held while retaking it; other threads queue
+     * their messages for the holder meanwhile. */
+    DataWriterSendLock sendLock;
     NoRtpsDataHeader noRtpsDataHeader{};
     QNDDSSystemDataWriterConfig m_dwConfig{};
     QN_BOOLEAN isUserForward{};

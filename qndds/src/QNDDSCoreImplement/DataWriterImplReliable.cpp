@@ -183,11 +183,15 @@ bool InFlight(const WriterSampleEx* s)
     return s->sentInfoCount != 0;
 }
 
-/* Repairs wait while the send queue they would join still holds a whole
+/* Repairs wait while the writer's queue for its send-lock holder is all but
+ * full, or while the send queue they would join still holds a whole
  * request's worth: a burst of NACKs then cannot flood the socket, and what
  * is left is asked for again after the heartbeat queued behind them. */
 bool Backlogged(const DataWriterImpl* dw, const WriterSampleEx* r)
 {
+    if (DataWriterSendQueueFull(dw)) {
+        return true;
+    }
     const PublisherImpl* pub = dw->factory;
     if (r->threadIndex == 0 || pub == NULL || pub->asyncSendThread == NULL || pub->asyncThreadCount == 0) {
         return false;

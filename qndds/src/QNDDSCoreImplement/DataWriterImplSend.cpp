@@ -9,6 +9,7 @@
 #include "DomainParticipantImpl.h"
 #include "PublisherImpl.h"
 #include "QNEndian.h"
+#include "QNLockRank.h"
 #include "QNNetRecvThread.h"
 #include "RemoteReaderList.h"
 #include "SampleManager.h"
@@ -73,36 +74,97 @@ bool FillForwardInfoDst(DataWriterImpl* dw, WriterSampleEx* s)
     return true;
 }
 
-// The deferral open on this thread, if any (DataWriterDeferSends).
-thread_local DataWriterDeferredSends* t_deferred = NULL;
+typedef DataWriterDeferredSends Batch;
 
-// Records that are all datagram sockets: writes to them may run side by side.
-bool DatagramOnly(const PublisherSendInfoList& records)
+// The writer whose messages this thread sends after its publisher's lock
+// (DataWriterOpenSends), if any.
+thread_local DataWriterImpl* t_sender = NULL;
+
+bool MakeBatches(DataWriterImpl* dw)
 {
-    for (QN_UINT32 i = 0; i < (QN_UINT32)records.size(); ++i) {
-        const PublisherSendInfo& r = records[i];
-        if (r.type != 1 || r.locator == NULL || r.locator->type != QNNET_IPv4_UDP_LOCATOR || r.reconnecting) {
+    DataWriterSendLock& l = dw->sendLock;
+    if (l.queue != NULL) {
+        return true;
+    }
+    Batch* q = new (std::nothrow) Batch;
+    Batch* w = new (std::nothrow) Batch;
+    if (q == NULL || w == NULL) {
+        delete q;
+        delete w;
+        return false;
+    }
+    q->messageCount = q->targetCount = 0;
+    w->messageCount = w->targetCount = 0;
+    l.queue = q;
+    l.wire = w;
+    return true;
+}
+
+/* How a message of the writer leaves this thread, which holds pubRscLock. */
+enum SendRoute {
+    ROUTE_NOW,    // at once, under the lock (with the send lock, when *took)
+    ROUTE_HOLDER, // this thread sends the writer's messages after the lock: queued
+    ROUTE_BUSY    // another thread does, without the lock: queued for it
+};
+
+SendRoute RouteOf(DataWriterImpl* dw, bool& took)
+{
+    took = false;
+    QNThreadMutex* m = &dw->sendLock.mutex;
+    if (QNThreadMutexHoldsOfCaller(m) > 0) {
+        return t_sender == dw ? ROUTE_HOLDER : ROUTE_NOW;
+    }
+    if (!QNThreadMutexTryAcquire(m)) {
+        return ROUTE_BUSY;
+    }
+    if (t_sender == dw && MakeBatches(dw)) {
+        return ROUTE_HOLDER;  // kept until DataWriterFlushSends
+    }
+    took = true;
+    return ROUTE_NOW;
+}
+
+// A gather entry whose bytes a later message may rewrite goes with its own copy.
+bool CopyOwn(Batch::Message& m, QN_UINT32& used, const void* content)
+{
+    if (content == NULL) {
+        return true;
+    }
+    for (QN_UINT32 i = 0; i < m.bufCount; ++i) {
+        QNNetBuf& b = m.bufs[i];
+        if (b.content != content) {
+            continue;
+        }
+        if (used + b.length > Batch::MAX_OWN_BYTES) {
             return false;
         }
+        memcpy(m.own + used, b.content, b.length);
+        b.content = (char*)(m.own + used);
+        used += (b.length + 7u) & ~7u;
     }
     return true;
 }
 
-/* Keeps a message for after the publisher's lock when this thread defers
- * the writer's sends and every destination can wait; false: it goes now.
- * Its completion keeps the record (and what it points at) in use meanwhile. */
-bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep,
-                  RemoteReaderList* rl)
+const void* ContentOf(const QNNetBuf* b)
 {
-    typedef DataWriterDeferredSends D;
-    D* d = t_deferred;
-    if (d == NULL || d->dw != dw || !s->infoSent || n > D::MAX_BUFS || d->messageCount == D::MAX_MESSAGES) {
+    return b != NULL ? b->content : NULL;
+}
+
+/* Queues a message for the holder of the writer's send lock; false: it goes
+ * now. Its completion (or, chained, that of its chain's last fragment)
+ * keeps the record and what it points at in use meanwhile; pad is the
+ * caller's, copied. */
+bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep,
+                  RemoteReaderList* rl, const void* pad, bool chained)
+{
+    Batch* d = dw->sendLock.queue;
+    if (d == NULL || !(s->infoSent || chained) || n > Batch::MAX_BUFS || d->messageCount == Batch::MAX_MESSAGES) {
         return false;
     }
-    RemoteDREndpoint* eps[D::MAX_DESTS];
+    RemoteDREndpoint* eps[Batch::MAX_DESTS];
     QN_UINT32 k = 0;
     if (ep != NULL) {
-        if (ep->refEndpoints.size() + 1 > D::MAX_DESTS) {
+        if (ep->refEndpoints.size() + 1 > Batch::MAX_DESTS) {
             return false;
         }
         eps[k++] = ep;
@@ -112,7 +174,7 @@ bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, Q
     } else if (rl != NULL) {
         for (RemoteReaderList::EndpointList::iterator it = rl->endpointsList.begin(); it != rl->endpointsList.end();
              ++it) {
-            if (k == D::MAX_DESTS) {
+            if (k == Batch::MAX_DESTS) {
                 return false;
             }
             eps[k++] = &*it;
@@ -120,28 +182,33 @@ bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, Q
     }
     QN_UINT32 need = 0;
     for (QN_UINT32 i = 0; i < k; ++i) {
-        if (!DatagramOnly(eps[i]->sendInfos)) {
-            return false;
-        }
         need += (QN_UINT32)eps[i]->sendInfos.size();
     }
-    if (k == 0 || d->targetCount + need > D::MAX_TARGETS) {
+    if (k == 0 || d->targetCount + need > Batch::MAX_TARGETS) {
         return false;
     }
-    if (d->messageCount == 0) {
-        // Records released from now on stay allocated until this count is back to 0.
-        ++dw->factory->unlockedSends;
-    }
-    D::Message& m = d->messages[d->messageCount++];
+    Batch::Message& m = d->messages[d->messageCount];
     memcpy(m.bufs, list, n * sizeof(QNNetBuf));
     m.bufCount = n;
-    m.completes = s;
+    QN_UINT32 used = 0;
+    bool own = CopyOwn(m, used, pad);
+    if (own && (s->mainSubmsg == SUBMSG_DATA || s->mainSubmsg == SUBMSG_DATAFRAG)) {
+        const WriterSampleDataContainer* c = static_cast<const WriterSampleDataContainer*>(s);
+        own = CopyOwn(m, used, ContentOf(c->dataLoc.inlineQosKeyHash)) &&
+              CopyOwn(m, used, ContentOf(c->dataLoc.inlineQosStatusInfo)) &&
+              CopyOwn(m, used, ContentOf(c->dataLoc.inlineQosPresentation));
+    }
+    if (!own) {
+        return false;
+    }
+    ++d->messageCount;
+    m.completes = s->infoSent ? s : NULL;
     m.destCount = k;
     for (QN_UINT32 i = 0; i < k; ++i) {
-        D::Dest& x = m.dests[i];
+        Batch::Dest& x = m.dests[i];
         x.guid = eps[i]->guid;
         x.first = d->targetCount;
-        PublisherTakeTargets(eps[i]->sendInfos, &d->targets[x.first], D::MAX_TARGETS - x.first, x.count);
+        PublisherTakeTargets(eps[i]->sendInfos, &d->targets[x.first], Batch::MAX_TARGETS - x.first, x.count);
         d->targetCount += x.count;
         x.validIdx = eps[i]->validSendInfoIdx;
         x.result = 0;
@@ -149,43 +216,27 @@ bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, Q
     return true;
 }
 
-}  // namespace
-
-void DataWriterDeferSends(DataWriterImpl* dw, DataWriterDeferredSends* d)
+// The socket, stream and link writes of a batch; no lock needed.
+void SendBatch(DataWriterImpl* dw, Batch* d)
 {
-    d->dw = dw;
-    d->outer = t_deferred;
-    d->messageCount = 0;
-    d->targetCount = 0;
-    d->late = 0;
-    t_deferred = QNThreadMutexHoldsOfCaller(dw->pubRscLock) == 1 ? d : NULL;
-}
-
-namespace {
-
-// The socket writes of the kept messages; no lock needed.
-void SendKept(DataWriterDeferredSends* d)
-{
-    PublisherImpl* pub = d->dw->factory;
+    PublisherImpl* pub = dw->factory;
     for (QN_UINT32 i = 0; i < d->messageCount; ++i) {
-        DataWriterDeferredSends::Message& m = d->messages[i];
+        Batch::Message& m = d->messages[i];
         for (QN_UINT32 j = 0; j < m.destCount; ++j) {
-            DataWriterDeferredSends::Dest& x = m.dests[j];
-            x.result =
-                PublisherSendToTargets(pub, d->dw, m.bufs, m.bufCount, &d->targets[x.first], x.count, x.validIdx);
+            Batch::Dest& x = m.dests[j];
+            x.result = PublisherSendToTargets(pub, dw, m.bufs, m.bufCount, &d->targets[x.first], x.count, x.validIdx);
         }
     }
 }
 
 // Under pubRscLock: the outcomes into the records, failures handled, the sends completed.
-QN_INT32 CompleteKept(DataWriterDeferredSends* d)
+QN_INT32 CompleteBatch(DataWriterImpl* dw, Batch* d)
 {
-    DataWriterImpl* dw = d->dw;
     QN_INT32 result = 0;
     for (QN_UINT32 i = 0; i < d->messageCount; ++i) {
-        DataWriterDeferredSends::Message& m = d->messages[i];
+        Batch::Message& m = d->messages[i];
         for (QN_UINT32 j = 0; j < m.destCount; ++j) {
-            const DataWriterDeferredSends::Dest& x = m.dests[j];
+            const Batch::Dest& x = m.dests[j];
             // The destination may have been unmatched or given new records meanwhile.
             RemoteDREndpoint* e = dw->remoteReaders != NULL ? dw->remoteReaders->findEndpoint(x.guid) : NULL;
             if (e == NULL || !PublisherApplyTargets(e->sendInfos, &d->targets[x.first], x.count)) {
@@ -199,42 +250,98 @@ QN_INT32 CompleteKept(DataWriterDeferredSends* d)
                 }
             }
         }
-        DataWriterInfoDataSent(dw, m.completes);
+        if (m.completes != NULL) {
+            DataWriterInfoDataSent(dw, m.completes);
+        }
     }
     d->messageCount = 0;
     d->targetCount = 0;
-    --dw->factory->unlockedSends;
-    PublisherSettleRetired(dw->factory);
     return result;
 }
 
-// A message that cannot wait: the kept ones go first, under the lock, so a
+// A message that cannot wait: the queued ones go first, under the lock, so a
 // writer's messages keep their order.
-QN_INT32 SpillKept(DataWriterImpl* dw)
+QN_INT32 SpillQueued(DataWriterImpl* dw)
 {
-    DataWriterDeferredSends* d = t_deferred;
-    if (d == NULL || d->dw != dw || d->messageCount == 0) {
+    Batch* d = dw->sendLock.queue;
+    if (d == NULL || d->messageCount == 0) {
         return 0;
     }
-    SendKept(d);
-    const QN_INT32 r = CompleteKept(d);
-    d->late = d->late != 0 ? d->late : r;
-    return r;
+    ++dw->factory->unlockedSends;
+    SendBatch(dw, d);
+    --dw->factory->unlockedSends;
+    return CompleteBatch(dw, d);
 }
 
 }  // namespace
 
-QN_INT32 DataWriterSendDeferred(DataWriterDeferredSends* d)
+DataWriterSendLock::DataWriterSendLock() : queue(NULL), wire(NULL)
 {
-    t_deferred = d->outer;
-    if (d->messageCount != 0) {
-        QNThreadMutexRelease(d->dw->pubRscLock);
-        SendKept(d);
-        QNThreadMutexAcquire(d->dw->pubRscLock);
-        const QN_INT32 r = CompleteKept(d);
-        d->late = d->late != 0 ? d->late : r;
+    QNThreadMutexInit(&mutex);
+    // Only tried under a publisher's lock, and held while retaking it.
+    QNThreadMutexSetRank(&mutex, QNLOCK_RANK_ENTITY, "writer send lock");
+}
+
+DataWriterSendLock::~DataWriterSendLock()
+{
+    delete queue;
+    delete wire;
+    QNThreadMutexDestroy(&mutex);
+}
+
+bool DataWriterSendQueueFull(const DataWriterImpl* dw)
+{
+    const Batch* q = dw->sendLock.queue;
+    return q != NULL && q->messageCount + 1 >= Batch::MAX_MESSAGES;
+}
+
+bool DataWriterSendsOpen(const DataWriterImpl* dw)
+{
+    return t_sender == dw;
+}
+
+void DataWriterOpenSends(DataWriterImpl* dw)
+{
+    if (t_sender == NULL && QNThreadMutexHoldsOfCaller(dw->pubRscLock) == 1) {
+        t_sender = dw;
     }
-    return d->late;
+}
+
+QN_INT32 DataWriterFlushSends(DataWriterImpl* dw)
+{
+    if (t_sender != dw) {
+        return 0;
+    }
+    t_sender = NULL;
+    QNThreadMutex* m = &dw->sendLock.mutex;
+    if (QNThreadMutexHoldsOfCaller(m) == 0) {
+        return 0;
+    }
+    DataWriterSendLock& l = dw->sendLock;
+    PublisherImpl* pub = dw->factory;
+    QN_INT32 late = 0;
+    // Whatever other threads queue while a batch is on the wire goes next.
+    while (l.queue->messageCount != 0) {
+        Batch* b = l.queue;
+        l.queue = l.wire;
+        l.wire = b;
+        // Records released from now on stay allocated until this count is back to 0.
+        ++pub->unlockedSends;
+        const bool once = QNThreadMutexHoldsOfCaller(dw->pubRscLock) == 1;
+        if (once) {
+            QNThreadMutexRelease(dw->pubRscLock);
+        }
+        SendBatch(dw, b);
+        if (once) {
+            QNThreadMutexAcquire(dw->pubRscLock);
+        }
+        --pub->unlockedSends;
+        const QN_INT32 r = CompleteBatch(dw, b);
+        late = late != 0 ? late : r;
+        PublisherSettleRetired(pub);
+    }
+    QNThreadMutexRelease(m);
+    return late;
 }
 
 bool DataWriterSendInfoListIsSame(const PublisherSendInfoList& a, const PublisherSendInfoList& b)
@@ -268,6 +375,43 @@ bool DataWriterSendInfoListIsSame(const PublisherSendInfoList& a, const Publishe
     }
     return true;
 }
+
+namespace {
+
+QN_INT32 SendNow(DataWriterImpl* dw, QN_UINT32 kind, WriterSampleEx* s, QNNetBuf* list, QN_UINT32 n,
+                 RemoteDREndpoint* ep, RemoteReaderList* rl, QN_UINT32 thread, WriterSampleEx* head);
+
+// Records that are all datagram sockets.
+bool DatagramOnly(const PublisherSendInfoList& records)
+{
+    for (QN_UINT32 i = 0; i < (QN_UINT32)records.size(); ++i) {
+        const PublisherSendInfo& r = records[i];
+        if (r.type != 1 || r.locator == NULL || r.locator->type != QNNET_IPv4_UDP_LOCATOR || r.reconnecting) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every destination of a message is a datagram socket: its send cannot wait long.
+bool AllDatagram(RemoteDREndpoint* ep, RemoteReaderList* rl)
+{
+    if (ep != NULL) {
+        for (QN_UINT32 i = 0; i < (QN_UINT32)ep->refEndpoints.size(); ++i) {
+            if (!DatagramOnly(ep->refEndpoints[i]->sendInfos)) return false;
+        }
+        return DatagramOnly(ep->sendInfos);
+    }
+    if (rl != NULL) {
+        for (RemoteReaderList::EndpointList::iterator it = rl->endpointsList.begin(); it != rl->endpointsList.end();
+             ++it) {
+            if (!DatagramOnly(it->sendInfos)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 QN_INT32 DataWriterSendMsg(DataWriterImpl* dw, QN_UINT32 kind, WriterSampleEx* s, RemoteDREndpoint* ep)
 {
@@ -321,10 +465,42 @@ QN_INT32 DataWriterSendMsg(DataWriterImpl* dw, QN_UINT32 kind, WriterSampleEx* s
         ++head->sentInfoCount;
     }
     RemoteReaderList* rl = dw->remoteReaders;
-    if (thread == 0 && list != aligned && !dw->isUserForward && DeferMessage(dw, s, list, n, ep, rl)) {
-        return 0;
+    bool took = false;
+    QN_INT32 spilled = 0;
+    if (thread == 0 && !dw->isUserForward) {
+        const SendRoute route = RouteOf(dw, took);
+        // A fragment that is not its chain's last is kept by the chain: the
+        // last one, sent behind it by this thread, completes them all.
+        const bool chained = route == ROUTE_HOLDER && s->mainSubmsg == SUBMSG_DATAFRAG && s->pktNext != NULL;
+        if (route != ROUTE_NOW && DeferMessage(dw, s, list, n, ep, rl, list == aligned ? pad : NULL, chained)) {
+            return 0;
+        }
+        if (route == ROUTE_BUSY && !AllDatagram(ep, rl)) {
+            // No room left while the holder is on the wire: a stream would
+            // wait under the lock. Refused like a full send-thread queue; a
+            // reliable reader asks again.
+            DW_DEBUG(dw, 1135, "Send queue full, message type %d refused.", (int)s->mainSubmsg);
+            if (s->infoSent) {
+                DataWriterInfoDataSent(dw, s);
+            }
+            return -3;
+        }
+        if (route == ROUTE_HOLDER) {
+            spilled = SpillQueued(dw);
+        }
     }
-    SpillKept(dw);
+    const QN_INT32 r = SendNow(dw, kind, s, list, n, ep, rl, thread, head);
+    if (took) {
+        QNThreadMutexRelease(&dw->sendLock.mutex);
+    }
+    return r != 0 ? r : spilled;
+}
+
+namespace {
+
+QN_INT32 SendNow(DataWriterImpl* dw, QN_UINT32 kind, WriterSampleEx* s, QNNetBuf* list, QN_UINT32 n,
+                 RemoteDREndpoint* ep, RemoteReaderList* rl, QN_UINT32 thread, WriterSampleEx* head)
+{
     QN_INT32 result = 0;
     auto keep = [&result](QN_INT32 r) {
         if (r != 0) result = r;
@@ -387,6 +563,8 @@ QN_INT32 DataWriterSendMsg(DataWriterImpl* dw, QN_UINT32 kind, WriterSampleEx* s
     }
     return result;
 }
+
+}  // namespace
 
 QN_INT32 DataWriterSendUnsentData(DataWriterImpl* dw, WriterSampleEx* hint, ReaderInfo* rd, RemoteDREndpoint* ep)
 {

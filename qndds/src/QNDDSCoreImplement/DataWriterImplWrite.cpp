@@ -49,13 +49,26 @@ int AssertLivelinessLater(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
  * liveliness only) the participant's lock just long enough to take the
  * publisher's and assert liveliness. The participant's lock is only tried:
  * a caller inside a listener may hold a lock its holder waits for. */
+void TakePublisherLock(DataWriterImpl* dw)
+{
+    QNThreadMutexAcquire(dw->pubRscLock);
+    // The messages go out after the publisher's lock is given up, so that a
+    // write (to a stalled TCP peer too) does not hold up the acknowledgements
+    // and the other writers. A batching write sends little but its
+    // heartbeats, and deferring those cost a third more datagrams per
+    // batched sample.
+    if (!dw->statistic.enableBatch) {
+        DataWriterOpenSends(dw);
+    }
+}
+
 void TakeLocks(DataWriterImpl* dw, bool writeLock)
 {
     if (writeLock && dw->statistic.threadSafeWrite) {
         QNThreadMutexAcquire(&dw->threadSafeWriteLock);
     }
     if (dw->qos.liveliness.kind == DDS_AUTOMATIC_LIVELINESS_QOS) {
-        QNThreadMutexAcquire(dw->pubRscLock);
+        TakePublisherLock(dw);
         return;
     }
     DomainParticipantImpl* dp = dw->factory->factory;
@@ -63,9 +76,12 @@ void TakeLocks(DataWriterImpl* dw, bool writeLock)
         QNThreadMutexAcquire(dw->pubRscLock);
         DomainParticipantAssertLiveliness(dp);
         QNThreadMutexRelease(&dp->m_dpRscLock);
+        if (!dw->statistic.enableBatch) {
+            DataWriterOpenSends(dw);
+        }
         return;
     }
-    QNThreadMutexAcquire(dw->pubRscLock);
+    TakePublisherLock(dw);
     if (dp->m_timer != NULL) {
         dp->m_timer->createEvent(1, 1, AssertLivelinessLater, 0, dp);
     }
@@ -73,6 +89,7 @@ void TakeLocks(DataWriterImpl* dw, bool writeLock)
 
 void ReleaseLocks(DataWriterImpl* dw, bool writeLock)
 {
+    DataWriterFlushSends(dw);
     QNThreadMutexRelease(dw->pubRscLock);
     if (writeLock && dw->statistic.threadSafeWrite) {
         QNThreadMutexRelease(&dw->threadSafeWriteLock);
@@ -483,17 +500,7 @@ DDS_ReturnCode_t DataWriterWriteWDstImpl(DataWriterImpl* dw, const void* sample,
             ep = dw->remoteReaders->findEndpoint(*dst);
         }
     }
-    // Datagrams go out after the publisher's lock is given up, so that a
-    // write does not hold up the acknowledgements and the other writers.
-    // Instances and coherent sets share bytes that later writes rewrite; a
-    // batching write sends little but its heartbeats, and deferring those
-    // cost a third more datagrams per batched sample.
-    DataWriterDeferredSends deferred;
     const bool batched = st.enableBatch && !s->disableBatch;
-    const bool defer = !st.keyedType && !dw->coherentChanges && !batched;
-    if (defer) {
-        DataWriterDeferSends(dw, &deferred);
-    }
     if (batched) {
         result = DataWriterBatchStep(dw, s, ts, reader, ep);
     } else {
@@ -502,11 +509,9 @@ DDS_ReturnCode_t DataWriterWriteWDstImpl(DataWriterImpl* dw, const void* sample,
     if (reader != NULL && !batched) {
         DataWriterSendGapToNoDstReader(dw, reader);
     }
-    if (defer) {
-        const QN_INT32 late = DataWriterSendDeferred(&deferred);
-        if (result == DDS_RETCODE_OK && late != 0) {
-            result = SendResult(late);
-        }
+    const QN_INT32 late = DataWriterFlushSends(dw);
+    if (result == DDS_RETCODE_OK && late != 0) {
+        result = SendResult(late);
     }
     ReleaseLocks(dw, true);
     DW_DEBUG(dw, 1654, "Writer finished.");

@@ -31,8 +31,10 @@
  * m_subRscLock (which also guard their writers and readers), then the SPDP
  * announcer's lock, then a timer's lock; on the write path a writer's write
  * lock comes first, and a write that holds its publisher's lock once gives
- * it up for the socket writes of its UDP datagrams (DataWriterSendDeferred),
- * taking it again to complete them. Debug builds check these ranks (QNLockRank.h). The
+ * it up for the socket, stream and link writes of its messages
+ * (DataWriterFlushSends), holding the writer's send lock, and takes it again
+ * to complete them; the send lock is only tried under a publisher's lock
+ * and ranks with it. Debug builds check these ranks (QNLockRank.h). The
  * factory's participant table and QoS repository locks, the condition-list
  * lock (ConditionImpl.h), each participant's listener-call lock
  * (DataReaderImplNotify.cpp)

@@ -178,15 +178,18 @@ bool PublisherApplyTargets(PublisherSendInfoList& records, const PublisherSendTa
 /* Under pubRscLock, once no send runs outside it: the retired records go. */
 void PublisherSettleRetired(PublisherImpl* pub);
 
-/* The sends of one write kept until its writer has given up pubRscLock (on
- * the writing thread's stack): each message's gather list and its
- * destinations' records, copied. Only UDP destinations wait: a stream
- * socket is written by one sender at a time, under the lock. */
+/* A writer's messages prepared under pubRscLock for the holder of its send
+ * lock, who sends them with the lock given up: each message's gather list
+ * (the bytes that later messages rewrite, such as an instance's key hash and
+ * status or a pad, copied into it) and its destinations' records, copied.
+ * Two per writer, made at its first such send: the one being filled and the
+ * one on the wire. */
 struct DataWriterDeferredSends {
-    static const QN_UINT32 MAX_MESSAGES = 4;
-    static const QN_UINT32 MAX_BUFS = 12;
+    static const QN_UINT32 MAX_MESSAGES = 16;
+    static const QN_UINT32 MAX_BUFS = 13;
     static const QN_UINT32 MAX_DESTS = 8;
-    static const QN_UINT32 MAX_TARGETS = 16;
+    static const QN_UINT32 MAX_TARGETS = 32;
+    static const QN_UINT32 MAX_OWN_BYTES = 192;
     struct Dest {
         GUID_t guid;
         QN_UINT32 first;
@@ -197,26 +200,31 @@ struct DataWriterDeferredSends {
     struct Message {
         QNNetBuf bufs[MAX_BUFS];
         QN_UINT32 bufCount;
-        struct WriterSampleEx* completes; /* its send completion, or null */
+        struct WriterSampleEx* completes; /* its send completion */
         QN_UINT32 destCount;
         Dest dests[MAX_DESTS];
+        QN_UINT8 own[MAX_OWN_BYTES];
     };
-    DataWriterImpl* dw;
-    DataWriterDeferredSends* outer; /* the deferral of a write further up this thread's stack */
     QN_UINT32 messageCount;
     QN_UINT32 targetCount;
-    QN_INT32 late; /* the first failure of the kept sends */
     Message messages[MAX_MESSAGES];
     PublisherSendTarget targets[MAX_TARGETS];
 };
 QNDDS_BEGIN_C
-/* Opens deferral of the writer's sends on this thread, when the caller holds
- * pubRscLock exactly once (else its sends go out at once, as before). */
-void DataWriterDeferSends(DataWriterImpl* dw, DataWriterDeferredSends* d);
-/* Holding pubRscLock once: closes the deferral, gives the lock up, sends what
- * waits, takes the lock again and completes the sends (failures included).
- * 0, or the first failure as a send under the lock would have given it. */
-QN_INT32 DataWriterSendDeferred(DataWriterDeferredSends* d);
+/* Holding pubRscLock once on the write path: this thread becomes the one
+ * that sends the writer's messages after the lock is given up (and those
+ * other threads queue meanwhile). Ends with DataWriterFlushSends. */
+void DataWriterOpenSends(DataWriterImpl* dw);
+/* Holding pubRscLock once: the waiting messages go out with the lock given
+ * up, then their sends are completed under it (failures included) and the
+ * send lock is let go. 0, or the first failure as a send under the lock
+ * would have given it. Without effect when this thread opened nothing. */
+QN_INT32 DataWriterFlushSends(DataWriterImpl* dw);
+/* This thread opened the writer's sends and has not flushed them yet. */
+bool DataWriterSendsOpen(const DataWriterImpl* dw);
+/* Under pubRscLock: the queue for the holder of the writer's send lock has
+ * room for no more than its heartbeat; repairs then wait to be asked again. */
+bool DataWriterSendQueueFull(const DataWriterImpl* dw);
 QNDDS_END_C
 
 /* A record for one reader locator; keep it only when its err is 0. */

@@ -378,6 +378,12 @@ bool PublisherStartConnect(PublisherSendInfo* r)
 
 static void releaseRecord(PublisherImpl* pub, PublisherSendInfo& r)
 {
+    if (r.type == 0 && r.locator != NULL) {
+        // A replaced connection kept for the sends outside the lock (PublisherReleaseLocator).
+        QNNetDeleteLocator(r.locator);
+        r.locator = NULL;
+        return;
+    }
     if (r.reconnecting && r.reconnEvent != NULL && pub->generalTimer != NULL) {
         pub->generalTimer->removeEvent(r.reconnEvent, false);
         r.reconnEvent = NULL;
@@ -472,6 +478,16 @@ void PublisherReleaseLocator(PublisherImpl* pub, QNNetLocator* locator)
         if (pub->asyncSendThread[0]->insertSample(job)) {
             return;
         }
+    }
+    // A send outside the lock may still use it: deleted once none is left.
+    if (pub->unlockedSends != 0) {
+        PublisherSendInfo r;
+        memset(static_cast<void*>(&r), 0, sizeof(r));
+        r.pub = pub;
+        r.locator = locator;
+        LocatorListInitial(&r.reconnLocList);
+        pub->retiredRecords.push_back(r);
+        return;
     }
     QNNetDeleteLocator(locator);
 }

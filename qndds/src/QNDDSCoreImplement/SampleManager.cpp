@@ -421,6 +421,10 @@ DDS_ReturnCode_t SampleManager::waitFor(WriterSampleEx* sample, bool forSending)
 
     const QN_UINT32 slice = m_dw->statistic.maxBlockingTime;
     QNThreadMutex* lock = m_dw->pubRscLock;
+    // What this write queued must leave first: the wait may be for it, and
+    // other threads queue behind it meanwhile.
+    const bool reopen = DataWriterSendsOpen(m_dw);
+    DataWriterFlushSends(m_dw);
     QNThreadMutexRelease(lock);
     QNSemaphoreTakeWTime(sem, slice);
     QNThreadMutexAcquire(lock);
@@ -437,6 +441,9 @@ DDS_ReturnCode_t SampleManager::waitFor(WriterSampleEx* sample, bool forSending)
         }
     }
 
+    if (reopen) {
+        DataWriterOpenSends(m_dw);
+    }
     --sample->waitingRefCount;
     --m_waitingThreadCount;
     if (pub != NULL) {
