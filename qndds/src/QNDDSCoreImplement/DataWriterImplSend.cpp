@@ -169,11 +169,7 @@ void SendKept(DataWriterDeferredSends* d)
     PublisherImpl* pub = d->dw->factory;
     for (QN_UINT32 i = 0; i < d->messageCount; ++i) {
         DataWriterDeferredSends::Message& m = d->messages[i];
-        for (QN_UINT32 j = 0; j < m.destCount; ++j) {
-            DataWriterDeferredSends::Dest& x = m.dests[j];
-            x.result =
-                PublisherSendToTargets(pub, d->dw, m.bufs, m.bufCount, &d->targets[x.first], x.count, x.validIdx);
-        }
+        PublisherSendToDests(pub, d->dw, m.bufs, m.bufCount, d->targets, m.dests, m.destCount);
     }
 }
 

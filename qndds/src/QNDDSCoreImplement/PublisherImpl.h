@@ -209,6 +209,10 @@ struct DataWriterDeferredSends {
     Message messages[MAX_MESSAGES];
     PublisherSendTarget targets[MAX_TARGETS];
 };
+/* One kept message to its destinations (their results set), sharing a
+ * system call among those whose first target is the same UDP socket. */
+void PublisherSendToDests(PublisherImpl* pub, DataWriterImpl* dw, QNNetBuf* netMsg, QN_UINT32 netMsgCount,
+                          PublisherSendTarget* targets, DataWriterDeferredSends::Dest* dests, QN_UINT32 destCount);
 QNDDS_BEGIN_C
 /* Opens deferral of the writer's sends on this thread, when the caller holds
  * pubRscLock exactly once (else its sends go out at once, as before). */
