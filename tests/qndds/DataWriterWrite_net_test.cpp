@@ -548,6 +548,43 @@ TEST_F(WriteFixture, ReaderWithUnicastIsNotAlsoSentToItsGroups)
     EXPECT_EQ(0u, rl->endpointsList.size());
 }
 
+// Several readers behind the writer's one send socket share the system call
+// of each message: every reader still gets the same bytes once, each record
+// is marked delivered, and the sample completes once.
+TEST_F(WriteFixture, SeveralReadersGetTheSameDatagramOnce)
+{
+    DataWriterImpl* dw = matched(bytesTopic);
+    UdpReceiver more[3];
+    Reader others[3];
+    for (int i = 0; i < 3; ++i) {
+        MakeReader(others[i], 0x0A0B0C20 + (QN_UINT32)i, (QN_UINT8)(5 + i), DDS_BEST_EFFORT_RELIABILITY_QOS,
+                   DDS_VOLATILE_DURABILITY_QOS, more[i].port);
+        ASSERT_EQ(0, DataWriterMatchReader(dw, &others[i].guid, others[i].rd));
+    }
+    ASSERT_EQ(4u, dw->remoteReaders->endpointsList.size());
+    BytesSample s(1024);
+    const DDS_Time_t ts = {3, 4};
+    for (QN_UINT32 k = 1; k <= 2; ++k) {
+        ASSERT_EQ(DDS_RETCODE_OK, DataWriterWriteWTimestamp(dw, &s.b, &DDS_HANDLE_NIL_NATIVE, &ts));
+        const Bytes first = rx.next();
+        ASSERT_GT(first.size(), 1024u);
+        EXPECT_EQ(k, U32(first, 52));  // the sequence number's low word
+        for (UdpReceiver& r : more) EXPECT_EQ(first, r.next()) << k;
+        EXPECT_TRUE(rx.next(100).empty());
+        for (UdpReceiver& r : more) EXPECT_TRUE(r.next(0).empty());
+        WriterSampleEx* w = dw->sampleManager->m_historyCache.header.prev;
+        EXPECT_EQ(0u, w->sentInfoCount);
+        EXPECT_EQ(SAMPLESTATE_ACKED, w->sampleState);
+    }
+    for (RemoteDREndpoint& ep : dw->remoteReaders->endpointsList) {
+        ASSERT_EQ(1u, ep.sendInfos.size());
+        EXPECT_TRUE(ep.sendInfos[0].hasSendSucc);
+        EXPECT_EQ(0u, ep.sendInfos[0].errCount);
+    }
+    EXPECT_EQ(2u, dw->statistic.msgInfo.sampleCount);
+    for (Reader& r : others) EXPECT_EQ(0, DataWriterDismatchReader(dw, &r.guid));
+}
+
 TEST_F(WriteFixture, FragmentsOverTwoSendThreadsCompleteOnce)
 {
     // A publisher left not enabled, so it can be given two send threads first.

@@ -123,6 +123,67 @@ TEST_F(QNNetSockets, UdpGatherArrivesAsOneDatagramWithItsSource)
     QNNetDeleteLocator(rx);
 }
 
+// One gathered datagram to many addresses: each gets the same bytes, more
+// addresses than one system call takes go in turns, and an unusable address
+// stops the sends there with its error and the count of those before it.
+TEST_F(QNNetSockets, UdpSendToManyGivesEachAddressTheSameDatagram)
+{
+    struct Case {
+        QN_UINT32 receivers;
+        int unusableAt;  // -1: none
+    } cases[] = {{1, -1}, {3, -1}, {20, -1}, {5, 2}, {4, 0}};
+    QNNetLocator* tx = QNNetCreateLocator(QNNET_IPv4_UDP_LOCATOR, nullptr, 0, 0);
+    ASSERT_NE(tx, nullptr);
+    std::vector<std::string> parts = {"head", std::string(1000, 'q'), "end"};
+    auto bufs = bufsOf(parts);
+    const std::string whole = parts[0] + parts[1] + parts[2];
+    QN_UINT32 sent = 7;
+    EXPECT_EQ(QNNetSendToMany(tx, bufs.data(), 0, nullptr, 0, &sent), QNNET_EBADPARAM);
+    EXPECT_EQ(sent, 0u);
+    for (const Case& c : cases) {
+        std::vector<QNNetLocator*> rx;
+        std::vector<const QNNetSocksAddr*> addrs;
+        QNNetSocksAddr unset{};
+        for (QN_UINT32 i = 0; i < c.receivers; ++i) {
+            rx.push_back(boundUdp());
+            ASSERT_NE(rx.back(), nullptr);
+            QN_UINT32 on = 1;
+            ASSERT_EQ(QNNetSetOption(rx.back(), QNNET_LOPT_NONBLOCK, &on, nullptr, 0), 0);
+            addrs.push_back((int)i == c.unusableAt ? &unset : &rx.back()->addr);
+        }
+        const QN_UINT32 want = c.unusableAt < 0 ? c.receivers : (QN_UINT32)c.unusableAt;
+        EXPECT_EQ(QNNetSendToMany(tx, bufs.data(), 3, addrs.data(), c.receivers, &sent),
+                  c.unusableAt < 0 ? QNNET_SUCCEED : QNNET_EADDRTYPE)
+            << c.receivers;
+        EXPECT_EQ(sent, want) << c.receivers;
+        for (QN_UINT32 i = 0; i < c.receivers; ++i) {
+            QNNetLocator* one[1] = {rx[i]};
+            QNNetLocator* act[1] = {nullptr};
+            QN_UINT32 n = 0;
+            QNNetTimeVal tv{i < want ? 5 : 0, i < want ? 0 : 100000000};
+            ASSERT_EQ(QNNetPoll(one, 1, act, &n, &tv, QNNET_NOPT_SELRDLOCATOR), 0);
+            ASSERT_EQ(n, i < want ? 1u : 0u) << c.receivers << " " << i;
+            if (i >= want) continue;
+            char big[2048];
+            QNNetBuf in{big, sizeof(big)};
+            QN_UINT32 size = 0;
+            QNNetSocksAddr src;
+            ASSERT_EQ(QNNetRecv(rx[i], &in, 1, &size, &src, 0), 0);
+            EXPECT_EQ(std::string(big, size), whole);
+            EXPECT_EQ(ntohs((uint16_t)src.port), boundPort(tx->socket));
+            EXPECT_EQ(QNNetRecv(rx[i], &in, 1, &size, &src, 0), QNNET_EWOULDBLOCK);
+        }
+        for (QNNetLocator* l : rx) QNNetDeleteLocator(l);
+    }
+    // Only datagram locators send this way.
+    TcpPair p;
+    ASSERT_NE(p.loc, nullptr);
+    const QNNetSocksAddr* none[1] = {&p.loc->addr};
+    EXPECT_EQ(QNNetSendToMany(p.loc, bufs.data(), 3, none, 1, &sent), QNNET_ELOCTYPE);
+    EXPECT_EQ(sent, 0u);
+    QNNetDeleteLocator(tx);
+}
+
 TEST_F(QNNetSockets, OversizeDatagramIsRefusedNotCut)
 {
     QNNetLocator* rx = boundUdp();

@@ -222,10 +222,7 @@ void SendBatch(DataWriterImpl* dw, Batch* d)
     PublisherImpl* pub = dw->factory;
     for (QN_UINT32 i = 0; i < d->messageCount; ++i) {
         Batch::Message& m = d->messages[i];
-        for (QN_UINT32 j = 0; j < m.destCount; ++j) {
-            Batch::Dest& x = m.dests[j];
-            x.result = PublisherSendToTargets(pub, dw, m.bufs, m.bufCount, &d->targets[x.first], x.count, x.validIdx);
-        }
+        PublisherSendToDests(pub, dw, m.bufs, m.bufCount, d->targets, m.dests, m.destCount);
     }
 }
 

@@ -210,6 +210,10 @@ struct DataWriterDeferredSends {
     Message messages[MAX_MESSAGES];
     PublisherSendTarget targets[MAX_TARGETS];
 };
+/* One kept message to its destinations (their results set), sharing a
+ * system call among those whose first target is the same UDP socket. */
+void PublisherSendToDests(PublisherImpl* pub, DataWriterImpl* dw, QNNetBuf* netMsg, QN_UINT32 netMsgCount,
+                          PublisherSendTarget* targets, DataWriterDeferredSends::Dest* dests, QN_UINT32 destCount);
 QNDDS_BEGIN_C
 /* Holding pubRscLock once on the write path: this thread becomes the one
  * that sends the writer's messages after the lock is given up (and those

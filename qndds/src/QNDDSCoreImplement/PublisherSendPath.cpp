@@ -275,6 +275,61 @@ QN_INT32 PublisherSendToTargets(PublisherImpl* pub, DataWriterImpl* dw, QNNetBuf
     return result;
 }
 
+// The target a destination's walk starts with, when it can share a
+// multi-datagram send from `sock` (the first such target's socket when NULL).
+static PublisherSendTarget* batchable(PublisherSendTarget* targets, const DataWriterDeferredSends::Dest& x,
+                                      const QNNetLocator* sock)
+{
+    if (x.count == 0) {
+        return NULL;
+    }
+    PublisherSendTarget& t = targets[x.first + x.validIdx % x.count];
+    const bool udp = t.type == 1 && !t.reconnecting && !t.connectPending && t.locator != NULL &&
+                     t.locator->type == QNNET_IPv4_UDP_LOCATOR && t.addr != NULL;
+    return udp && (sock == NULL || t.locator == sock) ? &t : NULL;
+}
+
+void PublisherSendToDests(PublisherImpl* pub, DataWriterImpl* dw, QNNetBuf* netMsg, QN_UINT32 netMsgCount,
+                          PublisherSendTarget* targets, DataWriterDeferredSends::Dest* dests, QN_UINT32 destCount)
+{
+    // Several readers behind one send socket: their datagrams in one system
+    // call; whatever did not go takes the walk of its own destination.
+    bool done[DataWriterDeferredSends::MAX_DESTS] = {};
+    PublisherSendTarget* first = destCount > 1 ? batchable(targets, dests[0], NULL) : NULL;
+    if (first != NULL && destCount <= DataWriterDeferredSends::MAX_DESTS) {
+        const QNNetSocksAddr* addrs[DataWriterDeferredSends::MAX_DESTS];
+        PublisherSendTarget* ts[DataWriterDeferredSends::MAX_DESTS];
+        QN_UINT32 which[DataWriterDeferredSends::MAX_DESTS];
+        QN_UINT32 k = 0;
+        for (QN_UINT32 j = 0; j < destCount; ++j) {
+            PublisherSendTarget* t = batchable(targets, dests[j], first->locator);
+            if (t != NULL) {
+                SEND_DEBUG(pub, dw, 1822, "Publisher sending data to address %s with locator %s.",
+                           QNNetSocksAddrToString(t->addr), recordLocatorText(*t));
+                addrs[k] = t->addr;
+                ts[k] = t;
+                which[k++] = j;
+            }
+        }
+        QN_UINT32 sent = 0;
+        if (k > 1) {
+            QNNetSendToMany(first->locator, netMsg, netMsgCount, addrs, k, &sent);
+        }
+        for (QN_UINT32 i = 0; i < sent; ++i) {
+            ts[i]->delivered = true;
+            ts[i]->clears = true;
+            dests[which[i]].result = 0;
+            done[which[i]] = true;
+        }
+    }
+    for (QN_UINT32 j = 0; j < destCount; ++j) {
+        DataWriterDeferredSends::Dest& x = dests[j];
+        if (!done[j]) {
+            x.result = PublisherSendToTargets(pub, dw, netMsg, netMsgCount, &targets[x.first], x.count, x.validIdx);
+        }
+    }
+}
+
 bool PublisherApplyTargets(PublisherSendInfoList& records, const PublisherSendTarget* targets, QN_UINT32 count)
 {
     if ((QN_UINT32)records.size() != count) {

@@ -36,6 +36,23 @@ const QN_UINT32 kWaitingModeRetries = 1;
 const QN_UINT32 kEmptyReadsToStop = 4;
 const QN_UINT32 kTurnsPerTry = 8;
 
+// After a turn that read, the sockets are looked at again a while before
+// the thread sleeps: a stream's next datagram then finds it awake, which
+// spares the sender the wake-up (on a virtual machine the larger part of a
+// loopback send) and this thread a sleep and a wake. As with the locks, the
+// look goes on about twice as long as looking lately won, never longer than
+// such a wake-up costs, so that a sparse stream soon costs nearly nothing.
+const QN_INT64 kMaxSpinForMoreNs = 50000;
+const QN_INT64 kMinSpinForMoreNs = 1000;
+const QN_INT64 kFirstSpinForMoreNs = 10000;
+
+QN_INT64 monotonicNs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (QN_INT64)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
 void logDeleteFailure(QNNetECode r)
 {
     QNDDS_LOG(QNLOG_ERROR, "QNNetDeleteLocator failed(%d)", (int)r);
@@ -344,9 +361,10 @@ void QNNetRecvThread::applyDeltas()
     QNThreadMutexRelease(&m_addLocsLock);
 }
 
-int QNNetRecvThread::waitReady()
+int QNNetRecvThread::waitReady(bool poll)
 {
-    const QNNetTimeVal tv = getSelectTimeOut();
+    const QNNetTimeVal none = {0, 0};
+    const QNNetTimeVal tv = poll ? none : getSelectTimeOut();
     QN_UINT32 n = 0;
     QNNetECode r;
     if (m_useSelect) {
@@ -380,7 +398,8 @@ QNNetUDPRecvThread::QNNetUDPRecvThread(QNNetRecvThreadType type, bool useSelectF
       m_oversizeLoggedMs(INT64_MIN),
       m_drainAfterRead(true),
       m_emptyReads(0),
-      m_turnsWithoutRead(0)
+      m_turnsWithoutRead(0),
+      m_spinForMoreNs(kFirstSpinForMoreNs)
 {
 }
 
@@ -539,6 +558,30 @@ void QNNetUDPRecvThread::serve(QNNetLocator* loc, QNNetBuf* bufs, char* large, Q
     }
 }
 
+void QNNetUDPRecvThread::spinForMore(QNNetBuf* bufs, char* large, QN_UINT32* nextOffset, QN_UINT32* recvCount)
+{
+    QN_INT64 start = monotonicNs();
+    while (m_bRun && !m_deltaPending.load(std::memory_order_acquire)) {
+        const QN_INT64 learnt = m_spinForMoreNs;
+        const QN_INT64 limit = 2 * learnt + kMinSpinForMoreNs < kMaxSpinForMoreNs ? 2 * learnt + kMinSpinForMoreNs
+                                                                                  : kMaxSpinForMoreNs;
+        const QN_UINT32 before = *recvCount;
+        const int n = waitReady(true);
+        for (int i = 0; i < n && m_bRun; ++i) {
+            serve(m_actLocs[i], bufs, large, nextOffset, recvCount, NULL);
+        }
+        const QN_INT64 now = monotonicNs();
+        // An eighth of the way to what this look needed: its time when it won, nothing when it lost.
+        if (*recvCount != before) {
+            m_spinForMoreNs = learnt + (now - start - learnt) / 8;
+            start = now;
+        } else if (n < 0 || now - start >= limit) {
+            m_spinForMoreNs = learnt - learnt / 8;
+            return;
+        }
+    }
+}
+
 void QNNetUDPRecvThread::run()
 {
     const bool twoBuffers = m_recvBufCount == 2;
@@ -616,8 +659,12 @@ void QNNetUDPRecvThread::run()
             QNSleep(1);
             continue;
         }
+        const QN_UINT32 before = recvCount;
         for (int i = 0; i < n && m_bRun; ++i) {
             serve(m_actLocs[i], bufs, large, &nextOffset, &recvCount, faults);
+        }
+        if (recvCount != before && faults == NULL && QNNetRecvThreadMaySpin()) {
+            spinForMore(bufs, large, &nextOffset, &recvCount);
         }
     }
     release();

@@ -73,6 +73,10 @@ private:
  * epoll descriptor on Linux; none on Windows, where *useSelect becomes true.
  * -1 without one. */
 QN_INT32 QNNetRecvThreadOpenEpoll(bool* useSelect);
+/* Whether the calling thread may look for more datagrams a while before it
+ * sleeps: never where it may run on one CPU only (looked up again now and
+ * then), nor on Windows. */
+bool QNNetRecvThreadMaySpin(void);
 void QNNetRecvThreadCloseEpoll(QN_INT32 fd);
 
 class QNNetRecvThread : public QNThread {
@@ -137,7 +141,8 @@ protected:
     /* Called for each locator taken off the list, before it may be deleted. */
     virtual void onRemove(QNNetLocator*) {}
     /* One wait over m_locs; the ready count, or -1 when the wait failed. */
-    int waitReady();
+    /* Ready locators into m_actLocs, -1 on failure; poll: without waiting. */
+    int waitReady(bool poll = false);
 };
 
 /* Fault injection of the UDP receive path for tests: each datagram is
@@ -177,6 +182,9 @@ private:
     bool m_drainAfterRead;
     QN_UINT32 m_emptyReads;
     QN_UINT32 m_turnsWithoutRead;
+    /* After a turn that read: the sockets looked at again for a short while. */
+    void spinForMore(QNNetBuf* bufs, char* large, QN_UINT32* nextOffset, QN_UINT32* recvCount);
+    QN_INT64 m_spinForMoreNs; /* how long looking again lately took to win */
     void serve(QNNetLocator* loc, QNNetBuf* bufs, char* large, QN_UINT32* nextOffset, QN_UINT32* recvCount,
                FaultState* faults);
 };

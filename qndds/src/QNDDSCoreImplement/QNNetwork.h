@@ -399,6 +399,11 @@ QNNetECode QNNetSend(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count
                      QN_UINT32 option);
 QNNetECode QNNetRecv(QNNetLocator* loc, QNNetBuf* buffers, QN_UINT32 count, QN_UINT32* size, QNNetSocksAddr* source,
                      QN_UINT32 option);
+/* The same gathered datagram from a UDP locator to each of n addresses, in
+ * as few system calls as the system allows. *sent: how many went, in order;
+ * when fewer than n, the return is the failure of the next one. */
+QNNetECode QNNetSendToMany(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count,
+                           const QNNetSocksAddr* const* addrs, QN_UINT32 n, QN_UINT32* sent);
 QNNetECode QNNetDataSendBatchFlush(QNNetLocator* loc);
 
 QNNetECode QNNetSelect(QNNetLocator** locs, QN_UINT32 count, QNNetLocator** active, QN_UINT32* activeCount,

@@ -58,6 +58,11 @@ QNNetECode QNNetSysSelect(QNNetLocator** locs, QN_UINT32 count, QNNetLocator** a
                           const QNNetTimeVal* wait, QNNetOpt opt);
 /* One datagram gathered from `count` elements. */
 QNNetECode QNNetSysSendTo(QN_INT32 sock, QNNetSysIov* iov, QN_UINT32 count, const struct sockaddr_in* to);
+/* The one datagram to each of n (at most QNNET_SEND_MANY) addresses; *sent
+ * counts those that went before the first failure, whose error is returned. */
+enum { QNNET_SEND_MANY = 16 };
+QNNetECode QNNetSysSendToMany(QN_INT32 sock, QNNetSysIov* iov, QN_UINT32 count, const struct sockaddr_in* const* to,
+                              QN_UINT32 n, QN_UINT32* sent);
 /* One stream send of the elements; *sent is what the system took. */
 QNNetECode QNNetSysSendStream(QN_INT32 sock, QNNetSysIov* iov, QN_UINT32 count, size_t* sent);
 /* Waits until the socket takes more bytes; false on time-out or failure. */

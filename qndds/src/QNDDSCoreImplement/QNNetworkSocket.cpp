@@ -80,6 +80,57 @@ QNNetLocator* failCreate(QNNetLocator* loc)
     return NULL;
 }
 
+// The gather array of a datagram: on the stack, or pooled when larger; NULL without memory.
+QNNetSysIov* gatherIov(const QNNetBuf* buffers, QN_UINT32 count, QNNetSysIov* stackIov, QN_UINT32* total)
+{
+    QNNetSysIov* iov = count > s_maxStackIov ? takeIov(count) : stackIov;
+    if (iov == NULL) {
+        return NULL;
+    }
+    *total = 0;
+    for (QN_UINT32 i = 0; i < count; ++i) {
+        QNNetSysIovSet(iov[i], buffers[i].content, buffers[i].length);
+        *total += buffers[i].length;
+    }
+    return iov;
+}
+
+// The datagram of the buffers to each of n addresses: one plain send, or
+// turns of at most QNNET_SEND_MANY; *sent counts those that went.
+QNNetECode sendGathered(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count,
+                        const QNNetSocksAddr* const* addrs, QN_UINT32 n, QN_UINT32* sent)
+{
+    QNNetMutexHold hold(loc->wrBufMutex);
+    QNNetSysIov stackIov[s_maxStackIov];
+    QN_UINT32 total = 0;
+    QNNetSysIov* iov = gatherIov(buffers, count, stackIov, &total);
+    if (iov == NULL) {
+        return QNNET_ENOMEM;
+    }
+    QNNetECode ret = QNNET_SUCCEED;
+    if (n == 1) {
+        QNNetPace(total);
+        ret = QNNetSysSendTo(loc->socket, iov, count, &addrs[0]->sysAddr);
+        *sent = ret == QNNET_SUCCEED ? 1 : 0;
+    }
+    const struct sockaddr_in* to[QNNET_SEND_MANY];
+    while (n > 1 && *sent < n && ret == QNNET_SUCCEED) {
+        const QN_UINT32 left = n - *sent;
+        const QN_UINT32 k = left < (QN_UINT32)QNNET_SEND_MANY ? left : (QN_UINT32)QNNET_SEND_MANY;
+        for (QN_UINT32 i = 0; i < k; ++i) {
+            QNNetPace(total);
+            to[i] = &addrs[*sent + i]->sysAddr;
+        }
+        QN_UINT32 went = 0;
+        ret = QNNetSysSendToMany(loc->socket, iov, count, to, k, &went);
+        *sent += went;
+    }
+    if (iov != stackIov) {
+        QNDealloc(g_QNNetMemPool, iov);
+    }
+    return ret;
+}
+
 QNNetECode sendUdp(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count, const QNNetSocksAddr* addr)
 {
     if (loc->socket < 0) {
@@ -89,26 +140,8 @@ QNNetECode sendUdp(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count, 
     if ((dest->type & QNNET_ADDR_IPv4) == 0) {
         return QNNET_EADDRTYPE;
     }
-    QNNetMutexHold hold(loc->wrBufMutex);
-    QNNetSysIov stackIov[s_maxStackIov];
-    QNNetSysIov* iov = stackIov;
-    if (count > s_maxStackIov) {
-        iov = takeIov(count);
-        if (iov == NULL) {
-            return QNNET_ENOMEM;
-        }
-    }
-    QN_UINT32 total = 0;
-    for (QN_UINT32 i = 0; i < count; ++i) {
-        QNNetSysIovSet(iov[i], buffers[i].content, buffers[i].length);
-        total += buffers[i].length;
-    }
-    QNNetPace(total);
-    QNNetECode ret = QNNetSysSendTo(loc->socket, iov, count, &dest->sysAddr);
-    if (iov != stackIov) {
-        QNDealloc(g_QNNetMemPool, iov);
-    }
-    return ret;
+    QN_UINT32 sent = 0;
+    return sendGathered(loc, buffers, count, &dest, 1, &sent);
 }
 
 QNNetECode sendTcp(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count)
@@ -523,6 +556,27 @@ QNNetECode QNNetSend(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count
     default:
         return QNNET_ELOCTYPE;
     }
+}
+
+QNNetECode QNNetSendToMany(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count,
+                           const QNNetSocksAddr* const* addrs, QN_UINT32 n, QN_UINT32* sent)
+{
+    *sent = 0;
+    if (loc == NULL || buffers == NULL || count == 0 || (n != 0 && addrs == NULL)) {
+        return QNNET_EBADPARAM;
+    }
+    if (loc->type != QNNET_IPv4_UDP_LOCATOR) {
+        return QNNET_ELOCTYPE;
+    }
+    if (loc->socket < 0) {
+        return QNNET_ELOCINIT;
+    }
+    QN_UINT32 usable = 0;  // those before the first unusable address go; it is the failure
+    while (usable < n && addrs[usable] != NULL && (addrs[usable]->type & QNNET_ADDR_IPv4) != 0) {
+        ++usable;
+    }
+    const QNNetECode ret = usable == 0 ? QNNET_SUCCEED : sendGathered(loc, buffers, count, addrs, usable, sent);
+    return ret == QNNET_SUCCEED && *sent < n ? QNNET_EADDRTYPE : ret;
 }
 
 QNNetECode QNNetRecv(QNNetLocator* loc, QNNetBuf* buffers, QN_UINT32 count, QN_UINT32* size, QNNetSocksAddr* source,

@@ -142,6 +142,28 @@ QNNetECode QNNetSysSendTo(QN_INT32 sock, QNNetSysIov* iov, QN_UINT32 count, cons
     return QNNET_SUCCEED;
 }
 
+QNNetECode QNNetSysSendToMany(QN_INT32 sock, QNNetSysIov* iov, QN_UINT32 count, const struct sockaddr_in* const* to,
+                              QN_UINT32 n, QN_UINT32* sent)
+{
+    struct mmsghdr mm[QNNET_SEND_MANY];
+    memset(mm, 0, n * sizeof(mm[0]));
+    for (QN_UINT32 i = 0; i < n; ++i) {
+        mm[i].msg_hdr.msg_name = const_cast<struct sockaddr_in*>(to[i]);
+        mm[i].msg_hdr.msg_namelen = sizeof(*to[i]);
+        mm[i].msg_hdr.msg_iov = iov;
+        mm[i].msg_hdr.msg_iovlen = count;
+    }
+    *sent = 0;
+    while (*sent < n) {
+        const int r = sendmmsg(sock, mm + *sent, n - *sent, 0);
+        if (r < 0) {
+            return QNNetLastMapped();
+        }
+        *sent += (QN_UINT32)r;
+    }
+    return QNNET_SUCCEED;
+}
+
 QNNetECode QNNetSysSendStream(QN_INT32 sock, QNNetSysIov* iov, QN_UINT32 count, size_t* sent)
 {
     struct msghdr mh;

@@ -153,6 +153,19 @@ QNNetECode QNNetSysSendTo(QN_INT32 sock, QNNetSysIov* iov, QN_UINT32 count, cons
     return QNNET_SUCCEED;
 }
 
+QNNetECode QNNetSysSendToMany(QN_INT32 sock, QNNetSysIov* iov, QN_UINT32 count, const struct sockaddr_in* const* to,
+                              QN_UINT32 n, QN_UINT32* sent)
+{
+    // Winsock has no multi-datagram send: one call each.
+    for (*sent = 0; *sent < n; ++*sent) {
+        const QNNetECode r = QNNetSysSendTo(sock, iov, count, to[*sent]);
+        if (r != QNNET_SUCCEED) {
+            return r;
+        }
+    }
+    return QNNET_SUCCEED;
+}
+
 QNNetECode QNNetSysSendStream(QN_INT32 sock, QNNetSysIov* iov, QN_UINT32 count, size_t* sent)
 {
     DWORD r = 0;
