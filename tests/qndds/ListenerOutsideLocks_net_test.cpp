@@ -3,8 +3,9 @@
 // receiving, the application's own calls into the participant do not wait
 // for the listener, and deleting the reader waits for the listener and its
 // loan; a receive thread held inside a reader's delivery holds up no reader
-// of another subscriber, and readers are deleted safely while fed. The peer
-// forks before any DDS entity exists.
+// of another subscriber, also when the readers listen for lost and rejected
+// samples, and such listeners may call into the participant; readers are
+// deleted safely while fed. The peer forks before any DDS entity exists.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include "CppEntities.h"
 #include "DiscoveryDomains.h"
 #include "DomainParticipantFactory.h"
+#include "DomainParticipantImpl.h"
 #include "FactorySupport.h"
 #include "KeyedStringEntities.h"
 #include "LoopbackPorts.h"
@@ -68,10 +70,12 @@ DDS::DomainParticipant* peerParticipant(const char* tag)
 
 // A reader on a UDP port of its own, so on a receive thread of its own.
 DDS::DataReader* ownPortReader(DDS::Subscriber* sub, DDS::Topic* topic, DDS::DataReaderListener* listener,
-                               DDS_StatusKindMask mask = DDS::STATUS_MASK_ALL)
+                               DDS_StatusKindMask mask = DDS::STATUS_MASK_ALL,
+                               const std::function<void(DDS_DataReaderQos&)>& tweak = nullptr)
 {
     DDS_DataReaderQos q;
     DDS_DefaultDataReaderQosInitial(&q);
+    if (tweak) tweak(q);
     const std::string own = "udpv4://127.0.0.1//" + std::to_string(omktest::FreeLoopbackUdpPort());
     DDS_String addr = (DDS_String)own.c_str();
     DDS::DataReader* r = DDS_StringSeq_append_autosize(&q.receive_addresses.addresses, &addr)
@@ -187,10 +191,18 @@ int inListenerPeer(const omktest::PeerProcess::Channel& c)
     return writingPeerOf(c, "outside-own", "outside-other");
 }
 
+// The topics of the peer forked next (it gets a copy).
+std::string g_peerTopics[2];
+
 // Both topics every 10 ms.
 int streamingPairPeer(const omktest::PeerProcess::Channel& c)
 {
-    return writingPeerOf(c, "outside-held-store", "outside-flowing", true);
+    return writingPeerOf(c, g_peerTopics[0].c_str(), g_peerTopics[1].c_str(), true);
+}
+
+int namedTopicsPeer(const omktest::PeerProcess::Channel& c)
+{
+    return writingPeerOf(c, g_peerTopics[0].c_str(), g_peerTopics[1].c_str());
 }
 
 // Sleeps a second in its first call.
@@ -463,21 +475,21 @@ QNThreadMutex* storeLock(DDS::Subscriber* sub)
 // sample written to it every 10 ms), a reader of another subscriber of the
 // same participant, on a port and so a receive thread of its own, keeps
 // taking samples, and the application's calls on the participant do not wait.
-// Only data-available listeners: a reader whose delivery may call a status
-// listener is fed under the participant's lock.
-TEST(ListenerOutsideLocks, AReceiveThreadHeldInsideADeliveryHoldsUpNeitherAnotherSubscribersReaderNorTheApplication)
+// Both readers listen with `mask`.
+void heldDelivery(DDS_StatusKindMask mask, const std::string& topicTag)
 {
+    g_peerTopics[0] = "outside-held-store" + topicTag;
+    g_peerTopics[1] = "outside-flowing" + topicTag;
     ThisEnd e;
-    ASSERT_NO_FATAL_FAILURE(e.open(streamingPairPeer, "outside-held-delivery", "outside-held-store",
-                                   "outside-flowing"));
+    ASSERT_NO_FATAL_FAILURE(e.open(streamingPairPeer, "outside-held-delivery", g_peerTopics[0].c_str(),
+                                   g_peerTopics[1].c_str()));
     CountingListener held;
     CountingListener counter;
-    DDS::DataReader* rh = e.sub->create_datareader(e.first, DDS::DATAREADER_QOS_DEFAULT, &held,
-                                                   DDS_DATA_AVAILABLE_STATUS);
+    DDS::DataReader* rh = e.sub->create_datareader(e.first, DDS::DATAREADER_QOS_DEFAULT, &held, mask);
     ASSERT_NE(nullptr, rh);
     DDS::Subscriber* other = e.dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, other);
-    DDS::DataReader* rf = ownPortReader(other, e.second, &counter, DDS_DATA_AVAILABLE_STATUS);
+    DDS::DataReader* rf = ownPortReader(other, e.second, &counter, mask);
     ASSERT_NE(nullptr, rf);
     QNThreadMutex* lock = storeLock(e.sub);
     ASSERT_NE(nullptr, lock);
@@ -515,6 +527,134 @@ TEST(ListenerOutsideLocks, AReceiveThreadHeldInsideADeliveryHoldsUpNeitherAnothe
     }
     e.close();
 }
+
+TEST(ListenerOutsideLocks, AReceiveThreadHeldInsideADeliveryHoldsUpNeitherAnotherSubscribersReaderNorTheApplication)
+{
+    heldDelivery(DDS_DATA_AVAILABLE_STATUS, "");
+}
+
+// Lost and rejected calls wait for the end of the walk, so readers listening
+// for them are fed outside the participant's lock too; the C++ layer installs
+// every callback, so all statuses is the common case.
+class HeldDeliveryWithStatusListeners : public ::testing::TestWithParam<DDS_StatusKindMask> {};
+
+TEST_P(HeldDeliveryWithStatusListeners, HoldsUpNeitherAnotherSubscribersReaderNorTheApplication)
+{
+    heldDelivery(GetParam(), "-" + std::to_string(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(ListenerOutsideLocks, HeldDeliveryWithStatusListeners,
+                         ::testing::Values(DDS_DATA_AVAILABLE_STATUS | DDS_SAMPLE_LOST_STATUS,
+                                           DDS_DATA_AVAILABLE_STATUS | DDS_SAMPLE_REJECTED_STATUS,
+                                           DDS::STATUS_MASK_ALL),
+                         [](const ::testing::TestParamInfo<DDS_StatusKindMask>& i) {
+                             return i.param == DDS::STATUS_MASK_ALL                ? std::string("AllStatuses")
+                                    : (i.param & DDS_SAMPLE_LOST_STATUS) != 0 ? std::string("SampleLost")
+                                                                               : std::string("SampleRejected");
+                         });
+
+// Lost and rejected listeners that call into the participant, with the
+// status as get_sample_*_status returns it. Counts what it sees.
+struct CallingInListener : DDS::DomainParticipantListener {
+    DDS::DomainParticipant* dp = nullptr;
+    DomainParticipantImpl* core = nullptr;
+    SubscriberImpl* subCore = nullptr;
+    std::atomic<int> lost{0};
+    std::atomic<int> rejected{0};
+    std::atomic<int> failed{0};
+    std::atomic<int> underLock{0};
+    std::atomic<int> noChange{0};
+
+    void callIn()
+    {
+        if (QNThreadMutexHoldsOfCaller(&core->m_dpRscLock) != 0 ||
+            QNThreadMutexHoldsOfCaller(&subCore->m_subRscLock) != 0) {
+            ++underLock;
+        }
+        DDS::Publisher* p = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        if (p == nullptr || dp->delete_publisher(p) != DDS_RETCODE_OK) ++failed;
+        const DDS_Duration_t none = {0, 0};
+        DDS::Topic* t = dp->find_topic(g_peerTopics[0].c_str(), none);
+        if (t == nullptr || dp->delete_topic(t) != DDS_RETCODE_OK) ++failed;
+    }
+    void on_sample_lost(DDS::DataReader*, const DDS_SampleLostStatus& s) override
+    {
+        if (s.total_count_change < 1) ++noChange;
+        ++lost;
+        callIn();
+    }
+    void on_sample_rejected(DDS::DataReader*, const DDS_SampleRejectedStatus& s) override
+    {
+        if (s.total_count_change < 1) ++noChange;
+        ++rejected;
+        callIn();
+    }
+};
+
+enum class ListensOn { Reader, Subscriber, Participant };
+
+class CallingInStatusListeners : public ::testing::TestWithParam<ListensOn> {};
+
+// A best-effort reader that keeps one sample of its one instance and never
+// takes it: each later sample is rejected and lost. Its listener, on the
+// reader, its subscriber or the participant, calls into the participant.
+TEST_P(CallingInStatusListeners, GetTheirCallsWithNoCoreLockHeld)
+{
+    const DDS_StatusKindMask kMask = DDS_SAMPLE_LOST_STATUS | DDS_SAMPLE_REJECTED_STATUS;
+    const std::string tag = std::to_string((int)GetParam());
+    g_peerTopics[0] = "outside-calling-in-slow-" + tag;
+    g_peerTopics[1] = "outside-calling-in-" + tag;
+    CallingInListener l;
+    ThisEnd e;
+    ASSERT_NO_FATAL_FAILURE(e.open(namedTopicsPeer, "outside-calling-in", g_peerTopics[0].c_str(),
+                                   g_peerTopics[1].c_str()));
+    DDS::SubscriberCPlusPlusImpl* s = dynamic_cast<DDS::SubscriberCPlusPlusImpl*>(e.sub);
+    ASSERT_NE(nullptr, s);
+    l.dp = e.dp;
+    l.subCore = s->m_cSubscriber;
+    l.core = l.subCore->m_owner;
+    if (GetParam() == ListensOn::Subscriber) {
+        ASSERT_EQ(DDS_RETCODE_OK, e.sub->set_listener(&l, kMask));
+    } else if (GetParam() == ListensOn::Participant) {
+        ASSERT_EQ(DDS_RETCODE_OK, e.dp->set_listener(&l, kMask));
+    }
+    DDS::DataReader* plain = e.reader(e.first, nullptr);
+    ASSERT_NE(nullptr, plain);
+    const bool onReader = GetParam() == ListensOn::Reader;
+    DDS::DataReader* r = ownPortReader(e.sub, e.second, onReader ? &l : nullptr, onReader ? kMask : 0,
+                                       [](DDS_DataReaderQos& q) {
+                                           q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
+                                           q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+                                           q.resource_limits.max_samples_per_instance = 1;
+                                       });
+    ASSERT_NE(nullptr, r);
+    ASSERT_NO_FATAL_FAILURE(e.startWriting(plain, r));
+    EXPECT_TRUE(waitUntil([&] { return l.lost.load() >= 3 && l.rejected.load() >= 3; }))
+        << "lost " << l.lost.load() << ", rejected " << l.rejected.load();
+    if (GetParam() == ListensOn::Subscriber) {
+        EXPECT_EQ(DDS_RETCODE_OK, e.sub->set_listener(nullptr, 0));
+    } else if (GetParam() == ListensOn::Participant) {
+        EXPECT_EQ(DDS_RETCODE_OK, e.dp->set_listener(nullptr, 0));
+    } else {
+        EXPECT_EQ(DDS_RETCODE_OK, r->set_listener(nullptr, 0));
+    }
+    EXPECT_EQ(0, l.failed.load()) << "a call into the participant failed";
+    EXPECT_EQ(0, l.underLock.load()) << "called under a core lock";
+    EXPECT_EQ(0, l.noChange.load()) << "called with no change counted";
+    // What the listeners took is gone from the status: at most what came since.
+    DDS_SampleRejectedStatus rs;
+    ASSERT_EQ(DDS_RETCODE_OK, r->get_sample_rejected_status(rs));
+    EXPECT_GE(rs.total_count, l.rejected.load());
+    e.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(ListenerOutsideLocks, CallingInStatusListeners,
+                         ::testing::Values(ListensOn::Reader, ListensOn::Subscriber, ListensOn::Participant),
+                         [](const ::testing::TestParamInfo<ListensOn>& i) {
+                             return i.param == ListensOn::Reader       ? std::string("OnTheReader")
+                                    : i.param == ListensOn::Subscriber ? std::string("OnItsSubscriber")
+                                                                       : std::string("OnTheParticipant");
+                         });
 
 // The churned topic's writer writes as fast as the loop turns until told to stop.
 int streamingPeer(const omktest::PeerProcess::Channel& c)

@@ -109,13 +109,13 @@ struct DataReaderImpl {
      * the receive path reads the reader again after them, so a listener
      * cannot delete it. */
     QN_UINT32 m_inListener;
-    /* Data-available calls recorded for after the receive walk and not yet
-     * ended, the thread making one now (null when none) and whether another
-     * one is due when it ends; under the notice lock
+    /* Listener calls recorded for after the receive walk and not yet
+     * ended, the thread making one now (null when none) and the statuses
+     * of the calls due when it ends; under the notice lock
      * (DataReaderImplNotify.cpp). */
     QN_UINT32 m_noticesPending;
     const void* m_noticeOwner;
-    bool m_noticeAgain;
+    QN_UINT32 m_noticeAgain;
     /* Receive threads feeding it with the participant lock let go (atomic):
      * pinned under that lock, so none comes once deletion has taken it; the
      * record is not freed while one is left. */
@@ -222,6 +222,10 @@ QN_INT32 DataReaderImplInfoUser(DataReaderImpl* reader, DataSampleNode* node);
  * A reader's calls never overlap: one due while another runs is made by
  * the running one when it ends. */
 void DataReaderImplNotifyDataAvailable(DataReaderImpl* reader);
+/* A sample-lost or sample-rejected status just counted (its bit set): true
+ * when its listener call is recorded as above, to be made with the status
+ * read as get_sample_*_status reads it; false when it is to be made now. */
+bool DataReaderImplDeferStatus(DataReaderImpl* reader, DDS_StatusKind kind);
 /* Brackets a receive callback: calls recorded between are made by the end.
  * False when this thread defers already (or calls out): nothing to end. */
 bool DataReaderImplDeferNotices(void);

@@ -1,7 +1,8 @@
-// Data-available calls into the application. A receive thread records them
-// during its walk and makes them once it holds no core lock, so a slow
-// listener holds up neither the other receive threads nor the application's
-// calls on the participant. A recorded call counts on its reader, subscriber
+// Data-available, sample-lost and sample-rejected calls into the
+// application. A receive thread records them during its walk and makes them
+// once it holds no core lock, so a slow listener holds up neither the other
+// receive threads nor the application's calls on the participant, and one
+// calling into the participant takes no lock out of order. A recorded call counts on its reader, subscriber
 // and participant; deleting any of them waits for those counts (or refuses),
 // so no call reaches a record being freed.
 #include <string.h>
@@ -16,6 +17,7 @@ struct Entry {
     DataReaderImpl* dr;
     SubscriberImpl* sub;
     DomainParticipantImpl* dp;
+    QN_UINT32 kinds; // the statuses to call for
 };
 
 // A deferred call under way, for listener replacement to wait for.
@@ -29,6 +31,7 @@ namespace {
 const unsigned kRecorded = 64;
 const unsigned kRuns = 64;
 const unsigned kClosed = 64;
+const QN_UINT32 kDeferredStatuses = DDS_SAMPLE_REJECTED_STATUS | DDS_SAMPLE_LOST_STATUS;
 }  // namespace
 
 // One per participant, so that the receive threads of different participants
@@ -158,7 +161,7 @@ void endRun(DataReaderNoticeBoard* b, unsigned slot, bool release)
 }
 
 // The data-available call proper, to the first listener that takes it.
-void deliver(DataReaderImpl* dr)
+void deliverData(DataReaderImpl* dr)
 {
     SubscriberImpl* sub = dr->m_parent;
     if (sub != NULL && SubscriberImplDataOnDataReader(sub, dr) == 0) {
@@ -172,6 +175,63 @@ void deliver(DataReaderImpl* dr)
         __atomic_and_fetch(&dr->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_AVAILABLE_STATUS, __ATOMIC_RELAXED);
     } else if (sub != NULL) {
         SubscriberImplInfoDataReaderPlainStatus(sub, dr, DDS_DATA_AVAILABLE_STATUS);
+    }
+}
+
+// The reader listener of the first of reader, subscriber and participant
+// whose mask has `kind` (that one takes it, even without a callback); false
+// when none has.
+bool takerOf(const DataReaderImpl* dr, QN_UINT32 kind, const DataReaderListenerImpl** out)
+{
+    const SubscriberImpl* sub = dr->m_parent;
+    const DomainParticipantImpl* dp = sub != NULL ? sub->m_owner : NULL;
+    *out = NULL;
+    if (__atomic_load_n(&dr->m_listenerMask, __ATOMIC_ACQUIRE) & kind) {
+        *out = __atomic_load_n(&dr->m_listener, __ATOMIC_ACQUIRE);
+    } else if (sub != NULL && (__atomic_load_n(&sub->m_listenerMask, __ATOMIC_ACQUIRE) & kind)) {
+        const SubscriberListenerImpl* l = __atomic_load_n(&sub->m_listener, __ATOMIC_ACQUIRE);
+        *out = l != NULL ? &l->m_datareaderlistener : NULL;
+    } else if (dp != NULL && (__atomic_load_n(&dp->m_listenerMask, __ATOMIC_ACQUIRE) & kind)) {
+        const DomainParticipantListenerImpl* l = __atomic_load_n(&dp->m_listener, __ATOMIC_ACQUIRE);
+        *out = l != NULL ? &l->m_subscriberlistener.m_datareaderlistener : NULL;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A lost or rejected call made with no core lock held: the listener gets
+// the status as get_sample_*_status returns it (read and reset under the
+// subscriber's lock).
+void deliverStatus(DataReaderImpl* dr, QN_UINT32 kind)
+{
+    const DataReaderListenerImpl* l = NULL;
+    if (!takerOf(dr, kind, &l)) {
+        return; // no longer listened to: the status stays set
+    }
+    if (kind == DDS_SAMPLE_LOST_STATUS && l != NULL && l->on_sample_lost != NULL) {
+        DDS_SampleLostStatus s;
+        DataReaderImplGetSampleLostStatus(dr, &s);
+        l->on_sample_lost(dr, &s);
+    } else if (kind == DDS_SAMPLE_REJECTED_STATUS && l != NULL && l->on_sample_rejected != NULL) {
+        DDS_SampleRejectedStatus s;
+        DataReaderImplGetSampleRejectedStatus(dr, &s);
+        l->on_sample_rejected(dr, &s);
+    } else {
+        __atomic_and_fetch(&dr->m_base.m_statusMask, (QN_UINT16)~kind, __ATOMIC_RELAXED);
+    }
+}
+
+void deliver(DataReaderImpl* dr, QN_UINT32 kinds)
+{
+    if (kinds & DDS_SAMPLE_REJECTED_STATUS) {
+        deliverStatus(dr, DDS_SAMPLE_REJECTED_STATUS);
+    }
+    if (kinds & DDS_SAMPLE_LOST_STATUS) {
+        deliverStatus(dr, DDS_SAMPLE_LOST_STATUS);
+    }
+    if (kinds & DDS_DATA_AVAILABLE_STATUS) {
+        deliverData(dr);
     }
 }
 
@@ -193,19 +253,21 @@ bool callerHolds(DomainParticipantImpl* dp, SubscriberImpl* sub)
 
 Entry entryOf(DataReaderImpl* dr)
 {
-    Entry e = {dr, dr->m_parent, dr->m_parent != NULL ? dr->m_parent->m_owner : NULL};
+    Entry e = {dr, dr->m_parent, dr->m_parent != NULL ? dr->m_parent->m_owner : NULL, 0};
     return e;
 }
 
 // True when recorded for the end of the walk.
-bool record(DataReaderImpl* dr)
+bool record(DataReaderImpl* dr, QN_UINT32 kind)
 {
     for (unsigned i = 0; i < t_count; ++i) {
         if (t_recorded[i].dr == dr) {
-            return true; // one call serves every sample of the message
+            t_recorded[i].kinds |= kind; // one call serves every sample of the message
+            return true;
         }
     }
-    const Entry e = entryOf(dr);
+    Entry e = entryOf(dr);
+    e.kinds = kind;
     BoardHold h(boardOf(e.dp));
     if (closed(h.b, e)) {
         return true; // being deleted: its status stays set
@@ -226,19 +288,19 @@ bool claimCall(DataReaderImpl* dr, DataReaderNoticeBoard* b)
 {
     BoardHold h(b);
     if (dr->m_noticeOwner != NULL) {
-        dr->m_noticeAgain = true; // the running call makes this one
+        dr->m_noticeAgain |= DDS_DATA_AVAILABLE_STATUS; // the running call makes this one
         return false;
     }
     dr->m_noticeOwner = &t_token;
     return true;
 }
 
-bool callAgain(DataReaderImpl* dr, DataReaderNoticeBoard* b)
+QN_UINT32 callAgain(DataReaderImpl* dr, DataReaderNoticeBoard* b)
 {
     BoardHold h(b);
-    const bool again = dr->m_noticeAgain;
-    dr->m_noticeAgain = false;
-    if (!again) {
+    const QN_UINT32 again = dr->m_noticeAgain;
+    dr->m_noticeAgain = 0;
+    if (again == 0) {
         dr->m_noticeOwner = NULL;
     }
     return again;
@@ -269,21 +331,32 @@ void DataReaderImplNoticeBoardDestroy(DataReaderNoticeBoard* board)
 void DataReaderImplNotifyDataAvailable(DataReaderImpl* dr)
 {
     if (!callsOut(dr)) {
-        deliver(dr);
+        deliverData(dr);
         return;
     }
-    if (t_deferring && record(dr)) {
+    if (t_deferring && record(dr, DDS_DATA_AVAILABLE_STATUS)) {
         return;
     }
     DataReaderNoticeBoard* b = boardOf(entryOf(dr).dp);
     if (!claimCall(dr, b)) {
         return;
     }
+    QN_UINT32 kinds = DDS_DATA_AVAILABLE_STATUS;
     do {
         ++dr->m_inListener;
-        deliver(dr);
+        deliver(dr, kinds);
         --dr->m_inListener;
-    } while (callAgain(dr, b));
+    } while ((kinds = callAgain(dr, b)) != 0);
+}
+
+bool DataReaderImplDeferStatus(DataReaderImpl* dr, DDS_StatusKind kind)
+{
+    const DataReaderListenerImpl* l = NULL;
+    if (!t_deferring || ((QN_UINT32)kind & kDeferredStatuses) == 0 ||
+        (dr->m_guid.m_entityId.entityKind & 0xC0) == 0xC0 || !takerOf(dr, kind, &l)) {
+        return false;
+    }
+    return record(dr, kind);
 }
 
 bool DataReaderImplInListener(void)
@@ -317,7 +390,7 @@ void DataReaderImplCallDeferredNotices(void)
         DataReaderImpl* dr = e.dr;
         if (closed(b, e) || dr->m_noticeOwner != NULL) {
             if (!closed(b, e)) {
-                dr->m_noticeAgain = true;
+                dr->m_noticeAgain |= e.kinds;
             }
             finish(b, e);
             QNThreadMutexRelease(&b->lock);
@@ -325,12 +398,14 @@ void DataReaderImplCallDeferredNotices(void)
         }
         dr->m_noticeOwner = &t_token;
         const unsigned run = takeRun(b, e);
+        QN_UINT32 kinds = e.kinds;
         QNThreadMutexRelease(&b->lock);
         for (;;) {
-            deliver(dr);
+            deliver(dr, kinds);
             QNThreadMutexAcquire(&b->lock);
-            const bool again = dr->m_noticeAgain && !closed(b, e);
-            dr->m_noticeAgain = false;
+            kinds = closed(b, e) ? 0 : dr->m_noticeAgain;
+            dr->m_noticeAgain = 0;
+            const bool again = kinds != 0;
             endRun(b, run, !again);
             if (again) {
                 QNThreadMutexRelease(&b->lock);

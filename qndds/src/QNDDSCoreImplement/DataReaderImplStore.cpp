@@ -368,6 +368,9 @@ QN_INT32 DataReaderImplInfoUser(DataReaderImpl* dr, DataSampleNode* node)
 QN_INT32 DataReaderImplInfoPlainStatus(DataReaderImpl* dr, DDS_StatusKind status)
 {
     setStatus(dr, status);
+    if (DataReaderImplDeferStatus(dr, status)) {
+        return 0;
+    }
     ++dr->m_inListener;
     if (dr->m_listenerMask & status) {
         if (dr->m_listener != NULL) {

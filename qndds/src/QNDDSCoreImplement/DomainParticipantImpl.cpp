@@ -228,32 +228,16 @@ void prepareReceiver(RecvMessage& m, const RTPSMsgHeader& header, QN_UINT32 recv
 // (no pinned reader is freed, and one deleted meanwhile is skipped under
 // its subscriber's lock), then fed with this thread's hold of that lock let
 // go. Builtin readers feed discovery, which that lock guards: fed under it.
-// So are readers whose delivery may call a listener (lost, rejected, data
-// arrived): such a listener was always called under the participant lock,
-// and one calling into the participant would take it under the subscriber's.
+// So are readers with a data-arrived listener: it is called inside the
+// delivery with the sample's node, and one calling into the participant
+// would take that lock under the subscriber's. Lost and rejected calls are
+// made at the end of the walk, like data-available ones.
 const unsigned kPinnedMax = 16;
-
-bool listensIn(const void* listener, QN_UINT32 mask)
-{
-    return listener != NULL && (mask & (DDS_SAMPLE_LOST_STATUS | DDS_SAMPLE_REJECTED_STATUS)) != 0;
-}
-
-bool callsInDelivery(const DomainParticipantImpl* dp, const DataReaderImpl* dr)
-{
-    const SubscriberImpl* sub = dr->m_parent;
-    return dr->m_drConfig.m_useDataArrived ||
-           listensIn(__atomic_load_n(&dr->m_listener, __ATOMIC_ACQUIRE),
-                     __atomic_load_n(&dr->m_listenerMask, __ATOMIC_ACQUIRE)) ||
-           (sub != NULL && listensIn(__atomic_load_n(&sub->m_listener, __ATOMIC_ACQUIRE),
-                                     __atomic_load_n(&sub->m_listenerMask, __ATOMIC_ACQUIRE))) ||
-           listensIn(__atomic_load_n(&dp->m_listener, __ATOMIC_ACQUIRE),
-                     __atomic_load_n(&dp->m_listenerMask, __ATOMIC_ACQUIRE));
-}
 
 bool feedsOutside(DomainParticipantImpl* dp, const DataReaderImpl* dr)
 {
     return (dr->m_guid.m_entityId.entityKind & 0xC0) == 0 && dr->m_base.m_enabled == ENABLED &&
-           !callsInDelivery(dp, dr) && QNThreadMutexHoldsOfCaller(&dp->m_dpRscLock) == 1;
+           !dr->m_drConfig.m_useDataArrived && QNThreadMutexHoldsOfCaller(&dp->m_dpRscLock) == 1;
 }
 
 // The reader a DATA or DATA_FRAG came on the own locator of; the lock is

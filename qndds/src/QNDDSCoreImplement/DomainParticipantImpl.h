@@ -20,11 +20,12 @@
  * hold of m_dpRscLock let go: each reader is pinned under it
  * (DataReaderImplPinDispatch; a pinned reader is not freed) and fed under its
  * subscriber's lock only, so receive threads of one participant meet only on
- * a subscriber; builtin readers and GAP stay under m_dpRscLock. At most one publisher lock per receive thread. The
- * data-available listeners of user readers that a callback makes due are
- * called at its end, with none of these locks held
- * (DataReaderImplCallDeferredNotices); discovery and the other status
- * listeners still run under them.
+ * a subscriber; builtin readers, readers with a data-arrived listener and
+ * GAP stay under m_dpRscLock. At most one publisher lock per receive thread.
+ * The data-available, sample-lost and sample-rejected listeners of user
+ * readers that a callback makes due are called at its end, with none of
+ * these locks held (DataReaderImplCallDeferredNotices); discovery and the
+ * other status listeners still run under them.
  *
  * Lock order (all recursive): the factory's m_factoryLock, then a
  * participant's m_dpRscLock, then a publisher's pubRscLock or a subscriber's
