@@ -681,10 +681,17 @@ int streamingPeer(const omktest::PeerProcess::Channel& c)
     return 5;
 }
 
+// Lost and rejected calls count as calls too.
+struct StatusCountingListener : CountingListener {
+    void on_sample_lost(DDS::DataReader*, const DDS_SampleLostStatus&) override { ++calls; }
+    void on_sample_rejected(DDS::DataReader*, const DDS_SampleRejectedStatus&) override { ++calls; }
+};
+
 // Readers fed outside the participant's lock are deleted, alone or with their
-// subscriber, while samples stream in on their own port or the participant's:
-// each deletion returns, and no deleted reader is called afterwards (the
-// sanitizers see any touch of a freed one).
+// subscriber, while samples stream in on their own port or the participant's
+// and their data-available, or lost and rejected, calls wait for the ends of
+// the walks: each deletion returns, and no deleted reader is called
+// afterwards (the sanitizers see any touch of a freed one).
 TEST(ListenerOutsideLocks, ReadersDeletedWhileTheirReceiveThreadsFeedThem)
 {
     omktest::PeerProcess peer;
@@ -708,14 +715,28 @@ TEST(ListenerOutsideLocks, ReadersDeletedWhileTheirReceiveThreadsFeedThem)
         SCOPED_TRACE(round);
         DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
         ASSERT_NE(nullptr, sub);
-        listeners.emplace_back(new CountingListener);
+        // Half the blocks of four: a reader that keeps one sample and never
+        // takes it, so each later one is rejected and lost.
+        const bool rejecting = (round / 4) % 2 == 1;
+        listeners.emplace_back(rejecting ? new StatusCountingListener : new CountingListener);
         CountingListener* l = listeners.back().get();
-        // Data-available only: fed outside the participant's lock.
-        DDS::DataReader* r = round % 2 == 0 ? ownPortReader(sub, t, l, DDS_DATA_AVAILABLE_STATUS)
-                                            : sub->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, l,
-                                                                     DDS_DATA_AVAILABLE_STATUS);
+        const DDS_StatusKindMask mask = rejecting ? DDS_SAMPLE_LOST_STATUS | DDS_SAMPLE_REJECTED_STATUS
+                                                  : DDS_DATA_AVAILABLE_STATUS;
+        const std::function<void(DDS_DataReaderQos&)> keepOne = [&](DDS_DataReaderQos& q) {
+            if (!rejecting) return;
+            q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
+            q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+            q.resource_limits.max_samples_per_instance = 1;
+        };
+        DDS_DataReaderQos q;
+        DDS_DefaultDataReaderQosInitial(&q);
+        keepOne(q);
+        DDS::DataReader* r = round % 2 == 0 ? ownPortReader(sub, t, l, mask, keepOne)
+                                            : sub->create_datareader(t, q, l, mask);
+        DDS_DataReaderQosDestroy(&q);
         ASSERT_NE(nullptr, r);
-        ASSERT_TRUE(waitUntil([&] { return l->taken.load() > 0; })) << "no sample arrived";
+        ASSERT_TRUE(waitUntil([&] { return rejecting ? l->calls.load() > 1 : l->taken.load() > 0; }))
+            << "no sample arrived";
         if (round % 4 < 2) {
             EXPECT_EQ(DDS_RETCODE_OK, sub->delete_datareader(r));
         } else {
