@@ -2,9 +2,10 @@
 // application. A receive thread records them during its walk and makes them
 // once it holds no core lock, so a slow listener holds up neither the other
 // receive threads nor the application's calls on the participant, and one
-// calling into the participant takes no lock out of order. A recorded call counts on its reader, subscriber
-// and participant; deleting any of them waits for those counts (or refuses),
-// so no call reaches a record being freed.
+// calling into the participant takes no lock out of order. A recorded call
+// counts on its reader, subscriber and participant; deleting any of them
+// waits for those counts (or refuses), so no call reaches a record being
+// freed.
 #include <string.h>
 
 #include "DataReaderImpl.h"
@@ -202,7 +203,8 @@ bool takerOf(const DataReaderImpl* dr, QN_UINT32 kind, const DataReaderListenerI
 
 // A lost or rejected call made with no core lock held: the listener gets
 // the status as get_sample_*_status returns it (read and reset under the
-// subscriber's lock).
+// subscriber's lock). None when an earlier call or the application took
+// every change meanwhile.
 void deliverStatus(DataReaderImpl* dr, QN_UINT32 kind)
 {
     const DataReaderListenerImpl* l = NULL;
@@ -212,11 +214,15 @@ void deliverStatus(DataReaderImpl* dr, QN_UINT32 kind)
     if (kind == DDS_SAMPLE_LOST_STATUS && l != NULL && l->on_sample_lost != NULL) {
         DDS_SampleLostStatus s;
         DataReaderImplGetSampleLostStatus(dr, &s);
-        l->on_sample_lost(dr, &s);
+        if (s.total_count_change != 0) {
+            l->on_sample_lost(dr, &s);
+        }
     } else if (kind == DDS_SAMPLE_REJECTED_STATUS && l != NULL && l->on_sample_rejected != NULL) {
         DDS_SampleRejectedStatus s;
         DataReaderImplGetSampleRejectedStatus(dr, &s);
-        l->on_sample_rejected(dr, &s);
+        if (s.total_count_change != 0) {
+            l->on_sample_rejected(dr, &s);
+        }
     } else {
         __atomic_and_fetch(&dr->m_base.m_statusMask, (QN_UINT16)~kind, __ATOMIC_RELAXED);
     }
