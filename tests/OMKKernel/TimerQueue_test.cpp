@@ -23,6 +23,8 @@ namespace {
 
 const int64_t kSlackMs = 20;
 
+// Declare the recorder before its queue: the queue's thread may still call it
+// until the queue is destroyed.
 TimerCallback recordInto(TickRecorder& rec)
 {
     return [&rec](int64_t counter, int64_t interval) { rec.record(counter, interval); };
@@ -79,8 +81,8 @@ TEST(TimerQueue, AddRefusesAnEmptyCallbackAndANegativeIntervalAndKeepsAZeroInter
 
 TEST(TimerQueue, OneShotTimerFiresOnceAndLeavesTheTable)
 {
-    TimerQueue q("Once", 0);
     TickRecorder rec;
+    TimerQueue q("Once", 0);
     const uint32_t id = q.add(30, false, false, recordInto(rec));
     ASSERT_TRUE(q.start());
     ASSERT_TRUE(rec.waitCount(1));
@@ -125,9 +127,9 @@ TEST(TimerQueue, StateChangesThatDoNotApplyAreRefusedWithTheirRecord)
 
 TEST(TimerQueue, StartAheadHoldsBackEveryCallbackThenFiresEachOverdueTimerOnce)
 {
-    TimerQueue q("Ahead", 0);
     TickRecorder periodic;
     TickRecorder once;
+    TimerQueue q("Ahead", 0);
     q.add(100, true, false, recordInto(periodic));
     q.add(300, false, false, recordInto(once));
     const int64_t begin = monotonicMs();
@@ -149,8 +151,8 @@ TEST(TimerQueue, StartAheadHoldsBackEveryCallbackThenFiresEachOverdueTimerOnce)
 
 TEST(TimerQueue, TenPausedPeriodsGiveOneMoreCountOnResume)
 {
-    TimerQueue q("Pause", 0);
     TickRecorder rec;
+    TimerQueue q("Pause", 0);
     q.add(50, true, false, recordInto(rec));
     ASSERT_TRUE(q.start());
     ASSERT_TRUE(rec.waitCount(1));
@@ -170,8 +172,8 @@ TEST(TimerQueue, TenPausedPeriodsGiveOneMoreCountOnResume)
 
 TEST(TimerQueue, StepGrantsOnePassToAPausedQueue)
 {
-    TimerQueue q("Step", 0);
     TickRecorder rec;
+    TimerQueue q("Step", 0);
     q.add(20, true, false, recordInto(rec));
     ASSERT_TRUE(q.pause());  // before start: start clears it
     ASSERT_TRUE(q.start());
@@ -195,8 +197,8 @@ TEST(TimerQueue, SpeedRescalesPeriodicTimersThatAreNotFixed)
     };
     const Case cases[] = {{2.0, false, 50}, {0.0, false, 100}, {2.0, true, 100}};
     for (const auto& c : cases) {
-        TimerQueue q("Speed", 0);
         TickRecorder rec;
+        TimerQueue q("Speed", 0);
         q.add(100, true, c.fixSpeed, recordInto(rec));
         q.speed(c.factor);
         ASSERT_TRUE(q.start());
@@ -208,8 +210,8 @@ TEST(TimerQueue, SpeedRescalesPeriodicTimersThatAreNotFixed)
 
 TEST(TimerQueue, SpeedFarAboveTheIntervalGivesOneMillisecondAndSaysSo)
 {
-    TimerQueue q("Fast", 0);
     TickRecorder rec;
+    TimerQueue q("Fast", 0);
     q.add(100, true, false, recordInto(rec));
     testing::internal::CaptureStderr();
     q.speed(1000.0);
@@ -224,8 +226,8 @@ TEST(TimerQueue, SpeedFarAboveTheIntervalGivesOneMillisecondAndSaysSo)
 
 TEST(TimerQueue, ResetArmsTheNewIntervalAtTheTimersSpeed)
 {
-    TimerQueue q("Reset", 0);
     TickRecorder rec;
+    TimerQueue q("Reset", 0);
     const uint32_t id = q.add(100, true, false, recordInto(rec));
     q.speed(2.0);
     q.reset(id, 0);  // ignored
@@ -239,8 +241,8 @@ TEST(TimerQueue, ResetArmsTheNewIntervalAtTheTimersSpeed)
 
 TEST(TimerQueue, SummaryKeepsTheEntriesAlreadyInTheMapAndResetZeroesCounters)
 {
-    TimerQueue q("Sum", 0);
     TickRecorder rec;
+    TimerQueue q("Sum", 0);
     const uint32_t fast = q.add(10, true, false, recordInto(rec));
     const uint32_t slow = q.add(100000, true, false, [](int64_t, int64_t) {});
     ASSERT_TRUE(q.start());
@@ -258,8 +260,8 @@ TEST(TimerQueue, SummaryKeepsTheEntriesAlreadyInTheMapAndResetZeroesCounters)
 
 TEST(TimerQueue, StopFromItsOwnCallbackIsRefusedAndTheQueueGoesOn)
 {
-    TimerQueue q("SelfStop", 0);
     TickRecorder rec;
+    TimerQueue q("SelfStop", 0);
     std::atomic<int> result(-1);
     q.add(20, true, false, [&](int64_t counter, int64_t interval) {
         if (counter == 1)
@@ -278,8 +280,8 @@ TEST(TimerQueue, StopFromItsOwnCallbackIsRefusedAndTheQueueGoesOn)
 TEST(TimerQueue, AThrowingCallbackIsLoggedAndTheQueueGoesOn)
 {
     LogCapture capture;
-    TimerQueue q("Throw", 0);
     TickRecorder rec;
+    TimerQueue q("Throw", 0);
     q.add(10, true, false, [&](int64_t counter, int64_t interval) {
         rec.record(counter, interval);
         if (counter == 1)
