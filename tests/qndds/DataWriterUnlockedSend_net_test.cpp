@@ -2,7 +2,9 @@
 // writer's sample waits for its socket or TCP connection (held here by a
 // send of more than 1 KiB to one destination port that blocks), another
 // writer of the same publisher writes to a healthy peer and the stalled
-// writer's ACKNACKs are handled. QNNetSend is wrapped at link time.
+// writer's ACKNACKs are handled; the same while a periodic heartbeat waits,
+// and its writer and publisher can be deleted meanwhile. QNNetSend is
+// wrapped at link time.
 #include "DataWriterTestSupport.h"
 
 #include <atomic>
@@ -20,6 +22,8 @@ namespace {
 
 // Sends to this port (host order; 0 none) wait until released.
 std::atomic<QN_UINT32> g_stalledPort{0};
+// Only sends of more bytes than this wait (0: heartbeats too).
+std::atomic<QN_UINT32> g_stallAbove{1024};
 std::atomic<int> g_stalledSends{0};
 omktest::Gate g_stall;
 
@@ -31,7 +35,7 @@ extern "C" QNNetECode __wrap_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffer
     const QN_UINT32 stalled = g_stalledPort.load();
     QN_UINT32 bytes = 0;
     for (QN_UINT32 i = 0; i < count; ++i) bytes += buffers[i].length;
-    if (stalled != 0 && addr != nullptr && ntohs((uint16_t)addr->port) == stalled && bytes > 1024) {
+    if (stalled != 0 && addr != nullptr && ntohs((uint16_t)addr->port) == stalled && bytes > g_stallAbove.load()) {
         ++g_stalledSends;
         g_stall.waitOpen(std::chrono::seconds(10));
     }
@@ -61,6 +65,16 @@ struct TcpPeer {
         close(c);
         return got;
     }
+    // The connections of deleted publishers leave the listen queue.
+    void drain()
+    {
+        pollfd p = {fd, POLLIN, 0};
+        while (poll(&p, 1, 0) > 0) {
+            const int c = accept(fd, nullptr, nullptr);
+            if (c < 0) return;
+            close(c);
+        }
+    }
 };
 
 // The stalled reader's locator kind (UDPv4 or TCPv4), the stalled writer's
@@ -84,6 +98,8 @@ struct UnlockedSendFixture : Fixture, ::testing::WithParamInterface<Stall> {
     void SetUp() override
     {
         domain = omktest::kDomainUnlockedSends;
+        g_stall.close();
+        g_stalledSends = 0;
         Fixture::SetUp();
         MakeReader(stalled, 0x0A0B0C31, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS);
         const QN_UINT8 lo[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
@@ -95,7 +111,42 @@ struct UnlockedSendFixture : Fixture, ::testing::WithParamInterface<Stall> {
     {
         g_stall.release();
         g_stalledPort = 0;
+        g_stallAbove = 1024;
         Fixture::TearDown();
+    }
+    // The 1 KiB samples the healthy reader got.
+    int healthySamples()
+    {
+        int got = 0;
+        for (std::vector<QN_UINT8> b = healthyRx.next(200); !b.empty(); b = healthyRx.next(200)) {
+            got += b.size() > 1024 ? 1 : 0;
+        }
+        return got;
+    }
+    // From now on every send to the stalled reader waits, heartbeats too.
+    void stallAll()
+    {
+        g_stallAbove = 0;
+        g_stalledPort = stalledPort();
+    }
+    // A reliable writer (on the fixture's publisher when on is null) that beats every 20 ms.
+    DataWriterImpl* beating(PublisherImpl* on = nullptr)
+    {
+        return make(GetParam().keyed ? keyedTopic : bytesTopic, [](DDS_DataWriterQos& q) {
+            q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+            q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{0, 20000000};
+            q.protocol.rtps_reliable_writer.fastheartbeat_period = DDS_Duration_t{0, 20000000};
+        }, on);
+    }
+    // One sample of the parameter's size and kind, to the stalled reader before the stall.
+    DDS_ReturnCode_t writeFirst(DataWriterImpl* dw)
+    {
+        BytesSample big(GetParam().bytes);
+        std::string value(GetParam().bytes, 'v');
+        DDS_KeyedString k;
+        k.key = (DDS_Char*)"stalled";
+        k.value = (DDS_Char*)value.c_str();
+        return DataWriterWrite(dw, GetParam().keyed ? (const void*)&k : (const void*)&big.b, &DDS_HANDLE_NIL_NATIVE);
     }
     // A TCP record connects on the timer thread; the test starts once it has.
     bool connected(DataWriterImpl* dw)
@@ -124,23 +175,16 @@ INSTANTIATE_TEST_SUITE_P(Transports, UnlockedSendFixture,
 TEST_P(UnlockedSendFixture, AStalledSendHoldsUpNeitherAnotherWriterNorItsAcknowledgements)
 {
     auto reliable = [](DDS_DataWriterQos& q) { q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS; };
-    const bool keyed = GetParam().keyed;
-    DataWriterImpl* slow = make(keyed ? keyedTopic : bytesTopic, reliable);
+    DataWriterImpl* slow = make(GetParam().keyed ? keyedTopic : bytesTopic, reliable);
     DataWriterImpl* fast = make(bytesTopic, reliable);
     ASSERT_NE(nullptr, slow);
     ASSERT_NE(nullptr, fast);
     ASSERT_EQ(0, DataWriterMatchReader(slow, &stalled.guid, stalled.rd));
     ASSERT_EQ(0, DataWriterMatchReader(fast, &healthy.guid, healthy.rd));
     ASSERT_TRUE(connected(slow));
-    BytesSample sample(1024), big(GetParam().bytes);
-    std::string value(GetParam().bytes, 'v');
-    DDS_KeyedString k;
-    k.key = (DDS_Char*)"stalled";
-    k.value = (DDS_Char*)value.c_str();
-    const void* first = keyed ? (const void*)&k : (const void*)&big.b;
+    BytesSample sample(1024);
     g_stalledPort = stalledPort();
-    std::future<DDS_ReturnCode_t> stuck =
-        std::async(std::launch::async, [&] { return DataWriterWrite(slow, first, &DDS_HANDLE_NIL_NATIVE); });
+    std::future<DDS_ReturnCode_t> stuck = std::async(std::launch::async, [&] { return writeFirst(slow); });
     ASSERT_TRUE(omktest::waitUntil([] { return g_stalledSends.load() > 0; }));
 
     // The other writer's writes and the stalled writer's ACKNACK each take
@@ -157,16 +201,80 @@ TEST_P(UnlockedSendFixture, AStalledSendHoldsUpNeitherAnotherWriterNorItsAcknowl
     });
     EXPECT_EQ(std::future_status::ready, others.wait_for(std::chrono::milliseconds(2000)));
     EXPECT_EQ(std::future_status::timeout, stuck.wait_for(std::chrono::milliseconds(0)));
-    int got = 0;
-    for (std::vector<QN_UINT8> b = healthyRx.next(200); !b.empty(); b = healthyRx.next(200)) {
-        got += b.size() > 1024 ? 1 : 0;
-    }
-    EXPECT_EQ(100, got);
+    EXPECT_EQ(100, healthySamples());
     g_stall.release();
     EXPECT_EQ(std::future_status::ready, stuck.wait_for(std::chrono::seconds(5)));
     EXPECT_EQ(DDS_RETCODE_OK, stuck.get());
     EXPECT_TRUE(others.get());
     EXPECT_TRUE(tcp() ? stalledTcp.receives(2000) : !stalledRx.next(2000).empty());
+}
+
+// A periodic heartbeat of one writer waits for its destination on the
+// timer thread; another writer of the same publisher writes meanwhile.
+TEST_P(UnlockedSendFixture, AStalledHeartbeatHoldsUpNoOtherWriter)
+{
+    DataWriterImpl* slow = beating();
+    DataWriterImpl* fast = make(bytesTopic, [](DDS_DataWriterQos& q) { q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS; });
+    ASSERT_NE(nullptr, slow);
+    ASSERT_NE(nullptr, fast);
+    ASSERT_EQ(0, DataWriterMatchReader(slow, &stalled.guid, stalled.rd));
+    ASSERT_EQ(0, DataWriterMatchReader(fast, &healthy.guid, healthy.rd));
+    ASSERT_TRUE(connected(slow));
+    // Never acknowledged: the writer keeps beating.
+    ASSERT_EQ(DDS_RETCODE_OK, writeFirst(slow));
+    stallAll();
+    ASSERT_TRUE(omktest::waitUntil([] { return g_stalledSends.load() > 0; }));
+    BytesSample sample(1024);
+    std::future<bool> others = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 100; ++i) {
+            if (DataWriterWrite(fast, &sample.b, &DDS_HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return false;
+        }
+        return true;
+    });
+    EXPECT_EQ(std::future_status::ready, others.wait_for(std::chrono::milliseconds(2000)));
+    EXPECT_EQ(100, healthySamples());
+    g_stall.release();
+    EXPECT_TRUE(others.get());
+    EXPECT_TRUE(tcp() ? stalledTcp.receives(2000) : !stalledRx.next(2000).empty());
+}
+
+// Rounds of a writer deleted while its heartbeat waits on the wire, with its
+// publisher at once (then the heartbeat's call frees the writer once the
+// send returns) or after the send returned. Neither deletion waits for the
+// stalled send, and no one reads the writer after it is freed (run under
+// AddressSanitizer and ThreadSanitizer).
+TEST_P(UnlockedSendFixture, WriterDeletedWhileItsHeartbeatIsOnTheWire)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        g_stall.close();
+        g_stalledPort = 0;
+        g_stalledSends = 0;
+        g_stallAbove = 1024;
+        PublisherImpl* p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, p);
+        DataWriterImpl* w = beating(p);
+        ASSERT_NE(nullptr, w);
+        ASSERT_EQ(0, DataWriterMatchReader(w, &stalled.guid, stalled.rd));
+        ASSERT_TRUE(connected(w));
+        ASSERT_EQ(DDS_RETCODE_OK, writeFirst(w));
+        stallAll();
+        ASSERT_TRUE(omktest::waitUntil([] { return g_stalledSends.load() > 0; }));
+        const bool withPublisher = round % 2 == 0;
+        std::future<bool> gone = std::async(std::launch::async, [&] {
+            return PublisherDeleteDataWriter(p, w) == DDS_RETCODE_OK &&
+                   (!withPublisher || DomainParticipantDeletePublisher(dp, p) == DDS_RETCODE_OK);
+        });
+        EXPECT_EQ(std::future_status::ready, gone.wait_for(std::chrono::milliseconds(2000)));
+        g_stall.release();
+        EXPECT_TRUE(gone.get());
+        if (!withPublisher) {
+            EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
+        }
+        // Freed at last, whichever call did it.
+        EXPECT_TRUE(omktest::waitUntil([&] { return DataWriterLivePublisher(w) == nullptr; }));
+        stalledTcp.drain();
+    }
 }
 
 }  // namespace

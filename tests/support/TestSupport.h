@@ -31,6 +31,11 @@ struct Gate {
         open = true;
         cv.notify_all();
     }
+    void close()
+    {
+        std::lock_guard<std::mutex> l(m);
+        open = false;
+    }
     bool waitOpen(std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
         std::unique_lock<std::mutex> l(m);

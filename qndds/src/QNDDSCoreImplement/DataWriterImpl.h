@@ -180,6 +180,12 @@ struct DataWriterImpl {
     /* The pending deferred clean-up, listed until it ran or was completed. */
     QNTimerUserEvent* deleteEvent{};
     DataWriterImpl* pendingCleanupNext{};
+    /* Flushes of its messages on the wire with pubRscLock given up; counted
+     * under that lock. While non-zero the record is not freed. */
+    QN_UINT32 sendsOnWire{};
+    /* Its publisher went while a periodic heartbeat was on the wire: the
+     * heartbeat call frees the record once it has the lock back. */
+    bool freeAfterSends{};
 
     DataWriterImpl() : instances(), sendInfoDst() {}
     ~DataWriterImpl() {}

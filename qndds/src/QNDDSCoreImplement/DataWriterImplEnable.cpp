@@ -613,8 +613,9 @@ int DataWriterInfoDeleteDataWriter(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* eve
         return 0;
     }
     QNTimer* timer = dw->generalTimer;
-    // A send thread still owes a completion for a record: the record must outlive it (up to about a second).
-    if (StillSending(dw) && dw->statistic.fragsDelayCount < 100) {
+    // A send thread still owes a completion for a record, or a flush is on
+    // the wire: the record must outlive it (up to about a second).
+    if ((StillSending(dw) || dw->sendsOnWire != 0) && dw->statistic.fragsDelayCount < 100) {
         ++dw->statistic.fragsDelayCount;
         QNTimerUserEvent* next = timer->createEvent(DELETION_DELAY, 1, DataWriterInfoDeleteDataWriter, 0, dw);
         if (next != NULL) {
@@ -625,8 +626,12 @@ int DataWriterInfoDeleteDataWriter(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* eve
             return 0;
         }
     }
-    DataWriterImplCleanup(dw);
     timer->removeEvent(event, false);
+    if (dw->sendsOnWire != 0) {
+        dw->freeAfterSends = true;  // a write still on the wire after a second: its flush leaves it
+    } else {
+        DataWriterImplCleanup(dw);
+    }
     QNThreadMutexRelease(lock);
     return 0;
 }
@@ -641,6 +646,15 @@ void DataWriterCompletePendingCleanups(PublisherImpl* pub)
         // The event finds itself removed and frees nothing.
         if (dw->deleteEvent != NULL && dw->generalTimer != NULL) {
             dw->generalTimer->removeEvent(dw->deleteEvent, false);
+        }
+        dw->deleteEvent = NULL;
+        // A heartbeat of the timer thread is on the wire: waiting for it here
+        // could wait under a caller's hold of this lock. That call frees the
+        // record when it has the lock back, and the publisher's own deletion
+        // event runs on the same timer thread after it.
+        if (dw->sendsOnWire != 0) {
+            dw->freeAfterSends = true;
+            continue;
         }
         DataWriterImplCleanup(dw);
     }

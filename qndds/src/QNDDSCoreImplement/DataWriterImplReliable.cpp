@@ -504,11 +504,19 @@ int DataWriterInfoHeartbeat(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
             ++h.periodicHbCounter;
             // Every fifth tick asks, and every tick while acknowledgements are needed now.
             const bool final = h.periodicHbCounter % 5 != 0 && !dw->sampleManager->ackNeeded();
+            // A stalled destination holds up this writer's heartbeats only,
+            // not the publisher's other writers: they leave after the lock.
+            DataWriterOpenSends(dw);
             for (ReadersMap::iterator it = rl->reliableReaders.begin(); it != rl->reliableReaders.end(); ++it) {
                 ReaderInfo* rd = it->second;
                 if (!(m < rd->ackedSN)) {
                     DataWriterSendHeartbeat(dw, rd, final, false);
                 }
+            }
+            DataWriterFlushSends(dw);
+            // The writer's publisher was deleted while they were on the wire.
+            if (dw->freeAfterSends && dw->sendsOnWire == 0) {
+                DataWriterImplCleanup(dw);
             }
         }
     }

@@ -304,6 +304,27 @@ void DataWriterOpenSends(DataWriterImpl* dw)
     }
 }
 
+void DataWriterOpenSendsInTurn(DataWriterImpl* dw)
+{
+    QNThreadMutex* m = &dw->sendLock.mutex;
+    const PublisherImpl* pub = dw->factory;
+    if (t_sender == NULL && QNThreadMutexHoldsOfCaller(dw->pubRscLock) == 1 && QNThreadMutexHoldsOfCaller(m) == 0 &&
+        pub != NULL && pub->factory != NULL && QNThreadMutexHoldsOfCaller(&pub->factory->m_dpRscLock) == 0) {
+        if (!QNThreadMutexTryAcquire(m)) {
+            // Another thread (a heartbeat of the timer) has the writer's
+            // messages on the wire; it takes the publisher's lock again to
+            // complete them, so that lock is given up meanwhile.
+            QNThreadMutexRelease(dw->pubRscLock);
+            QNThreadMutexAcquire(m);
+            QNThreadMutexAcquire(dw->pubRscLock);
+        }
+        if (!MakeBatches(dw)) {
+            QNThreadMutexRelease(m);
+        }
+    }
+    DataWriterOpenSends(dw);
+}
+
 QN_INT32 DataWriterFlushSends(DataWriterImpl* dw)
 {
     if (t_sender != dw) {
@@ -317,13 +338,15 @@ QN_INT32 DataWriterFlushSends(DataWriterImpl* dw)
     DataWriterSendLock& l = dw->sendLock;
     PublisherImpl* pub = dw->factory;
     QN_INT32 late = 0;
+    // Records released from now on stay allocated until this count is back
+    // to 0: also those that messages queued meanwhile still copy.
+    ++pub->unlockedSends;
     // Whatever other threads queue while a batch is on the wire goes next.
     while (l.queue->messageCount != 0) {
         Batch* b = l.queue;
         l.queue = l.wire;
         l.wire = b;
-        // Records released from now on stay allocated until this count is back to 0.
-        ++pub->unlockedSends;
+        ++dw->sendsOnWire;
         const bool once = QNThreadMutexHoldsOfCaller(dw->pubRscLock) == 1;
         if (once) {
             QNThreadMutexRelease(dw->pubRscLock);
@@ -332,11 +355,12 @@ QN_INT32 DataWriterFlushSends(DataWriterImpl* dw)
         if (once) {
             QNThreadMutexAcquire(dw->pubRscLock);
         }
-        --pub->unlockedSends;
+        --dw->sendsOnWire;
         const QN_INT32 r = CompleteBatch(dw, b);
         late = late != 0 ? late : r;
-        PublisherSettleRetired(pub);
     }
+    --pub->unlockedSends;
+    PublisherSettleRetired(pub);
     QNThreadMutexRelease(m);
     return late;
 }

@@ -58,7 +58,7 @@ void TakePublisherLock(DataWriterImpl* dw)
     // heartbeats, and deferring those cost a third more datagrams per
     // batched sample.
     if (!dw->statistic.enableBatch) {
-        DataWriterOpenSends(dw);
+        DataWriterOpenSendsInTurn(dw);
     }
 }
 
@@ -77,7 +77,7 @@ void TakeLocks(DataWriterImpl* dw, bool writeLock)
         DomainParticipantAssertLiveliness(dp);
         QNThreadMutexRelease(&dp->m_dpRscLock);
         if (!dw->statistic.enableBatch) {
-            DataWriterOpenSends(dw);
+            DataWriterOpenSendsInTurn(dw);
         }
         return;
     }

@@ -34,8 +34,9 @@
  * lock comes first, and a write that holds its publisher's lock once gives
  * it up for the socket, stream and link writes of its messages
  * (DataWriterFlushSends), holding the writer's send lock, and takes it again
- * to complete them; the send lock is only tried under a publisher's lock
- * and ranks with it. Debug builds check these ranks (QNLockRank.h). The
+ * to complete them (a periodic heartbeat on the timer thread likewise); the
+ * send lock is only tried under a publisher's lock and ranks with it, and a
+ * write that finds it busy gives its publisher's lock up to wait for it. Debug builds check these ranks (QNLockRank.h). The
  * factory's participant table and QoS repository locks, the condition-list
  * lock (ConditionImpl.h), each participant's listener-call lock
  * (DataReaderImplNotify.cpp)

@@ -219,6 +219,12 @@ QNDDS_BEGIN_C
  * that sends the writer's messages after the lock is given up (and those
  * other threads queue meanwhile). Ends with DataWriterFlushSends. */
 void DataWriterOpenSends(DataWriterImpl* dw);
+/* The same at the start of a write, which then holds the writer's send lock
+ * already: while another thread has the writer's messages on the wire, it
+ * waits for them with pubRscLock given up, so its own are never refused for
+ * a full queue. Without the wait when the caller holds the participant's
+ * lock. */
+void DataWriterOpenSendsInTurn(DataWriterImpl* dw);
 /* Holding pubRscLock once: the waiting messages go out with the lock given
  * up, then their sends are completed under it (failures included) and the
  * send lock is let go. 0, or the first failure as a send under the lock
