@@ -66,19 +66,24 @@ void QNThreadMutexNativeDestroy(QNThreadMutex* mutex)
 
 namespace {
 
+// The learnt spin moves an eighth of the way to what the last spin needed:
+// the time it took when it won, nothing when it lost.
 inline void learnSpin(QNThreadMutex* mutex, unsigned learnt, unsigned needed)
 {
-    __atomic_store_n(&mutex->m_spinNs, (unsigned)QNSpinLearnt(learnt, needed), __ATOMIC_RELAXED);
+    const int step = ((int)needed - (int)learnt) / 8;
+    __atomic_store_n(&mutex->m_spinNs, (unsigned)((int)learnt + step), __ATOMIC_RELAXED);
 }
 
 inline QN_UINT64 nowNs()
 {
-    return QNMonotonicNs();
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (QN_UINT64)ts.tv_sec * 1000000000ull + (QN_UINT64)ts.tv_nsec;
 }
 
-}  // namespace
-
-bool QNThreadMaySpin(uint64_t now)
+// Whether the calling thread may run on more than one CPU. Looked up again
+// after a while: a thread may be pinned after it first waited for a lock.
+bool spinning(QN_UINT64 now)
 {
     static const QN_UINT64 kRecheckNs = 100000000ull;
     thread_local QN_UINT64 t_checkedAt = 0;
@@ -90,8 +95,6 @@ bool QNThreadMaySpin(uint64_t now)
     }
     return t_on;
 }
-
-namespace {
 
 inline void cpuRelax()
 {
@@ -110,7 +113,7 @@ void QNThreadMutexNativeAcquire(QNThreadMutex* mutex)
         return;
     }
     const QN_UINT64 start = nowNs();
-    if (!QNThreadMaySpin(start)) {
+    if (!spinning(start)) {
         pthread_mutex_lock(&mutex->m_lock);
         return;
     }

@@ -72,9 +72,3 @@ void QNThreadConditionBroadcast(QNThreadCondition* cond)
 {
     WakeAllConditionVariable(&cond->m_cond);
 }
-
-bool QNThreadMaySpin(uint64_t nowNs)
-{
-    (void)nowNs;
-    return false;
-}
