@@ -103,6 +103,11 @@ function(omk_add_test_folder folder)
     if(name STREQUAL "ModelTask_net_test")
       set(locks RESOURCE_LOCK example_model_task_run)
     endif()
+    # Programs that compare their own timings run with no other test beside
+    # them: on a two-core machine a neighbour's start alone skews one span.
+    if(DEFINED OMK_TESTS_RUN_ALONE AND name MATCHES "${OMK_TESTS_RUN_ALONE}")
+      list(APPEND locks RUN_SERIAL TRUE)
+    endif()
     set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR "${OMK_TEST_EMULATOR}")
     if(CMAKE_CROSSCOMPILING_EMULATOR)
       target_compile_definitions(${target} PRIVATE OMK_TEST_UNDER_EMULATOR=1)

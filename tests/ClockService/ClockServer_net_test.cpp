@@ -409,17 +409,25 @@ TEST(ClockServerNet, FreeRunningClientsFollowReadyRunAndPauseAtTheServersPace)
         ASSERT_TRUE(omktest::waitUntil([&] { return stateOf(*c) == cs_CLOCK_RUNNING; }, kLimit, milliseconds(5)));
         c->channel().send('w');
     }
+    // Each client starts its run when the command reaches it, the server when
+    // its engine thread starts: that skew stays as it was (within a loaded
+    // machine's bound), and the pace is the server's (within 20 ms).
+    std::vector<long long> skew(clients.size());
     for (int round = 0; round < 5; ++round) {
         // Until the server's engine has moved its copy on by 100 ms more.
         ASSERT_TRUE(omktest::waitUntil([&] { return ask('t') && status[0] >= (5000 + 100 * (round + 1)) * kMs; },
                                        kLimit, milliseconds(5)));
         EXPECT_EQ(cs_CLOCK_RUNNING, status[2]);
-        for (auto& c : clients) {
+        for (size_t i = 0; i < clients.size(); ++i) {
             long long v[2] = {};
-            ASSERT_TRUE(c->channel().send('t') && readAll(c->channel().in, v, sizeof v));
+            ASSERT_TRUE(clients[i]->channel().send('t') && readAll(clients[i]->channel().in, v, sizeof v));
             // The server's logic time carried to the moment the client read its own.
             const long long serverAt = status[0] + (v[1] - status[1]) * 2;
-            EXPECT_NEAR(static_cast<double>(serverAt), static_cast<double>(v[0]), 20.0 * kMs) << round;
+            if (round == 0) {
+                skew[i] = v[0] - serverAt;
+                EXPECT_NEAR(0.0, static_cast<double>(skew[i]), 200.0 * kMs);
+            }
+            EXPECT_NEAR(static_cast<double>(serverAt + skew[i]), static_cast<double>(v[0]), 20.0 * kMs) << round;
             EXPECT_GT(v[0], 5 * 1000 * kMs);
         }
     }

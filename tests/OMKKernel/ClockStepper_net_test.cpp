@@ -227,10 +227,15 @@ struct Parties {
 #endif
 // How soon the model's announcement shows in the server's table;
 // ThreadSanitizer slows that path several times over.
+// A waiting model's CPU share, per mille: its DDS threads' wake-ups only (a
+// stepper that polled would take a whole CPU); each costs several times as
+// much under ThreadSanitizer.
 #ifdef OMK_UNDER_TSAN
 const int32_t kFirstRowMs = 1000;
+const int32_t kIdleCpuPerMille = 150;
 #else
 const int32_t kFirstRowMs = 200;
+const int32_t kIdleCpuPerMille = 50;
 #endif
 
 TEST(ClockStepper, PassiveCallbackSeesEveryRoundOfAForcedClockOnce)
@@ -241,9 +246,9 @@ TEST(ClockStepper, PassiveCallbackSeesEveryRoundOfAForcedClockOnce)
     const int32_t rowMs = p.ask(p.srv, 'j');
     EXPECT_GE(rowMs, 0);
     EXPECT_LE(rowMs, kFirstRowMs);
-    EXPECT_LT(p.ask(p.mdl, 'u'), 50);  // INVALID
+    EXPECT_LT(p.ask(p.mdl, 'u'), kIdleCpuPerMille);  // INVALID
     EXPECT_EQ(0, p.ask(p.srv, 'i'));
-    EXPECT_LT(p.ask(p.mdl, 'u'), 50);  // READY
+    EXPECT_LT(p.ask(p.mdl, 'u'), kIdleCpuPerMille);  // READY
     EXPECT_EQ(0, p.ask(p.srv, 'g'));
     EXPECT_EQ(0, p.ask(p.mdl, 'n'));
     p.finish();
