@@ -46,13 +46,6 @@ const QN_INT64 kMaxSpinForMoreNs = 50000;
 const QN_INT64 kMinSpinForMoreNs = 1000;
 const QN_INT64 kFirstSpinForMoreNs = 10000;
 
-QN_INT64 monotonicNs()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (QN_INT64)ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
 void logDeleteFailure(QNNetECode r)
 {
     QNDDS_LOG(QNLOG_ERROR, "QNNetDeleteLocator failed(%d)", (int)r);
@@ -560,7 +553,7 @@ void QNNetUDPRecvThread::serve(QNNetLocator* loc, QNNetBuf* bufs, char* large, Q
 
 void QNNetUDPRecvThread::spinForMore(QNNetBuf* bufs, char* large, QN_UINT32* nextOffset, QN_UINT32* recvCount)
 {
-    QN_INT64 start = monotonicNs();
+    QN_INT64 start = (QN_INT64)QNMonotonicNs();
     while (m_bRun && !m_deltaPending.load(std::memory_order_acquire)) {
         const QN_INT64 learnt = m_spinForMoreNs;
         const QN_INT64 limit = 2 * learnt + kMinSpinForMoreNs < kMaxSpinForMoreNs ? 2 * learnt + kMinSpinForMoreNs
@@ -570,13 +563,12 @@ void QNNetUDPRecvThread::spinForMore(QNNetBuf* bufs, char* large, QN_UINT32* nex
         for (int i = 0; i < n && m_bRun; ++i) {
             serve(m_actLocs[i], bufs, large, nextOffset, recvCount, NULL);
         }
-        const QN_INT64 now = monotonicNs();
-        // An eighth of the way to what this look needed: its time when it won, nothing when it lost.
+        const QN_INT64 now = (QN_INT64)QNMonotonicNs();
         if (*recvCount != before) {
-            m_spinForMoreNs = learnt + (now - start - learnt) / 8;
+            m_spinForMoreNs = QNSpinLearnt(learnt, now - start);
             start = now;
         } else if (n < 0 || now - start >= limit) {
-            m_spinForMoreNs = learnt - learnt / 8;
+            m_spinForMoreNs = QNSpinLearnt(learnt, 0);
             return;
         }
     }
@@ -663,7 +655,7 @@ void QNNetUDPRecvThread::run()
         for (int i = 0; i < n && m_bRun; ++i) {
             serve(m_actLocs[i], bufs, large, &nextOffset, &recvCount, faults);
         }
-        if (recvCount != before && faults == NULL && QNNetRecvThreadMaySpin()) {
+        if (recvCount != before && faults == NULL && QNThreadMaySpin(QNMonotonicNs())) {
             spinForMore(bufs, large, &nextOffset, &recvCount);
         }
     }

@@ -73,10 +73,6 @@ private:
  * epoll descriptor on Linux; none on Windows, where *useSelect becomes true.
  * -1 without one. */
 QN_INT32 QNNetRecvThreadOpenEpoll(bool* useSelect);
-/* Whether the calling thread may look for more datagrams a while before it
- * sleeps: never where it may run on one CPU only (looked up again now and
- * then), nor on Windows. */
-bool QNNetRecvThreadMaySpin(void);
 void QNNetRecvThreadCloseEpoll(QN_INT32 fd);
 
 class QNNetRecvThread : public QNThread {

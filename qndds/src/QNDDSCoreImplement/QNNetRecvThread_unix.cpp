@@ -30,21 +30,6 @@ void QNNetRecvThreadCloseEpoll(QN_INT32 fd)
     close(fd);
 }
 
-bool QNNetRecvThreadMaySpin(void)
-{
-    static const time_t kRecheckSec = 1;
-    thread_local time_t t_checkedAt = 0;
-    thread_local bool t_may = false;
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    if (t_checkedAt == 0 || now.tv_sec - t_checkedAt >= kRecheckSec) {
-        cpu_set_t set;
-        t_may = sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 1;
-        t_checkedAt = now.tv_sec == 0 ? 1 : now.tv_sec;
-    }
-    return t_may;
-}
-
 QN_INT32 QNNetTCPListenThread::setTimeoutOption(QNNetLocator* loc, bool useConcurrent)
 {
     (void)useConcurrent;

@@ -18,11 +18,6 @@ void QNNetRecvThreadCloseEpoll(QN_INT32 fd)
     (void)fd;
 }
 
-bool QNNetRecvThreadMaySpin(void)
-{
-    return false;
-}
-
 QN_INT32 QNNetTCPListenThread::setTimeoutOption(QNNetLocator* loc, bool useConcurrent)
 {
     (void)useConcurrent;

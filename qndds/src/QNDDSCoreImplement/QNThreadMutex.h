@@ -42,4 +42,25 @@ void QNThreadConditionDestroy(QNThreadCondition* cond);
 void QNThreadConditionWait(QNThreadCondition* cond, QNThreadMutex* mutex);
 void QNThreadConditionBroadcast(QNThreadCondition* cond);
 
+
+/* Bounded spins (contended locks, receive threads looking for more). */
+#include <stdint.h>
+#include <time.h>
+inline uint64_t QNMonotonicNs(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint64_t)ts.tv_sec * 1000000000ull + (uint64_t)ts.tv_nsec;
+}
+/* A learnt spin moves an eighth of the way to what the last one needed: its
+ * time when it won, nothing when it lost. */
+inline int64_t QNSpinLearnt(int64_t learnt, int64_t needed)
+{
+    return learnt + (needed - learnt) / 8;
+}
+/* Whether the calling thread may spin at all: it may run on more than one
+ * CPU (looked up again after a while; a thread may be pinned later). Never on
+ * Windows, whose locks do not spin. */
+bool QNThreadMaySpin(uint64_t nowNs);
+
 #endif /* QNDDS_QNTHREADMUTEX_H */

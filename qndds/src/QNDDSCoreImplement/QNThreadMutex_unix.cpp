@@ -66,24 +66,19 @@ void QNThreadMutexNativeDestroy(QNThreadMutex* mutex)
 
 namespace {
 
-// The learnt spin moves an eighth of the way to what the last spin needed:
-// the time it took when it won, nothing when it lost.
 inline void learnSpin(QNThreadMutex* mutex, unsigned learnt, unsigned needed)
 {
-    const int step = ((int)needed - (int)learnt) / 8;
-    __atomic_store_n(&mutex->m_spinNs, (unsigned)((int)learnt + step), __ATOMIC_RELAXED);
+    __atomic_store_n(&mutex->m_spinNs, (unsigned)QNSpinLearnt(learnt, needed), __ATOMIC_RELAXED);
 }
 
 inline QN_UINT64 nowNs()
 {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (QN_UINT64)ts.tv_sec * 1000000000ull + (QN_UINT64)ts.tv_nsec;
+    return QNMonotonicNs();
 }
 
-// Whether the calling thread may run on more than one CPU. Looked up again
-// after a while: a thread may be pinned after it first waited for a lock.
-bool spinning(QN_UINT64 now)
+}  // namespace
+
+bool QNThreadMaySpin(uint64_t now)
 {
     static const QN_UINT64 kRecheckNs = 100000000ull;
     thread_local QN_UINT64 t_checkedAt = 0;
@@ -95,6 +90,8 @@ bool spinning(QN_UINT64 now)
     }
     return t_on;
 }
+
+namespace {
 
 inline void cpuRelax()
 {
@@ -113,7 +110,7 @@ void QNThreadMutexNativeAcquire(QNThreadMutex* mutex)
         return;
     }
     const QN_UINT64 start = nowNs();
-    if (!spinning(start)) {
+    if (!QNThreadMaySpin(start)) {
         pthread_mutex_lock(&mutex->m_lock);
         return;
     }

@@ -72,3 +72,9 @@ void QNThreadConditionBroadcast(QNThreadCondition* cond)
 {
     WakeAllConditionVariable(&cond->m_cond);
 }
+
+bool QNThreadMaySpin(uint64_t nowNs)
+{
+    (void)nowNs;
+    return false;
+}
