@@ -7,9 +7,12 @@
 // received, in alternating rounds of the same run: once with as many
 // samples' bytes per datagram as a batch carries (the batched ratio's
 // baseline: the same bytes in as many datagrams as QNDDS sends) and once
-// with one 1 KiB datagram per sample; and the heap allocations per sample
-// of each side after warm-up.
+// with one 1 KiB datagram per sample, with the CPU time of its sending and
+// receiving threads; and the heap allocations per sample of each side after
+// warm-up.
 #include "ProcessBench.h"
+
+#include <sys/syscall.h>
 
 #include "ListenerImpl.h"
 
@@ -43,6 +46,7 @@ const int kStreamCount = 2;
 struct Shared {
     std::atomic<unsigned long long> taken[kStreamCount];
     std::atomic<unsigned long long> udpBytes{0};
+    std::atomic<long> udpSinkTid{0};
     std::atomic<unsigned long long> readerAllocations{0};
     std::atomic<unsigned long long> readerCpuMicros{0};
 };
@@ -65,6 +69,7 @@ int child(const omktest::PeerProcess::Channel& c, int udp)
 {
     std::atomic<bool> stop{false};
     std::thread udpSink([&] {
+        g_shared->udpSinkTid.store(long(syscall(SYS_gettid)));
         std::vector<char> buf(kBatch * kSample + 1);
         while (!stop.load()) {
             const ssize_t n = recv(udp, buf.data(), buf.size(), 0);
@@ -98,21 +103,37 @@ int child(const omktest::PeerProcess::Channel& c, int udp)
     return rc;
 }
 
-// Delivered 1 KiB samples/s of plain datagrams of perDatagram samples' bytes
-// each; the wait ends when all came or none for 200 ms.
-double udpRound(int s, const sockaddr_in& to, int perDatagram)
+struct UdpRound {
+    double rate = 0;                                    // delivered 1 KiB samples/s
+    double senderCpuPerMillion = 0, receiverCpuPerMillion = 0;  // CPU seconds per million delivered
+};
+
+long long threadCpuNs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+// Plain datagrams of perDatagram samples' bytes each; the wait ends when all
+// came or none for 200 ms. The sender's CPU counts its sends only.
+UdpRound udpRound(int s, const sockaddr_in& to, int perDatagram)
 {
     std::vector<char> msg(perDatagram * kSample, 0x5a);
     const unsigned long long base = g_shared->udpBytes.load();
     const unsigned long long want = kSamples * kSample;
+    const long sink = g_shared->udpSinkTid.load();
+    const long long sink0 = procbench::threadRunNs(sink);
+    const long long c0 = threadCpuNs();
     const long long t0 = procbench::nowNs();
     // A full socket buffer is retried; a send that keeps failing (30 s) ends the round.
     const long long giveUp = t0 + 30000000000LL;
     for (unsigned long long i = 0; i < kSamples; i += (unsigned long long)perDatagram) {
         while (sendto(s, msg.data(), msg.size(), 0, (const sockaddr*)&to, sizeof(to)) < 0) {
-            if (procbench::nowNs() > giveUp) return 0.0;
+            if (procbench::nowNs() > giveUp) return UdpRound();
         }
     }
+    const long long c1 = threadCpuNs();
     unsigned long long seen = base;
     long long last = procbench::nowNs();
     for (;;) {
@@ -125,7 +146,15 @@ double udpRound(int s, const sockaddr_in& to, int perDatagram)
         if (n - base >= want || now - last > 200000000LL) break;
         std::this_thread::yield();
     }
-    return (double)((seen - base) / kSample) / ((double)(last - t0) / 1e9);
+    const long long sink1 = procbench::threadRunNs(sink);
+    UdpRound r;
+    const double delivered = (double)((seen - base) / kSample);
+    r.rate = delivered / ((double)(last - t0) / 1e9);
+    if (delivered > 0) {
+        r.senderCpuPerMillion = (double)(c1 - c0) / 1e9 / (delivered / 1e6);
+        if (sink0 >= 0 && sink1 >= sink0) r.receiverCpuPerMillion = (double)(sink1 - sink0) / 1e9 / (delivered / 1e6);
+    }
+    return r;
 }
 
 // Samples/s of count reliable writes of stream i, timed until the reader has taken them all.
@@ -235,19 +264,25 @@ int main()
             rc = 0;
             std::vector<double> ratios, singleRatios;
             std::vector<double> rates[kStreamCount], dgrams[kStreamCount], cpuW[kStreamCount], cpuR[kStreamCount];
+            std::vector<double> udpRates, udpCpuS, udpCpuR;
             printf("%-6s %-36s %12s %9s %9s %8s %9s %9s %11s %11s\n", "round", "stream", "smp/s", "MB/s", "x udp",
                    "dg/smp", "cpu s/M W", "cpu s/M R", "alloc/smp W", "alloc/smp R");
             for (int round = 0; round < kRounds && rc == 0; ++round) {
-                const double single = udpRound(parentUdp, childAddr, 1);
-                const double u = udpRound(parentUdp, childAddr, kBatch);
+                const UdpRound one = udpRound(parentUdp, childAddr, 1);
+                const UdpRound big = udpRound(parentUdp, childAddr, kBatch);
+                const double single = one.rate, u = big.rate;
                 if (single <= 0.0 || u <= 0.0) {
                     fprintf(stderr, "plain UDP sends kept failing\n");
                     rc = 1;
                     break;
                 }
-                printf("%-6d %-36s %12.0f %9.1f\n", round, "plain UDP, one 1 KiB datagram each", single,
-                       single * kSample / 1e6);
-                printf("%-6d %-36s %12.0f %9.1f\n", round, "plain UDP, 56 KiB datagrams", u, u * kSample / 1e6);
+                udpRates.push_back(single);
+                udpCpuS.push_back(one.senderCpuPerMillion);
+                udpCpuR.push_back(one.receiverCpuPerMillion);
+                printf("%-6d %-36s %12.0f %9.1f %9s %8s %9.2f %9.2f\n", round, "plain UDP, one 1 KiB datagram each",
+                       single, single * kSample / 1e6, "", "", one.senderCpuPerMillion, one.receiverCpuPerMillion);
+                printf("%-6d %-36s %12.0f %9.1f %9s %8s %9.2f %9.2f\n", round, "plain UDP, 56 KiB datagrams", u,
+                       u * kSample / 1e6, "", "", big.senderCpuPerMillion, big.receiverCpuPerMillion);
                 for (int i = 0; i < kStreamCount && rc == 0; ++i) {
                     Round r;
                     if (!streamRound(i, writers[i], sample, c, &r)) {
@@ -276,11 +311,15 @@ int main()
                            kStreams[i].title, median(rates[i]), median(kStreams[i].batched ? ratios : singleRatios),
                            median(dgrams[i]), w + r, w, r);
                 }
+                const double us = median(udpCpuS), ur = median(udpCpuR);
+                printf("  plain UDP, one 1 KiB datagram each: %.0f datagrams/s delivered, CPU s per million"
+                       " %.2f (sending thread %.2f, receiving thread %.2f)\n",
+                       median(udpRates), us + ur, us, ur);
                 const double batchedRate = median(rates[1]);
                 printf("reliable batched 1 KiB samples over plain UDP datagrams of %d KiB, the bytes of one batch"
                        " (median of %d rounds): %.3f\n",
                        kBatch, kRounds, median(ratios));
-                printf("reliable 1 KiB samples per second (median): %.0f, %.1f MB/s (goal: at least 1000000)\n",
+                printf("reliable 1 KiB samples per second (median): %.0f, %.1f MB/s (goal: at least 1500000)\n",
                        batchedRate, batchedRate * kSample / 1e6);
             }
         }

@@ -78,6 +78,20 @@ inline double ownCpuSeconds()
     return (double)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (double)(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Time a thread of this or another process has run on a CPU, in ns (its
+// schedstat); -1 when the kernel does not tell.
+inline long long threadRunNs(long tid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%ld/schedstat", tid);
+    FILE* f = fopen(path, "r");
+    if (f == nullptr) return -1;
+    long long ns = -1;
+    if (fscanf(f, "%lld", &ns) != 1) ns = -1;
+    fclose(f);
+    return ns;
+}
+
 // The child's side of a measured run: kMeasure starts the count of heap
 // allocations (and of CPU time, when cpuMicros is given) and answers
 // kMeasure, kEnd stores them and answers kEnd, kQuit (or a silent parent) ends.
