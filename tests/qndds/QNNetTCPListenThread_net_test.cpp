@@ -316,10 +316,12 @@ TEST_F(QNNetTCPListenThreads, SlotsArePinnedAndHandedOnWhenAConnectionEnds)
     EXPECT_EQ(third->m_locThNum, 0);
     EXPECT_EQ(affinityOf(thirdTid), std::set<int>{cpuOfMask(masks[0])});
     EXPECT_EQ(t->m_freeThMask, 3u);
-    // The ended thread is joined at the next hand-over.
+    // The ended thread is joined at the next hand-over, once the new
+    // connection's thread runs (it may read its first message before that).
     peer.send1('o');
     ASSERT_TRUE(waitUntil([&] { return probe.count() == 4; }));
     EXPECT_EQ(probe.at(3).locThNum, -1);
+    EXPECT_TRUE(waitUntil([&] { return probe.destroyed.load() == 1; }));
     EXPECT_EQ(probe.destroyed.load(), 1);
     stopAndDelete(t);
     EXPECT_EQ(probe.created.load(), 4);
