@@ -226,11 +226,11 @@ struct Parties {
 #endif
 #endif
 // How soon the model's announcement shows in the server's table;
-// ThreadSanitizer slows that path several times over.
+// ThreadSanitizer and emulation slow that path several times over.
 // A waiting model's CPU share, per mille: its DDS threads' wake-ups only (a
 // stepper that polled would take a whole CPU); each costs several times as
-// much under ThreadSanitizer.
-#ifdef OMK_UNDER_TSAN
+// much there.
+#if defined(OMK_UNDER_TSAN) || defined(OMK_TEST_UNDER_EMULATOR)
 const int32_t kFirstRowMs = 1000;
 const int32_t kIdleCpuPerMille = 150;
 #else
