@@ -70,6 +70,16 @@ static QN_INT64 HistoryBound(const DataWriterImpl* dw)
     return maxSamples;
 }
 
+// Brings a record or buffer the next write will fill into this core's cache
+// ahead of time: the acknowledgement thread gave it back last, on another core.
+static void PrefetchForWrite(const void* at, size_t len)
+{
+    const char* p = static_cast<const char*>(at);
+    for (size_t off = 0; off < len; off += 64) {
+        __builtin_prefetch(p + off, 1, 3);
+    }
+}
+
 static QN_UINT64 NowMillis()
 {
     struct timespec ts;
@@ -846,6 +856,9 @@ WriterSampleDataContainer* SampleManager::newSample(QN_UINT32 size, bool addToHi
     if (m_dataSamples.size() != 0) {
         s = m_dataSamples.back();
         m_dataSamples.pop_back();
+        if (m_dataSamples.size() != 0) {
+            PrefetchForWrite(m_dataSamples.back(), sizeof(WriterSubmsgData));
+        }
     } else {
         void* mem = QNMalloc(pool, sizeof(WriterSubmsgData));
         if (mem == NULL) {
@@ -1224,6 +1237,9 @@ WriterSampleEx::SampleBuf* SampleManager::loanSampleSpace(QN_UINT32 size, bool n
     ++m_sampleSpaceInUsed;
     for (WriterSampleEx::SampleBuf* b = m_sampleSpaceHeader.next; b != &m_sampleSpaceHeader; b = b->next) {
         if (b->len == size) {
+            if (b->next != &m_sampleSpaceHeader && b->next->len == size) {
+                PrefetchForWrite(b->next, sizeof(*b) + size);
+            }
             BufUnlink(b);
             BufPushFront(&m_usingSpaceHeader, b);
             m_usingSampleMem += size;
