@@ -72,7 +72,7 @@ static QN_INT64 HistoryBound(const DataWriterImpl* dw)
 
 // Brings a record or buffer the next write will fill into this core's cache
 // ahead of time: the acknowledgement thread gave it back last, on another core.
-static void PrefetchForWrite(const void* at, size_t len)
+static void FetchAhead(const void* at, size_t len)
 {
     const char* p = static_cast<const char*>(at);
     for (size_t off = 0; off < len; off += 64) {
@@ -856,7 +856,7 @@ WriterSampleDataContainer* SampleManager::newSample(QN_UINT32 size, bool addToHi
         s = m_dataSamples.back();
         m_dataSamples.pop_back();
         if (m_dataSamples.size() != 0) {
-            PrefetchForWrite(m_dataSamples.back(), sizeof(WriterSubmsgData));
+            FetchAhead(m_dataSamples.back(), sizeof(WriterSubmsgData));
         }
     } else {
         void* mem = QNMalloc(pool, sizeof(WriterSubmsgData));
@@ -1235,7 +1235,7 @@ WriterSampleEx::SampleBuf* SampleManager::loanSampleSpace(QN_UINT32 size, bool n
     for (WriterSampleEx::SampleBuf* b = m_sampleSpaceHeader.next; b != &m_sampleSpaceHeader; b = b->next) {
         if (b->len == size) {
             if (b->next != &m_sampleSpaceHeader) {
-                PrefetchForWrite(b->next, sizeof(*b) + size);
+                FetchAhead(b->next, sizeof(*b) + size);
             }
             BufUnlink(b);
             m_usingSampleMem += size;
@@ -1632,7 +1632,7 @@ void SampleManager::sampleAcked(WriterSampleEx* sample)
         while (m_historyCache.num > MIN_KEPT_VOLATILE_SAMPLES && (oldest = m_historyCache.header.next) != NULL &&
                oldest->sn < minWaiting && !batchStillWanted(oldest, minWaiting) && !isSending(oldest)) {
             if (oldest->next != NULL) {
-                PrefetchForWrite(oldest->next, sizeof(WriterSubmsgData));
+                FetchAhead(oldest->next, sizeof(WriterSubmsgData));
             }
             returnSample(oldest);
         }
