@@ -36,6 +36,9 @@ struct BytesSample {
 struct BatchFixture : dwtest::Fixture {
     UdpReceiver rx;
     Reader reader;
+    // Reliable readers that never answer, for the tests that move the mark
+    // themselves; they outlive the writers matched with them.
+    Reader quiet[2];
     void SetUp() override
     {
         domain = 74;
@@ -211,6 +214,72 @@ TEST_F(BatchFixture, OpenCoherentSetGivesTheLongHeaderWithInlineQos)
     ASSERT_GE(after.size(), 32u + 44);
     EXPECT_EQ(0x01, after[33]);
     EXPECT_EQ(44u + 8 + 8, U16(after, 34));
+}
+
+// Every batch still held names exactly the run of the history from its
+// first to its last sample, and every sample that names a batch is in it.
+void ExpectBatchesMatchTheHistory(SampleManager* sm)
+{
+    for (WriterSampleEx* x = sm->m_batchSamples.header.next; x != NULL && x != &sm->m_batchSamples.header;
+         x = x->next) {
+        WriterSubmsgDataBatch* b = static_cast<WriterSubmsgDataBatch*>(x);
+        QN_UINT32 i = 0;
+        for (WriterSampleEx* s = b->firstSample; s != NULL; s = s->next, ++i) {
+            ASSERT_LT(i, b->batchedSamples.size()) << "batch " << b->sn.qpart;
+            EXPECT_EQ(s, b->batchedSamples[i]) << "batch " << b->sn.qpart;
+            EXPECT_EQ(b, b->batchedSamples[i]->batchSample) << "batch " << b->sn.qpart;
+            if (s == b->lastSample) break;
+        }
+        EXPECT_EQ(i + 1, b->batchedSamples.size()) << "batch " << b->sn.qpart;
+    }
+    for (WriterSampleEx* s = sm->m_historyCache.header.next; s != NULL; s = s->next) {
+        WriterSubmsgDataBatch* b = static_cast<WriterSubmsgData*>(s)->batchSample;
+        if (b == NULL) continue;
+        bool held = false;
+        for (QN_UINT32 i = 0; i < b->batchedSamples.size(); ++i) held = held || b->batchedSamples[i] == s;
+        EXPECT_TRUE(held) << "sample " << s->sn.qpart;
+    }
+}
+
+// Acknowledgements step over whole batches below the mark and stop at the
+// first sample at or above it, with every batch kept (or reused when the
+// writer runs out of batch records) and every one given back.
+TEST_F(BatchFixture, AcknowledgementsStopAtTheMarkAcrossBatches)
+{
+    const int batchLimits[] = {256, 2};
+    const QN_INT64 marks[] = {2, 3, 4, 8, 13, 17, 20};
+    for (int k = 0; k < 2; ++k) {
+        MakeReader(quiet[k], 0x0A0B0C0E + k, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
+    }
+    for (int k = 0; k < 2; ++k) {
+        const int maxBatches = batchLimits[k];
+        SCOPED_TRACE(maxBatches);
+        DataWriterImpl* dw = batchingTo(quiet[k], [&](DDS_DataWriterQos& q) {
+            q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+            q.history.depth = 32;
+            q.writer_resource_limits.max_batches = maxBatches;
+        });
+        ASSERT_NE(nullptr, dw);
+        BytesSample s(4);
+        // Batches of three; the last two samples stay in the open batch.
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE)) << i;
+        }
+        SampleManager* sm = dw->sampleManager;
+        QNThreadMutexAcquire(dw->pubRscLock);
+        ExpectBatchesMatchTheHistory(sm);
+        for (QN_INT64 mark : marks) {
+            SCOPED_TRACE(mark);
+            WriterSampleEx* want = sm->m_historyCache.header.next;
+            while (want != NULL && want->sn.qpart < mark) want = want->next;
+            ASSERT_NE(nullptr, want);
+            sm->sampleAcked(QNSequenceNumber(mark));
+            EXPECT_EQ(want, sm->m_lastAckedSample);
+            EXPECT_EQ(mark, sm->m_maxAckedSn.qpart);
+            ExpectBatchesMatchTheHistory(sm);
+        }
+        QNThreadMutexRelease(dw->pubRscLock);
+    }
 }
 
 // Without a batch record the sample is not kept unsent: the write fails and

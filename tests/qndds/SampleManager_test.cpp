@@ -301,6 +301,42 @@ TEST_F(History, SparesCoverABoundedHistoryAcknowledgedAtOnce)
     }
 }
 
+// A new sample takes the record and the payload space given back last: the
+// ones the write before it fetched ahead.
+TEST_F(History, NewSamplesTakeTheSparesGivenBackLast)
+{
+    build([](DDS_DataWriterQos& q) { q.history.depth = 10; }, [](WriterInfo&) {});
+    lock();
+    const QN_UINT32 sizes[] = {100, 1024};
+    for (QN_UINT32 size : sizes) {
+        SCOPED_TRACE(size);
+        const int n = 4;
+        WriterSampleDataContainer* s[n];
+        WriterSampleEx::SampleBuf* b[n];
+        for (int i = 0; i < n; ++i) {
+            s[i] = sm->newSample(size, true);
+            ASSERT_NE(s[i], nullptr);
+            b[i] = s[i]->sampleBuf;
+        }
+        for (int i = 0; i < n; ++i) {
+            sm->returnSample(s[i]);
+        }
+        const QN_UINT32 allocated = sm->m_sampleSpaceLoanAllocCounter;
+        for (int i = n - 1; i >= 0; --i) {
+            WriterSampleDataContainer* t = sm->newSample(size, true);
+            EXPECT_EQ(t, s[i]);
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->sampleBuf, b[i]);
+            EXPECT_EQ(t->totalPktSpace, size);
+        }
+        EXPECT_EQ(sm->m_sampleSpaceLoanAllocCounter, allocated);
+        for (int i = n - 1; i >= 0; --i) {
+            sm->returnSample(s[i]);
+        }
+    }
+    unlock();
+}
+
 TEST_F(History, ReplacingRefitsSpaceAndFragmentChains)
 {
     build([](DDS_DataWriterQos& q) { q.history.depth = 10; }, [](WriterInfo& st) { st.fragmentLength = 1024; });

@@ -123,9 +123,8 @@ WriterSubmsgDataBatch* SampleManager::addBatchElement(WriterSubmsgData& sample)
         } else {
             b = static_cast<WriterSubmsgDataBatch*>(m_batchSamples.header.next);
             m_batchSamples.removeSample(b);
-            for (WriterSampleEx* s = b->firstSample; s != NULL; s = s->next) {
-                static_cast<WriterSubmsgData*>(s)->batchSample = NULL;
-                if (s == b->lastSample) break;
+            for (QN_UINT32 i = 0; i < b->batchedSamples.size(); ++i) {
+                b->batchedSamples[i]->batchSample = NULL;
             }
             if (m_lastAckedSample == b) {
                 m_lastAckedSample = &m_batchSamples.header;
@@ -133,6 +132,7 @@ WriterSubmsgDataBatch* SampleManager::addBatchElement(WriterSubmsgData& sample)
         }
         b->samplesNum = b->userDataNum = b->samplesTotalLen = b->userDataTotalLen = 0;
         b->sampleDataList.clear();
+        b->batchedSamples.clear();
         b->firstSample = b->lastSample = NULL;
         b->firstSn = b->lastSn = QNSequenceNumber();
         // One information block is kept for the next batch: no allocation in the steady state.
@@ -195,23 +195,31 @@ WriterSubmsgDataBatch* SampleManager::addBatchElement(WriterSubmsgData& sample)
         part.length = sample.userData->length - 4;
     }
 
+    auto refuse = [&]() -> WriterSubmsgDataBatch* {
+        DW_LOG(QNLOG_WARNING, "Alloc sample info space failed in DataWriter %s of topic %s.",
+               GuidToString(&dw->guid), DataWriterTopicName(dw));
+        if (fresh) {
+            // The record opened for this sample alone goes back with its batch
+            // number, pointing at nothing: the caller gives the sample back next.
+            b->firstSample = b->lastSample = NULL;
+            sample.batchSample = NULL;
+            returnSample(b);
+        }
+        return NULL;
+    };
     const QN_UINT32 blocks = (QN_UINT32)b->sampleInfoList.size();
     if (blocks == 0 || WriterSubmsgDataBatch::SampleInfoBlockSize - b->sampleInfoList[blocks - 1].length < size) {
         char* block = (char*)QNMalloc(dw->memPool, WriterSubmsgDataBatch::SampleInfoBlockSize);
         if (block == NULL) {
-            DW_LOG(QNLOG_WARNING, "Alloc sample info space failed in DataWriter %s of topic %s.",
-                   GuidToString(&dw->guid), DataWriterTopicName(dw));
-            if (fresh) {
-                // The record opened for this sample alone goes back with its batch
-                // number, pointing at nothing: the caller gives the sample back next.
-                b->firstSample = b->lastSample = NULL;
-                sample.batchSample = NULL;
-                returnSample(b);
-            }
-            return NULL;
+            return refuse();
         }
         QNNetBuf nb = {block, 0};
         b->sampleInfoList.push_back(nb);
+    }
+    const QN_UINT32 held = b->batchedSamples.size();
+    b->batchedSamples.push_back(&sample);
+    if (b->batchedSamples.size() == held) {
+        return refuse();
     }
     QNNetBuf& last = b->sampleInfoList[b->sampleInfoList.size() - 1];
     QN_UINT8* e = (QN_UINT8*)last.content + last.length;

@@ -70,6 +70,16 @@ static QN_INT64 HistoryBound(const DataWriterImpl* dw)
     return maxSamples;
 }
 
+// Brings a record or buffer the next write will fill into this core's cache
+// ahead of time: the acknowledgement thread gave it back last, on another core.
+static void FetchAhead(const void* at, size_t len)
+{
+    const char* p = static_cast<const char*>(at);
+    for (size_t off = 0; off < len; off += 64) {
+        __builtin_prefetch(p + off, 1, 3);
+    }
+}
+
 static QN_UINT64 NowMillis()
 {
     struct timespec ts;
@@ -126,7 +136,6 @@ SampleManager::SampleManager(DataWriterImpl* dw)
     inlineQosPresentation.content = base + 28;
     inlineQosPresentation.length = 24;
     BufListInit(&m_sampleSpaceHeader);
-    BufListInit(&m_usingSpaceHeader);
     m_lastAckedSample = &m_historyCache.header;
     QNSemaphoreInit(&m_allAckedWaitingSem, 0, 1, NULL, true);
 }
@@ -287,7 +296,7 @@ SampleManager::~SampleManager()
              "total length %llu.",
              m_sampleSpaceNotUsed, m_sampleSpaceInUsed, (unsigned long long)m_usingSampleMem,
              (unsigned long long)m_freeSampleMem);
-    if (m_usingSpaceHeader.next != &m_usingSpaceHeader) {
+    if (m_sampleSpaceInUsed != 0) {
         SM_FATAL("DataWriter %s still has %u sample buffers on loan.", GuidToString(&m_dw->guid), m_sampleSpaceInUsed);
     }
     while (m_sampleSpaceHeader.next != &m_sampleSpaceHeader) {
@@ -846,6 +855,9 @@ WriterSampleDataContainer* SampleManager::newSample(QN_UINT32 size, bool addToHi
     if (m_dataSamples.size() != 0) {
         s = m_dataSamples.back();
         m_dataSamples.pop_back();
+        if (m_dataSamples.size() != 0) {
+            FetchAhead(m_dataSamples.back(), sizeof(WriterSubmsgData));
+        }
     } else {
         void* mem = QNMalloc(pool, sizeof(WriterSubmsgData));
         if (mem == NULL) {
@@ -1189,12 +1201,10 @@ void SampleManager::returnSample(WriterSampleEx* sample)
             --m_curMaxBatchSeqNum.qpart;
         }
         m_batchSamples.removeSample(b);
-        for (WriterSampleEx* s = b->firstSample; s != NULL; s = s->next) {
-            static_cast<WriterSubmsgData*>(s)->batchSample = NULL;
-            if (s == b->lastSample) {
-                break;
-            }
+        for (QN_UINT32 i = 0; i < b->batchedSamples.size(); ++i) {
+            b->batchedSamples[i]->batchSample = NULL;
         }
+        b->batchedSamples.clear();
         while (b->sampleInfoList.size() > 1) {
             QNDealloc(pool, b->sampleInfoList.back().content);
             b->sampleInfoList.pop_back();
@@ -1224,8 +1234,10 @@ WriterSampleEx::SampleBuf* SampleManager::loanSampleSpace(QN_UINT32 size, bool n
     ++m_sampleSpaceInUsed;
     for (WriterSampleEx::SampleBuf* b = m_sampleSpaceHeader.next; b != &m_sampleSpaceHeader; b = b->next) {
         if (b->len == size) {
+            if (b->next != &m_sampleSpaceHeader) {
+                FetchAhead(b->next, sizeof(*b) + size);
+            }
             BufUnlink(b);
-            BufPushFront(&m_usingSpaceHeader, b);
             m_usingSampleMem += size;
             m_freeSampleMem -= size;
             --m_sampleSpaceNotUsed;
@@ -1262,7 +1274,7 @@ WriterSampleEx::SampleBuf* SampleManager::loanSampleSpace(QN_UINT32 size, bool n
     b->len = size;
     b->resLen = 0;
     b->ref = 0;
-    BufPushFront(&m_usingSpaceHeader, b);
+    b->prev = b->next = NULL;
     m_usingSampleMem += size;
     ++m_sampleSpaceLoanAllocCounter;
     SM_DEBUG(911, "Loaning sample space %u succeeded on address %p, using space %u, free space %u.", size, (void*)b,
@@ -1277,7 +1289,8 @@ void SampleManager::returnSampleSpace(WriterSampleEx::SampleBuf* buf)
     }
     SM_DEBUG(931, "Returning sample space %u on address %p, using space %u, free space %u.", buf->len, (void*)buf,
              (unsigned)m_usingSampleMem, (unsigned)m_freeSampleMem);
-    BufUnlink(buf);
+    // A loaned space is on no list: giving it back touches no other space,
+    // which the writing thread may be filling on another core.
     BufPushFront(&m_sampleSpaceHeader, buf);
     ++m_sampleSpaceNotUsed;
     --m_sampleSpaceInUsed;
@@ -1448,7 +1461,10 @@ void SampleManager::sampleAcked(const QNSequenceNumber& sn)
 {
     WriterSampleEx* c = m_lastAckedSample;
     while (c != NULL && c->sn < sn) {
-        c = c->next;
+        // A batch wholly below the mark is passed in one step: its samples
+        // lie side by side in the history, and each is a cache miss here.
+        const WriterSampleEx* last = c != &m_historyCache.header ? batchLast(c) : NULL;
+        c = (last != NULL && last->sn < sn ? last : c)->next;
     }
     if (c == NULL) {
         c = &m_historyCache.header;
@@ -1470,6 +1486,15 @@ void SampleManager::sampleAcked(const QNSequenceNumber& sn)
         return;
     }
     sampleAcked(c);
+}
+
+const WriterSampleEx* SampleManager::batchLast(const WriterSampleEx* sample) const
+{
+    if (!m_enableBatch || sample->mainSubmsg != SUBMSG_DATA) {
+        return NULL;
+    }
+    const WriterSubmsgDataBatch* b = static_cast<const WriterSubmsgData*>(sample)->batchSample;
+    return b != NULL ? b->lastSample : NULL;
 }
 
 bool SampleManager::batchStillWanted(const WriterSampleEx* sample, const QNSequenceNumber& below) const
@@ -1561,11 +1586,8 @@ void SampleManager::sampleAcked(WriterSampleEx* sample)
         break;
     case SUBMSG_DATABATCH: {
         WriterSubmsgDataBatch* b = static_cast<WriterSubmsgDataBatch*>(sample);
-        for (WriterSampleEx* s = b->firstSample; s != NULL; s = s->next) {
-            s->sampleState = SAMPLESTATE_ACKED;
-            if (s == b->lastSample) {
-                break;
-            }
+        for (QN_UINT32 i = 0; i < b->batchedSamples.size(); ++i) {
+            b->batchedSamples[i]->sampleState = SAMPLESTATE_ACKED;
         }
         if (b->lastSample != NULL) {
             m_lastAckedSample = b->lastSample;
@@ -1609,6 +1631,9 @@ void SampleManager::sampleAcked(WriterSampleEx* sample)
     if (oldest != NULL && sn.low() != oldest->sn.low() && m_noDurability) {
         while (m_historyCache.num > MIN_KEPT_VOLATILE_SAMPLES && (oldest = m_historyCache.header.next) != NULL &&
                oldest->sn < minWaiting && !batchStillWanted(oldest, minWaiting) && !isSending(oldest)) {
+            if (oldest->next != NULL) {
+                FetchAhead(oldest->next, sizeof(WriterSubmsgData));
+            }
             returnSample(oldest);
         }
     }

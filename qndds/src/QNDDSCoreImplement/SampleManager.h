@@ -88,6 +88,8 @@ public:
     /* The last reliable reader has gone. */
     void noReliableReaders();
     bool batchStillWanted(const WriterSampleEx* sample, const QNSequenceNumber& below) const;
+    // The newest sample of the batch holding this one, NULL outside a batch.
+    const WriterSampleEx* batchLast(const WriterSampleEx* sample) const;
     bool isAcked(const QNSequenceNumber& sn) const { return !(m_maxAckedSn < sn); }
     bool isAcked(const WriterSampleEx* sample) const { return isAcked(sample->sn); }
     void getMaxAckedSn(QNSequenceNumber& sn) const { sn = m_maxAckedSn; }
@@ -124,7 +126,6 @@ public:
     QN_UINT8 m_sampleElementBuf[52];
     SampleLinkList m_historyCache;
     WriterSampleEx::SampleBuf m_sampleSpaceHeader;
-    WriterSampleEx::SampleBuf m_usingSpaceHeader;
     QN_UINT32 m_sampleSpaceLoanCounter;
     QN_UINT32 m_sampleSpaceLoanMissCounter;
     QN_UINT32 m_sampleSpaceLoanAllocCounter;

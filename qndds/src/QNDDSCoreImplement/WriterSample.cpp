@@ -156,7 +156,7 @@ WriterSubmsgGap::WriterSubmsgGap()
 
 WriterSubmsgDataBatch::WriterSubmsgDataBatch()
     : firstSample(NULL), lastSample(NULL), samplesNum(0), userDataNum(0), samplesTotalLen(0), userDataTotalLen(0),
-      ts(), lastTs(), sampleInfoList(), sampleDataList(), extraNetBuf(), firstSn(), lastSn()
+      ts(), lastTs(), sampleInfoList(), sampleDataList(), extraNetBuf(), batchedSamples(), firstSn(), lastSn()
 {
     memset(dataBatchHeaderBuf, 0, sizeof(dataBatchHeaderBuf));
     memset(&dataBatchHeaderLoc, 0, sizeof(dataBatchHeaderLoc));
@@ -179,6 +179,7 @@ WriterSubmsgDataBatch::WriterSubmsgDataBatch()
 WriterSubmsgDataBatch::~WriterSubmsgDataBatch()
 {
     extraNetBuf.clear();
+    batchedSamples.clear();
     sampleDataList.clear();
     sampleInfoList.clear();
 }

@@ -61,7 +61,8 @@ struct WriterSampleEx {
     static const QN_UINT32 INLINEQOS_SENTINEL_LEN = 4;
     static const QN_UINT32 DEFAULT_SENDBUF_LEN = 10;
 
-    /* One payload buffer of the sample-space pool; its data follows the header. */
+    /* One payload buffer of the sample-space pool; its data follows the header.
+     * The links hold it on the free list only: a loaned buffer is on none. */
     struct SampleBuf {
         SampleBuf* prev;
         SampleBuf* next;
@@ -264,6 +265,9 @@ struct WriterSubmsgDataBatch : WriterSampleEx {
     QNNetBufVector sampleInfoList{};
     QNNetBufVector sampleDataList{};
     QNNetBufVector extraNetBuf{};
+    // The batch's samples, oldest first: visited without chasing the
+    // history's links one cache miss after another.
+    QNVector<WriterSubmsgData*, QNMemPoolAllocator<WriterSubmsgData*> > batchedSamples{};
     QNSequenceNumber firstSn{};
     QNSequenceNumber lastSn{};
 
