@@ -147,19 +147,23 @@ TEST_F(Exchange, ReliableSamplesCrossLossyLoopbackOnceAndInOrder)
         BytesSample s(seq);
         ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE)) << seq;
     }
+    // Acknowledged samples are released, those a repair still has on the
+    // wire once its send returns.
+    QN_UINT32 held = 0;
     const bool all = omktest::waitUntil(
         [&] {
             if (stored() != kSamples) return false;
             QNThreadMutexAcquire(dw->pubRscLock);
             const bool acked = dw->sampleManager->m_maxAckedSn.qpart == kSamples;
+            held = dw->sampleManager->m_historyCache.num;
             QNThreadMutexRelease(dw->pubRscLock);
-            return acked;
+            return acked && held == 8u;
         },
         std::chrono::milliseconds(30000));
-    ASSERT_TRUE(all) << stored() << " stored, acknowledged to " << dw->sampleManager->m_maxAckedSn.qpart;
+    ASSERT_TRUE(all) << stored() << " stored, acknowledged to " << dw->sampleManager->m_maxAckedSn.qpart << ", "
+                     << held << " held";
     EXPECT_GT(dw->statistic.msgInfo.recvCount[RTPS_MSG_NACK], 0u);  // the hook really lost datagrams
     EXPECT_EQ(0u, dw->statistic.msgInfo.sendCount[RTPS_MSG_GAP]);  // KEEP_ALL: nothing is ever gone
-    EXPECT_EQ(8u, dw->sampleManager->m_historyCache.num);          // acknowledged samples were released
 
     QNThreadMutexAcquire(&sub->m_subRscLock);
     EXPECT_EQ(0, r->m_sampleLostStatus.total_count);
