@@ -24,9 +24,9 @@ bool lockBoth(DataReaderImpl* dr, const QNTimerUserEvent* ev)
         QNThreadMutexRelease(&dp->m_dpRscLock);
         return false;
     }
-    QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+    DataReaderImplLockStore(dr);
     if (ev->delFlag) {
-        QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+        DataReaderImplUnlockStore(dr);
         QNThreadMutexRelease(&dp->m_dpRscLock);
         return false;
     }
@@ -35,7 +35,7 @@ bool lockBoth(DataReaderImpl* dr, const QNTimerUserEvent* ev)
 
 void unlockBoth(DataReaderImpl* dr)
 {
-    QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    DataReaderImplUnlockStore(dr);
     QNThreadMutexRelease(&participantOf(dr)->m_dpRscLock);
 }
 
