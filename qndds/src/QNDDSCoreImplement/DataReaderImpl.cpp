@@ -46,7 +46,7 @@ bool DataReaderImplHoldsAnyStore(void)
     return t_storeHolds != 0;
 }
 
-bool DataReaderImplLockFeed(DataReaderImpl* dr)
+bool DataReaderImplLockInOrder(DataReaderImpl* dr)
 {
     SubscriberImpl* sub = dr->m_parent;
     const bool withSub = sub != NULL && sub->m_owner != NULL &&
@@ -58,7 +58,7 @@ bool DataReaderImplLockFeed(DataReaderImpl* dr)
     return withSub;
 }
 
-void DataReaderImplUnlockFeed(DataReaderImpl* dr, bool withSub)
+void DataReaderImplUnlockInOrder(DataReaderImpl* dr, bool withSub)
 {
     DataReaderImplUnlockStore(dr);
     if (withSub) {

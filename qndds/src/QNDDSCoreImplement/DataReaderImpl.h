@@ -135,18 +135,20 @@ struct DataReaderImpl {
 void DataReaderImplLockStore(DataReaderImpl* reader);
 void DataReaderImplUnlockStore(DataReaderImpl* reader);
 bool DataReaderImplHoldsAnyStore(void);
-/* A receive thread's hold for feeding: the store lock, after the
- * subscriber's lock when the participant's is held (builtin readers and
- * readers whose listeners are called inside the delivery keep the order
- * their listeners' calls need). */
-bool DataReaderImplLockFeed(DataReaderImpl* reader);
-void DataReaderImplUnlockFeed(DataReaderImpl* reader, bool withSubscriber);
-/* The store lock for a scope (taken at once unless `now` is false); unlock()
- * and lock() let it go and take it again inside the scope, around calls that
- * take locks ranked before it. */
+/* The store lock, after the subscriber's lock when the participant's is
+ * held: receive threads feeding a reader, discovery and timer callbacks,
+ * whose listener calls inside then keep the order their calls need (a
+ * reader fed outside the participant's lock takes its store lock only).
+ * True when the subscriber's lock was taken, for the release. */
+bool DataReaderImplLockInOrder(DataReaderImpl* reader);
+void DataReaderImplUnlockInOrder(DataReaderImpl* reader, bool withSubscriber);
+/* The store lock in order, as above, for a scope (taken at once unless
+ * `now` is false); unlock() and lock() let it go and take it again inside
+ * the scope, around calls that take locks ranked before it. */
 class DataReaderStoreLock {
 public:
-    explicit DataReaderStoreLock(DataReaderImpl* reader, bool now = true) : m_dr(reader), m_held(false)
+    explicit DataReaderStoreLock(DataReaderImpl* reader, bool now = true)
+        : m_dr(reader), m_held(false), m_withSubscriber(false)
     {
         if (now) lock();
     }
@@ -156,14 +158,14 @@ public:
     void lock()
     {
         if (!m_held) {
-            DataReaderImplLockStore(m_dr);
+            m_withSubscriber = DataReaderImplLockInOrder(m_dr);
             m_held = true;
         }
     }
     void unlock()
     {
         if (m_held) {
-            DataReaderImplUnlockStore(m_dr);
+            DataReaderImplUnlockInOrder(m_dr, m_withSubscriber);
             m_held = false;
         }
     }
@@ -171,6 +173,7 @@ public:
 private:
     DataReaderImpl* m_dr;
     bool m_held;
+    bool m_withSubscriber;
 };
 
 /* Each takes the reader's feed hold above; negative on failure. The payload

@@ -694,7 +694,7 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataFragReceived(DataReaderImpl* dr, co
     if (receiver->m_recvBufState.m_bufferCount > 1) {
         receiver->m_recvBufState.m_nextOffset = 0;
     }
-    const bool withSub = DataReaderImplLockFeed(dr);
+    const bool withSub = DataReaderImplLockInOrder(dr);
     QN_INT32 r = 0;
     if (dr->m_base.m_enabled == ENABLED) {
         if (dr->m_callBackHandle == 0) {
@@ -702,6 +702,6 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataFragReceived(DataReaderImpl* dr, co
         }
         r = onDataFrag(dr, *srcId, *dataMsg, payload, receiver);
     }
-    DataReaderImplUnlockFeed(dr, withSub);
+    DataReaderImplUnlockInOrder(dr, withSub);
     return r;
 }

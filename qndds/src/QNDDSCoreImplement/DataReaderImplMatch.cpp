@@ -439,7 +439,7 @@ int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUser
         QNThreadMutexRelease(&dp->m_dpRscLock);
         return 0;
     }
-    DataReaderImplLockStore(dr);
+    const bool withSub = DataReaderImplLockInOrder(dr);
     WriterSampleMap* map = dr->m_recvQueue.m_writerSampleList;
     if (!QNTimerEventRemoved(event) && map != NULL) {
         for (WriterSampleMap::iterator it = map->begin(); it != map->end(); ++it) {
@@ -455,7 +455,7 @@ int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUser
             w->m_isAlive = live;
         }
     }
-    DataReaderImplUnlockStore(dr);
+    DataReaderImplUnlockInOrder(dr, withSub);
     QNThreadMutexRelease(&dp->m_dpRscLock);
     return 0;
 }

@@ -714,7 +714,7 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl* dr, c
     if (receiver.m_recvBufState.m_bufferCount > 1) {
         receiver.m_recvBufState.m_nextOffset = 0;
     }
-    const bool withSub = DataReaderImplLockFeed(dr);
+    const bool withSub = DataReaderImplLockInOrder(dr);
     QN_INT32 r = 0;
     if (dr->m_base.m_enabled == ENABLED) {
         if (dr->m_callBackHandle == 0) {
@@ -732,7 +732,7 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl* dr, c
             r = onDataRapid(dr, srcId, data, payload, receiver);
         }
     }
-    DataReaderImplUnlockFeed(dr, withSub);
+    DataReaderImplUnlockInOrder(dr, withSub);
     return r;
 }
 
@@ -743,7 +743,7 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* dr, c
     if (dr == NULL || dr->m_parent == NULL) {
         return -1;
     }
-    const bool withSub = DataReaderImplLockFeed(dr);
+    const bool withSub = DataReaderImplLockInOrder(dr);
     QN_INT32 result = 0;
     do {
         if (dr->m_base.m_enabled != ENABLED) {
@@ -840,7 +840,7 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* dr, c
         }
         receiver->m_nextMsgOffset = batchEnd;  // the next reader of this batch reads it whole again
     } while (0);
-    DataReaderImplUnlockFeed(dr, withSub);
+    DataReaderImplUnlockInOrder(dr, withSub);
     return result;
 }
 

@@ -224,7 +224,7 @@ QN_INT32 withMatchedWriter(DataReaderImpl* dr, const GUID_t* srcId, Body body)
     if (dr == NULL || dr->m_parent == NULL || srcId == NULL) {
         return -1;
     }
-    const bool withSub = DataReaderImplLockFeed(dr);
+    const bool withSub = DataReaderImplLockInOrder(dr);
     if (dr->m_base.m_enabled == ENABLED) {
         WriterSampleList* w = DataReaderImplFindWriter(dr, srcId, false);
         if (w == NULL) {
@@ -233,7 +233,7 @@ QN_INT32 withMatchedWriter(DataReaderImpl* dr, const GUID_t* srcId, Body body)
             body(w);
         }
     }
-    DataReaderImplUnlockFeed(dr, withSub);
+    DataReaderImplUnlockInOrder(dr, withSub);
     return 0;
 }
 
