@@ -406,6 +406,8 @@ DDS_ReturnCode_t DataReaderImplGetMatchedPublicationData(DataReaderImpl* reader,
                                                          struct DDS_PublicationBuiltinTopicData* data,
                                                          const DDS_InstanceHandle_t* handle);
 DDS_ReturnCode_t DataReaderImplGetMatchedPublications(DataReaderImpl* reader, DDS_InstanceHandleSeq* handles);
+/* PRECONDITION_NOT_MET for a reliable non-volatile reader whose store lock
+ * the caller holds: no delivery could end the wait. */
 DDS_ReturnCode_t DataReaderImplWaitForHistoricalData(DataReaderImpl* reader, const DDS_Duration_t* maxWait);
 QN_INT32 DataReaderImplGetLivelinessChangedStatus(DataReaderImpl* reader, DDS_LivelinessChangedStatus* status);
 QN_INT32 DataReaderImplGetSubscriptionMatchedStatus(DataReaderImpl* reader, DDS_SubscriptionMatchedStatus* status);

@@ -591,6 +591,11 @@ DDS_ReturnCode_t DataReaderImplWaitForHistoricalData(DataReaderImpl* dr, const D
             return DDS_RETCODE_OK;
         }
     }
+    // Inside its caller's own hold of the store (the reader's listener) no
+    // delivery could end the wait.
+    if (QNThreadMutexHoldsOfCaller(&dr->m_storeLock) > 0) {
+        return DDS_RETCODE_PRECONDITION_NOT_MET;
+    }
     DDS_Time_t now;
     QNGetNowTime(&now);
     const DDS_Time_t deadline = DurationAdd(&now, maxWait);
