@@ -6,9 +6,9 @@
 // samples, in samples/s summed over the readers, for 1 reader fed by 1
 // writer process and for 4 readers fed by 4: how far the 4-reader sum rises
 // over the 1-reader figure shows how far the receive threads of one
-// participant work side by side. Readers share one subscriber, whose lock
-// guards their stores; with --subscriber-each each has a subscriber of its
-// own, so that only the participant's lock is shared.
+// participant work side by side. Readers share one subscriber, each with a
+// store lock of its own; with --subscriber-each each has a subscriber of its
+// own too, the figure one subscriber should come near.
 #include "ProcessBench.h"
 
 #include <string>

@@ -36,9 +36,9 @@ struct Readers : fuzzsupport::FuzzReaders {
     Readers() : FuzzReaders(90, "DDS_KeyedString", kMaxSamples, 16) {
         for (DataReaderImpl* reader : r) {
             if (reader != nullptr) {
-                QNThreadMutexAcquire(&sub->m_subRscLock);
+                DataReaderImplLockStore(reader);
                 WriterSampleListNew(reader, &writer);
-                QNThreadMutexRelease(&sub->m_subRscLock);
+                DataReaderImplUnlockStore(reader);
             }
         }
     }
@@ -87,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         ParameterListClearList(&d.m_inlineQos);
     }
-    QNThreadMutexAcquire(&rs.sub->m_subRscLock);
+    DataReaderImplLockStore(r);
     check(r->m_recvQueue.m_storedSampleList.m_curSamplesNum <= (QN_UINT32)kMaxSamples + 16);
     check(r->m_recvQueue.m_dataSampleMgr.m_curAvailSampleNum <= (QN_UINT32)kMaxSamples);
-    QNThreadMutexRelease(&rs.sub->m_subRscLock);
+    DataReaderImplUnlockStore(r);
     return 0;
 }

@@ -55,7 +55,7 @@ Readers& readers() {
 
 // A fresh writer record per input, so every input starts from sequence 1.
 WriterSampleList* freshWriter(Readers& rs, DataReaderImpl* r) {
-    QNThreadMutexAcquire(&rs.sub->m_subRscLock);
+    DataReaderImplLockStore(r);
     WriterSampleMap* map = r->m_recvQueue.m_writerSampleList;
     WriterSampleMap::iterator it = map->find(rs.writer);
     if (it != map->end()) {
@@ -64,7 +64,7 @@ WriterSampleList* freshWriter(Readers& rs, DataReaderImpl* r) {
     // Whatever the last input stored goes too.
     DataReaderPurgeSampleBuffer(r, &DDS_HANDLE_NIL_NATIVE, kMaxSamples);
     WriterSampleList* w = WriterSampleListNew(r, &rs.writer);
-    QNThreadMutexRelease(&rs.sub->m_subRscLock);
+    DataReaderImplUnlockStore(r);
     return w;
 }
 
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<QN_INT8> bytes(data + at, data + at + len);
         at += len;
         feed(rs, r, kind, bytes, len);
-        QNThreadMutexAcquire(&rs.sub->m_subRscLock);
+        DataReaderImplLockStore(r);
         const DataSampleNodeMgr& mgr = r->m_recvQueue.m_dataSampleMgr;
         check(mgr.m_curAvailSampleNum <= (QN_UINT32)kMaxSamples);
         check(r->m_recvQueue.m_storedSampleList.m_curSamplesNum <= (QN_UINT32)kMaxSamples);
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       (reserved > 0 ? reserved : 0) ==
                   kMaxSamples);
         }
-        QNThreadMutexRelease(&rs.sub->m_subRscLock);
+        DataReaderImplUnlockStore(r);
     }
     return 0;
 }

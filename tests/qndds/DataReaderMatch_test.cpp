@@ -290,9 +290,13 @@ TEST_F(MatchFixture, MatchedPublicationsAndHistoricalData)
     EXPECT_EQ(2, DDS_InstanceHandleSeq_get_reference(&owned, 1)->value[14]);
     DDS_InstanceHandleSeq_finalize(&owned);
 
-    // No heartbeat yet: the wait runs out.
+    // No heartbeat yet: the wait runs out; inside a hold of the reader's
+    // store lock (as in its listener) it is refused, as nothing could end it.
     DDS_Duration_t wait = {0, 20000000};
     EXPECT_EQ(DDS_RETCODE_TIMEOUT, DataReaderImplWaitForHistoricalData(r, &wait));
+    DataReaderImplLockStore(r);
+    EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, DataReaderImplWaitForHistoricalData(r, &wait));
+    DataReaderImplUnlockStore(r);
     for (auto& e : *r->m_recvQueue.m_writerSampleList) {
         e.second->m_hbCounter = 1;
     }

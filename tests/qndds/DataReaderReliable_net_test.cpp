@@ -254,10 +254,10 @@ TEST_F(LossyStream, ReliableSamplesArriveOnceAndInOrderThroughLoss)
     r->m_drConfig.m_maxNackNum = SEQUENCENUMBERSET_MAX_BITS;
     g_writer = writerId;
     g_writer.m_entityId = kWriterEntity;
-    QNThreadMutexAcquire(&sub->m_subRscLock);
+    DataReaderImplLockStore(r);
     WriterSampleListDelete(r, w);
     w = WriterSampleListNew(r, &g_writer);
-    QNThreadMutexRelease(&sub->m_subRscLock);
+    DataReaderImplUnlockStore(r);
     ASSERT_NE(nullptr, w);
     omktest::LoopbackTransport transport;
     ASSERT_TRUE(transport.start(dp, domainId));
@@ -302,9 +302,9 @@ TEST_F(LossyStream, ReliableSamplesArriveOnceAndInOrderThroughLoss)
         }
     });
     auto storedCount = [&] {
-        QNThreadMutexAcquire(&sub->m_subRscLock);
+        DataReaderImplLockStore(r);
         const QN_UINT32 n = r->m_recvQueue.m_storedSampleList.m_curSamplesNum;
-        QNThreadMutexRelease(&sub->m_subRscLock);
+        DataReaderImplUnlockStore(r);
         return n;
     };
     const bool all = omktest::waitUntil([&] { return storedCount() == kSamples && sw.acked > kSamples; },
@@ -314,7 +314,7 @@ TEST_F(LossyStream, ReliableSamplesArriveOnceAndInOrderThroughLoss)
     close(sw.sock);
     ASSERT_TRUE(all) << storedCount() << " stored, acked to " << sw.acked.load();
     EXPECT_GT(sw.resends, 0u); // the hook really lost datagrams
-    QNThreadMutexAcquire(&sub->m_subRscLock);
+    DataReaderImplLockStore(r);
     EXPECT_EQ(0, r->m_sampleLostStatus.total_count);
     QN_UINT32 expect = 1;
     for (DataSampleNode* n = r->m_recvQueue.m_storedSampleList.m_samples; n != nullptr; n = n->m_nextStoredSample) {
@@ -327,7 +327,7 @@ TEST_F(LossyStream, ReliableSamplesArriveOnceAndInOrderThroughLoss)
         ++expect;
     }
     EXPECT_EQ(kSamples + 1, expect);
-    QNThreadMutexRelease(&sub->m_subRscLock);
+    DataReaderImplUnlockStore(r);
 }
 
 }  // namespace

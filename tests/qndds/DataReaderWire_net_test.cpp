@@ -181,10 +181,10 @@ TEST_F(WireFixture, ThousandSamplesOverUdpAreTakenOnLoansInsideTheListener)
     close(s);
     EXPECT_EQ(total, g_taken.load());
     EXPECT_EQ(0, g_wrong.load());
-    QNThreadMutexAcquire(&sub->m_subRscLock);
+    DataReaderImplLockStore(r);
     EXPECT_EQ(0u, r->m_loanedNum);
     EXPECT_EQ(0u, r->m_recvQueue.m_storedSampleList.m_curSamplesNum);
-    QNThreadMutexRelease(&sub->m_subRscLock);
+    DataReaderImplUnlockStore(r);
 }
 
 // A standard peer may send datagrams up to the UDP maximum (65,507 bytes),
@@ -243,9 +243,9 @@ TEST_F(WireFixture, FirstFragmentsAnnouncingHugeSamplesCostWhatArrived)
     ASSERT_GE(s, 0);
     sockaddr_in to = nettest::loopback((uint16_t)port);
     auto placed = [&] {
-        QNThreadMutexAcquire(&sub->m_subRscLock);
+        DataReaderImplLockStore(r);
         const QN_UINT64 n = r->m_msgInfo.recvCount[RTPS_MSG_DATA_FRAG];
-        QNThreadMutexRelease(&sub->m_subRscLock);
+        DataReaderImplUnlockStore(r);
         return n;
     };
     const QN_UINT32 total = 10000;
@@ -283,9 +283,9 @@ TEST_F(WireFixture, FirstFragmentsAnnouncingHugeSamplesCostWhatArrived)
     const std::pair<long, long> end = memoryInUse();
     EXPECT_LT(end.first - start.first, 100L << 20);
     EXPECT_LT(end.second - start.second, 100L << 20);
-    QNThreadMutexAcquire(&sub->m_subRscLock);
+    DataReaderImplLockStore(r);
     EXPECT_LE(r->m_reassemblyBytes, (QN_UINT64)READER_MAX_FRAG_SAMPLES_PER_WRITER * fragSize);
-    QNThreadMutexRelease(&sub->m_subRscLock);
+    DataReaderImplUnlockStore(r);
 }
 
 // A configured buffer below the UDP maximum drops what does not fit, counts

@@ -2,10 +2,10 @@
 // sleeps, a second reader of the same participant on its own port keeps
 // receiving, the application's own calls into the participant do not wait
 // for the listener, and deleting the reader waits for the listener and its
-// loan; a receive thread held inside a reader's delivery holds up no reader
-// of another subscriber, also when the readers listen for lost and rejected
-// samples, and such listeners may call into the participant; readers are
-// deleted safely while fed. The peer forks before any DDS entity exists.
+// loan; a receive thread held inside a reader's delivery holds up no other
+// reader, of its subscriber or another, also when the readers listen for
+// lost and rejected samples, and such listeners may call into the
+// participant; readers are deleted safely while fed. The peer forks before any DDS entity exists.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "CppEntities.h"
+#include "DataReaderCPlusPlusImpl.h"
+#include "DataReaderImpl.h"
 #include "DiscoveryDomains.h"
 #include "DomainParticipantFactory.h"
 #include "DomainParticipantImpl.h"
@@ -463,20 +465,22 @@ TEST(ListenerOutsideLocks, AListenerWritesAReliableRunBeyondItsHistoryWithoutWai
     e.close();
 }
 
-// The lock that guards the stores of a subscriber's readers.
-QNThreadMutex* storeLock(DDS::Subscriber* sub)
+// The lock that guards a reader's store.
+QNThreadMutex* storeLock(DDS::DataReader* r)
 {
-    DDS::SubscriberCPlusPlusImpl* s = dynamic_cast<DDS::SubscriberCPlusPlusImpl*>(sub);
-    return s == nullptr || s->m_cSubscriber == nullptr ? nullptr : &s->m_cSubscriber->m_subRscLock;
+    DataReaderImpl* core = r == nullptr ? nullptr : static_cast<DDS::DataReaderCPlusPlusImpl*>(r->get_impl())->m_impl;
+    return core == nullptr ? nullptr : &core->m_storeLock;
 }
 
-// While the stores of one subscriber's readers are held up (its lock taken
-// here, so its reader's receive thread waits inside the delivery of each
-// sample written to it every 10 ms), a reader of another subscriber of the
-// same participant, on a port and so a receive thread of its own, keeps
-// taking samples, and the application's calls on the participant do not wait.
-// Both readers listen with `mask`.
-void heldDelivery(DDS_StatusKindMask mask, const std::string& topicTag)
+enum class Beside { OtherSubscriber, SameSubscriber };
+
+// While one reader's store is held up (its lock taken here, so its receive
+// thread waits inside the delivery of each sample written to it every
+// 10 ms), a second reader of the same participant, on a port and so a
+// receive thread of its own, in another subscriber or the same one, keeps
+// taking samples, and the application's calls on the participant do not
+// wait. Both readers listen with `mask`.
+void heldDelivery(DDS_StatusKindMask mask, const std::string& topicTag, Beside beside = Beside::OtherSubscriber)
 {
     g_peerTopics[0] = "outside-held-store" + topicTag;
     g_peerTopics[1] = "outside-flowing" + topicTag;
@@ -487,11 +491,13 @@ void heldDelivery(DDS_StatusKindMask mask, const std::string& topicTag)
     CountingListener counter;
     DDS::DataReader* rh = e.sub->create_datareader(e.first, DDS::DATAREADER_QOS_DEFAULT, &held, mask);
     ASSERT_NE(nullptr, rh);
-    DDS::Subscriber* other = e.dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    DDS::Subscriber* other = beside == Beside::SameSubscriber
+                                 ? e.sub
+                                 : e.dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, other);
     DDS::DataReader* rf = ownPortReader(other, e.second, &counter, mask);
     ASSERT_NE(nullptr, rf);
-    QNThreadMutex* lock = storeLock(e.sub);
+    QNThreadMutex* lock = storeLock(rh);
     ASSERT_NE(nullptr, lock);
 
     ASSERT_NO_FATAL_FAILURE(e.startWriting(rh, rf));
@@ -502,7 +508,7 @@ void heldDelivery(DDS_StatusKindMask mask, const std::string& topicTag)
     const int before = counter.taken.load();
     // 200 ms of samples every 10 ms: the held reader's thread is inside a delivery long before.
     const bool kept = waitUntil([&] { return counter.taken.load() >= before + 20; }, milliseconds(5000));
-    // From a thread of its own: this one holds a subscriber's lock, below the participant's.
+    // From a thread of its own: this one holds a reader's lock, below the participant's.
     std::atomic<bool> created{false};
     DDS::Publisher* p = nullptr;
     const auto t0 = std::chrono::steady_clock::now();
@@ -531,6 +537,13 @@ void heldDelivery(DDS_StatusKindMask mask, const std::string& topicTag)
 TEST(ListenerOutsideLocks, AReceiveThreadHeldInsideADeliveryHoldsUpNeitherAnotherSubscribersReaderNorTheApplication)
 {
     heldDelivery(DDS_DATA_AVAILABLE_STATUS, "");
+}
+
+// Each reader's store has a lock of its own: the readers of one subscriber
+// are fed side by side.
+TEST(ListenerOutsideLocks, AReceiveThreadHeldInsideADeliveryHoldsUpNoOtherReaderOfItsSubscriber)
+{
+    heldDelivery(DDS_DATA_AVAILABLE_STATUS, "-same", Beside::SameSubscriber);
 }
 
 // Lost and rejected calls wait for the end of the walk, so readers listening
@@ -568,7 +581,7 @@ struct CallingInListener : DDS::DomainParticipantListener {
     void callIn()
     {
         if (QNThreadMutexHoldsOfCaller(&core->m_dpRscLock) != 0 ||
-            QNThreadMutexHoldsOfCaller(&subCore->m_subRscLock) != 0) {
+            QNThreadMutexHoldsOfCaller(&subCore->m_subRscLock) != 0 || DataReaderImplHoldsAnyStore()) {
             ++underLock;
         }
         DDS::Publisher* p = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);

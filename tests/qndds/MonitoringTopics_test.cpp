@@ -36,7 +36,7 @@ struct Written {
     DataWriterImpl* writer;
     std::string topic;
     std::vector<QN_INT8> bytes;  // little-endian CDR of the sample
-    bool subLockHeld;            // some subscriber lock of the watched reader held meanwhile
+    bool subLockHeld;            // the watched reader's store lock held meanwhile
 };
 
 struct Recorder {
@@ -581,23 +581,23 @@ TEST_F(MonitorFixture, FirstQualityPublicationOnlyCreatesTheWriter)
     EXPECT_EQ(std::vector<QN_INT8>(4, 0), w.bytes);
 }
 
-TEST_F(MonitorFixture, ReaderTickPublishesItsLinksWithoutTheSubscriberLock)
+TEST_F(MonitorFixture, ReaderTickPublishesItsLinksWithoutTheStoreLock)
 {
     Entities e;
     ASSERT_TRUE(subscriberSide(f, 66, "tick_topic", &e));
     DomainParticipantImpl* dp = e.dp;
     TopicImpl* topic = e.topic;
     SubscriberImpl* sub = e.sub;
-    {
-        std::lock_guard<std::mutex> l(rec().m);
-        rec().watchedSubLock = &sub->m_subRscLock;
-    }
     DataReaderImpl* dr = evaluatingReader(dp, sub, topic, 20, 16, DDS_BOOLEAN_FALSE);
     ASSERT_NE(nullptr, dr);
+    {
+        std::lock_guard<std::mutex> l(rec().m);
+        rec().watchedSubLock = &dr->m_storeLock;
+    }
     GUID_t wg = GUID_UNKNOWN;
     wg.m_prefix.m_hostId = 0x42;
     wg.m_entityId.entityKind = 0x02;
-    QNThreadMutexAcquire(&sub->m_subRscLock);
+    DataReaderImplLockStore(dr);
     WriterSampleList* link = WriterSampleListNew(dr, &wg);
     ASSERT_NE(nullptr, link);
     QNMsgStatisticsInfoAdd(&link->m_recvCount[RTPS_MSG_DATA], 2);
@@ -605,7 +605,7 @@ TEST_F(MonitorFixture, ReaderTickPublishesItsLinksWithoutTheSubscriberLock)
     DataSampleNode b = nodeAt(5, 3000000, 5, 0, 10);
     DataReaderImplUpdateQualityEvalInfo(dr, link, &a);
     DataReaderImplUpdateQualityEvalInfo(dr, link, &b);
-    QNThreadMutexRelease(&sub->m_subRscLock);
+    DataReaderImplUnlockStore(dr);
 
     // The first tick makes the participant's writer; later ones publish the link.
     ASSERT_TRUE(omktest::waitUntil([dp] {
@@ -640,9 +640,9 @@ TEST_F(MonitorFixture, ReaderTickPublishesItsLinksWithoutTheSubscriberLock)
     size_t k = countOn(qw);
     ASSERT_TRUE(waitNth(qw, k + 1, &w));
     EXPECT_FALSE(w.subLockHeld);
-    QNThreadMutexAcquire(&sub->m_subRscLock);
+    DataReaderImplLockStore(dr);
     WriterSampleListDelete(dr, link);
-    QNThreadMutexRelease(&sub->m_subRscLock);
+    DataReaderImplUnlockStore(dr);
     {
         std::lock_guard<std::mutex> l(rec().m);
         rec().watchedSubLock = nullptr;

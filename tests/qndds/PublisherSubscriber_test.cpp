@@ -296,6 +296,39 @@ TEST_F(PubSubFixture, ReadersOnASubscriber)
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, other));
 }
 
+#if !defined(NDEBUG)
+// The subscriber's lock and its readers' store locks are ranked once made:
+// taking the former under the latter aborts.
+TEST_F(PubSubFixture, ASubscribersLockUnderItsReadersStoreLockAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    DomainParticipantImpl* dp =
+        DomainParticipantFactoryCreateParticipant(f, 24, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, dp);
+    ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
+    TopicImpl* t = DomainParticipantCreateTopic(dp, "ranked", "DDS_KeyedString", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_TRUE(t && sub);
+    DataReaderImpl* r = SubscriberCreateDataReader(sub, &t->m_description, &DDS_DATAREADER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, r);
+    EXPECT_DEATH(
+        {
+            DataReaderImplLockStore(r);
+            QNThreadMutexAcquire(&sub->m_subRscLock);
+        },
+        "taking subscriber lock \\(rank 3\\) while holding reader store lock \\(rank 4\\)");
+    // The other way round is the order.
+    QNThreadMutexAcquire(&sub->m_subRscLock);
+    DataReaderImplLockStore(r);
+    EXPECT_TRUE(DataReaderImplHoldsAnyStore());
+    DataReaderImplUnlockStore(r);
+    QNThreadMutexRelease(&sub->m_subRscLock);
+    EXPECT_FALSE(DataReaderImplHoldsAnyStore());
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
+}
+#endif
+
 }  // namespace
 
 namespace {

@@ -55,7 +55,9 @@ struct ReaderFixture : ::testing::Test {
             QNThreadMutexAcquire(&dp->m_dpRscLock);
             QNThreadMutexAcquire(&sub->m_subRscLock);
             if (w != nullptr) {
+                DataReaderImplLockStore(r);
                 WriterSampleListDelete(r, w);
+                DataReaderImplUnlockStore(r);
             }
             EXPECT_EQ(DDS_RETCODE_OK, DataReaderImplDelete(r));
             QNThreadMutexRelease(&sub->m_subRscLock);
@@ -81,9 +83,9 @@ struct ReaderFixture : ::testing::Test {
         DDS_DataReaderQosDestroy(&q);
         ASSERT_NE(nullptr, r);
         ASSERT_EQ(DDS_RETCODE_OK, DataReaderImplEnable(r));
-        QNThreadMutexAcquire(&sub->m_subRscLock);
+        DataReaderImplLockStore(r);
         w = WriterSampleListNew(r, &writerId);
-        QNThreadMutexRelease(&sub->m_subRscLock);
+        DataReaderImplUnlockStore(r);
         ASSERT_NE(nullptr, w);
     }
 

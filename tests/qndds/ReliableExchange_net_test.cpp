@@ -70,7 +70,11 @@ struct Exchange : dwtest::Fixture {
         if (r != nullptr) {
             QNThreadMutexAcquire(&dp2->m_dpRscLock);
             QNThreadMutexAcquire(&sub->m_subRscLock);
-            if (w != nullptr) WriterSampleListDelete(r, w);
+            if (w != nullptr) {
+                DataReaderImplLockStore(r);
+                WriterSampleListDelete(r, w);
+                DataReaderImplUnlockStore(r);
+            }
             EXPECT_EQ(DDS_RETCODE_OK, DataReaderImplDelete(r));
             QNThreadMutexRelease(&sub->m_subRscLock);
             QNThreadMutexRelease(&dp2->m_dpRscLock);
@@ -83,9 +87,9 @@ struct Exchange : dwtest::Fixture {
     }
     QN_UINT32 stored()
     {
-        QNThreadMutexAcquire(&sub->m_subRscLock);
+        DataReaderImplLockStore(r);
         const QN_UINT32 n = r->m_recvQueue.m_storedSampleList.m_curSamplesNum;
-        QNThreadMutexRelease(&sub->m_subRscLock);
+        DataReaderImplUnlockStore(r);
         return n;
     }
 };
@@ -117,9 +121,9 @@ TEST_F(Exchange, ReliableSamplesCrossLossyLoopbackOnceAndInOrder)
         q.protocol.rtps_reliable_writer.fastheartbeat_period = DurationFromMillis(5);
     });
     ASSERT_NE(nullptr, dw);
-    QNThreadMutexAcquire(&sub->m_subRscLock);
+    DataReaderImplLockStore(r);
     w = WriterSampleListNew(r, &dw->guid);
-    QNThreadMutexRelease(&sub->m_subRscLock);
+    DataReaderImplUnlockStore(r);
     ASSERT_NE(nullptr, w);
 
     ASSERT_TRUE(wt.start(dp, domain));
@@ -165,7 +169,7 @@ TEST_F(Exchange, ReliableSamplesCrossLossyLoopbackOnceAndInOrder)
     EXPECT_GT(dw->statistic.msgInfo.recvCount[RTPS_MSG_NACK], 0u);  // the hook really lost datagrams
     EXPECT_EQ(0u, dw->statistic.msgInfo.sendCount[RTPS_MSG_GAP]);  // KEEP_ALL: nothing is ever gone
 
-    QNThreadMutexAcquire(&sub->m_subRscLock);
+    DataReaderImplLockStore(r);
     EXPECT_EQ(0, r->m_sampleLostStatus.total_count);
     QN_UINT32 expect = 1;
     for (DataSampleNode* n = r->m_recvQueue.m_storedSampleList.m_samples; n != nullptr; n = n->m_nextStoredSample) {
@@ -178,7 +182,7 @@ TEST_F(Exchange, ReliableSamplesCrossLossyLoopbackOnceAndInOrder)
         ++expect;
     }
     EXPECT_EQ(kSamples + 1, expect);
-    QNThreadMutexRelease(&sub->m_subRscLock);
+    DataReaderImplUnlockStore(r);
 }
 
 }  // namespace

@@ -122,9 +122,9 @@ inline Result run(DomainParticipantFactoryImpl* f, QN_UINT32 d, const Row& row, 
         DDS_DataWriterQosDestroy(&wq);
     }
     if (dw != nullptr) {
-        QNThreadMutexAcquire(&sub->m_subRscLock);
+        DataReaderImplLockStore(r);
         w = WriterSampleListNew(r, &dw->guid);
-        QNThreadMutexRelease(&sub->m_subRscLock);
+        DataReaderImplUnlockStore(r);
     }
     if (w != nullptr && t[0].start(dp[0], d) && t[1].start(dp[1], d + 1)) {
         rd = handmatch::matchReliable(dw, r, t[0].port(), t[1].port());
@@ -177,10 +177,10 @@ inline Result run(DomainParticipantFactoryImpl* f, QN_UINT32 d, const Row& row, 
         writer.join();
         DDS_OctetSeq_finalize(&got.value);
         res.complete = acked && res.taken == row.count;
-        QNThreadMutexAcquire(&sub->m_subRscLock);
+        DataReaderImplLockStore(r);
         res.lost = r->m_sampleLostStatus.total_count;
         res.duplicates = r->m_msgInfo.recvCount[RTPS_MSG_DUPLICATE_DATA];
-        QNThreadMutexRelease(&sub->m_subRscLock);
+        DataReaderImplUnlockStore(r);
         QNThreadMutexAcquire(dw->pubRscLock);
         res.nacks = dw->statistic.msgInfo.recvCount[RTPS_MSG_NACK];
         ReadersMap& readers = dw->remoteReaders->reliableReaders;
@@ -198,7 +198,11 @@ inline Result run(DomainParticipantFactoryImpl* f, QN_UINT32 d, const Row& row, 
     if (r != nullptr) {
         QNThreadMutexAcquire(&dp[1]->m_dpRscLock);
         QNThreadMutexAcquire(&sub->m_subRscLock);
-        if (w != nullptr) WriterSampleListDelete(r, w);
+        if (w != nullptr) {
+            DataReaderImplLockStore(r);
+            WriterSampleListDelete(r, w);
+            DataReaderImplUnlockStore(r);
+        }
         DataReaderImplDelete(r);
         QNThreadMutexRelease(&sub->m_subRscLock);
         QNThreadMutexRelease(&dp[1]->m_dpRscLock);

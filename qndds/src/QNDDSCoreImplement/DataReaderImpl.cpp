@@ -15,6 +15,7 @@
 #include "QNLog.h"
 #include "QNSedp.h"
 #include "QNMemPool.h"
+#include "QNLockRank.h"
 #include "QNQosLibrary.h"
 #include "QosFromProfile.h"
 #include "QNTypeToString.h"
@@ -23,6 +24,47 @@
 #include "ReadConditionImpl.h"
 #include "SubscriberImpl.h"
 #include "TopicImpl.h"
+
+// Store locks this thread holds, so that a call that must not wait under
+// one (a listener's) can tell.
+static thread_local unsigned t_storeHolds = 0;
+
+void DataReaderImplLockStore(DataReaderImpl* dr)
+{
+    QNThreadMutexAcquire(&dr->m_storeLock);
+    ++t_storeHolds;
+}
+
+void DataReaderImplUnlockStore(DataReaderImpl* dr)
+{
+    --t_storeHolds;
+    QNThreadMutexRelease(&dr->m_storeLock);
+}
+
+bool DataReaderImplHoldsAnyStore(void)
+{
+    return t_storeHolds != 0;
+}
+
+bool DataReaderImplLockInOrder(DataReaderImpl* dr)
+{
+    SubscriberImpl* sub = dr->m_parent;
+    const bool withSub = sub != NULL && sub->m_owner != NULL &&
+                         QNThreadMutexHoldsOfCaller(&sub->m_owner->m_dpRscLock) > 0;
+    if (withSub) {
+        QNThreadMutexAcquire(&sub->m_subRscLock);
+    }
+    DataReaderImplLockStore(dr);
+    return withSub;
+}
+
+void DataReaderImplUnlockInOrder(DataReaderImpl* dr, bool withSub)
+{
+    DataReaderImplUnlockStore(dr);
+    if (withSub) {
+        QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    }
+}
 
 static QNTimer* participantTimer(DataReaderImpl* dr)
 {
@@ -181,7 +223,23 @@ static void releaseRecord(DataReaderImpl* dr)
     QNDealloc(NULL, dr->m_publicAddr);
     DDS_DataReaderQosDestroy(&dr->m_qos);
     EntityImplDestroy(&dr->m_base);
+    QNThreadMutexDestroy(&dr->m_storeLock);
     QNDealloc(NULL, dr);
+}
+
+// Zero-filled, with its store lock made; null on failure.
+static DataReaderImpl* newRecord()
+{
+    DataReaderImpl* dr = (DataReaderImpl*)QNMalloc(NULL, sizeof(DataReaderImpl));
+    if (dr == NULL) {
+        return NULL;
+    }
+    memset((void*)dr, 0, sizeof(*dr));
+    if (QNThreadMutexInit(&dr->m_storeLock) != 0) {
+        QNDealloc(NULL, dr);
+        return NULL;
+    }
+    return dr;
 }
 
 DataReaderImpl* DataReaderImplNew(SubscriberImpl* sub, TopicDescriptionImpl* td, const DDS_DataReaderQos* qos,
@@ -190,7 +248,7 @@ DataReaderImpl* DataReaderImplNew(SubscriberImpl* sub, TopicDescriptionImpl* td,
     if (sub == NULL || td == NULL || qos == NULL) {
         return NULL;
     }
-    DataReaderImpl* dr = (DataReaderImpl*)QNMalloc(NULL, sizeof(DataReaderImpl));
+    DataReaderImpl* dr = newRecord();
     MessageBlock* ack = (MessageBlock*)QNMalloc(NULL, sizeof(MessageBlock));
     // Header, INFO_TS, INFO_DST, the widest ACKNACK and room for NACK_FRAGs.
     const QN_UINT32 ackSize = RTPS_MSG_HEADER_SIZE + ACKNACK_REPLY_MAXSIZE + 8 * 64;
@@ -199,6 +257,9 @@ DataReaderImpl* DataReaderImplNew(SubscriberImpl* sub, TopicDescriptionImpl* td,
     ConditionSet* conds = new (std::nothrow) ConditionSet();
     if (dr == NULL || ack == NULL || ackBuf == NULL || plugin == NULL || conds == NULL) {
         DR_LOG(QNLOG_ERROR, "malloc for DataReaderImpl failed.");
+        if (dr != NULL) {
+            QNThreadMutexDestroy(&dr->m_storeLock);
+        }
         QNDealloc(NULL, dr);
         QNDealloc(NULL, ack);
         QNDealloc(NULL, ackBuf);
@@ -206,7 +267,6 @@ DataReaderImpl* DataReaderImplNew(SubscriberImpl* sub, TopicDescriptionImpl* td,
         delete conds;
         return NULL;
     }
-    memset((void*)dr, 0, sizeof(*dr));
     MessageBlockInit(ack, ackBuf, ackSize, NULL, true);
     dr->m_ackMsgBlk = ack;
     dr->m_readConditions = conds;
@@ -241,6 +301,13 @@ DataReaderImpl* DataReaderImplNew(SubscriberImpl* sub, TopicDescriptionImpl* td,
     dr->m_parent = sub;
     DomainParticipantImpl* dp = sub->m_owner;
     bool ok = chooseReaderEntityId(dr, dp, qos);
+    // A builtin reader's delivery runs discovery, which takes writers'
+    // publisher locks and user readers' store locks: it ranks with the former.
+    if (isBuiltinKind(dr->m_guid)) {
+        QNThreadMutexSetRank(&dr->m_storeLock, QNLOCK_RANK_ENTITY, "builtin reader store lock");
+    } else {
+        QNThreadMutexSetRank(&dr->m_storeLock, QNLOCK_RANK_READER, "reader store lock");
+    }
     GUIDToDDS_InstanceHandle(&dr->m_guid, &dr->m_base.m_handle);
     dr->m_base.m_handle.valid = 1;
     dr->m_msgInfo.guid = dr->m_guid;
@@ -321,7 +388,9 @@ DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl* dr)
             dr->m_qos.reliability.kind == DDS_RELIABLE_RELIABILITY_QOS) {
             DR_LOG(QNLOG_WARNING, "Reliability has been disabled with ZeroCopyBytes reader %s of Topic %s.",
                    GuidToString(&dr->m_guid), dr->m_relatedTopic->m_description.m_topicName);
+            DataReaderImplLockStore(dr);
             dr->m_qos.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
+            DataReaderImplUnlockStore(dr);
         }
         if (QNSedpAddLocalDataReader(dp->m_sedp, dr, &dr->m_guid) < 0) {
             const GuidPrefix_t& w = dr->m_guid.m_prefix;
@@ -331,10 +400,12 @@ DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl* dr)
             r = DDS_RETCODE_ERROR;
             break;
         }
+        DataReaderImplLockStore(dr);
         if (dr->m_qos.reliability.kind == DDS_RELIABLE_RELIABILITY_QOS && dp->m_timer != NULL) {
             dr->m_ackSendTimer = dp->m_timer->createEvent(3000, 0x7FFFFFFF, DataReaderImplSendAckNackPeriod, 0, dr);
         }
         dr->m_base.m_enabled = ENABLED;
+        DataReaderImplUnlockStore(dr);
     } while (0);
     QNThreadMutexRelease(&sub->m_subRscLock);
     QNThreadMutexRelease(&dp->m_dpRscLock);
@@ -380,6 +451,7 @@ DDS_ReturnCode_t DataReaderImplSetQos(DataReaderImpl* dr, const DDS_DataReaderQo
     DDS_DefaultDataReaderQosInitial(&chosen);
     const DDS_DataReaderQos* nq = qos;
     DDS_ReturnCode_t r = DDS_RETCODE_OK;
+    DataReaderStoreLock store(dr, false);
     do {
         if (qos == &DDS_DATAREADER_QOS_DEFAULT) {
             nq = &sub->m_defaultReaderQos;
@@ -401,6 +473,7 @@ DDS_ReturnCode_t DataReaderImplSetQos(DataReaderImpl* dr, const DDS_DataReaderQo
             r = DDS_RETCODE_INCONSISTENT;
             break;
         }
+        store.lock();
         if (enabled && !DataReaderQosChangeable(&dr->m_qos, nq)) {
             DR_LOG(QNLOG_ERROR, "modified un-changeable DataReadeQos.");
             r = DDS_RETCODE_IMMUTABLE_POLICY;
@@ -423,11 +496,13 @@ DDS_ReturnCode_t DataReaderImplSetQos(DataReaderImpl* dr, const DDS_DataReaderQo
         if (!enabled) {
             break;
         }
+        store.unlock();
         if (QNSedpDataReaderUpdateQos(dp->m_sedp, &dr->m_guid, &dr->m_qos, &sub->m_qos) < 0) {
             DR_LOG(QNLOG_ERROR, "info Sedp update DataReaderQos failed.");
             r = DDS_RETCODE_ERROR;
             break;
         }
+        store.lock();
         if (DurationCompare(&oldDeadline, &dr->m_qos.deadline.period) != 0 &&
             (r = rearmDeadlines(dr)) != DDS_RETCODE_OK) {
             break;
@@ -451,6 +526,7 @@ DDS_ReturnCode_t DataReaderImplSetQos(DataReaderImpl* dr, const DDS_DataReaderQo
             dr->m_lifeCycleCheckDuration = lc;
         }
     } while (0);
+    store.unlock();
     DDS_DataReaderQosDestroy(&chosen);
     QNThreadMutexRelease(&sub->m_subRscLock);
     QNThreadMutexRelease(&dp->m_dpRscLock);
@@ -462,9 +538,9 @@ DDS_ReturnCode_t DataReaderImplGetQos(DataReaderImpl* dr, DDS_DataReaderQos* qos
     if (dr == NULL || qos == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+    DataReaderImplLockStore(dr);
     bool ok = DataReaderQosAssign(qos, &dr->m_qos);
-    QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    DataReaderImplUnlockStore(dr);
     if (!ok) {
         DR_LOG(QNLOG_ERROR, "copy DataReaderQos failed.");
         return DDS_RETCODE_ERROR;
@@ -493,10 +569,10 @@ DDS_ReturnCode_t DataReaderSetQosWithProfile(DataReaderImpl* dr, const char* lib
 DDS_ReturnCode_t DataReaderImplSetListener(DataReaderImpl* dr, DataReaderListenerImpl* listener,
                                            DDS_StatusKindMask mask)
 {
-    QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+    DataReaderImplLockStore(dr);
     __atomic_store_n(&dr->m_listener, listener, __ATOMIC_RELEASE);
     __atomic_store_n(&dr->m_listenerMask, mask, __ATOMIC_RELEASE);
-    QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    DataReaderImplUnlockStore(dr);
     DataReaderImplWaitRunningNotices(dr->m_parent->m_owner, dr); // none still uses the old one
     return DDS_RETCODE_OK;
 }
@@ -652,14 +728,19 @@ QN_UINT32 DataReaderImplPendingReleases(void)
     return n;
 }
 
+// Under the subscriber's lock. The store lock is let go around discovery's
+// removal, which writes; a feeding thread meanwhile finds the reader
+// disabled.
 DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* dr)
 {
+    DataReaderStoreLock store(dr);
     if (dr->m_loanedNum != 0 || dr->m_inListener != 0 ||
         (dr->m_readConditions != NULL && !dr->m_readConditions->empty())) {
         return DDS_RETCODE_PRECONDITION_NOT_MET;
     }
     DDS_ReturnCode_t result = DDS_RETCODE_OK;
     const bool enabled = dr->m_base.m_enabled == ENABLED;
+    dr->m_base.m_enabled = NOT_ENABLED;
     removeEvent(dr, &dr->m_lifeCycleCheckEvent);
     removeEvent(dr, &dr->m_livelinessCheckEvent);
     removeEvent(dr, &dr->m_ackSendTimer);
@@ -684,6 +765,7 @@ DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* dr)
         }
     }
     DomainParticipantImpl* dp = dr->m_parent != NULL ? dr->m_parent->m_owner : NULL;
+    store.unlock();
     if (enabled && dp != NULL && QNSedpRemoveLocalDataReader(dp->m_sedp, &dr->m_guid) < 0) {
         DR_LOG(QNLOG_ERROR, "info Sedp remove DataReader failed.");
         result = DDS_RETCODE_ERROR;
@@ -693,11 +775,12 @@ DDS_ReturnCode_t DataReaderImplDelete(DataReaderImpl* dr)
         DR_LOG(QNLOG_ERROR, "return DataReader GUID failed.");
         result = DDS_RETCODE_ERROR;
     }
+    store.lock();
     if (DataReaderImplDeleteContainedEntities(dr) != DDS_RETCODE_OK) {
         DR_LOG(QNLOG_ERROR, "delete contained entities failed.");
     }
     ReceivedSampleQueueCleanup(dr);
-    dr->m_base.m_enabled = NOT_ENABLED;
+    store.unlock();
     if (!enabled) {
         DataReaderImplCleanup(dr);
         return result;

@@ -18,6 +18,7 @@
 #include "QNDDSQualityEvaluationInfo.h"
 #include "QNNetwork.h"
 #include "QNPrimitiveSeq.h"
+#include "QNThreadMutex.h"
 #include "RTPSReceiver.h"
 #include "ReceivedSampleQueue.h"
 #include "SampleInfo.h"
@@ -44,9 +45,13 @@ struct ContentFilteredTopicImpl;
 struct QNDDSTypePlugin;
 struct QNMemPool;  // "struct", as generated code declares it
 
-/* One local reader; zero-filled at creation. The subscriber's m_subRscLock
- * guards everything below, the store included. */
+/* One local reader; zero-filled at creation. Its own m_storeLock guards
+ * everything below, the store, instances, writer records and statuses
+ * included, so that the readers of one subscriber are fed side by side.
+ * m_qos and m_base.m_enabled change under both the subscriber's lock and
+ * the store lock, so either lock is enough to read them. */
 struct DataReaderImpl {
+    QNThreadMutex m_storeLock;
     QN_BOOLEAN m_hasKey;
     GUID_t m_guid;
     EntityImpl m_base;
@@ -105,7 +110,7 @@ struct DataReaderImpl {
     /* While a DATA_BATCH is stored, its data-available notice is held for the batch's end. */
     bool m_holdDataAvailable;
     bool m_dataAvailableHeld;
-    /* Listener calls of this reader under way, under its subscriber's lock:
+    /* Listener calls of this reader under way, under its store lock:
      * the receive path reads the reader again after them, so a listener
      * cannot delete it. */
     QN_UINT32 m_inListener;
@@ -125,7 +130,53 @@ struct DataReaderImpl {
     bool m_ownReceivers;
 };
 
-/* Each takes the reader's subscriber lock; negative on failure. The payload
+/* The store lock (rank QNLOCK_RANK_READER, after the subscriber's lock).
+ * Taken through these, so that a thread knows whether it holds any. */
+void DataReaderImplLockStore(DataReaderImpl* reader);
+void DataReaderImplUnlockStore(DataReaderImpl* reader);
+bool DataReaderImplHoldsAnyStore(void);
+/* The store lock, after the subscriber's lock when the participant's is
+ * held: receive threads feeding a reader, discovery and timer callbacks,
+ * whose listener calls inside then keep the order their calls need (a
+ * reader fed outside the participant's lock takes its store lock only).
+ * True when the subscriber's lock was taken, for the release. */
+bool DataReaderImplLockInOrder(DataReaderImpl* reader);
+void DataReaderImplUnlockInOrder(DataReaderImpl* reader, bool withSubscriber);
+/* The store lock in order, as above, for a scope (taken at once unless
+ * `now` is false); unlock() and lock() let it go and take it again inside
+ * the scope, around calls that take locks ranked before it. */
+class DataReaderStoreLock {
+public:
+    explicit DataReaderStoreLock(DataReaderImpl* reader, bool now = true)
+        : m_dr(reader), m_held(false), m_withSubscriber(false)
+    {
+        if (now) lock();
+    }
+    ~DataReaderStoreLock() { unlock(); }
+    DataReaderStoreLock(const DataReaderStoreLock&) = delete;
+    DataReaderStoreLock& operator=(const DataReaderStoreLock&) = delete;
+    void lock()
+    {
+        if (!m_held) {
+            m_withSubscriber = DataReaderImplLockInOrder(m_dr);
+            m_held = true;
+        }
+    }
+    void unlock()
+    {
+        if (m_held) {
+            DataReaderImplUnlockInOrder(m_dr, m_withSubscriber);
+            m_held = false;
+        }
+    }
+
+private:
+    DataReaderImpl* m_dr;
+    bool m_held;
+    bool m_withSubscriber;
+};
+
+/* Each takes the reader's feed hold above; negative on failure. The payload
  * of a data submessage runs from the chain's read position to the
  * receiver's m_nextMsgOffset. */
 QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl* reader, const GUID_t& srcId, Data& dataMsg,
@@ -186,7 +237,7 @@ struct WriterSampleList {
 };
 
 /* A fresh record for writerId entered in the reader's writer map (one slot,
- * expecting 1), or null. The caller holds the subscriber's lock. */
+ * expecting 1), or null. The caller holds the reader's store lock. */
 WriterSampleList* WriterSampleListNew(DataReaderImpl* dr, const GUID_t* writerId);
 /* Gives back the window's nodes and reservations (at most one window), then
  * removes and frees the record. */
@@ -340,7 +391,7 @@ int DataReaderImplQualityEvalEventCheck(QNTIMER_TRIG_TYPE type, QNTimerUserEvent
 DDS_ReturnCode_t DataReaderImplDeleteContainedEntities(DataReaderImpl* reader);
 QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl* reader, const GUID_t* writerId);
 
-/* Matching and liveliness of remote writers; each takes the subscriber lock
+/* Matching and liveliness of remote writers; each takes the store lock
  * (the periodic check and the matched-publication query the participant's
  * lock first). */
 QN_INT32 DataReaderImplQosRox(DataReaderImpl* reader, const struct DiscoveredWriterData* writerData);
@@ -355,6 +406,8 @@ DDS_ReturnCode_t DataReaderImplGetMatchedPublicationData(DataReaderImpl* reader,
                                                          struct DDS_PublicationBuiltinTopicData* data,
                                                          const DDS_InstanceHandle_t* handle);
 DDS_ReturnCode_t DataReaderImplGetMatchedPublications(DataReaderImpl* reader, DDS_InstanceHandleSeq* handles);
+/* PRECONDITION_NOT_MET for a reliable non-volatile reader whose store lock
+ * the caller holds: no delivery could end the wait. */
 DDS_ReturnCode_t DataReaderImplWaitForHistoricalData(DataReaderImpl* reader, const DDS_Duration_t* maxWait);
 QN_INT32 DataReaderImplGetLivelinessChangedStatus(DataReaderImpl* reader, DDS_LivelinessChangedStatus* status);
 QN_INT32 DataReaderImplGetSubscriptionMatchedStatus(DataReaderImpl* reader, DDS_SubscriptionMatchedStatus* status);

@@ -1,6 +1,6 @@
 // A reader's read and query conditions: creation, deletion, and the trigger
 // values kept in line with the store. Callers of the trigger update hold the
-// subscriber's lock.
+// reader's store lock.
 #include <string.h>
 
 #include "DataReaderImplRead.h"
@@ -30,17 +30,17 @@ ReadConditionImpl* DataReaderImplCreateReadCondition(DataReaderImpl* dr, DDS_Sam
     if (dr == NULL || dr->m_parent == NULL || dr->m_readConditions == NULL) {
         return NULL;
     }
-    QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+    DataReaderImplLockStore(dr);
     ReadConditionImpl* c =
         newCondition(dr, sizeof(ReadConditionImpl), READ_CONDITION_KIND, sampleMask, viewMask, instanceMask);
     if (c == NULL) {
-        QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+        DataReaderImplUnlockStore(dr);
         DR_LOG(QNLOG_ERROR, "malloc for ReadCondition failed.");
         return NULL;
     }
     dr->m_readConditions->insert(c);
     DataReaderImplSetReadConditonTriggerValue(dr);
-    QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    DataReaderImplUnlockStore(dr);
     return c;
 }
 
@@ -52,14 +52,14 @@ QueryConditionImpl* DataReaderImplCreateQueryCondition(DataReaderImpl* dr, DDS_S
     if (dr == NULL || dr->m_parent == NULL || dr->m_readConditions == NULL) {
         return NULL;
     }
-    QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+    DataReaderImplLockStore(dr);
     QueryConditionImpl* q = (QueryConditionImpl*)newCondition(dr, sizeof(QueryConditionImpl), QUERY_CONDITION_KIND,
                                                               sampleMask, viewMask, instanceMask);
     const size_t len = expression != NULL ? strlen(expression) : 0;
     char* text = q != NULL ? (char*)QNMalloc(NULL, (unsigned)len + 1) : NULL;
     if (text == NULL) {
         QNDealloc(NULL, q);
-        QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+        DataReaderImplUnlockStore(dr);
         DR_LOG(QNLOG_ERROR, "malloc for ReadCondition failed.");
         return NULL;
     }
@@ -68,12 +68,12 @@ QueryConditionImpl* DataReaderImplCreateQueryCondition(DataReaderImpl* dr, DDS_S
     DDS_StringSeq_initialize(&q->m_queryPara);
     if (parameters != NULL && DDS_StringSeq_copy(&q->m_queryPara, parameters) == NULL) {
         ReadConditionDestroy(&q->m_base);
-        QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+        DataReaderImplUnlockStore(dr);
         DR_LOG(QNLOG_ERROR, "malloc for ReadCondition failed.");
         return NULL;
     }
     dr->m_readConditions->insert(&q->m_base);
-    QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    DataReaderImplUnlockStore(dr);
     return q;
 }
 
@@ -85,7 +85,7 @@ DDS_ReturnCode_t DataReaderImplDeleteReadCondition(DataReaderImpl* dr, ReadCondi
     if (c->m_owner != dr) {
         return DDS_RETCODE_PRECONDITION_NOT_MET;
     }
-    QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+    DataReaderImplLockStore(dr);
     DDS_ReturnCode_t r = DDS_RETCODE_PRECONDITION_NOT_MET;
     ConditionSet::iterator it = dr->m_readConditions->find(c);
     if (it != dr->m_readConditions->end()) {
@@ -93,7 +93,7 @@ DDS_ReturnCode_t DataReaderImplDeleteReadCondition(DataReaderImpl* dr, ReadCondi
         ReadConditionDestroy(c);
         r = DDS_RETCODE_OK;
     }
-    QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    DataReaderImplUnlockStore(dr);
     return r;
 }
 
@@ -102,10 +102,7 @@ DDS_ReturnCode_t DataReaderImplDeleteContainedEntities(DataReaderImpl* dr)
     if (dr == NULL || dr->m_readConditions == NULL) {
         return DDS_RETCODE_OK;
     }
-    QNThreadMutex* lock = dr->m_parent != NULL ? &dr->m_parent->m_subRscLock : NULL;
-    if (lock != NULL) {
-        QNThreadMutexAcquire(lock);
-    }
+    DataReaderImplLockStore(dr);
     while (!dr->m_readConditions->empty()) {
         ReadConditionImpl* c = *dr->m_readConditions->begin();
         dr->m_readConditions->erase(dr->m_readConditions->begin());
@@ -114,9 +111,7 @@ DDS_ReturnCode_t DataReaderImplDeleteContainedEntities(DataReaderImpl* dr)
         }
         ReadConditionDestroy(c);
     }
-    if (lock != NULL) {
-        QNThreadMutexRelease(lock);
-    }
+    DataReaderImplUnlockStore(dr);
     return DDS_RETCODE_OK;
 }
 

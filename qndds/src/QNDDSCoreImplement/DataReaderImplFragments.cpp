@@ -1,7 +1,7 @@
 // A reader's reassembly of DATA_FRAG into whole samples: one record per
 // sample under reassembly and writer, a small free list of records, and the
 // completed sample handed to the same receive window as a whole DATA.
-// Everything runs under the subscriber's m_subRscLock.
+// Everything runs under the reader's store lock.
 #include <string.h>
 
 #include <new>
@@ -694,7 +694,7 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataFragReceived(DataReaderImpl* dr, co
     if (receiver->m_recvBufState.m_bufferCount > 1) {
         receiver->m_recvBufState.m_nextOffset = 0;
     }
-    QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+    const bool withSub = DataReaderImplLockInOrder(dr);
     QN_INT32 r = 0;
     if (dr->m_base.m_enabled == ENABLED) {
         if (dr->m_callBackHandle == 0) {
@@ -702,6 +702,6 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataFragReceived(DataReaderImpl* dr, co
         }
         r = onDataFrag(dr, *srcId, *dataMsg, payload, receiver);
     }
-    QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    DataReaderImplUnlockInOrder(dr, withSub);
     return r;
 }

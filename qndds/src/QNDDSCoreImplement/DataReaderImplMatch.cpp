@@ -19,12 +19,6 @@
 
 namespace {
 
-struct SubLock {
-    QNThreadMutex* m;
-    explicit SubLock(DataReaderImpl* dr) : m(&dr->m_parent->m_subRscLock) { QNThreadMutexAcquire(m); }
-    ~SubLock() { QNThreadMutexRelease(m); }
-};
-
 DDS_InstanceHandle_t handleOf(const GUID_t& g)
 {
     DDS_InstanceHandle_t h;
@@ -206,7 +200,7 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplAssociationWriter(DataReaderImpl* dr, con
     if (dr == NULL || writerGuid == NULL || wd == NULL || dr->m_parent == NULL) {
         return -1;
     }
-    SubLock lock(dr);
+    DataReaderStoreLock lock(dr);
     if (findWriter(dr, *writerGuid) != NULL) {
         return 0;
     }
@@ -281,7 +275,7 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplUpdateWriterQos(DataReaderImpl* dr, const
     if (dr == NULL || writerGuid == NULL || wd == NULL || dr->m_parent == NULL) {
         return -1;
     }
-    SubLock lock(dr);
+    DataReaderStoreLock lock(dr);
     WriterSampleList* w = findWriter(dr, *writerGuid);
     if (w == NULL) {
         return DataReaderImplAssociationWriter(dr, writerGuid, wd);
@@ -307,7 +301,7 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl* dr, co
     if (dr == NULL || writerId == NULL || dr->m_parent == NULL) {
         return 0;
     }
-    SubLock lock(dr);
+    DataReaderStoreLock lock(dr);
     dr->m_lastRemoteWriterId = GUID_UNKNOWN;
     dr->m_lastWriterInfo = NULL;
     WriterSampleList* w = findWriter(dr, *writerId);
@@ -415,7 +409,7 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnLivelinessReceived(DataReaderImpl* dr, 
     if (dr == NULL || writerId == NULL || dr->m_parent == NULL) {
         return -1;
     }
-    SubLock lock(dr);
+    DataReaderStoreLock lock(dr);
     WriterSampleList* w = findWriter(dr, *writerId);
     if (w == NULL) {
         DR_DEBUG(dr, 600, "reader(%s) ignore liveliness from srcId(%s) due to writer not matched",
@@ -445,7 +439,7 @@ int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUser
         QNThreadMutexRelease(&dp->m_dpRscLock);
         return 0;
     }
-    QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+    const bool withSub = DataReaderImplLockInOrder(dr);
     WriterSampleMap* map = dr->m_recvQueue.m_writerSampleList;
     if (!QNTimerEventRemoved(event) && map != NULL) {
         for (WriterSampleMap::iterator it = map->begin(); it != map->end(); ++it) {
@@ -461,7 +455,7 @@ int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUser
             w->m_isAlive = live;
         }
     }
-    QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    DataReaderImplUnlockInOrder(dr, withSub);
     QNThreadMutexRelease(&dp->m_dpRscLock);
     return 0;
 }
@@ -471,7 +465,7 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplBuiltinRemoveEndpoint(DataReaderImpl* dr,
     if (dr == NULL || endpoint == NULL || dr->m_parent == NULL) {
         return -1;
     }
-    SubLock lock(dr);
+    DataReaderStoreLock lock(dr);
     DataSampleNode notice;
     memset((void*)&notice, 0, sizeof(notice));
     notice.m_statusInfo = STATUSINFO_UNREGESTERED_DISPOSED;
@@ -510,7 +504,7 @@ DDS_ReturnCode_t DataReaderImplGetMatchedPublicationData(DataReaderImpl* dr, DDS
     }
     DomainParticipantImpl* dp = participantOf(dr);
     QNThreadMutexAcquire(&dp->m_dpRscLock);
-    QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+    DataReaderImplLockStore(dr);
     DDS_ReturnCode_t r = DDS_RETCODE_OK;
     GUID_t id;
     GUIDFromDDS_InstanceHandle(&id, handle);
@@ -524,7 +518,7 @@ DDS_ReturnCode_t DataReaderImplGetMatchedPublicationData(DataReaderImpl* dr, DDS
             r = DDS_RETCODE_ERROR;
         }
     }
-    QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    DataReaderImplUnlockStore(dr);
     QNThreadMutexRelease(&dp->m_dpRscLock);
     if (r == DDS_RETCODE_BAD_PARAMETER) {
         DR_LOG(QNLOG_ERROR, "can not find correlated remote writer with parameter publicationHandle.");
@@ -539,7 +533,7 @@ DDS_ReturnCode_t DataReaderImplGetMatchedPublications(DataReaderImpl* dr, DDS_In
     if (dr == NULL || handles == NULL || dr->m_parent == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    SubLock lock(dr);
+    DataReaderStoreLock lock(dr);
     if (dr->m_base.m_enabled != ENABLED) {
         return DDS_RETCODE_NOT_ENABLED;
     }
@@ -588,7 +582,7 @@ DDS_ReturnCode_t DataReaderImplWaitForHistoricalData(DataReaderImpl* dr, const D
         return DDS_RETCODE_BAD_PARAMETER;
     }
     {
-        SubLock lock(dr);
+        DataReaderStoreLock lock(dr);
         if (dr->m_base.m_enabled != ENABLED) {
             return DDS_RETCODE_NOT_ENABLED;
         }
@@ -597,12 +591,17 @@ DDS_ReturnCode_t DataReaderImplWaitForHistoricalData(DataReaderImpl* dr, const D
             return DDS_RETCODE_OK;
         }
     }
+    // Inside its caller's own hold of the store (the reader's listener) no
+    // delivery could end the wait.
+    if (QNThreadMutexHoldsOfCaller(&dr->m_storeLock) > 0) {
+        return DDS_RETCODE_PRECONDITION_NOT_MET;
+    }
     DDS_Time_t now;
     QNGetNowTime(&now);
     const DDS_Time_t deadline = DurationAdd(&now, maxWait);
     while (DurationCompare(&deadline, &now) > 0) {
         {
-            SubLock lock(dr);
+            DataReaderStoreLock lock(dr);
             if (historyComplete(dr)) {
                 return DDS_RETCODE_OK;
             }

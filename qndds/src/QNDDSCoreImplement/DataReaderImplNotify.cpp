@@ -203,7 +203,7 @@ bool takerOf(const DataReaderImpl* dr, QN_UINT32 kind, const DataReaderListenerI
 
 // A lost or rejected call made with no core lock held: the listener gets
 // the status as get_sample_*_status returns it (read and reset under the
-// subscriber's lock). None when an earlier call or the application took
+// reader's store lock). None when an earlier call or the application took
 // every change meanwhile.
 void deliverStatus(DataReaderImpl* dr, QN_UINT32 kind)
 {
@@ -254,7 +254,7 @@ bool callsOut(const DataReaderImpl* dr)
 bool callerHolds(DomainParticipantImpl* dp, SubscriberImpl* sub)
 {
     return (dp != NULL && QNThreadMutexHoldsOfCaller(&dp->m_dpRscLock) > 0) ||
-           (sub != NULL && QNThreadMutexHoldsOfCaller(&sub->m_subRscLock) > 0);
+           (sub != NULL && QNThreadMutexHoldsOfCaller(&sub->m_subRscLock) > 0) || DataReaderImplHoldsAnyStore();
 }
 
 Entry entryOf(DataReaderImpl* dr)

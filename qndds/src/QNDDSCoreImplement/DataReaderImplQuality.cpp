@@ -117,7 +117,7 @@ void DataReaderImplUpdateQualityEvalInfo(DataReaderImpl* dr, WriterSampleList* w
     *entry(lat, 4) = (DDS_Long)((QN_UINT32)*entry(lat, 4) + (QN_UINT32)l32);
 }
 
-// Copies every link's figures under the subscriber's lock; false on failure.
+// Copies every link's figures under the reader's store lock; false on failure.
 static bool snapshotLinks(DataReaderImpl* dr, DDSQualityEvaluationInfo* sample)
 {
     WriterSampleMap* map = dr->m_recvQueue.m_writerSampleList;
@@ -159,18 +159,18 @@ int DataReaderImplQualityEvalEventCheck(QNTIMER_TRIG_TYPE type, QNTimerUserEvent
         QNThreadMutexRelease(&dp->m_dpRscLock);
         return 0;
     }
-    QNThreadMutexAcquire(&sub->m_subRscLock);
+    DataReaderImplLockStore(dr);
     if (QNTimerEventRemoved(event)) {
-        QNThreadMutexRelease(&sub->m_subRscLock);
+        DataReaderImplUnlockStore(dr);
         QNThreadMutexRelease(&dp->m_dpRscLock);
         return 0;
     }
     DDSQualityEvaluationInfo sample;
     DDSQualityEvaluationInfoInitializeEx(&sample, NULL, DDS_BOOLEAN_TRUE);
     const bool ok = snapshotLinks(dr, &sample);
-    // Written from the copy without the subscriber's lock: no thread waits for
-    // a publisher's lock while it holds a subscriber's.
-    QNThreadMutexRelease(&sub->m_subRscLock);
+    // Written from the copy without the store lock: no thread waits for
+    // a publisher's lock while it holds a reader's.
+    DataReaderImplUnlockStore(dr);
     int r = ok ? DomainParticipantImplSendQualityEvaluationInfo(dp, &sample) : -1;
     if (r != 0) {
         DR_LOG(QNLOG_ERROR, "reader(%s) send quality evaluation failed(%d).\n", GuidToString(&dr->m_guid), r);

@@ -20,12 +20,6 @@
 
 namespace {
 
-struct SubLock {
-    QNThreadMutex* m;
-    explicit SubLock(DataReaderImpl* dr) : m(&dr->m_parent->m_subRscLock) { QNThreadMutexAcquire(m); }
-    ~SubLock() { QNThreadMutexRelease(m); }
-};
-
 // A node given back while a rejected sample waits: the writer is asked again
 // after the subscriber's lock is dropped, under the participant's lock
 // first, so that ordinary reads never take the participant's lock.
@@ -51,8 +45,7 @@ void sendPendingAck(DataReaderImpl* dr, const PendingAck& ack)
     if (!ack.wanted || dr->m_parent == NULL || dr->m_parent->m_owner == NULL) {
         return;
     }
-    QNThreadMutex* sub = &dr->m_parent->m_subRscLock;
-    if (QNThreadMutexHoldsOfCaller(sub) > 0) {
+    if (DataReaderImplHoldsAnyStore() || QNThreadMutexHoldsOfCaller(&dr->m_parent->m_subRscLock) > 0) {
         // Called inside a hold of the caller (a listener): the participant's
         // lock cannot come first now, so the next give-back outside asks.
         dr->m_rejectedByInstance = 1;
@@ -60,7 +53,7 @@ void sendPendingAck(DataReaderImpl* dr, const PendingAck& ack)
     }
     DomainParticipantImpl* dp = dr->m_parent->m_owner;
     QNThreadMutexAcquire(&dp->m_dpRscLock);
-    QNThreadMutexAcquire(sub);
+    DataReaderImplLockStore(dr);
     WriterSampleMap* map = dr->m_recvQueue.m_writerSampleList;
     if (map != NULL) {
         WriterSampleMap::iterator it = map->find(ack.writer);
@@ -68,7 +61,7 @@ void sendPendingAck(DataReaderImpl* dr, const PendingAck& ack)
             DataReaderImplSendAckNack(dr, it->second);
         }
     }
-    QNThreadMutexRelease(sub);
+    DataReaderImplUnlockStore(dr);
     QNThreadMutexRelease(&dp->m_dpRscLock);
 }
 
@@ -530,7 +523,7 @@ static DDS_ReturnCode_t readOrTake(DataReaderImpl* dr, DataReaderReadOrTakeParam
     PendingAck ack;
     DDS_ReturnCode_t r;
     {
-        SubLock lock(dr);
+        DataReaderStoreLock lock(dr);
         r = keyed && dr->m_hasKey ? readOrTakeKeyed(dr, p, &ack) : readOrTakeNoKey(dr, p, &ack);
     }
     sendPendingAck(dr, ack);
@@ -554,7 +547,7 @@ DDS_ReturnCode_t DataReaderImplReturnLoan(DataReaderImpl* dr, void** dataBuffer,
     }
     PendingAck ack;
     {
-        SubLock lock(dr);
+        DataReaderStoreLock lock(dr);
         void* readerPtr = NULL;
         void* dataPtr = NULL;
         DDS_SampleInfoSeq_get_reader_and_data_ptr(infos, &readerPtr, &dataPtr);
@@ -607,7 +600,7 @@ DDS_ReturnCode_t DataReaderImplReadOrTakeNextSample(DataReaderImpl* dr, void* sa
     PendingAck ack;
     DDS_ReturnCode_t result = DDS_RETCODE_OK;
     {
-        SubLock lock(dr);
+        DataReaderStoreLock lock(dr);
         if (dr->m_base.m_enabled != ENABLED) {
             return DDS_RETCODE_NOT_ENABLED;
         }
@@ -751,7 +744,7 @@ bool DataReaderImplContainsData(DataReaderImpl* dr, QN_UINT32 sampleMask, QN_UIN
     if (dr == NULL || dr->m_parent == NULL) {
         return false;
     }
-    SubLock lock(dr);
+    DataReaderStoreLock lock(dr);
     ReceivedSampleQueue* q = &dr->m_recvQueue;
     if (!dr->m_hasKey) {
         return q->m_nokeyInstance != NULL &&
@@ -812,7 +805,7 @@ DDS_ReturnCode_t DataReaderImplGetKeyValue(DataReaderImpl* dr, void* keyHolder, 
     if (dr == NULL || handle == NULL || dr->m_parent == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    SubLock lock(dr);
+    DataReaderStoreLock lock(dr);
     SubscriptionInstance* inst = dr->m_hasKey ? instanceOf(dr, *handle) : NULL;
     if (inst == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
@@ -840,7 +833,7 @@ DDS_InstanceHandle_t DataReaderImplLookupInstance(DataReaderImpl* dr, const void
     if (dr == NULL || sample == NULL || dr->m_parent == NULL || !dr->m_hasKey) {
         return DDS_HANDLE_NIL_NATIVE;
     }
-    SubLock lock(dr);
+    DataReaderStoreLock lock(dr);
     DDS_InstanceHandle_t h = DDS_HANDLE_NIL_NATIVE;
     if (DataReaderGetKeyHash(dr, sample, &h) != 0 || instanceOf(dr, h) == NULL) {
         return DDS_HANDLE_NIL_NATIVE;
@@ -858,7 +851,7 @@ DDS_ReturnCode_t DataReaderImplGetDataInstance(DataReaderImpl* dr, DDS_InstanceH
     if (dr->m_base.m_enabled != ENABLED) {
         return DDS_RETCODE_NOT_ENABLED;
     }
-    SubLock lock(dr);
+    DataReaderStoreLock lock(dr);
     InstanceMap* map = dr->m_recvQueue.m_instances;
     const QN_UINT32 n = map != NULL ? (QN_UINT32)map->size() : 0;
     const QN_UINT32 max = DDS_InstanceHandleSeq_get_maximum(handles);

@@ -10,7 +10,7 @@ typedef QN_UINT32 DDS_SampleStateMask;
 typedef QN_UINT32 DDS_ViewStateMask;
 typedef QN_UINT32 DDS_InstanceStateMask;
 
-/* Each takes the subscriber's lock (recursive, so listeners may call them). */
+/* Each takes the reader's store lock (recursive, so listeners may call them). */
 DDS_ReturnCode_t DataReaderImplReadOrTake(DataReaderImpl* reader, DataReaderReadOrTakeParams* params);
 DDS_ReturnCode_t DataReaderImplReadOrTakeNoKey(DataReaderImpl* reader, DataReaderReadOrTakeParams* params);
 DDS_ReturnCode_t DataReaderImplReadOrTakeNextSample(DataReaderImpl* reader, void* sample, DDS_SampleInfo* info,

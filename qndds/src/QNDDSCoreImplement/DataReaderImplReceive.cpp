@@ -1,7 +1,7 @@
 // A reader's side of the data path for whole samples: per-writer receive
 // windows that restore sequence order, reservations in the node pool, and
 // delivery of contiguous runs to the store. Everything runs under the
-// subscriber's m_subRscLock.
+// reader's store lock.
 #include <string.h>
 
 #include "ContentFilteredTopicImpl.h"
@@ -714,7 +714,7 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl* dr, c
     if (receiver.m_recvBufState.m_bufferCount > 1) {
         receiver.m_recvBufState.m_nextOffset = 0;
     }
-    QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+    const bool withSub = DataReaderImplLockInOrder(dr);
     QN_INT32 r = 0;
     if (dr->m_base.m_enabled == ENABLED) {
         if (dr->m_callBackHandle == 0) {
@@ -732,7 +732,7 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataReceivedRapid(DataReaderImpl* dr, c
             r = onDataRapid(dr, srcId, data, payload, receiver);
         }
     }
-    QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    DataReaderImplUnlockInOrder(dr, withSub);
     return r;
 }
 
@@ -743,7 +743,7 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* dr, c
     if (dr == NULL || dr->m_parent == NULL) {
         return -1;
     }
-    QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+    const bool withSub = DataReaderImplLockInOrder(dr);
     QN_INT32 result = 0;
     do {
         if (dr->m_base.m_enabled != ENABLED) {
@@ -840,7 +840,7 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnDataBatchReceived(DataReaderImpl* dr, c
         }
         receiver->m_nextMsgOffset = batchEnd;  // the next reader of this batch reads it whole again
     } while (0);
-    QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    DataReaderImplUnlockInOrder(dr, withSub);
     return result;
 }
 

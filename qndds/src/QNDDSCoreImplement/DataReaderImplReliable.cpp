@@ -1,7 +1,7 @@
 // A reliable reader's half of the protocol: HEARTBEAT and GAP write off what
 // the writer no longer holds or never sends, and ACKNACK and NACK_FRAG ask
 // for what is missing, within the room the reader has. Everything runs under
-// the subscriber's m_subRscLock; the periodic ACKNACK takes the participant's
+// the reader's store lock; the periodic ACKNACK takes the participant's
 // lock first.
 #include <string.h>
 
@@ -216,7 +216,7 @@ void serializeNackFrags(DataReaderImpl* dr, WriterSampleList* w, DataFragInfo* l
     }
 }
 
-// Runs `body` under the subscriber's lock with the sender's record; an
+// Runs `body` under the reader's feed hold with the sender's record; an
 // unmatched sender is only counted.
 template <class Body>
 QN_INT32 withMatchedWriter(DataReaderImpl* dr, const GUID_t* srcId, Body body)
@@ -224,7 +224,7 @@ QN_INT32 withMatchedWriter(DataReaderImpl* dr, const GUID_t* srcId, Body body)
     if (dr == NULL || dr->m_parent == NULL || srcId == NULL) {
         return -1;
     }
-    QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+    const bool withSub = DataReaderImplLockInOrder(dr);
     if (dr->m_base.m_enabled == ENABLED) {
         WriterSampleList* w = DataReaderImplFindWriter(dr, srcId, false);
         if (w == NULL) {
@@ -233,7 +233,7 @@ QN_INT32 withMatchedWriter(DataReaderImpl* dr, const GUID_t* srcId, Body body)
             body(w);
         }
     }
-    QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    DataReaderImplUnlockInOrder(dr, withSub);
     return 0;
 }
 
@@ -356,7 +356,7 @@ QN_INT32 sendToWriter(DataReaderImpl* dr, DomainParticipantImpl* dp, WriterSampl
         return 0;
     }
     // Discovery's addresses are read under the participant lock, which ranks
-    // above the subscriber lock a reader fed outside it holds here: when busy,
+    // above the store lock a reader fed outside it holds here: when busy,
     // this request is dropped and the writer's next heartbeat asks for it again.
     if (QNThreadMutexTryAcquire(&dp->m_dpRscLock) == 0) {
         return 0;
@@ -742,7 +742,7 @@ int DataReaderImplSendAckNackPeriod(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* ev
     }
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     if (!QNTimerEventRemoved(event)) {
-        QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+        DataReaderImplLockStore(dr);
         WriterSampleMap* map = dr->m_recvQueue.m_writerSampleList;
         if (!QNTimerEventRemoved(event) && map != NULL) {
             const bool publications =
@@ -754,7 +754,7 @@ int DataReaderImplSendAckNackPeriod(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* ev
                 }
             }
         }
-        QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+        DataReaderImplUnlockStore(dr);
     }
     QNThreadMutexRelease(&dp->m_dpRscLock);
     return 0;

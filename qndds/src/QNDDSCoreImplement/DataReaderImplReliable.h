@@ -2,7 +2,7 @@
 #define QNDDS_DATAREADERIMPLRELIABLE_H
 /* A reader's reassembly of fragmented samples and its half of the reliable
  * protocol (HEARTBEAT, GAP, ACKNACK, NACK_FRAG). Everything here runs under
- * the subscriber's m_subRscLock. */
+ * the reader's store lock. */
 #include "AckNack.h"
 #include "DataReaderImpl.h"
 #include "DisjointFragmentNum.h"

@@ -1,5 +1,5 @@
 // What a reader keeps of a delivered sample, the instance state machine,
-// and the notifications that follow. Callers hold the subscriber's lock.
+// and the notifications that follow. Callers hold the reader's store lock.
 #include <string.h>
 
 #include "ConditionImpl.h"
@@ -387,11 +387,11 @@ QN_INT32 DataReaderImplInfoPlainStatus(DataReaderImpl* dr, DDS_StatusKind status
 template <class Status>
 static QN_INT32 takeStatus(DataReaderImpl* dr, Status* out, const Status& src, QN_UINT32 bit, void (*reset)(Status*))
 {
-    QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+    DataReaderImplLockStore(dr);
     *out = src;
     reset(const_cast<Status*>(&src));
     __atomic_and_fetch(&dr->m_base.m_statusMask, (QN_UINT16)~bit, __ATOMIC_RELAXED);
-    QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    DataReaderImplUnlockStore(dr);
     return 0;
 }
 
@@ -436,7 +436,7 @@ QN_INT32 DataReaderImplGetRequestedDeadlineMissedStatus(DataReaderImpl* dr, DDS_
 QN_INT32 DataReaderImplGetRequestedIncompatibleQosStatus(DataReaderImpl* dr,
                                                          DDS_RequestedIncompatibleQosStatus* status)
 {
-    QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+    DataReaderImplLockStore(dr);
     const DDS_RequestedIncompatibleQosStatus& src = dr->m_incompatibleQosStatus;
     status->total_count = src.total_count;
     status->total_count_change = src.total_count_change;
@@ -450,6 +450,6 @@ QN_INT32 DataReaderImplGetRequestedIncompatibleQosStatus(DataReaderImpl* dr,
         dr->m_incompatibleQosStatus.total_count_change = 0;
         __atomic_and_fetch(&dr->m_base.m_statusMask, (QN_UINT16)~DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS, __ATOMIC_RELAXED);
     }
-    QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    DataReaderImplUnlockStore(dr);
     return r;
 }

@@ -12,7 +12,9 @@ DomainParticipantImpl* participantOf(DataReaderImpl* dr)
     return dr != NULL && dr->m_parent != NULL ? dr->m_parent->m_owner : NULL;
 }
 
-// Takes both locks, giving up (nothing held) once the event is being removed.
+// Takes the participant's lock, then the subscriber's and the store lock (the
+// listeners called keep their order), giving up (nothing held) once the
+// event is being removed.
 bool lockBoth(DataReaderImpl* dr, const QNTimerUserEvent* ev)
 {
     DomainParticipantImpl* dp = participantOf(dr);
@@ -24,9 +26,9 @@ bool lockBoth(DataReaderImpl* dr, const QNTimerUserEvent* ev)
         QNThreadMutexRelease(&dp->m_dpRscLock);
         return false;
     }
-    QNThreadMutexAcquire(&dr->m_parent->m_subRscLock);
+    DataReaderImplLockInOrder(dr);
     if (ev->delFlag) {
-        QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+        DataReaderImplUnlockInOrder(dr, true);
         QNThreadMutexRelease(&dp->m_dpRscLock);
         return false;
     }
@@ -35,7 +37,7 @@ bool lockBoth(DataReaderImpl* dr, const QNTimerUserEvent* ev)
 
 void unlockBoth(DataReaderImpl* dr)
 {
-    QNThreadMutexRelease(&dr->m_parent->m_subRscLock);
+    DataReaderImplUnlockInOrder(dr, true);
     QNThreadMutexRelease(&participantOf(dr)->m_dpRscLock);
 }
 

@@ -223,15 +223,15 @@ void prepareReceiver(RecvMessage& m, const RTPSMsgHeader& header, QN_UINT32 recv
 }
 
 // ---- user readers fed outside the participant lock ----
-// The receive threads of one participant meet only where they feed readers
-// of one subscriber: a user reader is pinned under the participant lock
-// (no pinned reader is freed, and one deleted meanwhile is skipped under
-// its subscriber's lock), then fed with this thread's hold of that lock let
-// go. Builtin readers feed discovery, which that lock guards: fed under it.
-// So are readers with a data-arrived listener: it is called inside the
-// delivery with the sample's node, and one calling into the participant
-// would take that lock under the subscriber's. Lost and rejected calls are
-// made at the end of the walk, like data-available ones.
+// The receive threads of one participant meet only where they feed the
+// same reader: a user reader is pinned under the participant lock (no
+// pinned reader is freed, and one deleted meanwhile is skipped under its
+// store lock), then fed with this thread's hold of that lock let go, under
+// its store lock only. Builtin readers feed discovery, which that lock
+// guards: fed under it. So are readers with a data-arrived listener: it is
+// called inside the delivery with the sample's node, and one calling into
+// the participant would take that lock under the store lock. Lost and
+// rejected calls are made at the end of the walk, like data-available ones.
 const unsigned kPinnedMax = 16;
 
 bool feedsOutside(DomainParticipantImpl* dp, const DataReaderImpl* dr)

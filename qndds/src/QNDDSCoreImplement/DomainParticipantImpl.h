@@ -15,21 +15,27 @@
  * hand-over, or for a whole walk), then one writer's publisher lock, kept in
  * m_ownedMutexWriter from one ACKNACK or NACK_FRAG to the next and released
  * before m_dpRscLock at every exit and before any DATA or HEARTBEAT, or a
- * subscriber's lock taken by each reader entry. DATA, DATA_FRAG, DATA_BATCH
- * and HEARTBEAT (with UDP reply addresses) go to user readers with the walk's
- * hold of m_dpRscLock let go: each reader is pinned under it
+ * reader's store lock taken by each reader entry (after its subscriber's
+ * lock when m_dpRscLock is held). DATA, DATA_FRAG, DATA_BATCH and HEARTBEAT
+ * (with UDP reply addresses) go to user readers with the walk's hold of
+ * m_dpRscLock let go: each reader is pinned under it
  * (DataReaderImplPinDispatch; a pinned reader is not freed) and fed under its
- * subscriber's lock only, so receive threads of one participant meet only on
- * a subscriber; builtin readers, readers with a data-arrived listener and
- * GAP stay under m_dpRscLock. At most one publisher lock per receive thread.
+ * own store lock only, so receive threads of one participant meet only on a
+ * reader; builtin readers, readers with a data-arrived listener and GAP stay
+ * under m_dpRscLock. At most one publisher lock per receive thread.
  * The data-available, sample-lost and sample-rejected listeners of user
  * readers that a callback makes due are called at its end, with none of
  * these locks held (DataReaderImplCallDeferredNotices); discovery and the
  * other status listeners still run under them.
  *
  * Lock order (all recursive): the factory's m_factoryLock, then a
- * participant's m_dpRscLock, then a publisher's pubRscLock or a subscriber's
- * m_subRscLock (which also guard their writers and readers), then the SPDP
+ * participant's m_dpRscLock, then a publisher's pubRscLock (which also
+ * guards its writers) or a subscriber's m_subRscLock (its reader set, QoS
+ * and listener), then a user reader's store lock (DataReaderImpl
+ * m_storeLock: its store, instances, writer records and statuses; a builtin
+ * reader's ranks with the publisher locks, as its delivery runs discovery,
+ * which takes them; a reader's enable, set_qos and deletion let it go
+ * around discovery's writes), then the SPDP
  * announcer's lock, then a timer's lock; on the write path a writer's write
  * lock comes first, and a write that holds its publisher's lock once gives
  * it up for the socket, stream and link writes of its messages

@@ -12,9 +12,10 @@ enum QNLockRank {
     QNLOCK_RANK_FACTORY = 1,
     QNLOCK_RANK_PARTICIPANT = 2,
     QNLOCK_RANK_ENTITY = 3, /* a publisher's or a subscriber's lock */
-    QNLOCK_RANK_ANNOUNCER = 4,
-    QNLOCK_RANK_TIMER = 5,
-    QNLOCK_RANK_LEAF = 6 /* the factory's participant table and QoS repository: nothing is taken under them */
+    QNLOCK_RANK_READER = 4, /* a reader's store lock */
+    QNLOCK_RANK_ANNOUNCER = 5,
+    QNLOCK_RANK_TIMER = 6,
+    QNLOCK_RANK_LEAF = 7 /* the factory's participant table and QoS repository: nothing is taken under them */
 };
 
 /* Gives an initialised lock its rank and name; without effect in release builds. */

@@ -2,7 +2,7 @@
 #define QNDDS_RECEIVEDSAMPLEQUEUE_H
 /* A reader's received-sample store: sample nodes lent within max_samples,
  * the arrival-ordered stored list, and the per-instance records. Nothing
- * here locks: every caller holds the subscriber's m_subRscLock. */
+ * here locks: every caller holds the reader's store lock. */
 #include "Duration_t.h"
 #include "MessageBlock.h"
 #include "ParameterList.h"

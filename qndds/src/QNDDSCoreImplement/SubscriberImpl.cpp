@@ -54,7 +54,6 @@ SubscriberImpl* SubscriberImplNew(DomainParticipantImpl* owner, const DDS_Subscr
         delete pool;
         return NULL;
     }
-    QNThreadMutexSetRank(&sub->m_subRscLock, QNLOCK_RANK_ENTITY, "subscriber lock");
     memset(static_cast<void*>(sub), 0, sizeof(*sub));
     EntityImplInit(&sub->m_base);
     if (QNThreadMutexInit(&sub->m_subRscLock) != 0) {
@@ -64,6 +63,8 @@ SubscriberImpl* SubscriberImplNew(DomainParticipantImpl* owner, const DDS_Subscr
         delete pool;
         return NULL;
     }
+    // After the init, which starts a lock unranked.
+    QNThreadMutexSetRank(&sub->m_subRscLock, QNLOCK_RANK_ENTITY, "subscriber lock");
     GUID_t guid;
     guid.m_prefix = owner->m_prefix;
     if (!EntityIdCollectionLoan(owner->m_entityCollection, 9, &guid.m_entityId)) {
@@ -618,15 +619,17 @@ DDS_ReturnCode_t SubscriberNotifyDataReaders(SubscriberImpl* self)
         QNThreadMutexRelease(&self->m_subRscLock);
         return DDS_RETCODE_NOT_ENABLED;
     }
-    // Listeners run with m_subRscLock held.
+    // Listeners run with m_subRscLock held; a reader's listener fields
+    // change under its store lock, so they are read once.
     for (DataReaderImplSet::iterator it = self->m_datareaders->begin(); it != self->m_datareaders->end(); ++it) {
         DataReaderImpl* dr = *it;
         if ((__atomic_load_n(&dr->m_base.m_statusMask, __ATOMIC_RELAXED) & DDS_DATA_AVAILABLE_STATUS) == 0) {
             continue;
         }
         bool called = false;
-        if ((dr->m_listenerMask & DDS_DATA_AVAILABLE_STATUS) != 0) {
-            called = dr->m_listener != NULL && DataReaderListenerImplCall(dr->m_listener, dr, DDS_DATA_AVAILABLE_STATUS);
+        if ((__atomic_load_n(&dr->m_listenerMask, __ATOMIC_ACQUIRE) & DDS_DATA_AVAILABLE_STATUS) != 0) {
+            DataReaderListenerImpl* l = __atomic_load_n(&dr->m_listener, __ATOMIC_ACQUIRE);
+            called = l != NULL && DataReaderListenerImplCall(l, dr, DDS_DATA_AVAILABLE_STATUS);
         } else if ((self->m_listenerMask & DDS_DATA_AVAILABLE_STATUS) != 0 && self->m_listener != NULL) {
             called = DataReaderListenerImplCall(&self->m_listener->m_datareaderlistener, dr, DDS_DATA_AVAILABLE_STATUS);
         }

@@ -2,7 +2,9 @@
 #define QNDDS_SUBSCRIBERIMPL_H
 /* The subscriber: the data readers of one participant that share a
  * subscriber QoS, with the pool handed to its readers. Lock order: the
- * participant's m_dpRscLock, then m_subRscLock. */
+ * participant's m_dpRscLock, then m_subRscLock, then a reader's store lock.
+ * m_subRscLock guards the reader set, the QoS and what is subscriber-wide;
+ * each reader's store has a lock of its own. */
 #include "DataReaderQos.h"
 #include "DomainParticipantImpl.h"
 #include "EntityImpl.h"
