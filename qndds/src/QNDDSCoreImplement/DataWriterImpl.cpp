@@ -1,4 +1,6 @@
 #include "DataWriterImpl.h"
+#include "DataReaderImpl.h"
+#include "PublisherImpl.h"
 
 #include "QNLog.h"
 #include "QoSHelper.h"
@@ -110,9 +112,12 @@ DDS_ReturnCode_t DataWriterSetListener(DataWriterImpl* writer, DataWriterListene
         return DDS_RETCODE_BAD_PARAMETER;
     }
     QNThreadMutexAcquire(writer->pubRscLock);
-    writer->listener = listener;
-    writer->listenerMask = mask;
+    __atomic_store_n(&writer->listener, listener, __ATOMIC_RELEASE);
+    __atomic_store_n(&writer->listenerMask, mask, __ATOMIC_RELEASE);
     QNThreadMutexRelease(writer->pubRscLock);
+    if (writer->factory != NULL) {
+        DataReaderImplWaitRunningNotices(writer->factory->factory, writer); // none still uses the old one
+    }
     return DDS_RETCODE_OK;
 }
 

@@ -226,7 +226,7 @@ struct DomainParticipantImpl {
     bool m_recvThreadsStarted;
     /* Finds waiting for a topic; m_findTopicName is cleared when the last one leaves. */
     QN_UINT32 m_findTopicWaiters;
-    /* Recorded data-available calls of its readers not yet ended (DataReaderImplNotify.cpp). */
+    /* Recorded listener calls of its readers and writers not yet ended (DataReaderImplNotify.cpp). */
     QN_UINT32 m_noticesPending;
     DataReaderNoticeBoard* m_noticeBoard;
     /* Messages dropped by the receive path (atomic: every receive thread
