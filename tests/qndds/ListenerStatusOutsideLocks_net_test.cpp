@@ -5,7 +5,8 @@
 // create_publisher on the main thread returns at once and another reader
 // keeps receiving. Inside the call the listener's get_*_status shows no
 // change left, and the listener creates a publisher and deletes another
-// reader. The peer forks before any DDS entity exists.
+// reader; deleting the entity meanwhile waits for the call's end. The peer
+// forks before any DDS entity exists.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -261,6 +262,25 @@ struct ThisEnd {
         ASSERT_NE(nullptr, spare);
     }
 
+    // The listener, told what to call into.
+    BlockingListener* listening(BlockingListener* l)
+    {
+        l->dp = dp;
+        l->sub = sub;
+        l->spare = spare;
+        return l;
+    }
+
+    // Once the counted reader matched, the peer makes the rest of its
+    // entities and writes; then the listener is called.
+    void startPeer(BlockingListener* l)
+    {
+        ASSERT_TRUE(peer.channel().expect('M', kStep)) << "the peer's entities were not made";
+        ASSERT_TRUE(waitUntil([&] { return omktest::MatchedWriters(counted) == 1; }));
+        ASSERT_TRUE(peer.channel().send('s'));
+        ASSERT_TRUE(l->waitEntered()) << "the listener was not called";
+    }
+
     void close()
     {
         ASSERT_TRUE(peer.channel().send('q'));
@@ -358,14 +378,8 @@ TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicat
         ThisEnd e;
         ASSERT_NO_FATAL_FAILURE(e.open());
         BlockingListener blocking;
-        blocking.dp = e.dp;
-        blocking.sub = e.sub;
-        blocking.spare = e.spare;
-        ASSERT_TRUE(tc.make(e, &blocking));
-        ASSERT_TRUE(e.peer.channel().expect('M', kStep)) << "the peer's entities were not made";
-        ASSERT_TRUE(waitUntil([&] { return omktest::MatchedWriters(e.counted) == 1; }));
-        ASSERT_TRUE(e.peer.channel().send('s'));
-        ASSERT_TRUE(blocking.waitEntered()) << "the listener was not called";
+        ASSERT_TRUE(tc.make(e, e.listening(&blocking)));
+        ASSERT_NO_FATAL_FAILURE(e.startPeer(&blocking));
 
         const auto t0 = std::chrono::steady_clock::now();
         DDS::Publisher* p = e.dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
@@ -387,3 +401,54 @@ TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicat
 }
 
 }  // namespace
+
+// Deleting the entity from another thread while its status listener runs:
+// the deletion waits for the call's end, and nothing calls the entity after.
+TEST(ListenerStatusOutsideLocks, DeletingWaitsForARunningStatusListener)
+{
+    struct Case {
+        const char* what;
+        std::function<void*(ThisEnd&, BlockingListener*)> make;
+        std::function<DDS_ReturnCode_t(ThisEnd&, void*)> remove;
+    };
+    const Case cases[] = {
+        {"delete_datawriter",
+         [](ThisEnd& e, BlockingListener* l) -> void* {
+             return writer(e, "ls-sink", l, DDS_PUBLICATION_MATCHED_STATUS);
+         },
+         [](ThisEnd& e, void* w) { return e.pub->delete_datawriter(static_cast<DDS::DataWriter*>(w)); }},
+        {"delete_datareader",
+         [](ThisEnd& e, BlockingListener* l) -> void* {
+             return reader(e, "ls-plain", l, DDS_SUBSCRIPTION_MATCHED_STATUS);
+         },
+         [](ThisEnd& e, void* r) { return e.sub->delete_datareader(static_cast<DDS::DataReader*>(r)); }},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        ThisEnd e;
+        ASSERT_NO_FATAL_FAILURE(e.open());
+        BlockingListener blocking;
+        void* entity = tc.make(e, e.listening(&blocking));
+        ASSERT_NE(nullptr, entity);
+        ASSERT_NO_FATAL_FAILURE(e.startPeer(&blocking));
+
+        std::atomic<bool> deleted{false};
+        bool leftFirst = false;
+        DDS_ReturnCode_t rc = -1;
+        std::thread deleter([&] {
+            rc = tc.remove(e, entity);
+            std::lock_guard<std::mutex> g(blocking.m);
+            leftFirst = blocking.left;
+            deleted = true;
+        });
+        EXPECT_FALSE(waitUntil([&] { return deleted.load(); }, milliseconds(200)))
+            << "the deletion did not wait for the listener";
+        blocking.release();
+        deleter.join();
+        EXPECT_EQ(DDS_RETCODE_OK, rc);
+        EXPECT_TRUE(leftFirst);
+        const int calls = blocking.calls;
+        ASSERT_NO_FATAL_FAILURE(e.close());
+        EXPECT_EQ(calls, blocking.calls) << "a deleted entity was called";
+    }
+}
