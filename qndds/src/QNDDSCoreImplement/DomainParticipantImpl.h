@@ -22,10 +22,13 @@
  * subscriber's lock only, so receive threads of one participant meet only on
  * a subscriber; builtin readers, readers with a data-arrived listener and
  * GAP stay under m_dpRscLock. At most one publisher lock per receive thread.
- * The data-available, sample-lost and sample-rejected listeners of user
- * readers that a callback makes due are called at its end, with none of
- * these locks held (DataReaderImplCallDeferredNotices); discovery and the
- * other status listeners still run under them.
+ * The data-available and status listeners of user readers and writers that
+ * a callback makes due (discovery's matches included) are called at its
+ * end, with none of these locks held (DataReaderImplCallDeferredNotices);
+ * so are those a timer callback or an application call makes due
+ * (ListenerCallScope). The domain callback runs with the walk's single
+ * hold of m_dpRscLock let go; inconsistent-topic and data-arrived
+ * listeners still run under the locks.
  *
  * Lock order (all recursive): the factory's m_factoryLock, then a
  * participant's m_dpRscLock, then a publisher's pubRscLock or a subscriber's
