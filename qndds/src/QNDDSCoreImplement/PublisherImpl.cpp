@@ -691,11 +691,15 @@ DDS_ReturnCode_t PublisherSetListener(PublisherImpl* pub, PublisherListenerImpl*
     if (pub == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
+    // A running call may need this lock (its getter): waited for only without it.
+    const bool held = QNThreadMutexHoldsOfCaller(&pub->pubRscLock) > 0;
     QNThreadMutexAcquire(&pub->pubRscLock);
     __atomic_store_n(&pub->listener, listener, __ATOMIC_RELEASE);
     __atomic_store_n(&pub->listenerMask, mask, __ATOMIC_RELEASE);
     QNThreadMutexRelease(&pub->pubRscLock);
-    DataReaderImplWaitRunningNotices(pub->factory, pub); // none still uses the old one
+    if (!held) {
+        DataReaderImplWaitRunningNotices(pub->factory, pub); // none still uses the old one
+    }
     return DDS_RETCODE_OK;
 }
 
