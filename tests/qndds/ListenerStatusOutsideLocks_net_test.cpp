@@ -4,8 +4,8 @@
 // discovery, from a timer, or from the peer's samples); meanwhile
 // create_publisher on the main thread returns at once and another reader
 // keeps receiving. Inside the call the listener's get_*_status shows no
-// change left, and the listener creates a publisher and deletes another
-// reader; deleting the entity meanwhile waits for the call's end. The peer
+// change left, and the listener creates a publisher, deletes another
+// reader, finds a topic and writes; deleting the entity meanwhile waits for the call's end. The peer
 // forks before any DDS entity exists.
 #include <gtest/gtest.h>
 
@@ -103,6 +103,15 @@ int statusPeer(const omktest::PeerProcess::Channel& c)
     return 8;
 }
 
+// One sample on a writer of this end, which starts its deadline and liveliness clocks.
+bool writeOnce(DDS::DataWriter* w)
+{
+    KSWriter* k = dynamic_cast<KSWriter*>(w);
+    char key[] = "k", value[] = "v";
+    DDS_KeyedString s = {key, value};
+    return k != nullptr && k->write(s, DDS::HANDLE_NIL_NATIVE) == DDS_RETCODE_OK;
+}
+
 struct CountingListener : DDS::DataReaderListener {
     std::atomic<int> taken{0};
     void on_data_available(DDS::DataReader* r) override
@@ -147,11 +156,13 @@ std::function<long()> again(E* e, DDS_ReturnCode_t (E::*get)(S&))
 
 // In its first call: reads its own status again (the change it was called
 // for must be gone), creates and deletes a publisher, deletes the spare
-// reader, then blocks until released (bounded).
+// reader, finds a topic and writes on a writer, then blocks until released
+// (bounded).
 struct BlockingListener : DDS::DataReaderListener, DDS::DataWriterListener {
     DDS::DomainParticipant* dp = nullptr;
     DDS::Subscriber* sub = nullptr;
     DDS::DataReader* spare = nullptr;
+    DDS::DataWriter* out = nullptr;
     std::mutex m;
     std::condition_variable cv;
     bool entered = false;
@@ -162,6 +173,8 @@ struct BlockingListener : DDS::DataReaderListener, DDS::DataWriterListener {
     long changeGiven = -1;
     DDS_ReturnCode_t publisherRc = -1;
     DDS_ReturnCode_t spareRc = -1;
+    bool topicFound = false;
+    bool wrote = false;
 
     void hit(long given, const std::function<long()>& again)
     {
@@ -173,7 +186,12 @@ struct BlockingListener : DDS::DataReaderListener, DDS::DataWriterListener {
         DDS::Publisher* p = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
         const DDS_ReturnCode_t prc = p == nullptr ? DDS_RETCODE_ERROR : dp->delete_publisher(p);
         const DDS_ReturnCode_t src = sub->delete_datareader(spare);
+        DDS::Topic* t = dp->find_topic("ls-spare", DDS_Duration_t{0, 0});
+        const bool found = t != nullptr && dp->delete_topic(t) == DDS_RETCODE_OK;
+        const bool written = writeOnce(out);
         std::unique_lock<std::mutex> g(m);
+        topicFound = found;
+        wrote = written;
         changeGiven = given;
         changeLeft = leftNow;
         publisherRc = prc;
@@ -242,6 +260,7 @@ struct ThisEnd {
     DDS::Publisher* pub = nullptr;
     DDS::DataReader* counted = nullptr;
     DDS::DataReader* spare = nullptr;
+    DDS::DataWriter* out = nullptr;
     CountingListener counter;
 
     void open()
@@ -260,6 +279,8 @@ struct ThisEnd {
         ASSERT_NE(nullptr, counted);
         spare = sub->create_datareader(topic(dp, "ls-spare"), DDS::DATAREADER_QOS_DEFAULT, nullptr, 0);
         ASSERT_NE(nullptr, spare);
+        out = pub->create_datawriter(topic(dp, "ls-out"), DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, out);
     }
 
     // The listener, told what to call into.
@@ -268,6 +289,7 @@ struct ThisEnd {
         l->dp = dp;
         l->sub = sub;
         l->spare = spare;
+        l->out = out;
         return l;
     }
 
@@ -309,15 +331,6 @@ DDS::DataWriter* writer(ThisEnd& e, const char* name, BlockingListener* l, DDS_S
     DDS::DataWriter* w = e.pub->create_datawriter(topic(e.dp, name), q, l, mask);
     DDS_DataWriterQosDestroy(&q);
     return w;
-}
-
-// One sample on a writer of this end, which starts its deadline and liveliness clocks.
-bool writeOnce(DDS::DataWriter* w)
-{
-    KSWriter* k = dynamic_cast<KSWriter*>(w);
-    char key[] = "k", value[] = "v";
-    DDS_KeyedString s = {key, value};
-    return k != nullptr && k->write(s, DDS::HANDLE_NIL_NATIVE) == DDS_RETCODE_OK;
 }
 
 TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicationNorAnotherReader)
@@ -396,6 +409,8 @@ TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicat
         EXPECT_EQ(0, blocking.changeLeft) << "the listener's own getter still saw the change";
         EXPECT_EQ(DDS_RETCODE_OK, blocking.publisherRc);
         EXPECT_EQ(DDS_RETCODE_OK, blocking.spareRc) << "the listener could not delete another reader";
+        EXPECT_TRUE(blocking.topicFound) << "find_topic failed in the listener";
+        EXPECT_TRUE(blocking.wrote) << "a write failed in the listener";
         ASSERT_NO_FATAL_FAILURE(e.close());
     }
 }
