@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -465,5 +466,89 @@ TEST(ListenerStatusOutsideLocks, DeletingWaitsForARunningStatusListener)
         const int calls = blocking.calls;
         ASSERT_NO_FATAL_FAILURE(e.close());
         EXPECT_EQ(calls, blocking.calls) << "a deleted entity was called";
+    }
+}
+
+// Called for a match of two entities of one participant (made when its own
+// announcements come back): inside, another thread's create_publisher
+// completes (the call holds no core lock) and the getter shows no change
+// left.
+struct AppCallListener : DDS::DataReaderListener, DDS::DataWriterListener {
+    DDS::DomainParticipant* dp = nullptr;
+    std::atomic<int> calls{0};
+    std::atomic<bool> checked{false};
+    bool otherThreadDone = false;
+    long changeLeft = -1;
+
+    void check(const std::function<long()>& again)
+    {
+        if (calls++ != 0) return;
+        changeLeft = again();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        DDS::DomainParticipant* p = dp;
+        std::thread other([p, done] {
+            DDS::Publisher* pub = p->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+            if (pub != nullptr) p->delete_publisher(pub);
+            *done = true;
+        });
+        otherThreadDone = waitUntil([&] { return done->load(); }, milliseconds(2000));
+        if (otherThreadDone) {
+            other.join();
+        } else {
+            other.detach(); // held up by this thread's locks: it ends once they go
+        }
+        checked = true;
+    }
+    void on_publication_matched(DDS::DataWriter* w, const DDS_PublicationMatchedStatus&) override
+    {
+        check(again(w, &DDS::DataWriter::get_publication_matched_status));
+    }
+    void on_subscription_matched(DDS::DataReader* r, const DDS_SubscriptionMatchedStatus&) override
+    {
+        check(again(r, &DDS::DataReader::get_subscription_matched_status));
+    }
+};
+
+TEST(ListenerStatusOutsideLocks, AMatchWithinOneParticipantIsCalledWithNoCoreLockHeld)
+{
+    struct Case {
+        const char* what;
+        // The listening entity first, then the one whose creation matches it.
+        std::function<bool(DDS::Publisher*, DDS::Subscriber*, DDS::Topic*, AppCallListener*)> make;
+    };
+    const Case cases[] = {
+        {"a reader made after a listening writer",
+         [](DDS::Publisher* p, DDS::Subscriber* s, DDS::Topic* t, AppCallListener* l) {
+             return p->create_datawriter(t, DDS::DATAWRITER_QOS_DEFAULT, l, DDS_PUBLICATION_MATCHED_STATUS) != nullptr &&
+                    s->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0) != nullptr;
+         }},
+        {"a writer made after a listening reader",
+         [](DDS::Publisher* p, DDS::Subscriber* s, DDS::Topic* t, AppCallListener* l) {
+             return s->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, l, DDS_SUBSCRIPTION_MATCHED_STATUS) !=
+                        nullptr &&
+                    p->create_datawriter(t, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0) != nullptr;
+         }},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        omktest::StartQuietFactory("ls-local");
+        DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
+        ASSERT_NE(nullptr, f);
+        DDS::DomainParticipant* dp =
+            f->create_participant(omktest::kDomainListenerStatusCalls, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, dp);
+        DDS::Publisher* pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+        DDS::Topic* t = topic(dp, "ls-local");
+        ASSERT_NE(nullptr, pub);
+        ASSERT_NE(nullptr, sub);
+        ASSERT_NE(nullptr, t);
+        AppCallListener l;
+        l.dp = dp;
+        EXPECT_TRUE(tc.make(pub, sub, t, &l));
+        EXPECT_TRUE(waitUntil([&] { return l.checked.load(); })) << "the listener was not called";
+        EXPECT_TRUE(l.otherThreadDone) << "the listener ran under the participant's lock";
+        EXPECT_EQ(0, l.changeLeft);
+        finish(dp);
     }
 }
