@@ -54,7 +54,7 @@ const DDS_Duration_t kMs200 = {0, 200000000};
 
 // The peer: a writer on "ls-fast"; once told to start, writers on
 // "ls-plain", "ls-besteffort" (best effort) and "ls-deadline" (offering 50
-// ms; one sample), readers on "ls-sink" and "ls-reliable" (reliable), and a
+// ms), readers on "ls-sink" and "ls-reliable" (reliable), and a
 // sample on "ls-fast" every 10 ms. They come after the other end's entities,
 // so their discovery there raises the statuses on a receive thread. 0, or
 // the failed step.
@@ -92,9 +92,18 @@ int statusPeer(const omktest::PeerProcess::Channel& c)
     }
     char key[] = "k", value[] = "v";
     DDS_KeyedString s = {key, value};
-    if (deadline->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 6;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // "ls-deadline" gets samples for 300 ms once matched (the other end may
+    // know the writer a little later), then none: its reader misses them.
+    auto deadlineStop = end;
     while (std::chrono::steady_clock::now() < end) {
+        const auto now = std::chrono::steady_clock::now();
+        if (deadlineStop == end && omktest::MatchedReaders(deadline) > 0) {
+            deadlineStop = now + milliseconds(300);
+        }
+        if (now < deadlineStop && deadlineStop != end && deadline->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) {
+            return 6;
+        }
         if (fast->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 7;
         if (c.expect('q', milliseconds(10))) {
             finish(dp);
