@@ -24,6 +24,7 @@
 #include "DomainParticipantImpl.h"
 #include "FactorySupport.h"
 #include "KeyedStringEntities.h"
+#include "OwnPortEntities.h"
 #include "LoopbackPorts.h"
 #include "PeerProcess.h"
 #include "SubscriberCPlusPlusImpl.h"
@@ -34,6 +35,7 @@ namespace {
 
 using omktest::MatchedReaders;
 using omktest::MatchedWriters;
+using omktest::OwnPortReader;
 using std::chrono::milliseconds;
 typedef omktest::KeyedStringWriter KSWriter;
 
@@ -70,24 +72,6 @@ DDS::DomainParticipant* peerParticipant(const char* tag)
                                                 DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
 }
 
-// A reader on a UDP port of its own, so on a receive thread of its own.
-DDS::DataReader* ownPortReader(DDS::Subscriber* sub, DDS::Topic* topic, DDS::DataReaderListener* listener,
-                               DDS_StatusKindMask mask = DDS::STATUS_MASK_ALL,
-                               const std::function<void(DDS_DataReaderQos&)>& tweak = nullptr)
-{
-    DDS_DataReaderQos q;
-    DDS_DefaultDataReaderQosInitial(&q);
-    if (tweak) tweak(q);
-    const std::string own = "udpv4://127.0.0.1//" + std::to_string(omktest::FreeLoopbackUdpPort());
-    DDS_String addr = (DDS_String)own.c_str();
-    DDS::DataReader* r = DDS_StringSeq_append_autosize(&q.receive_addresses.addresses, &addr)
-                             ? sub->create_datareader(topic, q, listener, mask)
-                             : nullptr;
-    DDS_StringSeq_set_length(&q.receive_addresses.addresses, 0);
-    DDS_DataReaderQosDestroy(&q);
-    return r;
-}
-
 // This end of a test: its peer, forked first, then a participant with a
 // receive thread per port (the readers' ports are served side by side), the
 // two topics the peer uses and a subscriber. Each step under
@@ -108,11 +92,7 @@ struct ThisEnd {
         omktest::StartQuietFactory(tag);
         DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
         ASSERT_NE(nullptr, f);
-        DDS_DomainParticipantQos pq;
-        DDS_DefaultDomainParticipantQosInitial(&pq);
-        pq.receiver_thread_config.kind = DDS_THREAD_PER_PORT;
-        dp = f->create_participant(omktest::kDomainListenerOutsideLocks, pq, nullptr, 0);
-        DDS_DomainParticipantQosDestroy(&pq);
+        dp = omktest::ThreadPerPortParticipant(f, omktest::kDomainListenerOutsideLocks);
         ASSERT_NE(nullptr, dp);
         first = keyedTopic(dp, firstName);
         second = keyedTopic(dp, secondName);
@@ -249,7 +229,7 @@ TEST(ListenerOutsideLocks, ASleepingListenerHoldsUpNeitherTheOtherReaderNorTheAp
     DDS::DataReader* rs = e.reader(e.first, &sleeper);
     ASSERT_NE(nullptr, rs);
     // The second reader receives on a port of its own, so on a thread of its own.
-    DDS::DataReader* rf = ownPortReader(e.sub, e.second, &counter);
+    DDS::DataReader* rf = OwnPortReader(e.sub, e.second, &counter);
     ASSERT_NE(nullptr, rf);
 
     ASSERT_NO_FATAL_FAILURE(e.startWriting(rs, rf));
@@ -359,7 +339,7 @@ TEST(ListenerOutsideLocks, AListenerDeletesAnotherReaderButNotItself)
     DDS::DataReader* ro = e.reader(e.first, &deleting);
     ASSERT_NE(nullptr, ro);
     // The other reader receives on a port of its own, so on a thread of its own.
-    deleting.other = ownPortReader(e.sub, e.second, &counter);
+    deleting.other = OwnPortReader(e.sub, e.second, &counter);
     ASSERT_NE(nullptr, deleting.other);
     ASSERT_NO_FATAL_FAILURE(e.startWriting(ro, deleting.other));
     ASSERT_TRUE(waitUntil([&] { return deleting.done.load(); })) << "the first reader's sample did not arrive";
@@ -449,7 +429,7 @@ TEST(ListenerOutsideLocks, AListenerWritesAReliableRunBeyondItsHistoryWithoutWai
     ASSERT_NE(nullptr, echoing.writer);
     // The trigger's reader receives on a port of its own: the acknowledgements
     // come in on the participant's, served meanwhile.
-    DDS::DataReader* rt = ownPortReader(e.sub, e.first, &echoing);
+    DDS::DataReader* rt = OwnPortReader(e.sub, e.first, &echoing);
     ASSERT_NE(nullptr, rt);
     ASSERT_TRUE(waitUntil([&] { return MatchedWriters(rt) == 1 && MatchedReaders(echoing.writer) == 1; }))
         << "the peer's trigger writer or echo reader did not match";
@@ -495,7 +475,7 @@ void heldDelivery(DDS_StatusKindMask mask, const std::string& topicTag, Beside b
                                  ? e.sub
                                  : e.dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, other);
-    DDS::DataReader* rf = ownPortReader(other, e.second, &counter, mask);
+    DDS::DataReader* rf = OwnPortReader(other, e.second, &counter, mask);
     ASSERT_NE(nullptr, rf);
     QNThreadMutex* lock = storeLock(rh);
     ASSERT_NE(nullptr, lock);
@@ -634,7 +614,7 @@ TEST_P(CallingInStatusListeners, GetTheirCallsWithNoCoreLockHeld)
     DDS::DataReader* plain = e.reader(e.first, nullptr);
     ASSERT_NE(nullptr, plain);
     const bool onReader = GetParam() == ListensOn::Reader;
-    DDS::DataReader* r = ownPortReader(e.sub, e.second, onReader ? &l : nullptr, onReader ? kMask : 0,
+    DDS::DataReader* r = OwnPortReader(e.sub, e.second, onReader ? &l : nullptr, onReader ? kMask : 0,
                                        [](DDS_DataReaderQos& q) {
                                            q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
                                            q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
@@ -744,7 +724,7 @@ TEST(ListenerOutsideLocks, ReadersDeletedWhileTheirReceiveThreadsFeedThem)
         DDS_DataReaderQos q;
         DDS_DefaultDataReaderQosInitial(&q);
         keepOne(q);
-        DDS::DataReader* r = round % 2 == 0 ? ownPortReader(sub, t, l, mask, keepOne)
+        DDS::DataReader* r = round % 2 == 0 ? OwnPortReader(sub, t, l, mask, keepOne)
                                             : sub->create_datareader(t, q, l, mask);
         DDS_DataReaderQosDestroy(&q);
         ASSERT_NE(nullptr, r);

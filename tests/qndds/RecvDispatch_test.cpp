@@ -343,8 +343,12 @@ TEST_F(Fixture, ParticipantAnnouncements)
         {"RTPX announcement", "RTPX", 0x07, 1, 0, {"liveliness", "announcement read"}},
     };
     static QN_UINT32 announced = 0;
+    static int heldInCall = -1;
     DomainParticipantListenerImpl listener = {};
-    listener.m_domainlistener = [](DomainParticipantImpl*, QN_UINT32 domain) { announced = domain; };
+    listener.m_domainlistener = [](DomainParticipantImpl* dp, QN_UINT32 domain) {
+        announced = domain;
+        heldInCall = (int)QNThreadMutexHoldsOfCaller(&dp->m_dpRscLock);
+    };
     p->dp.m_listener = &listener;
     for (const Case& c : cases) {
         rec().calls.clear();
@@ -361,6 +365,9 @@ TEST_F(Fixture, ParticipantAnnouncements)
             EXPECT_TRUE(recvfakes::sameEntityId(callsOf("preprocess")[0]->dst.m_entityId, ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER));
         }
         EXPECT_EQ(announced, std::string(c.protocol) == "RTPX" ? 42u : 0u) << c.name;
+        if (announced != 0) {
+            EXPECT_EQ(0, heldInCall) << c.name << ": the callback ran under the participant's lock";
+        }
     }
     rec().calls.clear();
     rec().announcementReadResult = -1;

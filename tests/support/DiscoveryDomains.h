@@ -46,6 +46,8 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainWriterChurn = 180,
     // A slow listener beside a reader on its own port.
     kDomainListenerOutsideLocks = 181,
+    // Status listeners that block, beside a reader on its own port.
+    kDomainListenerStatusCalls = 158,
     kDomainUnlockedSends = 169,
     // Participants made and deleted round after round.
     kDomainParticipantRounds = 138,

@@ -368,6 +368,7 @@ DDS_ReturnCode_t DataReaderImplEnable(DataReaderImpl* dr)
     }
     SubscriberImpl* sub = dr->m_parent;
     DomainParticipantImpl* dp = sub->m_owner;
+    ListenerCallScope calls(dp); // matches made here call their listeners at the end
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(&sub->m_subRscLock);
     DDS_ReturnCode_t r = DDS_RETCODE_OK;
@@ -445,6 +446,7 @@ DDS_ReturnCode_t DataReaderImplSetQos(DataReaderImpl* dr, const DDS_DataReaderQo
     }
     SubscriberImpl* sub = dr->m_parent;
     DomainParticipantImpl* dp = sub->m_owner;
+    ListenerCallScope calls(dp); // matches changed here call their listeners at the end
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(&sub->m_subRscLock);
     DDS_DataReaderQos chosen;

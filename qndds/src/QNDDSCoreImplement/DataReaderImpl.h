@@ -114,13 +114,7 @@ struct DataReaderImpl {
      * the receive path reads the reader again after them, so a listener
      * cannot delete it. */
     QN_UINT32 m_inListener;
-    /* Listener calls recorded for after the receive walk and not yet
-     * ended, the thread making one now (null when none) and the statuses
-     * of the calls due when it ends; under the notice lock
-     * (DataReaderImplNotify.cpp). */
-    QN_UINT32 m_noticesPending;
-    const void* m_noticeOwner;
-    QN_UINT32 m_noticeAgain;
+    ListenerNotices m_notices;
     /* Receive threads feeding it with the participant lock let go (atomic):
      * pinned under that lock, so none comes once deletion has taken it; the
      * record is not freed while one is left. */
@@ -273,14 +267,31 @@ QN_INT32 DataReaderImplInfoUser(DataReaderImpl* reader, DataSampleNode* node);
  * A reader's calls never overlap: one due while another runs is made by
  * the running one when it ends. */
 void DataReaderImplNotifyDataAvailable(DataReaderImpl* reader);
-/* A sample-lost or sample-rejected status just counted (its bit set): true
+/* A status other than data available just counted (its bit set): true
  * when its listener call is recorded as above, to be made with the status
- * read as get_sample_*_status reads it; false when it is to be made now. */
+ * read as its get_*_status reads it; false when it is to be made now. */
 bool DataReaderImplDeferStatus(DataReaderImpl* reader, DDS_StatusKind kind);
 /* Brackets a receive callback: calls recorded between are made by the end.
  * False when this thread defers already (or calls out): nothing to end. */
 bool DataReaderImplDeferNotices(void);
+/* The same for a timer callback or an application call on dp's entities;
+ * false also when this thread holds dp's lock already. */
+bool DataReaderImplDeferNoticesOf(DomainParticipantImpl* dp);
 void DataReaderImplCallDeferredNotices(void);
+/* The bracket as a scope: made before the work takes its locks, it ends
+ * after they are let go. */
+struct ListenerCallScope {
+    bool m_deferring;
+    explicit ListenerCallScope(DomainParticipantImpl* dp) : m_deferring(DataReaderImplDeferNoticesOf(dp)) {}
+    ~ListenerCallScope()
+    {
+        if (m_deferring) {
+            DataReaderImplCallDeferredNotices();
+        }
+    }
+    ListenerCallScope(const ListenerCallScope&) = delete;
+    ListenerCallScope& operator=(const ListenerCallScope&) = delete;
+};
 /* Before readers are deleted: the scope is one reader, or a subscriber's,
  * or a participant's (the first of dr, sub, dp not null). This thread's
  * recorded calls in the scope are dropped, those of other threads are

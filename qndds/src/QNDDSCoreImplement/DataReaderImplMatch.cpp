@@ -433,6 +433,7 @@ int DataReaderImplWriterLivelinessCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUser
     if (dp == NULL) {
         return 0;
     }
+    ListenerCallScope calls(dp); // the listener runs after the locks go
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     // Once removed, the reader may be freed by the time the lock is had.
     if (QNTimerEventRemoved(event)) {

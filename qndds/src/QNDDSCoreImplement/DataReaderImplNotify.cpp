@@ -1,22 +1,27 @@
-// Data-available, sample-lost and sample-rejected calls into the
-// application. A receive thread records them during its walk and makes them
-// once it holds no core lock, so a slow listener holds up neither the other
-// receive threads nor the application's calls on the participant, and one
-// calling into the participant takes no lock out of order. A recorded call
-// counts on its reader, subscriber and participant; deleting any of them
-// waits for those counts (or refuses), so no call reaches a record being
-// freed.
+// Listener calls of readers and writers into the application. A receive
+// thread records them during its walk (a timer callback or an application
+// call during its work) and makes them once it holds no core lock, so a
+// slow listener holds up neither the other receive threads nor the
+// application's calls on the participant, and one calling into the
+// participant takes no lock out of order. A recorded call counts on its
+// reader or writer, its subscriber or publisher and its participant;
+// deleting any of them waits for those counts (or refuses), so no call
+// reaches a record being freed.
 #include <string.h>
 
 #include "DataReaderImpl.h"
+#include "DataWriterImpl.h"
 #include "DomainParticipantImpl.h"
+#include "PublisherImpl.h"
 #include "QNLockRank.h"
 #include "QNThreadMutex.h"
 #include "SubscriberImpl.h"
 
+// A reader's or a writer's calls (the other one null; both null once dropped).
 struct Entry {
     DataReaderImpl* dr;
-    SubscriberImpl* sub;
+    DataWriterImpl* dw;
+    const void* parent; // its subscriber or publisher
     DomainParticipantImpl* dp;
     QN_UINT32 kinds; // the statuses to call for
 };
@@ -32,7 +37,11 @@ namespace {
 const unsigned kRecorded = 64;
 const unsigned kRuns = 64;
 const unsigned kClosed = 64;
-const QN_UINT32 kDeferredStatuses = DDS_SAMPLE_REJECTED_STATUS | DDS_SAMPLE_LOST_STATUS;
+const QN_UINT32 kDeferredStatuses = DDS_SAMPLE_REJECTED_STATUS | DDS_SAMPLE_LOST_STATUS |
+                                    DDS_SUBSCRIPTION_MATCHED_STATUS | DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS |
+                                    DDS_LIVELINESS_CHANGED_STATUS | DDS_REQUESTED_DEADLINE_MISSED_STATUS;
+const QN_UINT32 kWriterStatuses = DDS_PUBLICATION_MATCHED_STATUS | DDS_OFFERED_INCOMPATIBLE_QOS_STATUS |
+                                  DDS_LIVELINESS_LOST_STATUS | DDS_OFFERED_DEADLINE_MISSED_STATUS;
 }  // namespace
 
 // One per participant, so that the receive threads of different participants
@@ -95,9 +104,19 @@ thread_local int t_current = -1;
 thread_local unsigned t_count = 0;
 thread_local Entry t_recorded[kRecorded];
 
+const void* selfOf(const Entry& e)
+{
+    return e.dr != NULL ? (const void*)e.dr : (const void*)e.dw;
+}
+
+ListenerNotices& noticesOf(const Entry& e)
+{
+    return e.dr != NULL ? e.dr->m_notices : e.dw->notices;
+}
+
 bool inScope(const Entry& e, const void* scope)
 {
-    return e.dr == scope || e.sub == scope || e.dp == scope;
+    return selfOf(e) == scope || e.parent == scope || e.dp == scope;
 }
 
 bool closed(const DataReaderNoticeBoard* b, const Entry& e)
@@ -117,16 +136,31 @@ void wake(DataReaderNoticeBoard* b)
     }
 }
 
-void finish(DataReaderNoticeBoard* b, Entry& e)
+QN_UINT32* parentPending(const Entry& e)
 {
-    --e.dr->m_noticesPending;
-    if (e.sub != NULL) {
-        --e.sub->m_noticesPending;
+    if (e.parent == NULL) {
+        return NULL;
+    }
+    return e.dr != NULL ? &((SubscriberImpl*)const_cast<void*>(e.parent))->m_noticesPending
+                        : &((PublisherImpl*)const_cast<void*>(e.parent))->noticesPending;
+}
+
+void count(const Entry& e, int by)
+{
+    noticesOf(e).pending += by;
+    if (QN_UINT32* p = parentPending(e)) {
+        *p += by;
     }
     if (e.dp != NULL) {
-        --e.dp->m_noticesPending;
+        e.dp->m_noticesPending += by;
     }
+}
+
+void finish(DataReaderNoticeBoard* b, Entry& e)
+{
+    count(e, -1);
     e.dr = NULL;
+    e.dw = NULL;
     wake(b);
 }
 
@@ -201,43 +235,141 @@ bool takerOf(const DataReaderImpl* dr, QN_UINT32 kind, const DataReaderListenerI
     return true;
 }
 
-// A lost or rejected call made with no core lock held: the listener gets
-// the status as get_sample_*_status returns it (read and reset under the
-// reader's store lock). None when an earlier call or the application took
-// every change meanwhile.
-void deliverStatus(DataReaderImpl* dr, QN_UINT32 kind)
+// The offered deadline and incompatible QoS statuses share the requested ones' types.
+bool changed(const DDS_SampleLostStatus& s) { return s.total_count_change != 0; }
+bool changed(const DDS_SampleRejectedStatus& s) { return s.total_count_change != 0; }
+bool changed(const DDS_RequestedDeadlineMissedStatus& s) { return s.total_count_change != 0; }
+bool changed(const DDS_RequestedIncompatibleQosStatus& s) { return s.total_count_change != 0; }
+bool changed(const DDS_LivelinessChangedStatus& s) { return s.alive_count_change != 0 || s.not_alive_count_change != 0; }
+bool changed(const DDS_SubscriptionMatchedStatus& s) { return s.total_count_change != 0 || s.current_count_change != 0; }
+bool changed(const DDS_LivelinessLostStatus& s) { return s.total_count_change != 0; }
+bool changed(const DDS_PublicationMatchedStatus& s) { return s.total_count_change != 0 || s.current_count_change != 0; }
+void prepare(DDS_RequestedIncompatibleQosStatus& s) { DDS_QosPolicyCountSeq_initialize(&s.policies); }
+template <class S>
+void prepare(S&) {}
+void release(DDS_RequestedIncompatibleQosStatus& s) { DDS_QosPolicyCountSeq_finalize(&s.policies); }
+template <class S>
+void release(S&) {}
+
+// The status as its getter returns it (read and reset under the reader's
+// store lock or the writer's publisher lock, the bit cleared), then the call; false without a callback. None
+// when an earlier call or the application took every change meanwhile.
+template <class E, class S, class R>
+bool callWith(E* ent, R (*get)(E*, S*), void (*cb)(E*, S*))
 {
-    const DataReaderListenerImpl* l = NULL;
-    if (!takerOf(dr, kind, &l)) {
-        return; // no longer listened to: the status stays set
+    if (cb == NULL) {
+        return false;
     }
-    if (kind == DDS_SAMPLE_LOST_STATUS && l != NULL && l->on_sample_lost != NULL) {
-        DDS_SampleLostStatus s;
-        DataReaderImplGetSampleLostStatus(dr, &s);
-        if (s.total_count_change != 0) {
-            l->on_sample_lost(dr, &s);
-        }
-    } else if (kind == DDS_SAMPLE_REJECTED_STATUS && l != NULL && l->on_sample_rejected != NULL) {
-        DDS_SampleRejectedStatus s;
-        DataReaderImplGetSampleRejectedStatus(dr, &s);
-        if (s.total_count_change != 0) {
-            l->on_sample_rejected(dr, &s);
-        }
-    } else {
-        __atomic_and_fetch(&dr->m_base.m_statusMask, (QN_UINT16)~kind, __ATOMIC_RELAXED);
+    S s;
+    memset(static_cast<void*>(&s), 0, sizeof(s));
+    prepare(s);
+    if (get(ent, &s) == 0 && changed(s)) {
+        cb(ent, &s);
+    }
+    release(s);
+    return true;
+}
+
+bool callReader(DataReaderImpl* dr, const DataReaderListenerImpl* l, QN_UINT32 kind)
+{
+    switch (kind) {
+    case DDS_SAMPLE_LOST_STATUS:
+        return callWith(dr, DataReaderImplGetSampleLostStatus, l->on_sample_lost);
+    case DDS_SAMPLE_REJECTED_STATUS:
+        return callWith(dr, DataReaderImplGetSampleRejectedStatus, l->on_sample_rejected);
+    case DDS_REQUESTED_DEADLINE_MISSED_STATUS:
+        return callWith(dr, DataReaderImplGetRequestedDeadlineMissedStatus, l->on_requested_deadline_missed);
+    case DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS:
+        return callWith(dr, DataReaderImplGetRequestedIncompatibleQosStatus, l->on_requested_incompatible_qos);
+    case DDS_LIVELINESS_CHANGED_STATUS:
+        return callWith(dr, DataReaderImplGetLivelinessChangedStatus, l->on_liveliness_changed);
+    case DDS_SUBSCRIPTION_MATCHED_STATUS:
+        return callWith(dr, DataReaderImplGetSubscriptionMatchedStatus, l->on_subscription_matched);
+    default:
+        return false;
     }
 }
 
-void deliver(DataReaderImpl* dr, QN_UINT32 kinds)
+bool callWriter(DataWriterImpl* dw, const DataWriterListenerImpl* l, QN_UINT32 kind)
 {
-    if (kinds & DDS_SAMPLE_REJECTED_STATUS) {
-        deliverStatus(dr, DDS_SAMPLE_REJECTED_STATUS);
+    switch (kind) {
+    case DDS_PUBLICATION_MATCHED_STATUS:
+        return callWith(dw, DataWriterGetPublicationMatchedStatus, l->on_publication_matched);
+    case DDS_OFFERED_INCOMPATIBLE_QOS_STATUS:
+        return callWith(dw, DataWriterGetOfferedIncompatibleQosStatus, l->on_offered_incompatible_qos);
+    case DDS_LIVELINESS_LOST_STATUS:
+        return callWith(dw, DataWriterGetLivelinessLostStatus, l->on_liveliness_lost);
+    case DDS_OFFERED_DEADLINE_MISSED_STATUS:
+        return callWith(dw, DataWriterGetOfferedDeadlineMissedStatus, l->on_offered_deadline_missed);
+    default:
+        return false;
     }
-    if (kinds & DDS_SAMPLE_LOST_STATUS) {
-        deliverStatus(dr, DDS_SAMPLE_LOST_STATUS);
+}
+
+// The writer listener of the first of writer, publisher and participant
+// whose mask has `kind`, as takerOf for readers.
+bool writerTakerOf(const DataWriterImpl* dw, QN_UINT32 kind, const DataWriterListenerImpl** out)
+{
+    const PublisherImpl* pub = dw->factory;
+    const DomainParticipantImpl* dp = pub != NULL ? pub->factory : NULL;
+    *out = NULL;
+    if (__atomic_load_n(&dw->listenerMask, __ATOMIC_ACQUIRE) & kind) {
+        *out = __atomic_load_n(&dw->listener, __ATOMIC_ACQUIRE);
+    } else if (pub != NULL && (__atomic_load_n(&pub->listenerMask, __ATOMIC_ACQUIRE) & kind)) {
+        const PublisherListenerImpl* l = __atomic_load_n(&pub->listener, __ATOMIC_ACQUIRE);
+        *out = l != NULL ? &l->m_datawriterlistener : NULL;
+    } else if (dp != NULL && (__atomic_load_n(&dp->m_listenerMask, __ATOMIC_ACQUIRE) & kind)) {
+        const DomainParticipantListenerImpl* l = __atomic_load_n(&dp->m_listener, __ATOMIC_ACQUIRE);
+        *out = l != NULL ? &l->m_publisherlistener.m_datawriterlistener : NULL;
+    } else {
+        return false;
     }
-    if (kinds & DDS_DATA_AVAILABLE_STATUS) {
-        deliverData(dr);
+    return true;
+}
+
+void clearBit(EntityImpl* ent, QN_UINT32 kind)
+{
+    __atomic_and_fetch(&ent->m_statusMask, (QN_UINT16)~kind, __ATOMIC_RELAXED);
+}
+
+// A status call made with no core lock held. A taker without the callback
+// takes the bit, as when called at once; with no taker left it stays set.
+void deliverStatus(DataReaderImpl* dr, QN_UINT32 kind)
+{
+    const DataReaderListenerImpl* l = NULL;
+    if (takerOf(dr, kind, &l) && (l == NULL || !callReader(dr, l, kind))) {
+        clearBit(&dr->m_base, kind);
+    }
+}
+
+void deliverStatus(DataWriterImpl* dw, QN_UINT32 kind)
+{
+    const DataWriterListenerImpl* l = NULL;
+    if (writerTakerOf(dw, kind, &l) && (l == NULL || !callWriter(dw, l, kind))) {
+        clearBit(&dw->entity, kind);
+    }
+}
+
+const QN_UINT32 kStatusOrder[] = {DDS_SUBSCRIPTION_MATCHED_STATUS,      DDS_PUBLICATION_MATCHED_STATUS,
+                                  DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS, DDS_OFFERED_INCOMPATIBLE_QOS_STATUS,
+                                  DDS_LIVELINESS_CHANGED_STATUS,         DDS_LIVELINESS_LOST_STATUS,
+                                  DDS_REQUESTED_DEADLINE_MISSED_STATUS,  DDS_OFFERED_DEADLINE_MISSED_STATUS,
+                                  DDS_SAMPLE_REJECTED_STATUS,            DDS_SAMPLE_LOST_STATUS};
+
+void deliver(const Entry& e, QN_UINT32 kinds)
+{
+    for (QN_UINT32 k : kStatusOrder) {
+        if ((kinds & k) == 0) {
+            continue;
+        }
+        if (e.dr != NULL) {
+            deliverStatus(e.dr, k);
+        } else {
+            deliverStatus(e.dw, k);
+        }
+    }
+    if (e.dr != NULL && (kinds & DDS_DATA_AVAILABLE_STATUS)) {
+        deliverData(e.dr);
     }
 }
 
@@ -251,28 +383,33 @@ bool callsOut(const DataReaderImpl* dr)
            (dp != NULL && __atomic_load_n(&dp->m_listener, __ATOMIC_ACQUIRE) != NULL);
 }
 
-bool callerHolds(DomainParticipantImpl* dp, SubscriberImpl* sub)
+bool callerHolds(DomainParticipantImpl* dp, QNThreadMutex* parentLock)
 {
     return (dp != NULL && QNThreadMutexHoldsOfCaller(&dp->m_dpRscLock) > 0) ||
-           (sub != NULL && QNThreadMutexHoldsOfCaller(&sub->m_subRscLock) > 0) || DataReaderImplHoldsAnyStore();
+           (parentLock != NULL && QNThreadMutexHoldsOfCaller(parentLock) > 0) || DataReaderImplHoldsAnyStore();
 }
 
 Entry entryOf(DataReaderImpl* dr)
 {
-    Entry e = {dr, dr->m_parent, dr->m_parent != NULL ? dr->m_parent->m_owner : NULL, 0};
+    Entry e = {dr, NULL, dr->m_parent, dr->m_parent != NULL ? dr->m_parent->m_owner : NULL, 0};
+    return e;
+}
+
+Entry entryOf(DataWriterImpl* dw)
+{
+    Entry e = {NULL, dw, dw->factory, dw->factory != NULL ? dw->factory->factory : NULL, 0};
     return e;
 }
 
 // True when recorded for the end of the walk.
-bool record(DataReaderImpl* dr, QN_UINT32 kind)
+bool record(Entry e, QN_UINT32 kind)
 {
     for (unsigned i = 0; i < t_count; ++i) {
-        if (t_recorded[i].dr == dr) {
+        if (selfOf(t_recorded[i]) == selfOf(e)) {
             t_recorded[i].kinds |= kind; // one call serves every sample of the message
             return true;
         }
     }
-    Entry e = entryOf(dr);
     e.kinds = kind;
     BoardHold h(boardOf(e.dp));
     if (closed(h.b, e)) {
@@ -282,9 +419,7 @@ bool record(DataReaderImpl* dr, QN_UINT32 kind)
         return false; // no room: called now, under the locks
     }
     t_recorded[t_count++] = e;
-    ++dr->m_noticesPending;
-    if (e.sub != NULL) ++e.sub->m_noticesPending;
-    if (e.dp != NULL) ++e.dp->m_noticesPending;
+    count(e, 1);
     return true;
 }
 
@@ -293,23 +428,59 @@ bool record(DataReaderImpl* dr, QN_UINT32 kind)
 bool claimCall(DataReaderImpl* dr, DataReaderNoticeBoard* b)
 {
     BoardHold h(b);
-    if (dr->m_noticeOwner != NULL) {
-        dr->m_noticeAgain |= DDS_DATA_AVAILABLE_STATUS; // the running call makes this one
+    if (dr->m_notices.owner != NULL) {
+        dr->m_notices.again |= DDS_DATA_AVAILABLE_STATUS; // the running call makes this one
         return false;
     }
-    dr->m_noticeOwner = &t_token;
+    dr->m_notices.owner = &t_token;
     return true;
 }
 
 QN_UINT32 callAgain(DataReaderImpl* dr, DataReaderNoticeBoard* b)
 {
     BoardHold h(b);
-    const QN_UINT32 again = dr->m_noticeAgain;
-    dr->m_noticeAgain = 0;
+    const QN_UINT32 again = dr->m_notices.again;
+    dr->m_notices.again = 0;
     if (again == 0) {
-        dr->m_noticeOwner = NULL;
+        dr->m_notices.owner = NULL;
     }
     return again;
+}
+
+// Before deletion of every reader or writer in the scope (see
+// DataReaderImplCloseNotices); `pending` counts the scope's recorded calls.
+DDS_ReturnCode_t closeScope(DomainParticipantImpl* dp, QNThreadMutex* parentLock, const void* scope,
+                            const QN_UINT32& pending)
+{
+    const bool cannotWait = t_deferring || callerHolds(dp, parentLock);
+    BoardHold h(boardOf(dp));
+    DataReaderNoticeBoard* b = h.b;
+    if (t_current >= 0 && selfOf(t_recorded[t_current]) != NULL && inScope(t_recorded[t_current], scope)) {
+        return DDS_RETCODE_PRECONDITION_NOT_MET; // inside the call of an entity in the scope
+    }
+    QN_UINT32 own = 0;
+    for (unsigned i = 0; i < t_count; ++i) {
+        if (selfOf(t_recorded[i]) != NULL && inScope(t_recorded[i], scope)) {
+            ++own;
+        }
+    }
+    // One listener at a time may wait for others: two waiting for each other would never end.
+    const bool waitsInListener = pending > own && t_calling;
+    if ((pending > own && cannotWait) || (waitsInListener && b->listenerWaiting != 0) || b->closedCount == kClosed) {
+        return DDS_RETCODE_PRECONDITION_NOT_MET;
+    }
+    for (unsigned i = 0; i < t_count; ++i) {
+        if (selfOf(t_recorded[i]) != NULL && inScope(t_recorded[i], scope)) {
+            finish(b, t_recorded[i]);
+        }
+    }
+    b->closed[b->closedCount++] = scope;
+    b->listenerWaiting += waitsInListener ? 1 : 0;
+    while (pending > 0) {
+        wait(b);
+    }
+    b->listenerWaiting -= waitsInListener ? 1 : 0;
+    return DDS_RETCODE_OK;
 }
 
 }  // namespace
@@ -340,17 +511,18 @@ void DataReaderImplNotifyDataAvailable(DataReaderImpl* dr)
         deliverData(dr);
         return;
     }
-    if (t_deferring && record(dr, DDS_DATA_AVAILABLE_STATUS)) {
+    if (t_deferring && record(entryOf(dr), DDS_DATA_AVAILABLE_STATUS)) {
         return;
     }
-    DataReaderNoticeBoard* b = boardOf(entryOf(dr).dp);
+    const Entry e = entryOf(dr);
+    DataReaderNoticeBoard* b = boardOf(e.dp);
     if (!claimCall(dr, b)) {
         return;
     }
     QN_UINT32 kinds = DDS_DATA_AVAILABLE_STATUS;
     do {
         ++dr->m_inListener;
-        deliver(dr, kinds);
+        deliver(e, kinds);
         --dr->m_inListener;
     } while ((kinds = callAgain(dr, b)) != 0);
 }
@@ -362,7 +534,17 @@ bool DataReaderImplDeferStatus(DataReaderImpl* dr, DDS_StatusKind kind)
         (dr->m_guid.m_entityId.entityKind & 0xC0) == 0xC0 || !takerOf(dr, kind, &l)) {
         return false;
     }
-    return record(dr, kind);
+    return record(entryOf(dr), kind);
+}
+
+bool DataWriterImplDeferStatus(DataWriterImpl* dw, DDS_StatusKind kind)
+{
+    const DataWriterListenerImpl* l = NULL;
+    if (!t_deferring || ((QN_UINT32)kind & kWriterStatuses) == 0 || (dw->guid.m_entityId.entityKind & 0xC0) == 0xC0 ||
+        !writerTakerOf(dw, kind, &l)) {
+        return false;
+    }
+    return record(entryOf(dw), kind);
 }
 
 bool DataReaderImplInListener(void)
@@ -379,6 +561,14 @@ bool DataReaderImplDeferNotices(void)
     return true;
 }
 
+bool DataReaderImplDeferNoticesOf(DomainParticipantImpl* dp)
+{
+    if (dp != NULL && QNThreadMutexHoldsOfCaller(&dp->m_dpRscLock) > 0) {
+        return false; // the calls could not be made with nothing held at the end
+    }
+    return DataReaderImplDeferNotices();
+}
+
 void DataReaderImplCallDeferredNotices(void)
 {
     t_deferring = false;
@@ -389,36 +579,36 @@ void DataReaderImplCallDeferredNotices(void)
         t_current = (int)i;
         DataReaderNoticeBoard* b = boardOf(e.dp);
         QNThreadMutexAcquire(&b->lock);
-        if (e.dr == NULL) {
+        if (selfOf(e) == NULL) {
             QNThreadMutexRelease(&b->lock); // dropped by a deletion from an earlier call
             continue;
         }
-        DataReaderImpl* dr = e.dr;
-        if (closed(b, e) || dr->m_noticeOwner != NULL) {
+        ListenerNotices& n = noticesOf(e);
+        if (closed(b, e) || n.owner != NULL) {
             if (!closed(b, e)) {
-                dr->m_noticeAgain |= e.kinds;
+                n.again |= e.kinds;
             }
             finish(b, e);
             QNThreadMutexRelease(&b->lock);
             continue;
         }
-        dr->m_noticeOwner = &t_token;
+        n.owner = &t_token;
         const unsigned run = takeRun(b, e);
         QN_UINT32 kinds = e.kinds;
         QNThreadMutexRelease(&b->lock);
         for (;;) {
-            deliver(dr, kinds);
+            deliver(e, kinds);
             QNThreadMutexAcquire(&b->lock);
-            kinds = closed(b, e) ? 0 : dr->m_noticeAgain;
-            dr->m_noticeAgain = 0;
+            kinds = closed(b, e) ? 0 : n.again;
+            n.again = 0;
             const bool again = kinds != 0;
             endRun(b, run, !again);
             if (again) {
                 QNThreadMutexRelease(&b->lock);
                 continue;
             }
-            dr->m_noticeOwner = NULL;
-            finish(b, e); // the last touch of the reader
+            n.owner = NULL;
+            finish(b, e); // the last touch of the entity
             QNThreadMutexRelease(&b->lock);
             break;
         }
@@ -430,41 +620,24 @@ void DataReaderImplCallDeferredNotices(void)
 
 DDS_ReturnCode_t DataReaderImplCloseNotices(DomainParticipantImpl* dp, SubscriberImpl* sub, DataReaderImpl* dr)
 {
-    const void* scope = dr != NULL ? (const void*)dr : sub != NULL ? (const void*)sub : (const void*)dp;
-    if (scope == NULL) {
+    if (dr != NULL) {
+        return closeScope(dp, sub != NULL ? &sub->m_subRscLock : NULL, dr, dr->m_notices.pending);
+    }
+    if (sub != NULL) {
+        return closeScope(dp, &sub->m_subRscLock, sub, sub->m_noticesPending);
+    }
+    return dp != NULL ? closeScope(dp, NULL, dp, dp->m_noticesPending) : DDS_RETCODE_BAD_PARAMETER;
+}
+
+DDS_ReturnCode_t DataWriterImplCloseNotices(PublisherImpl* pub, DataWriterImpl* dw)
+{
+    if (pub == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    const bool cannotWait = t_deferring || callerHolds(dp, sub);
-    BoardHold h(boardOf(dp));
-    DataReaderNoticeBoard* b = h.b;
-    const QN_UINT32& pending = dr != NULL ? dr->m_noticesPending : sub != NULL ? sub->m_noticesPending
-                                                                              : dp->m_noticesPending;
-    if (t_current >= 0 && t_recorded[t_current].dr != NULL && inScope(t_recorded[t_current], scope)) {
-        return DDS_RETCODE_PRECONDITION_NOT_MET; // inside the call of a reader in the scope
+    if (dw != NULL) {
+        return closeScope(pub->factory, &pub->pubRscLock, dw, dw->notices.pending);
     }
-    QN_UINT32 own = 0;
-    for (unsigned i = 0; i < t_count; ++i) {
-        if (t_recorded[i].dr != NULL && inScope(t_recorded[i], scope)) {
-            ++own;
-        }
-    }
-    // One listener at a time may wait for others: two waiting for each other would never end.
-    const bool waitsInListener = pending > own && t_calling;
-    if ((pending > own && cannotWait) || (waitsInListener && b->listenerWaiting != 0) || b->closedCount == kClosed) {
-        return DDS_RETCODE_PRECONDITION_NOT_MET;
-    }
-    for (unsigned i = 0; i < t_count; ++i) {
-        if (t_recorded[i].dr != NULL && inScope(t_recorded[i], scope)) {
-            finish(b, t_recorded[i]);
-        }
-    }
-    b->closed[b->closedCount++] = scope;
-    b->listenerWaiting += waitsInListener ? 1 : 0;
-    while (pending > 0) {
-        wait(b);
-    }
-    b->listenerWaiting -= waitsInListener ? 1 : 0;
-    return DDS_RETCODE_OK;
+    return closeScope(pub->factory, &pub->pubRscLock, pub, pub->noticesPending);
 }
 
 void DataReaderImplOpenNotices(DomainParticipantImpl* dp, const void* scope)

@@ -182,6 +182,7 @@ int DataReaderImplInstanceDeadlineCheckEvent(QNTIMER_TRIG_TYPE type, QNTimerUser
     }
     SubscriptionInstance* inst = (SubscriptionInstance*)event->param;
     DataReaderImpl* dr = inst == NULL ? NULL : inst->m_owner;
+    ListenerCallScope calls(NULL); // the listener runs after the locks go
     if (dr == NULL || !lockBoth(dr, event)) {
         return 0;
     }

@@ -1,4 +1,6 @@
 #include "DataWriterImpl.h"
+#include "DataReaderImpl.h"
+#include "PublisherImpl.h"
 
 #include "QNLog.h"
 #include "QoSHelper.h"
@@ -109,10 +111,15 @@ DDS_ReturnCode_t DataWriterSetListener(DataWriterImpl* writer, DataWriterListene
     if (writer == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
+    // A running call may need this lock (its getter): waited for only without it.
+    const bool held = QNThreadMutexHoldsOfCaller(writer->pubRscLock) > 0;
     QNThreadMutexAcquire(writer->pubRscLock);
-    writer->listener = listener;
-    writer->listenerMask = mask;
+    __atomic_store_n(&writer->listener, listener, __ATOMIC_RELEASE);
+    __atomic_store_n(&writer->listenerMask, mask, __ATOMIC_RELEASE);
     QNThreadMutexRelease(writer->pubRscLock);
+    if (!held && writer->factory != NULL) {
+        DataReaderImplWaitRunningNotices(writer->factory->factory, writer); // none still uses the old one
+    }
     return DDS_RETCODE_OK;
 }
 

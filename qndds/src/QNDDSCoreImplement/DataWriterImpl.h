@@ -138,6 +138,7 @@ struct DataWriterImpl {
     DDS_DataWriterQos qos{};
     DataWriterListenerImpl* listener{};
     DDS_StatusKindMask listenerMask{};
+    ListenerNotices notices{};
     InstanceListMap instances{};
     SampleManager* sampleManager{};
     InstanceInfo* nokeyInst{};
@@ -345,5 +346,15 @@ QN_INT32 DataWriterSendHeldBatches(DataWriterImpl* writer);
 int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 QNDDS_API QN_INT32 DataWriterPrintSendStatus(DataWriterImpl* writer, const DDS_PublicationSendStatusSeq* statuses);
 QNDDS_END_C
+
+/* The writers' share of the readers' listener calls (DataReaderImplNotify.cpp).
+ * A status just counted (its bit set): true when its listener call is
+ * recorded for when this thread holds no core lock, with the status read as
+ * its get_*_status reads it; false when it is to be made now. */
+bool DataWriterImplDeferStatus(DataWriterImpl* writer, DDS_StatusKind kind);
+/* Before writers are deleted: the scope is the writer, or every writer of
+ * the publisher when null; as DataReaderImplCloseNotices, reopened with
+ * DataReaderImplOpenNotices. */
+DDS_ReturnCode_t DataWriterImplCloseNotices(PublisherImpl* pub, DataWriterImpl* writer);
 
 #endif /* QNDDS_DATAWRITERIMPL_H */

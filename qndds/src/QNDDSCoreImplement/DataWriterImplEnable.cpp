@@ -6,6 +6,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "DataReaderImpl.h"
 #include "DataWriterImplLog.h"
 #include "DomainParticipantFactoryImpl.h"
 #include "DomainParticipantImpl.h"
@@ -337,6 +338,7 @@ DDS_ReturnCode_t DataWriterEnable(DataWriterImpl* dw)
     PublisherImpl* pub = dw->factory;
     DomainParticipantImpl* dp = pub->factory;
     DW_DEBUG(dw, 1550, "Enabling DataWriter.");
+    ListenerCallScope calls(dp); // matches made here call their listeners at the end
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(dw->pubRscLock);
     const char* failure = NULL;
@@ -736,6 +738,7 @@ DDS_ReturnCode_t DataWriterSetQos(DataWriterImpl* dw, const DDS_DataWriterQos* q
     DomainParticipantImpl* dp = pub->factory;
     DDS_DataWriterQos work;
     DDS_DefaultDataWriterQosInitial(&work);
+    ListenerCallScope calls(dp); // matches changed here call their listeners at the end
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(dw->pubRscLock);
     DDS_ReturnCode_t r = DDS_RETCODE_OK;

@@ -4,6 +4,7 @@
 // matched-subscription and send-status queries.
 #include <string.h>
 
+#include "DataReaderImpl.h"
 #include "DataWriterImplLog.h"
 #include "DiscoveredReaderData.h"
 #include "DomainParticipantImpl.h"
@@ -244,6 +245,9 @@ QN_INT32 DataWriterInfoPlainStatus(DataWriterImpl* dw, DDS_StatusKind kind, QN_I
     default:  // incompatible QoS: counted by the matching
         break;
     }
+    if (DataWriterImplDeferStatus(dw, kind)) {
+        return 0;
+    }
     if ((dw->listenerMask & (DDS_StatusKindMask)kind) != 0) {
         // Taken here; without a listener or callback the bit waits for the getter.
         DataWriterListenerImplCall(dw->listener, dw, kind);
@@ -312,6 +316,7 @@ int DataWriterInfoDeadlineMissed(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event
         return 0;
     }
     DataWriterImpl* dw = (DataWriterImpl*)event->param;
+    ListenerCallScope calls(NULL); // the listeners run after the locks go
     if (dw == NULL || !LockBoth(event)) {
         return 0;
     }
@@ -355,6 +360,7 @@ int DataWriterInfoLivelinessLost(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event
         return 0;
     }
     DataWriterImpl* dw = (DataWriterImpl*)event->param;
+    ListenerCallScope calls(NULL); // the listener runs after the locks go
     if (dw == NULL || !LockBoth(event)) {
         return 0;
     }

@@ -952,7 +952,17 @@ QN_INT32 rtpxAnnouncement(DomainParticipantImpl* dp, const Data& dataMsg, Messag
     }
     DomainParticipantListenerImpl* listener = dp->m_listener;
     if (listener != NULL && listener->m_domainlistener != NULL) {
+        // The application's callback, which may call into the participant:
+        // made with this thread's hold let go, as between the readers fed
+        // above, when it is the only one.
+        const bool letGo = QNThreadMutexHoldsOfCaller(&dp->m_dpRscLock) == 1;
+        if (letGo) {
+            QNThreadMutexRelease(&dp->m_dpRscLock);
+        }
         listener->m_domainlistener(dp, sample->m_dcpsData.domain_id);
+        if (letGo) {
+            QNThreadMutexAcquire(&dp->m_dpRscLock);
+        }
         DP_TRACE(dp, 265,
                  "domainId(%u) participant(%s) process RTPX data(p) from srcId(%s) with listener(%p) "
                  "domainlistener(%p) finish.",

@@ -23,10 +23,13 @@
  * own store lock only, so receive threads of one participant meet only on a
  * reader; builtin readers, readers with a data-arrived listener and GAP stay
  * under m_dpRscLock. At most one publisher lock per receive thread.
- * The data-available, sample-lost and sample-rejected listeners of user
- * readers that a callback makes due are called at its end, with none of
- * these locks held (DataReaderImplCallDeferredNotices); discovery and the
- * other status listeners still run under them.
+ * The data-available and status listeners of user readers and writers that
+ * a callback makes due (discovery's matches included) are called at its
+ * end, with none of these locks held (DataReaderImplCallDeferredNotices);
+ * so are those a timer callback or an application call makes due
+ * (ListenerCallScope). The domain callback runs with the walk's single
+ * hold of m_dpRscLock let go; inconsistent-topic and data-arrived
+ * listeners still run under the locks.
  *
  * Lock order (all recursive): the factory's m_factoryLock, then a
  * participant's m_dpRscLock, then a publisher's pubRscLock (which also
@@ -232,7 +235,7 @@ struct DomainParticipantImpl {
     bool m_recvThreadsStarted;
     /* Finds waiting for a topic; m_findTopicName is cleared when the last one leaves. */
     QN_UINT32 m_findTopicWaiters;
-    /* Recorded data-available calls of its readers not yet ended (DataReaderImplNotify.cpp). */
+    /* Recorded listener calls of its readers and writers not yet ended (DataReaderImplNotify.cpp). */
     QN_UINT32 m_noticesPending;
     DataReaderNoticeBoard* m_noticeBoard;
     /* Messages dropped by the receive path (atomic: every receive thread

@@ -22,6 +22,16 @@ struct EntityImpl {
     EntityCleanUpFunc m_cleanUpFunc;
 };
 
+/* A reader's or writer's listener calls recorded for when no core lock is
+ * held and not yet ended, the thread making one now (null when none) and
+ * the statuses of the calls due when it ends; under the listener-call lock
+ * (DataReaderImplNotify.cpp). */
+struct ListenerNotices {
+    QN_UINT32 pending;
+    const void* owner;
+    QN_UINT32 again;
+};
+
 QNDDS_BEGIN_C
 QNDDS_API EntityImpl* EntityImplInit(EntityImpl* self);
 QNDDS_API void EntityImplDestroy(EntityImpl* self);

@@ -13,6 +13,7 @@
 #include "QNMemPool.h"
 #include "QNMemPoolImpl.h"
 #include "QNNetwork.h"
+#include "DataReaderImpl.h"
 #include "DataWriterImpl.h"
 #include "DomainParticipantOperations.h"
 #include "QoSHelper.h"
@@ -222,12 +223,10 @@ int PublisherDestroyDataWriterImpl(PublisherImpl*, DataWriterImpl* dw)
     return DataWriterDestroy(dw) < 0 ? 1 : 0;
 }
 
-DDS_ReturnCode_t PublisherDeleteDataWriter(PublisherImpl* pub, DataWriterImpl* dw)
+static DDS_ReturnCode_t deleteWriter(PublisherImpl* pub, DataWriterImpl* dw)
 {
-    if (pub == NULL || dw == NULL) {
-        return DDS_RETCODE_BAD_PARAMETER;
-    }
     DomainParticipantImpl* dp = pub->factory;
+    ListenerCallScope calls(dp); // its readers' unmatch calls, once every lock is let go
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(&pub->pubRscLock);
     DDS_ReturnCode_t r = DDS_RETCODE_OK;
@@ -256,13 +255,33 @@ DDS_ReturnCode_t PublisherDeleteDataWriter(PublisherImpl* pub, DataWriterImpl* d
     return r;
 }
 
-DDS_ReturnCode_t PublisherDeleteContainedEntities(PublisherImpl* pub)
+DDS_ReturnCode_t PublisherDeleteDataWriter(PublisherImpl* pub, DataWriterImpl* dw)
 {
-    if (pub == NULL) {
+    if (pub == NULL || dw == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    pubDebug(pub, 1980, "Deleting all DataWriters.");
+    // Its listener calls end first; looked up first, so no stranger is read.
+    QNThreadMutexAcquire(&pub->pubRscLock);
+    bool known = false;
+    for (DataWriterMap::iterator it = pub->dataWriterList.begin(); it != pub->dataWriterList.end() && !known; ++it) {
+        known = it->second == dw;
+    }
+    QNThreadMutexRelease(&pub->pubRscLock);
+    DDS_ReturnCode_t r = known ? DataWriterImplCloseNotices(pub, dw) : DDS_RETCODE_OK;
+    if (r != DDS_RETCODE_OK) {
+        return r;
+    }
+    r = deleteWriter(pub, dw);
+    if (known) {
+        DataReaderImplOpenNotices(pub->factory, dw);
+    }
+    return r;
+}
+
+static DDS_ReturnCode_t deleteWriters(PublisherImpl* pub)
+{
     DomainParticipantImpl* dp = pub->factory;
+    ListenerCallScope calls(dp);
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(&pub->pubRscLock);
     DDS_ReturnCode_t result = DDS_RETCODE_OK;
@@ -288,6 +307,22 @@ DDS_ReturnCode_t PublisherDeleteContainedEntities(PublisherImpl* pub)
     QNThreadMutexRelease(&pub->pubRscLock);
     QNThreadMutexRelease(&dp->m_dpRscLock);
     return result;
+}
+
+// The writers' listener calls end first (or the call is refused).
+DDS_ReturnCode_t PublisherDeleteContainedEntities(PublisherImpl* pub)
+{
+    if (pub == NULL) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    pubDebug(pub, 1980, "Deleting all DataWriters.");
+    DDS_ReturnCode_t r = DataWriterImplCloseNotices(pub, NULL);
+    if (r != DDS_RETCODE_OK) {
+        return r;
+    }
+    r = deleteWriters(pub);
+    DataReaderImplOpenNotices(pub->factory, pub);
+    return r;
 }
 
 static void destroyThreads(PublisherImpl* pub, QN_UINT32 count, bool started)
@@ -606,6 +641,7 @@ DDS_ReturnCode_t PublisherSetQos(PublisherImpl* pub, const DDS_PublisherQos* qos
         return DDS_RETCODE_BAD_PARAMETER;
     }
     DomainParticipantImpl* dp = pub->factory;
+    ListenerCallScope calls(dp); // matches changed here call their listeners at the end
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(&pub->pubRscLock);
     DDS_ReturnCode_t r = DDS_RETCODE_OK;
@@ -655,10 +691,15 @@ DDS_ReturnCode_t PublisherSetListener(PublisherImpl* pub, PublisherListenerImpl*
     if (pub == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
+    // A running call may need this lock (its getter): waited for only without it.
+    const bool held = QNThreadMutexHoldsOfCaller(&pub->pubRscLock) > 0;
     QNThreadMutexAcquire(&pub->pubRscLock);
-    pub->listener = listener;
-    pub->listenerMask = mask;
+    __atomic_store_n(&pub->listener, listener, __ATOMIC_RELEASE);
+    __atomic_store_n(&pub->listenerMask, mask, __ATOMIC_RELEASE);
     QNThreadMutexRelease(&pub->pubRscLock);
+    if (!held) {
+        DataReaderImplWaitRunningNotices(pub->factory, pub); // none still uses the old one
+    }
     return DDS_RETCODE_OK;
 }
 

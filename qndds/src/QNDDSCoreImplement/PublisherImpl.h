@@ -66,6 +66,8 @@ struct PublisherImpl {
     DDS_DataWriterQos defaultDataWriterQos{};
     PublisherListenerImpl* listener{};
     DDS_StatusKindMask listenerMask{};
+    /* Recorded listener calls of its writers not yet ended (DataReaderImplNotify.cpp). */
+    QN_UINT32 noticesPending{};
     QNMemPool* memPool{};
     QN_UINT32 publicationSuspended{};
     bool waitingForAck{};

@@ -209,6 +209,7 @@ DDS_ReturnCode_t SubscriberDeleteDataReader(SubscriberImpl* self, DataReaderImpl
     if (r != DDS_RETCODE_OK) {
         return r;
     }
+    ListenerCallScope calls(dp); // its writers' unmatch calls, once every lock is let go
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(&self->m_subRscLock);
     DataReaderImplSet::iterator it = self->m_datareaders->find(reader);
@@ -244,6 +245,7 @@ DDS_ReturnCode_t SubscriberDeleteContainedEntities(SubscriberImpl* self)
     if (result != DDS_RETCODE_OK) {
         return result;
     }
+    ListenerCallScope calls(dp);
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(&self->m_subRscLock);
     DataReaderImplSet::iterator it = self->m_datareaders->begin();
@@ -318,6 +320,7 @@ DDS_ReturnCode_t SubscriberSetQos(SubscriberImpl* self, const DDS_SubscriberQos*
         return DDS_RETCODE_BAD_PARAMETER;
     }
     DomainParticipantImpl* dp = self->m_owner;
+    ListenerCallScope calls(dp); // matches changed here call their listeners at the end
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(&self->m_subRscLock);
     if (qos == &DDS_SUBSCRIBER_QOS_DEFAULT) {

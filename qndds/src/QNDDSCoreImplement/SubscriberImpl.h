@@ -31,7 +31,7 @@ struct SubscriberImpl {
     DataReaderImplSet* m_datareaders;
     QNMemPool* m_memPool;
     QNThreadMutex m_subRscLock;
-    /* Recorded data-available calls of its readers not yet ended (DataReaderImplNotify.cpp). */
+    /* Recorded listener calls of its readers not yet ended (DataReaderImplNotify.cpp). */
     QN_UINT32 m_noticesPending;
 };
 

@@ -1,0 +1,563 @@
+// Reader and writer status listeners run with no core lock held. Two
+// processes on 127.0.0.1: for each status kind a listener blocks in its
+// first call until the test lets it go (the status coming from the peer's
+// discovery, from a timer, or from the peer's samples); meanwhile
+// create_publisher on the main thread returns at once and another reader
+// keeps receiving. Inside the call the listener's get_*_status shows no
+// change left, and the listener creates a publisher, deletes another
+// reader, finds a topic and writes; deleting the entity meanwhile waits for the call's end. The peer
+// forks before any DDS entity exists.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "CppEntities.h"
+#include "DiscoveryDomains.h"
+#include "DomainParticipantFactory.h"
+#include "FactorySupport.h"
+#include "KeyedStringEntities.h"
+#include "OwnPortEntities.h"
+#include "PeerProcess.h"
+#include "TestSupport.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+typedef omktest::KeyedStringWriter KSWriter;
+
+const milliseconds kStep(10000);
+
+bool waitUntil(const std::function<bool()>& cond, milliseconds limit = kStep)
+{
+    return omktest::waitUntil(cond, limit, milliseconds(5));
+}
+
+DDS::Topic* topic(DDS::DomainParticipant* dp, const char* name)
+{
+    return omktest::KeyedStringTopic(dp, name);
+}
+
+void finish(DDS::DomainParticipant* dp)
+{
+    omktest::FinishKeyedStringFactory(DDS::DomainParticipantFactory::get_instance(), dp);
+}
+
+const DDS_Duration_t kMs50 = {0, 50000000};
+const DDS_Duration_t kMs200 = {0, 200000000};
+
+// The peer: a writer on "ls-fast"; once told to start, writers on
+// "ls-plain", "ls-besteffort" (best effort) and "ls-deadline" (offering 50
+// ms), readers on "ls-sink" and "ls-reliable" (reliable), and a
+// sample on "ls-fast" every 10 ms. They come after the other end's entities,
+// so their discovery there raises the statuses on a receive thread. 0, or
+// the failed step.
+int statusPeer(const omktest::PeerProcess::Channel& c)
+{
+    omktest::StartQuietFactory("ls-peer");
+    DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
+    DDS::DomainParticipant* dp =
+        f == nullptr ? nullptr
+                     : f->create_participant(omktest::kDomainListenerStatusCalls, DDS::DOMAINPARTICIPANT_QOS_DEFAULT,
+                                             nullptr, 0);
+    if (dp == nullptr) return 1;
+    DDS::Publisher* pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    if (pub == nullptr || sub == nullptr) return 2;
+    DDS_DataWriterQos wq;
+    DDS_DefaultDataWriterQosInitial(&wq);
+    KSWriter* fast = dynamic_cast<KSWriter*>(pub->create_datawriter(topic(dp, "ls-fast"), wq, nullptr, 0));
+    if (fast == nullptr || !c.send('M')) return 3;
+    if (!c.expect('s', kStep)) return 4;
+    KSWriter* plain = dynamic_cast<KSWriter*>(pub->create_datawriter(topic(dp, "ls-plain"), wq, nullptr, 0));
+    wq.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
+    DDS::DataWriter* bestEffort = pub->create_datawriter(topic(dp, "ls-besteffort"), wq, nullptr, 0);
+    wq.deadline.period = kMs50;
+    KSWriter* deadline = dynamic_cast<KSWriter*>(pub->create_datawriter(topic(dp, "ls-deadline"), wq, nullptr, 0));
+    DDS_DataWriterQosDestroy(&wq);
+    DDS_DataReaderQos rq;
+    DDS_DefaultDataReaderQosInitial(&rq);
+    DDS::DataReader* sink = sub->create_datareader(topic(dp, "ls-sink"), rq, nullptr, 0);
+    rq.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+    DDS::DataReader* reliable = sub->create_datareader(topic(dp, "ls-reliable"), rq, nullptr, 0);
+    DDS_DataReaderQosDestroy(&rq);
+    if (plain == nullptr || deadline == nullptr || bestEffort == nullptr || sink == nullptr || reliable == nullptr) {
+        return 5;
+    }
+    char key[] = "k", value[] = "v";
+    DDS_KeyedString s = {key, value};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // "ls-deadline" gets samples for 300 ms once matched (the other end may
+    // know the writer a little later), then none: its reader misses them.
+    auto deadlineStop = end;
+    while (std::chrono::steady_clock::now() < end) {
+        const auto now = std::chrono::steady_clock::now();
+        if (deadlineStop == end && omktest::MatchedReaders(deadline) > 0) {
+            deadlineStop = now + milliseconds(300);
+        }
+        if (now < deadlineStop && deadlineStop != end && deadline->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) {
+            return 6;
+        }
+        if (fast->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 7;
+        if (c.expect('q', milliseconds(10))) {
+            finish(dp);
+            return 0;
+        }
+    }
+    return 8;
+}
+
+// One sample on a writer of this end, which starts its deadline and liveliness clocks.
+bool writeOnce(DDS::DataWriter* w)
+{
+    KSWriter* k = dynamic_cast<KSWriter*>(w);
+    char key[] = "k", value[] = "v";
+    DDS_KeyedString s = {key, value};
+    return k != nullptr && k->write(s, DDS::HANDLE_NIL_NATIVE) == DDS_RETCODE_OK;
+}
+
+struct CountingListener : DDS::DataReaderListener {
+    std::atomic<int> taken{0};
+    void on_data_available(DDS::DataReader* r) override
+    {
+        const int n = omktest::TakeKeyedStrings(r);
+        if (n > 0) taken += n;
+    }
+};
+
+// The changes a status holds (the offered deadline and incompatible QoS
+// statuses share the requested ones' types).
+long changeOf(const DDS_SubscriptionMatchedStatus& s) { return s.total_count_change + (s.current_count_change != 0); }
+long changeOf(const DDS_PublicationMatchedStatus& s) { return s.total_count_change + (s.current_count_change != 0); }
+long changeOf(const DDS_LivelinessChangedStatus& s)
+{
+    return (s.alive_count_change != 0) + (s.not_alive_count_change != 0);
+}
+long changeOf(const DDS_RequestedDeadlineMissedStatus& s) { return s.total_count_change; }
+long changeOf(const DDS_LivelinessLostStatus& s) { return s.total_count_change; }
+long changeOf(const DDS_RequestedIncompatibleQosStatus& s) { return s.total_count_change; }
+
+template <class S>
+struct Fresh {
+    S s = {};
+};
+template <>
+struct Fresh<DDS_RequestedIncompatibleQosStatus> {
+    DDS_RequestedIncompatibleQosStatus s = {};
+    Fresh() { DDS_QosPolicyCountSeq_initialize(&s.policies); }
+    ~Fresh() { DDS_QosPolicyCountSeq_finalize(&s.policies); }
+};
+
+// The changes the entity's getter shows now.
+template <class E, class S>
+std::function<long()> again(E* e, DDS_ReturnCode_t (E::*get)(S&))
+{
+    return [e, get] {
+        Fresh<S> f;
+        return (e->*get)(f.s) == DDS_RETCODE_OK ? changeOf(f.s) : -1;
+    };
+}
+
+// In its first call: reads its own status again (the change it was called
+// for must be gone), creates and deletes a publisher, deletes the spare
+// reader, finds a topic and writes on a writer, then blocks until released
+// (bounded).
+struct BlockingListener : DDS::DataReaderListener, DDS::DataWriterListener {
+    DDS::DomainParticipant* dp = nullptr;
+    DDS::Subscriber* sub = nullptr;
+    DDS::DataReader* spare = nullptr;
+    DDS::DataWriter* out = nullptr;
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false;
+    bool released = false;
+    bool left = false;
+    int calls = 0;
+    long changeLeft = -1;
+    long changeGiven = -1;
+    DDS_ReturnCode_t publisherRc = -1;
+    DDS_ReturnCode_t spareRc = -1;
+    bool topicFound = false;
+    bool wrote = false;
+
+    void hit(long given, const std::function<long()>& again)
+    {
+        {
+            std::lock_guard<std::mutex> g(m);
+            if (calls++ != 0) return;
+        }
+        const long leftNow = again();
+        DDS::Publisher* p = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        const DDS_ReturnCode_t prc = p == nullptr ? DDS_RETCODE_ERROR : dp->delete_publisher(p);
+        const DDS_ReturnCode_t src = sub->delete_datareader(spare);
+        DDS::Topic* t = dp->find_topic("ls-spare", DDS_Duration_t{0, 0});
+        const bool found = t != nullptr && dp->delete_topic(t) == DDS_RETCODE_OK;
+        const bool written = writeOnce(out);
+        std::unique_lock<std::mutex> g(m);
+        topicFound = found;
+        wrote = written;
+        changeGiven = given;
+        changeLeft = leftNow;
+        publisherRc = prc;
+        spareRc = src;
+        entered = true;
+        cv.notify_all();
+        cv.wait_for(g, std::chrono::seconds(20), [&] { return released; });
+        left = true;
+        cv.notify_all();
+    }
+
+    void on_subscription_matched(DDS::DataReader* r, const DDS_SubscriptionMatchedStatus& s) override
+    {
+        hit(changeOf(s), again(r, &DDS::DataReader::get_subscription_matched_status));
+    }
+    void on_liveliness_changed(DDS::DataReader* r, const DDS_LivelinessChangedStatus& s) override
+    {
+        hit(changeOf(s), again(r, &DDS::DataReader::get_liveliness_changed_status));
+    }
+    void on_requested_deadline_missed(DDS::DataReader* r, const DDS_RequestedDeadlineMissedStatus& s) override
+    {
+        hit(changeOf(s), again(r, &DDS::DataReader::get_requested_deadline_missed_status));
+    }
+    void on_requested_incompatible_qos(DDS::DataReader* r, const DDS_RequestedIncompatibleQosStatus& s) override
+    {
+        hit(changeOf(s), again(r, &DDS::DataReader::get_requested_incompatible_qos_status));
+    }
+    void on_publication_matched(DDS::DataWriter* w, const DDS_PublicationMatchedStatus& s) override
+    {
+        hit(changeOf(s), again(w, &DDS::DataWriter::get_publication_matched_status));
+    }
+    void on_offered_deadline_missed(DDS::DataWriter* w, const DDS_OfferedDeadlineMissedStatus& s) override
+    {
+        hit(changeOf(s), again(w, &DDS::DataWriter::get_offered_deadline_missed_status));
+    }
+    void on_liveliness_lost(DDS::DataWriter* w, const DDS_LivelinessLostStatus& s) override
+    {
+        hit(changeOf(s), again(w, &DDS::DataWriter::get_liveliness_lost_status));
+    }
+    void on_offered_incompatible_qos(DDS::DataWriter* w, const DDS_OfferedIncompatibleQosStatus& s) override
+    {
+        hit(changeOf(s), again(w, &DDS::DataWriter::get_offered_incompatible_qos_status));
+    }
+
+    bool waitEntered()
+    {
+        std::unique_lock<std::mutex> g(m);
+        return cv.wait_for(g, std::chrono::seconds(10), [&] { return entered; });
+    }
+    void release()
+    {
+        std::unique_lock<std::mutex> g(m);
+        released = true;
+        cv.notify_all();
+        cv.wait_for(g, std::chrono::seconds(10), [&] { return left; });
+    }
+};
+
+// This end: its peer, forked first, a participant with a receive thread per
+// port, a subscriber and a publisher, a counting reader of "ls-fast" on a
+// port of its own and a spare reader for the listener to delete.
+struct ThisEnd {
+    omktest::PeerProcess peer;
+    DDS::DomainParticipant* dp = nullptr;
+    DDS::Subscriber* sub = nullptr;
+    DDS::Publisher* pub = nullptr;
+    DDS::DataReader* counted = nullptr;
+    DDS::DataReader* spare = nullptr;
+    DDS::DataWriter* out = nullptr;
+    CountingListener counter;
+
+    void open()
+    {
+        ASSERT_TRUE(peer.start(statusPeer));
+        omktest::StartQuietFactory("ls-this");
+        DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
+        ASSERT_NE(nullptr, f);
+        dp = omktest::ThreadPerPortParticipant(f, omktest::kDomainListenerStatusCalls);
+        ASSERT_NE(nullptr, dp);
+        sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+        pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, sub);
+        ASSERT_NE(nullptr, pub);
+        counted = omktest::OwnPortReader(sub, topic(dp, "ls-fast"), &counter);
+        ASSERT_NE(nullptr, counted);
+        spare = sub->create_datareader(topic(dp, "ls-spare"), DDS::DATAREADER_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, spare);
+        out = pub->create_datawriter(topic(dp, "ls-out"), DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, out);
+    }
+
+    // The listener, told what to call into.
+    BlockingListener* listening(BlockingListener* l)
+    {
+        l->dp = dp;
+        l->sub = sub;
+        l->spare = spare;
+        l->out = out;
+        return l;
+    }
+
+    // Once the counted reader matched, the peer makes the rest of its
+    // entities and writes; then the listener is called.
+    void startPeer(BlockingListener* l)
+    {
+        ASSERT_TRUE(peer.channel().expect('M', kStep)) << "the peer's entities were not made";
+        ASSERT_TRUE(waitUntil([&] { return omktest::MatchedWriters(counted) == 1; }));
+        ASSERT_TRUE(peer.channel().send('s'));
+        ASSERT_TRUE(l->waitEntered()) << "the listener was not called";
+    }
+
+    void close()
+    {
+        ASSERT_TRUE(peer.channel().send('q'));
+        EXPECT_EQ(0, peer.reap(kStep));
+        finish(dp);
+    }
+};
+
+DDS::DataReader* reader(ThisEnd& e, const char* name, BlockingListener* l, DDS_StatusKindMask mask,
+                        const std::function<void(DDS_DataReaderQos&)>& tweak = nullptr)
+{
+    DDS_DataReaderQos q;
+    DDS_DefaultDataReaderQosInitial(&q);
+    if (tweak) tweak(q);
+    DDS::DataReader* r = e.sub->create_datareader(topic(e.dp, name), q, l, mask);
+    DDS_DataReaderQosDestroy(&q);
+    return r;
+}
+
+DDS::DataWriter* writer(ThisEnd& e, const char* name, BlockingListener* l, DDS_StatusKindMask mask,
+                        const std::function<void(DDS_DataWriterQos&)>& tweak = nullptr)
+{
+    DDS_DataWriterQos q;
+    DDS_DefaultDataWriterQosInitial(&q);
+    if (tweak) tweak(q);
+    DDS::DataWriter* w = e.pub->create_datawriter(topic(e.dp, name), q, l, mask);
+    DDS_DataWriterQosDestroy(&q);
+    return w;
+}
+
+TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicationNorAnotherReader)
+{
+    struct Case {
+        const char* what;
+        // Makes the entity whose listener is called; false on failure.
+        std::function<bool(ThisEnd&, BlockingListener*)> make;
+    };
+    const Case cases[] = {
+        {"subscription matched (peer's discovery)",
+         [](ThisEnd& e, BlockingListener* l) {
+             return reader(e, "ls-plain", l, DDS_SUBSCRIPTION_MATCHED_STATUS) != nullptr;
+         }},
+        {"liveliness changed (peer's discovery)",
+         [](ThisEnd& e, BlockingListener* l) {
+             return reader(e, "ls-plain", l, DDS_LIVELINESS_CHANGED_STATUS) != nullptr;
+         }},
+        {"requested incompatible QoS (peer's discovery)",
+         [](ThisEnd& e, BlockingListener* l) {
+             return reader(e, "ls-besteffort", l, DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS, [](DDS_DataReaderQos& q) {
+                        q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+                    }) != nullptr;
+         }},
+        {"requested deadline missed (timer)",
+         [](ThisEnd& e, BlockingListener* l) {
+             return reader(e, "ls-deadline", l, DDS_REQUESTED_DEADLINE_MISSED_STATUS,
+                           [](DDS_DataReaderQos& q) { q.deadline.period = kMs200; }) != nullptr;
+         }},
+        {"publication matched (peer's discovery)",
+         [](ThisEnd& e, BlockingListener* l) {
+             return writer(e, "ls-sink", l, DDS_PUBLICATION_MATCHED_STATUS) != nullptr;
+         }},
+        {"offered incompatible QoS (peer's discovery)",
+         [](ThisEnd& e, BlockingListener* l) {
+             return writer(e, "ls-reliable", l, DDS_OFFERED_INCOMPATIBLE_QOS_STATUS, [](DDS_DataWriterQos& q) {
+                        q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
+                    }) != nullptr;
+         }},
+        {"offered deadline missed (timer)",
+         [](ThisEnd& e, BlockingListener* l) {
+             DDS::DataWriter* w = writer(e, "ls-own-deadline", l, DDS_OFFERED_DEADLINE_MISSED_STATUS,
+                                         [](DDS_DataWriterQos& q) { q.deadline.period = kMs50; });
+             return w != nullptr && writeOnce(w);
+         }},
+        {"liveliness lost (timer)",
+         [](ThisEnd& e, BlockingListener* l) {
+             DDS::DataWriter* w = writer(e, "ls-own-liveliness", l, DDS_LIVELINESS_LOST_STATUS,
+                                         [](DDS_DataWriterQos& q) {
+                                             q.liveliness.kind = DDS_MANUAL_BY_TOPIC_LIVELINESS_QOS;
+                                             q.liveliness.lease_duration = kMs200;
+                                         });
+             return w != nullptr && writeOnce(w);
+         }},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        ThisEnd e;
+        ASSERT_NO_FATAL_FAILURE(e.open());
+        BlockingListener blocking;
+        ASSERT_TRUE(tc.make(e, e.listening(&blocking)));
+        ASSERT_NO_FATAL_FAILURE(e.startPeer(&blocking));
+
+        const auto t0 = std::chrono::steady_clock::now();
+        DDS::Publisher* p = e.dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        const auto took = std::chrono::steady_clock::now() - t0;
+        ASSERT_NE(nullptr, p);
+        EXPECT_LT(took, milliseconds(50));
+        const int before = e.counter.taken.load();
+        EXPECT_TRUE(waitUntil([&] { return e.counter.taken.load() >= before + 3; }, milliseconds(5000)))
+            << "the other reader waited for the listener";
+        EXPECT_EQ(DDS_RETCODE_OK, e.dp->delete_publisher(p));
+        blocking.release();
+
+        EXPECT_GT(blocking.changeGiven, 0) << "called without the change";
+        EXPECT_EQ(0, blocking.changeLeft) << "the listener's own getter still saw the change";
+        EXPECT_EQ(DDS_RETCODE_OK, blocking.publisherRc);
+        EXPECT_EQ(DDS_RETCODE_OK, blocking.spareRc) << "the listener could not delete another reader";
+        EXPECT_TRUE(blocking.topicFound) << "find_topic failed in the listener";
+        EXPECT_TRUE(blocking.wrote) << "a write failed in the listener";
+        ASSERT_NO_FATAL_FAILURE(e.close());
+    }
+}
+
+}  // namespace
+
+// Deleting the entity from another thread while its status listener runs:
+// the deletion waits for the call's end, and nothing calls the entity after.
+TEST(ListenerStatusOutsideLocks, DeletingWaitsForARunningStatusListener)
+{
+    struct Case {
+        const char* what;
+        std::function<void*(ThisEnd&, BlockingListener*)> make;
+        std::function<DDS_ReturnCode_t(ThisEnd&, void*)> remove;
+    };
+    const Case cases[] = {
+        {"delete_datawriter",
+         [](ThisEnd& e, BlockingListener* l) -> void* {
+             return writer(e, "ls-sink", l, DDS_PUBLICATION_MATCHED_STATUS);
+         },
+         [](ThisEnd& e, void* w) { return e.pub->delete_datawriter(static_cast<DDS::DataWriter*>(w)); }},
+        {"delete_datareader",
+         [](ThisEnd& e, BlockingListener* l) -> void* {
+             return reader(e, "ls-plain", l, DDS_SUBSCRIPTION_MATCHED_STATUS);
+         },
+         [](ThisEnd& e, void* r) { return e.sub->delete_datareader(static_cast<DDS::DataReader*>(r)); }},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        ThisEnd e;
+        ASSERT_NO_FATAL_FAILURE(e.open());
+        BlockingListener blocking;
+        void* entity = tc.make(e, e.listening(&blocking));
+        ASSERT_NE(nullptr, entity);
+        ASSERT_NO_FATAL_FAILURE(e.startPeer(&blocking));
+
+        std::atomic<bool> deleted{false};
+        bool leftFirst = false;
+        DDS_ReturnCode_t rc = -1;
+        std::thread deleter([&] {
+            rc = tc.remove(e, entity);
+            std::lock_guard<std::mutex> g(blocking.m);
+            leftFirst = blocking.left;
+            deleted = true;
+        });
+        EXPECT_FALSE(waitUntil([&] { return deleted.load(); }, milliseconds(200)))
+            << "the deletion did not wait for the listener";
+        blocking.release();
+        deleter.join();
+        EXPECT_EQ(DDS_RETCODE_OK, rc);
+        EXPECT_TRUE(leftFirst);
+        const int calls = blocking.calls;
+        ASSERT_NO_FATAL_FAILURE(e.close());
+        EXPECT_EQ(calls, blocking.calls) << "a deleted entity was called";
+    }
+}
+
+// Called for a match of two entities of one participant (made when its own
+// announcements come back): inside, another thread's create_publisher
+// completes (the call holds no core lock) and the getter shows no change
+// left.
+struct AppCallListener : DDS::DataReaderListener, DDS::DataWriterListener {
+    DDS::DomainParticipant* dp = nullptr;
+    std::atomic<int> calls{0};
+    std::atomic<bool> checked{false};
+    bool otherThreadDone = false;
+    long changeLeft = -1;
+
+    void check(const std::function<long()>& again)
+    {
+        if (calls++ != 0) return;
+        changeLeft = again();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        DDS::DomainParticipant* p = dp;
+        std::thread other([p, done] {
+            DDS::Publisher* pub = p->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+            if (pub != nullptr) p->delete_publisher(pub);
+            *done = true;
+        });
+        otherThreadDone = waitUntil([&] { return done->load(); }, milliseconds(2000));
+        if (otherThreadDone) {
+            other.join();
+        } else {
+            other.detach(); // held up by this thread's locks: it ends once they go
+        }
+        checked = true;
+    }
+    void on_publication_matched(DDS::DataWriter* w, const DDS_PublicationMatchedStatus&) override
+    {
+        check(again(w, &DDS::DataWriter::get_publication_matched_status));
+    }
+    void on_subscription_matched(DDS::DataReader* r, const DDS_SubscriptionMatchedStatus&) override
+    {
+        check(again(r, &DDS::DataReader::get_subscription_matched_status));
+    }
+};
+
+TEST(ListenerStatusOutsideLocks, AMatchWithinOneParticipantIsCalledWithNoCoreLockHeld)
+{
+    struct Case {
+        const char* what;
+        // The listening entity first, then the one whose creation matches it.
+        std::function<bool(DDS::Publisher*, DDS::Subscriber*, DDS::Topic*, AppCallListener*)> make;
+    };
+    const Case cases[] = {
+        {"a reader made after a listening writer",
+         [](DDS::Publisher* p, DDS::Subscriber* s, DDS::Topic* t, AppCallListener* l) {
+             return p->create_datawriter(t, DDS::DATAWRITER_QOS_DEFAULT, l, DDS_PUBLICATION_MATCHED_STATUS) != nullptr &&
+                    s->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0) != nullptr;
+         }},
+        {"a writer made after a listening reader",
+         [](DDS::Publisher* p, DDS::Subscriber* s, DDS::Topic* t, AppCallListener* l) {
+             return s->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, l, DDS_SUBSCRIPTION_MATCHED_STATUS) !=
+                        nullptr &&
+                    p->create_datawriter(t, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0) != nullptr;
+         }},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        omktest::StartQuietFactory("ls-local");
+        DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
+        ASSERT_NE(nullptr, f);
+        DDS::DomainParticipant* dp =
+            f->create_participant(omktest::kDomainListenerStatusCalls, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, dp);
+        DDS::Publisher* pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+        DDS::Topic* t = topic(dp, "ls-local");
+        ASSERT_NE(nullptr, pub);
+        ASSERT_NE(nullptr, sub);
+        ASSERT_NE(nullptr, t);
+        AppCallListener l;
+        l.dp = dp;
+        EXPECT_TRUE(tc.make(pub, sub, t, &l));
+        EXPECT_TRUE(waitUntil([&] { return l.checked.load(); })) << "the listener was not called";
+        EXPECT_TRUE(l.otherThreadDone) << "the listener ran under the participant's lock";
+        EXPECT_EQ(0, l.changeLeft);
+        finish(dp);
+    }
+}
