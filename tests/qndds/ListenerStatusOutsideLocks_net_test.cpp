@@ -15,8 +15,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CppEntities.h"
 #include "DiscoveryDomains.h"
@@ -52,6 +54,18 @@ void finish(DDS::DomainParticipant* dp)
 const DDS_Duration_t kMs50 = {0, 50000000};
 const DDS_Duration_t kMs200 = {0, 200000000};
 
+// A participant of this test's domain, its factory logging under name.
+DDS::DomainParticipant* quietParticipant(const char* name)
+{
+    omktest::StartQuietFactory(name);
+    DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
+    DDS::DomainParticipant* dp =
+        f == nullptr ? nullptr
+                     : f->create_participant(omktest::kDomainListenerStatusCalls, DDS::DOMAINPARTICIPANT_QOS_DEFAULT,
+                                             nullptr, 0);
+    return dp;
+}
+
 // The peer: a writer on "ls-fast"; once told to start, writers on
 // "ls-plain", "ls-besteffort" (best effort) and "ls-deadline" (offering 50
 // ms), readers on "ls-sink" and "ls-reliable" (reliable), and a
@@ -60,12 +74,7 @@ const DDS_Duration_t kMs200 = {0, 200000000};
 // the failed step.
 int statusPeer(const omktest::PeerProcess::Channel& c)
 {
-    omktest::StartQuietFactory("ls-peer");
-    DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
-    DDS::DomainParticipant* dp =
-        f == nullptr ? nullptr
-                     : f->create_participant(omktest::kDomainListenerStatusCalls, DDS::DOMAINPARTICIPANT_QOS_DEFAULT,
-                                             nullptr, 0);
+    DDS::DomainParticipant* dp = quietParticipant("ls-peer");
     if (dp == nullptr) return 1;
     DDS::Publisher* pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
     DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
@@ -351,14 +360,6 @@ TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicat
         std::function<bool(ThisEnd&, BlockingListener*)> make;
     };
     const Case cases[] = {
-        {"subscription matched (peer's discovery)",
-         [](ThisEnd& e, BlockingListener* l) {
-             return reader(e, "ls-plain", l, DDS_SUBSCRIPTION_MATCHED_STATUS) != nullptr;
-         }},
-        {"liveliness changed (peer's discovery)",
-         [](ThisEnd& e, BlockingListener* l) {
-             return reader(e, "ls-plain", l, DDS_LIVELINESS_CHANGED_STATUS) != nullptr;
-         }},
         {"requested incompatible QoS (peer's discovery)",
          [](ThisEnd& e, BlockingListener* l) {
              return reader(e, "ls-besteffort", l, DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS, [](DDS_DataReaderQos& q) {
@@ -369,10 +370,6 @@ TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicat
          [](ThisEnd& e, BlockingListener* l) {
              return reader(e, "ls-deadline", l, DDS_REQUESTED_DEADLINE_MISSED_STATUS,
                            [](DDS_DataReaderQos& q) { q.deadline.period = kMs200; }) != nullptr;
-         }},
-        {"publication matched (peer's discovery)",
-         [](ThisEnd& e, BlockingListener* l) {
-             return writer(e, "ls-sink", l, DDS_PUBLICATION_MATCHED_STATUS) != nullptr;
          }},
         {"offered incompatible QoS (peer's discovery)",
          [](ThisEnd& e, BlockingListener* l) {
@@ -439,12 +436,14 @@ TEST(ListenerStatusOutsideLocks, DeletingWaitsForARunningStatusListener)
     const Case cases[] = {
         {"delete_datawriter",
          [](ThisEnd& e, BlockingListener* l) -> void* {
-             return writer(e, "ls-sink", l, DDS_PUBLICATION_MATCHED_STATUS);
+             return writer(e, "ls-reliable", l, DDS_OFFERED_INCOMPATIBLE_QOS_STATUS,
+                           [](DDS_DataWriterQos& q) { q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS; });
          },
          [](ThisEnd& e, void* w) { return e.pub->delete_datawriter(static_cast<DDS::DataWriter*>(w)); }},
         {"delete_datareader",
          [](ThisEnd& e, BlockingListener* l) -> void* {
-             return reader(e, "ls-plain", l, DDS_SUBSCRIPTION_MATCHED_STATUS);
+             return reader(e, "ls-besteffort", l, DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS,
+                           [](DDS_DataReaderQos& q) { q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS; });
          },
          [](ThisEnd& e, void* r) { return e.sub->delete_datareader(static_cast<DDS::DataReader*>(r)); }},
     };
@@ -478,86 +477,94 @@ TEST(ListenerStatusOutsideLocks, DeletingWaitsForARunningStatusListener)
     }
 }
 
-// Called for a match of two entities of one participant (made when its own
-// announcements come back): inside, another thread's create_publisher
-// completes (the call holds no core lock) and the getter shows no change
-// left.
-struct AppCallListener : DDS::DataReaderListener, DDS::DataWriterListener {
-    DDS::DomainParticipant* dp = nullptr;
-    std::atomic<int> calls{0};
-    std::atomic<bool> checked{false};
-    bool otherThreadDone = false;
-    long changeLeft = -1;
+namespace {
 
-    void check(const std::function<long()>& again)
-    {
-        if (calls++ != 0) return;
-        changeLeft = again();
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        DDS::DomainParticipant* p = dp;
-        std::thread other([p, done] {
-            DDS::Publisher* pub = p->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
-            if (pub != nullptr) p->delete_publisher(pub);
-            *done = true;
-        });
-        otherThreadDone = waitUntil([&] { return done->load(); }, milliseconds(2000));
-        if (otherThreadDone) {
-            other.join();
-        } else {
-            other.detach(); // held up by this thread's locks: it ends once they go
-        }
-        checked = true;
+// Matched calls name the one peer that matched or went (last_*_handle), so
+// each change gets a call of its own, also when a peer's announcements of
+// many readers arrive together: a writer made as a peer's eight readers
+// already exist gets eight calls, each for one more reader and a distinct
+// handle; the peer's deletion of them gives eight for one fewer.
+int manyReadersPeer(const omktest::PeerProcess::Channel& c)
+{
+    DDS::DomainParticipant* dp = quietParticipant("ls-many-peer");
+    DDS::Subscriber* sub = dp != nullptr ? dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0) : nullptr;
+    if (sub == nullptr) return 1;
+    DDS::Topic* t = topic(dp, "ls-many");
+    std::vector<DDS::DataReader*> readers;
+    for (int i = 0; i < 8; ++i) {
+        DDS::DataReader* r = sub->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0);
+        if (r == nullptr) return 2;
+        readers.push_back(r);
     }
-    void on_publication_matched(DDS::DataWriter* w, const DDS_PublicationMatchedStatus&) override
-    {
-        check(again(w, &DDS::DataWriter::get_publication_matched_status));
+    if (!c.send('M') || !c.expect('d', kStep)) return 3;
+    for (DDS::DataReader* r : readers) {
+        if (sub->delete_datareader(r) != DDS_RETCODE_OK) return 4;
     }
-    void on_subscription_matched(DDS::DataReader* r, const DDS_SubscriptionMatchedStatus&) override
+    if (!c.send('D') || !c.expect('q', kStep)) return 5;
+    finish(dp);
+    return 0;
+}
+
+struct MatchRecorder : DDS::DataWriterListener {
+    std::mutex m;
+    std::vector<DDS_PublicationMatchedStatus> calls;
+    void on_publication_matched(DDS::DataWriter*, const DDS_PublicationMatchedStatus& s) override
     {
-        check(again(r, &DDS::DataReader::get_subscription_matched_status));
+        std::lock_guard<std::mutex> g(m);
+        calls.push_back(s);
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return calls.size();
     }
 };
 
-TEST(ListenerStatusOutsideLocks, AMatchWithinOneParticipantIsCalledWithNoCoreLockHeld)
+TEST(ListenerStatusOutsideLocks, EachMatchOfAPeerGetsACallWithItsOwnHandle)
 {
-    struct Case {
-        const char* what;
-        // The listening entity first, then the one whose creation matches it.
-        std::function<bool(DDS::Publisher*, DDS::Subscriber*, DDS::Topic*, AppCallListener*)> make;
-    };
-    const Case cases[] = {
-        {"a reader made after a listening writer",
-         [](DDS::Publisher* p, DDS::Subscriber* s, DDS::Topic* t, AppCallListener* l) {
-             return p->create_datawriter(t, DDS::DATAWRITER_QOS_DEFAULT, l, DDS_PUBLICATION_MATCHED_STATUS) != nullptr &&
-                    s->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0) != nullptr;
-         }},
-        {"a writer made after a listening reader",
-         [](DDS::Publisher* p, DDS::Subscriber* s, DDS::Topic* t, AppCallListener* l) {
-             return s->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, l, DDS_SUBSCRIPTION_MATCHED_STATUS) !=
-                        nullptr &&
-                    p->create_datawriter(t, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0) != nullptr;
-         }},
-    };
-    for (const Case& tc : cases) {
-        SCOPED_TRACE(tc.what);
-        omktest::StartQuietFactory("ls-local");
-        DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
-        ASSERT_NE(nullptr, f);
-        DDS::DomainParticipant* dp =
-            f->create_participant(omktest::kDomainListenerStatusCalls, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
-        ASSERT_NE(nullptr, dp);
-        DDS::Publisher* pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
-        DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
-        DDS::Topic* t = topic(dp, "ls-local");
-        ASSERT_NE(nullptr, pub);
-        ASSERT_NE(nullptr, sub);
-        ASSERT_NE(nullptr, t);
-        AppCallListener l;
-        l.dp = dp;
-        EXPECT_TRUE(tc.make(pub, sub, t, &l));
-        EXPECT_TRUE(waitUntil([&] { return l.checked.load(); })) << "the listener was not called";
-        EXPECT_TRUE(l.otherThreadDone) << "the listener ran under the participant's lock";
-        EXPECT_EQ(0, l.changeLeft);
-        finish(dp);
+    omktest::PeerProcess peer;
+    ASSERT_TRUE(peer.start(manyReadersPeer));
+    ASSERT_TRUE(peer.channel().expect('M', kStep));
+    DDS::DomainParticipant* dp = quietParticipant("ls-many");
+    ASSERT_NE(nullptr, dp);
+    DDS::Publisher* pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, pub);
+    MatchRecorder rec;
+    DDS::DataWriter* w =
+        pub->create_datawriter(topic(dp, "ls-many"), DDS::DATAWRITER_QOS_DEFAULT, &rec, DDS_PUBLICATION_MATCHED_STATUS);
+    ASSERT_NE(nullptr, w);
+    EXPECT_TRUE(waitUntil([&] { return omktest::MatchedReaders(w) == 8 && rec.count() >= 8; }))
+        << rec.count() << " calls for " << omktest::MatchedReaders(w) << " matched readers";
+    ASSERT_TRUE(peer.channel().send('d'));
+    EXPECT_TRUE(peer.channel().expect('D', kStep));
+    EXPECT_TRUE(waitUntil([&] { return omktest::MatchedReaders(w) == 0 && rec.count() >= 16; }))
+        << rec.count() << " calls";
+    {
+        std::lock_guard<std::mutex> g(rec.m);
+        ASSERT_EQ(16u, rec.calls.size());
+        std::set<std::string> came, went;
+        for (size_t i = 0; i < rec.calls.size(); ++i) {
+            const DDS_PublicationMatchedStatus& s = rec.calls[i];
+            const std::string h(reinterpret_cast<const char*>(s.last_subscription_handle.value),
+                                sizeof s.last_subscription_handle.value);
+            SCOPED_TRACE(i);
+            if (i < 8) {
+                EXPECT_EQ(1, s.current_count_change);
+                EXPECT_EQ(1, s.total_count_change);
+                EXPECT_EQ(int(i) + 1, s.current_count);
+                came.insert(h);
+            } else {
+                EXPECT_EQ(-1, s.current_count_change);
+                EXPECT_EQ(int(15 - i), s.current_count);
+                went.insert(h);
+            }
+        }
+        EXPECT_EQ(8u, came.size());
+        EXPECT_EQ(came, went);
     }
+    ASSERT_TRUE(peer.channel().send('q'));
+    EXPECT_EQ(0, peer.reap(kStep));
+    finish(dp);
 }
+
+}  // namespace

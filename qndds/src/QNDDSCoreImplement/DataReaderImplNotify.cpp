@@ -37,11 +37,14 @@ namespace {
 const unsigned kRecorded = 64;
 const unsigned kRuns = 64;
 const unsigned kClosed = 64;
+// Statuses whose deferred calls may fold several changes into one. Matched
+// and liveliness-changed calls name the one peer that changed
+// (last_*_handle): folded, the others' would be lost, so they are made at
+// once, one per change.
 const QN_UINT32 kDeferredStatuses = DDS_SAMPLE_REJECTED_STATUS | DDS_SAMPLE_LOST_STATUS |
-                                    DDS_SUBSCRIPTION_MATCHED_STATUS | DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS |
-                                    DDS_LIVELINESS_CHANGED_STATUS | DDS_REQUESTED_DEADLINE_MISSED_STATUS;
-const QN_UINT32 kWriterStatuses = DDS_PUBLICATION_MATCHED_STATUS | DDS_OFFERED_INCOMPATIBLE_QOS_STATUS |
-                                  DDS_LIVELINESS_LOST_STATUS | DDS_OFFERED_DEADLINE_MISSED_STATUS;
+                                    DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS | DDS_REQUESTED_DEADLINE_MISSED_STATUS;
+const QN_UINT32 kWriterStatuses =
+    DDS_OFFERED_INCOMPATIBLE_QOS_STATUS | DDS_LIVELINESS_LOST_STATUS | DDS_OFFERED_DEADLINE_MISSED_STATUS;
 }  // namespace
 
 // One per participant, so that the receive threads of different participants
