@@ -115,6 +115,18 @@ struct ReliableFixture : dwtest::Fixture {
             ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
         }
     }
+    // A writer that batches ten samples at a time, its thirty samples sent.
+    void thirtyInBatchesOfTen()
+    {
+        start([](DDS_DataWriterQos& q) {
+            q.batch.enable = DDS_BOOLEAN_TRUE;
+            q.batch.max_samples = 10;
+            q.batch.max_data_bytes = 64 * 1024;
+        });
+        write(30);
+        ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
+        drain();
+    }
     // Every datagram that arrives until the socket stays quiet for a moment.
     std::vector<Bytes> drain()
     {
@@ -691,14 +703,7 @@ TEST_F(ReliableFixture, AckNackAcknowledgesEverythingBelowItsBaseWithOrWithoutBa
 // wait for acknowledgements then ends.
 TEST_F(ReliableFixture, APartlyAcknowledgedBatchStaysUntilItsLastSampleIsAcknowledged)
 {
-    start([](DDS_DataWriterQos& q) {
-        q.batch.enable = DDS_BOOLEAN_TRUE;
-        q.batch.max_samples = 10;
-        q.batch.max_data_bytes = 64 * 1024;
-    });
-    write(30);
-    ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
-    drain();
+    thirtyInBatchesOfTen();
     SampleManager* sm = dw->sampleManager;
     ASSERT_EQ(0, ackNack(26, 0, 0, true));
     EXPECT_EQ(25, sm->m_maxAckedSn.qpart);
@@ -709,6 +714,52 @@ TEST_F(ReliableFixture, APartlyAcknowledgedBatchStaysUntilItsLastSampleIsAcknowl
     EXPECT_EQ(30, sm->m_maxAckedSn.qpart);
     const DDS_Duration_t none = {0, 0};
     EXPECT_EQ(DDS_RETCODE_OK, DataWriterWaitForAcknowledgments(dw, &none));
+}
+
+// A plain ACKNACK asks for a batched sample, which goes again on its own,
+// queued for the holder of the writer's send lock. An acknowledgement of
+// everything meanwhile leaves the record in the history: the queued send
+// still reads it, and its one completion finds it with that send counted.
+// Only an acknowledgement after the completion lets it go.
+TEST_F(ReliableFixture, ABatchedSampleResentAloneStaysUntilThatSendCompletes)
+{
+    thirtyInBatchesOfTen();
+    SampleManager* sm = dw->sampleManager;
+    auto find = [&](QN_INT64 sn) {
+        WriterSampleEx* s = sm->m_historyCache.header.next;
+        while (s != nullptr && s->sn.qpart != sn) s = s->next;
+        return s;
+    };
+    dwtest::LogCapture log;
+    QNThreadMutexAcquire(dw->pubRscLock);
+    DataWriterOpenSendsInTurn(dw);
+    const QN_INT32 asked = ackNack(11, 1, 0x80000000u, false);  // 11, its batch's first, again
+    WriterSampleEx* eleven = find(11);
+    const QN_UINT32 queued = eleven != nullptr ? eleven->sentInfoCount : 0;
+    const QN_INT32 all = ackNack(31, 0, 0, true);
+    const bool kept = find(11) == eleven && eleven != nullptr && eleven->sentInfoCount == 1;
+    const QN_INT32 flushed = DataWriterFlushSends(dw);
+    const QN_UINT32 after = eleven != nullptr ? eleven->sentInfoCount : 1;
+    QNThreadMutexRelease(dw->pubRscLock);
+    EXPECT_EQ(0, asked);
+    EXPECT_EQ(0, all);
+    EXPECT_EQ(1u, queued);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(0, flushed);
+    EXPECT_EQ(0u, after);
+    const std::vector<Bytes> got = drain();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(11u, resentSn(got[0]));
+    log.stop();
+    EXPECT_EQ(std::string::npos, log.said().find("sent info count")) << log.said();
+
+    write(1);
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
+    drain();
+    ASSERT_EQ(0, ackNack(32, 0, 0, true));
+    EXPECT_EQ(31, sm->m_maxAckedSn.qpart);
+    EXPECT_EQ(8u, sm->m_historyCache.num);  // the last eight stay
+    EXPECT_EQ(24, sm->m_historyCache.header.next->sn.qpart);
 }
 
 // A reader that leaves before acknowledging ends a wait for

@@ -326,17 +326,19 @@ static const WriterSampleEx* SentRecord(const WriterSampleEx* sample)
 
 bool SampleManager::inFlight(const WriterSampleEx* sample)
 {
-    return SentRecord(sample)->sentInfoCount != 0;
+    // A batched sample asked for again goes on its own: that send is counted
+    // on the sample, its batch's on the batch.
+    return sample->sentInfoCount != 0 || SentRecord(sample)->sentInfoCount != 0;
 }
 
 bool SampleManager::isSending(const WriterSampleEx* sample) const
 {
     // An acknowledgement may come back before the send thread is through
     // with the record: it stays in use while a send has not completed.
-    const WriterSampleEx* r = SentRecord(sample);
-    if (r->sentInfoCount != 0) {
+    if (inFlight(sample)) {
         return true;
     }
+    const WriterSampleEx* r = SentRecord(sample);
     if (r != sample && sample->pktHead == NULL) {
         return r->sampleState == SAMPLESTATE_SENDING;
     }
