@@ -360,6 +360,14 @@ TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicat
         std::function<bool(ThisEnd&, BlockingListener*)> make;
     };
     const Case cases[] = {
+        {"subscription matched (peer's discovery)",
+         [](ThisEnd& e, BlockingListener* l) {
+             return reader(e, "ls-plain", l, DDS_SUBSCRIPTION_MATCHED_STATUS) != nullptr;
+         }},
+        {"liveliness changed (peer's discovery)",
+         [](ThisEnd& e, BlockingListener* l) {
+             return reader(e, "ls-plain", l, DDS_LIVELINESS_CHANGED_STATUS) != nullptr;
+         }},
         {"requested incompatible QoS (peer's discovery)",
          [](ThisEnd& e, BlockingListener* l) {
              return reader(e, "ls-besteffort", l, DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS, [](DDS_DataReaderQos& q) {
@@ -370,6 +378,10 @@ TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicat
          [](ThisEnd& e, BlockingListener* l) {
              return reader(e, "ls-deadline", l, DDS_REQUESTED_DEADLINE_MISSED_STATUS,
                            [](DDS_DataReaderQos& q) { q.deadline.period = kMs200; }) != nullptr;
+         }},
+        {"publication matched (peer's discovery)",
+         [](ThisEnd& e, BlockingListener* l) {
+             return writer(e, "ls-sink", l, DDS_PUBLICATION_MATCHED_STATUS) != nullptr;
          }},
         {"offered incompatible QoS (peer's discovery)",
          [](ThisEnd& e, BlockingListener* l) {
@@ -436,14 +448,12 @@ TEST(ListenerStatusOutsideLocks, DeletingWaitsForARunningStatusListener)
     const Case cases[] = {
         {"delete_datawriter",
          [](ThisEnd& e, BlockingListener* l) -> void* {
-             return writer(e, "ls-reliable", l, DDS_OFFERED_INCOMPATIBLE_QOS_STATUS,
-                           [](DDS_DataWriterQos& q) { q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS; });
+             return writer(e, "ls-sink", l, DDS_PUBLICATION_MATCHED_STATUS);
          },
          [](ThisEnd& e, void* w) { return e.pub->delete_datawriter(static_cast<DDS::DataWriter*>(w)); }},
         {"delete_datareader",
          [](ThisEnd& e, BlockingListener* l) -> void* {
-             return reader(e, "ls-besteffort", l, DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS,
-                           [](DDS_DataReaderQos& q) { q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS; });
+             return reader(e, "ls-plain", l, DDS_SUBSCRIPTION_MATCHED_STATUS);
          },
          [](ThisEnd& e, void* r) { return e.sub->delete_datareader(static_cast<DDS::DataReader*>(r)); }},
     };
@@ -474,6 +484,90 @@ TEST(ListenerStatusOutsideLocks, DeletingWaitsForARunningStatusListener)
         const int calls = blocking.calls;
         ASSERT_NO_FATAL_FAILURE(e.close());
         EXPECT_EQ(calls, blocking.calls) << "a deleted entity was called";
+    }
+}
+
+// Called for a match of two entities of one participant (made when its own
+// announcements come back): inside, another thread's create_publisher
+// completes (the call holds no core lock) and the getter shows no change
+// left.
+struct AppCallListener : DDS::DataReaderListener, DDS::DataWriterListener {
+    DDS::DomainParticipant* dp = nullptr;
+    std::atomic<int> calls{0};
+    std::atomic<bool> checked{false};
+    bool otherThreadDone = false;
+    long changeLeft = -1;
+
+    void check(const std::function<long()>& again)
+    {
+        if (calls++ != 0) return;
+        changeLeft = again();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        DDS::DomainParticipant* p = dp;
+        std::thread other([p, done] {
+            DDS::Publisher* pub = p->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+            if (pub != nullptr) p->delete_publisher(pub);
+            *done = true;
+        });
+        otherThreadDone = waitUntil([&] { return done->load(); }, milliseconds(2000));
+        if (otherThreadDone) {
+            other.join();
+        } else {
+            other.detach(); // held up by this thread's locks: it ends once they go
+        }
+        checked = true;
+    }
+    void on_publication_matched(DDS::DataWriter* w, const DDS_PublicationMatchedStatus&) override
+    {
+        check(again(w, &DDS::DataWriter::get_publication_matched_status));
+    }
+    void on_subscription_matched(DDS::DataReader* r, const DDS_SubscriptionMatchedStatus&) override
+    {
+        check(again(r, &DDS::DataReader::get_subscription_matched_status));
+    }
+};
+
+TEST(ListenerStatusOutsideLocks, AMatchWithinOneParticipantIsCalledWithNoCoreLockHeld)
+{
+    struct Case {
+        const char* what;
+        // The listening entity first, then the one whose creation matches it.
+        std::function<bool(DDS::Publisher*, DDS::Subscriber*, DDS::Topic*, AppCallListener*)> make;
+    };
+    const Case cases[] = {
+        {"a reader made after a listening writer",
+         [](DDS::Publisher* p, DDS::Subscriber* s, DDS::Topic* t, AppCallListener* l) {
+             return p->create_datawriter(t, DDS::DATAWRITER_QOS_DEFAULT, l, DDS_PUBLICATION_MATCHED_STATUS) != nullptr &&
+                    s->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0) != nullptr;
+         }},
+        {"a writer made after a listening reader",
+         [](DDS::Publisher* p, DDS::Subscriber* s, DDS::Topic* t, AppCallListener* l) {
+             return s->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, l, DDS_SUBSCRIPTION_MATCHED_STATUS) !=
+                        nullptr &&
+                    p->create_datawriter(t, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0) != nullptr;
+         }},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        omktest::StartQuietFactory("ls-local");
+        DDS::DomainParticipantFactory* f = DDS::DomainParticipantFactory::get_instance();
+        ASSERT_NE(nullptr, f);
+        DDS::DomainParticipant* dp =
+            f->create_participant(omktest::kDomainListenerStatusCalls, DDS::DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, dp);
+        DDS::Publisher* pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+        DDS::Topic* t = topic(dp, "ls-local");
+        ASSERT_NE(nullptr, pub);
+        ASSERT_NE(nullptr, sub);
+        ASSERT_NE(nullptr, t);
+        AppCallListener l;
+        l.dp = dp;
+        EXPECT_TRUE(tc.make(pub, sub, t, &l));
+        EXPECT_TRUE(waitUntil([&] { return l.checked.load(); })) << "the listener was not called";
+        EXPECT_TRUE(l.otherThreadDone) << "the listener ran under the participant's lock";
+        EXPECT_EQ(0, l.changeLeft);
+        finish(dp);
     }
 }
 

@@ -37,14 +37,18 @@ namespace {
 const unsigned kRecorded = 64;
 const unsigned kRuns = 64;
 const unsigned kClosed = 64;
-// Statuses whose deferred calls may fold several changes into one. Matched
-// and liveliness-changed calls name the one peer that changed
-// (last_*_handle): folded, the others' would be lost, so they are made at
-// once, one per change.
 const QN_UINT32 kDeferredStatuses = DDS_SAMPLE_REJECTED_STATUS | DDS_SAMPLE_LOST_STATUS |
-                                    DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS | DDS_REQUESTED_DEADLINE_MISSED_STATUS;
-const QN_UINT32 kWriterStatuses =
-    DDS_OFFERED_INCOMPATIBLE_QOS_STATUS | DDS_LIVELINESS_LOST_STATUS | DDS_OFFERED_DEADLINE_MISSED_STATUS;
+                                    DDS_SUBSCRIPTION_MATCHED_STATUS | DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS |
+                                    DDS_LIVELINESS_CHANGED_STATUS | DDS_REQUESTED_DEADLINE_MISSED_STATUS;
+const QN_UINT32 kWriterStatuses = DDS_PUBLICATION_MATCHED_STATUS | DDS_OFFERED_INCOMPATIBLE_QOS_STATUS |
+                                  DDS_LIVELINESS_LOST_STATUS | DDS_OFFERED_DEADLINE_MISSED_STATUS;
+// Matched and liveliness-changed calls name the one peer that changed
+// (last_*_handle): folded into one call the others' would be lost, so each
+// change is noted and called (recordNoted, callNoted).
+const unsigned kNotes = sizeof(((ListenerNotices*)0)->notes) / sizeof(((ListenerNotices*)0)->notes[0]);
+static_assert(sizeof(DDS_SubscriptionMatchedStatus) <= sizeof(((ListenerNotices*)0)->notes[0].status), "note");
+static_assert(sizeof(DDS_PublicationMatchedStatus) <= sizeof(((ListenerNotices*)0)->notes[0].status), "note");
+static_assert(sizeof(DDS_LivelinessChangedStatus) <= sizeof(((ListenerNotices*)0)->notes[0].status), "note");
 }  // namespace
 
 // One per participant, so that the receive threads of different participants
@@ -273,6 +277,89 @@ bool callWith(E* ent, R (*get)(E*, S*), void (*cb)(E*, S*))
     return true;
 }
 
+Entry entryOf(DataReaderImpl* dr)
+{
+    Entry e = {dr, NULL, dr->m_parent, dr->m_parent != NULL ? dr->m_parent->m_owner : NULL, 0};
+    return e;
+}
+
+Entry entryOf(DataWriterImpl* dw)
+{
+    Entry e = {NULL, dw, dw->factory, dw->factory != NULL ? dw->factory->factory : NULL, 0};
+    return e;
+}
+
+// Each call gets what changed since the note before it (the first, since
+// the last take).
+void stepOf(DDS_SubscriptionMatchedStatus& s, const DDS_SubscriptionMatchedStatus* prev)
+{
+    if (prev != NULL) {
+        s.total_count_change = (QN_INT32)(s.total_count - prev->total_count);
+        s.current_count_change = (QN_INT32)(s.current_count - prev->current_count);
+    }
+}
+void stepOf(DDS_PublicationMatchedStatus& s, const DDS_PublicationMatchedStatus* prev)
+{
+    if (prev != NULL) {
+        s.total_count_change = (QN_INT32)(s.total_count - prev->total_count);
+        s.current_count_change = (QN_INT32)(s.current_count - prev->current_count);
+    }
+}
+void stepOf(DDS_LivelinessChangedStatus& s, const DDS_LivelinessChangedStatus* prev)
+{
+    if (prev != NULL) {
+        s.alive_count_change = (QN_INT32)(s.alive_count - prev->alive_count);
+        s.not_alive_count_change = (QN_INT32)(s.not_alive_count - prev->not_alive_count);
+    }
+}
+
+// Takes the noted changes of one kind off the entity, in their order, into
+// out (when given); true when changes went past the last note.
+bool takeNotes(ListenerNotices& n, DataReaderNoticeBoard* b, QN_UINT32 kind, void* out, size_t size,
+               unsigned* count)
+{
+    BoardHold h(b);
+    unsigned keep = 0;
+    *count = 0;
+    for (unsigned i = 0; i < n.noteCount; ++i) {
+        if (n.notes[i].kind != kind) {
+            n.notes[keep++] = n.notes[i];
+        } else if (out != NULL) {
+            memcpy(static_cast<char*>(out) + size * (*count)++, n.notes[i].status, size);
+        }
+    }
+    n.noteCount = keep;
+    const bool folded = (n.folded & kind) != 0;
+    n.folded &= ~kind;
+    return folded;
+}
+
+// The noted changes of one kind, one call each; the status is then taken
+// as its getter takes it (reset, bit cleared). Changes past the last note
+// get one more call with that status. True when a callback was there.
+template <class E, class S, class R>
+bool callNoted(E* ent, ListenerNotices& n, DataReaderNoticeBoard* b, QN_UINT32 kind, R (*get)(E*, S*),
+               void (*cb)(E*, S*))
+{
+    S noted[kNotes];
+    unsigned count = 0;
+    const bool folded = takeNotes(n, b, kind, noted, sizeof(S), &count);
+    if (cb == NULL) {
+        return false;
+    }
+    S now;
+    memset(static_cast<void*>(&now), 0, sizeof(now));
+    const bool taken = get(ent, &now) == 0;
+    for (unsigned i = 0; i < count; ++i) {
+        stepOf(noted[i], i > 0 ? &noted[i - 1] : NULL);
+        cb(ent, &noted[i]);
+    }
+    if (taken && (folded || count == 0) && changed(now)) {
+        cb(ent, &now);
+    }
+    return true;
+}
+
 bool callReader(DataReaderImpl* dr, const DataReaderListenerImpl* l, QN_UINT32 kind)
 {
     switch (kind) {
@@ -285,9 +372,11 @@ bool callReader(DataReaderImpl* dr, const DataReaderListenerImpl* l, QN_UINT32 k
     case DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS:
         return callWith(dr, DataReaderImplGetRequestedIncompatibleQosStatus, l->on_requested_incompatible_qos);
     case DDS_LIVELINESS_CHANGED_STATUS:
-        return callWith(dr, DataReaderImplGetLivelinessChangedStatus, l->on_liveliness_changed);
+        return callNoted(dr, dr->m_notices, boardOf(entryOf(dr).dp), kind, DataReaderImplGetLivelinessChangedStatus,
+                         l->on_liveliness_changed);
     case DDS_SUBSCRIPTION_MATCHED_STATUS:
-        return callWith(dr, DataReaderImplGetSubscriptionMatchedStatus, l->on_subscription_matched);
+        return callNoted(dr, dr->m_notices, boardOf(entryOf(dr).dp), kind, DataReaderImplGetSubscriptionMatchedStatus,
+                         l->on_subscription_matched);
     default:
         return false;
     }
@@ -297,7 +386,8 @@ bool callWriter(DataWriterImpl* dw, const DataWriterListenerImpl* l, QN_UINT32 k
 {
     switch (kind) {
     case DDS_PUBLICATION_MATCHED_STATUS:
-        return callWith(dw, DataWriterGetPublicationMatchedStatus, l->on_publication_matched);
+        return callNoted(dw, dw->notices, boardOf(entryOf(dw).dp), kind, DataWriterGetPublicationMatchedStatus,
+                         l->on_publication_matched);
     case DDS_OFFERED_INCOMPATIBLE_QOS_STATUS:
         return callWith(dw, DataWriterGetOfferedIncompatibleQosStatus, l->on_offered_incompatible_qos);
     case DDS_LIVELINESS_LOST_STATUS:
@@ -335,12 +425,18 @@ void clearBit(EntityImpl* ent, QN_UINT32 kind)
     __atomic_and_fetch(&ent->m_statusMask, (QN_UINT16)~kind, __ATOMIC_RELAXED);
 }
 
+
 // A status call made with no core lock held. A taker without the callback
 // takes the bit, as when called at once; with no taker left it stays set.
 void deliverStatus(DataReaderImpl* dr, QN_UINT32 kind)
 {
     const DataReaderListenerImpl* l = NULL;
-    if (takerOf(dr, kind, &l) && (l == NULL || !callReader(dr, l, kind))) {
+    const bool taker = takerOf(dr, kind, &l);
+    if (l == NULL) {
+        unsigned n = 0;
+        takeNotes(dr->m_notices, boardOf(entryOf(dr).dp), kind, NULL, 0, &n); // nobody to call now
+    }
+    if (taker && (l == NULL || !callReader(dr, l, kind))) {
         clearBit(&dr->m_base, kind);
     }
 }
@@ -348,7 +444,12 @@ void deliverStatus(DataReaderImpl* dr, QN_UINT32 kind)
 void deliverStatus(DataWriterImpl* dw, QN_UINT32 kind)
 {
     const DataWriterListenerImpl* l = NULL;
-    if (writerTakerOf(dw, kind, &l) && (l == NULL || !callWriter(dw, l, kind))) {
+    const bool taker = writerTakerOf(dw, kind, &l);
+    if (l == NULL) {
+        unsigned n = 0;
+        takeNotes(dw->notices, boardOf(entryOf(dw).dp), kind, NULL, 0, &n);
+    }
+    if (taker && (l == NULL || !callWriter(dw, l, kind))) {
         clearBit(&dw->entity, kind);
     }
 }
@@ -392,18 +493,6 @@ bool callerHolds(DomainParticipantImpl* dp, QNThreadMutex* parentLock)
            (parentLock != NULL && QNThreadMutexHoldsOfCaller(parentLock) > 0) || DataReaderImplHoldsAnyStore();
 }
 
-Entry entryOf(DataReaderImpl* dr)
-{
-    Entry e = {dr, NULL, dr->m_parent, dr->m_parent != NULL ? dr->m_parent->m_owner : NULL, 0};
-    return e;
-}
-
-Entry entryOf(DataWriterImpl* dw)
-{
-    Entry e = {NULL, dw, dw->factory, dw->factory != NULL ? dw->factory->factory : NULL, 0};
-    return e;
-}
-
 // True when recorded for the end of the walk.
 bool record(Entry e, QN_UINT32 kind)
 {
@@ -423,6 +512,24 @@ bool record(Entry e, QN_UINT32 kind)
     }
     t_recorded[t_count++] = e;
     count(e, 1);
+    return true;
+}
+
+// As record, with the status as this change left it noted on the entity.
+bool recordNoted(const Entry& e, QN_UINT32 kind, const void* status, size_t size)
+{
+    if (!record(e, kind)) {
+        return false;
+    }
+    BoardHold h(boardOf(e.dp));
+    ListenerNotices& n = noticesOf(e);
+    if (n.noteCount == kNotes) {
+        n.folded |= kind;
+    } else {
+        n.notes[n.noteCount].kind = kind;
+        memcpy(n.notes[n.noteCount].status, status, size);
+        ++n.noteCount;
+    }
     return true;
 }
 
@@ -537,7 +644,15 @@ bool DataReaderImplDeferStatus(DataReaderImpl* dr, DDS_StatusKind kind)
         (dr->m_guid.m_entityId.entityKind & 0xC0) == 0xC0 || !takerOf(dr, kind, &l)) {
         return false;
     }
-    return record(entryOf(dr), kind);
+    // The statuses are the caller's to read (it holds the reader's store lock).
+    const Entry e = entryOf(dr);
+    if (kind == DDS_SUBSCRIPTION_MATCHED_STATUS) {
+        return recordNoted(e, kind, &dr->m_matchedStatus, sizeof(dr->m_matchedStatus));
+    }
+    if (kind == DDS_LIVELINESS_CHANGED_STATUS) {
+        return recordNoted(e, kind, &dr->m_livelinessStatus, sizeof(dr->m_livelinessStatus));
+    }
+    return record(e, kind);
 }
 
 bool DataWriterImplDeferStatus(DataWriterImpl* dw, DDS_StatusKind kind)
@@ -547,7 +662,11 @@ bool DataWriterImplDeferStatus(DataWriterImpl* dw, DDS_StatusKind kind)
         !writerTakerOf(dw, kind, &l)) {
         return false;
     }
-    return record(entryOf(dw), kind);
+    const Entry e = entryOf(dw);
+    if (kind == DDS_PUBLICATION_MATCHED_STATUS) {
+        return recordNoted(e, kind, &dw->publicationMatchedStatus, sizeof(dw->publicationMatchedStatus));
+    }
+    return record(e, kind);
 }
 
 bool DataReaderImplInListener(void)

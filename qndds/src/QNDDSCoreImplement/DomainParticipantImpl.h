@@ -27,8 +27,7 @@
  * a callback makes due are called at its end, with none of these locks held
  * (DataReaderImplCallDeferredNotices); so are those a timer callback or an
  * application call makes due (ListenerCallScope). The domain callback runs
- * with the walk's single hold of m_dpRscLock let go; matched,
- * liveliness-changed (one call per change), inconsistent-topic and
+ * with the walk's single hold of m_dpRscLock let go; inconsistent-topic and
  * data-arrived listeners still run under the locks.
  *
  * Lock order (all recursive): the factory's m_factoryLock, then a

@@ -30,6 +30,15 @@ struct ListenerNotices {
     QN_UINT32 pending;
     const void* owner;
     QN_UINT32 again;
+    /* Matched and liveliness-changed statuses as each change left them: their
+     * deferred calls are made one per change, as each names its one peer.
+     * Changes past the last note fold into one call (folded). */
+    QN_UINT32 noteCount;
+    QN_UINT32 folded;
+    struct {
+        QN_UINT32 kind;
+        QN_UINT8 status[40];
+    } notes[16];
 };
 
 QNDDS_BEGIN_C
