@@ -25,11 +25,16 @@
 
 namespace procbench {
 
-inline long long nowNs()
+inline long long clockNs(clockid_t clock)
 {
     timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(clock, &ts);
     return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+inline long long nowNs()
+{
+    return clockNs(CLOCK_MONOTONIC);
 }
 
 // Spins (yielding) until done() or the limit; false on time-out.

@@ -108,13 +108,6 @@ struct UdpRound {
     double senderCpuPerMillion = 0, receiverCpuPerMillion = 0;  // CPU seconds per million delivered
 };
 
-long long threadCpuNs()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
 // Plain datagrams of perDatagram samples' bytes each; the wait ends when all
 // came or none for 200 ms. The sender's CPU counts its sends only.
 UdpRound udpRound(int s, const sockaddr_in& to, int perDatagram)
@@ -124,7 +117,7 @@ UdpRound udpRound(int s, const sockaddr_in& to, int perDatagram)
     const unsigned long long want = kSamples * kSample;
     const long sink = g_shared->udpSinkTid.load();
     const long long sink0 = procbench::threadRunNs(sink);
-    const long long c0 = threadCpuNs();
+    const long long c0 = procbench::clockNs(CLOCK_THREAD_CPUTIME_ID);
     const long long t0 = procbench::nowNs();
     // A full socket buffer is retried; a send that keeps failing (30 s) ends the round.
     const long long giveUp = t0 + 30000000000LL;
@@ -133,7 +126,7 @@ UdpRound udpRound(int s, const sockaddr_in& to, int perDatagram)
             if (procbench::nowNs() > giveUp) return UdpRound();
         }
     }
-    const long long c1 = threadCpuNs();
+    const long long c1 = procbench::clockNs(CLOCK_THREAD_CPUTIME_ID);
     unsigned long long seen = base;
     long long last = procbench::nowNs();
     for (;;) {

@@ -291,14 +291,8 @@ Entry entryOf(DataWriterImpl* dw)
 
 // Each call gets what changed since the note before it (the first, since
 // the last take).
-void stepOf(DDS_SubscriptionMatchedStatus& s, const DDS_SubscriptionMatchedStatus* prev)
-{
-    if (prev != NULL) {
-        s.total_count_change = (QN_INT32)(s.total_count - prev->total_count);
-        s.current_count_change = (QN_INT32)(s.current_count - prev->current_count);
-    }
-}
-void stepOf(DDS_PublicationMatchedStatus& s, const DDS_PublicationMatchedStatus* prev)
+template <class Matched>
+void stepOf(Matched& s, const Matched* prev)
 {
     if (prev != NULL) {
         s.total_count_change = (QN_INT32)(s.total_count - prev->total_count);
