@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -70,3 +71,20 @@ TEST(QNElapsedTimer, StartsAtZeroAndExpires)
     EXPECT_GE(timer.elapsed(), 20);
     EXPECT_LT(timer.elapsed(), 5000);
 }
+
+// Readings in whole milliseconds cut at both ends could call 0.1 ms past a
+// tick "1 ms elapsed": a wait measured by the timer must never end early.
+TEST(QNElapsedTimer, NeverReportsMoreThanHasPassed)
+{
+    for (int64_t ms : {1, 2, 3, 5}) {
+        for (int round = 0; round < 20; ++round) {
+            const auto t0 = std::chrono::steady_clock::now();
+            base::CElapsedTimer timer;
+            while (!timer.hasExpired(ms)) {
+            }
+            const auto passed = std::chrono::steady_clock::now() - t0;
+            EXPECT_GE(passed, std::chrono::milliseconds(ms)) << ms << " ms, round " << round;
+        }
+    }
+}
+
