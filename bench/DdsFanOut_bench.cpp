@@ -4,8 +4,11 @@
 // the first subscriber only, one read by all four, in alternating rounds, so
 // every figure sees the same processes. The 4-subscriber sum over the
 // 1-subscriber figure shows how far one writer's sends to several readers
-// overlap; both 4-subscriber sums are also set against the unbatched
-// 1-subscriber figure.
+// overlap; the 4-subscriber sums are also set against the unbatched
+// 1-subscriber figure. A third, unbatched stream goes to readers of second
+// participants, one per subscriber process, whose user data comes to one
+// multicast group: one datagram per sample for all four (its ratio column is
+// over the unbatched 1-subscriber figure of the round).
 #include "ProcessBench.h"
 
 namespace {
@@ -19,17 +22,21 @@ const int kWindow = 4096;
 const int kBatch = 56;
 const char kReady = 'R';
 
+// The group and port the multicast readers' participants receive user data on.
+const char* const kGroup = "udpv4://239.255.0.77//0";
+
 struct Stream {
     const char* title;
-    const char* oneTopic;  // read by the first subscriber only
+    const char* oneTopic;  // read by the first subscriber only; none for the multicast stream
     const char* allTopic;  // read by all
     bool batched;
 };
 const Stream kStreams[] = {
     {"unbatched", "fanout-one", "fanout-all", false},
     {"batched", "fanout-batch-one", "fanout-batch-all", true},
+    {"multicast", nullptr, "fanout-group-all", false},
 };
-const int kStreamCount = 2;
+const int kStreamCount = 3;
 
 struct Shared {
     std::atomic<unsigned long long> one[kStreamCount] = {};                // taken by the first subscriber
@@ -51,20 +58,24 @@ DDS::DataReader* reader(procbench::Node& node, const char* topic, DDS::DataReade
 
 int subscriber(const omktest::PeerProcess::Channel& c, int k)
 {
-    procbench::Node node;
-    procbench::SampleCounter one[kStreamCount] = {{&g_shared->one[0], kSample}, {&g_shared->one[1], kSample}};
-    procbench::SampleCounter all[kStreamCount] = {{&g_shared->all[0][k], kSample}, {&g_shared->all[1][k], kSample}};
+    procbench::Node node, grouped;
+    procbench::SampleCounter one[kStreamCount] = {
+        {&g_shared->one[0], kSample}, {&g_shared->one[1], kSample}, {&g_shared->one[2], kSample}};
+    procbench::SampleCounter all[kStreamCount] = {
+        {&g_shared->all[0][k], kSample}, {&g_shared->all[1][k], kSample}, {&g_shared->all[2][k], kSample}};
     int rc = 1;
-    bool ok = node.start(kDomain);
+    bool ok = node.start(kDomain) && grouped.start(kDomain, false, kGroup);
     for (int i = 0; i < kStreamCount && ok; ++i) {
-        ok = (k != 0 || reader(node, kStreams[i].oneTopic, &one[i]) != nullptr) &&
-             reader(node, kStreams[i].allTopic, &all[i]) != nullptr;
+        procbench::Node& n = kStreams[i].oneTopic != nullptr ? node : grouped;
+        ok = (k != 0 || kStreams[i].oneTopic == nullptr || reader(n, kStreams[i].oneTopic, &one[i]) != nullptr) &&
+             reader(n, kStreams[i].allTopic, &all[i]) != nullptr;
     }
     if (ok) {
         rc = 0;
         c.send(kReady);
         c.expect(procbench::kQuit, std::chrono::seconds(600));
     }
+    grouped.leave();
     node.stop();
     return rc;
 }
@@ -125,9 +136,9 @@ int main()
     BytesWriter* one[kStreamCount] = {};
     BytesWriter* all[kStreamCount] = {};
     for (int i = 0; i < kStreamCount && ready; ++i) {
-        one[i] = writer(node, kStreams[i].oneTopic, kStreams[i].batched);
+        one[i] = kStreams[i].oneTopic != nullptr ? writer(node, kStreams[i].oneTopic, kStreams[i].batched) : nullptr;
         all[i] = writer(node, kStreams[i].allTopic, kStreams[i].batched);
-        ready = one[i] != nullptr && all[i] != nullptr;
+        ready = (one[i] != nullptr || kStreams[i].oneTopic == nullptr) && all[i] != nullptr;
     }
     for (int k = 0; k < kSubscribers && ready; ++k) ready = peers[k].channel().expect(kReady, std::chrono::seconds(30));
     for (int i = 0; i < kStreamCount && ready; ++i) {
@@ -139,18 +150,22 @@ int main()
             std::chrono::seconds(20));
     }
     for (int i = 0; i < kStreamCount && ready; ++i) {
-        ready = timedRound(one[i], sample, i, false, kWarmUp) > 0 && timedRound(all[i], sample, i, true, kWarmUp) > 0;
+        ready = (one[i] == nullptr || timedRound(one[i], sample, i, false, kWarmUp) > 0) &&
+                timedRound(all[i], sample, i, true, kWarmUp) > 0;
     }
     if (!ready) {
         fprintf(stderr, "set-up or warm-up failed\n");
     } else {
         rc = 0;
         std::vector<double> ones[kStreamCount], alls[kStreamCount];
-        printf("%-6s %-10s %16s %16s %8s\n", "round", "stream", "1 sub smp/s", "4 subs smp/s", "ratio");
+        // dg/smp: UDP datagrams sent in the namespace per sample written to the four.
+        printf("%-6s %-10s %16s %16s %8s %8s\n", "round", "stream", "1 sub smp/s", "4 subs smp/s", "ratio", "dg/smp");
         for (int r = 0; r < kRounds && rc == 0; ++r) {
             for (int i = 0; i < kStreamCount && rc == 0; ++i) {
-                const double a = timedRound(one[i], sample, i, false, kSamples);
+                const double a = one[i] != nullptr ? timedRound(one[i], sample, i, false, kSamples) : ones[0].back();
+                const long long d0 = procbench::udpOutDatagrams();
                 const double b = timedRound(all[i], sample, i, true, kSamples);
+                const long long d1 = procbench::udpOutDatagrams();
                 if (a <= 0 || b <= 0) {
                     fprintf(stderr, "a round did not finish\n");
                     rc = 1;
@@ -158,7 +173,8 @@ int main()
                 }
                 ones[i].push_back(a);
                 alls[i].push_back(b);
-                printf("%-6d %-10s %16.0f %16.0f %8.3f\n", r, kStreams[i].title, a, b, b / a);
+                printf("%-6d %-10s %16.0f %16.0f %8.3f %8.3f\n", r, kStreams[i].title, a, b, b / a,
+                       d0 < 0 || d1 < 0 ? 0.0 : (double)(d1 - d0) / (double)kSamples);
             }
         }
         if (rc == 0) {
@@ -166,6 +182,11 @@ int main()
             printf("reliable 1 KiB, medians of %d rounds, 4 subscriber processes in sum:\n", kRounds);
             for (int i = 0; i < kStreamCount; ++i) {
                 const double a = procbench::median(ones[i]), b = procbench::median(alls[i]);
+                if (one[i] == nullptr) {
+                    printf("  %s: 4 subscribers %.0f samples/s, over the unbatched 1-subscriber figure %.3f\n",
+                           kStreams[i].title, b, b / base);
+                    continue;
+                }
                 printf("  %s: 1 subscriber %.0f samples/s, 4 subscribers %.0f samples/s, ratio %.3f, over the"
                        " unbatched 1-subscriber figure %.3f (goal: at least 2)\n",
                        kStreams[i].title, a, b, b / a, b / base);
