@@ -86,7 +86,9 @@ struct Node {
 
     // busyPolling also gives each port a receive thread of its own, so that
     // the user-data thread polls only the socket its samples come to.
-    bool start(DDS::DomainId_t domain, bool busyPolling = false)
+    // userAddress, when given, is where this participant's user data comes to
+    // (a multicast group, say) instead of the default addresses.
+    bool start(DDS::DomainId_t domain, bool busyPolling = false, const char* userAddress = nullptr)
     {
         factory = quietFactory(busyPolling);
         if (factory == nullptr) return false;
@@ -95,6 +97,14 @@ struct Node {
         // Receive threads wait in epoll: per datagram it costs less in the kernel than select.
         q.receiver_thread_config.use_select = DDS_BOOLEAN_FALSE;
         if (busyPolling) q.receiver_thread_config.kind = DDS_THREAD_PER_PORT;
+        if (userAddress != nullptr) {
+            DDS_String a = const_cast<DDS_String>(userAddress);
+            DDS_StringSeq_set_length(&q.usertraffic_receive_addresses.addresses, 0);
+            if (!DDS_StringSeq_append_autosize(&q.usertraffic_receive_addresses.addresses, &a)) {
+                DDS_DomainParticipantQosDestroy(&q);
+                return false;
+            }
+        }
         dp = factory->create_participant(domain, q, nullptr, DDS::STATUS_MASK_NONE);
         DDS_DomainParticipantQosDestroy(&q);
         if (dp == nullptr) return false;
@@ -107,12 +117,18 @@ struct Node {
         return dp->create_topic_w_type_support(name, DDS::BytesTypeSupport::get_instance(), DDS::TOPIC_QOS_DEFAULT,
                                                nullptr, DDS::STATUS_MASK_NONE);
     }
-    void stop()
+    // Deletes the participant; the factory stays for others of the process.
+    void leave()
     {
         if (dp != nullptr) {
             dp->delete_contained_entities();
             factory->delete_participant(dp);
+            dp = nullptr;
         }
+    }
+    void stop()
+    {
+        leave();
         DDS::DomainParticipantFactory::finalize_instance();
         DDS::BytesTypeSupport::finalize_instance();
     }

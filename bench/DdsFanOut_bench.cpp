@@ -1,26 +1,46 @@
-// One reliable writer of unbatched 1 KiB samples and 1 or 4 subscriber
-// processes: samples/s summed over the subscribers, timed until each has
-// taken them all. Two topics side by side: one read by the first subscriber
-// only, one read by all four, in alternating rounds, so both figures see the
-// same processes. The 4-subscriber sum over the 1-subscriber figure shows how
-// far one writer's sends to several readers overlap.
+// One reliable writer of 1 KiB samples, unbatched and batched, and 1 or 4
+// subscriber processes: samples/s summed over the subscribers, timed until
+// each has taken them all. Per stream two topics side by side: one read by
+// the first subscriber only, one read by all four, in alternating rounds, so
+// every figure sees the same processes. The 4-subscriber sum over the
+// 1-subscriber figure shows how far one writer's sends to several readers
+// overlap; the 4-subscriber sums are also set against the unbatched
+// 1-subscriber figure. A third, unbatched stream goes to readers of second
+// participants, one per subscriber process, whose user data comes to one
+// multicast group: one datagram per sample for all four (its ratio column is
+// over the unbatched 1-subscriber figure of the round).
 #include "ProcessBench.h"
 
 namespace {
 
 const DDS::DomainId_t kDomain = 230;
-const char* const kOneTopic = "fanout-one";
-const char* const kAllTopic = "fanout-all";
 const int kSubscribers = 4, kRounds = 5;
 // Samples of a timed round and of the warm-up, 1 KiB each.
 const unsigned long long kSamples = 100000, kWarmUp = 20000;
 const size_t kSample = 1024;
 const int kWindow = 4096;
+const int kBatch = 56;
 const char kReady = 'R';
 
+// The group and port the multicast readers' participants receive user data on.
+const char* const kGroup = "udpv4://239.255.0.77//0";
+
+struct Stream {
+    const char* title;
+    const char* oneTopic;  // read by the first subscriber only; none for the multicast stream
+    const char* allTopic;  // read by all
+    bool batched;
+};
+const Stream kStreams[] = {
+    {"unbatched", "fanout-one", "fanout-all", false},
+    {"batched", "fanout-batch-one", "fanout-batch-all", true},
+    {"multicast", nullptr, "fanout-group-all", false},
+};
+const int kStreamCount = 3;
+
 struct Shared {
-    std::atomic<unsigned long long> one{0};                // taken by the first subscriber on kOneTopic
-    std::atomic<unsigned long long> all[kSubscribers] = {};  // taken by each on kAllTopic
+    std::atomic<unsigned long long> one[kStreamCount] = {};                // taken by the first subscriber
+    std::atomic<unsigned long long> all[kStreamCount][kSubscribers] = {};  // taken by each
 };
 Shared* g_shared = nullptr;
 
@@ -38,44 +58,56 @@ DDS::DataReader* reader(procbench::Node& node, const char* topic, DDS::DataReade
 
 int subscriber(const omktest::PeerProcess::Channel& c, int k)
 {
-    procbench::Node node;
-    procbench::SampleCounter one(&g_shared->one, kSample), all(&g_shared->all[k], kSample);
+    procbench::Node node, grouped;
+    procbench::SampleCounter one[kStreamCount] = {
+        {&g_shared->one[0], kSample}, {&g_shared->one[1], kSample}, {&g_shared->one[2], kSample}};
+    procbench::SampleCounter all[kStreamCount] = {
+        {&g_shared->all[0][k], kSample}, {&g_shared->all[1][k], kSample}, {&g_shared->all[2][k], kSample}};
     int rc = 1;
-    if (node.start(kDomain) && (k != 0 || reader(node, kOneTopic, &one) != nullptr) &&
-        reader(node, kAllTopic, &all) != nullptr) {
+    bool ok = node.start(kDomain) && grouped.start(kDomain, false, kGroup);
+    for (int i = 0; i < kStreamCount && ok; ++i) {
+        procbench::Node& n = kStreams[i].oneTopic != nullptr ? node : grouped;
+        ok = (k != 0 || kStreams[i].oneTopic == nullptr || reader(n, kStreams[i].oneTopic, &one[i]) != nullptr) &&
+             reader(n, kStreams[i].allTopic, &all[i]) != nullptr;
+    }
+    if (ok) {
         rc = 0;
         c.send(kReady);
         c.expect(procbench::kQuit, std::chrono::seconds(600));
     }
+    grouped.leave();
     node.stop();
     return rc;
 }
 
-unsigned long long least(bool all)
+unsigned long long least(int stream, bool all)
 {
-    if (!all) return g_shared->one.load();
-    unsigned long long m = g_shared->all[0].load();
-    for (int k = 1; k < kSubscribers; ++k) m = std::min(m, g_shared->all[k].load());
+    if (!all) return g_shared->one[stream].load();
+    unsigned long long m = g_shared->all[stream][0].load();
+    for (int k = 1; k < kSubscribers; ++k) m = std::min(m, g_shared->all[stream][k].load());
     return m;
 }
 
 // Samples/s delivered, summed over the subscribers of the topic; -1 on failure.
-double timedRound(BytesWriter* w, DDS_Bytes& sample, bool all, unsigned long long count)
+double timedRound(BytesWriter* w, DDS_Bytes& sample, int stream, bool all, unsigned long long count)
 {
-    const unsigned long long base = least(all);
+    const unsigned long long base = least(stream, all);
     const long long t0 = procbench::nowNs();
     for (unsigned long long i = 0; i < count; ++i) {
         if (w->write(sample, DDS_HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return -1;
     }
-    if (!procbench::waitUntil([&] { return least(all) - base >= count; }, std::chrono::seconds(60))) return -1;
+    w->flush();
+    if (!procbench::waitUntil([&] { return least(stream, all) - base >= count; }, std::chrono::seconds(60))) {
+        return -1;
+    }
     const double readers = all ? kSubscribers : 1;
     return readers * (double)count / ((double)(procbench::nowNs() - t0) / 1e9);
 }
 
-BytesWriter* writer(procbench::Node& node, const char* topic)
+BytesWriter* writer(procbench::Node& node, const char* topic, bool batched)
 {
-    DDS_DataWriterQos q = procbench::batchedWriterQos(node.pub, kWindow, 1);
-    q.batch.enable = false;
+    DDS_DataWriterQos q = procbench::batchedWriterQos(node.pub, kWindow, batched ? kBatch : 1);
+    q.batch.enable = batched;
     DDS::DataWriter* w = node.pub->create_datawriter(node.topic(topic), q, nullptr, DDS::STATUS_MASK_NONE);
     DDS_DataWriterQosDestroy(&q);
     return static_cast<BytesWriter*>(w);
@@ -101,40 +133,64 @@ int main()
     DDS_Bytes sample;
     DDS_OctetSeq_loan_contiguous(&sample.value, payload.data(), kSample, kSample);
     bool ready = node.start(kDomain);
-    BytesWriter* one = ready ? writer(node, kOneTopic) : nullptr;
-    BytesWriter* all = ready ? writer(node, kAllTopic) : nullptr;
-    ready = one != nullptr && all != nullptr;
+    BytesWriter* one[kStreamCount] = {};
+    BytesWriter* all[kStreamCount] = {};
+    for (int i = 0; i < kStreamCount && ready; ++i) {
+        one[i] = kStreams[i].oneTopic != nullptr ? writer(node, kStreams[i].oneTopic, kStreams[i].batched) : nullptr;
+        all[i] = writer(node, kStreams[i].allTopic, kStreams[i].batched);
+        ready = (one[i] != nullptr || kStreams[i].oneTopic == nullptr) && all[i] != nullptr;
+    }
     for (int k = 0; k < kSubscribers && ready; ++k) ready = peers[k].channel().expect(kReady, std::chrono::seconds(30));
-    ready = ready && procbench::waitUntil(
-                         [&] {
-                             DDS_PublicationMatchedStatus s;
-                             return all->get_publication_matched_status(s) == DDS_RETCODE_OK &&
-                                    s.current_count == kSubscribers;
-                         },
-                         std::chrono::seconds(20));
-    if (!ready || timedRound(one, sample, false, kWarmUp) < 0 || timedRound(all, sample, true, kWarmUp) < 0) {
+    for (int i = 0; i < kStreamCount && ready; ++i) {
+        ready = procbench::waitUntil(
+            [&] {
+                DDS_PublicationMatchedStatus s;
+                return all[i]->get_publication_matched_status(s) == DDS_RETCODE_OK && s.current_count == kSubscribers;
+            },
+            std::chrono::seconds(20));
+    }
+    for (int i = 0; i < kStreamCount && ready; ++i) {
+        ready = (one[i] == nullptr || timedRound(one[i], sample, i, false, kWarmUp) > 0) &&
+                timedRound(all[i], sample, i, true, kWarmUp) > 0;
+    }
+    if (!ready) {
         fprintf(stderr, "set-up or warm-up failed\n");
     } else {
         rc = 0;
-        std::vector<double> ones, alls;
-        printf("%-6s %16s %16s %8s\n", "round", "1 sub smp/s", "4 subs smp/s", "ratio");
+        std::vector<double> ones[kStreamCount], alls[kStreamCount];
+        // dg/smp: UDP datagrams sent in the namespace per sample written to the four.
+        printf("%-6s %-10s %16s %16s %8s %8s\n", "round", "stream", "1 sub smp/s", "4 subs smp/s", "ratio", "dg/smp");
         for (int r = 0; r < kRounds && rc == 0; ++r) {
-            const double a = timedRound(one, sample, false, kSamples);
-            const double b = timedRound(all, sample, true, kSamples);
-            if (a <= 0 || b <= 0) {
-                fprintf(stderr, "a round did not finish\n");
-                rc = 1;
-                break;
+            for (int i = 0; i < kStreamCount && rc == 0; ++i) {
+                const double a = one[i] != nullptr ? timedRound(one[i], sample, i, false, kSamples) : ones[0].back();
+                const long long d0 = procbench::udpOutDatagrams();
+                const double b = timedRound(all[i], sample, i, true, kSamples);
+                const long long d1 = procbench::udpOutDatagrams();
+                if (a <= 0 || b <= 0) {
+                    fprintf(stderr, "a round did not finish\n");
+                    rc = 1;
+                    break;
+                }
+                ones[i].push_back(a);
+                alls[i].push_back(b);
+                printf("%-6d %-10s %16.0f %16.0f %8.3f %8.3f\n", r, kStreams[i].title, a, b, b / a,
+                       d0 < 0 || d1 < 0 ? 0.0 : (double)(d1 - d0) / (double)kSamples);
             }
-            ones.push_back(a);
-            alls.push_back(b);
-            printf("%-6d %16.0f %16.0f %8.3f\n", r, a, b, b / a);
         }
         if (rc == 0) {
-            const double a = procbench::median(ones), b = procbench::median(alls);
-            printf("reliable unbatched 1 KiB, medians of %d rounds: 1 subscriber %.0f samples/s, 4 subscriber"
-                   " processes %.0f samples/s in sum, ratio %.3f (goal: at least 2)\n",
-                   kRounds, a, b, b / a);
+            const double base = procbench::median(ones[0]);
+            printf("reliable 1 KiB, medians of %d rounds, 4 subscriber processes in sum:\n", kRounds);
+            for (int i = 0; i < kStreamCount; ++i) {
+                const double a = procbench::median(ones[i]), b = procbench::median(alls[i]);
+                if (one[i] == nullptr) {
+                    printf("  %s: 4 subscribers %.0f samples/s, over the unbatched 1-subscriber figure %.3f\n",
+                           kStreams[i].title, b, b / base);
+                    continue;
+                }
+                printf("  %s: 1 subscriber %.0f samples/s, 4 subscribers %.0f samples/s, ratio %.3f, over the"
+                       " unbatched 1-subscriber figure %.3f (goal: at least 2)\n",
+                       kStreams[i].title, a, b, b / a, b / base);
+            }
         }
     }
     for (int k = 0; k < kSubscribers; ++k) peers[k].channel().send(procbench::kQuit);
