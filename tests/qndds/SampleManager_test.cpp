@@ -597,3 +597,128 @@ TEST_F(History, LateJoinersStartAfterWhatWasSentOrAtTheOldestKept)
 }
 
 }  // namespace
+
+namespace {
+
+// Where a send still reads a record: its completion is owed (a deferred or
+// queued send), or a send thread is at it.
+struct OnWire {
+    const char* name;
+    bool counted;
+};
+const OnWire kOnWire[] = {{"completion owed", true}, {"send thread at it", false}};
+
+void MarkOnWire(WriterSampleEx* s, const OnWire& w, bool on)
+{
+    if (w.counted) {
+        s->sentInfoCount = on ? 1 : 0;
+    } else {
+        s->sampleState = on ? SAMPLESTATE_SENDING : SAMPLESTATE_SENT;
+    }
+}
+
+// A record on the wire never reaches the spares when its instance's samples
+// are cleared: while the writer stays, the clearing stops at it (the instance
+// is not deleted yet); as the writer goes, it leaves the instance but stays in
+// the history, and the next record taken is another one.
+TEST_F(History, ASampleOnTheWireStaysOutOfTheSparesWhenItsInstanceIsCleared)
+{
+    keepLast(4);
+    for (const OnWire& w : kOnWire) {
+        SCOPED_TRACE(w.name);
+        InstanceInfo* inst = newInstance(1);
+        WriterSampleDataContainer *sent = nullptr, *onWire = nullptr;
+        ASSERT_EQ(write(inst, 100, &sent), DDS_RETCODE_OK);
+        ASSERT_EQ(write(inst, 100, &onWire), DDS_RETCODE_OK);
+        lock();
+        MarkOnWire(onWire, w, true);
+        EXPECT_EQ(2, DataWriterClearInstanceSamples(inst));
+        EXPECT_EQ(1u, inst->samples.num);
+        EXPECT_EQ(onWire, inst->samples.header.instNext);
+        EXPECT_EQ(-1, DataWriterDeleteInstance(inst));
+
+        EXPECT_EQ(0, DataWriterDropInstanceSamples(inst));
+        EXPECT_EQ(0u, inst->samples.num);
+        EXPECT_EQ(nullptr, onWire->instanceInfoRef);
+        EXPECT_EQ(1u, sm->m_historyCache.num);
+        EXPECT_EQ(onWire, sm->m_historyCache.header.next);
+        WriterSampleDataContainer* next = sm->newSample(100, true);
+        ASSERT_NE(nullptr, next);
+        EXPECT_EQ(sent, next);
+        EXPECT_NE(onWire->sampleBuf, next->sampleBuf);
+        sm->returnSample(next);
+
+        // Once its send completed it goes like any other record.
+        MarkOnWire(onWire, w, false);
+        sm->returnSample(onWire);
+        EXPECT_EQ(0, DataWriterDeleteInstance(inst));
+        unlock();
+    }
+}
+
+// An acknowledgement may come before the send is through: the purge deletes
+// an instance (and its inline QoS) only once no sample of it is on the wire.
+TEST_F(History, ThePurgeWaitsForASampleOnTheWire)
+{
+    build(
+        [](DDS_DataWriterQos& q) {
+            q.history.depth = 10;
+            q.writer_data_lifecycle.autopurge_disposed_instance_delay = Ms(50);
+        },
+        [](WriterInfo&) {});
+    for (const OnWire& w : kOnWire) {
+        SCOPED_TRACE(w.name);
+        InstanceInfo* gone = newInstance(1);
+        dw->instances[gone->instHandle] = gone;
+        WriterSampleDataContainer* s = nullptr;
+        ASSERT_EQ(write(gone, 8, &s), DDS_RETCODE_OK);
+        lock();
+        gone->disposed = true;
+        gone->alive = false;
+        sm->addNotaliveInstance(gone->lastWriteSn, gone);
+        sm->sampleAcked(gone->lastWriteSn);
+        ASSERT_EQ(sm->m_deletingInstances.size(), 1u);
+        MarkOnWire(s, w, true);
+        unlock();
+        SampleManager::removeNotaliveInstance(NORMAL, sm->m_instPurgeTimerEvent);
+        lock();
+        EXPECT_EQ(sm->m_deletingInstances.size(), 1u);
+        EXPECT_EQ(dw->instances.size(), 1u);
+        EXPECT_EQ(gone->samples.header.instNext, s);
+        MarkOnWire(s, w, false);
+        unlock();
+        SampleManager::removeNotaliveInstance(NORMAL, sm->m_instPurgeTimerEvent);
+        lock();
+        EXPECT_EQ(sm->m_deletingInstances.size(), 0u);
+        EXPECT_EQ(dw->instances.size(), 0u);
+        unlock();
+    }
+}
+
+// An instance given up for a new key keeps none of its samples: one with a
+// sample on the wire is passed by until that send completes.
+TEST_F(History, ReplacementPassesAnInstanceWithASampleOnTheWire)
+{
+    keepLast(4);
+    InstanceInfo* older = newInstance(1);
+    InstanceInfo* newer = newInstance(2);
+    for (InstanceInfo* i : {older, newer}) {
+        dw->instances[i->instHandle] = i;
+        ASSERT_EQ(write(i, 8), DDS_RETCODE_OK);
+        i->lastActivitySn = i->lastWriteSn;
+        i->unregistered = true;
+        i->alive = false;
+    }
+    ack(2);
+    lock();
+    for (const OnWire& w : kOnWire) {
+        SCOPED_TRACE(w.name);
+        MarkOnWire(older->samples.header.instNext, w, true);
+        EXPECT_EQ(newer, DataWriterFindRelpaceInstance(dw));
+        MarkOnWire(older->samples.header.instNext, w, false);
+        EXPECT_EQ(older, DataWriterFindRelpaceInstance(dw));
+    }
+    unlock();
+}
+
+}  // namespace

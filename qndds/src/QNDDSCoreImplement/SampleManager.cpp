@@ -1474,6 +1474,10 @@ QN_INT32 SampleManager::removeNotaliveInstance(QNTIMER_TRIG_TYPE trigType, QNTim
             done.insert(inst);
             continue;
         }
+        // A sample of it is still on the wire: a later tick deletes it.
+        if (self->instanceOnWire(inst)) {
+            continue;
+        }
         dw->instances.erase(inst->instHandle);
         const DDS_InstanceHandle_t handle = inst->instHandle;
         if (DataWriterDeleteInstance(inst) != 0) {
