@@ -49,6 +49,24 @@ struct History : ::testing::Test, WriterHistoryFixture {
             },
             [](WriterInfo&) {});
     }
+    // Disposed instances go 50 ms after their dispose is acknowledged.
+    void purgingDisposed()
+    {
+        build(
+            [](DDS_DataWriterQos& q) {
+                q.history.depth = 10;
+                q.writer_data_lifecycle.autopurge_disposed_instance_delay = Ms(50);
+                q.writer_data_lifecycle.autopurge_unregistered_instance_delay = Ms(10000);
+            },
+            [](WriterInfo&) {});
+    }
+    // Under the lock: the instance's last write was its dispose.
+    void disposed(InstanceInfo* i)
+    {
+        i->disposed = true;
+        i->alive = false;
+        sm->addNotaliveInstance(i->lastWriteSn, i);
+    }
     bool someoneWaits()
     {
         return omktest::waitUntil([&] {
@@ -502,13 +520,7 @@ TEST_F(History, PurgePeriodFollowsTheShorterDelay)
 
 TEST_F(History, DisposedInstanceIsPurgedOnceItsDisposeIsAcknowledged)
 {
-    build(
-        [](DDS_DataWriterQos& q) {
-            q.history.depth = 10;
-            q.writer_data_lifecycle.autopurge_disposed_instance_delay = Ms(50);
-            q.writer_data_lifecycle.autopurge_unregistered_instance_delay = Ms(10000);
-        },
-        [](WriterInfo&) {});
+    purgingDisposed();
     InstanceInfo* gone = newInstance(1);
     InstanceInfo* rewritten = newInstance(2);
     InstanceInfo* reborn = newInstance(3);
@@ -517,9 +529,7 @@ TEST_F(History, DisposedInstanceIsPurgedOnceItsDisposeIsAcknowledged)
         dw->instances[i->instHandle] = i;
         ASSERT_EQ(write(i, 8), DDS_RETCODE_OK);
         lock();
-        i->disposed = true;
-        i->alive = false;
-        sm->addNotaliveInstance(i->lastWriteSn, i);
+        disposed(i);
         unlock();
     }
     lock();
@@ -660,12 +670,7 @@ TEST_F(History, ASampleOnTheWireStaysOutOfTheSparesWhenItsInstanceIsCleared)
 // an instance (and its inline QoS) only once no sample of it is on the wire.
 TEST_F(History, ThePurgeWaitsForASampleOnTheWire)
 {
-    build(
-        [](DDS_DataWriterQos& q) {
-            q.history.depth = 10;
-            q.writer_data_lifecycle.autopurge_disposed_instance_delay = Ms(50);
-        },
-        [](WriterInfo&) {});
+    purgingDisposed();
     for (const OnWire& w : kOnWire) {
         SCOPED_TRACE(w.name);
         InstanceInfo* gone = newInstance(1);
@@ -673,25 +678,25 @@ TEST_F(History, ThePurgeWaitsForASampleOnTheWire)
         WriterSampleDataContainer* s = nullptr;
         ASSERT_EQ(write(gone, 8, &s), DDS_RETCODE_OK);
         lock();
-        gone->disposed = true;
-        gone->alive = false;
-        sm->addNotaliveInstance(gone->lastWriteSn, gone);
+        disposed(gone);
         sm->sampleAcked(gone->lastWriteSn);
         ASSERT_EQ(sm->m_deletingInstances.size(), 1u);
+        // One purge tick, after which this many instances are left.
+        auto tick = [&](size_t left) {
+            SampleManager::removeNotaliveInstance(NORMAL, sm->m_instPurgeTimerEvent);
+            lock();
+            EXPECT_EQ(sm->m_deletingInstances.size(), left);
+            EXPECT_EQ(dw->instances.size(), left);
+            unlock();
+        };
         MarkOnWire(s, w, true);
         unlock();
-        SampleManager::removeNotaliveInstance(NORMAL, sm->m_instPurgeTimerEvent);
+        tick(1);
         lock();
-        EXPECT_EQ(sm->m_deletingInstances.size(), 1u);
-        EXPECT_EQ(dw->instances.size(), 1u);
         EXPECT_EQ(gone->samples.header.instNext, s);
         MarkOnWire(s, w, false);
         unlock();
-        SampleManager::removeNotaliveInstance(NORMAL, sm->m_instPurgeTimerEvent);
-        lock();
-        EXPECT_EQ(sm->m_deletingInstances.size(), 0u);
-        EXPECT_EQ(dw->instances.size(), 0u);
-        unlock();
+        tick(0);
     }
 }
 
