@@ -116,13 +116,14 @@ struct TcpPeer {
 };
 
 // The stalled reader's locator kind (UDPv4 or TCPv4), the stalled writer's
-// sample size and whether it writes a keyed topic (then the sample's value
-// has that many characters).
+// sample size, whether it writes a keyed topic (then the sample's value
+// has that many characters) and whether it batches (one sample a batch).
 struct Stall {
     QN_UINT32 kind;
     size_t bytes;
     const char* name;
     bool keyed;
+    bool batched;
 };
 
 void PrintTo(const Stall& s, std::ostream* os) { *os << s.name; }
@@ -170,8 +171,11 @@ struct UnlockedSendFixture : Fixture, ::testing::WithParamInterface<Stall> {
     // A reliable writer (on the fixture's publisher when on is null) that beats every 20 ms.
     DataWriterImpl* beating(PublisherImpl* on = nullptr)
     {
-        return make(GetParam().keyed ? keyedTopic : bytesTopic, [](DDS_DataWriterQos& q) {
+        const bool batched = GetParam().batched;
+        return make(GetParam().keyed ? keyedTopic : bytesTopic, [batched](DDS_DataWriterQos& q) {
             q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+            q.batch.enable = batched;
+            q.batch.max_samples = 1;
             q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{0, 20000000};
             q.protocol.rtps_reliable_writer.fastheartbeat_period = DDS_Duration_t{0, 20000000};
         }, on);
@@ -218,10 +222,10 @@ struct UnlockedSendFixture : Fixture, ::testing::WithParamInterface<Stall> {
 
 // A 100 KB sample goes over UDP in fragments.
 INSTANTIATE_TEST_SUITE_P(Transports, UnlockedSendFixture,
-                         ::testing::Values(Stall{LOCATOR_KIND_UDPv4, 1024, "Udp", false},
-                                           Stall{LOCATOR_KIND_TCPv4, 1024, "Tcp", false},
-                                           Stall{LOCATOR_KIND_UDPv4, 100000, "UdpFragments", false},
-                                           Stall{LOCATOR_KIND_TCPv4, 2000, "TcpKeyed", true}),
+                         ::testing::Values(Stall{LOCATOR_KIND_UDPv4, 1024, "Udp", false, false},
+                                           Stall{LOCATOR_KIND_TCPv4, 1024, "Tcp", false, false},
+                                           Stall{LOCATOR_KIND_UDPv4, 100000, "UdpFragments", false, false},
+                                           Stall{LOCATOR_KIND_TCPv4, 2000, "TcpKeyed", true, false}),
                          [](const ::testing::TestParamInfo<Stall>& i) { return std::string(i.param.name); });
 
 TEST_P(UnlockedSendFixture, AStalledSendHoldsUpNeitherAnotherWriterNorItsAcknowledgements)
@@ -347,9 +351,10 @@ struct RepairOnTheWire : UnlockedSendFixture {
 };
 
 INSTANTIATE_TEST_SUITE_P(Samples, RepairOnTheWire,
-                         ::testing::Values(Stall{LOCATOR_KIND_UDPv4, 2000, "Udp", false},
-                                           Stall{LOCATOR_KIND_UDPv4, 2000, "UdpKeyed", true},
-                                           Stall{LOCATOR_KIND_TCPv4, 2000, "TcpKeyed", true}),
+                         ::testing::Values(Stall{LOCATOR_KIND_UDPv4, 2000, "Udp", false, false},
+                                           Stall{LOCATOR_KIND_UDPv4, 2000, "UdpKeyed", true, false},
+                                           Stall{LOCATOR_KIND_UDPv4, 2000, "UdpKeyedBatched", true, true},
+                                           Stall{LOCATOR_KIND_TCPv4, 2000, "TcpKeyed", true, false}),
                          [](const ::testing::TestParamInfo<Stall>& i) { return std::string(i.param.name); });
 
 TEST_P(RepairOnTheWire, WriterDeletedMeanwhileLeavesTheRepairsRecordAlone)
