@@ -11,6 +11,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "DiscoveryDomains.h"
 #include "TestSupport.h"
@@ -27,6 +28,36 @@ std::atomic<QN_UINT32> g_stallAbove{1024};
 std::atomic<int> g_stalledSends{0};
 omktest::Gate g_stall;
 
+// The first send of more bytes than this (0: none) to the stalled port is
+// held after g_stall until g_letGo. It is let go by a relaxed flag, so that
+// nothing orders what other threads did meanwhile before the send's reads:
+// ThreadSanitizer sees them as the overlap they would be. Whether its bytes
+// changed while it was held is noted.
+std::atomic<QN_UINT32> g_holdAbove{0};
+std::atomic<int> g_held{0};
+std::atomic<bool> g_letGo{false};
+std::atomic<int> g_heldDone{0};
+std::atomic<bool> g_heldChanged{false};
+
+std::vector<char> Gathered(const QNNetBuf* buffers, QN_UINT32 count)
+{
+    std::vector<char> all;
+    for (QN_UINT32 i = 0; i < count; ++i) all.insert(all.end(), buffers[i].content, buffers[i].content + buffers[i].length);
+    return all;
+}
+
+// Waits for g_letGo; the bytes as they were before.
+std::vector<char> Hold(const QNNetBuf* buffers, QN_UINT32 count)
+{
+    std::vector<char> before = Gathered(buffers, count);
+    ++g_held;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!g_letGo.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return before;
+}
+
 }  // namespace
 
 extern "C" QNNetECode __wrap_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count,
@@ -38,6 +69,13 @@ extern "C" QNNetECode __wrap_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffer
     if (stalled != 0 && addr != nullptr && ntohs((uint16_t)addr->port) == stalled && bytes > g_stallAbove.load()) {
         ++g_stalledSends;
         g_stall.waitOpen(std::chrono::seconds(10));
+        if (g_holdAbove.load() != 0 && bytes > g_holdAbove.load() && g_held.load() == 0) {
+            const std::vector<char> before = Hold(buffers, count);
+            const QNNetECode r = __real_QNNetSend(loc, buffers, count, addr, option);
+            g_heldChanged = Gathered(buffers, count) != before;
+            ++g_heldDone;
+            return r;
+        }
     }
     return __real_QNNetSend(loc, buffers, count, addr, option);
 }
@@ -78,13 +116,14 @@ struct TcpPeer {
 };
 
 // The stalled reader's locator kind (UDPv4 or TCPv4), the stalled writer's
-// sample size and whether it writes a keyed topic (then the sample's value
-// has that many characters).
+// sample size, whether it writes a keyed topic (then the sample's value
+// has that many characters) and whether it batches (one sample a batch).
 struct Stall {
     QN_UINT32 kind;
     size_t bytes;
     const char* name;
     bool keyed;
+    bool batched;
 };
 
 void PrintTo(const Stall& s, std::ostream* os) { *os << s.name; }
@@ -132,8 +171,11 @@ struct UnlockedSendFixture : Fixture, ::testing::WithParamInterface<Stall> {
     // A reliable writer (on the fixture's publisher when on is null) that beats every 20 ms.
     DataWriterImpl* beating(PublisherImpl* on = nullptr)
     {
-        return make(GetParam().keyed ? keyedTopic : bytesTopic, [](DDS_DataWriterQos& q) {
+        const bool batched = GetParam().batched;
+        return make(GetParam().keyed ? keyedTopic : bytesTopic, [batched](DDS_DataWriterQos& q) {
             q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+            q.batch.enable = batched;
+            q.batch.max_samples = 1;
             q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{0, 20000000};
             q.protocol.rtps_reliable_writer.fastheartbeat_period = DDS_Duration_t{0, 20000000};
         }, on);
@@ -147,6 +189,20 @@ struct UnlockedSendFixture : Fixture, ::testing::WithParamInterface<Stall> {
         k.key = (DDS_Char*)"stalled";
         k.value = (DDS_Char*)value.c_str();
         return DataWriterWrite(dw, GetParam().keyed ? (const void*)&k : (const void*)&big.b, &DDS_HANDLE_NIL_NATIVE);
+    }
+    // A beating writer of a new publisher, matched to the stalled reader,
+    // its first sample written, then its heartbeats held on the wire.
+    void stalledHeartbeat(PublisherImpl*& p, DataWriterImpl*& w)
+    {
+        p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, p);
+        w = beating(p);
+        ASSERT_NE(nullptr, w);
+        ASSERT_EQ(0, DataWriterMatchReader(w, &stalled.guid, stalled.rd));
+        ASSERT_TRUE(connected(w));
+        ASSERT_EQ(DDS_RETCODE_OK, writeFirst(w));
+        stallAll();
+        ASSERT_TRUE(omktest::waitUntil([] { return g_stalledSends.load() > 0; }));
     }
     // A TCP record connects on the timer thread; the test starts once it has.
     bool connected(DataWriterImpl* dw)
@@ -166,10 +222,10 @@ struct UnlockedSendFixture : Fixture, ::testing::WithParamInterface<Stall> {
 
 // A 100 KB sample goes over UDP in fragments.
 INSTANTIATE_TEST_SUITE_P(Transports, UnlockedSendFixture,
-                         ::testing::Values(Stall{LOCATOR_KIND_UDPv4, 1024, "Udp", false},
-                                           Stall{LOCATOR_KIND_TCPv4, 1024, "Tcp", false},
-                                           Stall{LOCATOR_KIND_UDPv4, 100000, "UdpFragments", false},
-                                           Stall{LOCATOR_KIND_TCPv4, 2000, "TcpKeyed", true}),
+                         ::testing::Values(Stall{LOCATOR_KIND_UDPv4, 1024, "Udp", false, false},
+                                           Stall{LOCATOR_KIND_TCPv4, 1024, "Tcp", false, false},
+                                           Stall{LOCATOR_KIND_UDPv4, 100000, "UdpFragments", false, false},
+                                           Stall{LOCATOR_KIND_TCPv4, 2000, "TcpKeyed", true, false}),
                          [](const ::testing::TestParamInfo<Stall>& i) { return std::string(i.param.name); });
 
 TEST_P(UnlockedSendFixture, AStalledSendHoldsUpNeitherAnotherWriterNorItsAcknowledgements)
@@ -251,15 +307,9 @@ TEST_P(UnlockedSendFixture, WriterDeletedWhileItsHeartbeatIsOnTheWire)
         g_stalledPort = 0;
         g_stalledSends = 0;
         g_stallAbove = 1024;
-        PublisherImpl* p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
-        ASSERT_NE(nullptr, p);
-        DataWriterImpl* w = beating(p);
-        ASSERT_NE(nullptr, w);
-        ASSERT_EQ(0, DataWriterMatchReader(w, &stalled.guid, stalled.rd));
-        ASSERT_TRUE(connected(w));
-        ASSERT_EQ(DDS_RETCODE_OK, writeFirst(w));
-        stallAll();
-        ASSERT_TRUE(omktest::waitUntil([] { return g_stalledSends.load() > 0; }));
+        PublisherImpl* p = nullptr;
+        DataWriterImpl* w = nullptr;
+        ASSERT_NO_FATAL_FAILURE(stalledHeartbeat(p, w));
         const bool withPublisher = round % 2 == 0;
         std::future<bool> gone = std::async(std::launch::async, [&] {
             return PublisherDeleteDataWriter(p, w) == DDS_RETCODE_OK &&
@@ -275,6 +325,63 @@ TEST_P(UnlockedSendFixture, WriterDeletedWhileItsHeartbeatIsOnTheWire)
         EXPECT_TRUE(omktest::waitUntil([&] { return DataWriterLivePublisher(w) == nullptr; }));
         stalledTcp.drain();
     }
+}
+
+// A repair of a sample, queued behind a periodic heartbeat that waits on the
+// wire, goes out with the publisher's lock given up while its writer is
+// deleted with the sample's instance live. The deletion's unregistration
+// takes a record of its own: the repair's bytes stay as they were until its
+// send completes (run under AddressSanitizer and ThreadSanitizer too).
+struct RepairOnTheWire : UnlockedSendFixture {
+    void SetUp() override
+    {
+        g_holdAbove = 0;
+        g_held = 0;
+        g_letGo = false;
+        g_heldDone = 0;
+        g_heldChanged = false;
+        UnlockedSendFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        g_letGo = true;
+        g_holdAbove = 0;
+        UnlockedSendFixture::TearDown();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Samples, RepairOnTheWire,
+                         ::testing::Values(Stall{LOCATOR_KIND_UDPv4, 2000, "Udp", false, false},
+                                           Stall{LOCATOR_KIND_UDPv4, 2000, "UdpKeyed", true, false},
+                                           Stall{LOCATOR_KIND_UDPv4, 2000, "UdpKeyedBatched", true, true},
+                                           Stall{LOCATOR_KIND_TCPv4, 2000, "TcpKeyed", true, false}),
+                         [](const ::testing::TestParamInfo<Stall>& i) { return std::string(i.param.name); });
+
+TEST_P(RepairOnTheWire, WriterDeletedMeanwhileLeavesTheRepairsRecordAlone)
+{
+    PublisherImpl* p = nullptr;
+    DataWriterImpl* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(stalledHeartbeat(p, w));
+    // The heartbeat's thread sends the writer's messages: the repair of
+    // sample 1 is queued for it, then held on its way out.
+    g_holdAbove = 1024;
+    AckNack nack = AckNackBelow(stalled, w, 1, 1);
+    nack.m_readerSNState.m_numBits = 1;
+    nack.m_readerSNState.m_bitMap[0] = 0x80000000u;
+    QNThreadMutexAcquire(w->pubRscLock);
+    EXPECT_LE(0, DataWriterInfoAckNack(w, &stalled.guid.m_prefix, nullptr, &nack));
+    QNThreadMutexRelease(w->pubRscLock);
+    g_stall.release();
+    ASSERT_TRUE(omktest::waitUntil([] { return g_held.load() > 0; }));
+
+    std::future<bool> gone = std::async(std::launch::async, [&] { return PublisherDeleteDataWriter(p, w) == DDS_RETCODE_OK; });
+    EXPECT_EQ(std::future_status::ready, gone.wait_for(std::chrono::milliseconds(2000)));
+    g_letGo.store(true, std::memory_order_relaxed);
+    EXPECT_TRUE(gone.get());
+    ASSERT_TRUE(omktest::waitUntil([] { return g_heldDone.load() > 0; }));
+    EXPECT_FALSE(g_heldChanged.load());
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
+    EXPECT_TRUE(omktest::waitUntil([&] { return DataWriterLivePublisher(w) == nullptr; }));
 }
 
 }  // namespace

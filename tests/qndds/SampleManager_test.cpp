@@ -49,6 +49,24 @@ struct History : ::testing::Test, WriterHistoryFixture {
             },
             [](WriterInfo&) {});
     }
+    // Disposed instances go 50 ms after their dispose is acknowledged.
+    void purgingDisposed()
+    {
+        build(
+            [](DDS_DataWriterQos& q) {
+                q.history.depth = 10;
+                q.writer_data_lifecycle.autopurge_disposed_instance_delay = Ms(50);
+                q.writer_data_lifecycle.autopurge_unregistered_instance_delay = Ms(10000);
+            },
+            [](WriterInfo&) {});
+    }
+    // Under the lock: the instance's last write was its dispose.
+    void disposed(InstanceInfo* i)
+    {
+        i->disposed = true;
+        i->alive = false;
+        sm->addNotaliveInstance(i->lastWriteSn, i);
+    }
     bool someoneWaits()
     {
         return omktest::waitUntil([&] {
@@ -502,13 +520,7 @@ TEST_F(History, PurgePeriodFollowsTheShorterDelay)
 
 TEST_F(History, DisposedInstanceIsPurgedOnceItsDisposeIsAcknowledged)
 {
-    build(
-        [](DDS_DataWriterQos& q) {
-            q.history.depth = 10;
-            q.writer_data_lifecycle.autopurge_disposed_instance_delay = Ms(50);
-            q.writer_data_lifecycle.autopurge_unregistered_instance_delay = Ms(10000);
-        },
-        [](WriterInfo&) {});
+    purgingDisposed();
     InstanceInfo* gone = newInstance(1);
     InstanceInfo* rewritten = newInstance(2);
     InstanceInfo* reborn = newInstance(3);
@@ -517,9 +529,7 @@ TEST_F(History, DisposedInstanceIsPurgedOnceItsDisposeIsAcknowledged)
         dw->instances[i->instHandle] = i;
         ASSERT_EQ(write(i, 8), DDS_RETCODE_OK);
         lock();
-        i->disposed = true;
-        i->alive = false;
-        sm->addNotaliveInstance(i->lastWriteSn, i);
+        disposed(i);
         unlock();
     }
     lock();
@@ -594,6 +604,126 @@ TEST_F(History, LateJoinersStartAfterWhatWasSentOrAtTheOldestKept)
     EXPECT_EQ(volatileStart.qpart, 11);  // a volatile reader is offered nothing written before it
     EXPECT_EQ(keptStart.qpart, 7);       // a transient-local one starts at the oldest sample kept
     DataWriterDeleteInstance(inst);
+}
+
+}  // namespace
+
+namespace {
+
+// Where a send still reads a record: its completion is owed (a deferred or
+// queued send), or a send thread is at it.
+struct OnWire {
+    const char* name;
+    bool counted;
+};
+const OnWire kOnWire[] = {{"completion owed", true}, {"send thread at it", false}};
+
+void MarkOnWire(WriterSampleEx* s, const OnWire& w, bool on)
+{
+    if (w.counted) {
+        s->sentInfoCount = on ? 1 : 0;
+    } else {
+        s->sampleState = on ? SAMPLESTATE_SENDING : SAMPLESTATE_SENT;
+    }
+}
+
+// A record on the wire never reaches the spares when its instance's samples
+// are cleared: while the writer stays, the clearing stops at it (the instance
+// is not deleted yet); as the writer goes, it leaves the instance but stays in
+// the history, and the next record taken is another one.
+TEST_F(History, ASampleOnTheWireStaysOutOfTheSparesWhenItsInstanceIsCleared)
+{
+    keepLast(4);
+    for (const OnWire& w : kOnWire) {
+        SCOPED_TRACE(w.name);
+        InstanceInfo* inst = newInstance(1);
+        WriterSampleDataContainer *sent = nullptr, *onWire = nullptr;
+        ASSERT_EQ(write(inst, 100, &sent), DDS_RETCODE_OK);
+        ASSERT_EQ(write(inst, 100, &onWire), DDS_RETCODE_OK);
+        lock();
+        MarkOnWire(onWire, w, true);
+        EXPECT_EQ(2, DataWriterClearInstanceSamples(inst));
+        EXPECT_EQ(1u, inst->samples.num);
+        EXPECT_EQ(onWire, inst->samples.header.instNext);
+        EXPECT_EQ(-1, DataWriterDeleteInstance(inst));
+
+        EXPECT_EQ(0, DataWriterDropInstanceSamples(inst));
+        EXPECT_EQ(0u, inst->samples.num);
+        EXPECT_EQ(nullptr, onWire->instanceInfoRef);
+        EXPECT_EQ(1u, sm->m_historyCache.num);
+        EXPECT_EQ(onWire, sm->m_historyCache.header.next);
+        WriterSampleDataContainer* next = sm->newSample(100, true);
+        ASSERT_NE(nullptr, next);
+        EXPECT_EQ(sent, next);
+        EXPECT_NE(onWire->sampleBuf, next->sampleBuf);
+        sm->returnSample(next);
+
+        // Once its send completed it goes like any other record.
+        MarkOnWire(onWire, w, false);
+        sm->returnSample(onWire);
+        EXPECT_EQ(0, DataWriterDeleteInstance(inst));
+        unlock();
+    }
+}
+
+// An acknowledgement may come before the send is through: the purge deletes
+// an instance (and its inline QoS) only once no sample of it is on the wire.
+TEST_F(History, ThePurgeWaitsForASampleOnTheWire)
+{
+    purgingDisposed();
+    for (const OnWire& w : kOnWire) {
+        SCOPED_TRACE(w.name);
+        InstanceInfo* gone = newInstance(1);
+        dw->instances[gone->instHandle] = gone;
+        WriterSampleDataContainer* s = nullptr;
+        ASSERT_EQ(write(gone, 8, &s), DDS_RETCODE_OK);
+        lock();
+        disposed(gone);
+        sm->sampleAcked(gone->lastWriteSn);
+        ASSERT_EQ(sm->m_deletingInstances.size(), 1u);
+        // One purge tick, after which this many instances are left.
+        auto tick = [&](size_t left) {
+            SampleManager::removeNotaliveInstance(NORMAL, sm->m_instPurgeTimerEvent);
+            lock();
+            EXPECT_EQ(sm->m_deletingInstances.size(), left);
+            EXPECT_EQ(dw->instances.size(), left);
+            unlock();
+        };
+        MarkOnWire(s, w, true);
+        unlock();
+        tick(1);
+        lock();
+        EXPECT_EQ(gone->samples.header.instNext, s);
+        MarkOnWire(s, w, false);
+        unlock();
+        tick(0);
+    }
+}
+
+// An instance given up for a new key keeps none of its samples: one with a
+// sample on the wire is passed by until that send completes.
+TEST_F(History, ReplacementPassesAnInstanceWithASampleOnTheWire)
+{
+    keepLast(4);
+    InstanceInfo* older = newInstance(1);
+    InstanceInfo* newer = newInstance(2);
+    for (InstanceInfo* i : {older, newer}) {
+        dw->instances[i->instHandle] = i;
+        ASSERT_EQ(write(i, 8), DDS_RETCODE_OK);
+        i->lastActivitySn = i->lastWriteSn;
+        i->unregistered = true;
+        i->alive = false;
+    }
+    ack(2);
+    lock();
+    for (const OnWire& w : kOnWire) {
+        SCOPED_TRACE(w.name);
+        MarkOnWire(older->samples.header.instNext, w, true);
+        EXPECT_EQ(newer, DataWriterFindRelpaceInstance(dw));
+        MarkOnWire(older->samples.header.instNext, w, false);
+        EXPECT_EQ(older, DataWriterFindRelpaceInstance(dw));
+    }
+    unlock();
 }
 
 }  // namespace

@@ -16,27 +16,29 @@ const char* DataWriterTopicName(const DataWriterImpl* writer)
     return writer->topic->m_description.m_topicName;
 }
 
-QN_INT32 DataWriterClearInstanceSamples(InstanceInfo* inst)
+static QN_INT32 ClearSamples(InstanceInfo* inst, bool leaving)
 {
     SampleManager* sm = inst->dwPtr != NULL ? inst->dwPtr->sampleManager : NULL;
+    if (sm != NULL) {
+        return sm->clearInstance(inst, leaving);
+    }
+    /* No history to give the samples to: only unlink them. */
     while (inst->samples.num != 0) {
         WriterSampleDataContainer* s = inst->samples.header.instNext;
-        if (sm == NULL) {
-            /* No history to give the samples to: only unlink them. */
-            inst->samples.removeSample(s);
-            s->instanceInfoRef = NULL;
-            continue;
-        }
-        if (sm->releaseSampleWaiting(s)) {
-            return 1;
-        }
         inst->samples.removeSample(s);
         s->instanceInfoRef = NULL;
-        if (s->prev != NULL) {
-            sm->returnSample(s);
-        }
     }
     return 0;
+}
+
+QN_INT32 DataWriterClearInstanceSamples(InstanceInfo* inst)
+{
+    return ClearSamples(inst, false);
+}
+
+QN_INT32 DataWriterDropInstanceSamples(InstanceInfo* inst)
+{
+    return ClearSamples(inst, true);
 }
 
 QN_INT32 DataWriterDeleteInstance(InstanceInfo* inst)
@@ -48,7 +50,8 @@ QN_INT32 DataWriterDeleteInstance(InstanceInfo* inst)
                        __LINE__, "Deleting instance %s.", InstanceHandleToString(&inst->instHandle));
         QNLogReleaseLock();
     }
-    if (DataWriterClearInstanceSamples(inst) == 1) {
+    // Its inline QoS stays while a sample of it is on the wire.
+    if (DataWriterClearInstanceSamples(inst) != 0) {
         QNLogAquireLock();
         QNLogToConsole(QNLOG_WARNING, NULL, NULL, 0, "DataWriterImpl.cpp", __FUNCTION__, __LINE__,
                        "Clearing samples of instance %s failed, instance is not deleted.",

@@ -209,10 +209,15 @@ QN_INT32 DataWriterSendGap(DataWriterImpl* writer, ReaderInfo* reader, const str
 /* The clock-offset answer to the reader whose ACKNACK asked: 0 or -5. */
 QN_INT32 DataWriterSendInfoNTP(DataWriterImpl* writer, const RTPSReceiver* receiver, ReaderInfo* reader);
 /* Returns the instance's samples to the history from the oldest; 1 (and
- * stops there) when a thread still waits for one's acknowledgement, else 0. */
+ * stops there) when a thread still waits for one's acknowledgement, 2 (and
+ * stops there) at one that a send still reads, else 0. */
 QN_INT32 DataWriterClearInstanceSamples(InstanceInfo* inst);
+/* The same as the writer goes: a sample that a send still reads leaves the
+ * instance but stays in the history until the writer is freed after its
+ * sends; 1 as above, else 0. */
+QN_INT32 DataWriterDropInstanceSamples(InstanceInfo* inst);
 /* Clears the samples, then frees the key copy and the record; -1 when the
- * samples cannot be cleared. The instance map is the caller's. */
+ * samples cannot be cleared (yet). The instance map is the caller's. */
 QN_INT32 DataWriterDeleteInstance(InstanceInfo* inst);
 /* Counts one offered-incompatible QoS: totals, last policy id and the
  * policy's counter at index; -1 when the counters have no such index. */

@@ -678,7 +678,7 @@ QN_INT32 DataWriterDestroy(DataWriterImpl* dw)
     RemoveEvent(dw->generalTimer, dw->deadlineTimerEvent);
     if (dw->nokeyInst != NULL && dw->sampleManager != NULL) {
         InstanceInfo* inst = dw->nokeyInst;
-        DataWriterClearInstanceSamples(inst);
+        DataWriterDropInstanceSamples(inst);
         inst->alive = false;
         inst->disposed = true;
         inst->unregistered = true;

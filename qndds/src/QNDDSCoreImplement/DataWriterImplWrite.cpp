@@ -229,7 +229,8 @@ InstanceInfo* DataWriterFindRelpaceInstance(DataWriterImpl* dw)
             continue;
         }
         const QNSequenceNumber newest = i->samples.num != 0 ? i->samples.header.instPrev->sn : QNSequenceNumber();
-        if (acked < newest) {
+        // A sample still on the wire would stay with the instance's new key.
+        if (acked < newest || dw->sampleManager->instanceOnWire(i)) {
             continue;
         }
         if (i->unregistered) keep(unregistered, i);
@@ -743,7 +744,7 @@ QN_INT32 DataWriterDeleteAllInstance(DataWriterImpl* dw)
     const DDS_Time_t now = Now();
     const bool autodispose = dw->qos.writer_data_lifecycle.autodispose_unregistered_instances;
     for (InstanceListMap::iterator it = dw->instances.begin(); it != dw->instances.end(); ++it) {
-        DataWriterClearInstanceSamples(it->second);
+        DataWriterDropInstanceSamples(it->second);
     }
     for (InstanceListMap::iterator it = dw->instances.begin(); it != dw->instances.end(); ++it) {
         InstanceInfo* inst = it->second;

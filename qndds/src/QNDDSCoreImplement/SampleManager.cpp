@@ -534,6 +534,38 @@ bool SampleManager::releaseSampleWaiting(WriterSampleEx* sample)
     return false;
 }
 
+QN_INT32 SampleManager::clearInstance(InstanceInfo* inst, bool leaving)
+{
+    while (inst->samples.num != 0) {
+        WriterSampleDataContainer* s = inst->samples.header.instNext;
+        if (releaseSampleWaiting(s)) {
+            return 1;
+        }
+        // Given back, the record (or its buffer) would be the next one taken,
+        // rewritten while the send still reads it.
+        const bool onWire = s->prev != NULL && isSending(s);
+        if (onWire && !leaving) {
+            return 2;
+        }
+        inst->samples.removeSample(s);
+        s->instanceInfoRef = NULL;
+        if (s->prev != NULL && !onWire) {
+            returnSample(s);
+        }
+    }
+    return 0;
+}
+
+bool SampleManager::instanceOnWire(const InstanceInfo* inst) const
+{
+    for (const WriterSampleDataContainer* s = inst->samples.header.instNext; s != NULL; s = s->instNext) {
+        if (isSending(s)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 /* ---- obtaining a record ---- */
 
 /* Ends a case that recycles the candidate c after its wait gave r; inst is
@@ -1440,6 +1472,10 @@ QN_INT32 SampleManager::removeNotaliveInstance(QNTIMER_TRIG_TYPE trigType, QNTim
         }
         if (inst->alive) {
             done.insert(inst);
+            continue;
+        }
+        // A sample of it is still on the wire: a later tick deletes it.
+        if (self->instanceOnWire(inst)) {
             continue;
         }
         dw->instances.erase(inst->instHandle);

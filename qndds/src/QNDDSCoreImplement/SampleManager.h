@@ -65,6 +65,15 @@ public:
     /* A KEEP_ALL writer's wait before it recycles a record: acknowledged and no send in flight. */
     DDS_ReturnCode_t keepAllWait(WriterSampleEx* sample, bool isPlaceholder);
     bool releaseSampleWaiting(WriterSampleEx* sample);
+    /* The instance's samples back to the history from the oldest. One that a
+     * send still reads is neither given back nor reused before that send
+     * completes: while the writer stays, clearing stops there (2); when it
+     * goes (leaving), the sample leaves the instance and stays in the
+     * history, which is freed after the writer's sends. 1 (and stops there)
+     * when a thread still waits for one's acknowledgement, else 0. */
+    QN_INT32 clearInstance(InstanceInfo* inst, bool leaving);
+    /* A sample of the instance is still read by a send. */
+    bool instanceOnWire(const InstanceInfo* inst) const;
     void addNotaliveInstance(const QNSequenceNumber& sn, InstanceInfo* inst);
     static QN_INT32 removeNotaliveInstance(QNTIMER_TRIG_TYPE trigType, QNTimerUserEvent* event);
 
