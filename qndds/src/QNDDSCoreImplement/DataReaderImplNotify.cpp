@@ -7,6 +7,7 @@
 // reader or writer, its subscriber or publisher and its participant;
 // deleting any of them waits for those counts (or refuses), so no call
 // reaches a record being freed.
+#include <stdlib.h>
 #include <string.h>
 
 #include "DataReaderImpl.h"
@@ -104,12 +105,46 @@ struct BoardHold {
     BoardHold& operator=(const BoardHold&) = delete;
 };
 
+// This thread's recorded calls: room for kRecorded in place, grown (and
+// kept) when one walk reaches more entities, so a steady state allocates
+// nothing and no call is ever made under the walk's locks.
+struct Recorded {
+    Entry inPlace[kRecorded];
+    Entry* grown = NULL;
+    unsigned capacity = kRecorded;
+    unsigned count = 0;
+    Entry* at() { return grown != NULL ? grown : inPlace; }
+    bool grow()
+    {
+        const unsigned more = capacity * 2;
+        Entry* n = static_cast<Entry*>(malloc(sizeof(Entry) * more));
+        if (n == NULL) {
+            return false;
+        }
+        memcpy(static_cast<void*>(n), at(), sizeof(Entry) * count);
+        free(grown);
+        grown = n;
+        capacity = more;
+        return true;
+    }
+    Recorded() = default;
+    ~Recorded() { free(grown); }
+    Recorded(const Recorded&) = delete;
+    Recorded& operator=(const Recorded&) = delete;
+};
+
 thread_local char t_token;
 thread_local bool t_deferring = false;
 thread_local bool t_calling = false;
 thread_local int t_current = -1;
-thread_local unsigned t_count = 0;
-thread_local Entry t_recorded[kRecorded];
+thread_local Recorded t_recorded;
+
+// A status raised inside a listener call (by an application call there) is
+// recorded too and called once the enclosing call has ended.
+bool recording()
+{
+    return t_deferring || t_calling;
+}
 
 const void* selfOf(const Entry& e)
 {
@@ -348,6 +383,9 @@ bool callNoted(E* ent, ListenerNotices& n, DataReaderNoticeBoard* b, QN_UINT32 k
         stepOf(noted[i], i > 0 ? &noted[i - 1] : NULL);
         cb(ent, &noted[i]);
     }
+    if (taken && folded && count > 0) {
+        stepOf(now, &noted[count - 1]); // the folded call counts from the last noted one
+    }
     if (taken && (folded || count == 0) && changed(now)) {
         cb(ent, &now);
     }
@@ -487,12 +525,14 @@ bool callerHolds(DomainParticipantImpl* dp, QNThreadMutex* parentLock)
            (parentLock != NULL && QNThreadMutexHoldsOfCaller(parentLock) > 0) || DataReaderImplHoldsAnyStore();
 }
 
-// True when recorded for the end of the walk.
+// True when recorded for the end of the walk (or of the enclosing call).
 bool record(Entry e, QN_UINT32 kind)
 {
-    for (unsigned i = 0; i < t_count; ++i) {
-        if (selfOf(t_recorded[i]) == selfOf(e)) {
-            t_recorded[i].kinds |= kind; // one call serves every sample of the message
+    Entry* at = t_recorded.at();
+    // Calls already started are not joined: their kinds were read.
+    for (unsigned i = (unsigned)(t_current + 1); i < t_recorded.count; ++i) {
+        if (selfOf(at[i]) == selfOf(e)) {
+            at[i].kinds |= kind; // one call serves every sample of the message
             return true;
         }
     }
@@ -501,10 +541,10 @@ bool record(Entry e, QN_UINT32 kind)
     if (closed(h.b, e)) {
         return true; // being deleted: its status stays set
     }
-    if (t_count == kRecorded) {
-        return false; // no room: called now, under the locks
+    if (t_recorded.count == t_recorded.capacity && !t_recorded.grow()) {
+        return true; // out of memory: no call, the status stays set for a read or a wait
     }
-    t_recorded[t_count++] = e;
+    t_recorded.at()[t_recorded.count++] = e;
     count(e, 1);
     return true;
 }
@@ -559,12 +599,13 @@ DDS_ReturnCode_t closeScope(DomainParticipantImpl* dp, QNThreadMutex* parentLock
     const bool cannotWait = t_deferring || callerHolds(dp, parentLock);
     BoardHold h(boardOf(dp));
     DataReaderNoticeBoard* b = h.b;
-    if (t_current >= 0 && selfOf(t_recorded[t_current]) != NULL && inScope(t_recorded[t_current], scope)) {
+    Entry* at = t_recorded.at();
+    if (t_current >= 0 && selfOf(at[t_current]) != NULL && inScope(at[t_current], scope)) {
         return DDS_RETCODE_PRECONDITION_NOT_MET; // inside the call of an entity in the scope
     }
     QN_UINT32 own = 0;
-    for (unsigned i = 0; i < t_count; ++i) {
-        if (selfOf(t_recorded[i]) != NULL && inScope(t_recorded[i], scope)) {
+    for (unsigned i = 0; i < t_recorded.count; ++i) {
+        if (selfOf(at[i]) != NULL && inScope(at[i], scope)) {
             ++own;
         }
     }
@@ -573,9 +614,9 @@ DDS_ReturnCode_t closeScope(DomainParticipantImpl* dp, QNThreadMutex* parentLock
     if ((pending > own && cannotWait) || (waitsInListener && b->listenerWaiting != 0) || b->closedCount == kClosed) {
         return DDS_RETCODE_PRECONDITION_NOT_MET;
     }
-    for (unsigned i = 0; i < t_count; ++i) {
-        if (selfOf(t_recorded[i]) != NULL && inScope(t_recorded[i], scope)) {
-            finish(b, t_recorded[i]);
+    for (unsigned i = 0; i < t_recorded.count; ++i) {
+        if (selfOf(at[i]) != NULL && inScope(at[i], scope)) {
+            finish(b, at[i]);
         }
     }
     b->closed[b->closedCount++] = scope;
@@ -615,7 +656,7 @@ void DataReaderImplNotifyDataAvailable(DataReaderImpl* dr)
         deliverData(dr);
         return;
     }
-    if (t_deferring && record(entryOf(dr), DDS_DATA_AVAILABLE_STATUS)) {
+    if (recording() && record(entryOf(dr), DDS_DATA_AVAILABLE_STATUS)) {
         return;
     }
     const Entry e = entryOf(dr);
@@ -634,7 +675,7 @@ void DataReaderImplNotifyDataAvailable(DataReaderImpl* dr)
 bool DataReaderImplDeferStatus(DataReaderImpl* dr, DDS_StatusKind kind)
 {
     const DataReaderListenerImpl* l = NULL;
-    if (!t_deferring || ((QN_UINT32)kind & kDeferredStatuses) == 0 ||
+    if (!recording() || ((QN_UINT32)kind & kDeferredStatuses) == 0 ||
         (dr->m_guid.m_entityId.entityKind & 0xC0) == 0xC0 || !takerOf(dr, kind, &l)) {
         return false;
     }
@@ -652,7 +693,7 @@ bool DataReaderImplDeferStatus(DataReaderImpl* dr, DDS_StatusKind kind)
 bool DataWriterImplDeferStatus(DataWriterImpl* dw, DDS_StatusKind kind)
 {
     const DataWriterListenerImpl* l = NULL;
-    if (!t_deferring || ((QN_UINT32)kind & kWriterStatuses) == 0 || (dw->guid.m_entityId.entityKind & 0xC0) == 0xC0 ||
+    if (!recording() || ((QN_UINT32)kind & kWriterStatuses) == 0 || (dw->guid.m_entityId.entityKind & 0xC0) == 0xC0 ||
         !writerTakerOf(dw, kind, &l)) {
         return false;
     }
@@ -689,9 +730,10 @@ void DataReaderImplCallDeferredNotices(void)
 {
     t_deferring = false;
     t_calling = true;
-    // The list is not added to meanwhile: this thread no longer defers.
-    for (unsigned i = 0; i < t_count; ++i) {
-        Entry& e = t_recorded[i];
+    // A listener's own application calls add to the list (and may grow it),
+    // so the entry is copied and found again by its index.
+    for (unsigned i = 0; i < t_recorded.count; ++i) {
+        Entry e = t_recorded.at()[i];
         t_current = (int)i;
         DataReaderNoticeBoard* b = boardOf(e.dp);
         QNThreadMutexAcquire(&b->lock);
@@ -704,7 +746,7 @@ void DataReaderImplCallDeferredNotices(void)
             if (!closed(b, e)) {
                 n.again |= e.kinds;
             }
-            finish(b, e);
+            finish(b, t_recorded.at()[i]);
             QNThreadMutexRelease(&b->lock);
             continue;
         }
@@ -724,12 +766,12 @@ void DataReaderImplCallDeferredNotices(void)
                 continue;
             }
             n.owner = NULL;
-            finish(b, e); // the last touch of the entity
+            finish(b, t_recorded.at()[i]); // the last touch of the entity
             QNThreadMutexRelease(&b->lock);
             break;
         }
     }
-    t_count = 0;
+    t_recorded.count = 0;
     t_current = -1;
     t_calling = false;
 }
