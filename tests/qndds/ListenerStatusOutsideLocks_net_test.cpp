@@ -1,4 +1,4 @@
-// Reader and writer status listeners run with no core lock held. Two
+// Reader, writer and topic status listeners run with no core lock held. Two
 // processes on 127.0.0.1: for each status kind a listener blocks in its
 // first call until the test lets it go (the status coming from the peer's
 // discovery, from a timer, or from the peer's samples); meanwhile
@@ -105,7 +105,13 @@ int statusPeer(const omktest::PeerProcess::Channel& c)
     rq.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
     DDS::DataReader* reliable = sub->create_datareader(topic(dp, "ls-reliable"), rq, nullptr, 0);
     DDS_DataReaderQosDestroy(&rq);
-    if (plain == nullptr || deadline == nullptr || bestEffort == nullptr || sink == nullptr || reliable == nullptr) {
+    // "ls-incons" under another type: the other end's topic of that name is inconsistent.
+    DDS::Topic* other = dp->create_topic_w_type_support("ls-incons", DDS::StringTypeSupport::get_instance(),
+                                                         DDS::TOPIC_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+    DDS::DataWriter* incons =
+        other != nullptr ? pub->create_datawriter(other, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0) : nullptr;
+    if (plain == nullptr || deadline == nullptr || bestEffort == nullptr || sink == nullptr || reliable == nullptr ||
+        incons == nullptr) {
         return 5;
     }
     char key[] = "k", value[] = "v";
@@ -125,6 +131,7 @@ int statusPeer(const omktest::PeerProcess::Channel& c)
         if (fast->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 7;
         if (c.expect('q', milliseconds(10))) {
             finish(dp);
+            DDS::StringTypeSupport::finalize_instance();
             return 0;
         }
     }
@@ -160,6 +167,7 @@ long changeOf(const DDS_LivelinessChangedStatus& s)
 long changeOf(const DDS_RequestedDeadlineMissedStatus& s) { return s.total_count_change; }
 long changeOf(const DDS_LivelinessLostStatus& s) { return s.total_count_change; }
 long changeOf(const DDS_RequestedIncompatibleQosStatus& s) { return s.total_count_change; }
+long changeOf(const DDS_InconsistentTopicStatus& s) { return s.total_count_change; }
 
 template <class S>
 struct Fresh {
@@ -206,7 +214,7 @@ struct Gate {
 // for must be gone), creates and deletes a publisher, deletes the spare
 // reader, finds a topic and writes on a writer, then blocks until released
 // (bounded).
-struct BlockingListener : DDS::DataReaderListener, DDS::DataWriterListener, Gate {
+struct BlockingListener : DDS::DataReaderListener, DDS::DataWriterListener, DDS::TopicListener, Gate {
     DDS::DomainParticipant* dp = nullptr;
     DDS::Subscriber* sub = nullptr;
     DDS::DataReader* spare = nullptr;
@@ -278,6 +286,10 @@ struct BlockingListener : DDS::DataReaderListener, DDS::DataWriterListener, Gate
     void on_offered_incompatible_qos(DDS::DataWriter* w, const DDS_OfferedIncompatibleQosStatus& s) override
     {
         hit(changeOf(s), again(w, &DDS::DataWriter::get_offered_incompatible_qos_status));
+    }
+    void on_inconsistent_topic(DDS::Topic* t, const DDS_InconsistentTopicStatus& s) override
+    {
+        hit(changeOf(s), again(t, &DDS::Topic::get_inconsistent_topic_status));
     }
 
     void release()
@@ -413,6 +425,12 @@ TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicat
              DDS::DataWriter* w = writer(e, "ls-own-deadline", l, DDS_OFFERED_DEADLINE_MISSED_STATUS,
                                          [](DDS_DataWriterQos& q) { q.deadline.period = kMs50; });
              return w != nullptr && writeOnce(w);
+         }},
+        {"inconsistent topic (peer's discovery)",
+         [](ThisEnd& e, BlockingListener* l) {
+             return e.dp->create_topic_w_type_support("ls-incons", DDS::KeyedStringTypeSupport::get_instance(),
+                                                      DDS::TOPIC_QOS_DEFAULT, l,
+                                                      DDS_INCONSISTENT_TOPIC_STATUS) != nullptr;
          }},
         {"liveliness lost (timer)",
          [](ThisEnd& e, BlockingListener* l) {

@@ -17,12 +17,14 @@
 #include "QNLockRank.h"
 #include "QNThreadMutex.h"
 #include "SubscriberImpl.h"
+#include "TopicImpl.h"
 
-// A reader's or a writer's calls (the other one null; both null once dropped).
+// A reader's, a writer's or a topic's calls (the others null; all null once dropped).
 struct Entry {
     DataReaderImpl* dr;
     DataWriterImpl* dw;
-    const void* parent; // its subscriber or publisher
+    TopicImpl* dt;
+    const void* parent; // its subscriber or publisher; none for a topic
     DomainParticipantImpl* dp;
     QN_UINT32 kinds; // the statuses to call for
 };
@@ -148,12 +150,12 @@ bool recording()
 
 const void* selfOf(const Entry& e)
 {
-    return e.dr != NULL ? (const void*)e.dr : (const void*)e.dw;
+    return e.dr != NULL ? (const void*)e.dr : e.dw != NULL ? (const void*)e.dw : (const void*)e.dt;
 }
 
 ListenerNotices& noticesOf(const Entry& e)
 {
-    return e.dr != NULL ? e.dr->m_notices : e.dw->notices;
+    return e.dr != NULL ? e.dr->m_notices : e.dw != NULL ? e.dw->notices : e.dt->m_notices;
 }
 
 bool inScope(const Entry& e, const void* scope)
@@ -203,6 +205,7 @@ void finish(DataReaderNoticeBoard* b, Entry& e)
     count(e, -1);
     e.dr = NULL;
     e.dw = NULL;
+    e.dt = NULL;
     wake(b);
 }
 
@@ -286,6 +289,7 @@ bool changed(const DDS_LivelinessChangedStatus& s) { return s.alive_count_change
 bool changed(const DDS_SubscriptionMatchedStatus& s) { return s.total_count_change != 0 || s.current_count_change != 0; }
 bool changed(const DDS_LivelinessLostStatus& s) { return s.total_count_change != 0; }
 bool changed(const DDS_PublicationMatchedStatus& s) { return s.total_count_change != 0 || s.current_count_change != 0; }
+bool changed(const DDS_InconsistentTopicStatus& s) { return s.total_count_change != 0; }
 void prepare(DDS_RequestedIncompatibleQosStatus& s) { DDS_QosPolicyCountSeq_initialize(&s.policies); }
 template <class S>
 void prepare(S&) {}
@@ -314,14 +318,56 @@ bool callWith(E* ent, R (*get)(E*, S*), void (*cb)(E*, S*))
 
 Entry entryOf(DataReaderImpl* dr)
 {
-    Entry e = {dr, NULL, dr->m_parent, dr->m_parent != NULL ? dr->m_parent->m_owner : NULL, 0};
+    Entry e = {dr, NULL, NULL, dr->m_parent, dr->m_parent != NULL ? dr->m_parent->m_owner : NULL, 0};
     return e;
 }
 
 Entry entryOf(DataWriterImpl* dw)
 {
-    Entry e = {NULL, dw, dw->factory, dw->factory != NULL ? dw->factory->factory : NULL, 0};
+    Entry e = {NULL, dw, NULL, dw->factory, dw->factory != NULL ? dw->factory->factory : NULL, 0};
     return e;
+}
+
+Entry entryOf(TopicImpl* dt)
+{
+    Entry e = {NULL, NULL, dt, NULL, dt->m_factory, 0};
+    return e;
+}
+
+// The inconsistent-topic callback of the topic's listener, or else of the
+// participant's; false when neither mask has the status.
+bool topicTakerOf(const TopicImpl* dt, void (**out)(TopicImpl*, DDS_InconsistentTopicStatus*))
+{
+    const DomainParticipantImpl* dp = dt->m_factory;
+    *out = NULL;
+    const TopicListenerImpl* l = __atomic_load_n(&dt->m_listener, __ATOMIC_ACQUIRE);
+    if (l != NULL && (__atomic_load_n(&dt->m_statusMask, __ATOMIC_ACQUIRE) & DDS_INCONSISTENT_TOPIC_STATUS)) {
+        *out = l->m_on_inconsistent_topic;
+    } else if (dp != NULL && (__atomic_load_n(&dp->m_listenerMask, __ATOMIC_ACQUIRE) & DDS_INCONSISTENT_TOPIC_STATUS)) {
+        const DomainParticipantListenerImpl* pl = __atomic_load_n(&dp->m_listener, __ATOMIC_ACQUIRE);
+        *out = pl != NULL ? pl->m_topiclistener.m_on_inconsistent_topic : NULL;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Discovery counts the status under the participant's lock: it is taken
+// there, then called with nothing held.
+DDS_ReturnCode_t takeTopicStatus(TopicImpl* dt, DDS_InconsistentTopicStatus* s)
+{
+    QNThreadMutexAcquire(&dt->m_factory->m_dpRscLock);
+    const DDS_ReturnCode_t r = TopicGetInconsistentTopicStatus(dt, s);
+    QNThreadMutexRelease(&dt->m_factory->m_dpRscLock);
+    return r;
+}
+
+void deliverTopic(TopicImpl* dt)
+{
+    void (*cb)(TopicImpl*, DDS_InconsistentTopicStatus*) = NULL;
+    if (topicTakerOf(dt, &cb)) {
+        callWith(dt, takeTopicStatus, cb);
+    }
 }
 
 // Each call gets what changed since the note before it (the first, since
@@ -494,6 +540,10 @@ const QN_UINT32 kStatusOrder[] = {DDS_SUBSCRIPTION_MATCHED_STATUS,      DDS_PUBL
 
 void deliver(const Entry& e, QN_UINT32 kinds)
 {
+    if (e.dt != NULL) {
+        deliverTopic(e.dt);
+        return;
+    }
     for (QN_UINT32 k : kStatusOrder) {
         if ((kinds & k) == 0) {
             continue;
@@ -702,6 +752,20 @@ bool DataWriterImplDeferStatus(DataWriterImpl* dw, DDS_StatusKind kind)
         return recordNoted(e, kind, &dw->publicationMatchedStatus, sizeof(dw->publicationMatchedStatus));
     }
     return record(e, kind);
+}
+
+bool TopicImplDeferInconsistent(TopicImpl* dt)
+{
+    void (*cb)(TopicImpl*, DDS_InconsistentTopicStatus*) = NULL;
+    if (!recording() || dt->m_factory == NULL || !topicTakerOf(dt, &cb)) {
+        return false;
+    }
+    return record(entryOf(dt), DDS_INCONSISTENT_TOPIC_STATUS);
+}
+
+DDS_ReturnCode_t TopicImplCloseNotices(TopicImpl* dt)
+{
+    return closeScope(dt->m_factory, NULL, dt, dt->m_notices.pending);
 }
 
 bool DataReaderImplInListener(void)

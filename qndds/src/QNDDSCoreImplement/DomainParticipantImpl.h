@@ -29,9 +29,9 @@
  * are those a timer callback or an application call makes due
  * (ListenerCallScope, taken before the call's first hold of m_dpRscLock),
  * and those a listener's own application calls make due, after that
- * listener returns. The domain callback runs with the walk's single hold of
- * m_dpRscLock let go; inconsistent-topic and data-arrived listeners still
- * run under the locks.
+ * listener returns; a topic's inconsistent-topic calls likewise. The domain
+ * callback runs with the walk's single hold of m_dpRscLock let go;
+ * data-arrived listeners still run under the locks.
  *
  * Lock order (all recursive): the factory's m_factoryLock, then a
  * participant's m_dpRscLock, then a publisher's pubRscLock (which also
