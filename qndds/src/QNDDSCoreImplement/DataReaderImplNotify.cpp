@@ -109,37 +109,61 @@ struct BoardHold {
 
 // This thread's recorded calls: room for kRecorded in place, grown (and
 // kept) when one walk reaches more entities, so a steady state allocates
-// nothing and no call is ever made under the walk's locks.
-struct Recorded {
-    Entry inPlace[kRecorded];
-    Entry* grown = NULL;
-    unsigned capacity = kRecorded;
-    unsigned count = 0;
-    Entry* at() { return grown != NULL ? grown : inPlace; }
-    bool grow()
+// nothing and no call is ever made under the walk's locks. Plain data: no
+// construction guard on the receive path.
+thread_local Entry t_inPlace[kRecorded];
+thread_local Entry* t_grown = NULL;
+thread_local unsigned t_capacity = 0; // of t_grown
+thread_local unsigned t_count = 0;
+
+Entry* recordedAt()
+{
+    return t_grown != NULL ? t_grown : t_inPlace;
+}
+
+unsigned recordedRoom()
+{
+    return t_grown != NULL ? t_capacity : kRecorded;
+}
+
+#if defined(_WIN32)
+// mingw's thread-locals are emulated and may be freed before an exit hook
+// runs: a thread's grown list is left to the process.
+void releaseAtThreadExit() {}
+#else
+struct GrownRelease {
+    ~GrownRelease()
     {
-        const unsigned more = capacity * 2;
-        Entry* n = static_cast<Entry*>(malloc(sizeof(Entry) * more));
-        if (n == NULL) {
-            return false;
-        }
-        memcpy(static_cast<void*>(n), at(), sizeof(Entry) * count);
-        free(grown);
-        grown = n;
-        capacity = more;
-        return true;
+        free(t_grown);
+        t_grown = NULL;
     }
-    Recorded() = default;
-    ~Recorded() { free(grown); }
-    Recorded(const Recorded&) = delete;
-    Recorded& operator=(const Recorded&) = delete;
 };
+void releaseAtThreadExit()
+{
+    static thread_local GrownRelease r; // made on the first growth only
+    (void)r;
+}
+#endif
+
+bool growRecorded()
+{
+    const unsigned more = recordedRoom() * 2;
+    Entry* n = static_cast<Entry*>(malloc(sizeof(Entry) * more));
+    if (n == NULL) {
+        return false;
+    }
+    memcpy(static_cast<void*>(n), recordedAt(), sizeof(Entry) * t_count);
+    free(t_grown);
+    t_grown = n;
+    t_capacity = more;
+    releaseAtThreadExit();
+    return true;
+}
 
 thread_local char t_token;
 thread_local bool t_deferring = false;
 thread_local bool t_calling = false;
 thread_local int t_current = -1;
-thread_local Recorded t_recorded;
 
 // A status raised inside a listener call (by an application call there) is
 // recorded too and called once the enclosing call has ended.
@@ -578,9 +602,9 @@ bool callerHolds(DomainParticipantImpl* dp, QNThreadMutex* parentLock)
 // True when recorded for the end of the walk (or of the enclosing call).
 bool record(Entry e, QN_UINT32 kind)
 {
-    Entry* at = t_recorded.at();
+    Entry* at = recordedAt();
     // Calls already started are not joined: their kinds were read.
-    for (unsigned i = (unsigned)(t_current + 1); i < t_recorded.count; ++i) {
+    for (unsigned i = (unsigned)(t_current + 1); i < t_count; ++i) {
         if (selfOf(at[i]) == selfOf(e)) {
             at[i].kinds |= kind; // one call serves every sample of the message
             return true;
@@ -591,10 +615,10 @@ bool record(Entry e, QN_UINT32 kind)
     if (closed(h.b, e)) {
         return true; // being deleted: its status stays set
     }
-    if (t_recorded.count == t_recorded.capacity && !t_recorded.grow()) {
+    if (t_count == recordedRoom() && !growRecorded()) {
         return true; // out of memory: no call, the status stays set for a read or a wait
     }
-    t_recorded.at()[t_recorded.count++] = e;
+    recordedAt()[t_count++] = e;
     count(e, 1);
     return true;
 }
@@ -649,12 +673,12 @@ DDS_ReturnCode_t closeScope(DomainParticipantImpl* dp, QNThreadMutex* parentLock
     const bool cannotWait = t_deferring || callerHolds(dp, parentLock);
     BoardHold h(boardOf(dp));
     DataReaderNoticeBoard* b = h.b;
-    Entry* at = t_recorded.at();
+    Entry* at = recordedAt();
     if (t_current >= 0 && selfOf(at[t_current]) != NULL && inScope(at[t_current], scope)) {
         return DDS_RETCODE_PRECONDITION_NOT_MET; // inside the call of an entity in the scope
     }
     QN_UINT32 own = 0;
-    for (unsigned i = 0; i < t_recorded.count; ++i) {
+    for (unsigned i = 0; i < t_count; ++i) {
         if (selfOf(at[i]) != NULL && inScope(at[i], scope)) {
             ++own;
         }
@@ -664,7 +688,7 @@ DDS_ReturnCode_t closeScope(DomainParticipantImpl* dp, QNThreadMutex* parentLock
     if ((pending > own && cannotWait) || (waitsInListener && b->listenerWaiting != 0) || b->closedCount == kClosed) {
         return DDS_RETCODE_PRECONDITION_NOT_MET;
     }
-    for (unsigned i = 0; i < t_recorded.count; ++i) {
+    for (unsigned i = 0; i < t_count; ++i) {
         if (selfOf(at[i]) != NULL && inScope(at[i], scope)) {
             finish(b, at[i]);
         }
@@ -796,8 +820,8 @@ void DataReaderImplCallDeferredNotices(void)
     t_calling = true;
     // A listener's own application calls add to the list (and may grow it),
     // so the entry is copied and found again by its index.
-    for (unsigned i = 0; i < t_recorded.count; ++i) {
-        Entry e = t_recorded.at()[i];
+    for (unsigned i = 0; i < t_count; ++i) {
+        Entry e = recordedAt()[i];
         t_current = (int)i;
         DataReaderNoticeBoard* b = boardOf(e.dp);
         QNThreadMutexAcquire(&b->lock);
@@ -810,7 +834,7 @@ void DataReaderImplCallDeferredNotices(void)
             if (!closed(b, e)) {
                 n.again |= e.kinds;
             }
-            finish(b, t_recorded.at()[i]);
+            finish(b, recordedAt()[i]);
             QNThreadMutexRelease(&b->lock);
             continue;
         }
@@ -830,12 +854,12 @@ void DataReaderImplCallDeferredNotices(void)
                 continue;
             }
             n.owner = NULL;
-            finish(b, t_recorded.at()[i]); // the last touch of the entity
+            finish(b, recordedAt()[i]); // the last touch of the entity
             QNThreadMutexRelease(&b->lock);
             break;
         }
     }
-    t_recorded.count = 0;
+    t_count = 0;
     t_current = -1;
     t_calling = false;
 }
