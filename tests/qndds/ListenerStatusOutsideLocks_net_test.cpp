@@ -27,6 +27,7 @@
 #include "KeyedStringEntities.h"
 #include "OwnPortEntities.h"
 #include "PeerProcess.h"
+#include "QosTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -291,6 +292,17 @@ struct BlockingListener : DDS::DataReaderListener, DDS::DataWriterListener, DDS:
     {
         hit(changeOf(s), again(t, &DDS::Topic::get_inconsistent_topic_status));
     }
+    // The sample is there to read while the call lasts, also once taken
+    // out of the reader; nothing to see again.
+    void on_data_arrived(DDS::DataReader* r, void* sample, const DDS_SampleInfo& info) override
+    {
+        const DDS_KeyedString* k = static_cast<const DDS_KeyedString*>(sample);
+        const bool whole = k != nullptr && info.valid_data && k->key != nullptr && std::string(k->key) == "k";
+        omktest::TakeKeyedStrings(r);
+        hit(whole ? 1 : 0, [] { return 0L; });
+        if (k == nullptr || k->value == nullptr || std::string(k->value) != "v") sampleKept = false;
+    }
+    std::atomic<bool> sampleKept{true};
 
     void release()
     {
@@ -426,6 +438,13 @@ TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicat
                                          [](DDS_DataWriterQos& q) { q.deadline.period = kMs50; });
              return w != nullptr && writeOnce(w);
          }},
+        {"data arrived (peer's samples)",
+         [](ThisEnd& e, BlockingListener* l) {
+             return reader(e, "ls-deadline", l, DDS_DATA_AVAILABLE_STATUS, [](DDS_DataReaderQos& q) {
+                        qostest::addProperty(&q.property.value, "sysctl.dr.use_data_arrived", "true", false);
+                        q.resource_limits.initial_samples = 0; // a sample given back is freed, not kept
+                    }) != nullptr;
+         }},
         {"inconsistent topic (peer's discovery)",
          [](ThisEnd& e, BlockingListener* l) {
              return e.dp->create_topic_w_type_support("ls-incons", DDS::KeyedStringTypeSupport::get_instance(),
@@ -467,6 +486,7 @@ TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicat
         EXPECT_EQ(DDS_RETCODE_OK, blocking.spareRc) << "the listener could not delete another reader";
         EXPECT_TRUE(blocking.topicFound) << "find_topic failed in the listener";
         EXPECT_TRUE(blocking.wrote) << "a write failed in the listener";
+        EXPECT_TRUE(blocking.sampleKept) << "a data-arrived sample went during its call";
         ASSERT_NO_FATAL_FAILURE(e.close());
     }
 }

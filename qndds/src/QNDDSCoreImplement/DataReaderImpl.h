@@ -272,6 +272,10 @@ void DataReaderImplNotifyDataAvailable(DataReaderImpl* reader);
  * when its listener call is recorded as above, to be made with the status
  * read as its get_*_status reads it; false when it is to be made now. */
 bool DataReaderImplDeferStatus(DataReaderImpl* reader, DDS_StatusKind kind);
+/* A stored sample for the reader's data-arrived listener (the caller holds
+ * its store lock): true when its call is recorded as above, the node held
+ * until the call returns; false when it is to be made now. */
+bool DataReaderImplDeferArrived(DataReaderImpl* reader, DataSampleNode* node);
 /* Brackets a receive callback: calls recorded between are made by the end.
  * False when this thread defers already (or calls out): nothing to end. */
 bool DataReaderImplDeferNotices(void);

@@ -43,6 +43,8 @@ const unsigned kClosed = 64;
 const QN_UINT32 kDeferredStatuses = DDS_SAMPLE_REJECTED_STATUS | DDS_SAMPLE_LOST_STATUS |
                                     DDS_SUBSCRIPTION_MATCHED_STATUS | DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS |
                                     DDS_LIVELINESS_CHANGED_STATUS | DDS_REQUESTED_DEADLINE_MISSED_STATUS;
+// Not a status: the reader's held samples to hand to its data-arrived listener.
+const QN_UINT32 kArrivedCalls = 0x80000000u;
 const QN_UINT32 kWriterStatuses = DDS_PUBLICATION_MATCHED_STATUS | DDS_OFFERED_INCOMPATIBLE_QOS_STATUS |
                                   DDS_LIVELINESS_LOST_STATUS | DDS_OFFERED_DEADLINE_MISSED_STATUS;
 // Matched and liveliness-changed calls name the one peer that changed
@@ -280,6 +282,37 @@ void deliverData(DataReaderImpl* dr)
     } else if (sub != NULL) {
         SubscriberImplInfoDataReaderPlainStatus(sub, dr, DDS_DATA_AVAILABLE_STATUS);
     }
+}
+
+// The data-arrived calls of the samples held for them, in their order, each
+// with the sample and its info as it arrived; then the samples go. None
+// when a subscriber's or participant's data-on-readers takes the reader's
+// data, as when called at once.
+void deliverArrived(DataReaderImpl* dr)
+{
+    DataReaderImplLockStore(dr);
+    DataSampleNode* held = dr->m_recvQueue.m_arrivedHead;
+    dr->m_recvQueue.m_arrivedHead = NULL;
+    dr->m_recvQueue.m_arrivedTail = NULL;
+    DataReaderImplUnlockStore(dr);
+    const SubscriberImpl* sub = dr->m_parent;
+    const DomainParticipantImpl* dp = sub != NULL ? sub->m_owner : NULL;
+    const bool onReaders =
+        (sub != NULL && (__atomic_load_n(&sub->m_listenerMask, __ATOMIC_ACQUIRE) & DDS_DATA_ON_READERS_STATUS)) ||
+        (dp != NULL && (__atomic_load_n(&dp->m_listenerMask, __ATOMIC_ACQUIRE) & DDS_DATA_ON_READERS_STATUS));
+    const DataReaderListenerImpl* l = __atomic_load_n(&dr->m_listener, __ATOMIC_ACQUIRE);
+    if (!onReaders && l != NULL && l->on_data_arrived != NULL) {
+        for (DataSampleNode* n = held; n != NULL; n = n->m_nextArrived) {
+            l->on_data_arrived(dr, n->m_payloadData, &n->m_arrivedInfo);
+        }
+    }
+    DataReaderImplLockStore(dr);
+    while (held != NULL) {
+        DataSampleNode* next = held->m_nextArrived;
+        DataSampleNodeMgrReleaseArrived(dr, held);
+        held = next;
+    }
+    DataReaderImplUnlockStore(dr);
 }
 
 // The reader listener of the first of reader, subscriber and participant
@@ -578,6 +611,9 @@ void deliver(const Entry& e, QN_UINT32 kinds)
             deliverStatus(e.dw, k);
         }
     }
+    if (e.dr != NULL && (kinds & kArrivedCalls)) {
+        deliverArrived(e.dr);
+    }
     if (e.dr != NULL && (kinds & DDS_DATA_AVAILABLE_STATUS)) {
         deliverData(e.dr);
     }
@@ -762,6 +798,16 @@ bool DataReaderImplDeferStatus(DataReaderImpl* dr, DDS_StatusKind kind)
         return recordNoted(e, kind, &dr->m_livelinessStatus, sizeof(dr->m_livelinessStatus));
     }
     return record(e, kind);
+}
+
+bool DataReaderImplDeferArrived(DataReaderImpl* dr, DataSampleNode* node)
+{
+    if (!recording()) {
+        return false;
+    }
+    // Held even when the reader is being deleted: its teardown lets it go.
+    DataSampleNodeMgrHoldArrived(dr, node);
+    return record(entryOf(dr), kArrivedCalls);
 }
 
 bool DataWriterImplDeferStatus(DataWriterImpl* dw, DDS_StatusKind kind)
