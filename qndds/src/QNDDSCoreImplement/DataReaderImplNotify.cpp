@@ -1,6 +1,7 @@
-// Listener calls of readers and writers into the application. A receive
-// thread records them during its walk (a timer callback or an application
-// call during its work) and makes them once it holds no core lock, so a
+// Listener calls of readers, writers and topics into the application. A
+// receive thread records them during its walk (a timer callback or an
+// application call during its work, a listener during its call) and makes
+// them once it holds no core lock (once that listener returned), so a
 // slow listener holds up neither the other receive threads nor the
 // application's calls on the participant, and one calling into the
 // participant takes no lock out of order. A recorded call counts on its
