@@ -1,4 +1,4 @@
-// Reader and writer status listeners run with no core lock held. Two
+// Reader, writer and topic status listeners run with no core lock held. Two
 // processes on 127.0.0.1: for each status kind a listener blocks in its
 // first call until the test lets it go (the status coming from the peer's
 // discovery, from a timer, or from the peer's samples); meanwhile
@@ -27,6 +27,7 @@
 #include "KeyedStringEntities.h"
 #include "OwnPortEntities.h"
 #include "PeerProcess.h"
+#include "QosTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -66,6 +67,15 @@ DDS::DomainParticipant* quietParticipant(const char* name)
     return dp;
 }
 
+// Starts the peer, waits until it made its entities ('M'), then makes this
+// end's participant; null on failure.
+DDS::DomainParticipant* afterPeer(omktest::PeerProcess& peer,
+                                  const std::function<int(const omktest::PeerProcess::Channel&)>& body, const char* name)
+{
+    if (!peer.start(body) || !peer.channel().expect('M', kStep)) return nullptr;
+    return quietParticipant(name);
+}
+
 // The peer: a writer on "ls-fast"; once told to start, writers on
 // "ls-plain", "ls-besteffort" (best effort) and "ls-deadline" (offering 50
 // ms), readers on "ls-sink" and "ls-reliable" (reliable), and a
@@ -96,7 +106,13 @@ int statusPeer(const omktest::PeerProcess::Channel& c)
     rq.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
     DDS::DataReader* reliable = sub->create_datareader(topic(dp, "ls-reliable"), rq, nullptr, 0);
     DDS_DataReaderQosDestroy(&rq);
-    if (plain == nullptr || deadline == nullptr || bestEffort == nullptr || sink == nullptr || reliable == nullptr) {
+    // "ls-incons" under another type: the other end's topic of that name is inconsistent.
+    DDS::Topic* other = dp->create_topic_w_type_support("ls-incons", DDS::StringTypeSupport::get_instance(),
+                                                         DDS::TOPIC_QOS_DEFAULT, nullptr, DDS::STATUS_MASK_NONE);
+    DDS::DataWriter* incons =
+        other != nullptr ? pub->create_datawriter(other, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0) : nullptr;
+    if (plain == nullptr || deadline == nullptr || bestEffort == nullptr || sink == nullptr || reliable == nullptr ||
+        incons == nullptr) {
         return 5;
     }
     char key[] = "k", value[] = "v";
@@ -116,6 +132,7 @@ int statusPeer(const omktest::PeerProcess::Channel& c)
         if (fast->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 7;
         if (c.expect('q', milliseconds(10))) {
             finish(dp);
+            DDS::StringTypeSupport::finalize_instance();
             return 0;
         }
     }
@@ -151,6 +168,7 @@ long changeOf(const DDS_LivelinessChangedStatus& s)
 long changeOf(const DDS_RequestedDeadlineMissedStatus& s) { return s.total_count_change; }
 long changeOf(const DDS_LivelinessLostStatus& s) { return s.total_count_change; }
 long changeOf(const DDS_RequestedIncompatibleQosStatus& s) { return s.total_count_change; }
+long changeOf(const DDS_InconsistentTopicStatus& s) { return s.total_count_change; }
 
 template <class S>
 struct Fresh {
@@ -173,19 +191,35 @@ std::function<long()> again(E* e, DDS_ReturnCode_t (E::*get)(S&))
     };
 }
 
-// In its first call: reads its own status again (the change it was called
-// for must be gone), creates and deletes a publisher, deletes the spare
-// reader, finds a topic and writes on a writer, then blocks until released
-// (bounded).
-struct BlockingListener : DDS::DataReaderListener, DDS::DataWriterListener {
-    DDS::DomainParticipant* dp = nullptr;
-    DDS::Subscriber* sub = nullptr;
-    DDS::DataReader* spare = nullptr;
-    DDS::DataWriter* out = nullptr;
+// A listener's first call tells it entered, then waits (bounded) until released.
+struct Gate {
     std::mutex m;
     std::condition_variable cv;
     bool entered = false;
     bool released = false;
+
+    bool waitEntered()
+    {
+        std::unique_lock<std::mutex> g(m);
+        return cv.wait_for(g, std::chrono::seconds(10), [&] { return entered; });
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> g(m);
+        released = true;
+        cv.notify_all();
+    }
+};
+
+// In its first call: reads its own status again (the change it was called
+// for must be gone), creates and deletes a publisher, deletes the spare
+// reader, finds a topic and writes on a writer, then blocks until released
+// (bounded).
+struct BlockingListener : DDS::DataReaderListener, DDS::DataWriterListener, DDS::TopicListener, Gate {
+    DDS::DomainParticipant* dp = nullptr;
+    DDS::Subscriber* sub = nullptr;
+    DDS::DataReader* spare = nullptr;
+    DDS::DataWriter* out = nullptr;
     bool left = false;
     int calls = 0;
     long changeLeft = -1;
@@ -254,17 +288,26 @@ struct BlockingListener : DDS::DataReaderListener, DDS::DataWriterListener {
     {
         hit(changeOf(s), again(w, &DDS::DataWriter::get_offered_incompatible_qos_status));
     }
-
-    bool waitEntered()
+    void on_inconsistent_topic(DDS::Topic* t, const DDS_InconsistentTopicStatus& s) override
     {
-        std::unique_lock<std::mutex> g(m);
-        return cv.wait_for(g, std::chrono::seconds(10), [&] { return entered; });
+        hit(changeOf(s), again(t, &DDS::Topic::get_inconsistent_topic_status));
     }
+    // The sample is there to read while the call lasts, also once taken
+    // out of the reader; nothing to see again.
+    void on_data_arrived(DDS::DataReader* r, void* sample, const DDS_SampleInfo& info) override
+    {
+        const DDS_KeyedString* k = static_cast<const DDS_KeyedString*>(sample);
+        const bool whole = k != nullptr && info.valid_data && k->key != nullptr && std::string(k->key) == "k";
+        omktest::TakeKeyedStrings(r);
+        hit(whole ? 1 : 0, [] { return 0L; });
+        if (k == nullptr || k->value == nullptr || std::string(k->value) != "v") sampleKept = false;
+    }
+    std::atomic<bool> sampleKept{true};
+
     void release()
     {
+        open();
         std::unique_lock<std::mutex> g(m);
-        released = true;
-        cv.notify_all();
         cv.wait_for(g, std::chrono::seconds(10), [&] { return left; });
     }
 };
@@ -395,6 +438,19 @@ TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicat
                                          [](DDS_DataWriterQos& q) { q.deadline.period = kMs50; });
              return w != nullptr && writeOnce(w);
          }},
+        {"data arrived (peer's samples)",
+         [](ThisEnd& e, BlockingListener* l) {
+             return reader(e, "ls-deadline", l, DDS_DATA_AVAILABLE_STATUS, [](DDS_DataReaderQos& q) {
+                        qostest::addProperty(&q.property.value, "sysctl.dr.use_data_arrived", "true", false);
+                        q.resource_limits.initial_samples = 0; // a sample given back is freed, not kept
+                    }) != nullptr;
+         }},
+        {"inconsistent topic (peer's discovery)",
+         [](ThisEnd& e, BlockingListener* l) {
+             return e.dp->create_topic_w_type_support("ls-incons", DDS::KeyedStringTypeSupport::get_instance(),
+                                                      DDS::TOPIC_QOS_DEFAULT, l,
+                                                      DDS_INCONSISTENT_TOPIC_STATUS) != nullptr;
+         }},
         {"liveliness lost (timer)",
          [](ThisEnd& e, BlockingListener* l) {
              DDS::DataWriter* w = writer(e, "ls-own-liveliness", l, DDS_LIVELINESS_LOST_STATUS,
@@ -430,6 +486,7 @@ TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicat
         EXPECT_EQ(DDS_RETCODE_OK, blocking.spareRc) << "the listener could not delete another reader";
         EXPECT_TRUE(blocking.topicFound) << "find_topic failed in the listener";
         EXPECT_TRUE(blocking.wrote) << "a write failed in the listener";
+        EXPECT_TRUE(blocking.sampleKept) << "a data-arrived sample went during its call";
         ASSERT_NO_FATAL_FAILURE(e.close());
     }
 }
@@ -617,9 +674,7 @@ struct MatchRecorder : DDS::DataWriterListener {
 TEST(ListenerStatusOutsideLocks, EachMatchOfAPeerGetsACallWithItsOwnHandle)
 {
     omktest::PeerProcess peer;
-    ASSERT_TRUE(peer.start(manyReadersPeer));
-    ASSERT_TRUE(peer.channel().expect('M', kStep));
-    DDS::DomainParticipant* dp = quietParticipant("ls-many");
+    DDS::DomainParticipant* dp = afterPeer(peer, manyReadersPeer, "ls-many");
     ASSERT_NE(nullptr, dp);
     DDS::Publisher* pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, pub);
@@ -662,3 +717,305 @@ TEST(ListenerStatusOutsideLocks, EachMatchOfAPeerGetsACallWithItsOwnHandle)
 }
 
 }  // namespace
+
+namespace {
+
+// The peer: one reader of "ls-pile"; told 'n', `more` readers more.
+int pileUpPeer(const omktest::PeerProcess::Channel& c, int more)
+{
+    DDS::DomainParticipant* dp = quietParticipant("ls-pile-peer");
+    DDS::Subscriber* sub = dp != nullptr ? dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0) : nullptr;
+    if (sub == nullptr) return 1;
+    DDS::Topic* t = topic(dp, "ls-pile");
+    if (sub->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0) == nullptr) return 2;
+    if (!c.send('M') || !c.expect('n', kStep)) return 3;
+    for (int i = 0; i < more; ++i) {
+        if (sub->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, nullptr, 0) == nullptr) return 4;
+    }
+    if (!c.send('N') || !c.expect('q', kStep)) return 5;
+    finish(dp);
+    return 0;
+}
+
+// Records every matched call; the first blocks until released (bounded).
+// Told to, the first call also makes a writer of "ls-pile" with `inner` as
+// its listener: its match is raised inside this call.
+struct HoldingMatchListener : DDS::DataWriterListener, Gate {
+    std::vector<DDS_PublicationMatchedStatus> calls;
+    std::vector<std::thread::id> threads;
+    DDS::DataWriter* seen = nullptr;
+    bool blocks = true;
+    bool returned = false; // the first call has returned
+    DDS::Publisher* pub = nullptr;
+    DDS::Topic* pile = nullptr;
+    DDS::DataWriterListener* inner = nullptr;
+    DDS::DataWriter* made = nullptr;
+
+    void on_publication_matched(DDS::DataWriter* w, const DDS_PublicationMatchedStatus& s) override
+    {
+        std::unique_lock<std::mutex> g(m);
+        calls.push_back(s);
+        threads.push_back(std::this_thread::get_id());
+        if (calls.size() != 1) return;
+        seen = w;
+        if (inner != nullptr) {
+            g.unlock();
+            DDS::DataWriter* d = pub->create_datawriter(pile, DDS::DATAWRITER_QOS_DEFAULT, inner,
+                                                        DDS_PUBLICATION_MATCHED_STATUS);
+            g.lock();
+            made = d;
+        }
+        entered = true;
+        cv.notify_all();
+        if (blocks) cv.wait_for(g, std::chrono::seconds(20), [&] { return released; });
+        returned = true;
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return calls.size();
+    }
+};
+
+std::string handleOf(const DDS_PublicationMatchedStatus& s)
+{
+    return std::string(reinterpret_cast<const char*>(s.last_subscription_handle.value),
+                       sizeof s.last_subscription_handle.value);
+}
+
+// This end of a pile-up test: a participant that knows the peer's first
+// reader (through a writer without listener) before the listened one is made.
+struct PileUpEnd {
+    omktest::PeerProcess peer;
+    DDS::DomainParticipant* dp = nullptr;
+    DDS::Publisher* pub = nullptr;
+    DDS::Topic* pile = nullptr;
+
+    void open(int more)
+    {
+        dp = afterPeer(
+            peer, [more](const omktest::PeerProcess::Channel& c) { return pileUpPeer(c, more); }, "ls-pile");
+        ASSERT_NE(nullptr, dp);
+        pub = dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, pub);
+        pile = topic(dp, "ls-pile");
+        DDS::DataWriter* probe = pub->create_datawriter(pile, DDS::DATAWRITER_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, probe);
+        ASSERT_TRUE(waitUntil([&] { return omktest::MatchedReaders(probe) == 1; }));
+    }
+    void close()
+    {
+        ASSERT_TRUE(peer.channel().send('q'));
+        EXPECT_EQ(0, peer.reap(kStep));
+        finish(dp);
+    }
+};
+
+}  // namespace
+
+// A writer made when the peer's reader is known already matches it as it is
+// enabled, and its listener is called once create_datawriter has let go of
+// its locks. While that call blocks, the peer makes more readers: their
+// matches wait behind it and, once it returns, come one call each with
+// their own handle and counts, in order; past the sixteen changes an entity
+// keeps, the rest come as one call counting from the last one.
+TEST(ListenerStatusOutsideLocks, MatchesBehindARunningMatchedCallComeOneCallEach)
+{
+    struct Case {
+        const char* what;
+        int more;
+        size_t calls; // after the first
+    };
+    const Case cases[] = {
+        {"sixteen behind the call, one call each", 16, 16},
+        {"twenty behind it, sixteen calls then one for four", 20, 17},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        PileUpEnd e;
+        ASSERT_NO_FATAL_FAILURE(e.open(tc.more));
+        HoldingMatchListener l;
+        std::thread::id maker;
+        std::thread t([&] {
+            maker = std::this_thread::get_id();
+            e.pub->create_datawriter(e.pile, DDS::DATAWRITER_QOS_DEFAULT, &l, DDS_PUBLICATION_MATCHED_STATUS);
+        });
+        const bool entered = l.waitEntered();
+        if (!entered) l.open();
+        ASSERT_TRUE(entered) << "the first match was not called";
+        ASSERT_TRUE(e.peer.channel().send('n'));
+        EXPECT_TRUE(e.peer.channel().expect('N', kStep));
+        EXPECT_TRUE(waitUntil([&] { return omktest::MatchedReaders(l.seen) == 1 + tc.more; }));
+        EXPECT_EQ(1u, l.count()) << "a match was called while the first call ran";
+        l.open();
+        t.join();
+        EXPECT_TRUE(waitUntil([&] { return l.count() >= 1 + tc.calls; })) << l.count() << " calls";
+        {
+            std::lock_guard<std::mutex> g(l.m);
+            ASSERT_EQ(1 + tc.calls, l.calls.size());
+            EXPECT_EQ(maker, l.threads[0]) << "the first call was not made by create_datawriter's thread";
+            std::set<std::string> handles;
+            for (size_t i = 0; i < l.calls.size(); ++i) {
+                SCOPED_TRACE(i);
+                const DDS_PublicationMatchedStatus& s = l.calls[i];
+                const int step = i <= 16 ? 1 : tc.more - 16;
+                EXPECT_EQ(step, s.current_count_change);
+                EXPECT_EQ(step, s.total_count_change);
+                EXPECT_EQ(i <= 16 ? int(i) + 1 : 1 + tc.more, s.current_count);
+                EXPECT_TRUE(handles.insert(handleOf(s)).second) << "a handle came twice";
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(e.close());
+    }
+}
+
+// A match raised inside a listener (the listener makes a writer the peer's
+// reader matches) is called once that listener has returned, on its thread,
+// with no core lock held: another thread's create_publisher completes in it.
+TEST(ListenerStatusOutsideLocks, AMatchRaisedInsideAListenerIsCalledAfterItReturns)
+{
+    PileUpEnd e;
+    ASSERT_NO_FATAL_FAILURE(e.open(0));
+    AppCallListener inner;
+    inner.dp = e.dp;
+    HoldingMatchListener outer;
+    outer.blocks = false;
+    outer.pub = e.pub;
+    outer.pile = e.pile;
+    struct AfterOuter : DDS::DataWriterListener {
+        HoldingMatchListener* outer = nullptr;
+        AppCallListener* check = nullptr;
+        std::atomic<int> afterOuter{-1};
+        void on_publication_matched(DDS::DataWriter* w, const DDS_PublicationMatchedStatus& s) override
+        {
+            {
+                std::lock_guard<std::mutex> g(outer->m);
+                if (afterOuter.load() < 0) afterOuter = outer->returned ? 1 : 0;
+            }
+            check->on_publication_matched(w, s);
+        }
+    } after;
+    after.outer = &outer;
+    after.check = &inner;
+    outer.inner = &after;
+    DDS::DataWriter* w =
+        e.pub->create_datawriter(e.pile, DDS::DATAWRITER_QOS_DEFAULT, &outer, DDS_PUBLICATION_MATCHED_STATUS);
+    ASSERT_NE(nullptr, w);
+    EXPECT_TRUE(waitUntil([&] { return inner.checked.load(); })) << "the inner match was not called";
+    EXPECT_NE(nullptr, outer.made);
+    EXPECT_EQ(1, after.afterOuter.load()) << "called inside the listener that raised it";
+    EXPECT_TRUE(inner.otherThreadDone) << "called under the participant's lock";
+    EXPECT_EQ(0, inner.changeLeft);
+    ASSERT_TRUE(e.peer.channel().send('n'));
+    EXPECT_TRUE(e.peer.channel().expect('N', kStep));
+    ASSERT_NO_FATAL_FAILURE(e.close());
+}
+
+namespace {
+
+// The peer: a writer of "ls-wide"; told 's', a sample every 10 ms until 'q'.
+int widePeer(const omktest::PeerProcess::Channel& c)
+{
+    DDS::DomainParticipant* dp = quietParticipant("ls-wide-peer");
+    DDS::Publisher* pub = dp != nullptr ? dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0) : nullptr;
+    if (pub == nullptr) return 1;
+    KSWriter* w = dynamic_cast<KSWriter*>(pub->create_datawriter(topic(dp, "ls-wide"), DDS::DATAWRITER_QOS_DEFAULT,
+                                                                  nullptr, 0));
+    if (w == nullptr || !c.send('M') || !c.expect('s', milliseconds(60000))) return 2;
+    char key[] = "k", value[] = "v";
+    DDS_KeyedString s = {key, value};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+        if (w->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 3;
+        if (c.expect('q', milliseconds(10))) {
+            finish(dp);
+            return 0;
+        }
+    }
+    return 4;
+}
+
+// Takes from its own reader and from the next one. In its first call another
+// thread takes from its reader too: that take waits for nothing when the
+// call holds no store lock.
+struct CrossTaker : DDS::DataReaderListener {
+    DDS::DataReader* next = nullptr;
+    std::atomic<int> calls{0};
+    std::atomic<int> unlocked{-1};
+    void on_data_available(DDS::DataReader* r) override
+    {
+        omktest::TakeKeyedStrings(r);
+        omktest::TakeKeyedStrings(next);
+        if (calls++ != 0) return;
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread other([r, done] {
+            omktest::TakeKeyedStrings(r);
+            *done = true;
+        });
+        const bool free = waitUntil([&] { return done->load(); }, milliseconds(2000));
+        if (free) {
+            other.join();
+        } else {
+            other.detach(); // held up by the store lock this call holds: it ends once that goes
+        }
+        unlocked = free ? 1 : 0;
+    }
+};
+
+}  // namespace
+
+// Many readers of one participant fed by the same messages: every
+// data-available call is made with no store lock held, also past the 64
+// calls one receive walk first has room for, and listeners that take on
+// each other's readers do not deadlock.
+TEST(ListenerStatusOutsideLocks, ManyReadersOfOneMessageAreCalledWithNoStoreLockHeld)
+{
+    struct Case {
+        const char* what;
+        size_t readers;
+    };
+    const Case cases[] = {{"forty readers", 40}, {"seventy readers", 70}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        omktest::PeerProcess peer;
+        DDS::DomainParticipant* dp = afterPeer(peer, widePeer, "ls-wide");
+        ASSERT_NE(nullptr, dp);
+        DDS::Subscriber* sub = dp->create_subscriber(DDS::SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, sub);
+        DDS::Topic* t = topic(dp, "ls-wide");
+        std::vector<std::unique_ptr<CrossTaker>> takers;
+        std::vector<DDS::DataReader*> readers;
+        for (size_t i = 0; i < tc.readers; ++i) {
+            takers.emplace_back(new CrossTaker);
+            DDS::DataReader* r =
+                sub->create_datareader(t, DDS::DATAREADER_QOS_DEFAULT, takers.back().get(), DDS_DATA_AVAILABLE_STATUS);
+            ASSERT_NE(nullptr, r);
+            readers.push_back(r);
+        }
+        for (size_t i = 0; i < tc.readers; ++i) {
+            takers[i]->next = readers[(i + 1) % tc.readers];
+        }
+        EXPECT_TRUE(waitUntil([&] {
+            for (DDS::DataReader* r : readers) {
+                if (omktest::MatchedWriters(r) != 1) return false;
+            }
+            return true;
+        }));
+        ASSERT_TRUE(peer.channel().send('s'));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                for (auto& k : takers) {
+                    if (k->unlocked.load() < 0) return false;
+                }
+                return true;
+            },
+            milliseconds(30000)))
+            << "not every reader's listener was called";
+        for (size_t i = 0; i < tc.readers; ++i) {
+            EXPECT_EQ(1, takers[i]->unlocked.load()) << "reader " << i << " was called under its store lock";
+        }
+        ASSERT_TRUE(peer.channel().send('q'));
+        EXPECT_EQ(0, peer.reap(kStep));
+        finish(dp);
+    }
+}

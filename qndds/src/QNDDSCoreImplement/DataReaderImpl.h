@@ -262,8 +262,9 @@ QN_INT32 DataReaderImplDeserialize(DataReaderImpl* reader, const GUID_t* writerI
                                    MessageBlock* payload, DataSampleNode* node, void* sample);
 QN_INT32 DataReaderImplInfoUser(DataReaderImpl* reader, DataSampleNode* node);
 /* Data available to the application: called by the reader with its locks
- * held. On a receive thread inside the walk the call is recorded and made
- * once the walk has let go of every core lock; elsewhere it is made now.
+ * held. On a receive thread inside the walk (or inside a listener call) the
+ * call is recorded and made once the walk has let go of every core lock
+ * (once the listener has returned); elsewhere it is made now.
  * A reader's calls never overlap: one due while another runs is made by
  * the running one when it ends. */
 void DataReaderImplNotifyDataAvailable(DataReaderImpl* reader);
@@ -271,6 +272,10 @@ void DataReaderImplNotifyDataAvailable(DataReaderImpl* reader);
  * when its listener call is recorded as above, to be made with the status
  * read as its get_*_status reads it; false when it is to be made now. */
 bool DataReaderImplDeferStatus(DataReaderImpl* reader, DDS_StatusKind kind);
+/* A stored sample for the reader's data-arrived listener (the caller holds
+ * its store lock): true when its call is recorded as above, the node held
+ * until the call returns; false when it is to be made now. */
+bool DataReaderImplDeferArrived(DataReaderImpl* reader, DataSampleNode* node);
 /* Brackets a receive callback: calls recorded between are made by the end.
  * False when this thread defers already (or calls out): nothing to end. */
 bool DataReaderImplDeferNotices(void);

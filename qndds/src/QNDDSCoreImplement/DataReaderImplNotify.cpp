@@ -1,12 +1,14 @@
-// Listener calls of readers and writers into the application. A receive
-// thread records them during its walk (a timer callback or an application
-// call during its work) and makes them once it holds no core lock, so a
+// Listener calls of readers, writers and topics into the application. A
+// receive thread records them during its walk (a timer callback or an
+// application call during its work, a listener during its call) and makes
+// them once it holds no core lock (once that listener returned), so a
 // slow listener holds up neither the other receive threads nor the
 // application's calls on the participant, and one calling into the
 // participant takes no lock out of order. A recorded call counts on its
 // reader or writer, its subscriber or publisher and its participant;
 // deleting any of them waits for those counts (or refuses), so no call
 // reaches a record being freed.
+#include <stdlib.h>
 #include <string.h>
 
 #include "DataReaderImpl.h"
@@ -16,12 +18,14 @@
 #include "QNLockRank.h"
 #include "QNThreadMutex.h"
 #include "SubscriberImpl.h"
+#include "TopicImpl.h"
 
-// A reader's or a writer's calls (the other one null; both null once dropped).
+// A reader's, a writer's or a topic's calls (the others null; all null once dropped).
 struct Entry {
     DataReaderImpl* dr;
     DataWriterImpl* dw;
-    const void* parent; // its subscriber or publisher
+    TopicImpl* dt;
+    const void* parent; // its subscriber or publisher; none for a topic
     DomainParticipantImpl* dp;
     QN_UINT32 kinds; // the statuses to call for
 };
@@ -40,6 +44,8 @@ const unsigned kClosed = 64;
 const QN_UINT32 kDeferredStatuses = DDS_SAMPLE_REJECTED_STATUS | DDS_SAMPLE_LOST_STATUS |
                                     DDS_SUBSCRIPTION_MATCHED_STATUS | DDS_REQUESTED_INCOMPATIBLE_QOS_STATUS |
                                     DDS_LIVELINESS_CHANGED_STATUS | DDS_REQUESTED_DEADLINE_MISSED_STATUS;
+// Not a status: the reader's held samples to hand to its data-arrived listener.
+const QN_UINT32 kArrivedCalls = 0x80000000u;
 const QN_UINT32 kWriterStatuses = DDS_PUBLICATION_MATCHED_STATUS | DDS_OFFERED_INCOMPATIBLE_QOS_STATUS |
                                   DDS_LIVELINESS_LOST_STATUS | DDS_OFFERED_DEADLINE_MISSED_STATUS;
 // Matched and liveliness-changed calls name the one peer that changed
@@ -104,21 +110,79 @@ struct BoardHold {
     BoardHold& operator=(const BoardHold&) = delete;
 };
 
+// This thread's recorded calls: room for kRecorded in place, grown (and
+// kept) when one walk reaches more entities, so a steady state allocates
+// nothing and no call is ever made under the walk's locks. Plain data: no
+// construction guard on the receive path.
+thread_local Entry t_inPlace[kRecorded];
+thread_local Entry* t_grown = NULL;
+thread_local unsigned t_capacity = 0; // of t_grown
+thread_local unsigned t_count = 0;
+
+Entry* recordedAt()
+{
+    return t_grown != NULL ? t_grown : t_inPlace;
+}
+
+unsigned recordedRoom()
+{
+    return t_grown != NULL ? t_capacity : kRecorded;
+}
+
+#if defined(_WIN32)
+// mingw's thread-locals are emulated and may be freed before an exit hook
+// runs: a thread's grown list is left to the process.
+void releaseAtThreadExit() {}
+#else
+struct GrownRelease {
+    ~GrownRelease()
+    {
+        free(t_grown);
+        t_grown = NULL;
+    }
+};
+void releaseAtThreadExit()
+{
+    static thread_local GrownRelease r; // made on the first growth only
+    (void)r;
+}
+#endif
+
+bool growRecorded()
+{
+    const unsigned more = recordedRoom() * 2;
+    Entry* n = static_cast<Entry*>(malloc(sizeof(Entry) * more));
+    if (n == NULL) {
+        return false;
+    }
+    memcpy(static_cast<void*>(n), recordedAt(), sizeof(Entry) * t_count);
+    free(t_grown);
+    t_grown = n;
+    t_capacity = more;
+    releaseAtThreadExit();
+    return true;
+}
+
 thread_local char t_token;
 thread_local bool t_deferring = false;
 thread_local bool t_calling = false;
 thread_local int t_current = -1;
-thread_local unsigned t_count = 0;
-thread_local Entry t_recorded[kRecorded];
+
+// A status raised inside a listener call (by an application call there) is
+// recorded too and called once the enclosing call has ended.
+bool recording()
+{
+    return t_deferring || t_calling;
+}
 
 const void* selfOf(const Entry& e)
 {
-    return e.dr != NULL ? (const void*)e.dr : (const void*)e.dw;
+    return e.dr != NULL ? (const void*)e.dr : e.dw != NULL ? (const void*)e.dw : (const void*)e.dt;
 }
 
 ListenerNotices& noticesOf(const Entry& e)
 {
-    return e.dr != NULL ? e.dr->m_notices : e.dw->notices;
+    return e.dr != NULL ? e.dr->m_notices : e.dw != NULL ? e.dw->notices : e.dt->m_notices;
 }
 
 bool inScope(const Entry& e, const void* scope)
@@ -168,6 +232,7 @@ void finish(DataReaderNoticeBoard* b, Entry& e)
     count(e, -1);
     e.dr = NULL;
     e.dw = NULL;
+    e.dt = NULL;
     wake(b);
 }
 
@@ -220,6 +285,37 @@ void deliverData(DataReaderImpl* dr)
     }
 }
 
+// The data-arrived calls of the samples held for them, in their order, each
+// with the sample and its info as it arrived; then the samples go. None
+// when a subscriber's or participant's data-on-readers takes the reader's
+// data, as when called at once.
+void deliverArrived(DataReaderImpl* dr)
+{
+    DataReaderImplLockStore(dr);
+    DataSampleNode* held = dr->m_recvQueue.m_arrivedHead;
+    dr->m_recvQueue.m_arrivedHead = NULL;
+    dr->m_recvQueue.m_arrivedTail = NULL;
+    DataReaderImplUnlockStore(dr);
+    const SubscriberImpl* sub = dr->m_parent;
+    const DomainParticipantImpl* dp = sub != NULL ? sub->m_owner : NULL;
+    const bool onReaders =
+        (sub != NULL && (__atomic_load_n(&sub->m_listenerMask, __ATOMIC_ACQUIRE) & DDS_DATA_ON_READERS_STATUS)) ||
+        (dp != NULL && (__atomic_load_n(&dp->m_listenerMask, __ATOMIC_ACQUIRE) & DDS_DATA_ON_READERS_STATUS));
+    const DataReaderListenerImpl* l = __atomic_load_n(&dr->m_listener, __ATOMIC_ACQUIRE);
+    if (!onReaders && l != NULL && l->on_data_arrived != NULL) {
+        for (DataSampleNode* n = held; n != NULL; n = n->m_nextArrived) {
+            l->on_data_arrived(dr, n->m_payloadData, &n->m_arrivedInfo);
+        }
+    }
+    DataReaderImplLockStore(dr);
+    while (held != NULL) {
+        DataSampleNode* next = held->m_nextArrived;
+        DataSampleNodeMgrReleaseArrived(dr, held);
+        held = next;
+    }
+    DataReaderImplUnlockStore(dr);
+}
+
 // The reader listener of the first of reader, subscriber and participant
 // whose mask has `kind` (that one takes it, even without a callback); false
 // when none has.
@@ -251,6 +347,7 @@ bool changed(const DDS_LivelinessChangedStatus& s) { return s.alive_count_change
 bool changed(const DDS_SubscriptionMatchedStatus& s) { return s.total_count_change != 0 || s.current_count_change != 0; }
 bool changed(const DDS_LivelinessLostStatus& s) { return s.total_count_change != 0; }
 bool changed(const DDS_PublicationMatchedStatus& s) { return s.total_count_change != 0 || s.current_count_change != 0; }
+bool changed(const DDS_InconsistentTopicStatus& s) { return s.total_count_change != 0; }
 void prepare(DDS_RequestedIncompatibleQosStatus& s) { DDS_QosPolicyCountSeq_initialize(&s.policies); }
 template <class S>
 void prepare(S&) {}
@@ -279,14 +376,56 @@ bool callWith(E* ent, R (*get)(E*, S*), void (*cb)(E*, S*))
 
 Entry entryOf(DataReaderImpl* dr)
 {
-    Entry e = {dr, NULL, dr->m_parent, dr->m_parent != NULL ? dr->m_parent->m_owner : NULL, 0};
+    Entry e = {dr, NULL, NULL, dr->m_parent, dr->m_parent != NULL ? dr->m_parent->m_owner : NULL, 0};
     return e;
 }
 
 Entry entryOf(DataWriterImpl* dw)
 {
-    Entry e = {NULL, dw, dw->factory, dw->factory != NULL ? dw->factory->factory : NULL, 0};
+    Entry e = {NULL, dw, NULL, dw->factory, dw->factory != NULL ? dw->factory->factory : NULL, 0};
     return e;
+}
+
+Entry entryOf(TopicImpl* dt)
+{
+    Entry e = {NULL, NULL, dt, NULL, dt->m_factory, 0};
+    return e;
+}
+
+// The inconsistent-topic callback of the topic's listener, or else of the
+// participant's; false when neither mask has the status.
+bool topicTakerOf(const TopicImpl* dt, void (**out)(TopicImpl*, DDS_InconsistentTopicStatus*))
+{
+    const DomainParticipantImpl* dp = dt->m_factory;
+    *out = NULL;
+    const TopicListenerImpl* l = __atomic_load_n(&dt->m_listener, __ATOMIC_ACQUIRE);
+    if (l != NULL && (__atomic_load_n(&dt->m_statusMask, __ATOMIC_ACQUIRE) & DDS_INCONSISTENT_TOPIC_STATUS)) {
+        *out = l->m_on_inconsistent_topic;
+    } else if (dp != NULL && (__atomic_load_n(&dp->m_listenerMask, __ATOMIC_ACQUIRE) & DDS_INCONSISTENT_TOPIC_STATUS)) {
+        const DomainParticipantListenerImpl* pl = __atomic_load_n(&dp->m_listener, __ATOMIC_ACQUIRE);
+        *out = pl != NULL ? pl->m_topiclistener.m_on_inconsistent_topic : NULL;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Discovery counts the status under the participant's lock: it is taken
+// there, then called with nothing held.
+DDS_ReturnCode_t takeTopicStatus(TopicImpl* dt, DDS_InconsistentTopicStatus* s)
+{
+    QNThreadMutexAcquire(&dt->m_factory->m_dpRscLock);
+    const DDS_ReturnCode_t r = TopicGetInconsistentTopicStatus(dt, s);
+    QNThreadMutexRelease(&dt->m_factory->m_dpRscLock);
+    return r;
+}
+
+void deliverTopic(TopicImpl* dt)
+{
+    void (*cb)(TopicImpl*, DDS_InconsistentTopicStatus*) = NULL;
+    if (topicTakerOf(dt, &cb)) {
+        callWith(dt, takeTopicStatus, cb);
+    }
 }
 
 // Each call gets what changed since the note before it (the first, since
@@ -347,6 +486,9 @@ bool callNoted(E* ent, ListenerNotices& n, DataReaderNoticeBoard* b, QN_UINT32 k
     for (unsigned i = 0; i < count; ++i) {
         stepOf(noted[i], i > 0 ? &noted[i - 1] : NULL);
         cb(ent, &noted[i]);
+    }
+    if (taken && folded && count > 0) {
+        stepOf(now, &noted[count - 1]); // the folded call counts from the last noted one
     }
     if (taken && (folded || count == 0) && changed(now)) {
         cb(ent, &now);
@@ -456,6 +598,10 @@ const QN_UINT32 kStatusOrder[] = {DDS_SUBSCRIPTION_MATCHED_STATUS,      DDS_PUBL
 
 void deliver(const Entry& e, QN_UINT32 kinds)
 {
+    if (e.dt != NULL) {
+        deliverTopic(e.dt);
+        return;
+    }
     for (QN_UINT32 k : kStatusOrder) {
         if ((kinds & k) == 0) {
             continue;
@@ -465,6 +611,9 @@ void deliver(const Entry& e, QN_UINT32 kinds)
         } else {
             deliverStatus(e.dw, k);
         }
+    }
+    if (e.dr != NULL && (kinds & kArrivedCalls)) {
+        deliverArrived(e.dr);
     }
     if (e.dr != NULL && (kinds & DDS_DATA_AVAILABLE_STATUS)) {
         deliverData(e.dr);
@@ -487,12 +636,14 @@ bool callerHolds(DomainParticipantImpl* dp, QNThreadMutex* parentLock)
            (parentLock != NULL && QNThreadMutexHoldsOfCaller(parentLock) > 0) || DataReaderImplHoldsAnyStore();
 }
 
-// True when recorded for the end of the walk.
+// True when recorded for the end of the walk (or of the enclosing call).
 bool record(Entry e, QN_UINT32 kind)
 {
-    for (unsigned i = 0; i < t_count; ++i) {
-        if (selfOf(t_recorded[i]) == selfOf(e)) {
-            t_recorded[i].kinds |= kind; // one call serves every sample of the message
+    Entry* at = recordedAt();
+    // Calls already started are not joined: their kinds were read.
+    for (unsigned i = (unsigned)(t_current + 1); i < t_count; ++i) {
+        if (selfOf(at[i]) == selfOf(e)) {
+            at[i].kinds |= kind; // one call serves every sample of the message
             return true;
         }
     }
@@ -501,10 +652,10 @@ bool record(Entry e, QN_UINT32 kind)
     if (closed(h.b, e)) {
         return true; // being deleted: its status stays set
     }
-    if (t_count == kRecorded) {
-        return false; // no room: called now, under the locks
+    if (t_count == recordedRoom() && !growRecorded()) {
+        return true; // out of memory: no call, the status stays set for a read or a wait
     }
-    t_recorded[t_count++] = e;
+    recordedAt()[t_count++] = e;
     count(e, 1);
     return true;
 }
@@ -559,12 +710,13 @@ DDS_ReturnCode_t closeScope(DomainParticipantImpl* dp, QNThreadMutex* parentLock
     const bool cannotWait = t_deferring || callerHolds(dp, parentLock);
     BoardHold h(boardOf(dp));
     DataReaderNoticeBoard* b = h.b;
-    if (t_current >= 0 && selfOf(t_recorded[t_current]) != NULL && inScope(t_recorded[t_current], scope)) {
+    Entry* at = recordedAt();
+    if (t_current >= 0 && selfOf(at[t_current]) != NULL && inScope(at[t_current], scope)) {
         return DDS_RETCODE_PRECONDITION_NOT_MET; // inside the call of an entity in the scope
     }
     QN_UINT32 own = 0;
     for (unsigned i = 0; i < t_count; ++i) {
-        if (selfOf(t_recorded[i]) != NULL && inScope(t_recorded[i], scope)) {
+        if (selfOf(at[i]) != NULL && inScope(at[i], scope)) {
             ++own;
         }
     }
@@ -574,8 +726,8 @@ DDS_ReturnCode_t closeScope(DomainParticipantImpl* dp, QNThreadMutex* parentLock
         return DDS_RETCODE_PRECONDITION_NOT_MET;
     }
     for (unsigned i = 0; i < t_count; ++i) {
-        if (selfOf(t_recorded[i]) != NULL && inScope(t_recorded[i], scope)) {
-            finish(b, t_recorded[i]);
+        if (selfOf(at[i]) != NULL && inScope(at[i], scope)) {
+            finish(b, at[i]);
         }
     }
     b->closed[b->closedCount++] = scope;
@@ -615,7 +767,7 @@ void DataReaderImplNotifyDataAvailable(DataReaderImpl* dr)
         deliverData(dr);
         return;
     }
-    if (t_deferring && record(entryOf(dr), DDS_DATA_AVAILABLE_STATUS)) {
+    if (recording() && record(entryOf(dr), DDS_DATA_AVAILABLE_STATUS)) {
         return;
     }
     const Entry e = entryOf(dr);
@@ -634,7 +786,7 @@ void DataReaderImplNotifyDataAvailable(DataReaderImpl* dr)
 bool DataReaderImplDeferStatus(DataReaderImpl* dr, DDS_StatusKind kind)
 {
     const DataReaderListenerImpl* l = NULL;
-    if (!t_deferring || ((QN_UINT32)kind & kDeferredStatuses) == 0 ||
+    if (!recording() || ((QN_UINT32)kind & kDeferredStatuses) == 0 ||
         (dr->m_guid.m_entityId.entityKind & 0xC0) == 0xC0 || !takerOf(dr, kind, &l)) {
         return false;
     }
@@ -649,10 +801,20 @@ bool DataReaderImplDeferStatus(DataReaderImpl* dr, DDS_StatusKind kind)
     return record(e, kind);
 }
 
+bool DataReaderImplDeferArrived(DataReaderImpl* dr, DataSampleNode* node)
+{
+    if (!recording()) {
+        return false;
+    }
+    // Held even when the reader is being deleted: its teardown lets it go.
+    DataSampleNodeMgrHoldArrived(dr, node);
+    return record(entryOf(dr), kArrivedCalls);
+}
+
 bool DataWriterImplDeferStatus(DataWriterImpl* dw, DDS_StatusKind kind)
 {
     const DataWriterListenerImpl* l = NULL;
-    if (!t_deferring || ((QN_UINT32)kind & kWriterStatuses) == 0 || (dw->guid.m_entityId.entityKind & 0xC0) == 0xC0 ||
+    if (!recording() || ((QN_UINT32)kind & kWriterStatuses) == 0 || (dw->guid.m_entityId.entityKind & 0xC0) == 0xC0 ||
         !writerTakerOf(dw, kind, &l)) {
         return false;
     }
@@ -661,6 +823,20 @@ bool DataWriterImplDeferStatus(DataWriterImpl* dw, DDS_StatusKind kind)
         return recordNoted(e, kind, &dw->publicationMatchedStatus, sizeof(dw->publicationMatchedStatus));
     }
     return record(e, kind);
+}
+
+bool TopicImplDeferInconsistent(TopicImpl* dt)
+{
+    void (*cb)(TopicImpl*, DDS_InconsistentTopicStatus*) = NULL;
+    if (!recording() || dt->m_factory == NULL || !topicTakerOf(dt, &cb)) {
+        return false;
+    }
+    return record(entryOf(dt), DDS_INCONSISTENT_TOPIC_STATUS);
+}
+
+DDS_ReturnCode_t TopicImplCloseNotices(TopicImpl* dt)
+{
+    return closeScope(dt->m_factory, NULL, dt, dt->m_notices.pending);
 }
 
 bool DataReaderImplInListener(void)
@@ -689,9 +865,10 @@ void DataReaderImplCallDeferredNotices(void)
 {
     t_deferring = false;
     t_calling = true;
-    // The list is not added to meanwhile: this thread no longer defers.
+    // A listener's own application calls add to the list (and may grow it),
+    // so the entry is copied and found again by its index.
     for (unsigned i = 0; i < t_count; ++i) {
-        Entry& e = t_recorded[i];
+        Entry e = recordedAt()[i];
         t_current = (int)i;
         DataReaderNoticeBoard* b = boardOf(e.dp);
         QNThreadMutexAcquire(&b->lock);
@@ -704,7 +881,7 @@ void DataReaderImplCallDeferredNotices(void)
             if (!closed(b, e)) {
                 n.again |= e.kinds;
             }
-            finish(b, e);
+            finish(b, recordedAt()[i]);
             QNThreadMutexRelease(&b->lock);
             continue;
         }
@@ -724,7 +901,7 @@ void DataReaderImplCallDeferredNotices(void)
                 continue;
             }
             n.owner = NULL;
-            finish(b, e); // the last touch of the entity
+            finish(b, recordedAt()[i]); // the last touch of the entity
             QNThreadMutexRelease(&b->lock);
             break;
         }

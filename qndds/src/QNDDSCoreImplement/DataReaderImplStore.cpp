@@ -328,18 +328,21 @@ static void setStatus(DataReaderImpl* dr, QN_UINT32 bit)
 QN_INT32 DataReaderImplInfoUser(DataReaderImpl* dr, DataSampleNode* node)
 {
     setStatus(dr, DDS_DATA_AVAILABLE_STATUS);
+    const bool user = (dr->m_guid.m_entityId.entityKind & 0xC0) != 0xC0;
+    const bool arrived = dr->m_drConfig.m_useDataArrived && dr->m_listener != NULL &&
+                         dr->m_listener->on_data_arrived != NULL && node != NULL;
+    // A data-arrived call may wait for the end of the receive walk too, the
+    // node held for it meanwhile.
+    const bool arrivalLater = arrived && user && DataReaderImplDeferArrived(dr, node);
     // One notice for a whole batch: each listener call would take one sample.
-    if (dr->m_holdDataAvailable &&
-        !(dr->m_drConfig.m_useDataArrived && dr->m_listener != NULL && dr->m_listener->on_data_arrived != NULL)) {
+    if (dr->m_holdDataAvailable && (!arrived || arrivalLater)) {
         dr->m_dataAvailableHeld = true;
         return 0;
     }
-    // Discovery's own readers, and a data-arrived listener, which gets the
-    // node valid only now, are called at once; the rest may wait for the
-    // end of the receive walk.
-    const bool arrived = dr->m_drConfig.m_useDataArrived && dr->m_listener != NULL &&
-                         dr->m_listener->on_data_arrived != NULL && node != NULL;
-    if (!arrived && (dr->m_guid.m_entityId.entityKind & 0xC0) != 0xC0) {
+    // Discovery's own readers, and a data-arrived call made outside a walk
+    // (the node is valid only now), are called at once; the rest may wait
+    // for the end of the receive walk.
+    if ((!arrived || arrivalLater) && user) {
         DataReaderImplNotifyDataAvailable(dr);
         DataReaderImplSetReadConditonTriggerValue(dr);
         return 0;

@@ -228,16 +228,15 @@ void prepareReceiver(RecvMessage& m, const RTPSMsgHeader& header, QN_UINT32 recv
 // pinned reader is freed, and one deleted meanwhile is skipped under its
 // store lock), then fed with this thread's hold of that lock let go, under
 // its store lock only. Builtin readers feed discovery, which that lock
-// guards: fed under it. So are readers with a data-arrived listener: it is
-// called inside the delivery with the sample's node, and one calling into
-// the participant would take that lock under the store lock. Lost and
-// rejected calls are made at the end of the walk, like data-available ones.
+// guards: fed under it. Lost, rejected and data-arrived calls (the sample
+// held for the latter) are made at the end of the walk, like data-available
+// ones.
 const unsigned kPinnedMax = 16;
 
 bool feedsOutside(DomainParticipantImpl* dp, const DataReaderImpl* dr)
 {
     return (dr->m_guid.m_entityId.entityKind & 0xC0) == 0 && dr->m_base.m_enabled == ENABLED &&
-           !dr->m_drConfig.m_useDataArrived && QNThreadMutexHoldsOfCaller(&dp->m_dpRscLock) == 1;
+           QNThreadMutexHoldsOfCaller(&dp->m_dpRscLock) == 1;
 }
 
 // The reader a DATA or DATA_FRAG came on the own locator of; the lock is

@@ -21,14 +21,17 @@
  * m_dpRscLock let go: each reader is pinned under it
  * (DataReaderImplPinDispatch; a pinned reader is not freed) and fed under its
  * own store lock only, so receive threads of one participant meet only on a
- * reader; builtin readers, readers with a data-arrived listener and GAP stay
- * under m_dpRscLock. At most one publisher lock per receive thread.
- * The data-available and status listeners of user readers and writers that
+ * reader; builtin readers and GAP stay under m_dpRscLock. At most one
+ * publisher lock per receive thread.
+ * The data-available, data-arrived (the sample held for it) and status
+ * listeners of user readers and writers that
  * a callback makes due are called at its end, with none of these locks held
- * (DataReaderImplCallDeferredNotices); so are those a timer callback or an
- * application call makes due (ListenerCallScope). The domain callback runs
- * with the walk's single hold of m_dpRscLock let go; inconsistent-topic and
- * data-arrived listeners still run under the locks.
+ * (DataReaderImplCallDeferredNotices), however many entities it reaches; so
+ * are those a timer callback or an application call makes due
+ * (ListenerCallScope, taken before the call's first hold of m_dpRscLock),
+ * and those a listener's own application calls make due, after that
+ * listener returns; a topic's inconsistent-topic calls likewise. The domain
+ * callback runs with the walk's single hold of m_dpRscLock let go.
  *
  * Lock order (all recursive): the factory's m_factoryLock, then a
  * participant's m_dpRscLock, then a publisher's pubRscLock (which also

@@ -188,6 +188,7 @@ DDS_ReturnCode_t DomainParticipantDeletePublisher(DomainParticipantImpl* self, P
     if (publisher->factory != self) {
         return DDS_RETCODE_PRECONDITION_NOT_MET;
     }
+    ListenerCallScope calls(self); // unmatch calls of this participant's other entities, once the lock goes
     QNThreadMutexAcquire(&self->m_dpRscLock);
     DDS_ReturnCode_t r = DDS_RETCODE_OK;
     PublisherImplSet::iterator it = self->m_publishers->find(publisher);
@@ -283,6 +284,7 @@ DDS_ReturnCode_t DomainParticipantDeleteSubscriber(DomainParticipantImpl* self, 
     if (subscriber->m_owner != self) {
         return DDS_RETCODE_PRECONDITION_NOT_MET;
     }
+    ListenerCallScope calls(self); // unmatch calls of this participant's other entities, once the lock goes
     QNThreadMutexAcquire(&self->m_dpRscLock);
     DDS_ReturnCode_t r = DDS_RETCODE_OK;
     SubscriberImplSet::iterator it = self->m_subscribers->find(subscriber);

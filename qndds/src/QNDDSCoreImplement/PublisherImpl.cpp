@@ -144,6 +144,7 @@ DDS_ReturnCode_t PublisherEnable(PublisherImpl* pub)
         return DDS_RETCODE_ERROR;
     }
     DomainParticipantImpl* dp = pub->factory;
+    ListenerCallScope calls(dp); // its writers' matches call their listeners once both locks are let go
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(&pub->pubRscLock);
     DDS_ReturnCode_t result = DDS_RETCODE_OK;
@@ -857,6 +858,7 @@ DataWriterImpl* PublisherCreateDataWriterImpl(PublisherImpl* pub, TopicImpl* top
     DomainParticipantImpl* dp = pub->factory;
     char g[40];
     char g2[40];
+    ListenerCallScope calls(dp); // the new writer's matches call its listener once both locks are let go
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(&pub->pubRscLock);
     DataWriterImpl* dw = NULL;

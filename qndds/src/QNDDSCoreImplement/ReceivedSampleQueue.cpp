@@ -181,6 +181,8 @@ DataSampleNode* DataSampleNodeMgrLoanSample(DataReaderImpl* reader, QN_UINT32 un
     return node;
 }
 
+static void recycleNode(DataReaderImpl* reader, DataSampleNode* node);
+
 void DataSampleNodeMgrReturnSample(DataReaderImpl* reader, DataSampleNode* node)
 {
     DataSampleNodeMgr* mgr = &reader->m_recvQueue.m_dataSampleMgr;
@@ -204,6 +206,16 @@ void DataSampleNodeMgrReturnSample(DataReaderImpl* reader, DataSampleNode* node)
     if (!node->m_isPartialSample) {
         mgr->m_curAvailSampleNum++;
     }
+    if (node->m_arrivedHeld) {
+        node->m_returnPending = 1; // its data-arrived call still reads it
+        return;
+    }
+    recycleNode(reader, node);
+}
+
+static void recycleNode(DataReaderImpl* reader, DataSampleNode* node)
+{
+    DataSampleNodeMgr* mgr = &reader->m_recvQueue.m_dataSampleMgr;
     if (mgr->m_curFreeSampleNum < mgr->m_initialNum) {
         node->m_rawPayload = NULL;
         node->m_taked = 0;
@@ -214,6 +226,30 @@ void DataSampleNodeMgrReturnSample(DataReaderImpl* reader, DataSampleNode* node)
         mgr->m_curFreeSampleNum++;
     } else {
         destroyNode(reader, node);
+    }
+}
+
+void DataSampleNodeMgrHoldArrived(DataReaderImpl* reader, DataSampleNode* node)
+{
+    ReceivedSampleQueue* q = &reader->m_recvQueue;
+    node->m_arrivedHeld = 1;
+    node->m_arrivedInfo = node->m_info;
+    node->m_nextArrived = NULL;
+    if (q->m_arrivedTail != NULL) {
+        q->m_arrivedTail->m_nextArrived = node;
+    } else {
+        q->m_arrivedHead = node;
+    }
+    q->m_arrivedTail = node;
+}
+
+void DataSampleNodeMgrReleaseArrived(DataReaderImpl* reader, DataSampleNode* node)
+{
+    node->m_arrivedHeld = 0;
+    node->m_nextArrived = NULL;
+    if (node->m_returnPending) {
+        node->m_returnPending = 0;
+        recycleNode(reader, node);
     }
 }
 
@@ -439,6 +475,13 @@ void ReceivedSampleQueueCleanup(DataReaderImpl* reader)
         SubscriptionInstanceCleanup(reader, q->m_nokeyInstance);
         q->m_nokeyInstance = NULL;
     }
+    // Data-arrived calls not made (the reader is going) hold nothing back.
+    while (q->m_arrivedHead != NULL) {
+        DataSampleNode* node = q->m_arrivedHead;
+        q->m_arrivedHead = node->m_nextArrived;
+        DataSampleNodeMgrReleaseArrived(reader, node);
+    }
+    q->m_arrivedTail = NULL;
     // The instances are gone: their samples go back without them.
     while (q->m_storedSampleList.m_samples != NULL) {
         DataSampleNode* node = q->m_storedSampleList.m_samples;

@@ -38,6 +38,13 @@ struct DataSampleNode {
     DataSampleNode* m_nextInstanceSample;
     DDS_Time_t m_timeStamp;
     DDS_Time_t m_expireTime;
+    /* A data-arrived call made after the walk's locks still reads it: held,
+     * it is not reused (a return meanwhile is kept pending), and the call
+     * gets the info as it arrived. */
+    QN_BOOLEAN m_arrivedHeld;
+    QN_BOOLEAN m_returnPending;
+    DataSampleNode* m_nextArrived;
+    DDS_SampleInfo m_arrivedInfo;
 };
 
 /* The value a receive-window slot holds when a GAP filled it. */
@@ -98,6 +105,8 @@ struct ReceivedSampleQueue {
     SubscriptionInstance* m_nokeyInstance;
     DataSampleNodeMgr m_dataSampleMgr;
     DataSampleList m_deliveredList;
+    DataSampleNode* m_arrivedHead; /* held for data-arrived calls, in arrival order */
+    DataSampleNode* m_arrivedTail;
 };
 
 QN_INT32 ReceivedSampleQueueInitial(DataReaderImpl* reader, const DDS_DataReaderQos* qos);
@@ -107,6 +116,11 @@ QN_INT32 DataSampleNodeMgrInitial(DataReaderImpl* reader, QN_UINT32 capacity, QN
 /* Reserves `units` of capacity, purging unloaned samples when it is used up. */
 DataSampleNode* DataSampleNodeMgrLoanSample(DataReaderImpl* reader, QN_UINT32 units);
 void DataSampleNodeMgrReturnSample(DataReaderImpl* reader, DataSampleNode* node);
+/* Under the reader's store lock: holds a stored node for its data-arrived
+ * call (queued on the reader), or lets it go after the call (reused now if
+ * it was returned meanwhile). */
+void DataSampleNodeMgrHoldArrived(DataReaderImpl* reader, DataSampleNode* node);
+void DataSampleNodeMgrReleaseArrived(DataReaderImpl* reader, DataSampleNode* node);
 void DataSampleNodeMgrCleanup(DataReaderImpl* reader);
 
 QN_UINT32 DataReaderImplInsertToSampleList(DataSampleList* list, DataSampleNode* node);

@@ -99,6 +99,7 @@ DDS_ReturnCode_t SubscriberEnable(SubscriberImpl* self)
         return DDS_RETCODE_BAD_PARAMETER;
     }
     DomainParticipantImpl* dp = self->m_owner;
+    ListenerCallScope calls(dp); // its readers' matches call their listeners once both locks are let go
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(&self->m_subRscLock);
     DDS_ReturnCode_t result = DDS_RETCODE_OK;
@@ -524,6 +525,7 @@ DataReaderImpl* SubscriberCreateDataReader(SubscriberImpl* self, TopicDescriptio
         return NULL;
     }
     DomainParticipantImpl* dp = self->m_owner;
+    ListenerCallScope calls(dp); // the new reader's matches call its listener once both locks are let go
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     QNThreadMutexAcquire(&self->m_subRscLock);
     DataReaderImpl* r = NULL;

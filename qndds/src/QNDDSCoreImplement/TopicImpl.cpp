@@ -231,13 +231,12 @@ TopicImpl* DomainParticipantCreateTopic(DomainParticipantImpl* self, const char*
     return t;
 }
 
-DDS_ReturnCode_t DomainParticipantDeleteTopic(DomainParticipantImpl* self, TopicImpl* topic)
+// Under the participant's lock: drops one reference, or, once the topic's
+// listener calls are closed (`closed`), deletes it; *last when only those
+// stand in the way.
+static DDS_ReturnCode_t deleteTopic(DomainParticipantImpl* self, TopicImpl* topic, bool closed, bool* last)
 {
-    if (self == NULL || topic == NULL) {
-        TOPIC_LOG(QNLOG_ERROR, "bad parameters: self(%08x), topic(%08x).", (unsigned)(size_t)self,
-                  (unsigned)(size_t)topic);
-        return DDS_RETCODE_BAD_PARAMETER;
-    }
+    *last = false;
     QNThreadMutexAcquire(&self->m_dpRscLock);
     TopicInfoMap::iterator it = self->m_topics->find(topic->m_base.m_handle);
     if (it == self->m_topics->end() || it->second != topic) {
@@ -256,6 +255,11 @@ DDS_ReturnCode_t DomainParticipantDeleteTopic(DomainParticipantImpl* self, Topic
         QNThreadMutexRelease(&self->m_dpRscLock);
         return DDS_RETCODE_PRECONDITION_NOT_MET;
     }
+    if (!closed) {
+        *last = true;
+        QNThreadMutexRelease(&self->m_dpRscLock);
+        return DDS_RETCODE_OK;
+    }
     RegisteredTypeMap::iterator ti = self->m_typeInfo->find(topic->m_description.m_typeName);
     if (ti != self->m_typeInfo->end()) {
         ti->second->m_relatedTopicIds->erase(topic->m_base.m_handle);
@@ -269,6 +273,29 @@ DDS_ReturnCode_t DomainParticipantDeleteTopic(DomainParticipantImpl* self, Topic
     TopicImplDestroy(topic);
     QNThreadMutexRelease(&self->m_dpRscLock);
     return DDS_RETCODE_OK;
+}
+
+DDS_ReturnCode_t DomainParticipantDeleteTopic(DomainParticipantImpl* self, TopicImpl* topic)
+{
+    if (self == NULL || topic == NULL) {
+        TOPIC_LOG(QNLOG_ERROR, "bad parameters: self(%08x), topic(%08x).", (unsigned)(size_t)self,
+                  (unsigned)(size_t)topic);
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    bool last = false;
+    DDS_ReturnCode_t r = deleteTopic(self, topic, false, &last);
+    if (!last) {
+        return r;
+    }
+    // Its recorded listener calls end (or are dropped) before it goes; the
+    // wait holds no lock, so everything is looked at again after it.
+    r = TopicImplCloseNotices(topic);
+    if (r != DDS_RETCODE_OK) {
+        return r;
+    }
+    r = deleteTopic(self, topic, true, &last);
+    DataReaderImplOpenNotices(self, topic);
+    return r;
 }
 
 static QN_INT64 nowMs()
@@ -425,8 +452,9 @@ DDS_ReturnCode_t TopicSetListener(TopicImpl* self, TopicListenerImpl* listener, 
     if (self == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
-    self->m_listener = listener;
-    self->m_statusMask = mask;
+    __atomic_store_n(&self->m_listener, listener, __ATOMIC_RELEASE);
+    __atomic_store_n(&self->m_statusMask, mask, __ATOMIC_RELEASE);
+    DataReaderImplWaitRunningNotices(self->m_factory, self); // a call under way may still use the old one
     return DDS_RETCODE_OK;
 }
 
@@ -476,6 +504,10 @@ int TopicImplInfoUser(TopicImpl* self)
     // The topic's own mask and condition first, then one listener along the chain.
     __atomic_or_fetch(&self->m_base.m_statusMask, (QN_UINT16)DDS_INCONSISTENT_TOPIC_STATUS, __ATOMIC_RELAXED);
     StatusConditionImplSetStatus(&self->m_base.m_statusCondition, DDS_INCONSISTENT_TOPIC_STATUS);
+    if (TopicImplDeferInconsistent(self)) {
+        self->m_needInfoUser = false;
+        return 0;
+    }
     if (self->m_listener != NULL && (self->m_statusMask & DDS_INCONSISTENT_TOPIC_STATUS) != 0) {
         if (self->m_listener->m_on_inconsistent_topic != NULL) {
             self->m_listener->m_on_inconsistent_topic(self, &self->m_topicStatus);

@@ -43,6 +43,7 @@ struct TopicImpl {
     QN_UINT32 m_refCount;
     QNDDSTypePlugin* m_typeInfo;
     bool m_needInfoUser;
+    ListenerNotices m_notices; // its inconsistent-topic calls made after the locks
 };
 
 QNDDS_BEGIN_C
@@ -82,6 +83,14 @@ QN_UINT32 TopicImplAttachObj(TopicImpl* self);
 QN_UINT32 TopicImplDetachObj(TopicImpl* self);
 QN_UINT32 TopicImplGetAttachedObjCount(TopicImpl* self);
 int TopicImplInfoUser(TopicImpl* self);
+/* Inside a receive walk, a listener call or a ListenerCallScope: true when
+ * the topic's inconsistent-topic call is recorded for when no core lock is
+ * held (DataReaderImplNotify.cpp), to be made with the status as
+ * get_inconsistent_topic_status takes it. */
+bool TopicImplDeferInconsistent(TopicImpl* self);
+/* Before the topic is freed: as DataReaderImplCloseNotices for a topic;
+ * DataReaderImplOpenNotices(dp, topic) after. */
+DDS_ReturnCode_t TopicImplCloseNotices(TopicImpl* self);
 
 /* Status chain: a topic status to the participant's listener; 0 taken, -1 not. */
 int DomainParticipantImplInfoTopicPlainStatus(DomainParticipantImpl* self, TopicImpl* topic, DDS_StatusKind kind);
