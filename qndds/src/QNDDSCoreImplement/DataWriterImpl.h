@@ -121,7 +121,11 @@ typedef struct NoRtpsDataHeader {
 struct DataWriterSendLock {
     QNThreadMutex mutex;
     struct DataWriterDeferredSends* queue; /* filled under pubRscLock */
+    struct DataWriterDeferredSends* tail;  /* the last one chained to queue */
     struct DataWriterDeferredSends* wire;  /* being sent by the holder */
+    struct DataWriterDeferredSends* spare; /* chained ones, kept for reuse */
+    QN_UINT32 chained;                     /* made beyond the first two */
+    QN_UINT32 queued;                      /* messages in queue's chain */
     DataWriterSendLock();
     ~DataWriterSendLock();
     DataWriterSendLock(const DataWriterSendLock&) = delete;

@@ -61,6 +61,11 @@ QN_INT32 SendBatch(DataWriterImpl* dw, WriterSubmsgDataBatch* b, ReaderInfo* rd,
 QN_INT32 FlushAndSend(DataWriterImpl* dw, ReaderInfo* rd, RemoteDREndpoint* ep)
 {
     WriterSubmsgDataBatch* b = dw->sampleManager->flushBatch();
+    if (b != NULL) {
+        // The batch leaves after the publisher's lock, with the write's
+        // other messages from now on.
+        DataWriterOpenSends(dw);
+    }
     QN_INT32 r = b != NULL ? SendBatch(dw, b, rd, ep) : 0;
     if (dw->statistic.asyncBatchFlush && dw->batchTimer != NULL && dw->batchTimerEvent != NULL) {
         dw->batchTimer->resetEventDuration(dw->batchTimerEvent);
@@ -374,7 +379,16 @@ int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
     DataWriterImpl* dw = (DataWriterImpl*)event->param;
     QNThreadMutexAcquire(lock);
     if (!QNTimerEventRemoved(event)) {
+        // Sent after the lock, like a heartbeat of the timer: a stalled
+        // destination holds up this writer's flushes only.
+        DataWriterOpenSends(dw);
         DataWriterBatchFlushImpl(dw, NULL);
+        DataWriterFlushSends(dw);
+        // Deleted meanwhile: the publisher's deletion joins this timer's
+        // thread before its lock goes, and left the writer to this call.
+        if (dw->freeAfterSends && dw->sendsOnWire == 0) {
+            DataWriterImplCleanup(dw);
+        }
     }
     QNThreadMutexRelease(lock);
     return 0;

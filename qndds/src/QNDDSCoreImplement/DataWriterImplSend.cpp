@@ -95,9 +95,53 @@ bool MakeBatches(DataWriterImpl* dw)
     }
     q->messageCount = q->targetCount = 0;
     w->messageCount = w->targetCount = 0;
-    l.queue = q;
+    q->next = w->next = NULL;
+    l.queue = l.tail = q;
     l.wire = w;
     return true;
+}
+
+// An empty batch chained behind the queue's last: a spare one, or one made
+// while fewer than MAX_CHAINED are. Null when none can be had.
+Batch* ChainBatch(DataWriterSendLock& l)
+{
+    Batch* b = l.spare;
+    if (b != NULL) {
+        l.spare = b->next;
+    } else if (l.chained < Batch::MAX_CHAINED && (b = new (std::nothrow) Batch) != NULL) {
+        ++l.chained;
+    } else {
+        return NULL;
+    }
+    b->messageCount = b->targetCount = 0;
+    b->next = NULL;
+    l.tail->next = b;
+    l.tail = b;
+    return b;
+}
+
+// The batches chained behind b go back to the spares, b empty.
+void Recycle(DataWriterSendLock& l, Batch* b)
+{
+    Batch* extra = b->next;
+    while (extra != NULL) {
+        Batch* n = extra->next;
+        extra->next = l.spare;
+        l.spare = extra;
+        extra = n;
+    }
+    b->next = NULL;
+    b->messageCount = 0;
+    b->targetCount = 0;
+}
+
+void FreeChain(Batch* b)
+{
+    while (b != NULL) {
+        Batch* n = b->next;
+        delete b;
+        b = n;
+    }
 }
 
 /* How a message of the writer leaves this thread, which holds pubRscLock. */
@@ -154,11 +198,12 @@ const void* ContentOf(const QNNetBuf* b)
  * now. Its completion (or, chained, that of its chain's last fragment)
  * keeps the record and what it points at in use meanwhile; pad is the
  * caller's, copied. */
-bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep,
-                  RemoteReaderList* rl, const void* pad, bool chained)
+bool QueueMessage(DataWriterImpl* dw, const QNNetBuf* list, QN_UINT32 n, bool loan, RemoteDREndpoint* ep,
+                  RemoteReaderList* rl, const void* const* owns, QN_UINT32 ownCount, WriterSampleEx* completes)
 {
-    Batch* d = dw->sendLock.queue;
-    if (d == NULL || !(s->infoSent || chained) || n > Batch::MAX_BUFS || d->messageCount == Batch::MAX_MESSAGES) {
+    DataWriterSendLock& l = dw->sendLock;
+    Batch* d = l.tail;
+    if (d == NULL || (n > Batch::MAX_BUFS && !loan)) {
         return false;
     }
     RemoteDREndpoint* eps[Batch::MAX_DESTS];
@@ -184,25 +229,33 @@ bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, Q
     for (QN_UINT32 i = 0; i < k; ++i) {
         need += (QN_UINT32)eps[i]->sendInfos.size();
     }
-    if (k == 0 || d->targetCount + need > Batch::MAX_TARGETS) {
+    if (k == 0 || need > Batch::MAX_TARGETS) {
+        return false;
+    }
+    // A full batch: the message goes in one chained behind it, so that a
+    // long write never sends under the lock.
+    if ((d->messageCount == Batch::MAX_MESSAGES || d->targetCount + need > Batch::MAX_TARGETS) &&
+        (d = ChainBatch(l)) == NULL) {
         return false;
     }
     Batch::Message& m = d->messages[d->messageCount];
-    memcpy(m.bufs, list, n * sizeof(QNNetBuf));
+    m.loaned = NULL;
+    if (n > Batch::MAX_BUFS) {
+        m.loaned = list;
+    } else {
+        memcpy(m.bufs, list, n * sizeof(QNNetBuf));
+    }
     m.bufCount = n;
     QN_UINT32 used = 0;
-    bool own = CopyOwn(m, used, pad);
-    if (own && (s->mainSubmsg == SUBMSG_DATA || s->mainSubmsg == SUBMSG_DATAFRAG)) {
-        const WriterSampleDataContainer* c = static_cast<const WriterSampleDataContainer*>(s);
-        own = CopyOwn(m, used, ContentOf(c->dataLoc.inlineQosKeyHash)) &&
-              CopyOwn(m, used, ContentOf(c->dataLoc.inlineQosStatusInfo)) &&
-              CopyOwn(m, used, ContentOf(c->dataLoc.inlineQosPresentation));
-    }
-    if (!own) {
-        return false;
+    for (QN_UINT32 i = 0; i < ownCount; ++i) {
+        // A loaned list has nothing of its own to point at.
+        if (owns[i] != NULL && (m.loaned != NULL || !CopyOwn(m, used, owns[i]))) {
+            return false;
+        }
     }
     ++d->messageCount;
-    m.completes = s->infoSent ? s : NULL;
+    ++l.queued;
+    m.completes = completes;
     m.destCount = k;
     for (QN_UINT32 i = 0; i < k; ++i) {
         Batch::Dest& x = m.dests[i];
@@ -216,20 +269,59 @@ bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, Q
     return true;
 }
 
-// The socket, stream and link writes of a batch; no lock needed.
-void SendBatch(DataWriterImpl* dw, Batch* d)
+/* Queues a record's message for the holder of the writer's send lock; false:
+ * it goes now. Its completion (or, chained, that of its chain's last
+ * fragment) keeps the record and what it points at in use meanwhile; pad is
+ * the caller's, copied. */
+bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep,
+                  RemoteReaderList* rl, const void* pad, bool chained)
+{
+    if (!(s->infoSent || chained)) {
+        return false;
+    }
+    const void* owns[4] = {pad, NULL, NULL, NULL};
+    QN_UINT32 ownCount = 1;
+    if (s->mainSubmsg == SUBMSG_DATA || s->mainSubmsg == SUBMSG_DATAFRAG) {
+        const WriterSampleDataContainer* c = static_cast<const WriterSampleDataContainer*>(s);
+        owns[ownCount++] = ContentOf(c->dataLoc.inlineQosKeyHash);
+        owns[ownCount++] = ContentOf(c->dataLoc.inlineQosStatusInfo);
+        owns[ownCount++] = ContentOf(c->dataLoc.inlineQosPresentation);
+    }
+    // A batch's long gather list is its record's own, kept with it until
+    // the send completes; nothing in it is rewritten meanwhile.
+    const bool loan = s->infoSent && pad == NULL && s->mainSubmsg == SUBMSG_DATABATCH && list == s->extraSendBuf;
+    return QueueMessage(dw, list, n, loan, ep, rl, owns, ownCount, s->infoSent ? s : NULL);
+}
+
+QN_INT32 CompleteMessages(DataWriterImpl* dw, Batch* d, QN_INT32 result);
+
+// The socket, stream and link writes of a chain of batches; no lock needed.
+void SendBatch(DataWriterImpl* dw, Batch* chain)
 {
     PublisherImpl* pub = dw->factory;
-    for (QN_UINT32 i = 0; i < d->messageCount; ++i) {
-        Batch::Message& m = d->messages[i];
-        PublisherSendToDests(pub, dw, m.bufs, m.bufCount, d->targets, m.dests, m.destCount);
+    for (Batch* d = chain; d != NULL; d = d->next) {
+        for (QN_UINT32 i = 0; i < d->messageCount; ++i) {
+            Batch::Message& m = d->messages[i];
+            QNNetBuf* bufs = m.loaned != NULL ? const_cast<QNNetBuf*>(m.loaned) : m.bufs;
+            PublisherSendToDests(pub, dw, bufs, m.bufCount, d->targets, m.dests, m.destCount);
+        }
     }
 }
 
-// Under pubRscLock: the outcomes into the records, failures handled, the sends completed.
-QN_INT32 CompleteBatch(DataWriterImpl* dw, Batch* d)
+// Under pubRscLock: the outcomes into the records, failures handled, the
+// sends completed; the chained batches go back to the spares.
+QN_INT32 CompleteBatch(DataWriterImpl* dw, Batch* chain)
 {
     QN_INT32 result = 0;
+    for (Batch* d = chain; d != NULL; d = d->next) {
+        result = CompleteMessages(dw, d, result);
+    }
+    Recycle(dw->sendLock, chain);
+    return result;
+}
+
+QN_INT32 CompleteMessages(DataWriterImpl* dw, Batch* d, QN_INT32 result)
+{
     for (QN_UINT32 i = 0; i < d->messageCount; ++i) {
         Batch::Message& m = d->messages[i];
         for (QN_UINT32 j = 0; j < m.destCount; ++j) {
@@ -251,8 +343,6 @@ QN_INT32 CompleteBatch(DataWriterImpl* dw, Batch* d)
             DataWriterInfoDataSent(dw, m.completes);
         }
     }
-    d->messageCount = 0;
-    d->targetCount = 0;
     return result;
 }
 
@@ -267,12 +357,14 @@ QN_INT32 SpillQueued(DataWriterImpl* dw)
     ++dw->factory->unlockedSends;
     SendBatch(dw, d);
     --dw->factory->unlockedSends;
+    dw->sendLock.queued = 0;
+    dw->sendLock.tail = d;
     return CompleteBatch(dw, d);
 }
 
 }  // namespace
 
-DataWriterSendLock::DataWriterSendLock() : queue(NULL), wire(NULL)
+DataWriterSendLock::DataWriterSendLock() : queue(NULL), tail(NULL), wire(NULL), spare(NULL), chained(0), queued(0)
 {
     QNThreadMutexInit(&mutex);
     // Only tried under a publisher's lock, and held while retaking it.
@@ -281,15 +373,25 @@ DataWriterSendLock::DataWriterSendLock() : queue(NULL), wire(NULL)
 
 DataWriterSendLock::~DataWriterSendLock()
 {
-    delete queue;
-    delete wire;
+    FreeChain(queue);
+    FreeChain(wire);
+    FreeChain(spare);
     QNThreadMutexDestroy(&mutex);
 }
 
 bool DataWriterSendQueueFull(const DataWriterImpl* dw)
 {
-    const Batch* q = dw->sendLock.queue;
-    return q != NULL && q->messageCount + 1 >= Batch::MAX_MESSAGES;
+    // As many as one batch holds: repairs then wait to be asked again
+    // rather than grow the queue of a holder that is stalled.
+    return dw->sendLock.queue != NULL && dw->sendLock.queued + 1 >= Batch::MAX_MESSAGES;
+}
+
+bool DataWriterQueueLoaned(DataWriterImpl* dw, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep)
+{
+    if (t_sender != dw || QNThreadMutexHoldsOfCaller(&dw->sendLock.mutex) == 0 || dw->sendLock.queue == NULL) {
+        return false;
+    }
+    return QueueMessage(dw, list, n, false, ep, ep == NULL ? dw->remoteReaders : NULL, NULL, 0, NULL);
 }
 
 bool DataWriterSendsOpen(const DataWriterImpl* dw)
@@ -344,7 +446,8 @@ QN_INT32 DataWriterFlushSends(DataWriterImpl* dw)
     // Whatever other threads queue while a batch is on the wire goes next.
     while (l.queue->messageCount != 0) {
         Batch* b = l.queue;
-        l.queue = l.wire;
+        l.queue = l.tail = l.wire;
+        l.queued = 0;
         l.wire = b;
         ++dw->sendsOnWire;
         const bool once = QNThreadMutexHoldsOfCaller(dw->pubRscLock) == 1;

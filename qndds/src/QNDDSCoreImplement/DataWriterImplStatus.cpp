@@ -459,9 +459,14 @@ DDS_ReturnCode_t DataWriterFlush(DataWriterImpl* dw)
     if (!LockEnabled(dw)) {
         return DDS_RETCODE_NOT_ENABLED;
     }
-    const QN_INT32 r = DataWriterBatchFlushImpl(dw, NULL);
+    // The flushed batch leaves after the publisher's lock.
+    DataWriterOpenSendsInTurn(dw);
+    QN_INT32 r = DataWriterBatchFlushImpl(dw, NULL);
     if (dw->statistic.asyncBatchFlush && dw->batchTimer != NULL && dw->batchTimerEvent != NULL) {
         dw->batchTimer->resetEventDuration(dw->batchTimerEvent);
+    }
+    if (DataWriterFlushSends(dw) != 0 && r == DDS_RETCODE_OK) {
+        r = DDS_RETCODE_ERROR;
     }
     QNThreadMutexRelease(dw->pubRscLock);
     return (DDS_ReturnCode_t)r;
