@@ -340,6 +340,10 @@ QNDDS_API DDS_ReturnCode_t DataWriterGetSendStatus(DataWriterImpl* writer, DDS_P
  * with its prefix; BAD_PARAMETER when neither exists. */
 QNDDS_API DDS_ReturnCode_t DataWriterGetSendStatusWithHandle(DataWriterImpl* writer, DDS_PublicationSendStatus* status,
                                                              const DDS_InstanceHandle_t* dst);
+/* Holding pubRscLock once: the open batch closed and sent after the lock is
+ * given up (waiting for another thread's sends of the writer first when
+ * inTurn); OK, or ERROR when the flush or its send failed (logged). */
+QN_INT32 DataWriterBatchFlushUnlocked(DataWriterImpl* writer, bool inTurn);
 /* Batching step of a write (locks held, sample serialized): joins, closes or
  * bypasses the open batch; OK, or the failure of a flush or send it made. */
 DDS_ReturnCode_t DataWriterBatchStep(DataWriterImpl* writer, struct WriterSampleDataContainer* sample,

@@ -93,8 +93,8 @@ bool MakeBatches(DataWriterImpl* dw)
         delete w;
         return false;
     }
-    q->messageCount = q->targetCount = 0;
-    w->messageCount = w->targetCount = 0;
+    q->messageCount = q->targetCount = q->longCount = 0;
+    w->messageCount = w->targetCount = w->longCount = 0;
     q->next = w->next = NULL;
     l.queue = l.tail = q;
     l.wire = w;
@@ -113,7 +113,7 @@ Batch* ChainBatch(DataWriterSendLock& l)
     } else {
         return NULL;
     }
-    b->messageCount = b->targetCount = 0;
+    b->messageCount = b->targetCount = b->longCount = 0;
     b->next = NULL;
     l.tail->next = b;
     l.tail = b;
@@ -133,6 +133,7 @@ void Recycle(DataWriterSendLock& l, Batch* b)
     b->next = NULL;
     b->messageCount = 0;
     b->targetCount = 0;
+    b->longCount = 0;
 }
 
 void FreeChain(Batch* b)
@@ -175,7 +176,7 @@ bool CopyOwn(Batch::Message& m, QN_UINT32& used, const void* content)
         return true;
     }
     for (QN_UINT32 i = 0; i < m.bufCount; ++i) {
-        QNNetBuf& b = m.bufs[i];
+        QNNetBuf& b = m.list[i];
         if (b.content != content) {
             continue;
         }
@@ -198,12 +199,13 @@ const void* ContentOf(const QNNetBuf* b)
  * now. Its completion (or, chained, that of its chain's last fragment)
  * keeps the record and what it points at in use meanwhile; pad is the
  * caller's, copied. */
-bool QueueMessage(DataWriterImpl* dw, const QNNetBuf* list, QN_UINT32 n, bool loan, RemoteDREndpoint* ep,
-                  RemoteReaderList* rl, const void* const* owns, QN_UINT32 ownCount, WriterSampleEx* completes)
+bool QueueMessage(DataWriterImpl* dw, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep, RemoteReaderList* rl,
+                  const void* const* owns, QN_UINT32 ownCount, WriterSampleEx* completes)
 {
     DataWriterSendLock& l = dw->sendLock;
     Batch* d = l.tail;
-    if (d == NULL || (n > Batch::MAX_BUFS && !loan)) {
+    const QN_UINT32 longNeed = n > Batch::MAX_BUFS ? n : 0;
+    if (d == NULL || longNeed > Batch::MAX_LONG_BUFS) {
         return false;
     }
     RemoteDREndpoint* eps[Batch::MAX_DESTS];
@@ -234,25 +236,22 @@ bool QueueMessage(DataWriterImpl* dw, const QNNetBuf* list, QN_UINT32 n, bool lo
     }
     // A full batch: the message goes in one chained behind it, so that a
     // long write never sends under the lock.
-    if ((d->messageCount == Batch::MAX_MESSAGES || d->targetCount + need > Batch::MAX_TARGETS) &&
+    if ((d->messageCount == Batch::MAX_MESSAGES || d->targetCount + need > Batch::MAX_TARGETS ||
+         d->longCount + longNeed > Batch::MAX_LONG_BUFS) &&
         (d = ChainBatch(l)) == NULL) {
         return false;
     }
     Batch::Message& m = d->messages[d->messageCount];
-    m.loaned = NULL;
-    if (n > Batch::MAX_BUFS) {
-        m.loaned = list;
-    } else {
-        memcpy(m.bufs, list, n * sizeof(QNNetBuf));
-    }
+    m.list = longNeed != 0 ? &d->longBufs[d->longCount] : m.bufs;
+    memcpy(m.list, list, n * sizeof(QNNetBuf));
     m.bufCount = n;
     QN_UINT32 used = 0;
     for (QN_UINT32 i = 0; i < ownCount; ++i) {
-        // A loaned list has nothing of its own to point at.
-        if (owns[i] != NULL && (m.loaned != NULL || !CopyOwn(m, used, owns[i]))) {
+        if (!CopyOwn(m, used, owns[i])) {
             return false;
         }
     }
+    d->longCount += longNeed;
     ++d->messageCount;
     ++l.queued;
     m.completes = completes;
@@ -279,18 +278,16 @@ bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, Q
     if (!(s->infoSent || chained)) {
         return false;
     }
-    const void* owns[4] = {pad, NULL, NULL, NULL};
-    QN_UINT32 ownCount = 1;
+    // A directed resend rewrites the record's INFO_DST for its reader.
+    const void* owns[5] = {pad, s->infoDst.content, NULL, NULL, NULL};
+    QN_UINT32 ownCount = 2;
     if (s->mainSubmsg == SUBMSG_DATA || s->mainSubmsg == SUBMSG_DATAFRAG) {
         const WriterSampleDataContainer* c = static_cast<const WriterSampleDataContainer*>(s);
         owns[ownCount++] = ContentOf(c->dataLoc.inlineQosKeyHash);
         owns[ownCount++] = ContentOf(c->dataLoc.inlineQosStatusInfo);
         owns[ownCount++] = ContentOf(c->dataLoc.inlineQosPresentation);
     }
-    // A batch's long gather list is its record's own, kept with it until
-    // the send completes; nothing in it is rewritten meanwhile.
-    const bool loan = s->infoSent && pad == NULL && s->mainSubmsg == SUBMSG_DATABATCH && list == s->extraSendBuf;
-    return QueueMessage(dw, list, n, loan, ep, rl, owns, ownCount, s->infoSent ? s : NULL);
+    return QueueMessage(dw, list, n, ep, rl, owns, ownCount, s->infoSent ? s : NULL);
 }
 
 QN_INT32 CompleteMessages(DataWriterImpl* dw, Batch* d, QN_INT32 result);
@@ -302,8 +299,7 @@ void SendBatch(DataWriterImpl* dw, Batch* chain)
     for (Batch* d = chain; d != NULL; d = d->next) {
         for (QN_UINT32 i = 0; i < d->messageCount; ++i) {
             Batch::Message& m = d->messages[i];
-            QNNetBuf* bufs = m.loaned != NULL ? const_cast<QNNetBuf*>(m.loaned) : m.bufs;
-            PublisherSendToDests(pub, dw, bufs, m.bufCount, d->targets, m.dests, m.destCount);
+            PublisherSendToDests(pub, dw, m.list, m.bufCount, d->targets, m.dests, m.destCount);
         }
     }
 }
@@ -391,7 +387,7 @@ bool DataWriterQueueLoaned(DataWriterImpl* dw, const QNNetBuf* list, QN_UINT32 n
     if (t_sender != dw || QNThreadMutexHoldsOfCaller(&dw->sendLock.mutex) == 0 || dw->sendLock.queue == NULL) {
         return false;
     }
-    return QueueMessage(dw, list, n, false, ep, ep == NULL ? dw->remoteReaders : NULL, NULL, 0, NULL);
+    return QueueMessage(dw, list, n, ep, ep == NULL ? dw->remoteReaders : NULL, NULL, 0, NULL);
 }
 
 bool DataWriterSendsOpen(const DataWriterImpl* dw)

@@ -460,13 +460,9 @@ DDS_ReturnCode_t DataWriterFlush(DataWriterImpl* dw)
         return DDS_RETCODE_NOT_ENABLED;
     }
     // The flushed batch leaves after the publisher's lock.
-    DataWriterOpenSendsInTurn(dw);
-    QN_INT32 r = DataWriterBatchFlushImpl(dw, NULL);
+    const QN_INT32 r = DataWriterBatchFlushUnlocked(dw, true);
     if (dw->statistic.asyncBatchFlush && dw->batchTimer != NULL && dw->batchTimerEvent != NULL) {
         dw->batchTimer->resetEventDuration(dw->batchTimerEvent);
-    }
-    if (DataWriterFlushSends(dw) != 0 && r == DDS_RETCODE_OK) {
-        r = DDS_RETCODE_ERROR;
     }
     QNThreadMutexRelease(dw->pubRscLock);
     return (DDS_ReturnCode_t)r;

@@ -183,8 +183,8 @@ void PublisherSettleRetired(PublisherImpl* pub);
 /* A writer's messages prepared under pubRscLock for the holder of its send
  * lock, who sends them with the lock given up: each message's gather list
  * (the bytes that later messages rewrite, such as an instance's key hash and
- * status or a pad, copied into it; a batch's long list stays its record's)
- * and its destinations' records, copied. Two per writer, made at its first
+ * status or a pad, copied into it; a longer list, such as a batch's, into
+ * the batch's shared room) and its destinations' records, copied. Two per writer, made at its first
  * such send: the one being filled and the one on the wire; a write that
  * fills one chains more behind it (kept for reuse, MAX_CHAINED at most). */
 struct DataWriterDeferredSends {
@@ -194,6 +194,7 @@ struct DataWriterDeferredSends {
     static const QN_UINT32 MAX_TARGETS = 32;
     static const QN_UINT32 MAX_OWN_BYTES = 192;
     static const QN_UINT32 MAX_CHAINED = 64;
+    static const QN_UINT32 MAX_LONG_BUFS = 256;
     struct Dest {
         GUID_t guid;
         QN_UINT32 first;
@@ -203,7 +204,7 @@ struct DataWriterDeferredSends {
     };
     struct Message {
         QNNetBuf bufs[MAX_BUFS];
-        const QNNetBuf* loaned; /* the record's own list, when longer than bufs */
+        QNNetBuf* list; /* bufs, or a part of longBufs */
         QN_UINT32 bufCount;
         struct WriterSampleEx* completes; /* its send completion */
         QN_UINT32 destCount;
@@ -212,9 +213,11 @@ struct DataWriterDeferredSends {
     };
     QN_UINT32 messageCount;
     QN_UINT32 targetCount;
+    QN_UINT32 longCount;
     DataWriterDeferredSends* next; /* chained behind, sent after */
     Message messages[MAX_MESSAGES];
     PublisherSendTarget targets[MAX_TARGETS];
+    QNNetBuf longBufs[MAX_LONG_BUFS];
 };
 /* One kept message to its destinations (their results set), sharing a
  * system call among those whose first target is the same UDP socket. */
