@@ -294,14 +294,17 @@ namespace {
 
 using namespace dwtest;
 
-// How the stalled writer sends: its QoS, and what the application does
-// that puts its messages on the wire (nothing: its timer does).
+// How the stalled writer sends: its QoS, and what the application (or a
+// receive thread) does that puts its messages on the wire (nothing: its
+// timer does), after what it did before the stall.
 struct SendKind {
     const char* name;
     bool zeroCopy;
     std::function<void(DDS_DataWriterQos&)> tune;
     std::function<DDS_ReturnCode_t(DataWriterImpl*)> send;
-    bool returnsAtOnce; // the stall is on another thread
+    bool returnsAtOnce;     // the stall is on another thread
+    bool holdsParticipant;  // as the receive walk: the participant's lock is held meanwhile
+    std::function<DDS_ReturnCode_t(DataWriterImpl*)> before = nullptr;
 };
 
 DDS_ReturnCode_t WriteBytes(DataWriterImpl* dw, size_t bytes, int count)
@@ -330,7 +333,8 @@ const DDS_Duration_t kNever = {DDS_DURATION_INFINITE_SEC, DDS_DURATION_INFINITE_
 
 // Whatever puts the writer's messages on the wire, they leave after the
 // publisher's lock: while one waits for its stalled destination, another
-// writer of the publisher writes, the stalled writer's QoS is read and a
+// writer of the publisher writes, the stalled writer's QoS is read and
+// (unless the participant's lock is held, as by a receive thread) a
 // publisher is made, each in far less than the stall. Without the stall
 // the write's messages all arrive.
 TEST_P(UnlockedSendFixture, NoKindOfSendHoldsThePublisherLock)
@@ -344,32 +348,47 @@ TEST_P(UnlockedSendFixture, NoKindOfSendHoldsThePublisherLock)
         DomainParticipantCreateTopic(dp, "zcUnlocked", "DDS_ZeroCopyBytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, zcTopic);
     std::vector<char> zcBuf(64 + 2000, 'z');
+    const auto reliable = [](DDS_DataWriterQos& q) { q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS; };
     const std::vector<SendKind> kinds = {
         {"full batch", false, [](DDS_DataWriterQos& q) { Batching(q, 3, kNever); },
-         [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 3); }, false},
+         [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 3); }, false, false},
         {"flush", false, [](DDS_DataWriterQos& q) { Batching(q, 100, kNever); },
          [](DataWriterImpl* dw) {
              const DDS_ReturnCode_t r = WriteBytes(dw, 1024, 2);
              return r != DDS_RETCODE_OK ? r : DataWriterFlush(dw);
          },
-         false},
+         false, false},
         {"batch timer", false, [](DDS_DataWriterQos& q) { Batching(q, 100, DDS_Duration_t{0, 20000000}); },
-         [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 2); }, true},
+         [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 2); }, true, false},
         {"zero copy", true, nullptr,
          [&](DataWriterImpl* dw) {
              DDS_ZeroCopyBytes z = {(DDS_Long)zcBuf.size(), 64, zcBuf.data(), zcBuf.data() + 64, 2000};
              return DataWriterWrite(dw, &z, &DDS_HANDLE_NIL_NATIVE);
          },
-         false},
+         false, false},
         // More fragments than one queue of the writer holds.
         {"overflowing write", false,
          [](DDS_DataWriterQos& q) {
              q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
              q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{10, 0};
          },
-         [](DataWriterImpl* dw) { return WriteBytes(dw, 1200000, 1); }, false},
+         [](DataWriterImpl* dw) { return WriteBytes(dw, 1200000, 1); }, false, false},
+        // An ACKNACK handled as the receive walk does, asking for the sample
+        // written before the stall.
+        {"repair of a receive thread", false, reliable,
+         [&](DataWriterImpl* dw) {
+             AckNack a = AckNackBelow(stalled, dw, 1, 1);
+             a.m_readerSNState.m_numBits = 1;
+             a.m_readerSNState.m_bitMap[0] = 0x80000000u;
+             QNThreadMutexAcquire(&dp->m_dpRscLock);
+             QNThreadMutexAcquire(dw->pubRscLock);
+             const QN_INT32 r = DataWriterReceiveAckNack(dw, &stalled.guid.m_prefix, nullptr, &a);
+             QNThreadMutexRelease(dw->pubRscLock);
+             QNThreadMutexRelease(&dp->m_dpRscLock);
+             return r >= 0 ? DDS_RETCODE_OK : DDS_RETCODE_ERROR;
+         },
+         false, true, [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 1); }},
     };
-    auto reliable = [](DDS_DataWriterQos& q) { q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS; };
     DataWriterImpl* fast = make(bytesTopic, reliable);
     ASSERT_NE(nullptr, fast);
     ASSERT_EQ(0, DataWriterMatchReader(fast, &healthy.guid, healthy.rd));
@@ -385,6 +404,10 @@ TEST_P(UnlockedSendFixture, NoKindOfSendHoldsThePublisherLock)
         const Reader& to = k.zeroCopy ? stalledBestEffort : stalled;
         ASSERT_EQ(0, DataWriterMatchReader(slow, &to.guid, to.rd));
         ASSERT_TRUE(connected(slow, &to));
+        if (k.before) {
+            ASSERT_EQ(DDS_RETCODE_OK, k.before(slow));
+            EXPECT_TRUE(tcp() ? stalledTcp.receives(2000) : !stalledRx.next(2000).empty());
+        }
         g_stalledPort = stalledPort();
         std::future<DDS_ReturnCode_t> stuck = std::async(std::launch::async, [&] { return k.send(slow); });
         ASSERT_TRUE(omktest::waitUntil([] { return g_stalledSends.load() > 0; }));
@@ -396,6 +419,7 @@ TEST_P(UnlockedSendFixture, NoKindOfSendHoldsThePublisherLock)
             DDS_DefaultDataWriterQosInitial(&q);
             const bool read = DataWriterGetQos(slow, &q) == DDS_RETCODE_OK;
             DDS_DataWriterQosDestroy(&q);
+            if (k.holdsParticipant) return read;
             PublisherImpl* p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
             return read && p != nullptr && DomainParticipantDeletePublisher(dp, p) == DDS_RETCODE_OK;
         });

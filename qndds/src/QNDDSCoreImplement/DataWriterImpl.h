@@ -204,6 +204,13 @@ QN_INT32 DataWriterInfoAckNack(DataWriterImpl* writer, const GuidPrefix_t* reade
 /* One NACK_FRAG; isLast: no further NACK_FRAG follows in the message. */
 QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* writer, const GuidPrefix_t* readerPrefix, const NackFrag* msg,
                                 bool isLast);
+/* The same from a receive thread, whose walk holds the participant's lock
+ * (which keeps the writer) and the publisher's once: the repairs, GAPs and
+ * heartbeats they make leave with the publisher's lock given up. */
+QN_INT32 DataWriterReceiveAckNack(DataWriterImpl* writer, const GuidPrefix_t* readerPrefix,
+                                  const RTPSReceiver* receiver, const AckNack* ackMsg);
+QN_INT32 DataWriterReceiveNackFrag(DataWriterImpl* writer, const GuidPrefix_t* readerPrefix, const NackFrag* msg,
+                                   bool isLast);
 /* One heartbeat to the reader (null: to every matched reader); 0, or -3/-4
  * when it cannot be made, -5 when the send failed. */
 QN_INT32 DataWriterSendHeartbeat(DataWriterImpl* writer, ReaderInfo* reader, bool finalFlag, bool livelinessFlag);

@@ -378,8 +378,13 @@ DataWriterSendLock::~DataWriterSendLock()
 bool DataWriterSendQueueFull(const DataWriterImpl* dw)
 {
     // As many as one batch holds: repairs then wait to be asked again
-    // rather than grow the queue of a holder that is stalled.
-    return dw->sendLock.queue != NULL && dw->sendLock.queued + 1 >= Batch::MAX_MESSAGES;
+    // rather than grow the queue of a holder that is stalled. The holder's
+    // own queue grows instead.
+    const DataWriterSendLock& l = dw->sendLock;
+    if (t_sender == dw && QNThreadMutexHoldsOfCaller(const_cast<QNThreadMutex*>(&l.mutex)) > 0) {
+        return false;
+    }
+    return l.queue != NULL && l.queued + 1 >= Batch::MAX_MESSAGES;
 }
 
 bool DataWriterQueueLoaned(DataWriterImpl* dw, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep)
