@@ -304,7 +304,7 @@ struct SendKind {
     std::function<DDS_ReturnCode_t(DataWriterImpl*)> send;
     bool returnsAtOnce;     // the stall is on another thread
     bool holdsParticipant;  // as the receive walk: the participant's lock is held meanwhile
-    std::function<DDS_ReturnCode_t(DataWriterImpl*)> before = nullptr;
+    std::function<DDS_ReturnCode_t(DataWriterImpl*)> before;
 };
 
 DDS_ReturnCode_t WriteBytes(DataWriterImpl* dw, size_t bytes, int count)
@@ -351,28 +351,28 @@ TEST_P(UnlockedSendFixture, NoKindOfSendHoldsThePublisherLock)
     const auto reliable = [](DDS_DataWriterQos& q) { q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS; };
     const std::vector<SendKind> kinds = {
         {"full batch", false, [](DDS_DataWriterQos& q) { Batching(q, 3, kNever); },
-         [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 3); }, false, false},
+         [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 3); }, false, false, nullptr},
         {"flush", false, [](DDS_DataWriterQos& q) { Batching(q, 100, kNever); },
          [](DataWriterImpl* dw) {
              const DDS_ReturnCode_t r = WriteBytes(dw, 1024, 2);
              return r != DDS_RETCODE_OK ? r : DataWriterFlush(dw);
          },
-         false, false},
+         false, false, nullptr},
         {"batch timer", false, [](DDS_DataWriterQos& q) { Batching(q, 100, DDS_Duration_t{0, 20000000}); },
-         [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 2); }, true, false},
+         [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 2); }, true, false, nullptr},
         {"zero copy", true, nullptr,
          [&](DataWriterImpl* dw) {
              DDS_ZeroCopyBytes z = {(DDS_Long)zcBuf.size(), 64, zcBuf.data(), zcBuf.data() + 64, 2000};
              return DataWriterWrite(dw, &z, &DDS_HANDLE_NIL_NATIVE);
          },
-         false, false},
+         false, false, nullptr},
         // More fragments than one queue of the writer holds.
         {"overflowing write", false,
          [](DDS_DataWriterQos& q) {
              q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
              q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{10, 0};
          },
-         [](DataWriterImpl* dw) { return WriteBytes(dw, 1200000, 1); }, false, false},
+         [](DataWriterImpl* dw) { return WriteBytes(dw, 1200000, 1); }, false, false, nullptr},
         // An ACKNACK handled as the receive walk does, asking for the sample
         // written before the stall.
         {"repair of a receive thread", false, reliable,
