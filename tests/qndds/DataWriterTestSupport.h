@@ -166,6 +166,16 @@ inline PublisherImpl* CoherentPublisher(DomainParticipantImpl* dp)
     return p;
 }
 
+// What a writer asks of the zero-copy type: its name, size and key.
+inline QNDDSTypePlugin ZeroCopyPlugin()
+{
+    QNDDSTypePlugin p = {};
+    p.m_getMaxSizeFunc = [](const void* ts) { return DDS_ZeroCopyBytesGetSerializedSampleMaxSize(ts); };
+    p.m_hasKeyFunc = [](const void* ts) { return DDS_ZeroCopyBytesHasKey(ts); };
+    p.m_typecodeFunc = [](const void* ts) { return DDS_ZeroCopyBytesGetInnerTypeCode(ts); };
+    return p;
+}
+
 struct Fixture : ::testing::Test {
     DomainParticipantFactoryImpl* f = nullptr;
     DomainParticipantImpl* dp = nullptr;

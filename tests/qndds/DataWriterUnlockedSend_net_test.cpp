@@ -3,8 +3,9 @@
 // send of more than 1 KiB to one destination port that blocks), another
 // writer of the same publisher writes to a healthy peer and the stalled
 // writer's ACKNACKs are handled; the same while a periodic heartbeat waits,
-// and its writer and publisher can be deleted meanwhile. QNNetSend is
-// wrapped at link time.
+// and its writer and publisher can be deleted meanwhile; the same for
+// batches (full, flushed or timed out), zero-copy samples and a write of
+// more messages than one queue holds. QNNetSend is wrapped at link time.
 #include "DataWriterTestSupport.h"
 
 #include <atomic>
@@ -131,7 +132,7 @@ void PrintTo(const Stall& s, std::ostream* os) { *os << s.name; }
 struct UnlockedSendFixture : Fixture, ::testing::WithParamInterface<Stall> {
     UdpReceiver stalledRx, healthyRx;
     TcpPeer stalledTcp;
-    Reader stalled, healthy;
+    Reader stalled, healthy, stalledBestEffort;
     bool tcp() const { return GetParam().kind == LOCATOR_KIND_TCPv4; }
     QN_UINT32 stalledPort() const { return tcp() ? stalledTcp.port : stalledRx.port; }
     void SetUp() override
@@ -145,6 +146,10 @@ struct UnlockedSendFixture : Fixture, ::testing::WithParamInterface<Stall> {
         LocatorListInsert(&stalled.rd->m_rtpsReaderInfo.m_unicastLocatorList, GetParam().kind, stalledPort(), lo);
         stalled.rd->m_rtpsReaderInfo.m_readerSpecificLocators = true;
         MakeReader(healthy, 0x0A0B0C32, 2, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, healthyRx.port);
+        MakeReader(stalledBestEffort, 0x0A0B0C33, 3, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS);
+        LocatorListInsert(&stalledBestEffort.rd->m_rtpsReaderInfo.m_unicastLocatorList, GetParam().kind, stalledPort(),
+                          lo);
+        stalledBestEffort.rd->m_rtpsReaderInfo.m_readerSpecificLocators = true;
     }
     void TearDown() override
     {
@@ -204,12 +209,20 @@ struct UnlockedSendFixture : Fixture, ::testing::WithParamInterface<Stall> {
         stallAll();
         ASSERT_TRUE(omktest::waitUntil([] { return g_stalledSends.load() > 0; }));
     }
-    // A TCP record connects on the timer thread; the test starts once it has.
-    bool connected(DataWriterImpl* dw)
+    // Released, the stalled call returns and its messages reach the stalled reader.
+    void stalledSendEnds(std::future<DDS_ReturnCode_t>& stuck)
     {
+        EXPECT_EQ(std::future_status::ready, stuck.wait_for(std::chrono::seconds(5)));
+        EXPECT_EQ(DDS_RETCODE_OK, stuck.get());
+        EXPECT_TRUE(tcp() ? stalledTcp.receives(2000) : !stalledRx.next(2000).empty());
+    }
+    // A TCP record connects on the timer thread; the test starts once it has.
+    bool connected(DataWriterImpl* dw, const Reader* to = nullptr)
+    {
+        const GUID_t g = to != nullptr ? to->guid : stalled.guid;
         return omktest::waitUntil([&] {
             QNThreadMutexAcquire(dw->pubRscLock);
-            RemoteDREndpoint* e = dw->remoteReaders->findEndpoint(stalled.guid);
+            RemoteDREndpoint* e = dw->remoteReaders->findEndpoint(g);
             bool up = e != nullptr && e->sendInfos.size() != 0;
             for (QN_UINT32 i = 0; up && i < (QN_UINT32)e->sendInfos.size(); ++i) {
                 up = !e->sendInfos[i].reconnecting;
@@ -259,10 +272,8 @@ TEST_P(UnlockedSendFixture, AStalledSendHoldsUpNeitherAnotherWriterNorItsAcknowl
     EXPECT_EQ(std::future_status::timeout, stuck.wait_for(std::chrono::milliseconds(0)));
     EXPECT_EQ(100, healthySamples());
     g_stall.release();
-    EXPECT_EQ(std::future_status::ready, stuck.wait_for(std::chrono::seconds(5)));
-    EXPECT_EQ(DDS_RETCODE_OK, stuck.get());
     EXPECT_TRUE(others.get());
-    EXPECT_TRUE(tcp() ? stalledTcp.receives(2000) : !stalledRx.next(2000).empty());
+    stalledSendEnds(stuck);
 }
 
 // A periodic heartbeat of one writer waits for its destination on the
@@ -385,3 +396,151 @@ TEST_P(RepairOnTheWire, WriterDeletedMeanwhileLeavesTheRepairsRecordAlone)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace dwtest;
+
+// How the stalled writer sends: its QoS, and what the application (or a
+// receive thread) does that puts its messages on the wire (nothing: its
+// timer does), after what it did before the stall.
+struct SendKind {
+    const char* name;
+    bool zeroCopy;
+    std::function<void(DDS_DataWriterQos&)> tune;
+    std::function<DDS_ReturnCode_t(DataWriterImpl*)> send;
+    bool returnsAtOnce;     // the stall is on another thread
+    bool holdsParticipant;  // as the receive walk: the participant's lock is held meanwhile
+    std::function<DDS_ReturnCode_t(DataWriterImpl*)> before;
+};
+
+DDS_ReturnCode_t WriteBytes(DataWriterImpl* dw, size_t bytes, int count)
+{
+    BytesSample b(bytes);
+    for (int i = 0; i < count; ++i) {
+        const DDS_ReturnCode_t r = DataWriterWrite(dw, &b.b, &DDS_HANDLE_NIL_NATIVE);
+        if (r != DDS_RETCODE_OK) return r;
+    }
+    return DDS_RETCODE_OK;
+}
+
+void Batching(DDS_DataWriterQos& q, int samples, DDS_Duration_t delay)
+{
+    q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+    q.batch.enable = true;
+    q.batch.max_samples = samples;
+    q.batch.max_data_bytes = 1 << 20;
+    q.batch.max_flush_delay = delay;
+    q.history.depth = 16;
+}
+
+const DDS_Duration_t kNever = {DDS_DURATION_INFINITE_SEC, DDS_DURATION_INFINITE_NSEC};
+
+}  // namespace
+
+// Whatever puts the writer's messages on the wire, they leave after the
+// publisher's lock: while one waits for its stalled destination, another
+// writer of the publisher writes, the stalled writer's QoS is read and
+// (unless the participant's lock is held, as by a receive thread) a
+// publisher is made, each in far less than the stall. Without the stall
+// the write's messages all arrive.
+TEST_P(UnlockedSendFixture, NoKindOfSendHoldsThePublisherLock)
+{
+    if (GetParam().bytes != 1024) {
+        GTEST_SKIP() << "one row per transport";
+    }
+    static QNDDSTypePlugin zcPlugin = ZeroCopyPlugin();
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantRegisterType(dp, "DDS_ZeroCopyBytes", &zcPlugin));
+    TopicImpl* zcTopic =
+        DomainParticipantCreateTopic(dp, "zcUnlocked", "DDS_ZeroCopyBytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, zcTopic);
+    std::vector<char> zcBuf(64 + 2000, 'z');
+    const auto reliable = [](DDS_DataWriterQos& q) { q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS; };
+    const std::vector<SendKind> kinds = {
+        {"full batch", false, [](DDS_DataWriterQos& q) { Batching(q, 3, kNever); },
+         [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 3); }, false, false, nullptr},
+        {"flush", false, [](DDS_DataWriterQos& q) { Batching(q, 100, kNever); },
+         [](DataWriterImpl* dw) {
+             const DDS_ReturnCode_t r = WriteBytes(dw, 1024, 2);
+             return r != DDS_RETCODE_OK ? r : DataWriterFlush(dw);
+         },
+         false, false, nullptr},
+        {"batch timer", false, [](DDS_DataWriterQos& q) { Batching(q, 100, DDS_Duration_t{0, 20000000}); },
+         [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 2); }, true, false, nullptr},
+        {"zero copy", true, nullptr,
+         [&](DataWriterImpl* dw) {
+             DDS_ZeroCopyBytes z = {(DDS_Long)zcBuf.size(), 64, zcBuf.data(), zcBuf.data() + 64, 2000};
+             return DataWriterWrite(dw, &z, &DDS_HANDLE_NIL_NATIVE);
+         },
+         false, false, nullptr},
+        // More fragments than one queue of the writer holds.
+        {"overflowing write", false,
+         [](DDS_DataWriterQos& q) {
+             q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+             q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{10, 0};
+         },
+         [](DataWriterImpl* dw) { return WriteBytes(dw, 1200000, 1); }, false, false, nullptr},
+        // An ACKNACK handled as the receive walk does, asking for the sample
+        // written before the stall.
+        {"repair of a receive thread", false, reliable,
+         [&](DataWriterImpl* dw) {
+             AckNack a = AckNackBelow(stalled, dw, 1, 1);
+             a.m_readerSNState.m_numBits = 1;
+             a.m_readerSNState.m_bitMap[0] = 0x80000000u;
+             QNThreadMutexAcquire(&dp->m_dpRscLock);
+             QNThreadMutexAcquire(dw->pubRscLock);
+             const QN_INT32 r = DataWriterReceiveAckNack(dw, &stalled.guid.m_prefix, nullptr, &a);
+             QNThreadMutexRelease(dw->pubRscLock);
+             QNThreadMutexRelease(&dp->m_dpRscLock);
+             return r >= 0 ? DDS_RETCODE_OK : DDS_RETCODE_ERROR;
+         },
+         false, true, [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 1); }},
+    };
+    DataWriterImpl* fast = make(bytesTopic, reliable);
+    ASSERT_NE(nullptr, fast);
+    ASSERT_EQ(0, DataWriterMatchReader(fast, &healthy.guid, healthy.rd));
+    BytesSample sample(1024);
+    for (const SendKind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        g_stall.close();
+        g_stalledPort = 0;
+        g_stalledSends = 0;
+        g_stallAbove = 1024;
+        DataWriterImpl* slow = make(k.zeroCopy ? zcTopic : bytesTopic, k.tune);
+        ASSERT_NE(nullptr, slow);
+        const Reader& to = k.zeroCopy ? stalledBestEffort : stalled;
+        ASSERT_EQ(0, DataWriterMatchReader(slow, &to.guid, to.rd));
+        ASSERT_TRUE(connected(slow, &to));
+        if (k.before) {
+            ASSERT_EQ(DDS_RETCODE_OK, k.before(slow));
+            EXPECT_TRUE(tcp() ? stalledTcp.receives(2000) : !stalledRx.next(2000).empty());
+        }
+        g_stalledPort = stalledPort();
+        std::future<DDS_ReturnCode_t> stuck = std::async(std::launch::async, [&] { return k.send(slow); });
+        ASSERT_TRUE(omktest::waitUntil([] { return g_stalledSends.load() > 0; }));
+        std::future<bool> others = std::async(std::launch::async, [&] {
+            for (int i = 0; i < 20; ++i) {
+                if (DataWriterWrite(fast, &sample.b, &DDS_HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return false;
+            }
+            DDS_DataWriterQos q;
+            DDS_DefaultDataWriterQosInitial(&q);
+            const bool read = DataWriterGetQos(slow, &q) == DDS_RETCODE_OK;
+            DDS_DataWriterQosDestroy(&q);
+            if (k.holdsParticipant) return read;
+            PublisherImpl* p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+            return read && p != nullptr && DomainParticipantDeletePublisher(dp, p) == DDS_RETCODE_OK;
+        });
+        EXPECT_EQ(std::future_status::ready, others.wait_for(std::chrono::milliseconds(2000)));
+        if (!k.returnsAtOnce) {
+            EXPECT_EQ(std::future_status::timeout, stuck.wait_for(std::chrono::milliseconds(0)));
+        }
+        EXPECT_EQ(20, healthySamples());
+        g_stall.release();
+        EXPECT_TRUE(others.get());
+        stalledSendEnds(stuck);
+        EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(pub, slow));
+        while (!stalledRx.next(50).empty()) {
+        }
+        stalledTcp.drain();
+    }
+}

@@ -18,20 +18,6 @@ QN_INT32 g_locatorKind = 1;
 
 }  // namespace
 
-namespace {
-
-// What a writer asks of the zero-copy type: its name, size and key.
-QNDDSTypePlugin ZeroCopyPlugin()
-{
-    QNDDSTypePlugin p = {};
-    p.m_getMaxSizeFunc = [](const void* ts) { return DDS_ZeroCopyBytesGetSerializedSampleMaxSize(ts); };
-    p.m_hasKeyFunc = [](const void* ts) { return DDS_ZeroCopyBytesHasKey(ts); };
-    p.m_typecodeFunc = [](const void* ts) { return DDS_ZeroCopyBytesGetInnerTypeCode(ts); };
-    return p;
-}
-
-}  // namespace
-
 QN_INT32 QNSedpGetLocalWriterLocators(QNSedp*, DataWriterImpl*, LocatorList_t* unicast, LocatorList_t*)
 {
     const QN_UINT8 any[16] = {0};
@@ -420,7 +406,7 @@ TEST_F(WriteFixture, FailingSendRecordsAreKeptOrDropped)
 
 TEST_F(WriteFixture, ZeroCopySamplesLeaveInPlaceMergedOrNot)
 {
-    static QNDDSTypePlugin zc = ZeroCopyPlugin();
+    static QNDDSTypePlugin zc = dwtest::ZeroCopyPlugin();
     ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantRegisterType(dp, "DDS_ZeroCopyBytes", &zc));
     TopicImpl* t = DomainParticipantCreateTopic(dp, "zc", "DDS_ZeroCopyBytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, t);

@@ -121,7 +121,11 @@ typedef struct NoRtpsDataHeader {
 struct DataWriterSendLock {
     QNThreadMutex mutex;
     struct DataWriterDeferredSends* queue; /* filled under pubRscLock */
+    struct DataWriterDeferredSends* tail;  /* the last one chained to queue */
     struct DataWriterDeferredSends* wire;  /* being sent by the holder */
+    struct DataWriterDeferredSends* spare; /* chained ones, kept for reuse */
+    QN_UINT32 chained;                     /* made beyond the first two */
+    QN_UINT32 queued;                      /* messages in queue's chain */
     DataWriterSendLock();
     ~DataWriterSendLock();
     DataWriterSendLock(const DataWriterSendLock&) = delete;
@@ -200,6 +204,13 @@ QN_INT32 DataWriterInfoAckNack(DataWriterImpl* writer, const GuidPrefix_t* reade
 /* One NACK_FRAG; isLast: no further NACK_FRAG follows in the message. */
 QN_INT32 DataWriterInfoNackFrag(DataWriterImpl* writer, const GuidPrefix_t* readerPrefix, const NackFrag* msg,
                                 bool isLast);
+/* The same from a receive thread, whose walk holds the participant's lock
+ * (which keeps the writer) and the publisher's once: the repairs, GAPs and
+ * heartbeats they make leave with the publisher's lock given up. */
+QN_INT32 DataWriterReceiveAckNack(DataWriterImpl* writer, const GuidPrefix_t* readerPrefix,
+                                  const RTPSReceiver* receiver, const AckNack* ackMsg);
+QN_INT32 DataWriterReceiveNackFrag(DataWriterImpl* writer, const GuidPrefix_t* readerPrefix, const NackFrag* msg,
+                                   bool isLast);
 /* One heartbeat to the reader (null: to every matched reader); 0, or -3/-4
  * when it cannot be made, -5 when the send failed. */
 QN_INT32 DataWriterSendHeartbeat(DataWriterImpl* writer, ReaderInfo* reader, bool finalFlag, bool livelinessFlag);
@@ -341,6 +352,10 @@ QNDDS_API DDS_ReturnCode_t DataWriterGetSendStatus(DataWriterImpl* writer, DDS_P
  * with its prefix; BAD_PARAMETER when neither exists. */
 QNDDS_API DDS_ReturnCode_t DataWriterGetSendStatusWithHandle(DataWriterImpl* writer, DDS_PublicationSendStatus* status,
                                                              const DDS_InstanceHandle_t* dst);
+/* Holding pubRscLock once: the open batch closed and sent after the lock is
+ * given up (waiting for another thread's sends of the writer first when
+ * inTurn); OK, or ERROR when the flush or its send failed (logged). */
+QN_INT32 DataWriterBatchFlushUnlocked(DataWriterImpl* writer, bool inTurn);
 /* Batching step of a write (locks held, sample serialized): joins, closes or
  * bypasses the open batch; OK, or the failure of a flush or send it made. */
 DDS_ReturnCode_t DataWriterBatchStep(DataWriterImpl* writer, struct WriterSampleDataContainer* sample,

@@ -61,6 +61,11 @@ QN_INT32 SendBatch(DataWriterImpl* dw, WriterSubmsgDataBatch* b, ReaderInfo* rd,
 QN_INT32 FlushAndSend(DataWriterImpl* dw, ReaderInfo* rd, RemoteDREndpoint* ep)
 {
     WriterSubmsgDataBatch* b = dw->sampleManager->flushBatch();
+    if (b != NULL) {
+        // The batch leaves after the publisher's lock, with the write's
+        // other messages from now on.
+        DataWriterOpenSends(dw);
+    }
     QN_INT32 r = b != NULL ? SendBatch(dw, b, rd, ep) : 0;
     if (dw->statistic.asyncBatchFlush && dw->batchTimer != NULL && dw->batchTimerEvent != NULL) {
         dw->batchTimer->resetEventDuration(dw->batchTimerEvent);
@@ -360,6 +365,22 @@ QN_INT32 DataWriterSendHeldBatches(DataWriterImpl* dw)
     return r;
 }
 
+QN_INT32 DataWriterBatchFlushUnlocked(DataWriterImpl* dw, bool inTurn)
+{
+    if (inTurn) {
+        DataWriterOpenSendsInTurn(dw);
+    } else {
+        DataWriterOpenSends(dw);
+    }
+    QN_INT32 r = DataWriterBatchFlushImpl(dw, NULL);
+    const QN_INT32 late = DataWriterFlushSends(dw);
+    if (late != 0) {
+        DW_LOG(QNLOG_ERROR, "Batch flush failed(%d).", (int)late);
+        r = DDS_RETCODE_ERROR;
+    }
+    return r;
+}
+
 int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 {
     if (type == DELETING || event == NULL || event->param == NULL) {
@@ -374,7 +395,15 @@ int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
     DataWriterImpl* dw = (DataWriterImpl*)event->param;
     QNThreadMutexAcquire(lock);
     if (!QNTimerEventRemoved(event)) {
-        DataWriterBatchFlushImpl(dw, NULL);
+        // Sent after the lock, like a heartbeat of the timer: a stalled
+        // destination holds up this writer's flushes only. This thread
+        // cannot wait for another's sends of the writer: it may be freed.
+        DataWriterBatchFlushUnlocked(dw, false);
+        // Deleted meanwhile: the publisher's deletion joins this timer's
+        // thread before its lock goes, and left the writer to this call.
+        if (dw->freeAfterSends && dw->sendsOnWire == 0) {
+            DataWriterImplCleanup(dw);
+        }
     }
     QNThreadMutexRelease(lock);
     return 0;

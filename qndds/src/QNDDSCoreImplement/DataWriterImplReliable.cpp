@@ -526,6 +526,37 @@ int DataWriterInfoHeartbeat(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 
 /* ---- feedback from readers ---- */
 
+namespace {
+
+template <class Handle>
+QN_INT32 AnswerAfterLock(DataWriterImpl* dw, Handle handle)
+{
+    // Sends this thread opened already go with them, at the opener's flush.
+    const bool mine = dw != NULL && !DataWriterSendsOpen(dw);
+    if (mine) {
+        DataWriterOpenSends(dw);
+    }
+    const QN_INT32 r = handle();
+    if (mine) {
+        DataWriterFlushSends(dw);
+    }
+    return r;
+}
+
+}  // namespace
+
+QN_INT32 DataWriterReceiveAckNack(DataWriterImpl* dw, const GuidPrefix_t* readerPrefix, const RTPSReceiver* receiver,
+                                  const AckNack* msg)
+{
+    return AnswerAfterLock(dw, [&] { return DataWriterInfoAckNack(dw, readerPrefix, receiver, msg); });
+}
+
+QN_INT32 DataWriterReceiveNackFrag(DataWriterImpl* dw, const GuidPrefix_t* readerPrefix, const NackFrag* msg,
+                                   bool isLast)
+{
+    return AnswerAfterLock(dw, [&] { return DataWriterInfoNackFrag(dw, readerPrefix, msg, isLast); });
+}
+
 // The two feedback entries stay weak: the receive dispatch's own tests
 // record the calls in their place.
 QNDDS_TEST_SEAM QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const GuidPrefix_t* readerPrefix,

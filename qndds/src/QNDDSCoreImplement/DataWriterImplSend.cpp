@@ -93,11 +93,56 @@ bool MakeBatches(DataWriterImpl* dw)
         delete w;
         return false;
     }
-    q->messageCount = q->targetCount = 0;
-    w->messageCount = w->targetCount = 0;
-    l.queue = q;
+    q->messageCount = q->targetCount = q->longCount = 0;
+    w->messageCount = w->targetCount = w->longCount = 0;
+    q->next = w->next = NULL;
+    l.queue = l.tail = q;
     l.wire = w;
     return true;
+}
+
+// An empty batch chained behind the queue's last: a spare one, or one made
+// while fewer than MAX_CHAINED are. Null when none can be had.
+Batch* ChainBatch(DataWriterSendLock& l)
+{
+    Batch* b = l.spare;
+    if (b != NULL) {
+        l.spare = b->next;
+    } else if (l.chained < Batch::MAX_CHAINED && (b = new (std::nothrow) Batch) != NULL) {
+        ++l.chained;
+    } else {
+        return NULL;
+    }
+    b->messageCount = b->targetCount = b->longCount = 0;
+    b->next = NULL;
+    l.tail->next = b;
+    l.tail = b;
+    return b;
+}
+
+// The batches chained behind b go back to the spares, b empty.
+void Recycle(DataWriterSendLock& l, Batch* b)
+{
+    Batch* extra = b->next;
+    while (extra != NULL) {
+        Batch* n = extra->next;
+        extra->next = l.spare;
+        l.spare = extra;
+        extra = n;
+    }
+    b->next = NULL;
+    b->messageCount = 0;
+    b->targetCount = 0;
+    b->longCount = 0;
+}
+
+void FreeChain(Batch* b)
+{
+    while (b != NULL) {
+        Batch* n = b->next;
+        delete b;
+        b = n;
+    }
 }
 
 /* How a message of the writer leaves this thread, which holds pubRscLock. */
@@ -131,7 +176,7 @@ bool CopyOwn(Batch::Message& m, QN_UINT32& used, const void* content)
         return true;
     }
     for (QN_UINT32 i = 0; i < m.bufCount; ++i) {
-        QNNetBuf& b = m.bufs[i];
+        QNNetBuf& b = m.list[i];
         if (b.content != content) {
             continue;
         }
@@ -154,11 +199,13 @@ const void* ContentOf(const QNNetBuf* b)
  * now. Its completion (or, chained, that of its chain's last fragment)
  * keeps the record and what it points at in use meanwhile; pad is the
  * caller's, copied. */
-bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep,
-                  RemoteReaderList* rl, const void* pad, bool chained)
+bool QueueMessage(DataWriterImpl* dw, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep, RemoteReaderList* rl,
+                  const void* const* owns, QN_UINT32 ownCount, WriterSampleEx* completes)
 {
-    Batch* d = dw->sendLock.queue;
-    if (d == NULL || !(s->infoSent || chained) || n > Batch::MAX_BUFS || d->messageCount == Batch::MAX_MESSAGES) {
+    DataWriterSendLock& l = dw->sendLock;
+    Batch* d = l.tail;
+    const QN_UINT32 longNeed = n > Batch::MAX_BUFS ? n : 0;
+    if (d == NULL || longNeed > Batch::MAX_LONG_BUFS) {
         return false;
     }
     RemoteDREndpoint* eps[Batch::MAX_DESTS];
@@ -184,25 +231,30 @@ bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, Q
     for (QN_UINT32 i = 0; i < k; ++i) {
         need += (QN_UINT32)eps[i]->sendInfos.size();
     }
-    if (k == 0 || d->targetCount + need > Batch::MAX_TARGETS) {
+    if (k == 0 || need > Batch::MAX_TARGETS) {
+        return false;
+    }
+    // A full batch: the message goes in one chained behind it, so that a
+    // long write never sends under the lock.
+    if ((d->messageCount == Batch::MAX_MESSAGES || d->targetCount + need > Batch::MAX_TARGETS ||
+         d->longCount + longNeed > Batch::MAX_LONG_BUFS) &&
+        (d = ChainBatch(l)) == NULL) {
         return false;
     }
     Batch::Message& m = d->messages[d->messageCount];
-    memcpy(m.bufs, list, n * sizeof(QNNetBuf));
+    m.list = longNeed != 0 ? &d->longBufs[d->longCount] : m.bufs;
+    memcpy(m.list, list, n * sizeof(QNNetBuf));
     m.bufCount = n;
     QN_UINT32 used = 0;
-    bool own = CopyOwn(m, used, pad);
-    if (own && (s->mainSubmsg == SUBMSG_DATA || s->mainSubmsg == SUBMSG_DATAFRAG)) {
-        const WriterSampleDataContainer* c = static_cast<const WriterSampleDataContainer*>(s);
-        own = CopyOwn(m, used, ContentOf(c->dataLoc.inlineQosKeyHash)) &&
-              CopyOwn(m, used, ContentOf(c->dataLoc.inlineQosStatusInfo)) &&
-              CopyOwn(m, used, ContentOf(c->dataLoc.inlineQosPresentation));
+    for (QN_UINT32 i = 0; i < ownCount; ++i) {
+        if (!CopyOwn(m, used, owns[i])) {
+            return false;
+        }
     }
-    if (!own) {
-        return false;
-    }
+    d->longCount += longNeed;
     ++d->messageCount;
-    m.completes = s->infoSent ? s : NULL;
+    ++l.queued;
+    m.completes = completes;
     m.destCount = k;
     for (QN_UINT32 i = 0; i < k; ++i) {
         Batch::Dest& x = m.dests[i];
@@ -216,20 +268,56 @@ bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, Q
     return true;
 }
 
-// The socket, stream and link writes of a batch; no lock needed.
-void SendBatch(DataWriterImpl* dw, Batch* d)
+/* Queues a record's message for the holder of the writer's send lock; false:
+ * it goes now. Its completion (or, chained, that of its chain's last
+ * fragment) keeps the record and what it points at in use meanwhile; pad is
+ * the caller's, copied. */
+bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep,
+                  RemoteReaderList* rl, const void* pad, bool chained)
+{
+    if (!(s->infoSent || chained)) {
+        return false;
+    }
+    // A directed resend rewrites the record's INFO_DST for its reader.
+    const void* owns[5] = {pad, s->infoDst.content, NULL, NULL, NULL};
+    QN_UINT32 ownCount = 2;
+    if (s->mainSubmsg == SUBMSG_DATA || s->mainSubmsg == SUBMSG_DATAFRAG) {
+        const WriterSampleDataContainer* c = static_cast<const WriterSampleDataContainer*>(s);
+        owns[ownCount++] = ContentOf(c->dataLoc.inlineQosKeyHash);
+        owns[ownCount++] = ContentOf(c->dataLoc.inlineQosStatusInfo);
+        owns[ownCount++] = ContentOf(c->dataLoc.inlineQosPresentation);
+    }
+    return QueueMessage(dw, list, n, ep, rl, owns, ownCount, s->infoSent ? s : NULL);
+}
+
+QN_INT32 CompleteMessages(DataWriterImpl* dw, Batch* d, QN_INT32 result);
+
+// The socket, stream and link writes of a chain of batches; no lock needed.
+void SendBatch(DataWriterImpl* dw, Batch* chain)
 {
     PublisherImpl* pub = dw->factory;
-    for (QN_UINT32 i = 0; i < d->messageCount; ++i) {
-        Batch::Message& m = d->messages[i];
-        PublisherSendToDests(pub, dw, m.bufs, m.bufCount, d->targets, m.dests, m.destCount);
+    for (Batch* d = chain; d != NULL; d = d->next) {
+        for (QN_UINT32 i = 0; i < d->messageCount; ++i) {
+            Batch::Message& m = d->messages[i];
+            PublisherSendToDests(pub, dw, m.list, m.bufCount, d->targets, m.dests, m.destCount);
+        }
     }
 }
 
-// Under pubRscLock: the outcomes into the records, failures handled, the sends completed.
-QN_INT32 CompleteBatch(DataWriterImpl* dw, Batch* d)
+// Under pubRscLock: the outcomes into the records, failures handled, the
+// sends completed; the chained batches go back to the spares.
+QN_INT32 CompleteBatch(DataWriterImpl* dw, Batch* chain)
 {
     QN_INT32 result = 0;
+    for (Batch* d = chain; d != NULL; d = d->next) {
+        result = CompleteMessages(dw, d, result);
+    }
+    Recycle(dw->sendLock, chain);
+    return result;
+}
+
+QN_INT32 CompleteMessages(DataWriterImpl* dw, Batch* d, QN_INT32 result)
+{
     for (QN_UINT32 i = 0; i < d->messageCount; ++i) {
         Batch::Message& m = d->messages[i];
         for (QN_UINT32 j = 0; j < m.destCount; ++j) {
@@ -251,8 +339,6 @@ QN_INT32 CompleteBatch(DataWriterImpl* dw, Batch* d)
             DataWriterInfoDataSent(dw, m.completes);
         }
     }
-    d->messageCount = 0;
-    d->targetCount = 0;
     return result;
 }
 
@@ -267,12 +353,14 @@ QN_INT32 SpillQueued(DataWriterImpl* dw)
     ++dw->factory->unlockedSends;
     SendBatch(dw, d);
     --dw->factory->unlockedSends;
+    dw->sendLock.queued = 0;
+    dw->sendLock.tail = d;
     return CompleteBatch(dw, d);
 }
 
 }  // namespace
 
-DataWriterSendLock::DataWriterSendLock() : queue(NULL), wire(NULL)
+DataWriterSendLock::DataWriterSendLock() : queue(NULL), tail(NULL), wire(NULL), spare(NULL), chained(0), queued(0)
 {
     QNThreadMutexInit(&mutex);
     // Only tried under a publisher's lock, and held while retaking it.
@@ -281,15 +369,30 @@ DataWriterSendLock::DataWriterSendLock() : queue(NULL), wire(NULL)
 
 DataWriterSendLock::~DataWriterSendLock()
 {
-    delete queue;
-    delete wire;
+    FreeChain(queue);
+    FreeChain(wire);
+    FreeChain(spare);
     QNThreadMutexDestroy(&mutex);
 }
 
 bool DataWriterSendQueueFull(const DataWriterImpl* dw)
 {
-    const Batch* q = dw->sendLock.queue;
-    return q != NULL && q->messageCount + 1 >= Batch::MAX_MESSAGES;
+    // As many as one batch holds: repairs then wait to be asked again
+    // rather than grow the queue of a holder that is stalled. The holder's
+    // own queue grows instead.
+    const DataWriterSendLock& l = dw->sendLock;
+    if (t_sender == dw && QNThreadMutexHoldsOfCaller(const_cast<QNThreadMutex*>(&l.mutex)) > 0) {
+        return false;
+    }
+    return l.queue != NULL && l.queued + 1 >= Batch::MAX_MESSAGES;
+}
+
+bool DataWriterQueueLoaned(DataWriterImpl* dw, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep)
+{
+    if (t_sender != dw || QNThreadMutexHoldsOfCaller(&dw->sendLock.mutex) == 0 || dw->sendLock.queue == NULL) {
+        return false;
+    }
+    return QueueMessage(dw, list, n, ep, ep == NULL ? dw->remoteReaders : NULL, NULL, 0, NULL);
 }
 
 bool DataWriterSendsOpen(const DataWriterImpl* dw)
@@ -344,7 +447,8 @@ QN_INT32 DataWriterFlushSends(DataWriterImpl* dw)
     // Whatever other threads queue while a batch is on the wire goes next.
     while (l.queue->messageCount != 0) {
         Batch* b = l.queue;
-        l.queue = l.wire;
+        l.queue = l.tail = l.wire;
+        l.queued = 0;
         l.wire = b;
         ++dw->sendsOnWire;
         const bool once = QNThreadMutexHoldsOfCaller(dw->pubRscLock) == 1;

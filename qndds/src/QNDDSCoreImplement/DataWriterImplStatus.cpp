@@ -459,7 +459,8 @@ DDS_ReturnCode_t DataWriterFlush(DataWriterImpl* dw)
     if (!LockEnabled(dw)) {
         return DDS_RETCODE_NOT_ENABLED;
     }
-    const QN_INT32 r = DataWriterBatchFlushImpl(dw, NULL);
+    // The flushed batch leaves after the publisher's lock.
+    const QN_INT32 r = DataWriterBatchFlushUnlocked(dw, true);
     if (dw->statistic.asyncBatchFlush && dw->batchTimer != NULL && dw->batchTimerEvent != NULL) {
         dw->batchTimer->resetEventDuration(dw->batchTimerEvent);
     }

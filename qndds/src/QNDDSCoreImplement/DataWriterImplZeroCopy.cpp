@@ -88,6 +88,9 @@ DDS_ReturnCode_t DataWriterWriteZeroCopySampleImpl(DataWriterImpl* dw, const voi
     } else {
         QNThreadMutexAcquire(dw->pubRscLock);
     }
+    // The sample leaves after the publisher's lock, sent by this thread
+    // before the write returns: the application's buffer is on loan till then.
+    DataWriterOpenSendsInTurn(dw);
     SampleManager* sm = dw->sampleManager;
     DataWriterZeroCopySample& zc = sm->zeroCopySample;
     const bool swap = st.switchEndian;
@@ -159,7 +162,10 @@ DDS_ReturnCode_t DataWriterWriteZeroCopySampleImpl(DataWriterImpl* dw, const voi
             result = DDS_RETCODE_ERROR;
         }
     };
-    if (target != NULL) {
+    if (!dw->isUserForward && (target != NULL || rl->endpointsList.size() != 0) &&
+        DataWriterQueueLoaned(dw, list, count, target)) {
+        DW_DEBUG(dw, 1671, "ZeroCopy sample queued for %s.", target != NULL ? GuidToString(&target->guid) : "all");
+    } else if (target != NULL) {
         DW_DEBUG(dw, 1671, "Sending ZeroCopy sample to endpoint %s.", GuidToString(&target->guid));
         sendTo(&target->sendInfos, target->validSendInfoIdx, target);
         for (QN_UINT32 i = 0; i < (QN_UINT32)target->refEndpoints.size(); ++i) {
@@ -173,6 +179,7 @@ DDS_ReturnCode_t DataWriterWriteZeroCopySampleImpl(DataWriterImpl* dw, const voi
             if (zc.infoDstArrLen < need) {
                 void* a = QNMalloc(dw->memPool, need);
                 if (a == NULL) {
+                    DataWriterFlushSends(dw);
                     QNThreadMutexRelease(dw->pubRscLock);
                     if (st.threadSafeWrite) QNThreadMutexRelease(&dw->threadSafeWriteLock);
                     DW_LOG(QNLOG_ERROR, "dw.memPool alloc(%d) failed.", (int)need);
@@ -217,6 +224,9 @@ DDS_ReturnCode_t DataWriterWriteZeroCopySampleImpl(DataWriterImpl* dw, const voi
         }
     } else {
         DW_DEBUG(dw, 1674, "No remote endpoint.");
+    }
+    if (DataWriterFlushSends(dw) != 0) {
+        result = DDS_RETCODE_ERROR;
     }
     QNThreadMutexRelease(dw->pubRscLock);
     if (st.threadSafeWrite) {

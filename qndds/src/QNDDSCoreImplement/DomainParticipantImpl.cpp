@@ -1134,7 +1134,7 @@ QN_INT32 DomainParticipantOnAckNackReceived(DomainParticipantNetRecvThread* self
              GuidPrefixToString(&dp->m_prefix), GuidToString(&readerGuid));
     traceEndpoints(dp, 260, writers);
     forEachWriter(self, writers, "acknack", readerGuid, [&](DataWriterImpl* writer) {
-        return DataWriterInfoAckNack(writer, &readerGuid.m_prefix, receiver, ackMsg);
+        return DataWriterReceiveAckNack(writer, &readerGuid.m_prefix, receiver, ackMsg);
     });
     return 0;
 }
@@ -1150,7 +1150,7 @@ QN_INT32 DomainParticipantOnNackFragReceived(DomainParticipantNetRecvThread* sel
              GuidPrefixToString(&dp->m_prefix), GuidToString(&readerGuid));
     traceEndpoints(dp, 262, writers);
     forEachWriter(self, writers, "nackfrag", readerGuid, [&](DataWriterImpl* writer) {
-        return DataWriterInfoNackFrag(writer, &readerGuid.m_prefix, ackMsg, receiver->m_isLastSubMsg);
+        return DataWriterReceiveNackFrag(writer, &readerGuid.m_prefix, ackMsg, receiver->m_isLastSubMsg);
     });
     return 0;
 }

@@ -45,7 +45,8 @@
  * lock comes first, and a write that holds its publisher's lock once gives
  * it up for the socket, stream and link writes of its messages
  * (DataWriterFlushSends), holding the writer's send lock, and takes it again
- * to complete them (a periodic heartbeat on the timer thread likewise); the
+ * to complete them (a periodic heartbeat or a batch flush on a timer thread
+ * likewise); the
  * send lock is only tried under a publisher's lock and ranks with it, and a
  * write that finds it busy gives its publisher's lock up to wait for it. Debug builds check these ranks (QNLockRank.h). The
  * factory's participant table and QoS repository locks, the condition-list

@@ -183,15 +183,18 @@ void PublisherSettleRetired(PublisherImpl* pub);
 /* A writer's messages prepared under pubRscLock for the holder of its send
  * lock, who sends them with the lock given up: each message's gather list
  * (the bytes that later messages rewrite, such as an instance's key hash and
- * status or a pad, copied into it) and its destinations' records, copied.
- * Two per writer, made at its first such send: the one being filled and the
- * one on the wire. */
+ * status or a pad, copied into it; a longer list, such as a batch's, into
+ * the batch's shared room) and its destinations' records, copied. Two per writer, made at its first
+ * such send: the one being filled and the one on the wire; a write that
+ * fills one chains more behind it (kept for reuse, MAX_CHAINED at most). */
 struct DataWriterDeferredSends {
     static const QN_UINT32 MAX_MESSAGES = 16;
     static const QN_UINT32 MAX_BUFS = 13;
     static const QN_UINT32 MAX_DESTS = 8;
     static const QN_UINT32 MAX_TARGETS = 32;
     static const QN_UINT32 MAX_OWN_BYTES = 192;
+    static const QN_UINT32 MAX_CHAINED = 64;
+    static const QN_UINT32 MAX_LONG_BUFS = 256;
     struct Dest {
         GUID_t guid;
         QN_UINT32 first;
@@ -201,6 +204,7 @@ struct DataWriterDeferredSends {
     };
     struct Message {
         QNNetBuf bufs[MAX_BUFS];
+        QNNetBuf* list; /* bufs, or a part of longBufs */
         QN_UINT32 bufCount;
         struct WriterSampleEx* completes; /* its send completion */
         QN_UINT32 destCount;
@@ -209,8 +213,11 @@ struct DataWriterDeferredSends {
     };
     QN_UINT32 messageCount;
     QN_UINT32 targetCount;
+    QN_UINT32 longCount;
+    DataWriterDeferredSends* next; /* chained behind, sent after */
     Message messages[MAX_MESSAGES];
     PublisherSendTarget targets[MAX_TARGETS];
+    QNNetBuf longBufs[MAX_LONG_BUFS];
 };
 /* One kept message to its destinations (their results set), sharing a
  * system call among those whose first target is the same UDP socket. */
@@ -234,6 +241,11 @@ void DataWriterOpenSendsInTurn(DataWriterImpl* dw);
 QN_INT32 DataWriterFlushSends(DataWriterImpl* dw);
 /* This thread opened the writer's sends and has not flushed them yet. */
 bool DataWriterSendsOpen(const DataWriterImpl* dw);
+/* Under pubRscLock, holding the writer's send lock as the one that flushes:
+ * the message (its gather list on loan until the flush, as a zero-copy
+ * sample is) is queued for ep and its group, or every matched reader when
+ * ep is null; false when it must go now. */
+bool DataWriterQueueLoaned(DataWriterImpl* dw, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep);
 /* Under pubRscLock: the queue for the holder of the writer's send lock has
  * room for no more than its heartbeat; repairs then wait to be asked again. */
 bool DataWriterSendQueueFull(const DataWriterImpl* dw);
