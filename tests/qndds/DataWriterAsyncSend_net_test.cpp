@@ -95,18 +95,21 @@ struct AsyncSend : Fixture {
         g_holdPort = 0;
         Fixture::TearDown();
     }
-    // Writes one sample of the instance "held" and waits for it to arrive.
-    void written()
+    // A sample of the instance "held".
+    static DDS_KeyedString held(const char* value)
     {
         DDS_KeyedString k;
         k.key = (DDS_Char*)"held";
-        k.value = (DDS_Char*)"value";
+        k.value = (DDS_Char*)value;
+        return k;
+    }
+    // One sample of the instance arrives, then the writer's next message
+    // stays in the send thread.
+    void writtenThenHold()
+    {
+        const DDS_KeyedString k = held("value");
         ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(w, &k, &DDS_HANDLE_NIL_NATIVE));
         ASSERT_FALSE(rx.next().empty());
-    }
-    // From now on the writer's next message stays in the send thread.
-    void holdNext()
-    {
         g_holdPort = rx.port;
     }
     void letGo()
@@ -135,11 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Deletions, HeldPastTheDeletion,
 // a publisher's deletion meanwhile waits for its thread to end.
 TEST_P(HeldPastTheDeletion, TheWriterIsFreedOnlyAfterItsJob)
 {
-    ASSERT_NO_FATAL_FAILURE(written());
-    holdNext();
-    DDS_KeyedString k;
-    k.key = (DDS_Char*)"held";
-    k.value = (DDS_Char*)"second";
+    ASSERT_NO_FATAL_FAILURE(writtenThenHold());
+    const DDS_KeyedString k = held("second");
     ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(w, &k, &DDS_HANDLE_NIL_NATIVE));
     ASSERT_TRUE(omktest::waitUntil([] { return g_held.load() > 0; }));
 
@@ -174,11 +174,8 @@ TEST_P(HeldPastTheDeletion, TheWriterIsFreedOnlyAfterItsJob)
 // keeps the instance's key hash and dispose status it was made with.
 TEST_F(AsyncSend, AHeldDisposeKeepsItsInstanceBytes)
 {
-    ASSERT_NO_FATAL_FAILURE(written());
-    holdNext();
-    DDS_KeyedString k;
-    k.key = (DDS_Char*)"held";
-    k.value = (DDS_Char*)"";
+    ASSERT_NO_FATAL_FAILURE(writtenThenHold());
+    const DDS_KeyedString k = held("");
     ASSERT_EQ(DDS_RETCODE_OK, DataWriterDispose(w, &k, &DDS_HANDLE_NIL_NATIVE));
     ASSERT_TRUE(omktest::waitUntil([] { return g_held.load() > 0; }));
     EXPECT_EQ(DDS_RETCODE_OK, DataWriterUnregisterInstance(w, &k, &DDS_HANDLE_NIL_NATIVE));
