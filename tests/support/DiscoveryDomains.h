@@ -49,6 +49,7 @@ enum DiscoveryDomain : QN_UINT32 {
     // Status listeners that block, beside a reader on its own port.
     kDomainListenerStatusCalls = 158,
     kDomainUnlockedSends = 169,
+    kDomainAsyncSends = 149,
     // Participants made and deleted round after round.
     kDomainParticipantRounds = 138,
     // Generated C++ remote-procedure-call clients and services.

@@ -3,6 +3,8 @@
 /* The core data writer record and its derived settings. The writer's state
  * is guarded by its publisher's pubRscLock; the history's waits release that
  * lock while they block. */
+#include <atomic>
+
 #include "AckNack.h"
 #include "DataWriterQos.h"
 #include "EntityImpl.h"
@@ -191,6 +193,9 @@ struct DataWriterImpl {
     /* Its publisher went while a periodic heartbeat was on the wire: the
      * heartbeat call frees the record once it has the lock back. */
     bool freeAfterSends{};
+    /* Jobs of its messages queued on or run by the publisher's send
+     * threads: while non-zero the record is not freed. */
+    std::atomic<QN_UINT32> asyncJobs{};
 
     DataWriterImpl() : instances(), sendInfoDst() {}
     ~DataWriterImpl() {}

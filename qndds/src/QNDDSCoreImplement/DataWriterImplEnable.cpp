@@ -615,12 +615,24 @@ int DataWriterInfoDeleteDataWriter(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* eve
         return 0;
     }
     QNTimer* timer = dw->generalTimer;
+    // A send thread still holds a job of the writer: it reads the writer and
+    // its records, so the record waits for it however long it takes.
+    const bool queued = dw->asyncJobs.load(std::memory_order_acquire) != 0;
     // A send thread still owes a completion for a record, or a flush is on
     // the wire: the record must outlive it (up to about a second).
-    if ((StillSending(dw) || dw->sendsOnWire != 0) && dw->statistic.fragsDelayCount < 100) {
-        ++dw->statistic.fragsDelayCount;
+    if (queued || ((StillSending(dw) || dw->sendsOnWire != 0) && dw->statistic.fragsDelayCount < 100)) {
+        if (queued && dw->statistic.fragsDelayCount == 100) {
+            DW_LOG(QNLOG_WARNING,
+                   "DataWriter %s of Topic %s still has %u asynchronous send jobs after a second: its deletion waits "
+                   "for them.",
+                   GuidToString(&dw->guid), DataWriterTopicName(dw), (unsigned)dw->asyncJobs.load());
+        }
+        if (dw->statistic.fragsDelayCount <= 100) {
+            ++dw->statistic.fragsDelayCount;
+        }
         QNTimerUserEvent* next = timer->createEvent(DELETION_DELAY, 1, DataWriterInfoDeleteDataWriter, 0, dw);
-        if (next != NULL) {
+        if (next != NULL || queued) {
+            // Without an event the publisher's deletion frees it, after its send threads ended.
             dw->deleteEvent = next;
             PendingAdd(dw);
             timer->removeEvent(event, false);

@@ -119,6 +119,17 @@ bool GrowMsgBuf(DataWriterImpl* dw, QN_UINT32 n)
     return true;
 }
 
+/* The parameter copied into the record's own bytes. */
+QNNetBuf OwnCopy(const QNNetBuf& from, QN_UINT8* to, QN_UINT32 room)
+{
+    QNNetBuf b = from;
+    if (from.content != NULL && from.length <= room) {
+        memcpy(to, from.content, from.length);
+        b.content = (char*)to;
+    }
+    return b;
+}
+
 }  // namespace
 
 void DataWriterReconstructSample(DataWriterImpl* dw, WriterSampleDataContainer* s, QN_UINT32 flags)
@@ -153,10 +164,10 @@ void DataWriterReconstructSample(DataWriterImpl* dw, WriterSampleDataContainer* 
         hdr += b.length;
     };
     if ((flags & INLINEQOS_KEYHASH) && inst != NULL) {
-        add(inst->keyHashInlineQosNetBuf, loc.inlineQosKeyHash);
+        add(OwnCopy(inst->keyHashInlineQosNetBuf, s->instanceQos, 20), loc.inlineQosKeyHash);
     }
     if ((flags & INLINEQOS_STATUSINFO) && inst != NULL) {
-        add(inst->statusInfoInlineQosNetBuf, loc.inlineQosStatusInfo);
+        add(OwnCopy(inst->statusInfoInlineQosNetBuf, s->instanceQos + 20, 8), loc.inlineQosStatusInfo);
     }
     if (flags & INLINEQOS_PRESENTATION) {
         add(sm->inlineQosPresentation, loc.inlineQosPresentation);
@@ -193,10 +204,10 @@ void DataWriterReconstructSample(DataWriterImpl* dw, WriterSampleDataContainer* 
 static void RepointInstance(WriterSampleDataContainer* s, InstanceInfo* inst)
 {
     if (s->dataLoc.inlineQosKeyHash != NULL) {
-        *s->dataLoc.inlineQosKeyHash = inst->keyHashInlineQosNetBuf;
+        *s->dataLoc.inlineQosKeyHash = OwnCopy(inst->keyHashInlineQosNetBuf, s->instanceQos, 20);
     }
     if (s->dataLoc.inlineQosStatusInfo != NULL) {
-        *s->dataLoc.inlineQosStatusInfo = inst->statusInfoInlineQosNetBuf;
+        *s->dataLoc.inlineQosStatusInfo = OwnCopy(inst->statusInfoInlineQosNetBuf, s->instanceQos + 20, 8);
     }
 }
 

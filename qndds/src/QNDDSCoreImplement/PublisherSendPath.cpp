@@ -178,8 +178,15 @@ QN_INT32 PublisherSend(PublisherImpl* pub, DataWriterImpl* dw, SendDataType data
         }
         PublisherSample job = {dataType, netMsg, netMsgCount, dw, records, pub->asyncSendLocator[k], infoDataSent,
                                infoDataSentParam};
+        // Counted before the thread can take it: the writer outlives its jobs.
+        if (dw != NULL) {
+            dw->asyncJobs.fetch_add(1, std::memory_order_relaxed);
+        }
         if ((records != NULL || sendInfos == NULL) && pub->asyncSendThread[k]->insertSample(job)) {
             return 0;
+        }
+        if (dw != NULL) {
+            dw->asyncJobs.fetch_sub(1, std::memory_order_relaxed);
         }
         if (records != sendInfos) {
             freeRecords(pub, records);
@@ -757,6 +764,10 @@ void AsyncPublishThread::run()
             m_sendQueue->pop_front();
             SEND_DEBUG(m_pubPtr, job.dw, 1802, "Async publish thread processing sample with type %d.", (int)job.dataType);
             handle(job);
+            // The last touch of the writer: its deletion may free it from here on.
+            if (job.dw != NULL) {
+                job.dw->asyncJobs.fetch_sub(1, std::memory_order_release);
+            }
         }
     }
 }

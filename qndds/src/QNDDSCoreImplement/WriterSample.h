@@ -201,6 +201,9 @@ struct WriterSampleDataContainer : WriterSampleEx {
     QN_UINT32 userDataLen{};
     DataLocator dataLoc{};
     QNNetBuf dataHeaderNetBuf{};
+    /* The instance's key-hash and status-info parameters as of this sample:
+     * a queued send reads them after the instance is rewritten or freed. */
+    QN_UINT8 instanceQos[28]{};
 
     WriterSampleDataContainer();
 };
