@@ -64,10 +64,24 @@ void takeEach(DataReaderImpl* r, const std::function<void(const T&, const DDS_Sa
     }
 }
 
+// A topic made the way the participant makes its own monitoring topics, on
+// a participant that has none of that name, is its maker's to delete: the
+// participant's contained-entity deletion leaves it.
+void deleteMonitorTopics(DomainParticipantImpl* dp, const std::vector<TopicImpl*>& topics)
+{
+    for (TopicImpl* t : topics) {
+        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteTopic(dp, t));
+    }
+}
+
 DataReaderImpl* monitorReader(DomainParticipantImpl* dp, const char* topicName, const char* typeName,
-                              DDS_ReliabilityQosPolicyKind reliability, DDS_DurabilityQosPolicyKind durability)
+                              DDS_ReliabilityQosPolicyKind reliability, DDS_DurabilityQosPolicyKind durability,
+                              std::vector<TopicImpl*>* made = nullptr)
 {
     TopicImpl* t = DomainParticipantImplCreateTopic(dp, topicName, typeName, &DEFAULT_BUILTIN_TOPIC_QOS, nullptr, 0);
+    if (t != nullptr && made != nullptr) {
+        made->push_back(t);
+    }
     SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
     if (t == nullptr || sub == nullptr) {
         return nullptr;
@@ -241,10 +255,12 @@ TEST(MonitoringTopicsNet, StatisticsAndLinkQualityReachAMonitor)
     ASSERT_NE(nullptr, c);
     ASSERT_EQ(DDS_RETCODE_OK, DDSMsgStatisticsInfoTypeSupportRegisterType(c, nullptr));
     ASSERT_EQ(DDS_RETCODE_OK, DDSQualityEvaluationInfoTypeSupportRegisterType(c, nullptr));
+    std::vector<TopicImpl*> monitorTopics;
     DataReaderImpl* stats = monitorReader(c, "QNDDSMsgStatisticsInfo", "DDSMsgStatisticsInfo",
-                                          DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS);
+                                          DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, &monitorTopics);
     DataReaderImpl* quality = monitorReader(c, "DDS_BuiltinQualityEvaluationTopic", "DDSQualityEvaluationInfo",
-                                            DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS);
+                                            DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS,
+                                            &monitorTopics);
     ASSERT_NE(nullptr, stats);
     ASSERT_NE(nullptr, quality);
 
@@ -346,6 +362,9 @@ TEST(MonitoringTopicsNet, StatisticsAndLinkQualityReachAMonitor)
 
     for (DomainParticipantImpl* dp : {a, b, c}) {
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
+        if (dp == c) {
+            deleteMonitorTopics(c, monitorTopics);
+        }
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
     }
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
