@@ -13,6 +13,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -438,13 +439,15 @@ struct SendKind {
     int samples;  // what each of them then gets, in order
 };
 
-// The sequence numbers of the DATA submessages of a datagram.
-std::vector<QN_UINT32> DataSns(const std::vector<QN_UINT8>& b)
+// The sequence numbers of the DATA submessages of a datagram, and of its
+// DATA_FRAGs with their fragment number (1 for a DATA).
+std::vector<std::pair<QN_UINT32, QN_UINT32>> DataSns(const std::vector<QN_UINT8>& b)
 {
-    std::vector<QN_UINT32> sns;
+    std::vector<std::pair<QN_UINT32, QN_UINT32>> sns;
     for (size_t at = 20; at + 4 <= b.size();) {
         const QN_UINT32 len = U16(b, at + 2);
-        if (b[at] == 0x15 && at + 24 <= b.size()) sns.push_back(U32(b, at + 20));
+        if (b[at] == 0x15 && at + 24 <= b.size()) sns.emplace_back(U32(b, at + 20), 1);
+        if (b[at] == 0x16 && at + 28 <= b.size()) sns.emplace_back(U32(b, at + 20), U32(b, at + 24));
         at += 4 + len;
     }
     return sns;
@@ -534,6 +537,23 @@ TEST_P(UnlockedSendFixture, NoKindOfSendHoldsThePublisherLock)
         // More destinations than one queued message takes: each message goes in parts.
         {"twelve readers", false, reliable, [](DataWriterImpl* dw) { return WriteBytes(dw, 1100, 3); }, false, false,
          nullptr, 11, 3},
+        // A fragmented sample written with the participant's lock held (as
+        // by a listener), while the writer's heartbeat holds its send lock
+        // on the wire: its fragments are queued for that thread.
+        {"fragments behind a heartbeat", false,
+         [](DDS_DataWriterQos& q) {
+             q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+             q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{0, 20000000};
+         },
+         [&](DataWriterImpl* dw) {
+             stallAll();
+             if (!omktest::waitUntil([] { return g_stalledSends.load() > 0; })) return DDS_RETCODE_TIMEOUT;
+             QNThreadMutexAcquire(&dp->m_dpRscLock);
+             const DDS_ReturnCode_t r = WriteBytes(dw, 100000, 1);
+             QNThreadMutexRelease(&dp->m_dpRscLock);
+             return r;
+         },
+         true, false, [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 1); }, 2, 2},
     };
     DataWriterImpl* fast = make(bytesTopic, reliable);
     ASSERT_NE(nullptr, fast);
@@ -588,12 +608,23 @@ TEST_P(UnlockedSendFixture, NoKindOfSendHoldsThePublisherLock)
         stalledSendEnds(stuck);
         for (size_t i = 0; i < rxs.size(); ++i) {
             SCOPED_TRACE(i);
-            std::vector<QN_UINT32> sns;
-            for (std::vector<QN_UINT8> b = rxs[i]->next(2000); !b.empty(); b = rxs[i]->next(200)) {
-                for (QN_UINT32 sn : DataSns(b)) sns.push_back(sn);
-            }
             std::vector<QN_UINT32> want;
             for (int n = 1; n <= k.samples; ++n) want.push_back((QN_UINT32)n);
+            // Heartbeats keep coming: read until the samples came, then a little longer for repeats.
+            std::vector<QN_UINT32> sns;
+            std::set<std::pair<QN_UINT32, QN_UINT32>> frags;
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            bool all = false;
+            while (std::chrono::steady_clock::now() < until) {
+                for (const auto& f : DataSns(rxs[i]->next(50))) {
+                    EXPECT_TRUE(frags.insert(f).second) << f.first << ":" << f.second;
+                    if (sns.empty() || sns.back() != f.first) sns.push_back(f.first);
+                }
+                if (!all && sns == want) {
+                    all = true;
+                    until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+                }
+            }
             EXPECT_EQ(want, sns);
         }
         EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(pub, slow));

@@ -280,9 +280,7 @@ void ForEachDest(RemoteDREndpoint* ep, RemoteReaderList* rl, F f)
 /* Queues a message for the holder of the writer's send lock; false: it goes
  * now. More destinations than one queued message takes, or more records than
  * one batch holds, split it into parts queued one after the other; the last
- * part carries its completion (or, chained, that of its chain's last
- * fragment), which keeps the record and what it points at in use
- * meanwhile; pad is the caller's, copied. */
+ * part carries its completion. */
 bool QueueMessage(DataWriterImpl* dw, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep, RemoteReaderList* rl,
                   const void* const* owns, QN_UINT32 ownCount, WriterSampleEx* completes)
 {
@@ -321,13 +319,15 @@ bool QueueMessage(DataWriterImpl* dw, const QNNetBuf* list, QN_UINT32 n, RemoteD
 }
 
 /* Queues a record's message for the holder of the writer's send lock; false:
- * it goes now. Its completion (or, chained, that of its chain's last
- * fragment) keeps the record and what it points at in use meanwhile; pad is
- * the caller's, copied. */
+ * it goes now. Its completion keeps the record and what it points at in use
+ * meanwhile: a fragment without one of its own (not its chain's last) counts
+ * one while it waits, so that its chain completes once, with the last of its
+ * fragments to go. pad is the caller's, copied. */
 bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep,
-                  RemoteReaderList* rl, const void* pad, bool chained)
+                  RemoteReaderList* rl, const void* pad)
 {
-    if (!(s->infoSent || chained)) {
+    const bool counted = !s->infoSent && s->mainSubmsg == SUBMSG_DATAFRAG;
+    if (!s->infoSent && !counted) {
         return false;
     }
     // A directed resend rewrites the record's INFO_DST for its reader.
@@ -339,7 +339,13 @@ bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, Q
         owns[ownCount++] = ContentOf(c->dataLoc.inlineQosStatusInfo);
         owns[ownCount++] = ContentOf(c->dataLoc.inlineQosPresentation);
     }
-    return QueueMessage(dw, list, n, ep, rl, owns, ownCount, s->infoSent ? s : NULL);
+    if (!QueueMessage(dw, list, n, ep, rl, owns, ownCount, s)) {
+        return false;
+    }
+    if (counted) {
+        ++HeadOf(s)->sentInfoCount;
+    }
+    return true;
 }
 
 QN_INT32 CompleteMessages(DataWriterImpl* dw, Batch* d, QN_INT32 result);
@@ -646,10 +652,7 @@ QN_INT32 DataWriterSendMsg(DataWriterImpl* dw, QN_UINT32 kind, WriterSampleEx* s
     QN_INT32 spilled = 0;
     if (thread == 0 && !dw->isUserForward) {
         const SendRoute route = RouteOf(dw, took);
-        // A fragment that is not its chain's last is kept by the chain: the
-        // last one, sent behind it by this thread, completes them all.
-        const bool chained = route == ROUTE_HOLDER && s->mainSubmsg == SUBMSG_DATAFRAG && s->pktNext != NULL;
-        if (route != ROUTE_NOW && DeferMessage(dw, s, list, n, ep, rl, list == aligned ? pad : NULL, chained)) {
+        if (route != ROUTE_NOW && DeferMessage(dw, s, list, n, ep, rl, list == aligned ? pad : NULL)) {
             return 0;
         }
         if (route == ROUTE_BUSY && !AllDatagram(ep, rl)) {
