@@ -294,12 +294,11 @@ bool QueueMessage(DataWriterImpl* dw, const QNNetBuf* list, QN_UINT32 n, RemoteD
     bool fits = true;
     ForEachDest(ep, rl, [&](RemoteDREndpoint* e) {
         const QN_UINT32 need = (QN_UINT32)e->sendInfos.size();
-        if (need > Batch::MAX_TARGETS) {
-            return fits = false;
-        }
-        if ((m == NULL || m->destCount == Batch::MAX_DESTS || d->targetCount + need > Batch::MAX_TARGETS) &&
-            (m = NewPart(l, d, list, n, need, owns, ownCount)) == NULL) {
-            return fits = false;
+        if (need > Batch::MAX_TARGETS ||
+            ((m == NULL || m->destCount == Batch::MAX_DESTS || d->targetCount + need > Batch::MAX_TARGETS) &&
+             (m = NewPart(l, d, list, n, need, owns, ownCount)) == NULL)) {
+            fits = false;
+            return false;
         }
         Batch::Dest& x = m->dests[m->destCount++];
         x.guid = e->guid;
