@@ -4,13 +4,16 @@
 // writer of the same publisher writes to a healthy peer and the stalled
 // writer's ACKNACKs are handled; the same while a periodic heartbeat waits,
 // and its writer and publisher can be deleted meanwhile; the same for
-// batches (full, flushed or timed out), zero-copy samples and a write of
-// more messages than one queue holds. QNNetSend is wrapped at link time.
+// batches (full, flushed or timed out), zero-copy samples, a write of more
+// messages than one queue holds and one to more readers than one queued
+// message takes. QNNetSend and QNNetSendToMany are wrapped at link time.
 #include "DataWriterTestSupport.h"
 
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -19,6 +22,8 @@
 
 extern "C" QNNetECode __real_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count,
                                        const QNNetSocksAddr* addr, QN_UINT32 option);
+extern "C" QNNetECode __real_QNNetSendToMany(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count,
+                                             const QNNetSocksAddr* const* addrs, QN_UINT32 n, QN_UINT32* sent);
 
 namespace {
 
@@ -59,17 +64,35 @@ std::vector<char> Hold(const QNNetBuf* buffers, QN_UINT32 count)
     return before;
 }
 
-}  // namespace
-
-extern "C" QNNetECode __wrap_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count,
-                                       const QNNetSocksAddr* addr, QN_UINT32 option)
+// A send to addr that is stalled waits for the gate; its bytes, when it was.
+QN_UINT32 Stalled(const QNNetBuf* buffers, QN_UINT32 count, const QNNetSocksAddr* addr)
 {
     const QN_UINT32 stalled = g_stalledPort.load();
     QN_UINT32 bytes = 0;
     for (QN_UINT32 i = 0; i < count; ++i) bytes += buffers[i].length;
-    if (stalled != 0 && addr != nullptr && ntohs((uint16_t)addr->port) == stalled && bytes > g_stallAbove.load()) {
-        ++g_stalledSends;
-        g_stall.waitOpen(std::chrono::seconds(10));
+    if (stalled == 0 || addr == nullptr || ntohs((uint16_t)addr->port) != stalled || bytes <= g_stallAbove.load()) {
+        return 0;
+    }
+    ++g_stalledSends;
+    g_stall.waitOpen(std::chrono::seconds(10));
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" QNNetECode __wrap_QNNetSendToMany(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count,
+                                             const QNNetSocksAddr* const* addrs, QN_UINT32 n, QN_UINT32* sent)
+{
+    for (QN_UINT32 i = 0; i < n && addrs != nullptr && Stalled(buffers, count, addrs[i]) == 0; ++i) {
+    }
+    return __real_QNNetSendToMany(loc, buffers, count, addrs, n, sent);
+}
+
+extern "C" QNNetECode __wrap_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count,
+                                       const QNNetSocksAddr* addr, QN_UINT32 option)
+{
+    const QN_UINT32 bytes = Stalled(buffers, count, addr);
+    if (bytes != 0) {
         if (g_holdAbove.load() != 0 && bytes > g_holdAbove.load() && g_held.load() == 0) {
             const std::vector<char> before = Hold(buffers, count);
             const QNNetECode r = __real_QNNetSend(loc, buffers, count, addr, option);
@@ -412,7 +435,23 @@ struct SendKind {
     bool returnsAtOnce;     // the stall is on another thread
     bool holdsParticipant;  // as the receive walk: the participant's lock is held meanwhile
     std::function<DDS_ReturnCode_t(DataWriterImpl*)> before;
+    int readers;  // more reliable readers matched, each with a port of its own
+    int samples;  // what each of them then gets, in order
 };
+
+// The sequence numbers of the DATA submessages of a datagram, and of its
+// DATA_FRAGs with their fragment number (1 for a DATA).
+std::vector<std::pair<QN_UINT32, QN_UINT32>> DataSns(const std::vector<QN_UINT8>& b)
+{
+    std::vector<std::pair<QN_UINT32, QN_UINT32>> sns;
+    for (size_t at = 20; at + 4 <= b.size();) {
+        const QN_UINT32 len = U16(b, at + 2);
+        if (b[at] == 0x15 && at + 24 <= b.size()) sns.emplace_back(U32(b, at + 20), 1);
+        if (b[at] == 0x16 && at + 28 <= b.size()) sns.emplace_back(U32(b, at + 20), U32(b, at + 24));
+        at += 4 + len;
+    }
+    return sns;
+}
 
 DDS_ReturnCode_t WriteBytes(DataWriterImpl* dw, size_t bytes, int count)
 {
@@ -458,28 +497,28 @@ TEST_P(UnlockedSendFixture, NoKindOfSendHoldsThePublisherLock)
     const auto reliable = [](DDS_DataWriterQos& q) { q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS; };
     const std::vector<SendKind> kinds = {
         {"full batch", false, [](DDS_DataWriterQos& q) { Batching(q, 3, kNever); },
-         [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 3); }, false, false, nullptr},
+         [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 3); }, false, false, nullptr, 0, 0},
         {"flush", false, [](DDS_DataWriterQos& q) { Batching(q, 100, kNever); },
          [](DataWriterImpl* dw) {
              const DDS_ReturnCode_t r = WriteBytes(dw, 1024, 2);
              return r != DDS_RETCODE_OK ? r : DataWriterFlush(dw);
          },
-         false, false, nullptr},
+         false, false, nullptr, 0, 0},
         {"batch timer", false, [](DDS_DataWriterQos& q) { Batching(q, 100, DDS_Duration_t{0, 20000000}); },
-         [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 2); }, true, false, nullptr},
+         [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 2); }, true, false, nullptr, 0, 0},
         {"zero copy", true, nullptr,
          [&](DataWriterImpl* dw) {
              DDS_ZeroCopyBytes z = {(DDS_Long)zcBuf.size(), 64, zcBuf.data(), zcBuf.data() + 64, 2000};
              return DataWriterWrite(dw, &z, &DDS_HANDLE_NIL_NATIVE);
          },
-         false, false, nullptr},
+         false, false, nullptr, 0, 0},
         // More fragments than one queue of the writer holds.
         {"overflowing write", false,
          [](DDS_DataWriterQos& q) {
              q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
              q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{10, 0};
          },
-         [](DataWriterImpl* dw) { return WriteBytes(dw, 1200000, 1); }, false, false, nullptr},
+         [](DataWriterImpl* dw) { return WriteBytes(dw, 1200000, 1); }, false, false, nullptr, 0, 0},
         // An ACKNACK handled as the receive walk does, asking for the sample
         // written before the stall.
         {"repair of a receive thread", false, reliable,
@@ -494,7 +533,27 @@ TEST_P(UnlockedSendFixture, NoKindOfSendHoldsThePublisherLock)
              QNThreadMutexRelease(&dp->m_dpRscLock);
              return r >= 0 ? DDS_RETCODE_OK : DDS_RETCODE_ERROR;
          },
-         false, true, [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 1); }},
+         false, true, [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 1); }, 0, 0},
+        // More destinations than one queued message takes: each message goes in parts.
+        {"twelve readers", false, reliable, [](DataWriterImpl* dw) { return WriteBytes(dw, 1100, 3); }, false, false,
+         nullptr, 11, 3},
+        // A fragmented sample written with the participant's lock held (as
+        // by a listener), while the writer's heartbeat holds its send lock
+        // on the wire: its fragments are queued for that thread.
+        {"fragments behind a heartbeat", false,
+         [](DDS_DataWriterQos& q) {
+             q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+             q.protocol.rtps_reliable_writer.heartbeat_period = DDS_Duration_t{0, 20000000};
+         },
+         [&](DataWriterImpl* dw) {
+             stallAll();
+             if (!omktest::waitUntil([] { return g_stalledSends.load() > 0; })) return DDS_RETCODE_TIMEOUT;
+             QNThreadMutexAcquire(&dp->m_dpRscLock);
+             const DDS_ReturnCode_t r = WriteBytes(dw, 100000, 1);
+             QNThreadMutexRelease(&dp->m_dpRscLock);
+             return r;
+         },
+         true, false, [](DataWriterImpl* dw) { return WriteBytes(dw, 1024, 1); }, 2, 2},
     };
     DataWriterImpl* fast = make(bytesTopic, reliable);
     ASSERT_NE(nullptr, fast);
@@ -511,6 +570,15 @@ TEST_P(UnlockedSendFixture, NoKindOfSendHoldsThePublisherLock)
         const Reader& to = k.zeroCopy ? stalledBestEffort : stalled;
         ASSERT_EQ(0, DataWriterMatchReader(slow, &to.guid, to.rd));
         ASSERT_TRUE(connected(slow, &to));
+        std::vector<std::unique_ptr<UdpReceiver>> rxs;
+        std::vector<std::unique_ptr<Reader>> more;
+        for (int i = 0; i < k.readers; ++i) {
+            rxs.emplace_back(new UdpReceiver);
+            more.emplace_back(new Reader);
+            MakeReader(*more.back(), 0x0A0B0D00 + i, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS,
+                       rxs.back()->port);
+            ASSERT_EQ(0, DataWriterMatchReader(slow, &more.back()->guid, more.back()->rd));
+        }
         if (k.before) {
             ASSERT_EQ(DDS_RETCODE_OK, k.before(slow));
             EXPECT_TRUE(tcp() ? stalledTcp.receives(2000) : !stalledRx.next(2000).empty());
@@ -538,6 +606,27 @@ TEST_P(UnlockedSendFixture, NoKindOfSendHoldsThePublisherLock)
         g_stall.release();
         EXPECT_TRUE(others.get());
         stalledSendEnds(stuck);
+        for (size_t i = 0; i < rxs.size(); ++i) {
+            SCOPED_TRACE(i);
+            std::vector<QN_UINT32> want;
+            for (int n = 1; n <= k.samples; ++n) want.push_back((QN_UINT32)n);
+            // Heartbeats keep coming: read until the samples came, then a little longer for repeats.
+            std::vector<QN_UINT32> sns;
+            std::set<std::pair<QN_UINT32, QN_UINT32>> frags;
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            bool all = false;
+            while (std::chrono::steady_clock::now() < until) {
+                for (const auto& f : DataSns(rxs[i]->next(50))) {
+                    EXPECT_TRUE(frags.insert(f).second) << f.first << ":" << f.second;
+                    if (sns.empty() || sns.back() != f.first) sns.push_back(f.first);
+                }
+                if (!all && sns == want) {
+                    all = true;
+                    until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+                }
+            }
+            EXPECT_EQ(want, sns);
+        }
         EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(pub, slow));
         while (!stalledRx.next(50).empty()) {
         }

@@ -120,8 +120,8 @@ Batch* ChainBatch(DataWriterSendLock& l)
     return b;
 }
 
-// The batches chained behind b go back to the spares, b empty.
-void Recycle(DataWriterSendLock& l, Batch* b)
+// The batches chained behind b go back to the spares.
+void Unchain(DataWriterSendLock& l, Batch* b)
 {
     Batch* extra = b->next;
     while (extra != NULL) {
@@ -131,6 +131,12 @@ void Recycle(DataWriterSendLock& l, Batch* b)
         extra = n;
     }
     b->next = NULL;
+}
+
+// The same, b empty.
+void Recycle(DataWriterSendLock& l, Batch* b)
+{
+    Unchain(l, b);
     b->messageCount = 0;
     b->targetCount = 0;
     b->longCount = 0;
@@ -195,51 +201,39 @@ const void* ContentOf(const QNNetBuf* b)
     return b != NULL ? b->content : NULL;
 }
 
-/* Queues a message for the holder of the writer's send lock; false: it goes
- * now. Its completion (or, chained, that of its chain's last fragment)
- * keeps the record and what it points at in use meanwhile; pad is the
- * caller's, copied. */
-bool QueueMessage(DataWriterImpl* dw, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep, RemoteReaderList* rl,
-                  const void* const* owns, QN_UINT32 ownCount, WriterSampleEx* completes)
+// Where a writer's queue ends: a message that does not fit whole is taken
+// back to it, so that none of it is sent twice.
+struct QueueEnd {
+    Batch* tail;
+    QN_UINT32 messages, targets, longs, queued;
+};
+
+QueueEnd EndOf(const DataWriterSendLock& l)
 {
-    DataWriterSendLock& l = dw->sendLock;
-    Batch* d = l.tail;
+    return QueueEnd{l.tail, l.tail->messageCount, l.tail->targetCount, l.tail->longCount, l.queued};
+}
+
+void Rewind(DataWriterSendLock& l, const QueueEnd& e)
+{
+    Unchain(l, e.tail);
+    e.tail->messageCount = e.messages;
+    e.tail->targetCount = e.targets;
+    e.tail->longCount = e.longs;
+    l.tail = e.tail;
+    l.queued = e.queued;
+}
+
+// A new queued part of a message, with room for a destination of need
+// records: in the queue's last batch, or one chained behind it when that is
+// full, so that a long write never sends under the lock. Null when none.
+Batch::Message* NewPart(DataWriterSendLock& l, Batch*& d, const QNNetBuf* list, QN_UINT32 n, QN_UINT32 need,
+                        const void* const* owns, QN_UINT32 ownCount)
+{
     const QN_UINT32 longNeed = n > Batch::MAX_BUFS ? n : 0;
-    if (d == NULL || longNeed > Batch::MAX_LONG_BUFS) {
-        return false;
-    }
-    RemoteDREndpoint* eps[Batch::MAX_DESTS];
-    QN_UINT32 k = 0;
-    if (ep != NULL) {
-        if (ep->refEndpoints.size() + 1 > Batch::MAX_DESTS) {
-            return false;
-        }
-        eps[k++] = ep;
-        for (QN_UINT32 i = 0; i < (QN_UINT32)ep->refEndpoints.size(); ++i) {
-            eps[k++] = ep->refEndpoints[i];
-        }
-    } else if (rl != NULL) {
-        for (RemoteReaderList::EndpointList::iterator it = rl->endpointsList.begin(); it != rl->endpointsList.end();
-             ++it) {
-            if (k == Batch::MAX_DESTS) {
-                return false;
-            }
-            eps[k++] = &*it;
-        }
-    }
-    QN_UINT32 need = 0;
-    for (QN_UINT32 i = 0; i < k; ++i) {
-        need += (QN_UINT32)eps[i]->sendInfos.size();
-    }
-    if (k == 0 || need > Batch::MAX_TARGETS) {
-        return false;
-    }
-    // A full batch: the message goes in one chained behind it, so that a
-    // long write never sends under the lock.
     if ((d->messageCount == Batch::MAX_MESSAGES || d->targetCount + need > Batch::MAX_TARGETS ||
          d->longCount + longNeed > Batch::MAX_LONG_BUFS) &&
         (d = ChainBatch(l)) == NULL) {
-        return false;
+        return NULL;
     }
     Batch::Message& m = d->messages[d->messageCount];
     m.list = longNeed != 0 ? &d->longBufs[d->longCount] : m.bufs;
@@ -248,34 +242,91 @@ bool QueueMessage(DataWriterImpl* dw, const QNNetBuf* list, QN_UINT32 n, RemoteD
     QN_UINT32 used = 0;
     for (QN_UINT32 i = 0; i < ownCount; ++i) {
         if (!CopyOwn(m, used, owns[i])) {
-            return false;
+            return NULL;
         }
     }
     d->longCount += longNeed;
     ++d->messageCount;
     ++l.queued;
-    m.completes = completes;
-    m.destCount = k;
-    for (QN_UINT32 i = 0; i < k; ++i) {
-        Batch::Dest& x = m.dests[i];
-        x.guid = eps[i]->guid;
-        x.first = d->targetCount;
-        PublisherTakeTargets(eps[i]->sendInfos, &d->targets[x.first], Batch::MAX_TARGETS - x.first, x.count);
-        d->targetCount += x.count;
-        x.validIdx = eps[i]->validSendInfoIdx;
-        x.result = 0;
+    m.completes = NULL;
+    m.destCount = 0;
+    return &m;
+}
+
+// The destinations of a message in the order a send under the lock takes
+// them: ep and its group, or every matched reader; f false stops.
+template <typename F>
+void ForEachDest(RemoteDREndpoint* ep, RemoteReaderList* rl, F f)
+{
+    if (ep != NULL) {
+        if (!f(ep)) {
+            return;
+        }
+        for (QN_UINT32 i = 0; i < (QN_UINT32)ep->refEndpoints.size(); ++i) {
+            if (!f(ep->refEndpoints[i])) {
+                return;
+            }
+        }
+    } else if (rl != NULL) {
+        for (RemoteReaderList::EndpointList::iterator it = rl->endpointsList.begin(); it != rl->endpointsList.end();
+             ++it) {
+            if (!f(&*it)) {
+                return;
+            }
+        }
     }
+}
+
+/* Queues a message for the holder of the writer's send lock; false: it goes
+ * now. More destinations than one queued message takes, or more records than
+ * one batch holds, split it into parts queued one after the other; the last
+ * part carries its completion. */
+bool QueueMessage(DataWriterImpl* dw, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep, RemoteReaderList* rl,
+                  const void* const* owns, QN_UINT32 ownCount, WriterSampleEx* completes)
+{
+    DataWriterSendLock& l = dw->sendLock;
+    Batch* d = l.tail;
+    if (d == NULL || n > Batch::MAX_LONG_BUFS) {
+        return false;
+    }
+    const QueueEnd end = EndOf(l);
+    Batch::Message* m = NULL;
+    bool fits = true;
+    ForEachDest(ep, rl, [&](RemoteDREndpoint* e) {
+        const QN_UINT32 need = (QN_UINT32)e->sendInfos.size();
+        if (need > Batch::MAX_TARGETS ||
+            ((m == NULL || m->destCount == Batch::MAX_DESTS || d->targetCount + need > Batch::MAX_TARGETS) &&
+             (m = NewPart(l, d, list, n, need, owns, ownCount)) == NULL)) {
+            fits = false;
+            return false;
+        }
+        Batch::Dest& x = m->dests[m->destCount++];
+        x.guid = e->guid;
+        x.first = d->targetCount;
+        PublisherTakeTargets(e->sendInfos, &d->targets[x.first], Batch::MAX_TARGETS - x.first, x.count);
+        d->targetCount += x.count;
+        x.validIdx = e->validSendInfoIdx;
+        x.result = 0;
+        return true;
+    });
+    if (!fits || m == NULL) {
+        Rewind(l, end);
+        return false;
+    }
+    m->completes = completes;
     return true;
 }
 
 /* Queues a record's message for the holder of the writer's send lock; false:
- * it goes now. Its completion (or, chained, that of its chain's last
- * fragment) keeps the record and what it points at in use meanwhile; pad is
- * the caller's, copied. */
+ * it goes now. Its completion keeps the record and what it points at in use
+ * meanwhile: a fragment without one of its own (not its chain's last) counts
+ * one while it waits, so that its chain completes once, with the last of its
+ * fragments to go. pad is the caller's, copied. */
 bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, QN_UINT32 n, RemoteDREndpoint* ep,
-                  RemoteReaderList* rl, const void* pad, bool chained)
+                  RemoteReaderList* rl, const void* pad)
 {
-    if (!(s->infoSent || chained)) {
+    const bool counted = !s->infoSent && s->mainSubmsg == SUBMSG_DATAFRAG;
+    if (!s->infoSent && !counted) {
         return false;
     }
     // A directed resend rewrites the record's INFO_DST for its reader.
@@ -287,7 +338,13 @@ bool DeferMessage(DataWriterImpl* dw, WriterSampleEx* s, const QNNetBuf* list, Q
         owns[ownCount++] = ContentOf(c->dataLoc.inlineQosStatusInfo);
         owns[ownCount++] = ContentOf(c->dataLoc.inlineQosPresentation);
     }
-    return QueueMessage(dw, list, n, ep, rl, owns, ownCount, s->infoSent ? s : NULL);
+    if (!QueueMessage(dw, list, n, ep, rl, owns, ownCount, s)) {
+        return false;
+    }
+    if (counted) {
+        ++HeadOf(s)->sentInfoCount;
+    }
+    return true;
 }
 
 QN_INT32 CompleteMessages(DataWriterImpl* dw, Batch* d, QN_INT32 result);
@@ -594,10 +651,7 @@ QN_INT32 DataWriterSendMsg(DataWriterImpl* dw, QN_UINT32 kind, WriterSampleEx* s
     QN_INT32 spilled = 0;
     if (thread == 0 && !dw->isUserForward) {
         const SendRoute route = RouteOf(dw, took);
-        // A fragment that is not its chain's last is kept by the chain: the
-        // last one, sent behind it by this thread, completes them all.
-        const bool chained = route == ROUTE_HOLDER && s->mainSubmsg == SUBMSG_DATAFRAG && s->pktNext != NULL;
-        if (route != ROUTE_NOW && DeferMessage(dw, s, list, n, ep, rl, list == aligned ? pad : NULL, chained)) {
+        if (route != ROUTE_NOW && DeferMessage(dw, s, list, n, ep, rl, list == aligned ? pad : NULL)) {
             return 0;
         }
         if (route == ROUTE_BUSY && !AllDatagram(ep, rl)) {

@@ -186,7 +186,9 @@ void PublisherSettleRetired(PublisherImpl* pub);
  * status or a pad, copied into it; a longer list, such as a batch's, into
  * the batch's shared room) and its destinations' records, copied. Two per writer, made at its first
  * such send: the one being filled and the one on the wire; a write that
- * fills one chains more behind it (kept for reuse, MAX_CHAINED at most). */
+ * fills one chains more behind it (kept for reuse, MAX_CHAINED at most).
+ * A message to more destinations than one entry takes, or with more records
+ * than one batch holds, is queued as several, the last with its completion. */
 struct DataWriterDeferredSends {
     static const QN_UINT32 MAX_MESSAGES = 16;
     static const QN_UINT32 MAX_BUFS = 13;
