@@ -418,8 +418,6 @@ int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
     if (type == DELETING || event == NULL || event->param == NULL) {
         return 0;
     }
-    // The publisher's lock outlives the writer: a writer deleted while this
-    // waited for the lock is already freed, so only the event is looked at.
     // Nothing open, or the open batch not yet due: the writer keeps its lock
     // and this call comes back when the batch falls due.
     const QN_UINT64 period = __atomic_load_n(&event->ownerPeriod, __ATOMIC_ACQUIRE);
@@ -428,6 +426,8 @@ int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
     if (wait != 0) {
         return 0;
     }
+    // The publisher's lock outlives the writer: a writer deleted while this
+    // waited for the lock is already freed, so only the event is looked at.
     QNThreadMutex* lock = DataWriterEventLock(event);
     if (lock == NULL) {
         return 0;
