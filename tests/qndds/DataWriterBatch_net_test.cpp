@@ -192,6 +192,67 @@ TEST_F(BatchFixture, TimerSendsAPartialBatch)
     EXPECT_EQ(1u, U32(got, 32 + 36));
 }
 
+// The flush timer's wait: none open waits a period, an open batch waits out
+// the rest of its delay from its first sample, and is due once that passed.
+TEST(BatchTimer, WaitRunsFromTheOpenBatchsFirstSample)
+{
+    struct Case {
+        QN_UINT64 stamp, now, period, wait;
+    } cases[] = {
+        {0, 500, 20, 20},     // nothing open
+        {0, 500, 0, 1},       // period not yet known
+        {501, 500, 20, 20},   // opened this millisecond
+        {496, 500, 20, 15},   // opened 5 ms ago
+        {483, 500, 20, 2},
+        {482, 500, 20, 1},
+        {481, 500, 20, 0},    // its delay is over
+        {101, 500, 20, 0},
+        {601, 500, 20, 0},    // the clock went back: flush rather than wait
+        {1, 0, 1, 1},
+        {1, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.wait, DataWriterBatchWait(c.stamp, c.now, c.period))
+            << c.stamp << " at " << c.now << " period " << c.period;
+    }
+}
+
+// A batch opened just after another left is flushed by the timer within its
+// delay (not a delay after the earlier flush, nor never); the timer sees the
+// open batch on its event and nothing once it left.
+TEST_F(BatchFixture, BatchOpenedJustAfterAFlushLeavesWithinTheDelay)
+{
+    const DDS_ULong delaysMs[] = {5, 20, 60};
+    QN_UINT32 writers = 0;
+    for (DDS_ULong ms : delaysMs) {
+        SCOPED_TRACE(ms);
+        DataWriterImpl* dw = batching([&](DDS_DataWriterQos& q) { q.batch.max_flush_delay = {0, ms * 1000000}; });
+        ASSERT_NE(nullptr, dw);
+        ++writers;
+        BytesSample s(1);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+        }
+        ASSERT_FALSE(rx.next().empty());  // closed by count
+        ASSERT_NE(nullptr, dw->batchTimerEvent);
+        EXPECT_EQ(0u, __atomic_load_n(&dw->batchTimerEvent->ownerStamp, __ATOMIC_ACQUIRE));
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+        EXPECT_NE(0u, __atomic_load_n(&dw->batchTimerEvent->ownerStamp, __ATOMIC_ACQUIRE));
+        const Bytes got = rx.next(2000);
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+        ExpectSingleSampleBatch(got, 2, 4);
+        // Millisecond ticks: up to one early; late only by the scheduler of a shared machine.
+        EXPECT_GE(waited, (long long)(ms - 1) * 1000);
+        EXPECT_LE(waited, (long long)(ms + 40) * 1000);
+        EXPECT_EQ(0u, __atomic_load_n(&dw->batchTimerEvent->ownerStamp, __ATOMIC_ACQUIRE));
+    }
+    EXPECT_EQ(3u, writers);
+    // Nothing else was open: no further datagram.
+    EXPECT_TRUE(rx.next(100).empty());
+}
+
 TEST_F(BatchFixture, OpenCoherentSetGivesTheLongHeaderWithInlineQos)
 {
     PublisherImpl* cp = dwtest::CoherentPublisher(dp);

@@ -708,7 +708,14 @@ TEST_F(ReliableFixture, APartlyAcknowledgedBatchStaysUntilItsLastSampleIsAcknowl
     ASSERT_EQ(0, ackNack(26, 0, 0, true));
     EXPECT_EQ(25, sm->m_maxAckedSn.qpart);
     EXPECT_EQ(1u, sm->m_batchSamples.num);
+    // One ACKNACK gives back a bounded step; the next one the rest below the
+    // open batch, and no further.
+    EXPECT_EQ(1 + (QN_INT64)SampleManager::ACKED_RETURN_STEP, sm->m_historyCache.header.next->sn.qpart);
+    ASSERT_EQ(0, ackNack(26, 0, 0, true));
     EXPECT_EQ(21, sm->m_historyCache.header.next->sn.qpart);
+    ASSERT_EQ(0, ackNack(26, 0, 0, true));
+    EXPECT_EQ(21, sm->m_historyCache.header.next->sn.qpart);
+    EXPECT_EQ(1u, sm->m_batchSamples.num);
     const QN_UINT32 lastBatch = (QN_UINT32)sm->m_curMaxBatchSeqNum.qpart;
     ASSERT_EQ(0, ackNack(lastBatch + 1, 0, 0, true, 0, nullptr, true));
     EXPECT_EQ(30, sm->m_maxAckedSn.qpart);

@@ -436,6 +436,41 @@ TEST_F(History, AcknowledgementsMoveTheMarkAndShrinkAVolatileHistory)
     DataWriterDeleteInstance(inst);
 }
 
+// An acknowledgement from a reader gives back a bounded step under the lock;
+// the writes take the rest a few at a time besides the record each reuses,
+// until only what is unacknowledged is left. The waiters are posted at once.
+TEST_F(History, AcknowledgementsGiveBackInBoundedStepsAndWritesTakeTheRest)
+{
+    keepLast(100);
+    InstanceInfo* inst = newInstance(1);
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_EQ(write(inst, 8), DDS_RETCODE_OK);
+    }
+    lock();
+    sm->sampleAcked(QNSequenceNumber(60), SampleManager::ACKED_RETURN_STEP);
+    EXPECT_EQ(sm->m_maxAckedSn.qpart, 60);
+    EXPECT_EQ(sm->m_historyCache.num, 60u - SampleManager::ACKED_RETURN_STEP);
+    sm->returnAckedStep(0);
+    EXPECT_EQ(sm->m_historyCache.num, 60u - SampleManager::ACKED_RETURN_STEP);
+    unlock();
+    // Each write gives back two and reuses the oldest acknowledged one.
+    QN_UINT32 acked = 60u - SampleManager::ACKED_RETURN_STEP;
+    QN_UINT32 unacked = 0;
+    while (acked != 0) {
+        ASSERT_EQ(write(inst, 8), DDS_RETCODE_OK);
+        const QN_UINT32 back = acked < SampleManager::WRITE_RETURN_STEP ? acked : SampleManager::WRITE_RETURN_STEP;
+        acked -= back;
+        if (acked != 0) {
+            --acked;
+        }
+        ++unacked;
+        EXPECT_EQ(sm->m_historyCache.num, acked + unacked);
+    }
+    EXPECT_EQ(sm->getFirstSample()->sn.qpart, 61);
+    EXPECT_EQ(inst->samples.num, unacked);
+    DataWriterDeleteInstance(inst);
+}
+
 TEST_F(History, AcknowledgingBetweenRecordsTakesTheNextHigher)
 {
     keepLast(100);

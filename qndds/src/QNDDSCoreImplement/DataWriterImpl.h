@@ -61,7 +61,6 @@ typedef struct WriterInfo {
     bool reliableWriter;
     bool enableBatch;
     bool asyncBatchFlush;
-    bool asyncBatchFlushPause;
     bool asyncWrite;
     bool keepAllHistory;
     bool isBuiltin;
@@ -367,7 +366,11 @@ DDS_ReturnCode_t DataWriterBatchStep(DataWriterImpl* writer, struct WriterSample
                                      const DDS_Time_t& ts, ReaderInfo* reader, struct RemoteDREndpoint* ep);
 /* Sends the batches closed while publication was suspended; the first failure or 0. */
 QN_INT32 DataWriterSendHeldBatches(DataWriterImpl* writer);
-/* The batch timer's callback: flushes the open batch under pubRscLock. */
+/* The flush timer's next wait in ms for an open batch stamped openedStamp
+ * (its first sample's ms plus one; 0: none open) at nowMs; 0: flush now. */
+QN_UINT64 DataWriterBatchWait(QN_UINT64 openedStamp, QN_UINT64 nowMs, QN_UINT64 period);
+/* The batch timer's callback: flushes the open batch under pubRscLock once it
+ * is due; otherwise it returns without that lock and comes back when it is. */
 int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 QNDDS_API QN_INT32 DataWriterPrintSendStatus(DataWriterImpl* writer, const DDS_PublicationSendStatusSeq* statuses);
 QNDDS_END_C

@@ -57,7 +57,30 @@ QN_INT32 SendBatch(DataWriterImpl* dw, WriterSubmsgDataBatch* b, ReaderInfo* rd,
     return DataWriterSendUnsentData(dw, b, rd, ep);
 }
 
-// Closes and sends the open batch; restarts the flush countdown. 0 without an open batch.
+QN_UINT64 NowMs()
+{
+    DDS_Time_t now;
+    QNGetNowTime(&now);
+    return (QN_UINT64)(QN_INT64)now.sec * 1000u + now.nanosec / 1000000u;
+}
+
+// The flush timer reads these off the event without the publisher's lock:
+// the open batch's first-sample time plus one, or 0 without an open batch.
+void MarkBatchOpened(DataWriterImpl* dw)
+{
+    if (dw->batchTimerEvent != NULL) {
+        __atomic_store_n(&dw->batchTimerEvent->ownerStamp, NowMs() + 1, __ATOMIC_RELEASE);
+    }
+}
+
+void MarkBatchClosed(DataWriterImpl* dw)
+{
+    if (dw->batchTimerEvent != NULL) {
+        __atomic_store_n(&dw->batchTimerEvent->ownerStamp, 0, __ATOMIC_RELEASE);
+    }
+}
+
+// Closes and sends the open batch. 0 without an open batch.
 QN_INT32 FlushAndSend(DataWriterImpl* dw, ReaderInfo* rd, RemoteDREndpoint* ep)
 {
     WriterSubmsgDataBatch* b = dw->sampleManager->flushBatch();
@@ -66,11 +89,8 @@ QN_INT32 FlushAndSend(DataWriterImpl* dw, ReaderInfo* rd, RemoteDREndpoint* ep)
         // other messages from now on.
         DataWriterOpenSends(dw);
     }
-    QN_INT32 r = b != NULL ? SendBatch(dw, b, rd, ep) : 0;
-    if (dw->statistic.asyncBatchFlush && dw->batchTimer != NULL && dw->batchTimerEvent != NULL) {
-        dw->batchTimer->resetEventDuration(dw->batchTimerEvent);
-    }
-    return r;
+    MarkBatchClosed(dw);
+    return b != NULL ? SendBatch(dw, b, rd, ep) : 0;
 }
 
 }  // namespace
@@ -336,6 +356,7 @@ QN_INT32 DataWriterBatchFlushImpl(DataWriterImpl* dw, ReaderInfo*)
         return DDS_RETCODE_PRECONDITION_NOT_MET;
     }
     WriterSubmsgDataBatch* b = dw->sampleManager->flushBatch();
+    MarkBatchClosed(dw);
     QN_INT32 r = b != NULL ? SendBatch(dw, b, NULL, NULL) : 0;
     // What else is unsent (notifications) goes as it is.
     const QN_INT32 rest = DataWriterSendUnsentData(dw, NULL, NULL, NULL);
@@ -345,8 +366,6 @@ QN_INT32 DataWriterBatchFlushImpl(DataWriterImpl* dw, ReaderInfo*)
     if (r != 0) {
         DW_LOG(QNLOG_ERROR, "Batch flush failed(%d).", (int)r);
     }
-    // The next batched write restarts the timer's countdown.
-    dw->statistic.asyncBatchFlushPause = true;
     return r != 0 ? DDS_RETCODE_ERROR : DDS_RETCODE_OK;
 }
 
@@ -381,9 +400,30 @@ QN_INT32 DataWriterBatchFlushUnlocked(DataWriterImpl* dw, bool inTurn)
     return r;
 }
 
+QN_UINT64 DataWriterBatchWait(QN_UINT64 openedStamp, QN_UINT64 nowMs, QN_UINT64 period)
+{
+    if (openedStamp == 0) {
+        return period != 0 ? period : 1;
+    }
+    const QN_UINT64 opened = openedStamp - 1;
+    // A clock seen going back flushes rather than waits.
+    if (nowMs < opened || nowMs - opened >= period) {
+        return 0;
+    }
+    return period - (nowMs - opened);
+}
+
 int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 {
     if (type == DELETING || event == NULL || event->param == NULL) {
+        return 0;
+    }
+    // Nothing open, or the open batch not yet due: the writer keeps its lock
+    // and this call comes back when the batch falls due.
+    const QN_UINT64 period = __atomic_load_n(&event->ownerPeriod, __ATOMIC_ACQUIRE);
+    const QN_UINT64 wait = DataWriterBatchWait(__atomic_load_n(&event->ownerStamp, __ATOMIC_ACQUIRE), NowMs(), period);
+    event->duration = wait != 0 ? wait : (period != 0 ? period : 1);
+    if (wait != 0) {
         return 0;
     }
     // The publisher's lock outlives the writer: a writer deleted while this
@@ -419,14 +459,14 @@ DDS_ReturnCode_t DataWriterBatchStep(DataWriterImpl* dw, WriterSampleDataContain
             const DDS_Duration_t& d = dw->qos.batch.max_flush_delay;
             DW_DEBUG(dw, 1653, "Creating batch flush event with duration %d:%u.", (int)d.sec, (unsigned)d.nanosec);
             QN_UINT64 ms = DurationGetMillisec(&d);
-            dw->batchTimerEvent = dw->batchTimer->createEvent(ms == 0 ? 1 : ms, 0x7FFFFFFF, DataWriterInfoBatch, 0, dw);
+            ms = ms == 0 ? 1 : ms;
+            dw->batchTimerEvent = dw->batchTimer->createEvent(ms, 0x7FFFFFFF, DataWriterInfoBatch, 0, dw);
             if (dw->batchTimerEvent == NULL) {
                 DW_LOG(QNLOG_WARNING, "Warning: failed to create asynchronous batch flush event in DataWriter %s of Topic %s.",
                        GuidToString(&dw->guid), DataWriterTopicName(dw));
+            } else {
+                __atomic_store_n(&dw->batchTimerEvent->ownerPeriod, ms, __ATOMIC_RELEASE);
             }
-        } else if (st.asyncBatchFlushPause) {
-            dw->batchTimer->resetEventDuration(dw->batchTimerEvent);
-            st.asyncBatchFlushPause = false;
         }
     }
     QN_INT32 r = 0;
@@ -449,6 +489,9 @@ DDS_ReturnCode_t DataWriterBatchStep(DataWriterImpl* dw, WriterSampleDataContain
             // Not in any batch, so never sent: it leaves the history again.
             sm->returnSample(d);
             return DDS_RETCODE_OUT_OF_RESOURCES;
+        }
+        if (b->firstSample == d) {
+            MarkBatchOpened(dw);
         }
         if (b->samplesTotalLen >= st.fragmentLength || b->samplesNum >= st.batchInfo.maxSamples ||
             b->userDataTotalLen >= st.batchInfo.maxDataBytes) {

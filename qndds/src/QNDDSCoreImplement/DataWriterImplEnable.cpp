@@ -409,7 +409,6 @@ DDS_ReturnCode_t DataWriterEnable(DataWriterImpl* dw)
             st.sampleMaxSize == 0 || (!st.fixedSampleSize && st.sampleMaxSize > st.fragmentLength);
         st.enableBatch = q.batch.enable;
         st.asyncBatchFlush = !IsInfinite(q.batch.max_flush_delay);
-        st.asyncBatchFlushPause = true;
         st.batchInfo.tsResolution = (QN_INT64)q.batch.source_timestamp_resolution.sec * 1000000000LL +
                                     (QN_INT64)q.batch.source_timestamp_resolution.nanosec;
         st.batchInfo.maxDataBytes = q.batch.max_data_bytes >= 1 && (QN_UINT32)q.batch.max_data_bytes <= st.fragmentLength

@@ -677,7 +677,11 @@ QNDDS_TEST_SEAM QN_INT32 DataWriterInfoAckNack(DataWriterImpl* dw, const GuidPre
     }
     const QNSequenceNumber x = Plus(rl->ackedSeqNums.begin()->seqNum, -1);
     if (!sm->isAcked(x)) {
-        sm->sampleAcked(x);
+        // The receive thread holds the publisher's lock briefly: the
+        // acknowledged records beyond a step go back from the writer.
+        sm->sampleAcked(x, SampleManager::ACKED_RETURN_STEP);
+    } else {
+        sm->returnAckedStep(SampleManager::ACKED_RETURN_STEP);
     }
 
     QN_UINT32 numBits = msg->m_readerSNState.m_numBits;

@@ -87,9 +87,6 @@ void FlushAndRestartBatch(DataWriterImpl* dw)
         return;
     }
     DataWriterBatchFlushImpl(dw, NULL);
-    if (dw->statistic.asyncBatchFlush && dw->batchTimer != NULL && dw->batchTimerEvent != NULL) {
-        dw->batchTimer->resetEventDuration(dw->batchTimerEvent);
-    }
 }
 
 // Readers being dropped all at once leave their entries empty before the map goes.
@@ -461,9 +458,6 @@ DDS_ReturnCode_t DataWriterFlush(DataWriterImpl* dw)
     }
     // The flushed batch leaves after the publisher's lock.
     const QN_INT32 r = DataWriterBatchFlushUnlocked(dw, true);
-    if (dw->statistic.asyncBatchFlush && dw->batchTimer != NULL && dw->batchTimerEvent != NULL) {
-        dw->batchTimer->resetEventDuration(dw->batchTimerEvent);
-    }
     QNThreadMutexRelease(dw->pubRscLock);
     return (DDS_ReturnCode_t)r;
 }

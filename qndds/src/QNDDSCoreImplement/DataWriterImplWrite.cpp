@@ -589,9 +589,6 @@ QN_INT32 DataWriterSendDisposeUnregisterInfo(InstanceInfo* inst, bool unregister
     dw->sampleManager->addNotaliveInstance(s->sn, inst);
     if (dw->statistic.enableBatch) {
         DataWriterBatchFlushImpl(dw, NULL);
-        if (dw->statistic.asyncBatchFlush && dw->batchTimer != NULL && dw->batchTimerEvent != NULL) {
-            dw->batchTimer->resetEventDuration(dw->batchTimerEvent);
-        }
         return DDS_RETCODE_OK;
     }
     return SendResult(DataWriterSendUnsentData(dw, s, NULL, NULL));

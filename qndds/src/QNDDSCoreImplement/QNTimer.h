@@ -28,6 +28,11 @@ typedef struct QNTimerUserEvent {
     QN_UINT32 triggered;
     QN_UINT32 totalSkip;
     void* param;
+    /* Written by the owner, read by its callback before it takes the owner's
+     * lock (atomically, both): the owner's records may be gone by then, the
+     * event is not. Zero at creation. */
+    QN_UINT64 ownerStamp;
+    QN_UINT64 ownerPeriod;
 } QNTimerUserEvent;
 
 typedef int (*QNTimerCallback)(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* userEvent);

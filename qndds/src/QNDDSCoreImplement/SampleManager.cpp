@@ -613,6 +613,9 @@ DDS_ReturnCode_t SampleManager::obtainSample(InstanceInfo& inst, QN_UINT32 size,
     WriterSampleDataContainer* sample = NULL;
     bool ph = false;
 
+    // What acknowledgements left in the history leaves here, on the core
+    // that fills the records next, a few per write.
+    returnAckedStep(WRITE_RETURN_STEP);
     if (st.noHistoryCache) {
         SM_DEBUG(670, "Trying to obtain sample with size %u. No history is needed.", size);
         // A record that a write on another thread still sends stays with it:
@@ -1495,7 +1498,7 @@ QN_INT32 SampleManager::removeNotaliveInstance(QNTIMER_TRIG_TYPE trigType, QNTim
 
 /* ---- acknowledgements ---- */
 
-void SampleManager::sampleAcked(const QNSequenceNumber& sn)
+void SampleManager::sampleAcked(const QNSequenceNumber& sn, QN_UINT32 returnAtMost)
 {
     WriterSampleEx* c = m_lastAckedSample;
     while (c != NULL && c->sn < sn) {
@@ -1523,7 +1526,7 @@ void SampleManager::sampleAcked(const QNSequenceNumber& sn)
         }
         return;
     }
-    sampleAcked(c);
+    sampleAcked(c, returnAtMost);
 }
 
 const WriterSampleEx* SampleManager::batchLast(const WriterSampleEx* sample) const
@@ -1555,6 +1558,46 @@ void SampleManager::noReliableReaders()
     }
 }
 
+QNSequenceNumber SampleManager::lowestWaited() const
+{
+    QNSequenceNumber minWaiting(0x7FFFFFFFFFFFFFFFLL);
+    const SampleWaitingList* lists[2] = {&m_sendingWaitingList, &m_ackingWaitingList};
+    for (int l = 0; l < 2; ++l) {
+        for (SampleWaitingList::const_iterator it = lists[l]->begin(); it != lists[l]->end(); ++it) {
+            if (it->samplePtr->sn < minWaiting) {
+                minWaiting = it->samplePtr->sn;
+            }
+        }
+    }
+    return minWaiting;
+}
+
+void SampleManager::returnAckedStep(QN_UINT32 atMost)
+{
+    if (!m_noDurability || m_historyCache.num <= MIN_KEPT_VOLATILE_SAMPLES) {
+        return;
+    }
+    QNSequenceNumber below = lowestWaited();
+    if (m_maxAckedSn < below) {
+        below = m_maxAckedSn;
+    }
+    returnAcked(below, atMost);
+}
+
+void SampleManager::returnAcked(const QNSequenceNumber& minWaiting, QN_UINT32 atMost)
+{
+    WriterSampleEx* oldest = NULL;
+    for (QN_UINT32 n = 0; n < atMost && m_historyCache.num > MIN_KEPT_VOLATILE_SAMPLES &&
+                          (oldest = m_historyCache.header.next) != NULL && oldest->sn < minWaiting &&
+                          !batchStillWanted(oldest, minWaiting) && !isSending(oldest);
+         ++n) {
+        if (oldest->next != NULL) {
+            FetchAhead(oldest->next, sizeof(WriterSubmsgData));
+        }
+        returnSample(oldest);
+    }
+}
+
 QNSequenceNumber SampleManager::postAckWaiters()
 {
     QNSequenceNumber minWaiting(0x7FFFFFFFFFFFFFFFLL);
@@ -1578,7 +1621,7 @@ QNSequenceNumber SampleManager::postAckWaiters()
     return minWaiting;
 }
 
-void SampleManager::sampleAcked(WriterSampleEx* sample)
+void SampleManager::sampleAcked(WriterSampleEx* sample, QN_UINT32 returnAtMost)
 {
     if (inFlight(sample)) {
         // The send path still reads the record and its piggybacked
@@ -1665,15 +1708,9 @@ void SampleManager::sampleAcked(WriterSampleEx* sample)
         minWaiting = m_maxAckedSn;
     }
     SM_DEBUG(779, "Min waiting sn %lld, trying to return sample with sn less than it.", (long long)minWaiting.qpart);
-    WriterSampleEx* oldest = m_historyCache.header.next;
+    const WriterSampleEx* oldest = m_historyCache.header.next;
     if (oldest != NULL && sn.low() != oldest->sn.low() && m_noDurability) {
-        while (m_historyCache.num > MIN_KEPT_VOLATILE_SAMPLES && (oldest = m_historyCache.header.next) != NULL &&
-               oldest->sn < minWaiting && !batchStillWanted(oldest, minWaiting) && !isSending(oldest)) {
-            if (oldest->next != NULL) {
-                FetchAhead(oldest->next, sizeof(WriterSubmsgData));
-            }
-            returnSample(oldest);
-        }
+        returnAcked(minWaiting, returnAtMost);
     }
 
     if (m_isWaitingForAllAcked && !(m_maxAckedSn < m_historyCache.header.prev->sn)) {

@@ -39,6 +39,12 @@ public:
     /* Unacknowledged samples above which a KEEP_ALL writer without a finite
      * limit asks for acknowledgements on every heartbeat. */
     static const QN_UINT64 UNBOUNDED_UNACKED_ASK = 256;
+    /* Acknowledged records an ACKNACK gives back under the publisher's lock
+     * at most; the writer gives back the rest as it writes. */
+    static const QN_UINT32 ACKED_RETURN_STEP = 16;
+    /* Acknowledged records a write gives back besides the one it reuses. */
+    static const QN_UINT32 WRITE_RETURN_STEP = 2;
+    static const QN_UINT32 RETURN_ALL = 0xFFFFFFFFu;
 
     explicit SampleManager(DataWriterImpl* dw);
     ~SampleManager();
@@ -90,8 +96,14 @@ public:
     WriterSubmsgHbBatch* newHbBatch(ReaderInfo* reader, bool finalFlag, bool livelinessFlag);
     WriterSubmsgGap* newGap();
 
-    void sampleAcked(WriterSampleEx* sample);
-    void sampleAcked(const QNSequenceNumber& sn);
+    /* The mark moves to the record (or the number) and the waiters it passed
+     * are posted; at most returnAtMost acknowledged records leave a volatile
+     * history now. */
+    void sampleAcked(WriterSampleEx* sample, QN_UINT32 returnAtMost = RETURN_ALL);
+    void sampleAcked(const QNSequenceNumber& sn, QN_UINT32 returnAtMost = RETURN_ALL);
+    /* Gives back up to atMost records of a volatile history that the mark
+     * passed and no thread waits for. */
+    void returnAckedStep(QN_UINT32 atMost);
     /* Posts the blocked writers whose sample the mark has passed; the lowest number waited for. */
     QNSequenceNumber postAckWaiters();
     /* The last reliable reader has gone. */
@@ -203,6 +215,10 @@ private:
                  WriterSampleDataContainer*& sample);
     DDS_ReturnCode_t waitFor(WriterSampleEx* sample, bool forSending);
     void dropPlaceholder(WriterSampleDataContainer* placeholder);
+    /* Gives back up to atMost acknowledged records of a volatile history
+     * below the lowest number a thread waits for. */
+    void returnAcked(const QNSequenceNumber& minWaiting, QN_UINT32 atMost);
+    QNSequenceNumber lowestWaited() const;
     void keepSpare(WriterSubmsgData* record);
     void leaveHistory(WriterSampleEx* sample);
     void giveBackUnion(WriterSampleEx* sample);
