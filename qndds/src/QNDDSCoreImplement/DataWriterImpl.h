@@ -53,6 +53,7 @@ typedef struct HeartbeatInfo {
     QN_UINT32 piggybackHBSamples;
     QN_UINT32 nextPiggybackHBSamplesLeft;
     QN_UINT32 periodicHbCounter;
+    QN_INT64 lastTickMaxSn; /* the newest number at the last periodic tick */
 } HeartbeatInfo;
 
 /* Settings derived from the QoS and the system configuration at enable;
