@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DiscoveryDomains.h"
+#include "HeldSend.h"
 #include "TestSupport.h"
 
 extern "C" QNNetECode __real_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count,
@@ -21,22 +22,13 @@ extern "C" QNNetECode __real_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffer
 
 namespace {
 
-// The first send to this port (host order; 0 none) is held until g_letGo.
-// It is let go by a relaxed flag, so that nothing orders what other threads
-// did meanwhile before the send's reads: ThreadSanitizer sees them as the
-// overlap they would be. Whether its bytes changed while held is noted.
+// The first send to this port (host order; 0 none) is held until g_letGo
+// (omktest::HoldSend). Whether its bytes changed while held is noted.
 std::atomic<QN_UINT32> g_holdPort{0};
 std::atomic<int> g_held{0};
 std::atomic<bool> g_letGo{false};
 std::atomic<int> g_heldDone{0};
 std::atomic<bool> g_heldChanged{false};
-
-std::vector<char> Gathered(const QNNetBuf* buffers, QN_UINT32 count)
-{
-    std::vector<char> all;
-    for (QN_UINT32 i = 0; i < count; ++i) all.insert(all.end(), buffers[i].content, buffers[i].content + buffers[i].length);
-    return all;
-}
 
 }  // namespace
 
@@ -48,13 +40,9 @@ extern "C" QNNetECode __wrap_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffer
     if (port == 0 || addr == nullptr || ntohs((uint16_t)addr->port) != port || !g_held.compare_exchange_strong(none, 1)) {
         return __real_QNNetSend(loc, buffers, count, addr, option);
     }
-    const std::vector<char> before = Gathered(buffers, count);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!g_letGo.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+    const std::vector<char> before = omktest::HoldSend(buffers, count, g_letGo);
     const QNNetECode r = __real_QNNetSend(loc, buffers, count, addr, option);
-    g_heldChanged = Gathered(buffers, count) != before;
+    g_heldChanged = omktest::GatheredBytes(buffers, count) != before;
     ++g_heldDone;
     return r;
 }

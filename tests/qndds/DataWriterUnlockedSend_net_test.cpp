@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DiscoveryDomains.h"
+#include "HeldSend.h"
 #include "TestSupport.h"
 
 extern "C" QNNetECode __real_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count,
@@ -35,9 +36,7 @@ std::atomic<int> g_stalledSends{0};
 omktest::Gate g_stall;
 
 // The first send of more bytes than this (0: none) to the stalled port is
-// held after g_stall until g_letGo. It is let go by a relaxed flag, so that
-// nothing orders what other threads did meanwhile before the send's reads:
-// ThreadSanitizer sees them as the overlap they would be. Whether its bytes
+// held after g_stall until g_letGo (omktest::HoldSend). Whether its bytes
 // changed while it was held is noted.
 std::atomic<QN_UINT32> g_holdAbove{0};
 std::atomic<int> g_held{0};
@@ -45,22 +44,12 @@ std::atomic<bool> g_letGo{false};
 std::atomic<int> g_heldDone{0};
 std::atomic<bool> g_heldChanged{false};
 
-std::vector<char> Gathered(const QNNetBuf* buffers, QN_UINT32 count)
-{
-    std::vector<char> all;
-    for (QN_UINT32 i = 0; i < count; ++i) all.insert(all.end(), buffers[i].content, buffers[i].content + buffers[i].length);
-    return all;
-}
-
 // Waits for g_letGo; the bytes as they were before.
 std::vector<char> Hold(const QNNetBuf* buffers, QN_UINT32 count)
 {
-    std::vector<char> before = Gathered(buffers, count);
+    std::vector<char> before = omktest::GatheredBytes(buffers, count);
     ++g_held;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!g_letGo.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+    omktest::WaitForRelease(g_letGo);
     return before;
 }
 
@@ -96,7 +85,7 @@ extern "C" QNNetECode __wrap_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffer
         if (g_holdAbove.load() != 0 && bytes > g_holdAbove.load() && g_held.load() == 0) {
             const std::vector<char> before = Hold(buffers, count);
             const QNNetECode r = __real_QNNetSend(loc, buffers, count, addr, option);
-            g_heldChanged = Gathered(buffers, count) != before;
+            g_heldChanged = omktest::GatheredBytes(buffers, count) != before;
             ++g_heldDone;
             return r;
         }
