@@ -130,6 +130,18 @@ QNNetBuf OwnCopy(const QNNetBuf& from, QN_UINT8* to, QN_UINT32 room)
     return b;
 }
 
+// The instance's parameters, copied into the record's own room.
+QNNetBuf OwnKeyHash(const InstanceInfo* inst, WriterSampleDataContainer* s)
+{
+    return OwnCopy(inst->keyHashInlineQosNetBuf, s->instanceQos, WriterSampleDataContainer::KEY_HASH_ROOM);
+}
+
+QNNetBuf OwnStatusInfo(const InstanceInfo* inst, WriterSampleDataContainer* s)
+{
+    return OwnCopy(inst->statusInfoInlineQosNetBuf, s->instanceQos + WriterSampleDataContainer::STATUS_INFO_AT,
+                   WriterSampleDataContainer::STATUS_INFO_ROOM);
+}
+
 }  // namespace
 
 void DataWriterReconstructSample(DataWriterImpl* dw, WriterSampleDataContainer* s, QN_UINT32 flags)
@@ -164,10 +176,10 @@ void DataWriterReconstructSample(DataWriterImpl* dw, WriterSampleDataContainer* 
         hdr += b.length;
     };
     if ((flags & INLINEQOS_KEYHASH) && inst != NULL) {
-        add(OwnCopy(inst->keyHashInlineQosNetBuf, s->instanceQos, 20), loc.inlineQosKeyHash);
+        add(OwnKeyHash(inst, s), loc.inlineQosKeyHash);
     }
     if ((flags & INLINEQOS_STATUSINFO) && inst != NULL) {
-        add(OwnCopy(inst->statusInfoInlineQosNetBuf, s->instanceQos + 20, 8), loc.inlineQosStatusInfo);
+        add(OwnStatusInfo(inst, s), loc.inlineQosStatusInfo);
     }
     if (flags & INLINEQOS_PRESENTATION) {
         add(sm->inlineQosPresentation, loc.inlineQosPresentation);
@@ -204,10 +216,10 @@ void DataWriterReconstructSample(DataWriterImpl* dw, WriterSampleDataContainer* 
 static void RepointInstance(WriterSampleDataContainer* s, InstanceInfo* inst)
 {
     if (s->dataLoc.inlineQosKeyHash != NULL) {
-        *s->dataLoc.inlineQosKeyHash = OwnCopy(inst->keyHashInlineQosNetBuf, s->instanceQos, 20);
+        *s->dataLoc.inlineQosKeyHash = OwnKeyHash(inst, s);
     }
     if (s->dataLoc.inlineQosStatusInfo != NULL) {
-        *s->dataLoc.inlineQosStatusInfo = OwnCopy(inst->statusInfoInlineQosNetBuf, s->instanceQos + 20, 8);
+        *s->dataLoc.inlineQosStatusInfo = OwnStatusInfo(inst, s);
     }
 }
 

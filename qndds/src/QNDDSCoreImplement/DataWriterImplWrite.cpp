@@ -583,7 +583,7 @@ QN_INT32 DataWriterSendDisposeUnregisterInfo(InstanceInfo* inst, bool unregister
     }
     s->sampleDst = GUID_UNKNOWN;
     inst->statusInfoLoc[3] = unregistered ? (disposed ? 3 : 2) : (disposed ? 1 : 4);
-    s->instanceQos[27] = inst->statusInfoLoc[3];
+    s->instanceQos[WriterSampleDataContainer::STATUS_FLAGS_AT] = inst->statusInfoLoc[3];
     inst->lastWriteSn = s->sn;
     inst->lastActivitySn = s->sn;
     dw->sampleManager->addNotaliveInstance(s->sn, inst);

@@ -203,7 +203,11 @@ struct WriterSampleDataContainer : WriterSampleEx {
     QNNetBuf dataHeaderNetBuf{};
     /* The instance's key-hash and status-info parameters as of this sample:
      * a queued send reads them after the instance is rewritten or freed. */
-    QN_UINT8 instanceQos[28]{};
+    static const QN_UINT32 KEY_HASH_ROOM = 20;                  /* parameter header and hash */
+    static const QN_UINT32 STATUS_INFO_AT = KEY_HASH_ROOM;      /* parameter header and value */
+    static const QN_UINT32 STATUS_INFO_ROOM = 8;
+    static const QN_UINT32 STATUS_FLAGS_AT = STATUS_INFO_AT + 7; /* the value's flags byte */
+    QN_UINT8 instanceQos[KEY_HASH_ROOM + STATUS_INFO_ROOM]{};
 
     WriterSampleDataContainer();
 };
