@@ -193,23 +193,28 @@ TEST_F(BatchFixture, TimerSendsAPartialBatch)
 }
 
 // The flush timer's wait: none open waits a period, an open batch waits out
-// the rest of its delay from its first sample, and is due once that passed.
+// the rest of its delay from its first sample (rounded up to the timer's
+// milliseconds), and is due once that passed, not before.
 TEST(BatchTimer, WaitRunsFromTheOpenBatchsFirstSample)
 {
+    // Stamps and now in microseconds, periods and waits in milliseconds.
     struct Case {
         QN_UINT64 stamp, now, period, wait;
     } cases[] = {
-        {0, 500, 20, 20},     // nothing open
-        {0, 500, 0, 1},       // period not yet known
-        {501, 500, 20, 20},   // opened this millisecond
-        {496, 500, 20, 15},   // opened 5 ms ago
-        {483, 500, 20, 2},
-        {482, 500, 20, 1},
-        {481, 500, 20, 0},    // its delay is over
-        {101, 500, 20, 0},
-        {601, 500, 20, 0},    // the clock went back: flush rather than wait
+        {0, 500000, 20, 20},       // nothing open
+        {0, 500000, 0, 1},         // period not yet known
+        {500001, 500000, 20, 20},  // opened just now
+        {495001, 500000, 20, 15},  // opened 5 ms ago
+        {483001, 500000, 20, 3},
+        {481001, 500000, 20, 1},
+        {480002, 500000, 20, 1},   // 1 us short of its delay: one tick more
+        {480001, 500000, 20, 0},   // its delay is over
+        {101, 500000, 20, 0},
+        {600001, 500000, 20, 0},   // the clock went back: flush rather than wait
         {1, 0, 1, 1},
-        {1, 1, 1, 0},
+        {1000, 1001, 1, 1},        // 2 us old across a millisecond tick: not due
+        {1, 999, 1, 1},
+        {1, 1000, 1, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.wait, DataWriterBatchWait(c.stamp, c.now, c.period))
@@ -243,8 +248,8 @@ TEST_F(BatchFixture, BatchOpenedJustAfterAFlushLeavesWithinTheDelay)
         const auto waited =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
         ExpectSingleSampleBatch(got, 2, 4);
-        // Millisecond ticks: up to one early; late only by the scheduler of a shared machine.
-        EXPECT_GE(waited, (long long)(ms - 1) * 1000);
+        // Never early; late by the timer's millisecond tick and the scheduler of a shared machine.
+        EXPECT_GE(waited, (long long)ms * 1000);
         EXPECT_LE(waited, (long long)(ms + 40) * 1000);
         EXPECT_EQ(0u, __atomic_load_n(&dw->batchTimerEvent->ownerStamp, __ATOMIC_ACQUIRE));
     }
@@ -341,6 +346,52 @@ TEST_F(BatchFixture, AcknowledgementsStopAtTheMarkAcrossBatches)
         }
         QNThreadMutexRelease(dw->pubRscLock);
     }
+}
+
+// A heartbeat announces the batches that left, never the open one: a reader
+// told of samples still on their way asks for them and has them resent one
+// by one before the batch brings them again.
+TEST_F(BatchFixture, HeartbeatsAnnounceOnlyTheBatchesThatLeft)
+{
+    MakeReader(quiet[0], 0x0A0B0C0E, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
+    DataWriterImpl* dw = batchingTo(quiet[0], [](DDS_DataWriterQos& q) {
+        q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+        q.history.depth = 32;
+    });
+    ASSERT_NE(nullptr, dw);
+    SampleManager* sm = dw->sampleManager;
+    // First and last batch, first and last sample announced.
+    auto announced = [&] {
+        std::vector<QN_INT64> v;
+        QNThreadMutexAcquire(dw->pubRscLock);
+        WriterSubmsgHbBatch* hb = sm->newHbBatch(nullptr, true, false);
+        if (hb != nullptr) {
+            QN_UINT8* at[] = {hb->hbBatchLoc.firstBatchSnLoc, hb->hbBatchLoc.lastBatchSnLoc, hb->hbBatchLoc.firstSnLoc,
+                              hb->hbBatchLoc.lastSnLoc};
+            for (QN_UINT8* p : at) {
+                QN_INT32 high;
+                QN_UINT32 low;
+                memcpy(&high, p, 4);
+                memcpy(&low, p + 4, 4);
+                v.push_back(((QN_INT64)high << 32) | low);
+            }
+            sm->returnSample(hb);
+        }
+        QNThreadMutexRelease(dw->pubRscLock);
+        return v;
+    };
+    using V = std::vector<QN_INT64>;
+    BytesSample s(4);
+    // Only an open batch: nothing announced yet (first = last + 1).
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+    EXPECT_EQ((V{1, 0, 1, 0}), announced());
+    // Batch 1 (samples 1 to 3) left, sample 4 opened batch 2.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
+    }
+    EXPECT_EQ((V{1, 1, 1, 3}), announced());
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterFlush(dw));
+    EXPECT_EQ((V{1, 2, 1, 4}), announced());
 }
 
 // Without a batch record the sample is not kept unsent: the write fails and

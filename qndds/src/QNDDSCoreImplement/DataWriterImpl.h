@@ -367,9 +367,10 @@ DDS_ReturnCode_t DataWriterBatchStep(DataWriterImpl* writer, struct WriterSample
                                      const DDS_Time_t& ts, ReaderInfo* reader, struct RemoteDREndpoint* ep);
 /* Sends the batches closed while publication was suspended; the first failure or 0. */
 QN_INT32 DataWriterSendHeldBatches(DataWriterImpl* writer);
-/* The flush timer's next wait in ms for an open batch stamped openedStamp
- * (its first sample's ms plus one; 0: none open) at nowMs; 0: flush now. */
-QN_UINT64 DataWriterBatchWait(QN_UINT64 openedStamp, QN_UINT64 nowMs, QN_UINT64 period);
+/* The flush timer's next wait in ms (period: the delay in ms) for an open
+ * batch stamped openedStamp (its first sample's microsecond plus one; 0: none
+ * open) at nowUs; 0: flush now, never before the delay has passed. */
+QN_UINT64 DataWriterBatchWait(QN_UINT64 openedStamp, QN_UINT64 nowUs, QN_UINT64 period);
 /* The batch timer's callback: flushes the open batch under pubRscLock once it
  * is due; otherwise it returns without that lock and comes back when it is. */
 int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);

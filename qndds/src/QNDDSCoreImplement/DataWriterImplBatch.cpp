@@ -57,11 +57,11 @@ QN_INT32 SendBatch(DataWriterImpl* dw, WriterSubmsgDataBatch* b, ReaderInfo* rd,
     return DataWriterSendUnsentData(dw, b, rd, ep);
 }
 
-QN_UINT64 NowMs()
+QN_UINT64 NowUs()
 {
     DDS_Time_t now;
     QNGetNowTime(&now);
-    return (QN_UINT64)(QN_INT64)now.sec * 1000u + now.nanosec / 1000000u;
+    return (QN_UINT64)(QN_INT64)now.sec * 1000000u + now.nanosec / 1000u;
 }
 
 // The flush timer reads these off the event without the publisher's lock:
@@ -69,7 +69,7 @@ QN_UINT64 NowMs()
 void MarkBatchOpened(DataWriterImpl* dw)
 {
     if (dw->batchTimerEvent != NULL) {
-        __atomic_store_n(&dw->batchTimerEvent->ownerStamp, NowMs() + 1, __ATOMIC_RELEASE);
+        __atomic_store_n(&dw->batchTimerEvent->ownerStamp, NowUs() + 1, __ATOMIC_RELEASE);
     }
 }
 
@@ -400,17 +400,21 @@ QN_INT32 DataWriterBatchFlushUnlocked(DataWriterImpl* dw, bool inTurn)
     return r;
 }
 
-QN_UINT64 DataWriterBatchWait(QN_UINT64 openedStamp, QN_UINT64 nowMs, QN_UINT64 period)
+QN_UINT64 DataWriterBatchWait(QN_UINT64 openedStamp, QN_UINT64 nowUs, QN_UINT64 period)
 {
     if (openedStamp == 0) {
         return period != 0 ? period : 1;
     }
     const QN_UINT64 opened = openedStamp - 1;
+    const QN_UINT64 delay = period * 1000u;
     // A clock seen going back flushes rather than waits.
-    if (nowMs < opened || nowMs - opened >= period) {
+    if (nowUs < opened || nowUs - opened >= delay) {
         return 0;
     }
-    return period - (nowMs - opened);
+    // Rounded up: a batch a few microseconds old is not flushed because a
+    // millisecond tick passed (a writer at full speed would send part-filled
+    // batches from this thread, under its lock, a thousand times a second).
+    return (delay - (nowUs - opened) + 999u) / 1000u;
 }
 
 int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
@@ -421,7 +425,7 @@ int DataWriterInfoBatch(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
     // Nothing open, or the open batch not yet due: the writer keeps its lock
     // and this call comes back when the batch falls due.
     const QN_UINT64 period = __atomic_load_n(&event->ownerPeriod, __ATOMIC_ACQUIRE);
-    const QN_UINT64 wait = DataWriterBatchWait(__atomic_load_n(&event->ownerStamp, __ATOMIC_ACQUIRE), NowMs(), period);
+    const QN_UINT64 wait = DataWriterBatchWait(__atomic_load_n(&event->ownerStamp, __ATOMIC_ACQUIRE), NowUs(), period);
     event->duration = wait != 0 ? wait : (period != 0 ? period : 1);
     if (wait != 0) {
         return 0;

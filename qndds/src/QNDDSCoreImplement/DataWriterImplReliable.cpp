@@ -305,12 +305,27 @@ WriterSubmsgHbBatch* SampleManager::newHbBatch(ReaderInfo* rd, bool final, bool 
             bf = bf->next;
         }
         const WriterSubmsgDataBatch* lb = static_cast<const WriterSubmsgDataBatch*>(m_batchSamples.header.prev);
-        lastBatch = lb->sn;
-        last = lb->lastSn;
+        if (lb == getFirstUnsentBatchSample()) {
+            // The open batch is announced once it has left: readers told of
+            // it now would ask for samples on their way, and have them resent
+            // one by one before the batch brings them again.
+            lastBatch = QNSequenceNumber(lb->sn.qpart - 1);
+            last = QNSequenceNumber(lb->firstSn.qpart - 1);
+        } else {
+            lastBatch = lb->sn;
+            last = lb->lastSn;
+        }
         const WriterSubmsgDataBatch* b = static_cast<const WriterSubmsgDataBatch*>(bf);
         first = b != NULL && b->firstSample != NULL ? b->firstSample->sn : m_curMaxSeqNum;
         if (n < first) {
             first = n;
+        }
+        // Nothing announced is first = last + 1, never more.
+        if (last.qpart + 1 < first.qpart) {
+            first = QNSequenceNumber(last.qpart + 1);
+        }
+        if (lastBatch.qpart + 1 < firstBatch.qpart) {
+            firstBatch = QNSequenceNumber(lastBatch.qpart + 1);
         }
     }
     const EntityId_t readerId = AddressHeartbeat(m_dw, hb, rd);
