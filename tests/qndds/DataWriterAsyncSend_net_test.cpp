@@ -22,13 +22,9 @@ extern "C" QNNetECode __real_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffer
 
 namespace {
 
-// The first send to this port (host order; 0 none) is held until g_letGo
-// (omktest::HoldSend). Whether its bytes changed while held is noted.
+// The first send to this port (host order; 0 none) is held (g_hold).
 std::atomic<QN_UINT32> g_holdPort{0};
-std::atomic<int> g_held{0};
-std::atomic<bool> g_letGo{false};
-std::atomic<int> g_heldDone{0};
-std::atomic<bool> g_heldChanged{false};
+omktest::HeldSend g_hold;
 
 }  // namespace
 
@@ -36,15 +32,10 @@ extern "C" QNNetECode __wrap_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffer
                                        const QNNetSocksAddr* addr, QN_UINT32 option)
 {
     const QN_UINT32 port = g_holdPort.load();
-    int none = 0;
-    if (port == 0 || addr == nullptr || ntohs((uint16_t)addr->port) != port || !g_held.compare_exchange_strong(none, 1)) {
+    if (port == 0 || addr == nullptr || ntohs((uint16_t)addr->port) != port || !g_hold.claim()) {
         return __real_QNNetSend(loc, buffers, count, addr, option);
     }
-    const std::vector<char> before = omktest::HoldSend(buffers, count, g_letGo);
-    const QNNetECode r = __real_QNNetSend(loc, buffers, count, addr, option);
-    g_heldChanged = omktest::GatheredBytes(buffers, count) != before;
-    ++g_heldDone;
-    return r;
+    return g_hold.hold(buffers, count, [&] { return __real_QNNetSend(loc, buffers, count, addr, option); });
 }
 
 namespace {
@@ -60,10 +51,7 @@ struct AsyncSend : Fixture {
     {
         domain = omktest::kDomainAsyncSends;
         g_holdPort = 0;
-        g_held = 0;
-        g_letGo = false;
-        g_heldDone = 0;
-        g_heldChanged = false;
+        g_hold.reset();
         Fixture::SetUp();
         MakeReader(reader, 0x0A0B0C41, 1, DDS_BEST_EFFORT_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
         p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
@@ -79,7 +67,7 @@ struct AsyncSend : Fixture {
     }
     void TearDown() override
     {
-        g_letGo = true;
+        g_hold.release();
         g_holdPort = 0;
         Fixture::TearDown();
     }
@@ -102,8 +90,8 @@ struct AsyncSend : Fixture {
     }
     void letGo()
     {
-        g_letGo.store(true, std::memory_order_relaxed);
-        ASSERT_TRUE(omktest::waitUntil([] { return g_heldDone.load() > 0; }));
+        g_hold.release();
+        ASSERT_TRUE(omktest::waitUntil([] { return g_hold.done.load() > 0; }));
     }
 };
 
@@ -129,7 +117,7 @@ TEST_P(HeldPastTheDeletion, TheWriterIsFreedOnlyAfterItsJob)
     ASSERT_NO_FATAL_FAILURE(writtenThenHold());
     const DDS_KeyedString k = held("second");
     ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(w, &k, &DDS_HANDLE_NIL_NATIVE));
-    ASSERT_TRUE(omktest::waitUntil([] { return g_held.load() > 0; }));
+    ASSERT_TRUE(omktest::waitUntil([] { return g_hold.held.load() > 0; }));
 
     LogCapture log;
     ASSERT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(p, w));
@@ -151,7 +139,7 @@ TEST_P(HeldPastTheDeletion, TheWriterIsFreedOnlyAfterItsJob)
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
     }
     EXPECT_TRUE(omktest::waitUntil([&] { return DataWriterLivePublisher(w) == nullptr; }));
-    EXPECT_FALSE(g_heldChanged.load());
+    EXPECT_FALSE(g_hold.changed.load());
     // Said once, however many times the deletion waited.
     const std::string said = log.said();
     EXPECT_EQ(said.find("asynchronous send jobs"), said.rfind("asynchronous send jobs"));
@@ -165,11 +153,11 @@ TEST_F(AsyncSend, AHeldDisposeKeepsItsInstanceBytes)
     ASSERT_NO_FATAL_FAILURE(writtenThenHold());
     const DDS_KeyedString k = held("");
     ASSERT_EQ(DDS_RETCODE_OK, DataWriterDispose(w, &k, &DDS_HANDLE_NIL_NATIVE));
-    ASSERT_TRUE(omktest::waitUntil([] { return g_held.load() > 0; }));
+    ASSERT_TRUE(omktest::waitUntil([] { return g_hold.held.load() > 0; }));
     EXPECT_EQ(DDS_RETCODE_OK, DataWriterUnregisterInstance(w, &k, &DDS_HANDLE_NIL_NATIVE));
     ASSERT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(p, w));
     ASSERT_NO_FATAL_FAILURE(letGo());
-    EXPECT_FALSE(g_heldChanged.load());
+    EXPECT_FALSE(g_hold.changed.load());
     // The dispose, then the unregistration, arrive with their own status.
     std::vector<QN_UINT8> dispose = rx.next();
     std::vector<QN_UINT8> unregister = rx.next();

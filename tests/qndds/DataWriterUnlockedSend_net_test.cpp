@@ -36,22 +36,9 @@ std::atomic<int> g_stalledSends{0};
 omktest::Gate g_stall;
 
 // The first send of more bytes than this (0: none) to the stalled port is
-// held after g_stall until g_letGo (omktest::HoldSend). Whether its bytes
-// changed while it was held is noted.
+// held after g_stall (g_hold).
 std::atomic<QN_UINT32> g_holdAbove{0};
-std::atomic<int> g_held{0};
-std::atomic<bool> g_letGo{false};
-std::atomic<int> g_heldDone{0};
-std::atomic<bool> g_heldChanged{false};
-
-// Waits for g_letGo; the bytes as they were before.
-std::vector<char> Hold(const QNNetBuf* buffers, QN_UINT32 count)
-{
-    std::vector<char> before = omktest::GatheredBytes(buffers, count);
-    ++g_held;
-    omktest::WaitForRelease(g_letGo);
-    return before;
-}
+omktest::HeldSend g_hold;
 
 // A send to addr that is stalled waits for the gate; its bytes, when it was.
 QN_UINT32 Stalled(const QNNetBuf* buffers, QN_UINT32 count, const QNNetSocksAddr* addr)
@@ -82,12 +69,8 @@ extern "C" QNNetECode __wrap_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffer
 {
     const QN_UINT32 bytes = Stalled(buffers, count, addr);
     if (bytes != 0) {
-        if (g_holdAbove.load() != 0 && bytes > g_holdAbove.load() && g_held.load() == 0) {
-            const std::vector<char> before = Hold(buffers, count);
-            const QNNetECode r = __real_QNNetSend(loc, buffers, count, addr, option);
-            g_heldChanged = omktest::GatheredBytes(buffers, count) != before;
-            ++g_heldDone;
-            return r;
+        if (g_holdAbove.load() != 0 && bytes > g_holdAbove.load() && g_hold.claim()) {
+            return g_hold.hold(buffers, count, [&] { return __real_QNNetSend(loc, buffers, count, addr, option); });
         }
     }
     return __real_QNNetSend(loc, buffers, count, addr, option);
@@ -359,15 +342,12 @@ struct RepairOnTheWire : UnlockedSendFixture {
     void SetUp() override
     {
         g_holdAbove = 0;
-        g_held = 0;
-        g_letGo = false;
-        g_heldDone = 0;
-        g_heldChanged = false;
+        g_hold.reset();
         UnlockedSendFixture::SetUp();
     }
     void TearDown() override
     {
-        g_letGo = true;
+        g_hold.release();
         g_holdAbove = 0;
         UnlockedSendFixture::TearDown();
     }
@@ -395,14 +375,14 @@ TEST_P(RepairOnTheWire, WriterDeletedMeanwhileLeavesTheRepairsRecordAlone)
     EXPECT_LE(0, DataWriterInfoAckNack(w, &stalled.guid.m_prefix, nullptr, &nack));
     QNThreadMutexRelease(w->pubRscLock);
     g_stall.release();
-    ASSERT_TRUE(omktest::waitUntil([] { return g_held.load() > 0; }));
+    ASSERT_TRUE(omktest::waitUntil([] { return g_hold.held.load() > 0; }));
 
     std::future<bool> gone = std::async(std::launch::async, [&] { return PublisherDeleteDataWriter(p, w) == DDS_RETCODE_OK; });
     EXPECT_EQ(std::future_status::ready, gone.wait_for(std::chrono::milliseconds(2000)));
-    g_letGo.store(true, std::memory_order_relaxed);
+    g_hold.release();
     EXPECT_TRUE(gone.get());
-    ASSERT_TRUE(omktest::waitUntil([] { return g_heldDone.load() > 0; }));
-    EXPECT_FALSE(g_heldChanged.load());
+    ASSERT_TRUE(omktest::waitUntil([] { return g_hold.done.load() > 0; }));
+    EXPECT_FALSE(g_hold.changed.load());
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
     EXPECT_TRUE(omktest::waitUntil([&] { return DataWriterLivePublisher(w) == nullptr; }));
 }
@@ -617,7 +597,9 @@ TEST_P(UnlockedSendFixture, NoKindOfSendHoldsThePublisherLock)
             EXPECT_EQ(want, sns);
         }
         EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(pub, slow));
-        while (!stalledRx.next(50).empty()) {
+        // What the deleted writer left on the way, for at most 5 s.
+        const auto drained = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!stalledRx.next(50).empty() && std::chrono::steady_clock::now() < drained) {
         }
         stalledTcp.drain();
     }

@@ -841,7 +841,7 @@ DDS_ReturnCode_t TopicImplCloseNotices(TopicImpl* dt)
 
 bool DataReaderImplInListener(void)
 {
-    return t_deferring || t_calling;
+    return recording();
 }
 
 bool DataReaderImplDeferNotices(void)

@@ -514,14 +514,13 @@ int DataWriterInfoHeartbeat(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
         dw->sampleManager->getMaxSn(m);
         // Acknowledged records go back in steps, with ACKNACKs and writes:
         // a writer that wrote nothing for a whole period gives back the rest.
-        HeartbeatInfo& idle = dw->statistic.hbInfo;
-        if (m.qpart == idle.lastTickMaxSn) {
+        HeartbeatInfo& h = dw->statistic.hbInfo;
+        if (m.qpart == h.lastTickMaxSn) {
             dw->sampleManager->returnAckedStep(SampleManager::RETURN_ALL);
         }
-        idle.lastTickMaxSn = m.qpart;
+        h.lastTickMaxSn = m.qpart;
         // Every reader has everything: a fully acknowledged writer stays silent.
         if (m.qpart != 0 && !(m < rl->ackedSeqNums.begin()->seqNum)) {
-            HeartbeatInfo& h = dw->statistic.hbInfo;
             ++h.hbCounter;
             ++h.periodicHbCounter;
             // Every fifth tick asks, and every tick while acknowledgements are needed now.

@@ -1600,7 +1600,6 @@ void SampleManager::returnAcked(const QNSequenceNumber& minWaiting, QN_UINT32 at
 
 QNSequenceNumber SampleManager::postAckWaiters()
 {
-    QNSequenceNumber minWaiting(0x7FFFFFFFFFFFFFFFLL);
     SampleWaitingList* lists[2] = {&m_sendingWaitingList, &m_ackingWaitingList};
     for (int l = 0; l < 2; ++l) {
         for (SampleWaitingList::iterator it = lists[l]->begin(); it != lists[l]->end(); ++it) {
@@ -1613,12 +1612,9 @@ QNSequenceNumber SampleManager::postAckWaiters()
                 }
                 QNSemaphorePost(&it->sem);
             }
-            if (wsn < minWaiting) {
-                minWaiting = wsn;
-            }
         }
     }
-    return minWaiting;
+    return lowestWaited();
 }
 
 void SampleManager::sampleAcked(WriterSampleEx* sample, QN_UINT32 returnAtMost)
