@@ -55,15 +55,21 @@ double wallOffset()
     return (double)(r.tv_sec - m.tv_sec) + (double)(r.tv_nsec - m.tv_nsec) / 1e9;
 }
 
-const std::vector<std::string> kUnprivileged = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                                 SET_REAL_TIME_CHILD};
+// The helper run as nobody, from a copy that user can reach: the build tree
+// may lie under a folder only its owner can enter.
+std::vector<std::string> unprivileged(const omktest::StagedProgram& child)
+{
+    return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", child.program()};
+}
 
 TEST(RealTime, UnprivilegedProcessIsRefused)
 {
     if (geteuid() != 0) GTEST_SKIP() << "setpriv needs root";
+    const omktest::StagedProgram child(SET_REAL_TIME_CHILD, {});
+    ASSERT_FALSE(child.program().empty()) << child.error();
     const double before = wallOffset();
     std::string err;
-    ASSERT_EQ(0, runProgram(kUnprivileged, err)) << err;
+    ASSERT_EQ(0, runProgram(unprivileged(child), err)) << err;
     EXPECT_EQ("Error: You must be root to set the system time.\n", err);
     EXPECT_NEAR(before, wallOffset(), 1.0) << "the real-time clock moved";
 }
@@ -117,8 +123,10 @@ TEST(RealTime, NoTestCallSetsTheClock)
     if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
     char self[4096] = {0};
     ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const omktest::StagedProgram child(SET_REAL_TIME_CHILD, {});
+    ASSERT_FALSE(child.program().empty()) << child.error();
     const std::vector<std::vector<std::string>> runs = {
-        kUnprivileged,
+        unprivileged(child),
         {self, "--gtest_filter=RealTime.TestSetterReceivesTheInstant"},
     };
     for (const std::vector<std::string>& run : runs) {

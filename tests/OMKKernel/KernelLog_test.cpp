@@ -232,15 +232,18 @@ TEST(KernelLog, FileThatCannotBeOpenedIsDroppedOnce)
     EXPECT_EQ(rc, 0) << readFile(dir / "stderr.txt");
 }
 
-// Runs the C program in folder cwd, optionally as the unprivileged user;
-// its standard error goes to errPath. Gives the exit code or -1.
-int runLogProgram(const std::vector<std::string>& args, const std::string& cwd, bool unprivileged,
-                  const std::string& errPath)
+// Runs the C program in folder cwd, or its staged copy as the unprivileged
+// user; its standard error goes to errPath. Gives the exit code or -1.
+int runLogProgram(const std::vector<std::string>& args, const std::string& cwd,
+                  const omktest::StagedProgram* unprivileged, const std::string& errPath)
 {
     std::vector<std::string> argv;
-    if (unprivileged)
-        argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    argv.push_back(KERNEL_LOG_C_EXE);
+    if (unprivileged != nullptr) {
+        argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                "/usr/bin/env", "LD_LIBRARY_PATH=" + unprivileged->ldPath(), unprivileged->program()};
+    } else {
+        argv.push_back(KERNEL_LOG_C_EXE);
+    }
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
     for (std::string& a : argv)
@@ -254,7 +257,7 @@ int runLogProgram(const std::vector<std::string>& args, const std::string& cwd, 
         if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0 || chdir(cwd.c_str()) != 0)
             _exit(126);
         // The user's own home: root's cannot even be looked into.
-        if (unprivileged)
+        if (unprivileged != nullptr)
             setenv("HOME", "/nonexistent", 1);
         execv(raw[0], raw.data());
         _exit(127);
@@ -279,7 +282,7 @@ std::vector<std::string> lines(const std::string& text)
 TEST(KernelLog, CProgramLogsThroughTheSharedLibrary)
 {
     TempDir dir("klog_cprogram");
-    ASSERT_EQ(runLogProgram({dir / "out", "model.log", "1"}, dir.path, false, dir / "stderr.txt"), 0)
+    ASSERT_EQ(runLogProgram({dir / "out", "model.log", "1"}, dir.path, nullptr, dir / "stderr.txt"), 0)
         << readFile(dir / "stderr.txt");
     const std::string text = readFile(dir / "out/model.log");
     const std::regex expected(
@@ -300,6 +303,9 @@ TEST(KernelLog, UnwritableFolderNeverStopsTheModel)
         std::string dirname;  // "-": none
         std::vector<std::string> folders;  // named on standard error, in order
     };
+    // The build tree may lie where that user cannot go.
+    const omktest::StagedProgram program(KERNEL_LOG_C_EXE, {OMK_SHARED_LIBRARY_SONAME_FILE});
+    ASSERT_FALSE(program.program().empty()) << program.error();
     TempDir dir("klog_unwritable");
     TempDir errors("klog_unwritable_err");
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
@@ -309,7 +315,7 @@ TEST(KernelLog, UnwritableFolderNeverStopsTheModel)
     };
     for (const Case& c : cases) {
         const std::string errPath = errors / "stderr.txt";
-        EXPECT_EQ(runLogProgram({c.dirname, "model.log", "100"}, dir.path, true, errPath), 0) << c.what;
+        EXPECT_EQ(runLogProgram({c.dirname, "model.log", "100"}, dir.path, &program, errPath), 0) << c.what;
         const std::vector<std::string> got = lines(readFile(errPath));
         ASSERT_EQ(got.size(), c.folders.size()) << c.what << ": " << readFile(errPath);
         for (size_t i = 0; i < got.size(); ++i) {

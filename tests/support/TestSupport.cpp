@@ -33,4 +33,34 @@ bool inIsolatedNetwork() {
     return v != nullptr && v[0] == '1';
 }
 
+StagedProgram::StagedProgram(const std::string& program, const std::vector<std::string>& libraries) {
+    namespace fs = std::filesystem;
+    m_dir = makeTempDir("staged");
+    if (m_dir.empty()) {
+        m_error = "no temporary folder";
+        return;
+    }
+    std::error_code ec;
+    fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec, ec);
+    // Libraries keep their file names as the loader asks for them (the soname
+    // link's name), whatever file the link points at.
+    std::vector<std::string> files = libraries;
+    files.push_back(program);
+    for (const std::string& f : files) {
+        const fs::path to = fs::path(m_dir) / fs::path(f).filename();
+        const fs::path from = fs::canonical(f, ec);
+        if (ec || !fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) || ec) {
+            m_error = "cannot copy " + f + " to " + m_dir + ": " + ec.message();
+            return;
+        }
+    }
+    m_program = (fs::path(m_dir) / fs::path(program).filename()).string();
+}
+
+StagedProgram::~StagedProgram() {
+    std::error_code ec;
+    if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
+}
+
 }  // namespace omktest

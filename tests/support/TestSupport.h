@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace omktest {
 
@@ -16,6 +17,25 @@ bool waitUntil(const std::function<bool()>& pred,
 
 // A fresh empty directory under the system temp folder, removed by the caller.
 std::string makeTempDir(const std::string& tag);
+
+// A program and the shared libraries it loads, copied into a fresh folder that
+// every user may enter, for a child run as another user: the build tree may
+// lie under a folder only its owner can enter (as mktemp -d makes them).
+// The child finds the libraries through ldPath() in LD_LIBRARY_PATH.
+class StagedProgram {
+public:
+    StagedProgram(const std::string& program, const std::vector<std::string>& libraries);
+    ~StagedProgram();
+    StagedProgram(const StagedProgram&) = delete;
+    StagedProgram& operator=(const StagedProgram&) = delete;
+    // Empty when the copy failed; error() says why.
+    const std::string& program() const { return m_program; }
+    const std::string& ldPath() const { return m_dir; }
+    const std::string& error() const { return m_error; }
+
+private:
+    std::string m_dir, m_program, m_error;
+};
 
 // True when the process runs in the loopback-only namespace `make test` sets up.
 bool inIsolatedNetwork();
