@@ -14,14 +14,19 @@ using omktest::PeerProcess;
 
 const long long kMs = 1000000LL;
 
-// Server script: create (twice), reset a forced clock, wait for the parent's
-// 'g', run, then report the status once the clock pauses by itself.
+// Server script: create (twice), reset a forced clock (again at each 'i'),
+// wait for the parent's 'g', run, then report the status once the clock
+// pauses by itself.
 int forcedServer(const PeerProcess::Channel& c, ClockId id, timespec pause, double speed)
 {
     if (css_create_clock(id) != 0 || css_create_clock(id) != 0) return 1;
     timespec zero = ts(0);
     css_init_clock(id, cs_CLOCK_FORCE_TYPE, speed, &zero, &pause);
-    if (!c.send('r') || !c.expect('g', kLimit)) return 2;
+    if (!c.send('r')) return 2;
+    for (char k; (k = c.receive(kLimit)) != 'g';) {
+        if (k != 'i') return 2;
+        css_init_clock(id, cs_CLOCK_FORCE_TYPE, speed, &zero, &pause);
+    }
     css_run_clock(id);
     cs_CLOCK_STATUS st{};
     if (!omktest::waitUntil(
@@ -62,7 +67,22 @@ ForcedRun runForced(ClockId id, timespec pause, double speed)
         r.observer = obs.finish();
         return r;
     }
-    // The reset's READY may come before the writer matched; skip what came.
+    // The observer's reader has matched, but the server's writer may not know
+    // it yet and would send to nobody: reset until a READY arrives. READY
+    // messages that come after are skipped.
+    bool ready = false;
+    const long long deadline = monoNs() + kLimit.count() * kMs;
+    for (Seen s; !ready && monoNs() < deadline;) {
+        server.channel().send('i');
+        while (!ready && obs.next(s, milliseconds(200))) ready = s.msg.state == cs_CLOCK_READY;
+    }
+    if (!ready) {
+        ADD_FAILURE() << "no READY reached the observer";
+        server.channel().send('q');
+        r.server = server.reap(kLimit);
+        r.observer = obs.finish();
+        return r;
+    }
     r.runNs = monoNs();
     server.channel().send('g');
     for (Seen s; obs.next(s);) {

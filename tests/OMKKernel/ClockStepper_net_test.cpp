@@ -15,6 +15,7 @@
 #include "KernelLogCapture.h"
 #include "ManagerTestSupport.h"
 #include "OMKKernel/StepManager.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -230,11 +231,13 @@ struct Parties {
 // A waiting model's CPU share, per mille: its DDS threads' wake-ups only (a
 // stepper that polled would take a whole CPU); each costs several times as
 // much there.
+// The model announces itself at once and then every 100 ms: its row shows
+// after discovery and one announcement, well inside the prompt limit.
 #if defined(OMK_UNDER_TSAN) || defined(OMK_TEST_UNDER_EMULATOR)
-const int32_t kFirstRowMs = 1000;
+const int32_t kFirstRowMs = 2 * omktest::kPromptLimit.count();
 const int32_t kIdleCpuPerMille = 150;
 #else
-const int32_t kFirstRowMs = 200;
+const int32_t kFirstRowMs = omktest::kPromptLimit.count();
 const int32_t kIdleCpuPerMille = 50;
 #endif
 

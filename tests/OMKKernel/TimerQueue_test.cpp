@@ -13,6 +13,7 @@
 #include "OMKKernel/TimerQueue.h"
 #include "QNBase/QNGlobal.h"
 #include "TimerRecorder.h"
+#include "TestTimeouts.h"
 
 using kerneltest::Captured;
 using kerneltest::LogCapture;
@@ -297,7 +298,9 @@ TEST(TimerQueue, AThrowingCallbackIsLoggedAndTheQueueGoesOn)
 TEST(TimerQueue, AThousandTimersAllFireInOneQueue)
 {
     const int kTimers = 1000;
-    const int64_t kWanted = 50;  // 0.5 s of 10 ms periods; 16 events a pass would need 3 s
+    // 0.5 s of 10 ms periods on an idle machine: 100,000 callbacks a second,
+    // which a starved machine's sanitizer build falls far behind of.
+    const int64_t kWanted = 50;
     TimerQueue q("Many", 0);
     std::vector<std::atomic<int64_t>> counts(kTimers);
     for (int i = 0; i < kTimers; ++i)
@@ -311,7 +314,7 @@ TEST(TimerQueue, AThousandTimersAllFireInOneQueue)
         }
         return true;
     };
-    while (!allReached() && monotonicMs() - begin < 2000)
+    while (!allReached() && monotonicMs() - begin < omktest::kStallLimit.count())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const int64_t elapsed = monotonicMs() - begin;
     ASSERT_TRUE(q.stop());

@@ -29,6 +29,7 @@
 #include "QNDDSDataWriter.h"
 #include "QosTestSupport.h"
 #include "TestSupport.h"
+#include "TestTimeouts.h"
 #include "Subscriber.h"
 #include "Topic.h"
 #include "UdpFaultHook.h"
@@ -229,7 +230,9 @@ struct TypedStreamWriter : StreamWriter {
             }
         }
         Ty::release(s);
-        return st.reliable && w->wait_for_acknowledgments(DurationFromMillis(30000)) != DDS_RETCODE_OK ? 21 : 0;
+        return st.reliable && w->wait_for_acknowledgments(DurationFromMillis(omktest::kRunLimit.count())) != DDS_RETCODE_OK
+                   ? 21
+                   : 0;
     }
 };
 
@@ -268,7 +271,7 @@ int writeStreams(const omktest::PeerProcess::Channel& ch, QN_UINT32 domain, cons
         if (r != 0) return r;
     }
     ch.send(kDone);
-    return ch.expect(kQuit, milliseconds(30000)) ? 0 : 13;
+    return ch.expect(kQuit, omktest::kRunLimit) ? 0 : 13;
 }
 
 struct Received {
@@ -385,15 +388,17 @@ std::vector<Received> exchange(const std::vector<Stream>& streams, double drop)
                              });
         EXPECT_TRUE(matched) << "the writer process sent '" << first << "'";
         if (matched && child.channel().send(kGo)) {
-            const Clock::time_point start = Clock::now(), end = start + milliseconds(60000);
+            // Bounded by progress: a starved machine is slow, a lost sample stalls.
+            const Clock::time_point start = Clock::now(), end = start + omktest::kRunLimit;
             std::vector<Clock::time_point> lastArrival(streams.size(), start);
+            Clock::time_point progress = start;
             bool writerDone = false;
-            while (Clock::now() < end) {
+            while (Clock::now() < end && Clock::now() - progress < omktest::kStallLimit) {
                 bool any = false, complete = true, quiet = true;
                 for (size_t i = 0; i < readers.size(); ++i) {
                     if (readers[i]->take(got[i])) {
                         any = true;
-                        lastArrival[i] = Clock::now();
+                        lastArrival[i] = progress = Clock::now();
                     }
                     complete = complete && got[i].samples == streams[i].count;
                     // Best effort: once the writer is done, a quiet spell ends the stream.

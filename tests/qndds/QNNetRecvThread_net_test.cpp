@@ -652,8 +652,9 @@ TEST_F(QNNetRecvThreads, StalledPeerNeitherSpinsNorDelaysStopAndIsDropped)
 }
 
 // One thread serving two connections: a peer trickling a frame (a byte per
-// 100 ms) holds none of the other's 1,000 messages back by more than 100 ms,
-// and is dropped at its frame's deadline, however it trickles.
+// 100 ms, for 10 s) holds none of the other's 1,000 messages back by more
+// than 100 ms, and is dropped at its frame's deadline (2 s from its first
+// byte), however it trickles: long before its last byte.
 TEST_F(QNNetRecvThreads, TricklingPeerDelaysNoOtherConnection)
 {
     QNDDSSystemConfig saved = g_qnddsSysConfig;
@@ -665,7 +666,7 @@ TEST_F(QNNetRecvThreads, TricklingPeerDelaysNoOtherConnection)
     // Sends go on after it is dropped, and may then fail.
     const pid_t slow = spawn([&] {
         const int fd = connectedSocket(srv.port);
-        for (size_t i = 0; i < 30; ++i) {
+        for (size_t i = 0; i < 100; ++i) {
             if (send(fd, slowFrame.data() + i, 1, MSG_NOSIGNAL) != 1) break;
             usleep(100000);
         }
@@ -702,9 +703,10 @@ TEST_F(QNNetRecvThreads, TricklingPeerDelaysNoOtherConnection)
         }
     }
     EXPECT_LT(worst, 100 * 1000000LL) << worst / 1000000 << " ms";
-    // The trickled frame had two seconds from its start, not from its last byte.
-    ASSERT_TRUE(waitUntil([&] { return !t->containedLocator(slowConn); }, std::chrono::seconds(10)));
-    EXPECT_LT(monotonicNs() - slowStart, 3500 * 1000000LL);
+    // The trickled frame had two seconds from its start, not from its last
+    // byte (10 s on): dropped while it still trickles, however starved.
+    ASSERT_TRUE(waitUntil([&] { return !t->containedLocator(slowConn); }, std::chrono::seconds(20)));
+    EXPECT_LT(monotonicNs() - slowStart, 9000 * 1000000LL);
     EXPECT_EQ(1000u, rec.count());
     reap(slow);
     stopAndDelete(t);
