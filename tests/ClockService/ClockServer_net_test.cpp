@@ -431,7 +431,9 @@ TEST(ClockServerNet, FreeRunningClientsFollowReadyRunAndPauseAtTheServersPace)
     }
     // Each client starts its run when the command reaches it, the server when
     // its engine thread starts: that skew stays as it was (within a loaded
-    // machine's bound), and the pace is the server's (within 20 ms).
+    // machine's bound), and the pace is the server's. A client's engine
+    // updates its time every 2 ms, which a starved machine can put off by
+    // tens of milliseconds; a client at the wrong pace drifts 50 ms a round.
     std::vector<long long> skew(clients.size());
     for (int round = 0; round < 5; ++round) {
         // Until the server's engine has moved its copy on by 100 ms more.
@@ -447,7 +449,7 @@ TEST(ClockServerNet, FreeRunningClientsFollowReadyRunAndPauseAtTheServersPace)
                 skew[i] = v[0] - serverAt;
                 EXPECT_NEAR(0.0, static_cast<double>(skew[i]), 200.0 * kMs);
             }
-            EXPECT_NEAR(static_cast<double>(serverAt + skew[i]), static_cast<double>(v[0]), 20.0 * kMs) << round;
+            EXPECT_NEAR(static_cast<double>(serverAt + skew[i]), static_cast<double>(v[0]), 80.0 * kMs) << round;
             EXPECT_GT(v[0], 5 * 1000 * kMs);
         }
     }

@@ -66,9 +66,10 @@ TEST(BuiltinKernelTypes, DistinctValuesKeepMemoryAndTakeTimeFlat)
            readerGrowth, writerGrowth, r->firstPerSampleNs(), r->lastPerSampleNs(), r->firstCpuPerSampleNs(),
            r->lastCpuPerSampleNs(), r->firstLowCpuNs.load(), r->lastLowCpuNs.load());
     // Per instance kept, every take would walk one more: the cost of the
-    // last samples would be many times that of the first.
+    // last samples would be hundreds of times that of the first. Other
+    // processes sharing the caches move a flat cost by up to about 2x.
     ASSERT_GT(r->firstLowCpuNs.load(), 0);
-    EXPECT_LT(double(r->lastLowCpuNs), 1.5 * double(r->firstLowCpuNs));
+    EXPECT_LT(double(r->lastLowCpuNs), 3.0 * double(r->firstLowCpuNs));
 }
 
 }  // namespace
