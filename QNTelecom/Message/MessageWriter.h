@@ -48,6 +48,9 @@ public:
 
     // Whether the messaging domain gave a DDS writer.
     bool isValid() const { return m_writer != nullptr; }
+    // Whether the writer has matched that remote reader: only then does a
+    // message written to it reach it (nothing is kept for late readers).
+    bool knowsReader(const CInstanceHandle& reader);
     void guid(CInstanceHandle* out);
 
 private:

@@ -140,7 +140,7 @@ void CTaskServerCore::onMessage(const net::MessageContext& context)
             return;
         }
         if (greeting) {
-            ClientInfo& info = m_clients[key(context.subGuid)];
+            ClientInfo& info = m_greeted[key(context.subGuid)];
             info.subGuid = context.subGuid;
             info.address = r.header.address;
             info.processId = r.header.processId;
@@ -148,7 +148,29 @@ void CTaskServerCore::onMessage(const net::MessageContext& context)
         m_received.push_back(std::move(r));
     }
     m_cv.notify_all();
-    if (greeting) sendServerInfo(context.subGuid);
+    if (greeting) admitKnownClients();
+}
+
+void CTaskServerCore::onPublicationMatched(const net::CInstanceHandle&) { admitKnownClients(); }
+
+void CTaskServerCore::admitKnownClients()
+{
+    std::vector<net::CInstanceHandle> admitted;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_greeted.begin(); it != m_greeted.end();) {
+            if (m_connection && m_connection->writer()->knowsReader(it->second.subGuid)) {
+                admitted.push_back(it->second.subGuid);
+                m_clients[it->first] = it->second;
+                it = m_greeted.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (admitted.empty()) return;
+    m_cv.notify_all();
+    for (const net::CInstanceHandle& client : admitted) sendServerInfo(client);
 }
 
 bool CTaskServerCore::waitFor(const net::CInstanceHandle& client, int mainType, int subType, int64_t waitMs,

@@ -62,8 +62,9 @@ public:
     void stop();
     const std::string& serverName() const { return m_serverName; }
 
+    // The clients that greeted it and that its messages reach.
     std::vector<ClientInfo> clients();
-    // Until n clients greeted it, up to waitMs.
+    // Until n such clients, up to waitMs.
     bool waitClients(size_t n, int64_t waitMs);
 
     // Each writes one message to the client's reader; the DDS code, -1 when
@@ -90,6 +91,7 @@ public:
     void onMessage(const net::MessageContext& context) override;
     void onConnectionMatched(const net::CInstanceHandle&) override {}
     void onConnectionLosted(const net::CInstanceHandle&) override {}
+    void onPublicationMatched(const net::CInstanceHandle&) override;
 
     // Decodes a model-to-server message: false when the header or the
     // payload does not read whole.
@@ -97,6 +99,9 @@ public:
 
 private:
     int sendMessage(const net::CInstanceHandle& client, aub::AbstractMessage& msg);
+    // Admits the greeted clients whose readers the reply writer knows, and
+    // answers their greeting; on the loop's thread.
+    void admitKnownClients();
 
     const std::string m_serverName;
     const Settings m_settings;
@@ -105,6 +110,9 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::map<std::string, ClientInfo> m_clients;
+    // Greeted before the reply writer matched their readers: a message
+    // written to them now would be lost.
+    std::map<std::string, ClientInfo> m_greeted;
     std::deque<Received> m_received;
     unsigned long long m_dropped = 0;
 };
