@@ -93,7 +93,7 @@ run-codegen: build-release
 
 # Cross build for Linux aarch64 (library, examples, tests; static programs),
 # its tests run under qemu-aarch64-static in the loopback-only namespace.
-# Tests the emulator cannot run carry the label "qemu_unsupported" (README).
+# Tests the emulator cannot run carry the label "qemu_unsupported" (docs/aarch64.md).
 AARCH64_TEST_ARGS ?=
 configure-aarch64: deps
 	@cmake -S . -B $(AARCH64_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake \
@@ -113,7 +113,7 @@ aarch64-test: aarch64 configure-release
 # the control messages with their tests and the keyed-string example, run under Wine
 # (its own prefix in $(WINDOWS_DIR)/wineprefix, no display) in the
 # loopback-only namespace. Tests Wine cannot honour carry the label
-# "wine_unsupported", open defects of the Windows build "windows_open" (README).
+# "wine_unsupported", open defects of the Windows build "windows_open" (docs/windows.md).
 WINDOWS_TEST_ARGS ?=
 configure-windows: deps
 	@cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/x86_64-w64-mingw32.cmake \

@@ -32,7 +32,7 @@ endfunction()
 set(OMK_TEST_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/test-netns" ${CMAKE_CROSSCOMPILING_EMULATOR})
 # Labels the discovered tests of a target whose names match a regular
 # expression "qemu_unsupported" beside their own labels, in cross builds
-# only: tests a user-mode emulator cannot honour (README, "aarch64").
+# only: tests a user-mode emulator cannot honour (docs/aarch64.md).
 function(omk_qemu_unsupported target labels regex)
   if(NOT CMAKE_CROSSCOMPILING)
     return()

@@ -2,7 +2,7 @@
 # comes from Debian's source, built for the target. Wine takes about a second
 # to start a process, so each program is one CTest entry rather than one per
 # test case; cases Wine cannot honour run as a second entry of the program,
-# labelled "wine_unsupported" (README, "Windows").
+# labelled "wine_unsupported" (docs/windows.md).
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 foreach(t gtest gtest_main gmock gmock_main)
@@ -46,7 +46,7 @@ set(OMK_LINUX_ONLY_test_qndds_LocatorAddressString_test "AddressString.Sequences
 set(OMK_LINUX_ONLY_test_qndds_QNLog_test "QNLogTest.BlocksOfManyThreadsStayWhole:QNLogTest.ConsoleColourByLevel:QNLogTest.DebugStyleDebugRecordPrintsOnlyHeader:QNLogTest.GracefulRecordGoesToConsoleAndFile:QNLogTest.InitPrintsVersionBannerAndCreatesFile:QNLogTest.LongContentIsCutToRecordLimit:QNLogTest.MasksChooseConsoleAndFile:QNLogTest.NestedBlockPrintsOneHeader:QNLogTest.ReconfigureKeepsOrReplacesFile:QNLogTest.SizeLimitOpensNewTimeStampedFile:QNLogTest.TimeIntervalRotatesAtNextWrite")
 
 # Cases that fail or hang in the Windows build, open defects: a second entry
-# labelled "windows_open", left out of make windows-test (README). None now.
+# labelled "windows_open", left out of make windows-test (docs/windows.md). None now.
 
 # Cases Wine cannot honour, as a GoogleTest filter per program: they run the
 # host's tools through the shell (expat's xmlwf, "mkdir -p"), which a Windows

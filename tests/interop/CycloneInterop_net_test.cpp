@@ -303,7 +303,7 @@ TEST(CycloneInterop, KeyedStreamFromThePeerWithDisposeUnregisterAndGoodbye)
     DDS_DataReaderQos q = readerQos();
     // 1.9 s: met only when the peer's 0.5 s offer is read as 0.5 s, not as
     // 2.147 s. (The peer in turn reads the 1.9 s QNDDS writes as 1.21 s,
-    // still above its offer: see the README on mixing stacks.)
+    // still above its offer: see docs/dds.md on mixing stacks.)
     q.deadline.period.sec = 1;
     q.deadline.period.nanosec = 900000000u;
     KeyedRecord record;

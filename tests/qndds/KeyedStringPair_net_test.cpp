@@ -57,7 +57,7 @@ struct Load {
     }
 };
 
-// What fits the receive buffers arrives whole every time; the README's 70 kB
+// What fits the receive buffers arrives whole every time; docs/examples.md's 70 kB
 // samples (14 MB in one burst) may lose some to a full socket buffer on a
 // busy machine, but never all to an unmatched reader.
 TEST(KeyedStringPair, BestEffortPairsUnderLoadEachGetTheirSamples)
