@@ -76,6 +76,10 @@ std::string dims(const std::vector<std::int64_t>& d)
 
 bool isOperation(const InterfaceMemberInfo& m) { return !m.isAttribute; }
 
+// Only an @Service interface has the request and reply headers that the RPC
+// code reads; the checking pass warns about the others.
+bool served(const TypeRef& d) { return d.kind == KindInterface && recordAs<InterfaceInfo>(d)->service; }
+
 // The copy of a sequence value at `level`, grown first when unbounded;
 // `fail` leaves the code after either message.
 void sequenceCopy(CodeWriter& w, int level, const TypeRef& type, const std::string& dst, const std::string& src,
@@ -201,6 +205,8 @@ bool CppRPCGenerator::generateScope(ModuleInfo* scope)
 
 bool CppRPCGenerator::generateInterface(InterfaceInfo* info)
 {
+    if (!info->service)
+        return true;
     const std::string& I = info->name;
     // The lowered types are declared under their flattened names in prefix mode.
     const std::string T = m_namespaces ? I : flattenCName(info->qualifiedName);
@@ -587,7 +593,7 @@ bool CppRPCClientMainGenerator::generateScope(ModuleInfo* scope)
     qosComment(m_writer);
     if (scope)
         for (const TypeRef& d : scope->definitions)
-            if (d.kind == KindInterface)
+            if (served(d))
                 generateInterface(recordAs<InterfaceInfo>(d));
     at(m_writer, 1, "return 0;");
     at(m_writer, 0, "}");
@@ -620,7 +626,7 @@ bool CppRPCServiceMainGenerator::generateScope(ModuleInfo* scope)
     std::vector<const InterfaceInfo*> interfaces;
     if (scope)
         for (const TypeRef& d : scope->definitions)
-            if (d.kind == KindInterface)
+            if (served(d))
                 interfaces.push_back(recordAs<InterfaceInfo>(d));
     for (const InterfaceInfo* i : interfaces)
         writeServiceClass(i);

@@ -123,9 +123,26 @@ public:
         }
         return sum;
     }
+    Rpc::Longs evens(DDS_Long n) override
+    {
+        ++m_calls;
+        Rpc::Longs r;
+        const DDS_ULong count = n < 0 ? 0 : static_cast<DDS_ULong>(n);
+        r.ensure_length(count, count);
+        for (DDS_ULong i = 0; i < r.length(); ++i)
+            r[i] = 2 * static_cast<DDS_Long>(i);
+        return r;
+    }
+    DDS_Long getLevel() override { return m_level; }
+    void setLevel(DDS_Long level) override
+    {
+        ++m_calls;
+        m_level = level;
+    }
 
 private:
     DDS_Long m_calls = 0;
+    DDS_Long m_level = 0;
 };
 
 // The generated client with a settable wait.
@@ -182,7 +199,7 @@ void everyOperation(TestClient& c, DDS_Long k, bool alone)
     q.x = 10;
     q.y = 20;
     r.x = r.y = -1;
-    Rpc::Point moved = c.move(p, q, r);
+    const Rpc::Point moved = c.move(p, q, r);
     expectEq(moved.x, 10 * (1 + k), "struct result x");
     expectEq(moved.y, 20, "struct result y");
     expectEq(q.x, 11, "inout struct x");
@@ -229,12 +246,27 @@ void everyOperation(TestClient& c, DDS_Long k, bool alone)
     if (scaled.length() == n)
         expectEq(scaled[n - 1], 2.0 * static_cast<DDS_Double>(n - 1), "inout sequence element");
 
+    const Rpc::Longs evens = c.evens(4 + k % 3);
+    expectEq(evens.length(), static_cast<DDS_ULong>(4 + k % 3), "sequence result length");
+    for (DDS_ULong i = 0; i < evens.length(); ++i)
+        expectEq(evens[i], 2 * static_cast<DDS_Long>(i), "sequence result element");
+
     const DDS_Long before = c.counter();
     c.nothing();
     if (alone)
         expectEq(c.counter(), before + 1, "void call without parameters");
     else
         expectEq(c.counter() > before, true, "void call without parameters");
+    if (alone) {
+        c.setLevel(30 + k);
+        expectEq(c.getLevel(), 30 + k, "attribute");
+    }
+
+    // Results are the client's own: later calls leave them as they came.
+    expectEq(moved.x, 10 * (1 + k), "struct result kept");
+    expectEq(evens.length(), static_cast<DDS_ULong>(4 + k % 3), "sequence result kept");
+    if (evens.length() > 1)
+        expectEq(evens[1], 2, "sequence result element kept");
 }
 
 int runClient(DDS_DomainId_t domain, const std::string& scenario, DDS_Long tag)
@@ -276,8 +308,11 @@ int runClient(DDS_DomainId_t domain, const std::string& scenario, DDS_Long tag)
         expectEq(secondsSince(start) < 1.0, true, "refused without waiting");
         expectEq(greeting, std::string("kept"), "refused call leaves its out parameter");
         expectEq(c.counter(), before, "nothing sent");
-        // The service's result exceeds its bound of 4.
+        // The service's result exceeds its bound of 4: it refuses the call at
+        // once, well within the reply wait.
+        const auto refused = std::chrono::steady_clock::now();
         expectEq(c.code(6), std::string(), "service refusal is a failed call");
+        expectEq(secondsSince(refused) < 10.0, true, "service refusal answered");
         expectEq(c.counter(), before + 1, "the service was called");
         expectEq(c.code(4), std::string("xxxx"), "a result at its bound passes");
     } else {
