@@ -390,7 +390,7 @@ TEST(JavaRpc, UnknownOperationGetsItsReplyAndTheServiceGoesOn)
 TEST(JavaRpc, CppServiceDropsARequestItCannotDecodeAndGoesOn)
 {
     const std::string d = std::to_string(static_cast<unsigned>(omktest::kDomainCppRpcUndecodable));
-    const QN_UINT32 operations = 15;  // call cases 0 .. 14 of Calc, attribute accessors included
+    const QN_UINT32 operations = 19;  // call cases 0 .. 18 of Calc, attribute accessors included
     const QN_UINT32 nothing = 7;
     const std::chrono::milliseconds limit(30000);
     Peer service({CPP_RPC_SERVICE_EXE, "service", d}, ".", true);

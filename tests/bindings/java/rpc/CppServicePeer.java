@@ -143,6 +143,51 @@ class JavaCalc extends CalcService {
     }
 
     @Override
+    public int tally(int a, QNInt b, QNInt c) {
+        ++calls;
+        c.value = a + b.value;
+        b.value = b.value * 2;
+        return a * 10;
+    }
+
+    @Override
+    public String label(String a, QNString b, QNString c) {
+        ++calls;
+        c.value = a + b.value;
+        b.value = b.value.toUpperCase();
+        return a + "!";
+    }
+
+    @Override
+    public Spot shift(Spot a, Spot b, Spot c) {
+        ++calls;
+        c.x = a.x + b.x;
+        c.y = a.y + b.y;
+        b.x += 1;
+        b.y -= 1;
+        Spot swapped = new Spot();
+        swapped.x = a.y;
+        swapped.y = a.x;
+        return swapped;
+    }
+
+    @Override
+    public void group(Named[] a, Named[] b, Named[] c) {
+        ++calls;
+        for (int i = 0; i < 2; ++i) {
+            c[i].name = a[i].name + "*";
+            c[i].values.length(a[i].values.length());
+            for (int j = 0; j < a[i].values.length(); ++j) {
+                c[i].values.set_at(j, a[i].values.get_at(j) + 1);
+            }
+            b[i].name = b[i].name + "!";
+            for (int j = 0; j < b[i].values.length(); ++j) {
+                b[i].values.set_at(j, b[i].values.get_at(j) * 2);
+            }
+        }
+    }
+
+    @Override
     public int getLevel() {
         return level;
     }
@@ -241,6 +286,46 @@ public class CppServicePeer {
         Longs evens = c.evens(4);
         check(evens.length() == 4 && evens.get_at(3) == 6, "evens " + evens.length());
 
+        QNInt tb = new QNInt(4);
+        QNInt tc = new QNInt();
+        check(c.tally(3, tb, tc) == 30 && tb.value == 8 && tc.value == 7, "tally " + tb.value + " " + tc.value);
+
+        QNString lb = new QNString("cd");
+        QNString lc = new QNString();
+        String labelled = c.label("ab", lb, lc);
+        check(labelled.equals("ab!") && lb.value.equals("CD") && lc.value.equals("abcd"),
+              "label " + labelled + " " + lb.value + " " + lc.value);
+
+        Spot sa = new Spot();
+        sa.x = 1;
+        sa.y = 9;
+        Spot sb = new Spot();
+        sb.x = 10;
+        sb.y = 20;
+        Spot sc = new Spot();
+        Spot swapped = c.shift(sa, sb, sc);
+        check(swapped.x == 9 && swapped.y == 1 && sb.x == 11 && sb.y == 19 && sc.x == 11 && sc.y == 29,
+              "shift " + swapped.x + "," + swapped.y);
+
+        Named[] ga = {new Named(), new Named()};
+        Named[] gb = {new Named(), new Named()};
+        Named[] gc = new Named[2];
+        for (int i = 0; i < 2; ++i) {
+            ga[i].name = "in" + i;
+            ga[i].values = longs(10 * i, 10 * i + 1);
+            gb[i].name = "io" + i;
+            gb[i].values = longs(5 + i);
+        }
+        c.group(ga, gb, gc);
+        for (int i = 0; i < 2; ++i) {
+            check(gc[i] != null && gc[i].name.equals("in" + i + "*") && gc[i].values.length() == 2
+                      && gc[i].values.get_at(1) == 10 * i + 2,
+                  "group out " + i);
+            check(gb[i].name.equals("io" + i + "!") && gb[i].values.length() == 1
+                      && gb[i].values.get_at(0) == 2 * (5 + i),
+                  "group inout " + i + " " + gb[i].name);
+        }
+
         check(c.pause(1) == 1, "pause");
         int before = c.counter();
         c.nothing();
@@ -251,6 +336,7 @@ public class CppServicePeer {
 
         // Results are the caller's own: the later calls leave them as they came.
         check(m.x == 10 && m.y == 90, "struct result kept " + m.x + "," + m.y);
+        check(swapped.x == 9 && swapped.y == 1, "typedef of struct result kept");
         check(evens.length() == 4 && evens.get_at(1) == 2, "sequence result kept");
         check(code.equals("xxx") && loud.equals("HEY!"), "string results kept");
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -133,6 +134,48 @@ public:
             r[i] = 2 * static_cast<DDS_Long>(i);
         return r;
     }
+    Rpc::Num tally(const Rpc::Num& a, Rpc::Num& b, Rpc::Num& c) override
+    {
+        ++m_calls;
+        c = a + b;
+        b = b * 2;
+        return a * 10;
+    }
+    std::string label(const std::string& a, std::string& b, std::string& c) override
+    {
+        ++m_calls;
+        c = a + b;
+        for (char& ch : b)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return a + "!";
+    }
+    Rpc::Spot shift(const Rpc::Spot& a, Rpc::Spot& b, Rpc::Spot& c) override
+    {
+        ++m_calls;
+        c.x = a.x + b.x;
+        c.y = a.y + b.y;
+        b.x += 1;
+        b.y -= 1;
+        Rpc::Spot swapped;
+        swapped.x = a.y;
+        swapped.y = a.x;
+        return swapped;
+    }
+    void group(Rpc::Named a[2], Rpc::Named b[2], Rpc::Named c[2]) override
+    {
+        ++m_calls;
+        for (int i = 0; i < 2; ++i) {
+            snprintf(c[i].name, 17, "%s*", a[i].name);
+            c[i].values.ensure_length(a[i].values.length(), a[i].values.length());
+            for (DDS_ULong j = 0; j < a[i].values.length(); ++j)
+                c[i].values[j] = a[i].values[j] + 1;
+            const size_t n = strlen(b[i].name);
+            if (n < 16)
+                snprintf(b[i].name + n, 17 - n, "!");
+            for (DDS_ULong j = 0; j < b[i].values.length(); ++j)
+                b[i].values[j] *= 2;
+        }
+    }
     DDS_Long getLevel() override { return m_level; }
     void setLevel(DDS_Long level) override
     {
@@ -250,6 +293,62 @@ void everyOperation(TestClient& c, DDS_Long k, bool alone)
     expectEq(evens.length(), static_cast<DDS_ULong>(4 + k % 3), "sequence result length");
     for (DDS_ULong i = 0; i < evens.length(); ++i)
         expectEq(evens[i], 2 * static_cast<DDS_Long>(i), "sequence result element");
+
+    Rpc::Num tb = 4 + k;
+    Rpc::Num tc = 0;
+    expectEq(c.tally(3, tb, tc), 30, "typedef of base result");
+    expectEq(tb, 2 * (4 + k), "typedef of base inout");
+    expectEq(tc, 7 + k, "typedef of base out");
+
+    std::string lb = "cd";
+    std::string lc;
+    expectEq(c.label("ab", lb, lc), std::string("ab!"), "typedef of string result");
+    expectEq(lb, std::string("CD"), "typedef of string inout");
+    expectEq(lc, std::string("abcd"), "typedef of string out");
+
+    Rpc::Spot sa, sb, sc;
+    sa.x = 1 + k;
+    sa.y = 9;
+    sb.x = 10;
+    sb.y = 20;
+    sc.x = sc.y = -1;
+    const Rpc::Spot swapped = c.shift(sa, sb, sc);
+    expectEq(swapped.x, 9, "typedef of struct result x");
+    expectEq(swapped.y, 1 + k, "typedef of struct result y");
+    expectEq(sb.x, 11, "typedef of struct inout x");
+    expectEq(sb.y, 19, "typedef of struct inout y");
+    expectEq(sc.x, 11 + k, "typedef of struct out x");
+    expectEq(sc.y, 29, "typedef of struct out y");
+
+    // Structs holding a string and a sequence, copied element by element.
+    Rpc::Named ga[2], gb[2], gc[2];
+    for (int i = 0; i < 2; ++i) {
+        for (Rpc::Named* n : {&ga[i], &gb[i], &gc[i]})
+            Rpc::NamedInitialize(n);
+        snprintf(ga[i].name, 17, "in%d", i);
+        snprintf(gb[i].name, 17, "io%d", i);
+        ga[i].values.ensure_length(2, 2);
+        ga[i].values[0] = 10 * i;
+        ga[i].values[1] = 10 * i + k;
+        gb[i].values.ensure_length(1, 1);
+        gb[i].values[0] = 5 + i;
+    }
+    c.group(ga, gb, gc);
+    for (int i = 0; i < 2; ++i) {
+        expectEq(std::string(gc[i].name), "in" + std::to_string(i) + "*", "out struct array string");
+        expectEq(gc[i].values.length(), 2u, "out struct array sequence length");
+        if (gc[i].values.length() == 2)
+            expectEq(gc[i].values[1], 10 * i + k + 1, "out struct array sequence element");
+        expectEq(std::string(gb[i].name), "io" + std::to_string(i) + "!", "inout struct array string");
+        expectEq(gb[i].values.length(), 1u, "inout struct array sequence length");
+        if (gb[i].values.length() == 1)
+            expectEq(gb[i].values[0], 2 * (5 + i), "inout struct array sequence element");
+        // What was sent stays the caller's.
+        expectEq(std::string(ga[i].name), "in" + std::to_string(i), "in struct array untouched");
+    }
+    for (int i = 0; i < 2; ++i)
+        for (Rpc::Named* n : {&ga[i], &gb[i], &gc[i]})
+            Rpc::NamedFinalize(n);
 
     const DDS_Long before = c.counter();
     c.nothing();
