@@ -60,13 +60,18 @@ class JavaCalc extends CalcService {
         return sum;
     }
 
+    /** move and shift: the sum of the two out, the inout one a step off. */
+    static void combine(Point a, Point b, Point sum) {
+        sum.x = a.x + b.x;
+        sum.y = a.y + b.y;
+        b.x += 1;
+        b.y -= 1;
+    }
+
     @Override
     public Point move(Point p, Point q, Point r) {
         ++calls;
-        r.x = p.x + q.x;
-        r.y = p.y + q.y;
-        q.x += 1;
-        q.y -= 1;
+        combine(p, q, r);
         Point result = new Point();
         result.x = p.x * 10;
         result.y = p.y * 10;
@@ -161,10 +166,7 @@ class JavaCalc extends CalcService {
     @Override
     public Spot shift(Spot a, Spot b, Spot c) {
         ++calls;
-        c.x = a.x + b.x;
-        c.y = a.y + b.y;
-        b.x += 1;
-        b.y -= 1;
+        combine(a, b, c);
         Spot swapped = new Spot();
         swapped.x = a.y;
         swapped.y = a.x;
@@ -209,6 +211,12 @@ public class CppServicePeer {
         }
     }
 
+    static <P extends Point> P at(P p, int x, int y) {
+        p.x = x;
+        p.y = y;
+        return p;
+    }
+
     static Longs longs(int... v) {
         Longs l = new Longs();
         l.length(v.length);
@@ -248,14 +256,9 @@ public class CppServicePeer {
         check(c.total(longs(1, 2, 3), running, doubled) == 6, "total");
         check(running.get_at(0) == 106 && doubled.length() == 3 && doubled.get_at(2) == 6, "total holders");
 
-        Point p = new Point();
-        p.x = 1;
-        p.y = 9;
-        Point q = new Point();
-        q.x = 10;
-        q.y = 20;
+        Point q = at(new Point(), 10, 20);
         Point r = new Point();
-        Point m = c.move(p, q, r);
+        Point m = c.move(at(new Point(), 1, 9), q, r);
         check(m.x == 10 && m.y == 90 && q.x == 11 && q.y == 19 && r.x == 11 && r.y == 29,
               "move " + m.x + "," + m.y + " " + q.x + "," + q.y + " " + r.x + "," + r.y);
 
@@ -296,14 +299,9 @@ public class CppServicePeer {
         check(labelled.equals("ab!") && lb.value.equals("CD") && lc.value.equals("abcd"),
               "label " + labelled + " " + lb.value + " " + lc.value);
 
-        Spot sa = new Spot();
-        sa.x = 1;
-        sa.y = 9;
-        Spot sb = new Spot();
-        sb.x = 10;
-        sb.y = 20;
+        Spot sb = at(new Spot(), 10, 20);
         Spot sc = new Spot();
-        Spot swapped = c.shift(sa, sb, sc);
+        Spot swapped = c.shift(at(new Spot(), 1, 9), sb, sc);
         check(swapped.x == 9 && swapped.y == 1 && sb.x == 11 && sb.y == 19 && sc.x == 11 && sc.y == 29,
               "shift " + swapped.x + "," + swapped.y);
 

@@ -28,6 +28,16 @@ void expectEq(const A& got, const B& want, const char* what)
     }
 }
 
+// move and shift: the sum of the two out, the inout one a step off.
+template <class P>
+void combine(const P& a, P& b, P& sum)
+{
+    sum.x = a.x + b.x;
+    sum.y = a.y + b.y;
+    b.x += 1;
+    b.y -= 1;
+}
+
 class TestService : public Rpc::CalcService
 {
 public:
@@ -67,10 +77,7 @@ public:
     Rpc::Point move(const Rpc::Point& p, Rpc::Point& q, Rpc::Point& r) override
     {
         ++m_calls;
-        r.x = p.x + q.x;
-        r.y = p.y + q.y;
-        q.x += 1;
-        q.y -= 1;
+        combine(p, q, r);
         Rpc::Point result;
         result.x = p.x * 10;
         result.y = p.y * 10;
@@ -152,10 +159,7 @@ public:
     Rpc::Spot shift(const Rpc::Spot& a, Rpc::Spot& b, Rpc::Spot& c) override
     {
         ++m_calls;
-        c.x = a.x + b.x;
-        c.y = a.y + b.y;
-        b.x += 1;
-        b.y -= 1;
+        combine(a, b, c);
         Rpc::Spot swapped;
         swapped.x = a.y;
         swapped.y = a.x;
@@ -200,6 +204,15 @@ public:
     }
 };
 
+template <class P>
+P point(DDS_Long x, DDS_Long y)
+{
+    P p;
+    p.x = x;
+    p.y = y;
+    return p;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point t)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
@@ -236,12 +249,8 @@ void everyOperation(TestClient& c, DDS_Long k, bool alone)
     expectEq(running[0], 100 + sum, "inout sequence element 0");
     expectEq(running[1], 200 + sum, "inout sequence element 1");
 
-    Rpc::Point p, q, r;
-    p.x = 1 + k;
-    p.y = 2;
-    q.x = 10;
-    q.y = 20;
-    r.x = r.y = -1;
+    const Rpc::Point p = point<Rpc::Point>(1 + k, 2);
+    Rpc::Point q = point<Rpc::Point>(10, 20), r = point<Rpc::Point>(-1, -1);
     const Rpc::Point moved = c.move(p, q, r);
     expectEq(moved.x, 10 * (1 + k), "struct result x");
     expectEq(moved.y, 20, "struct result y");
@@ -306,13 +315,8 @@ void everyOperation(TestClient& c, DDS_Long k, bool alone)
     expectEq(lb, std::string("CD"), "typedef of string inout");
     expectEq(lc, std::string("abcd"), "typedef of string out");
 
-    Rpc::Spot sa, sb, sc;
-    sa.x = 1 + k;
-    sa.y = 9;
-    sb.x = 10;
-    sb.y = 20;
-    sc.x = sc.y = -1;
-    const Rpc::Spot swapped = c.shift(sa, sb, sc);
+    Rpc::Spot sb = point<Rpc::Spot>(10, 20), sc = point<Rpc::Spot>(-1, -1);
+    const Rpc::Spot swapped = c.shift(point<Rpc::Spot>(1 + k, 9), sb, sc);
     expectEq(swapped.x, 9, "typedef of struct result x");
     expectEq(swapped.y, 1 + k, "typedef of struct result y");
     expectEq(sb.x, 11, "typedef of struct inout x");
