@@ -184,7 +184,7 @@ bool GeneratorConfig::loadAndCheck()
         GenerationContext& ctx = GenerationContext::instance();
         ctx.resolveForwardReferences(builder);
         ctx.computeTypeSizes(builder);
-        if (builder.interfacesLowered())
+        if (builder.servicesLowered())
             hasInterfaces_ = true;
         if (builder.rpcTypesUsed())
             usesRpc_ = true;

@@ -71,3 +71,9 @@ bool languageAvailable(const std::string& language)
             return true;
     return false;
 }
+
+bool languageWritesRpc(const std::string& language)
+{
+    auto it = lineUps().find(language);
+    return it == lineUps().end() || !it->second.perFileWithInterfaces.empty();
+}

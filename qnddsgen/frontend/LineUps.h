@@ -34,3 +34,7 @@ void installGenerator(const std::string& name,
                       const std::function<std::unique_ptr<CodeGenerator>(GenerationContext&)>& make);
 // True when at least one per-file slot of the language is filled.
 bool languageAvailable(const std::string& language);
+// True when the language writes remote-procedure-call code (it has a per-file
+// slot for interfaces). Only such a language has the request and reply
+// headers; a language outside the table counts as one.
+bool languageWritesRpc(const std::string& language);

@@ -2,6 +2,8 @@
 // request, reply, call and result types that carry it over DDS.
 #include "Errors.h"
 #include "GeneratorConfig.h"
+#include "LineUps.h"
+#include "Logger.h"
 #include "TextUtil.h"
 #include "TypeInfoBuilder.h"
 
@@ -105,7 +107,9 @@ bool TypeInfoBuilder::visitInterface(AstInterface* node)
     m_interface = outer;
     if (m_scope)
         m_scope->definitions.push_back(TypeRef{KindInterface, info});
-    GeneratorConfig::instance().defaultExampleTypeName = info->qualifiedName;
+    // Only the RPC examples take an interface; the others publish a type.
+    if (info->service && languageWritesRpc(GeneratorConfig::instance().language()))
+        GeneratorConfig::instance().defaultExampleTypeName = info->qualifiedName;
     m_lastInterface = info;
     return true;
 }
@@ -186,9 +190,22 @@ static bool isVoid(const TypeRef& t)
     return t.kind == KindBaseType && recordAs<BaseTypeInfo>(t)->code == 13;
 }
 
+// The language as the messages name it.
+static std::string languageName(const std::string& language) { return language == "JAVA" ? "Java" : language; }
+
 void TypeInfoBuilder::lowerInterface(InterfaceInfo* info, AstModule* module, const SourceLoc& loc)
 {
     const std::string I = info->name;
+    const std::string language = GeneratorConfig::instance().language();
+    // The request and reply headers exist only where RPC code is written.
+    const bool samples = !info->service || languageWritesRpc(language);
+    if (!info->service)
+        Logger::warning() << "Interface \"" << I << "\" is not marked @Service: no " << languageName(language)
+                          << " RPC classes or examples are written for it\n";
+    else if (!samples)
+        Logger::warning() << "Interface \"" << I << "\" is marked @Service, but -l " << language
+                          << " writes no RPC code: its request and reply types \"" << I << "_Request\" and \"" << I
+                          << "_Reply\", which need the RPC headers, are left out\n";
     auto q = [&](const std::string& n) { return "::" + qualifyName(m_scope, n); };
     auto nested = [&](AnnotationList& anns) { anns.push_back(std::make_unique<AstAnnotation>(AnnNested)); };
     auto placeholder = [&](AstStruct* s, int direction) {
@@ -314,6 +331,8 @@ void TypeInfoBuilder::lowerInterface(InterfaceInfo* info, AstModule* module, con
     module->definitions.push_back(std::move(callCase));
     module->definitions.push_back(std::move(call));
     module->definitions.push_back(std::move(ret));
+    if (!samples)
+        return;
     module->definitions.push_back(std::move(reply));
     module->definitions.push_back(std::move(request));
 }

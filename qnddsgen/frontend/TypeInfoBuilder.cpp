@@ -4,6 +4,7 @@
 
 #include "Errors.h"
 #include "GeneratorConfig.h"
+#include "LineUps.h"
 #include "Logger.h"
 #include "TextUtil.h"
 
@@ -123,7 +124,9 @@ bool TypeInfoBuilder::visitDefinitions(AstModule* module)
             TypeRef support = lookupType(m_scope, qualifyName(m_scope, "UnknownOperation"));
             if (support.kind == KindNone)
                 addRpcSupportTypedefs(module);
-            m_interfacesLowered = true;
+            // Only a served interface gets RPC code and its examples.
+            if (m_lastInterface->service)
+                m_servicesLowered = true;
             m_rpcTypesUsed = true;
             m_ctx.rpcFlag = true;
             lowerInterface(m_lastInterface, module, ai->loc);
@@ -429,6 +432,13 @@ bool TypeInfoBuilder::visitStruct(AstStruct* node)
         default: break;
         }
     }
+    // Only a language that writes RPC code has the header types.
+    const std::string language = GeneratorConfig::instance().language();
+    if ((s->rpcRequestType || s->rpcReplyType) && !languageWritesRpc(language))
+        throw err::UnsupportedFeature(m_diagFile, mod(),
+                                      std::string(s->rpcRequestType ? "@RPCRequestType" : "@RPCReplyType") +
+                                          " with -l " + language,
+                                      node->name);
     if (s->rpcRequestType)
         s->members.push_back(m_ctx.requestHeaderType());
     if (s->rpcReplyType)
@@ -498,7 +508,9 @@ bool TypeInfoBuilder::visitStruct(AstStruct* node)
     m_ctx.lastDataType = TypeRef{KindStruct, s};
     if (m_scope)
         m_scope->definitions.push_back(TypeRef{KindStruct, s});
-    GeneratorConfig::instance().defaultExampleTypeName = s->qualifiedName;
+    // A nested type has no type support, so no example can publish it.
+    if (!s->nested)
+        GeneratorConfig::instance().defaultExampleTypeName = s->qualifiedName;
     return true;
 }
 
@@ -661,7 +673,8 @@ bool TypeInfoBuilder::visitUnion(AstUnion* node)
     m_ctx.lastDataType = TypeRef{KindUnion, u};
     if (m_scope)
         m_scope->definitions.push_back(TypeRef{KindUnion, u});
-    GeneratorConfig::instance().defaultExampleTypeName = u->qualifiedName;
+    if (!u->nested)
+        GeneratorConfig::instance().defaultExampleTypeName = u->qualifiedName;
     return true;
 }
 

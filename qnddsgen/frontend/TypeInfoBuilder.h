@@ -43,7 +43,7 @@ public:
 
     TypeRef lookupType(const ModuleInfo* scope, const std::string& name) const;
 
-    bool interfacesLowered() const { return m_interfacesLowered; }
+    bool servicesLowered() const { return m_servicesLowered; }
     bool rpcTypesUsed() const { return m_rpcTypesUsed; }
     const std::string& diagnosticFile() const { return m_diagFile; }
     std::string currentScopeName() const { return m_scope ? m_scope->qualifiedName : std::string(); }
@@ -85,7 +85,7 @@ private:
     std::string m_fileName;
     std::string m_path;
     std::string m_diagFile;
-    bool m_interfacesLowered = false;
+    bool m_servicesLowered = false;
     bool m_rpcTypesUsed = false;
     SourceLoc m_loc;
     std::map<const InfoRecord*, int> m_nesting;

@@ -715,7 +715,7 @@ TEST(CppSourceGenerator, EnumTypeCodeAndNamespaces)
 
 TEST(CppSourceGenerator, RemoteProcedurePlaceholderIsOneLine)
 {
-    Files f = generate("interface Svc { long ping(); };\n");
+    Files f = generate("@Service interface Svc { long ping(); };\n");
     ASSERT_EQ(f.status, 0) << f.log;
     EXPECT_NE(f.out["t.h"].find("#include \"QNBuiltinTypes.h\"\n#include \"RequestHeader.h\"\n#include \"ReplyHeader.h\"\n"),
               std::string::npos);

@@ -88,7 +88,7 @@ TEST(TypeInfoBuilder, RefusedDefinitionsNameTheirPlace)
          "[Error] 在类型 \"S \" 中，成员 \"x\" 和 \"y\" ID冲突 (a.idl:1:31)\n"},
         {"enum E { A };\nstruct S { A a; };",
          "[Error] Can not use type \"A\" declared as \"enum literal\"" + kIn + " (a.idl:2:12)"},
-        {"interface I { void f(); };\nstruct S { I i; };",
+        {"@Service interface I { void f(); };\nstruct S { I i; };",
          "[Error] Can not use type \"I\" declared as \"\"" + kIn + " (a.idl:2:12)"},
         {"struct N;\nstruct S { sequence<N> s; };",
          "[Error] Can not use type \"N\" declared as \"FwdStruct\" in combination type \"sequence\"" + kIn +
@@ -283,6 +283,57 @@ TEST(TypeInfoBuilder, InterfacesLowerIntoRequestAndReplyTypes)
     EXPECT_TRUE(ctx.lookupStruct("M::I_f_In")->nested);
     EXPECT_TRUE(ctx.lookupStruct("M::I_Reply")->replyStruct);
     EXPECT_TRUE(ctx.rpcFlag);
+}
+
+// Only the languages that write RPC code have the request and reply headers:
+// elsewhere a served interface's request and reply types are left out, each
+// with a warning; an interface without @Service keeps them, header-less, and
+// is warned about in every language. No nested lowered type becomes the
+// example type, and a served interface becomes it only where RPC code is
+// written (the last lowered sample follows it there).
+TEST(TypeInfoBuilder, RequestAndReplyTypesOnlyWhereRpcHeadersExist)
+{
+    struct Case
+    {
+        const char* language;
+        bool service;
+        bool samples;
+        const char* warning;
+        const char* example;
+    };
+    const Case cases[] = {
+        {"C++", true, true, "", "Calc_Request"},
+        {"JAVA", true, true, "", "Calc_Request"},
+        {"C", true, false,
+         "[Warning] Interface \"Calc\" is marked @Service, but -l C writes no RPC code: its request and reply types "
+         "\"Calc_Request\" and \"Calc_Reply\", which need the RPC headers, are left out\n",
+         "P"},
+        {"XRCE-C", true, false, "-l XRCE-C writes no RPC code", "P"},
+        {"C#", true, false, "-l C# writes no RPC code", "P"},
+        {"MEX", true, false, "-l MEX writes no RPC code", "P"},
+        {"C++", false, true,
+         "[Warning] Interface \"Calc\" is not marked @Service: no C++ RPC classes or examples are written for it\n",
+         "Calc_Request"},
+        {"JAVA", false, true, "no Java RPC classes", "Calc_Request"},
+        {"C", false, true, "no C RPC classes", "Calc_Request"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.service ? " @Service" : ""));
+        const std::string idl = std::string("struct P { long x; };\n") + (c.service ? "@Service " : "") +
+            "interface Calc { P add(in P a); long n; };";
+        auto r = gentest::checkText(idl, [&](GeneratorConfig& cfg) { cfg.setLanguage(c.language); });
+        ASSERT_TRUE(r.ok) << r.messages;
+        auto& ctx = GenerationContext::instance();
+        EXPECT_EQ(c.samples, ctx.lookupStruct("Calc_Request") != nullptr);
+        EXPECT_EQ(c.samples, ctx.lookupStruct("Calc_Reply") != nullptr);
+        EXPECT_NE(ctx.lookupStruct("Calc_add_In"), nullptr);
+        EXPECT_NE(ctx.lookupStruct("Calc_getN_Out"), nullptr);
+        if (c.warning[0] == '\0')
+            EXPECT_EQ(r.messages, "");
+        else
+            EXPECT_NE(r.messages.find(c.warning), std::string::npos) << r.messages;
+        EXPECT_EQ(GeneratorConfig::instance().exampleTypeName(), c.example);
+    }
 }
 
 }  // namespace

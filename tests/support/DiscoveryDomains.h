@@ -137,6 +137,8 @@ enum DiscoveryDomain : QN_UINT32 {
     // Requests that name no operation, written byte by byte to a Java service.
     kDomainJavaRpcUnknownOp = 134,
     kDomainCppRpcUndecodable = 137,
+    // The C++ test client of the generated RPC code against a Java service.
+    kDomainCppClientJavaService = 148,
     // The C# binding: in one process, in pairs of processes, keyed writers of
     // three languages, listeners, participant rounds; and its benchmark.
     kDomainCSharpBindingLocal = 193,

@@ -33,17 +33,28 @@ void at(CodeWriter& w, int level, const std::vector<std::string>& text)
 
 std::string include(const std::string& file) { return "#include \"" + file + "\""; }
 
-bool isString(const TypeRef& t) { return t.kind == KindString; }
+// A typedef without dimensions is carried like the type behind it: only
+// typedefs of structs and unions have a CopyEx of their own.
+TypeRef behind(const TypeRef& t)
+{
+    TypeRef r = t;
+    while (r.kind == KindTypedef && recordAs<TypedefInfo>(r)->dimensions.empty())
+        r = recordAs<TypedefInfo>(r)->target;
+    return r;
+}
+
+bool isString(const TypeRef& t) { return behind(t).kind == KindString; }
 bool isVoid(const TypeRef& t) { return t.kind == KindBaseType && recordAs<BaseTypeInfo>(t)->code == 13; }
 
 std::string elementType(const TypeRef& t) { return isString(t) ? std::string("std::string") : cppTypeName(t); }
 
 std::int64_t boundOf(const TypeRef& t)
 {
-    if (t.kind == KindString)
-        return recordAs<StringInfo>(t)->bound;
-    if (t.kind == KindSequence)
-        return recordAs<SequenceInfo>(t)->bound;
+    const TypeRef r = behind(t);
+    if (r.kind == KindString)
+        return recordAs<StringInfo>(r)->bound;
+    if (r.kind == KindSequence)
+        return recordAs<SequenceInfo>(r)->bound;
     return -1;
 }
 
@@ -53,13 +64,19 @@ bool unbounded(const TypeRef& t) { return boundOf(t) <= 0; }
 // CopyEx of its own: it is copied as the sequence behind it.
 TypeRef sequenceBehind(const TypeRef& t)
 {
-    TypeRef r = t;
-    while (r.kind == KindTypedef && recordAs<TypedefInfo>(r)->dimensions.empty())
-        r = recordAs<TypedefInfo>(r)->target;
+    const TypeRef r = behind(t);
     return r.kind == KindSequence ? r : t;
 }
 
-int copyKind(const TypeRef& t) { return sequenceBehind(t).kind == KindSequence ? KindSequence : t.kind; }
+// Base, enum, string and sequence values by what is behind a typedef; the
+// others (struct, union, typedefs of those) by their own CopyEx.
+int copyKind(const TypeRef& t)
+{
+    const int k = behind(t).kind;
+    return k == KindBaseType || k == KindEnum || k == KindString || k == KindSequence ? k : t.kind;
+}
+
+bool deepCopied(int kind) { return kind == KindStruct || kind == KindUnion || kind == KindTypedef; }
 
 std::string count(const MemberInfo& p)
 {
@@ -75,6 +92,10 @@ std::string dims(const std::vector<std::int64_t>& d)
 }
 
 bool isOperation(const InterfaceMemberInfo& m) { return !m.isAttribute; }
+
+// Only an @Service interface has the request and reply headers that the RPC
+// code reads; the checking pass warns about the others.
+bool served(const TypeRef& d) { return d.kind == KindInterface && recordAs<InterfaceInfo>(d)->service; }
 
 // The copy of a sequence value at `level`, grown first when unbounded;
 // `fail` leaves the code after either message.
@@ -108,6 +129,33 @@ void deepCopy(CodeWriter& w, int level, const std::string& t, const std::string&
     at(w, level + 1, "printf(\"" + message + "\\n\");");
     for (const std::string& l : fail)
         at(w, level + 1, l);
+    at(w, level, "}");
+}
+
+// An array parameter's copy at `level`: values of base and enum types as
+// bytes, the others element by element, which a byte copy would share
+// strings and sequences of.
+void arrayCopy(CodeWriter& w, int level, const MemberInfo& p, const std::string& dst, const std::string& src,
+               const std::string& message, const std::vector<std::string>& fail)
+{
+    const std::string t = cppTypeName(p.type);
+    const int k = copyKind(p.type);
+    if (k == KindBaseType || k == KindEnum) {
+        at(w, level, "memcpy(" + dst + ", " + src + ", sizeof(" + t + ") * " + count(p) + ");");
+        return;
+    }
+    at(w, level, "{");
+    at(w, level + 1, {t + "* qndds_rpc_fc_dstEle = (" + t + "*)(" + dst + ");",
+                      "const " + t + "* qndds_rpc_fc_srcEle = (const " + t + "*)(" + src + ");",
+                      "for (unsigned int i = 0; i < " + count(p) + "; ++i)", "{"});
+    at(w, level + 2,
+       {k == KindSequence ? "if (" + t + "_copy(&qndds_rpc_fc_dstEle[i], &qndds_rpc_fc_srcEle[i]) == NULL)"
+                          : "if (!" + t + "CopyEx(&qndds_rpc_fc_dstEle[i], &qndds_rpc_fc_srcEle[i], NULL))",
+        "{"});
+    at(w, level + 3, "printf(\"" + message + "\\n\");");
+    at(w, level + 3, fail);
+    at(w, level + 2, "}");
+    at(w, level + 1, "}");
     at(w, level, "}");
 }
 
@@ -201,6 +249,8 @@ bool CppRPCGenerator::generateScope(ModuleInfo* scope)
 
 bool CppRPCGenerator::generateInterface(InterfaceInfo* info)
 {
+    if (!info->service)
+        return true;
     const std::string& I = info->name;
     // The lowered types are declared under their flattened names in prefix mode.
     const std::string T = m_namespaces ? I : flattenCName(info->qualifiedName);
@@ -348,7 +398,7 @@ void CppRPCGenerator::writeClientMethod(const std::string& I, const OperationSig
                 at(req, 2, "}");
                 at(req, 1, "}");
             } else if (!p.dimensions.empty()) {
-                at(req, 1, "memcpy(" + r + ", " + n + ", sizeof(" + t + ") * " + count(p) + ");");
+                arrayCopy(req, 1, p, r, n, "copy failed.", {bail});
             } else if (k == KindEnum || k == KindBaseType) {
                 at(req, 1, r + " = " + n + ";");
             } else if (k == KindString && unbounded(p.type)) {
@@ -386,7 +436,7 @@ void CppRPCGenerator::writeClientMethod(const std::string& I, const OperationSig
                 at(rep, 2, "}");
                 at(rep, 1, "}");
             } else if (!p.dimensions.empty()) {
-                at(rep, 1, "memcpy(" + n + ", " + o + ", sizeof(" + t + ") * " + count(p) + ");");
+                arrayCopy(rep, 1, p, n, o, "copy struct failed.", {bail});
             } else if (k == KindString) {
                 at(rep, 1, n + " = NULL == " + o + " ? \"\" : " + o + ";");
             } else if (k == KindEnum || k == KindBaseType) {
@@ -512,10 +562,10 @@ void CppRPCGenerator::writeServiceCase(const std::string& I, const OperationSign
             at(w, 3, "{");
             const int k = copyKind(p.type);
             if (!p.dimensions.empty()) {
-                at(w, 4, "memcpy(" + o + ", " + r + ", sizeof(" + t + ") * " + count(p) + ");");
+                arrayCopy(w, 4, p, o, r, "copy struct failed.", fail);
             } else if (k == KindEnum || k == KindBaseType) {
                 at(w, 4, o + " = " + r + ";");
-            } else if (k == KindStruct) {
+            } else if (deepCopied(k)) {
                 at(w, 4, "{");
                 deepCopy(w, 5, t, o, r, "copy struct failed.", {});
                 at(w, 4, "}");
@@ -529,7 +579,7 @@ void CppRPCGenerator::writeServiceCase(const std::string& I, const OperationSign
     if (!isVoid(op.result)) {
         const std::string ret = rep0 + "return_";
         const std::string b = std::to_string(boundOf(op.result));
-        if (op.result.kind == KindStruct) {
+        if (deepCopied(copyKind(op.result))) {
             at(w, 3, "{");
             deepCopy(w, 4, rt, ret, "qndds_rpc_fc_retVal", "copy struct failed.", {});
             at(w, 3, "}");
@@ -587,7 +637,7 @@ bool CppRPCClientMainGenerator::generateScope(ModuleInfo* scope)
     qosComment(m_writer);
     if (scope)
         for (const TypeRef& d : scope->definitions)
-            if (d.kind == KindInterface)
+            if (served(d))
                 generateInterface(recordAs<InterfaceInfo>(d));
     at(m_writer, 1, "return 0;");
     at(m_writer, 0, "}");
@@ -620,7 +670,7 @@ bool CppRPCServiceMainGenerator::generateScope(ModuleInfo* scope)
     std::vector<const InterfaceInfo*> interfaces;
     if (scope)
         for (const TypeRef& d : scope->definitions)
-            if (d.kind == KindInterface)
+            if (served(d))
                 interfaces.push_back(recordAs<InterfaceInfo>(d));
     for (const InterfaceInfo* i : interfaces)
         writeServiceClass(i);

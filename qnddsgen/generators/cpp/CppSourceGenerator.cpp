@@ -3,6 +3,7 @@
 #include "CdrFunctions.h"
 #include "CppTypeNames.h"
 #include "GeneratorConfig.h"
+#include "LineUps.h"
 
 namespace {
 
@@ -84,7 +85,9 @@ void CppSourceGenerator::beginFile()
         .line("#include <string.h>")
         .line("#include \"" + m_base + ".h\"")
         .line("");
-    if (GeneratorConfig::instance().hasInterfaces())
+    // MEX writes the C++ types but no RPC files.
+    const GeneratorConfig& cfg = GeneratorConfig::instance();
+    if (cfg.hasInterfaces() && languageWritesRpc(cfg.language()))
         w.line("#include \"" + m_base + "RPC.h\"").line("");
 }
 

@@ -1,12 +1,10 @@
 #include "JavaRPCGenerator.h"
 
 #include <initializer_list>
-#include <set>
 #include <vector>
 
 #include "GeneratorConfig.h"
 #include "JavaNames.h"
-#include "Logger.h"
 #include "TextUtil.h"
 
 namespace {
@@ -119,22 +117,9 @@ void writeJava(CodeWriter& w, const std::string& path)
     w.level = 0;
 }
 
-// The generated code reads the request's header, which only @Service interfaces get.
-std::set<const InterfaceInfo*>& warned()
-{
-    static std::set<const InterfaceInfo*> s;
-    return s;
-}
-
-bool servable(const InterfaceInfo* info)
-{
-    if (info->service)
-        return true;
-    if (warned().insert(info).second)
-        Logger::warning() << "Interface \"" << info->name
-                          << "\" is not marked @Service: no Java RPC classes or examples are written for it\n";
-    return false;
-}
+// The generated code reads the request's header, which only @Service
+// interfaces get; the checking pass warns about the others.
+bool servable(const InterfaceInfo* info) { return info->service; }
 
 std::string exampleImports(const InterfaceInfo* info)
 {
@@ -230,10 +215,14 @@ void JavaRPCGenerator::writeClientMethod(CodeWriter& client, const OperationSign
     client << in.text();
     at(client, l, {"ReturnCode_t ret = send_req();", "if (ret != ReturnCode_t.RETCODE_OK) {"});
     at(client, l + 1, {"System.out.println(\"request failed \" + ret);", fail});
+    // A call the service refused or does not know is a failed call too: the
+    // holders stay as they were and the result is the default.
     at(client, l, {"}", "if (repData.data." + op.name + "._d != 0) {"});
-    at(client, l + 1, {"System.out.println(\"request result exception: \" + repData.data." + op.name + "._d);"});
+    at(client, l + 1, {"System.out.println(\"request result exception: \" + repData.data." + op.name + "._d);",
+                       "m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;", fail});
     at(client, l, {"}", "if (repData.data.unknownOp != 0) {"});
-    at(client, l + 1, {"System.out.println(\"service unknow operation: \" + repData.data._e.ordinal());"});
+    at(client, l + 1, {"System.out.println(\"service unknow operation: \" + repData.data._e.ordinal());",
+                       "m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;", fail});
     at(client, l, {"}"});
     client << out.text();
     if (!isVoid(op.result))
@@ -363,7 +352,9 @@ bool JavaRPCGenerator::generateInterface(InterfaceInfo* info)
     at(c, 3, {"res = m_requester.wait_for_replies(waitTime);"});
     at(c, 2, {"m_lastReturnCode = res;", "if (ReturnCode_t.RETCODE_OK != res)", "{"});
     at(c, 3, {"System.out.println(\"wait_for_replies failed(\" + res + \")\");", "return res;"});
-    at(c, 2, {"}", "m_requester.take_reply(repData);",
+    // A reply object of its own per call: the client returns results of
+    // object kinds by reference, and a later reply must not overwrite them.
+    at(c, 2, {"}", "repData = new " + I + "_Reply();", "m_requester.take_reply(repData);",
               "if (!(reqData.data._e.ordinal() == repData.data._e.ordinal()))", "{"});
     at(c, 3, {"m_lastReturnCode = ReturnCode_t.RETCODE_ERROR;", "return ReturnCode_t.RETCODE_ERROR;"});
     at(c, 2, {"}", "return ReturnCode_t.RETCODE_OK;"});

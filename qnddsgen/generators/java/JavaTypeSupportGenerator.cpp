@@ -458,9 +458,11 @@ void JavaTypeSupportGenerator::emitUnionCodec(const UnionInfo* u)
     const bool mut = u->extensibility == ExtMutable;
     const Discriminator d = discriminatorOf(u);
     const std::string cast = t + " sample = (" + t + ") _sample;";
-    // A discriminator that selects no case and no default is refused both ways.
+    // A discriminator that selects no case and no default is refused both
+    // ways, except in an RPC result, whose discriminator alone carries a
+    // refused call's exception code.
     auto noCase = [&](const char* message, int code) {
-        if (hasDefault(u))
+        if (hasDefault(u) || u->resultUnion)
             return;
         w.line("default:");
         ++w.level;

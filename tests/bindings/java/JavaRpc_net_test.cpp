@@ -4,7 +4,8 @@
 // 200 calls in a row all answer, two clients calling at once each get their
 // own replies, and a client without a service returns after its reply wait
 // with the failure visible and its holders unchanged; and the example mains
-// run as they are written; and a Java client calls the C++ test service; and
+// run as they are written; and a Java client calls the C++ test service and
+// the C++ test client a Java service, every operation; and
 // a request whose call case names no operation, written byte by byte, gets
 // the service's unknown-operation reply and leaves the service serving.
 #include <gtest/gtest.h>
@@ -77,7 +78,8 @@ TEST(JavaRpc, ExampleMainsRunAsWritten)
     EXPECT_EQ(0, serviceStatus) << service.text;
 }
 
-// The C++ service serves until its input ends.
+// The C++ service serves until its input ends; the Java client checks
+// every operation's results, inout and out values.
 TEST(JavaRpc, JavaClientCallsTheCppService)
 {
     Peer service({CPP_RPC_SERVICE_EXE, "service", kDomain}, ".", true);
@@ -86,6 +88,24 @@ TEST(JavaRpc, JavaClientCallsTheCppService)
     expectOk(client, "cppservice");
     service.closeInput();
     EXPECT_EQ(0, service.finish(std::chrono::seconds(30))) << service.text;
+}
+
+// The C++ test client against a Java service of the same interface that
+// computes what the C++ test service does: every operation, and the bounds
+// that each side enforces.
+TEST(JavaRpc, CppClientCallsTheJavaService)
+{
+    const std::string d = std::to_string(static_cast<unsigned>(omktest::kDomainCppClientJavaService));
+    Peer service(java({"service", d}, "CppServicePeer", JAVA_CPP_CLASSPATH), ".", true);
+    ASSERT_TRUE(service.waitFor("SERVING")) << service.text;
+    for (const char* scenario : {"calls", "bounds"}) {
+        SCOPED_TRACE(scenario);
+        Peer client({CPP_RPC_SERVICE_EXE, "client", d, scenario});
+        EXPECT_EQ(0, client.finish()) << client.text;
+        EXPECT_NE(std::string::npos, client.text.find(std::string(scenario) + " done, 0 failures")) << client.text;
+    }
+    service.closeInput();
+    expectOk(service, "javaservice");
 }
 
 using Bytes = std::vector<QN_INT8>;
@@ -370,7 +390,7 @@ TEST(JavaRpc, UnknownOperationGetsItsReplyAndTheServiceGoesOn)
 TEST(JavaRpc, CppServiceDropsARequestItCannotDecodeAndGoesOn)
 {
     const std::string d = std::to_string(static_cast<unsigned>(omktest::kDomainCppRpcUndecodable));
-    const QN_UINT32 operations = 12;  // call cases 0 .. 11 of Calc
+    const QN_UINT32 operations = 19;  // call cases 0 .. 18 of Calc, attribute accessors included
     const QN_UINT32 nothing = 7;
     const std::chrono::milliseconds limit(30000);
     Peer service({CPP_RPC_SERVICE_EXE, "service", d}, ".", true);

@@ -187,6 +187,12 @@ public class RpcPeer {
         c.setOrigin(o);
         check(c.getOrigin().x == 42, "origin");
         check(c.last_return_code() == ReturnCode_t.RETCODE_OK, "last return code");
+
+        // Results are the caller's own: the later calls leave them as they came.
+        check(back.x == 2 && back.y == 1, "struct result kept " + back.x + "," + back.y);
+        check(text(lr).equals("15"), "sequence result kept " + text(lr));
+        check(cr.ordinal() == 2, "enum result kept " + cr.ordinal());
+        check(r.equals("xyxy"), "string result kept");
     }
 
     public static void main(String[] args) throws Exception {

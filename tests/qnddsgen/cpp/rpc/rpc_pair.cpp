@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -25,6 +26,16 @@ void expectEq(const A& got, const B& want, const char* what)
         ++g_failures;
         printf("FAIL: %s\n", what);
     }
+}
+
+// move and shift: the sum of the two out, the inout one a step off.
+template <class P>
+void combine(const P& a, P& b, P& sum)
+{
+    sum.x = a.x + b.x;
+    sum.y = a.y + b.y;
+    b.x += 1;
+    b.y -= 1;
 }
 
 class TestService : public Rpc::CalcService
@@ -66,10 +77,7 @@ public:
     Rpc::Point move(const Rpc::Point& p, Rpc::Point& q, Rpc::Point& r) override
     {
         ++m_calls;
-        r.x = p.x + q.x;
-        r.y = p.y + q.y;
-        q.x += 1;
-        q.y -= 1;
+        combine(p, q, r);
         Rpc::Point result;
         result.x = p.x * 10;
         result.y = p.y * 10;
@@ -123,9 +131,65 @@ public:
         }
         return sum;
     }
+    Rpc::Longs evens(DDS_Long n) override
+    {
+        ++m_calls;
+        Rpc::Longs r;
+        const DDS_ULong count = n < 0 ? 0 : static_cast<DDS_ULong>(n);
+        r.ensure_length(count, count);
+        for (DDS_ULong i = 0; i < r.length(); ++i)
+            r[i] = 2 * static_cast<DDS_Long>(i);
+        return r;
+    }
+    Rpc::Num tally(const Rpc::Num& a, Rpc::Num& b, Rpc::Num& c) override
+    {
+        ++m_calls;
+        c = a + b;
+        b = b * 2;
+        return a * 10;
+    }
+    std::string label(const std::string& a, std::string& b, std::string& c) override
+    {
+        ++m_calls;
+        c = a + b;
+        for (char& ch : b)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return a + "!";
+    }
+    Rpc::Spot shift(const Rpc::Spot& a, Rpc::Spot& b, Rpc::Spot& c) override
+    {
+        ++m_calls;
+        combine(a, b, c);
+        Rpc::Spot swapped;
+        swapped.x = a.y;
+        swapped.y = a.x;
+        return swapped;
+    }
+    void group(Rpc::Named a[2], Rpc::Named b[2], Rpc::Named c[2]) override
+    {
+        ++m_calls;
+        for (int i = 0; i < 2; ++i) {
+            snprintf(c[i].name, 17, "%s*", a[i].name);
+            c[i].values.ensure_length(a[i].values.length(), a[i].values.length());
+            for (DDS_ULong j = 0; j < a[i].values.length(); ++j)
+                c[i].values[j] = a[i].values[j] + 1;
+            const size_t n = strlen(b[i].name);
+            if (n < 16)
+                snprintf(b[i].name + n, 17 - n, "!");
+            for (DDS_ULong j = 0; j < b[i].values.length(); ++j)
+                b[i].values[j] *= 2;
+        }
+    }
+    DDS_Long getLevel() override { return m_level; }
+    void setLevel(DDS_Long level) override
+    {
+        ++m_calls;
+        m_level = level;
+    }
 
 private:
     DDS_Long m_calls = 0;
+    DDS_Long m_level = 0;
 };
 
 // The generated client with a settable wait.
@@ -139,6 +203,15 @@ public:
         waitTime.nanosec = 0;
     }
 };
+
+template <class P>
+P point(DDS_Long x, DDS_Long y)
+{
+    P p;
+    p.x = x;
+    p.y = y;
+    return p;
+}
 
 double secondsSince(std::chrono::steady_clock::time_point t)
 {
@@ -176,13 +249,9 @@ void everyOperation(TestClient& c, DDS_Long k, bool alone)
     expectEq(running[0], 100 + sum, "inout sequence element 0");
     expectEq(running[1], 200 + sum, "inout sequence element 1");
 
-    Rpc::Point p, q, r;
-    p.x = 1 + k;
-    p.y = 2;
-    q.x = 10;
-    q.y = 20;
-    r.x = r.y = -1;
-    Rpc::Point moved = c.move(p, q, r);
+    const Rpc::Point p = point<Rpc::Point>(1 + k, 2);
+    Rpc::Point q = point<Rpc::Point>(10, 20), r = point<Rpc::Point>(-1, -1);
+    const Rpc::Point moved = c.move(p, q, r);
     expectEq(moved.x, 10 * (1 + k), "struct result x");
     expectEq(moved.y, 20, "struct result y");
     expectEq(q.x, 11, "inout struct x");
@@ -229,12 +298,78 @@ void everyOperation(TestClient& c, DDS_Long k, bool alone)
     if (scaled.length() == n)
         expectEq(scaled[n - 1], 2.0 * static_cast<DDS_Double>(n - 1), "inout sequence element");
 
+    const Rpc::Longs evens = c.evens(4 + k % 3);
+    expectEq(evens.length(), static_cast<DDS_ULong>(4 + k % 3), "sequence result length");
+    for (DDS_ULong i = 0; i < evens.length(); ++i)
+        expectEq(evens[i], 2 * static_cast<DDS_Long>(i), "sequence result element");
+
+    Rpc::Num tb = 4 + k;
+    Rpc::Num tc = 0;
+    expectEq(c.tally(3, tb, tc), 30, "typedef of base result");
+    expectEq(tb, 2 * (4 + k), "typedef of base inout");
+    expectEq(tc, 7 + k, "typedef of base out");
+
+    std::string lb = "cd";
+    std::string lc;
+    expectEq(c.label("ab", lb, lc), std::string("ab!"), "typedef of string result");
+    expectEq(lb, std::string("CD"), "typedef of string inout");
+    expectEq(lc, std::string("abcd"), "typedef of string out");
+
+    Rpc::Spot sb = point<Rpc::Spot>(10, 20), sc = point<Rpc::Spot>(-1, -1);
+    const Rpc::Spot swapped = c.shift(point<Rpc::Spot>(1 + k, 9), sb, sc);
+    expectEq(swapped.x, 9, "typedef of struct result x");
+    expectEq(swapped.y, 1 + k, "typedef of struct result y");
+    expectEq(sb.x, 11, "typedef of struct inout x");
+    expectEq(sb.y, 19, "typedef of struct inout y");
+    expectEq(sc.x, 11 + k, "typedef of struct out x");
+    expectEq(sc.y, 29, "typedef of struct out y");
+
+    // Structs holding a string and a sequence, copied element by element.
+    Rpc::Named ga[2], gb[2], gc[2];
+    for (int i = 0; i < 2; ++i) {
+        for (Rpc::Named* n : {&ga[i], &gb[i], &gc[i]})
+            Rpc::NamedInitialize(n);
+        snprintf(ga[i].name, 17, "in%d", i);
+        snprintf(gb[i].name, 17, "io%d", i);
+        ga[i].values.ensure_length(2, 2);
+        ga[i].values[0] = 10 * i;
+        ga[i].values[1] = 10 * i + k;
+        gb[i].values.ensure_length(1, 1);
+        gb[i].values[0] = 5 + i;
+    }
+    c.group(ga, gb, gc);
+    for (int i = 0; i < 2; ++i) {
+        expectEq(std::string(gc[i].name), "in" + std::to_string(i) + "*", "out struct array string");
+        expectEq(gc[i].values.length(), 2u, "out struct array sequence length");
+        if (gc[i].values.length() == 2)
+            expectEq(gc[i].values[1], 10 * i + k + 1, "out struct array sequence element");
+        expectEq(std::string(gb[i].name), "io" + std::to_string(i) + "!", "inout struct array string");
+        expectEq(gb[i].values.length(), 1u, "inout struct array sequence length");
+        if (gb[i].values.length() == 1)
+            expectEq(gb[i].values[0], 2 * (5 + i), "inout struct array sequence element");
+        // What was sent stays the caller's.
+        expectEq(std::string(ga[i].name), "in" + std::to_string(i), "in struct array untouched");
+    }
+    for (int i = 0; i < 2; ++i)
+        for (Rpc::Named* n : {&ga[i], &gb[i], &gc[i]})
+            Rpc::NamedFinalize(n);
+
     const DDS_Long before = c.counter();
     c.nothing();
     if (alone)
         expectEq(c.counter(), before + 1, "void call without parameters");
     else
         expectEq(c.counter() > before, true, "void call without parameters");
+    if (alone) {
+        c.setLevel(30 + k);
+        expectEq(c.getLevel(), 30 + k, "attribute");
+    }
+
+    // Results are the client's own: later calls leave them as they came.
+    expectEq(moved.x, 10 * (1 + k), "struct result kept");
+    expectEq(evens.length(), static_cast<DDS_ULong>(4 + k % 3), "sequence result kept");
+    if (evens.length() > 1)
+        expectEq(evens[1], 2, "sequence result element kept");
 }
 
 int runClient(DDS_DomainId_t domain, const std::string& scenario, DDS_Long tag)
@@ -276,8 +411,11 @@ int runClient(DDS_DomainId_t domain, const std::string& scenario, DDS_Long tag)
         expectEq(secondsSince(start) < 1.0, true, "refused without waiting");
         expectEq(greeting, std::string("kept"), "refused call leaves its out parameter");
         expectEq(c.counter(), before, "nothing sent");
-        // The service's result exceeds its bound of 4.
+        // The service's result exceeds its bound of 4: it refuses the call at
+        // once, well within the reply wait.
+        const auto refused = std::chrono::steady_clock::now();
         expectEq(c.code(6), std::string(), "service refusal is a failed call");
+        expectEq(secondsSince(refused) < 10.0, true, "service refusal answered");
         expectEq(c.counter(), before + 1, "the service was called");
         expectEq(c.code(4), std::string("xxxx"), "a result at its bound passes");
     } else {

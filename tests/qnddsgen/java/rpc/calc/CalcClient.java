@@ -36,6 +36,7 @@ public class CalcClient {
             System.out.println("wait_for_replies failed(" + res + ")");
             return res;
         }
+        repData = new Calc_Reply();
         m_requester.take_reply(repData);
         if (!(reqData.data._e.ordinal() == repData.data._e.ordinal()))
         {
@@ -56,9 +57,13 @@ public class CalcClient {
         }
         if (repData.data.add._d != 0) {
             System.out.println("request result exception: " + repData.data.add._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return 0;
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return 0;
         }
         b.copy(repData.data.add.result.b);
         c.copy(repData.data.add.result.c);
@@ -74,9 +79,13 @@ public class CalcClient {
         }
         if (repData.data.reset._d != 0) {
             System.out.println("request result exception: " + repData.data.reset._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return;
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return;
         }
     }
 
@@ -90,9 +99,13 @@ public class CalcClient {
         }
         if (repData.data.op._d != 0) {
             System.out.println("request result exception: " + repData.data.op._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return;
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return;
         }
     }
 
@@ -111,9 +124,13 @@ public class CalcClient {
         }
         if (repData.data.say._d != 0) {
             System.out.println("request result exception: " + repData.data.say._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return;
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return;
         }
     }
 
@@ -126,9 +143,13 @@ public class CalcClient {
         }
         if (repData.data.getCount._d != 0) {
             System.out.println("request result exception: " + repData.data.getCount._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return 0;
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return 0;
         }
         return repData.data.getCount.result.return_;
     }
@@ -143,9 +164,13 @@ public class CalcClient {
         }
         if (repData.data.setCount._d != 0) {
             System.out.println("request result exception: " + repData.data.setCount._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return;
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return;
         }
     }
 
@@ -158,9 +183,13 @@ public class CalcClient {
         }
         if (repData.data.getOrigin._d != 0) {
             System.out.println("request result exception: " + repData.data.getOrigin._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return new S();
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return new S();
         }
         return repData.data.getOrigin.result.return_;
     }
@@ -175,9 +204,13 @@ public class CalcClient {
         }
         if (repData.data.setOrigin._d != 0) {
             System.out.println("request result exception: " + repData.data.setOrigin._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return;
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return;
         }
     }
 

@@ -38,6 +38,7 @@ public class RichClient {
             System.out.println("wait_for_replies failed(" + res + ")");
             return res;
         }
+        repData = new Rich_Reply();
         m_requester.take_reply(repData);
         if (!(reqData.data._e.ordinal() == repData.data._e.ordinal()))
         {
@@ -58,9 +59,13 @@ public class RichClient {
         }
         if (repData.data.add._d != 0) {
             System.out.println("request result exception: " + repData.data.add._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return 0;
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return 0;
         }
         b.copy(repData.data.add.result.b);
         c.copy(repData.data.add.result.c);
@@ -88,9 +93,13 @@ public class RichClient {
         }
         if (repData.data.echo._d != 0) {
             System.out.println("request result exception: " + repData.data.echo._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return "";
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return "";
         }
         t.copy(repData.data.echo.result.t);
         u.copy(repData.data.echo.result.u);
@@ -126,9 +135,13 @@ public class RichClient {
         }
         if (repData.data.seqop._d != 0) {
             System.out.println("request result exception: " + repData.data.seqop._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return new Rpc.LongList();
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return new Rpc.LongList();
         }
         if (b.copy(repData.data.seqop.result.b) == false) {
             System.out.println("copy sequence member b failed");
@@ -154,9 +167,13 @@ public class RichClient {
         }
         if (repData.data.move._d != 0) {
             System.out.println("request result exception: " + repData.data.move._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return new Rpc.Pt();
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return new Rpc.Pt();
         }
         q.copy(repData.data.move.result.q);
         r.copy(repData.data.move.result.r);
@@ -174,9 +191,13 @@ public class RichClient {
         }
         if (repData.data.next._d != 0) {
             System.out.println("request result exception: " + repData.data.next._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return new Rpc.Color();
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return new Rpc.Color();
         }
         d.copy(repData.data.next.result.d);
         e.copy(repData.data.next.result.e);
@@ -194,9 +215,13 @@ public class RichClient {
         }
         if (repData.data.fill._d != 0) {
             System.out.println("request result exception: " + repData.data.fill._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return;
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return;
         }
         System.arraycopy(repData.data.fill.result.w, 0, w, 0, w.length < 3 ? w.length : 3);
         System.arraycopy(repData.data.fill.result.x, 0, x, 0, x.length < 3 ? x.length : 3);
@@ -211,9 +236,13 @@ public class RichClient {
         }
         if (repData.data.nothing._d != 0) {
             System.out.println("request result exception: " + repData.data.nothing._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return;
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return;
         }
     }
 
@@ -226,9 +255,13 @@ public class RichClient {
         }
         if (repData.data.getCount._d != 0) {
             System.out.println("request result exception: " + repData.data.getCount._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return 0;
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return 0;
         }
         return repData.data.getCount.result.return_;
     }
@@ -243,9 +276,13 @@ public class RichClient {
         }
         if (repData.data.setCount._d != 0) {
             System.out.println("request result exception: " + repData.data.setCount._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return;
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return;
         }
     }
 
@@ -258,9 +295,13 @@ public class RichClient {
         }
         if (repData.data.getOrigin._d != 0) {
             System.out.println("request result exception: " + repData.data.getOrigin._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return new Rpc.Pt();
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return new Rpc.Pt();
         }
         return repData.data.getOrigin.result.return_;
     }
@@ -275,9 +316,13 @@ public class RichClient {
         }
         if (repData.data.setOrigin._d != 0) {
             System.out.println("request result exception: " + repData.data.setOrigin._d);
+            m_lastReturnCode = ReturnCode_t.RETCODE_BAD_PARAMETER;
+            return;
         }
         if (repData.data.unknownOp != 0) {
             System.out.println("service unknow operation: " + repData.data._e.ordinal());
+            m_lastReturnCode = ReturnCode_t.RETCODE_UNSUPPORTED;
+            return;
         }
     }
 

@@ -1,0 +1,287 @@
+// One IDL interface (rpc/calc.idl: in, inout and out parameters of every
+// kind, a string result, an attribute) through every target, with and
+// without @Service: qnddsgen ends with success and the warning of its rule,
+// and everything it wrote, examples included, compiles with the target's
+// compiler (C and C++ programs also link with the library). C++ and Java
+// write the RPC code of a served interface only; C, C#, XRCE-C and MEX leave
+// a served interface's request and reply types out. A struct marked as an
+// RPC request or reply type fails the run where no RPC headers exist.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GenRun.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gentest::readFile;
+
+const std::chrono::milliseconds kToolLimit(600000);
+
+struct Target
+{
+    const char* language;  // the -l value
+    const char* named;     // the language as the warnings name it
+    bool rpc;              // writes RPC code
+};
+
+const Target kTargets[] = {{"C", "C", false},      {"C++", "C++", true},        {"JAVA", "Java", true},
+                           {"C#", "C#", false},    {"XRCE-C", "XRCE-C", false}, {"MEX", "MEX", false}};
+
+struct Case
+{
+    Target target;
+    bool service;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.target.language << (c.service ? " with @Service" : " without @Service");
+}
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (const Target& t : kTargets)
+        for (bool s : {true, false})
+            cases.push_back({t, s});
+    return cases;
+}
+
+std::string caseName(const testing::TestParamInfo<Case>& info)
+{
+    std::string n;
+    for (const char* c = info.param.target.language; *c; ++c)
+        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : (*c == '+' ? 'p' : (*c == '#' ? 's' : '_'));
+    return n + (info.param.service ? "_Service" : "_Plain");
+}
+
+std::vector<std::string> split(const std::string& words)
+{
+    std::istringstream in(words);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+// Every file below `dir` with that extension, in name order.
+std::vector<std::string> filesOf(const std::string& dir, const std::string& extension)
+{
+    std::vector<std::string> found;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && e.path().extension() == extension)
+            found.push_back(e.path().string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool endsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool anyFileHas(const std::string& dir, const std::string& text)
+{
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && readFile(e.path().string()).find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Runs a tool; a failure names the command and shows its output.
+void run(const std::string& exe, std::vector<std::string> args, const std::string& cwd)
+{
+    gentest::RunResult r = gentest::runProgram(exe, args, cwd, kToolLimit);
+    std::string line = exe;
+    for (const std::string& a : args)
+        line += " " + a;
+    EXPECT_EQ(0, r.status) << line << "\n" << r.out;
+}
+
+bool isMain(const std::string& path)
+{
+    for (const char* tail : {"_publication", "_subscription", "_clientMain", "_serviceMain"})
+        for (const char* ext : {".c", ".cpp"})
+            if (endsWith(path, std::string(tail) + ext))
+                return true;
+    return false;
+}
+
+// Each source compiled alone; each example program linked with the other
+// objects and the library.
+void compileAndLink(const std::string& compiler, const std::vector<std::string>& flags, const std::string& ext,
+                    const std::string& dir)
+{
+    std::vector<std::string> objects, mains;
+    int n = 0;
+    for (const std::string& src : filesOf(dir + "/out", ext)) {
+        const std::string obj = dir + "/obj" + std::to_string(n++) + ".o";
+        std::vector<std::string> args = flags;
+        args.insert(args.end(), {"-I" + dir + "/out", "-c", src, "-o", obj});
+        run(compiler, args, dir);
+        (isMain(src) ? mains : objects).push_back(obj);
+    }
+    EXPECT_FALSE(objects.empty());
+    for (const std::string& m : mains) {
+        std::vector<std::string> args = {"-o", m + ".exe", m};
+        args.insert(args.end(), objects.begin(), objects.end());
+        args.insert(args.end(), {QNDDS_LIBRARY, "-lpthread", "-ldl", "-lrt"});
+        for (const std::string& f : split(LINK_SANITIZER_FLAGS))
+            args.push_back(f);
+        run(CXX_COMPILER, args, dir);
+    }
+}
+
+void compileTarget(const std::string& language, const std::string& dir)
+{
+    const std::string core = std::string("-I") + QNDDS_INCLUDE_DIR, cpp = std::string("-I") + QNDDS_CPP_INCLUDE_DIR;
+    if (language == "C") {
+        compileAndLink(C_COMPILER, {"-std=c11", "-Wall", "-Werror", core, cpp}, ".c", dir);
+    } else if (language == "C++") {
+        compileAndLink(CXX_COMPILER, {"-std=c++17", "-Wall", "-Werror", core, cpp}, ".cpp", dir);
+    } else if (language == "JAVA") {
+        // The build line users are given.
+        std::vector<std::string> args = {"-encoding", "GBK", "-cp", QNDDS_JAR, "-d", dir + "/classes"};
+        for (const std::string& f : filesOf(dir + "/out", ".java"))
+            args.push_back(f);
+        run(JAVAC_EXE, args, dir);
+    } else if (language == "C#") {
+        std::vector<std::string> args = {"-nologo", "-target:library", std::string("-r:") + CSHARP_BINDING,
+                                         "-out:" + dir + "/generated.dll"};
+        for (const std::string& f : filesOf(dir + "/out", ".cs"))
+            args.push_back(f);
+        run(MCS_EXE, args, dir);
+    } else if (language == "XRCE-C") {
+        for (const std::string& src : filesOf(dir + "/out", ".c"))
+            run(C_COMPILER, {"-std=c11", "-Wall", "-Werror", std::string("-I") + XRCE_RUNTIME_DIR, "-I" + dir + "/out",
+                             "-c", src, "-o", src + ".o"},
+                dir);
+    } else if (language == "MEX") {
+        std::vector<std::string> flags = {"-std=c++17", "-Wall", "-Werror", "-DMX_HAS_INTERLEAVED_COMPLEX=1",
+                                          std::string("-I") + MEX_SHIM_DIR, core, cpp, "-I" + dir + "/out"};
+        for (const std::string& f : split(MEX_INCLUDE_FLAGS))
+            flags.push_back(f);
+        for (const std::string& src : filesOf(dir + "/out", ".cpp")) {
+            std::vector<std::string> args = flags;
+            args.insert(args.end(), {"-c", src, "-o", src + ".o"});
+            run(CXX_COMPILER, args, dir);
+        }
+    }
+}
+
+// The tool a target needs, empty when the build found none.
+std::string missingTool(const std::string& language)
+{
+    if (language == "JAVA" && (std::string(JAVAC_EXE).empty() || std::string(QNDDS_JAR).empty()))
+        return "javac";
+    if (language == "C#" && (std::string(MCS_EXE).empty() || std::string(CSHARP_BINDING).empty()))
+        return "mcs";
+    if (language == "MEX" && std::string(MEX_INCLUDE_FLAGS).empty())
+        return "mkoctfile";
+    return "";
+}
+
+std::string calcIdl(bool service)
+{
+    std::string text = readFile(std::string(QNDDSGEN_TEST_DIR) + "/rpc/calc.idl");
+    const std::string mark = "@Service\n";
+    const std::size_t at = text.find(mark);
+    EXPECT_NE(std::string::npos, at);
+    if (!service && at != std::string::npos)
+        text.erase(at, mark.size());
+    return text;
+}
+
+class RpcTargets : public testing::TestWithParam<Case>
+{
+};
+
+TEST_P(RpcTargets, GeneratedCodeCompilesAndTheRuleIsWarned)
+{
+    const Case c = GetParam();
+    const std::string language = c.target.language;
+    const std::string tool = missingTool(language);
+    if (!tool.empty())
+        GTEST_SKIP() << "no " << tool << " in this build";
+    const std::string dir = omktest::makeTempDir("qnddsgen_rpc_targets");
+    {
+        std::ofstream(dir + "/calc.idl") << calcIdl(c.service);
+    }
+    fs::create_directories(dir + "/out");
+    gentest::RunResult r =
+        gentest::runProgram(QNDDSGEN_EXE, {"-i", "calc.idl", "-d", "out", "-l", language, "-e", "normal"}, dir,
+                            kToolLimit);
+    ASSERT_EQ(0, r.status) << r.out;
+
+    std::string warning;
+    if (!c.service)
+        warning = std::string("[Warning] Interface \"Calc\" is not marked @Service: no ") + c.target.named +
+            " RPC classes or examples are written for it\n";
+    else if (!c.target.rpc)
+        warning = "[Warning] Interface \"Calc\" is marked @Service, but -l " + language +
+            " writes no RPC code: its request and reply types \"Calc_Request\" and \"Calc_Reply\", which need the "
+            "RPC headers, are left out\n";
+    // The MEX generator prints its own notes without a line end.
+    std::string out = r.out;
+    for (std::size_t at; (at = out.find("ignore ")) != std::string::npos;)
+        out.erase(at, out.find("file.", at) + 5 - at);
+    EXPECT_EQ((warning.empty() ? "" : warning + "\n") + "[Info] 生成成功\n\n", out);
+
+    // The RPC files of the served interface, and only of it.
+    const bool rpcFiles = c.service && c.target.rpc;
+    const std::vector<std::string> rpc = language == "C++"
+        ? std::vector<std::string>{"calcRPC.h", "calcRPC.cpp", "calcClient.h", "calcClient.cpp", "calcService.h",
+                                   "calcService.cpp", "calc_clientMain.cpp", "calc_serviceMain.cpp"}
+        : std::vector<std::string>{"CalcClient.java", "CalcService.java", "Calc_Replier.java", "Calc_Requester.java",
+                                   "CalcClient_main.java", "CalcService_main.java"};
+    if (c.target.rpc) {
+        for (const std::string& f : rpc)
+            EXPECT_EQ(rpcFiles, fs::exists(dir + "/out/" + f)) << f;
+    }
+    EXPECT_EQ(rpcFiles || !c.service, anyFileHas(dir + "/out", "Calc_Request")) << "request type";
+
+    compileTarget(language, dir);
+    if (!HasFailure())
+        fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTarget, RpcTargets, testing::ValuesIn(allCases()), caseName);
+
+// A struct the user marks as a request or reply type gets the header member;
+// a target without RPC headers refuses it instead of writing code that
+// cannot compile.
+TEST(RpcTargets, HeaderStructFailsTheRunWhereNoHeadersExist)
+{
+    for (const Target& t : kTargets) {
+        for (const char* annotation : {"@RPCRequestType", "@RPCReplyType"}) {
+            SCOPED_TRACE(std::string(t.language) + " " + annotation);
+            const std::string dir = omktest::makeTempDir("qnddsgen_rpc_header_struct");
+            std::ofstream(dir + "/h.idl") << annotation << " struct Own { long x; };\n";
+            fs::create_directories(dir + "/out");
+            gentest::RunResult r = gentest::runGen({"-i", "h.idl", "-d", "out", "-l", t.language}, dir);
+            if (t.rpc) {
+                EXPECT_EQ(0, r.status) << r.out;
+                EXPECT_NE(std::string::npos, r.out.find("生成成功")) << r.out;
+            } else {
+                EXPECT_EQ(255, r.status) << r.out;
+                EXPECT_EQ(std::string::npos, r.out.find("生成成功")) << r.out;
+                EXPECT_NE(std::string::npos,
+                          r.out.find(std::string("[Error] Feature \"") + annotation + " with -l " + t.language + "\""))
+                    << r.out;
+            }
+            fs::remove_all(dir);
+        }
+    }
+}
+
+}  // namespace
