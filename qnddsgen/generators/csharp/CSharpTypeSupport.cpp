@@ -491,12 +491,7 @@ void CSharpTypeSupportGenerator::emitMemberPrint(CodeWriter& w, const TypeRef& t
         w.line("if (!SampleNesting.enter())");
         w.line("    Console.WriteLine(\"" + label + ": nested too deep\");");
         open(w, "else");
-        open(w, "try");
-        body();
-        close(w);
-        open(w, "finally");
-        w.line("SampleNesting.leave();");
-        close(w);
+        cstext::inLevel(w, body);
         close(w);
     };
     TypeRef t = GenerationContext::resolveTypedef(type);

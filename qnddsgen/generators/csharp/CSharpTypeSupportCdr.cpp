@@ -136,12 +136,7 @@ void deeper(CodeWriter& w, const Cx& c, Body body)
         w.line("if (!SampleNesting.enter())");
         fail(w, std::string(c.op == Op::Ser ? "serialize " : "deserialize ") + c.label + " nested too deep.", -2);
     }
-    open(w, "try");
-    body();
-    close(w);
-    open(w, "finally");
-    w.line("SampleNesting.leave();");
-    close(w);
+    inLevel(w, body);
     if (c.op == Op::Size)
         close(w);
 }

@@ -2,6 +2,7 @@
 
 #include "GenerationContext.h"
 #include "JavaNames.h"
+#include "JavaTypeSupportCodec.h"
 #include "Logger.h"
 #include "Nesting.h"
 
@@ -84,7 +85,7 @@ void copyStatements(CodeWriter& w, const JavaMember& m, const std::string& name,
 {
     const std::string dst = "this." + name;
     const std::string src = "typedSrc." + name;
-    const std::string nesting = "com.qndds.infrastructure.Nesting";
+    const std::string nesting = jcodec::kNesting;
     auto elementCopy = [&](const std::string& d, const std::string& s) {
         switch (m.kind) {
         // An enum field gets an instance of its own: never one of the constants.

@@ -39,8 +39,6 @@ TypeRef structOf(TypeRef r)
     return r;
 }
 
-const char* const kNesting = "com.qndds.infrastructure.Nesting";
-
 // The statements of `body` one nesting level deeper: refused with `message`
 // and `code` past the limit; a size only stops counting there.
 template <typename Body>
@@ -53,12 +51,7 @@ void deeper(Emit& e, const std::string& message, int code, Body body)
         w.line(std::string("if (!") + kNesting + ".enter())");
         fail(w, message, code);
     }
-    open(w, "try");
-    body();
-    w.dedent();
-    w.line("} finally {");
-    w.line(std::string("    ") + kNesting + ".leave();");
-    w.line("}");
+    inLevel(w, body);
     if (e.mode == Mode::Size)
         close(w);
 }
@@ -71,6 +64,18 @@ void fail(CodeWriter& w, const std::string& message, int code)
     ++w.level;
     w.line("System.out.println(\"" + message + "\");").line("return " + std::to_string(code) + ";");
     w.dedent();
+    w.line("}");
+}
+
+const char* const kNesting = "com.qndds.infrastructure.Nesting";
+
+void inLevel(CodeWriter& w, const std::function<void()>& body)
+{
+    open(w, "try");
+    body();
+    w.dedent();
+    w.line("} finally {");
+    w.line(std::string("    ") + kNesting + ".leave();");
     w.line("}");
 }
 

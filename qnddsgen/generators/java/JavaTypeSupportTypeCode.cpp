@@ -71,16 +71,10 @@ void check(CodeWriter& w, const std::string& test, const std::string& message)
 template <typename Body>
 void deeper(CodeWriter& w, const std::string& label, Body body)
 {
-    const std::string nesting = "com.qndds.infrastructure.Nesting";
-    w.line("if (!" + nesting + ".enter())");
+    w.line(std::string("if (!") + jcodec::kNesting + ".enter())");
     w.line("    System.out.println(\"" + label + ": nested too deep\");");
     open(w, "else");
-    open(w, "try");
-    body();
-    w.dedent();
-    w.line("} finally {");
-    w.line("    " + nesting + ".leave();");
-    w.line("}");
+    jcodec::inLevel(w, body);
     close(w);
 }
 
