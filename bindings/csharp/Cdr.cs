@@ -248,7 +248,6 @@ namespace QNDDS_CSharp
             end = offset + length;
             index = 0;
             depth = 0;
-            nesting = 0;
         }
 
         public bool little_endian() { return little; }
@@ -280,30 +279,11 @@ namespace QNDDS_CSharp
             return true;
         }
 
-        int nesting = 0;
         int[] header = new int[4];
 
         // Room for a parameter header, read into locals right away, so one
         // array serves every list of the stream.
         public int[] header_scratch() { return header; }
-
-        // Shared values may nest only this deep, so a hostile chain cannot
-        // exhaust the stack.
-        public const int MAX_NESTING = 256;
-
-        public bool nest_in()
-        {
-            if (nesting >= MAX_NESTING)
-                return false;
-            ++nesting;
-            return true;
-        }
-
-        public void nest_out()
-        {
-            if (nesting > 0)
-                --nesting;
-        }
 
         internal void save()
         {

@@ -32,6 +32,9 @@ struct InfoRecord
     // Where the entity was written, for diagnostics.
     std::string sourcePath;
     SourceLoc loc;
+    // Answers of Nesting.h, worked out once per record (-1: not yet).
+    mutable signed char holdsSamplesMemo = -1;
+    mutable signed char recursiveMemo = -1;
 };
 
 struct TypeRef

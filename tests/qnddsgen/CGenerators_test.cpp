@@ -164,7 +164,8 @@ TEST(CSourceGenerator, FunctionsOfEachDefinition)
          {"self->e = 0;", "E* arrArray;"}},
         {"typedef sequence<long> LS;\nstruct N;\nstruct N { LS v; N next; @shared };",
          {"    LS_initialize_ex(&self->v, pool, allocateMemory);\n\n    self->next = NULL;\n",
-          "        if (self->next != NULL)\n        {\n            NFinalizeEx(self->next, pool, deletePointers);"},
+          "        if (self->next != NULL)\n        {\n            if (depth < 64)\n"
+          "                NFinalizeExDepth(self->next, pool, deletePointers, depth + 1);"},
          {"LS_set_maximum"}},
         {"union U switch (long) { case 1: string<3> s; };", {"self->_d = (DDS_Long)-0x1234;"}, {}},
     };

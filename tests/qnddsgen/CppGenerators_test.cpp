@@ -280,6 +280,57 @@ DDS_Long @LoanDeserialize(@* sampleBuf,
 
 std::string declarations(const std::string& name) { return replaced(kDeclarations, "@", name); }
 
+// The forms that count nesting levels, of a struct that holds samples.
+const char* const kCountingForms = R"(void @FinalizeExDepth(
+    @* self,
+    QNMemPool* pool,
+    DDS_Boolean deletePointers,
+    DDS_ULong depth);
+
+DDS_Boolean @CopyExDepth(
+    @* dst,
+    const @* src,
+    QNMemPool* pool,
+    DDS_ULong depth);
+
+void @PrintDataDepth(
+    const @* sample,
+    DDS_ULong depth);
+
+DDS_ULong @GetSerializedSampleSizeDepth(
+    const @* sample,
+    DDS_ULong currentAlignment,
+    DDS_ULong depth);
+
+DDS_ULong @GetSerializedKeySizeDepth(
+    const @* sample,
+    DDS_ULong currentAlignment,
+    DDS_ULong depth);
+
+DDS_Long @SerializeDepth(
+    const @* sample,
+    CDRSerializer* cdr,
+    DDS_ULong depth);
+
+DDS_Long @SerializeKeyDepth(
+    const @* sample,
+    CDRSerializer* cdr,
+    DDS_ULong depth);
+
+DDS_Long @DeserializeDepth(
+    @* sample,
+    CDRDeserializer* cdr,
+    QNMemPool* pool,
+    DDS_ULong depth);
+
+DDS_Long @DeserializeKeyDepth(
+    @* sample,
+    CDRDeserializer* cdr,
+    QNMemPool* pool,
+    DDS_ULong depth);
+
+)";
+
 const char* const kBanner = "/*************************************************************/\n"
                             "/*           此文件由编译器生成，请勿随意修改                */\n"
                             "/*************************************************************/\n";
@@ -353,6 +404,7 @@ TEST(CppHeaderGenerator, WholeHeaderInBothModuleModes)
             mutableExtras(d("Point"), true) +
             "typedef struct " + d("Node") + "\n{\n    DDS_Long v; // @ID(0)\n    " + q("Node") + "* next; // @ID(1)\n} " +
             d("Node") + "; // @Extensibility(EXTENSIBLE) @Nested\n\n" + declarations(d("Node")) +
+            replaced(kCountingForms, "@", d("Node")) +
             "typedef struct " + d("Pick") + "\n{\n    DDS_Long _d;\n    struct " + d("Pick") + "_u\n    {\n"
             "        DDS_Long n; // 1 3\n        " + q("Color") + " c; // default\n    } _u;\n} " + d("Pick") +
             "; // @Extensibility(EXTENSIBLE)\n\n" + declarations(d("Pick")) +
@@ -640,11 +692,15 @@ TEST(CppSourceGenerator, FrameWrappersCompareAndSequenceBlocks)
 
     // The MUTABLE Compare compares values: strings by content, arrays of
     // strings element by element, @shared members by pointee.
+    // A struct that holds samples compares them one level deeper, and unequal past the limit.
     const std::string nodeCompare = "#ifdef _QNDDS_INCLUDE_SPARE_TYPE\nDDS_Boolean NodeCompare(\n    Node* dst,\n"
-                                    "    const Node* src)\n{\n"
+                                    "    const Node* src)\n{\n    return NodeCompareDepth(dst, src, 0);\n}\n\n"
+                                    "DDS_Boolean NodeCompareDepth(\n    Node* dst,\n    const Node* src,\n"
+                                    "    DDS_ULong depth)\n{\n    (void)depth;\n"
                                     "    if(memcmp(&dst->v, &src->v, sizeof(DDS_Long)) != 0)\n    {\n        return false;\n    }\n"
                                     "    if ((dst->next == NULL) != (src->next == NULL) || (dst->next != NULL && "
-                                    "NodeCompare(dst->next, src->next) != true))\n    {\n        return false;\n    }\n"
+                                    "(depth >= 64 || NodeCompareDepth(dst->next, src->next, depth + 1) != true)))\n"
+                                    "    {\n        return false;\n    }\n"
                                     "    return true;\n}\n#endif //_QNDDS_INCLUDE_SPARE_TYPE\n";
     EXPECT_EQ(section(src, "#define T Node\n", "DDS_Boolean NodeInitializeEx("),
               gb(wrappers("Node", " failed.", "MAX_UINT32_VALUE", "12", "false", "true", nodeCompare)));
@@ -657,18 +713,20 @@ TEST(CppSourceGenerator, FrameWrappersCompareAndSequenceBlocks)
                "strcmp(dstElement, srcElement) != 0))\n        {\n            return false;\n        }\n    }\n";
     };
     const std::string sparesCompare = "#ifdef _QNDDS_INCLUDE_SPARE_TYPE\nDDS_Boolean SparesCompare(\n    Spares* dst,\n"
-                                      "    const Spares* src)\n{\n" +
+                                      "    const Spares* src)\n{\n    return SparesCompareDepth(dst, src, 0);\n}\n\n"
+                                      "DDS_Boolean SparesCompareDepth(\n    Spares* dst,\n    const Spares* src,\n"
+                                      "    DDS_ULong depth)\n{\n    (void)depth;\n" +
         differs("    if (dst->bits != src->bits)") +
         differs("    if ((dst->name == NULL) != (src->name == NULL) || (dst->name != NULL && strcmp((const char*)dst->name, "
                 "(const char*)src->name) != 0))") +
         stringArray("tags", "4") + stringArray("labels", "3") +
-        differs("    if(NodeCompare(&dst->inner, &src->inner) != true)") +
+        differs("    if(NodeCompareDepth(&dst->inner, &src->inner, depth) != true)") +
         differs("    if(memcmp(&dst->plain, &src->plain, sizeof(Plain)) != 0)") +
         differs("    if(DDS_LongSeq_compare(&dst->q, &src->q) != 0)") +
         differs("    if(Labels_compare(&dst->names, &src->names) != 0)") +
         differs("    if(memcmp(&dst->grid, &src->grid, sizeof(DDS_Long) * 6) != 0)") +
-        differs("    if ((dst->link == NULL) != (src->link == NULL) || (dst->link != NULL && NodeCompare(dst->link, "
-                "src->link) != true))") +
+        differs("    if ((dst->link == NULL) != (src->link == NULL) || (dst->link != NULL && (depth >= 64 || "
+                "NodeCompareDepth(dst->link, src->link, depth + 1) != true)))") +
         differs("    if ((dst->held == NULL) != (src->held == NULL) || (dst->held != NULL && memcmp(dst->held, "
                 "src->held, sizeof(Plain)) != 0))") +
         "    return true;\n}\n#endif //_QNDDS_INCLUDE_SPARE_TYPE\n";

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "CSourceCodec.h"
 #include "CTypeNames.h"
 #include "GeneratorConfig.h"
 
@@ -130,6 +131,7 @@ bool CHeaderGenerator::generateStruct(StructInfo* s)
            (s->nested ? " @Nested" : "") + " */")
         .line("");
     declareTypeFunctions(t);
+    declareDepthFunctions(TypeRef{KindStruct, s}, t);
     if (s->extensibility == ExtMutable) {
         w.line("DDS_Long " + t + "SerializeIgnoreListEnd(const " + t + "* sample, CDRSerializer *cdr);").line("");
         w.line("DDS_ULong " + t + "GetSerializedSampleSizeIgnoreListEnd(const " + t +
@@ -172,6 +174,7 @@ bool CHeaderGenerator::generateUnion(UnionInfo* u)
            (u->nested ? " @Nested" : "") + "*/")
         .line("");
     declareTypeFunctions(t);
+    declareDepthFunctions(TypeRef{KindUnion, u}, t);
     return true;
 }
 
@@ -261,5 +264,14 @@ void CHeaderGenerator::declareTypeFunctions(const std::string& t)
                "DDS_ULong totalNum,", "DDS_Char* base,", "DDS_ULong offset,", "DDS_ULong space,",
                "DDS_ULong fixedHeaderLen);"});
     w << "#endif/*_QNDDS_INCLUDE_NO_SERIALIZE_MODE*/\n";
+    w.dedent();
+}
+
+void CHeaderGenerator::declareDepthFunctions(const TypeRef& self, const std::string& t)
+{
+    CodeWriter& w = m_writer;
+    ++w.level;
+    for (const std::vector<std::string>& lines : ccodec::countingPrototypes(self, t))
+        prototype(lines);
     w.dedent();
 }

@@ -27,6 +27,8 @@ public:
     void endFile() override;
 
     void declareTypeFunctions(const std::string& name);
+    // The counting forms of a struct or union whose samples hold samples.
+    void declareDepthFunctions(const TypeRef& self, const std::string& name);
     static void sortLeadingBitFields(StructInfo& s);
 
 private:

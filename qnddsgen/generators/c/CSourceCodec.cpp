@@ -10,6 +10,7 @@
 #include "CTypeNames.h"
 #include "CodeGenerator.h"
 #include "GenerationContext.h"
+#include "Nesting.h"
 
 namespace ccodec {
 
@@ -29,7 +30,7 @@ void firstReadFail(CodeWriter& w, Ctx& c, const std::string& message, int code)
     }
     w.line("{");
     ++w.level;
-    resetFrom(w, c.owner, c.member, c.typeName);
+    resetFrom(w, c.owner, c.member, c.typeName, c.depth);
     w.line("return 0;");
     w.dedent();
     w.line("}");
@@ -93,6 +94,104 @@ void fail(CodeWriter& w, const std::string& message, int code)
     w.line("printf(\"" + message + "\");").line("return " + std::to_string(code) + ";");
     w.dedent();
     w.line("}");
+}
+
+std::string nestedCall(bool depth, const TypeRef& type, const std::string& function, const std::string& args,
+                       bool deeper)
+{
+    if (!depth || !nesting::holdsSamples(type))
+        return function + "(" + args + ")";
+    return function + "Depth(" + args + (deeper ? ", depth + 1)" : ", depth)");
+}
+
+std::string deeperAllowed() { return "depth < " + std::to_string(nesting::kNestingLimit); }
+
+std::string tooDeep() { return "depth >= " + std::to_string(nesting::kNestingLimit); }
+
+void refuseDeeper(CodeWriter& w, const std::string& message, int code)
+{
+    w.line("if (" + tooDeep() + ")");
+    fail(w, message, code);
+}
+
+bool counts(const TypeRef& self)
+{
+    return (self.kind == KindStruct || self.kind == KindUnion) && nesting::holdsSamples(self);
+}
+
+std::vector<std::vector<std::string>> countingPrototypes(const TypeRef& self, const std::string& t)
+{
+    std::vector<std::vector<std::string>> out;
+    if (!counts(self))
+        return out;
+    const std::string d = "DDS_ULong depth);";
+    out.push_back({"void " + t + "FinalizeExDepth(", t + "* self,", "QNMemPool* pool,", "DDS_Boolean deletePointers,", d});
+    out.push_back({"DDS_Boolean " + t + "CopyExDepth(", t + "* dst,", "const " + t + "* src,", "QNMemPool* pool,", d});
+    out.push_back({"void " + t + "PrintDataDepth(", "const " + t + "* sample,", d});
+    std::vector<std::string> sizes = {"GetSerializedSampleSize", "GetSerializedKeySize"};
+    std::vector<std::string> puts = {"Serialize", "SerializeKey"};
+    const StructInfo* s = self.kind == KindStruct ? recordAs<StructInfo>(self) : nullptr;
+    if (s && s->extensibility == ExtMutable) {
+        sizes.push_back("GetSerializedSampleSizeIgnoreListEnd");
+        puts.push_back("SerializeIgnoreListEnd");
+        if (s->hasKey) {
+            sizes.push_back("GetSerializedKeySizeIgnoreListEnd");
+            puts.push_back("SerializeKeyIgnoreListEnd");
+        }
+    }
+    for (const std::string& size : sizes)
+        out.push_back({"DDS_ULong " + t + size + "Depth(", "const " + t + "* sample,", "DDS_ULong currentAlignment,", d});
+    for (const std::string& put : puts)
+        out.push_back({"DDS_Long " + t + put + "Depth(", "const " + t + "* sample,", "CDRSerializer* cdr,", d});
+    for (const char* get : {"Deserialize", "DeserializeKey"})
+        out.push_back({"DDS_Long " + t + get + "Depth(", t + "* sample,", "CDRDeserializer* cdr,", "QNMemPool* pool,", d});
+    return out;
+}
+
+void openHead(CodeWriter& w, const std::vector<std::string>& head)
+{
+    w.line(head[0]);
+    ++w.level;
+    for (std::size_t i = 1; i < head.size(); ++i)
+        w.line(head[i]);
+    w.dedent();
+    w.line("{");
+    ++w.level;
+}
+
+std::vector<std::string> countingHead(const std::vector<std::string>& head, const std::string& function)
+{
+    std::vector<std::string> form = head;
+    form[0].replace(form[0].find(function + "("), function.size(), function + "Depth");
+    std::string& last = form.back();
+    last.pop_back();
+    if (form.size() == 1) {
+        last += ", DDS_ULong depth)";
+    } else {
+        last += ",";
+        form.push_back("DDS_ULong depth)");
+    }
+    return form;
+}
+
+void forwardToCounting(CodeWriter& w, const std::vector<std::string>& head, const std::string& function,
+                       const std::string& args, bool returns)
+{
+    openHead(w, head);
+    w.line(std::string(returns ? "return " : "") + function + "Depth(" + args + ", 0);");
+    close(w);
+    w.line("");
+}
+
+void functionHead(CodeWriter& w, const std::vector<std::string>& head, const std::string& function,
+                  const std::string& args, bool counting, bool returns)
+{
+    if (!counting) {
+        openHead(w, head);
+        return;
+    }
+    forwardToCounting(w, head, function, args, returns);
+    openHead(w, countingHead(head, function));
 }
 
 void open(CodeWriter& w, const std::string& head)
@@ -204,8 +303,9 @@ void serialize(CodeWriter& w, const TypeRef& t, const std::string& access, const
         if (t.kind == KindFwdStruct)
             ty = c.typeName(TypeRef{KindStruct, recordAs<FwdStructInfo>(t)->resolved});
         const std::string fn = c.keyOnly ? "SerializeKey" : "Serialize";
+        const TypeRef target = nesting::structOrUnion(t);
         if (!c.shared) {
-            w.line("if (" + ty + fn + "(&" + access + ", cdr) < 0)");
+            w.line("if (" + nestedCall(c.depth, target, ty + fn, "&" + access + ", cdr") + " < 0)");
             fail(w, (c.keyOnly ? "serialize key " : "serialize ") + name + " failed.", -2);
             return;
         }
@@ -217,7 +317,9 @@ void serialize(CodeWriter& w, const TypeRef& t, const std::string& access, const
         fail(w, failMsg, -2);
         close(w);
         open(w, "if (" + access + " != NULL)");
-        w.line("if (" + ty + fn + "(" + access + ", cdr) < 0)");
+        if (c.depth)
+            refuseDeeper(w, "serialize " + name + " nested too deep.", -2);
+        w.line("if (" + nestedCall(c.depth, target, ty + fn, access + ", cdr", true) + " < 0)");
         fail(w, failMsg, -2);
         close(w);
         return;
@@ -395,6 +497,7 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
         if (t.kind == KindFwdStruct)
             ty = c.typeName(TypeRef{KindStruct, recordAs<FwdStructInfo>(t)->resolved});
         const std::string fn = c.keyOnly ? "DeserializeKey" : "Deserialize";
+        const TypeRef target = nesting::structOrUnion(t);
         if (!c.shared && c.tolerant) {
             // A nested value fails on malformed bytes too (a discriminator or
             // an enumerator out of range): only data that has ended, but for
@@ -402,10 +505,10 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
             const std::string left = fresh(c, "left");
             open(w, "");
             w.line("DDS_ULong " + left + " = CDRDeserializerGetBufferLength(cdr);");
-            open(w, "if (" + ty + fn + "(&" + access + ", cdr, pool) < 0)");
+            open(w, "if (" + nestedCall(c.depth, target, ty + fn, "&" + access + ", cdr, pool") + " < 0)");
             w.line("if (" + left + " > 3)");
             fail(w, (c.keyOnly ? "deserialize key " : "deserialize ") + name + " failed.", -2);
-            resetFrom(w, c.owner, c.member, c.typeName);
+            resetFrom(w, c.owner, c.member, c.typeName, c.depth);
             w.line("return 0;");
             close(w);
             close(w);
@@ -413,17 +516,19 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
             return;
         }
         if (!c.shared) {
-            w.line("if (" + ty + fn + "(&" + access + ", cdr, pool) < 0)");
+            w.line("if (" + nestedCall(c.depth, target, ty + fn, "&" + access + ", cdr, pool") + " < 0)");
             firstReadFail(w, c, (c.keyOnly ? "deserialize key " : "deserialize ") + name + " failed.", -2);
             return;
         }
         const std::string p = fresh(c, "present");
         open(w, "");
         w.line("DDS_ULong " + p + " = 0;");
-        // The presence word is 1 or 0, nothing else.
-        w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + p + ", 4) || " + p + " > 1)");
+        // Any word but 0 is present: a writer may put the pointer's own bytes there.
+        w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + p + ", 4))");
         fail(w, failMsg, -2);
         open(w, "if (" + p + " != 0)");
+        if (c.depth)
+            refuseDeeper(w, "deserialize " + name + " nested too deep.", -2);
         open(w, "if (" + access + " == NULL)");
         w.line(access + " = (" + ty + "*) QNMalloc(pool, sizeof(" + ty + "));");
         w.line("if (" + access + " == NULL || !" + ty + "InitializeEx(" + access + ", pool, false))");
@@ -432,13 +537,14 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
         w.line("printf(\"" + ty + "Deserialize " + access + " failed.\\n\");").line("return -1;");
         close(w);
         close(w);
-        w.line("if (" + ty + fn + "(" + access + ", cdr, pool) < 0)");
+        w.line("if (" + nestedCall(c.depth, target, ty + fn, access + ", cdr, pool", true) + " < 0)");
         open(w, "");
         w.line("printf(\"" + ty + "Deserialize " + access + " failed.\\n\");").line("return -1;");
         close(w);
         close(w);
         open(w, "else if (" + access + " != NULL)");
-        w.line(ty + "FinalizeEx(" + access + ", pool, true);").line("QNDealloc(pool, " + access + ");");
+        w.line(nestedCall(c.depth, target, ty + "FinalizeEx", access + ", pool, true", true) + ";")
+            .line("QNDealloc(pool, " + access + ");");
         w.line(access + " = NULL;");
         close(w);
         close(w);
@@ -507,13 +613,16 @@ void sampleSize(CodeWriter& w, const TypeRef& t, const std::string& access, cons
         if (t.kind == KindFwdStruct)
             ty = c.typeName(TypeRef{KindStruct, recordAs<FwdStructInfo>(t)->resolved});
         const std::string fn = c.keyOnly ? "GetSerializedKeySize" : "GetSerializedSampleSize";
+        const TypeRef target = nesting::structOrUnion(t);
         if (!c.shared) {
-            w.line("currentAlignment += " + ty + fn + "(&" + access + ", currentAlignment);");
+            w.line("currentAlignment += " + nestedCall(c.depth, target, ty + fn, "&" + access + ", currentAlignment") + ";");
             return;
         }
-        // The presence marker, then the pointee when there is one.
+        // The presence marker, then the pointee when there is one and the
+        // writer would take it.
         w.line("currentAlignment += CDRSerializerGetUntypeSize(4, currentAlignment);");
-        w.line("if (" + access + " != NULL) currentAlignment += " + ty + fn + "(" + access + ", currentAlignment);");
+        w.line("if (" + access + " != NULL" + (c.depth ? " && depth < " + std::to_string(nesting::kNestingLimit) : "") +
+               ") currentAlignment += " + nestedCall(c.depth, target, ty + fn, access + ", currentAlignment", true) + ";");
         return;
     }
     case KindTypedef: {
@@ -528,11 +637,12 @@ void sampleSize(CodeWriter& w, const TypeRef& t, const std::string& access, cons
 // ---------------------------------------------------------------- resets
 
 static void resetMember(CodeWriter& w, const TypeRef& t, const std::string& access,
-                        const std::vector<std::int64_t>& dims, int& counter, NameFn typeName)
+                        const std::vector<std::int64_t>& dims, int& counter, NameFn typeName, bool depth)
 {
     Ctx c;
     c.counter = &counter;
     c.typeName = typeName;
+    c.depth = depth;
     if (!dims.empty()) {
         TypeRef r = GenerationContext::resolveTypedef(t);
         if (r.kind == KindBaseType || r.kind == KindEnum) {
@@ -540,7 +650,7 @@ static void resetMember(CodeWriter& w, const TypeRef& t, const std::string& acce
             return;
         }
         forEachElement(w, c, t, access, dims, false,
-                       [&](const std::string& e) { resetMember(w, t, e, {}, counter, typeName); });
+                       [&](const std::string& e) { resetMember(w, t, e, {}, counter, typeName, depth); });
         return;
     }
     if (sequenceOf(t)) {
@@ -554,22 +664,24 @@ static void resetMember(CodeWriter& w, const TypeRef& t, const std::string& acce
     case KindStruct:
     case KindUnion: {
         const std::string ty = typeName(t);
-        w.line(ty + "FinalizeEx(&" + access + ", pool, true);");
+        w.line(nestedCall(c.depth, t, ty + "FinalizeEx", "&" + access + ", pool, true") + ";");
         w.line("if (!" + ty + "InitializeEx(&" + access + ", pool, true))");
         fail(w, "Initialize member " + access + " failed.", -2);
         return;
     }
     case KindTypedef: {
         auto* td = recordAs<TypedefInfo>(t);
-        resetMember(w, td->target, access, td->dimensions, counter, typeName);
+        resetMember(w, td->target, access, td->dimensions, counter, typeName, depth);
         return;
     }
     default: return;
     }
 }
 
-void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, NameFn typeName)
+void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, NameFn typeName, bool depth)
 {
+    Ctx c;
+    c.depth = depth;
     int counter = 1000;
     bool on = false;
     for (const MemberInfo& m : s->members) {
@@ -584,12 +696,13 @@ void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, Name
                                                  ? TypeRef{KindStruct, recordAs<FwdStructInfo>(GenerationContext::resolveTypedef(m.type))->resolved}
                                                  : m.type);
             open(w, "if (" + access + " != NULL)");
-            w.line(ty + "FinalizeEx(" + access + ", pool, true);").line("QNDealloc(pool, " + access + ");");
+            w.line(nestedCall(c.depth, nesting::structOrUnion(m.type), ty + "FinalizeEx", access + ", pool, true", true) + ";")
+                .line("QNDealloc(pool, " + access + ");");
             w.line(access + " = NULL;");
             close(w);
             continue;
         }
-        resetMember(w, m.type, access, m.dimensions, counter, typeName);
+        resetMember(w, m.type, access, m.dimensions, counter, typeName, depth);
     }
 }
 

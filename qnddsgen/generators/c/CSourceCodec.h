@@ -27,7 +27,37 @@ struct Ctx
     // Enum values from the wire must be literals of their enum before they
     // are stored (C++, where an enum holding another value may not be read).
     bool checkEnums = false;
+    // The function counts nesting levels: `depth` holds the current sample's.
+    bool depth = false;
 };
+
+// The call of `function` of `type` (a struct or union) with `args`: the
+// counting form "<function>Depth" when the type holds samples and the caller
+// counts (`depth`), one level deeper when `deeper`.
+std::string nestedCall(bool depth, const TypeRef& type, const std::string& function, const std::string& args,
+                       bool deeper = false);
+// "if (depth >= <limit>)" with a failure block: one more level is refused.
+void refuseDeeper(CodeWriter& w, const std::string& message, int code);
+// The conditions under which one more level is followed, or refused.
+std::string deeperAllowed();
+std::string tooDeep();
+// Writes a function head (its first line at the current level, the others
+// one deeper) and opens the body. When `counting`, first the function as
+// declared, which calls "<function>Depth(<args>, 0)" (`forwardToCounting`),
+// then the head of that form (`countingHead`); the body is that form's.
+void functionHead(CodeWriter& w, const std::vector<std::string>& head, const std::string& function,
+                  const std::string& args, bool counting, bool returns = true);
+void forwardToCounting(CodeWriter& w, const std::vector<std::string>& head, const std::string& function,
+                       const std::string& args, bool returns);
+// `head` of `function` renamed "<function>Depth", with "DDS_ULong depth" last.
+std::vector<std::string> countingHead(const std::vector<std::string>& head, const std::string& function);
+// The head lines and "{", one level deeper for the body.
+void openHead(CodeWriter& w, const std::vector<std::string>& head);
+// True when the functions of the struct or union `self` count levels.
+bool counts(const TypeRef& self);
+// The prototypes of the counting forms of `self`, named `t` (none when it
+// does not count), for the C and the C++ headers: first line, then the others.
+std::vector<std::vector<std::string>> countingPrototypes(const TypeRef& self, const std::string& t);
 
 void serialize(CodeWriter& w, const TypeRef& t, const std::string& access, const std::vector<std::int64_t>& dims,
                const std::string& name, Ctx ctx);
@@ -42,7 +72,7 @@ void open(CodeWriter& w, const std::string& head);
 void close(CodeWriter& w);
 
 // Statements that give a struct's member `from` and every later one its initial value.
-void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, NameFn typeName);
+void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, NameFn typeName, bool depth = false);
 
 // Bit fields of a struct: packing, unpacking and their packed size.
 void bitFieldSerialize(CodeWriter& w, const StructInfo* s);

@@ -4,6 +4,7 @@
 #include "CdrFunctions.h"
 #include "CSourceGenerator.h"
 #include "CTypeNames.h"
+#include "Nesting.h"
 
 using ccodec::close;
 using ccodec::fail;
@@ -28,6 +29,7 @@ std::string count(const std::vector<std::int64_t>& dims)
 struct Names
 {
     int n = 0;
+    bool depth = false;  // the function counts nesting levels
     std::string next(const char* what) { return what + std::to_string(++n); }
 };
 
@@ -91,20 +93,26 @@ void copyMember(CodeWriter& w, Names& n, const TypeRef& t, const std::string& ds
     case KindEnum: w.line(dst + " = " + src + ";"); return;
     case KindFwdStruct:
     case KindStruct:
-    case KindUnion:
+    case KindUnion: {
+        const TypeRef target = nesting::structOrUnion(t);
         if (!shared) {
-            w.line("if (!" + type + "CopyEx(&" + dst + ", &" + src + ", pool))");
+            w.line("if (!" + ccodec::nestedCall(n.depth, target, type + "CopyEx", "&" + dst + ", &" + src + ", pool") + ")");
             failFalse(w, failure);
             return;
         }
         // The pointee belongs to its sample: copied deeply, never shared.
         open(w, "if (" + src + " == NULL)");
         open(w, "if (" + dst + " != NULL)");
-        w.line(type + "FinalizeEx(" + dst + ", pool, true);").line("QNDealloc(pool, " + dst + ");");
+        w.line(ccodec::nestedCall(n.depth, target, type + "FinalizeEx", dst + ", pool, true", true) + ";")
+            .line("QNDealloc(pool, " + dst + ");");
         w.line(dst + " = NULL;");
         close(w);
         close(w);
         open(w, "else");
+        if (n.depth) {
+            w.line("if (" + ccodec::tooDeep() + ")");
+            failFalse(w, "copy member " + what + " nested too deep.");
+        }
         open(w, "if (" + dst + " == NULL)");
         w.line(dst + " = (" + type + "*) QNMalloc(pool, sizeof(" + type + "));");
         w.line("if (" + dst + " == NULL || !" + type + "InitializeEx(" + dst + ", pool, true))");
@@ -113,10 +121,11 @@ void copyMember(CodeWriter& w, Names& n, const TypeRef& t, const std::string& ds
         w.line("return false;");
         close(w);
         close(w);
-        w.line("if (!" + type + "CopyEx(" + dst + ", " + src + ", pool))");
+        w.line("if (!" + ccodec::nestedCall(n.depth, target, type + "CopyEx", dst + ", " + src + ", pool", true) + ")");
         failFalse(w, failure);
         close(w);
         return;
+    }
     case KindString: {
         const std::int64_t bound = recordAs<StringInfo>(t)->bound;
         open(w, "if (" + src + " == NULL)");
@@ -229,19 +238,27 @@ void printValue(CodeWriter& w, Names& n, const TypeRef& t, const std::string& ac
         return;
     case KindFwdStruct:
     case KindStruct:
-    case KindUnion:
+    case KindUnion: {
+        const TypeRef target = nesting::structOrUnion(t);
         if (!shared) {
-            w.line(type + "PrintData(&" + acc + ");");
+            w.line(ccodec::nestedCall(n.depth, target, type + "PrintData", "&" + acc) + ";");
             return;
         }
         open(w, "if (" + acc + " == NULL)");
         w.line("printf(\"" + disp + ": NULL\\n\"" + args(idx) + ");");
         close(w);
+        if (n.depth) {
+            // Printed no deeper than it may be read.
+            open(w, "else if (" + ccodec::tooDeep() + ")");
+            w.line("printf(\"" + disp + ": nested too deep\\n\"" + args(idx) + ");");
+            close(w);
+        }
         open(w, "else");
         w.line("printf(\"" + disp + ": %p\\n\"" + args(idx) + ", (const void*) " + acc + ");");
-        w.line(type + "PrintData(" + acc + ");");
+        w.line(ccodec::nestedCall(n.depth, target, type + "PrintData", acc, true) + ";");
         close(w);
         return;
+    }
     case KindTypedef: {
         auto* td = recordAs<TypedefInfo>(t);
         printValue(w, n, td->target, acc, disp, idx, td->dimensions, false);
@@ -274,17 +291,15 @@ void CSourceGenerator::emitCopyEx(const TypeRef& self)
     const std::string t = cTypeName(self);
     CodeWriter& w = m_writer;
     Names n;
-    w.line("DDS_Boolean " + t + "CopyEx(");
-    ++w.level;
-    w.line(t + "* dst,").line("const " + t + "* src,").line("QNMemPool* pool)");
-    w.dedent();
-    w.line("{");
-    ++w.level;
+    n.depth = ccodec::counts(self);
+    ccodec::functionHead(w, {"DDS_Boolean " + t + "CopyEx(", t + "* dst,", "const " + t + "* src,", "QNMemPool* pool)"},
+                         t + "CopyEx", "dst, src, pool", n.depth);
     if (self.kind == KindStruct) {
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->base) {
             const std::string p = cTypeName(TypeRef{KindStruct, s->base});
-            w.line("if (!" + p + "CopyEx((" + p + "*) dst, (const " + p + "*) src, pool))");
+            w.line("if (!" + ccodec::nestedCall(n.depth, TypeRef{KindStruct, s->base}, p + "CopyEx",
+                                                 "(" + p + "*) dst, (const " + p + "*) src, pool") + ")");
             failFalse(w, "copy parent failed.");
             w.line("");
         }
@@ -322,8 +337,8 @@ void CSourceGenerator::emitPrintData(const TypeRef& self)
     const std::string t = cTypeName(self);
     CodeWriter& w = m_writer;
     Names n;
-    w.line("void " + t + "PrintData(const " + t + " *sample)").line("{");
-    ++w.level;
+    n.depth = ccodec::counts(self);
+    ccodec::functionHead(w, {"void " + t + "PrintData(const " + t + " *sample)"}, t + "PrintData", "sample", n.depth, false);
     w.line("if (sample == NULL)");
     open(w, "");
     w.line("printf(\"NULL\\n\");").line("return;");
@@ -332,7 +347,8 @@ void CSourceGenerator::emitPrintData(const TypeRef& self)
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->base) {
             const std::string p = cTypeName(TypeRef{KindStruct, s->base});
-            w.line(p + "PrintData((const " + p + " *) sample);").line("");
+            w.line(ccodec::nestedCall(n.depth, TypeRef{KindStruct, s->base}, p + "PrintData", "(const " + p + " *) sample") + ";")
+                .line("");
         }
         for (const MemberInfo& m : s->members) {
             const std::string acc = "sample->" + m.name;

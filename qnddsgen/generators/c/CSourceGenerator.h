@@ -73,4 +73,6 @@ private:
     std::string m_base;
     // Set while a @shared member is emitted.
     bool m_pointerFlag = false;
+    // Set while the function being written counts nesting levels.
+    bool m_depth = false;
 };

@@ -1,4 +1,5 @@
 // <T>InitializeEx and <T>FinalizeEx of structs, unions and typedefs.
+#include "CSourceCodec.h"
 #include "CSourceGenerator.h"
 #include "CTypeNames.h"
 #include "GeneratorConfig.h"
@@ -43,6 +44,13 @@ void closeInitialize(CodeWriter& w, CodeWriter& alloc, CodeWriter& noAlloc)
     w.line("return true;");
     w.dedent();
     w.line("}").line("");
+}
+
+// <T>FinalizeEx, and for a type that counts levels its form with the depth.
+void openFinalize(CodeWriter& w, const TypeRef& self, const std::string& t)
+{
+    ccodec::functionHead(w, {"void " + t + "FinalizeEx(", t + "* self,", "QNMemPool* pool,", "DDS_Boolean deletePointers)"},
+                         t + "FinalizeEx", "self, pool, deletePointers", ccodec::counts(self), false);
 }
 
 void closeFinalize(CodeWriter& w, CodeWriter& dp)
@@ -306,13 +314,21 @@ bool CSourceGenerator::emitMemberFinalize(CodeWriter& main, CodeWriter& dp, cons
     case KindStruct:
     case KindUnion:
         if (m_pointerFlag) {
-            // The pointee belongs to its sample: finalised and given back with it.
+            // The pointee belongs to its sample: finalised and given back with
+            // it. One too deep is given back alone: what it holds is left.
             open(dp, "if (" + expr + " != NULL)");
-            dp.line(mtype + "FinalizeEx(" + expr + ", pool, deletePointers);");
+            const std::string finalize =
+                ccodec::nestedCall(m_depth, type, mtype + "FinalizeEx", expr + ", pool, deletePointers", true) + ";";
+            if (m_depth) {
+                dp.line("if (" + ccodec::deeperAllowed() + ")").line("    " + finalize);
+                dp.line("else").line("    printf(\"finalize " + expr + " nested too deep.\");");
+            } else {
+                dp.line(finalize);
+            }
             dp.line("QNDealloc(pool, " + expr + ");").line(expr + " = NULL;");
             close(dp);
         } else {
-            main.line(mtype + "FinalizeEx(&" + expr + ", pool, deletePointers);");
+            main.line(ccodec::nestedCall(m_depth, type, mtype + "FinalizeEx", "&" + expr + ", pool, deletePointers") + ";");
         }
         return true;
     case KindSequence: main.line(mtype + "_finalize(&" + expr + ");"); return true;
@@ -338,7 +354,8 @@ void CSourceGenerator::emitStructFinalizeEx(StructInfo* s)
 {
     const std::string t = cTypeName(TypeRef{KindStruct, s});
     CodeWriter& w = m_writer;
-    openLifecycle(w, "void " + t + "FinalizeEx", t, "deletePointers");
+    m_depth = ccodec::counts(TypeRef{KindStruct, s});
+    openFinalize(w, TypeRef{KindStruct, s}, t);
     for (const MemberInfo& m : s->members)
         if (!m.shared)
             emitFinalizeLocals(w, m.type, m.name, m.dimensions.empty());
@@ -346,7 +363,9 @@ void CSourceGenerator::emitStructFinalizeEx(StructInfo* s)
     open(dp, "if (deletePointers)");
     if (s->base) {
         const std::string p = cTypeName(TypeRef{KindStruct, s->base});
-        w.line(p + "FinalizeEx((" + p + "*) self, pool, deletePointers);").line("");
+        w.line(ccodec::nestedCall(m_depth, TypeRef{KindStruct, s->base}, p + "FinalizeEx",
+                                  "(" + p + "*) self, pool, deletePointers") + ";")
+            .line("");
     }
     for (const MemberInfo& m : s->members) {
         m_pointerFlag = m.shared;
@@ -354,13 +373,15 @@ void CSourceGenerator::emitStructFinalizeEx(StructInfo* s)
         m_pointerFlag = false;
     }
     closeFinalize(w, dp);
+    m_depth = false;
 }
 
 void CSourceGenerator::emitUnionFinalizeEx(UnionInfo* u)
 {
     const std::string t = cTypeName(TypeRef{KindUnion, u});
     CodeWriter& w = m_writer;
-    openLifecycle(w, "void " + t + "FinalizeEx", t, "deletePointers");
+    m_depth = ccodec::counts(TypeRef{KindUnion, u});
+    openFinalize(w, TypeRef{KindUnion, u}, t);
     CodeWriter dp(w);
     open(dp, "if (deletePointers)");
     for (const UnionCaseInfo& c : u->cases)
@@ -370,6 +391,7 @@ void CSourceGenerator::emitUnionFinalizeEx(UnionInfo* u)
         if (emitMemberFinalize(w, dp, c.memberType, "self->_u." + c.memberName, c.memberDimensions))
             w.line("");
     closeFinalize(w, dp);
+    m_depth = false;
 }
 
 void CSourceGenerator::emitTypedefFinalizeEx(TypedefInfo* td)

@@ -4,6 +4,7 @@
 #include "CSourceGenerator.h"
 #include "CodeGenerator.h"
 #include "GenerationContext.h"
+#include "Nesting.h"
 
 using ccodec::close;
 using ccodec::Ctx;
@@ -152,13 +153,13 @@ void CdrFunctions::serializeIgnoreListEnd(const TypeRef& self)
     const std::string t = m_self(self);
     CodeWriter& w = m_w;
     m_localCounter = 0;
-    w.line("DDS_Long " + t + "SerializeIgnoreListEnd(const " + t + "* sample, CDRSerializer *cdr)").line("{");
-    ++w.level;
+    begin(self, {"DDS_Long " + t + "SerializeIgnoreListEnd(const " + t + "* sample, CDRSerializer *cdr)"},
+          t + "SerializeIgnoreListEnd", "sample, cdr");
     used({"sample", "cdr"});
     if (s->base) {
         const bool mutableBase = s->base->extensibility == ExtMutable;
-        w.line("if (" + baseName(m_name, s) + (mutableBase ? "SerializeIgnoreListEnd((" : "Serialize((") + baseName(m_name, s) +
-               "*) sample, cdr) < 0)");
+        w.line("if (" + call(TypeRef{KindStruct, s->base}, baseName(m_name, s) + (mutableBase ? "SerializeIgnoreListEnd" : "Serialize"),
+                             "(" + baseName(m_name, s) + "*) sample, cdr") + " < 0)");
         fail(w, "Serialize parent failed.", -1);
         w.line("");
     }
@@ -214,18 +215,20 @@ void CdrFunctions::serialize(const TypeRef& self)
     m_localCounter = 0;
     Ctx c = ctx();
     c.counter = &m_localCounter;
-    w.line("DDS_Long " + t + "Serialize(const " + t + "* sample, CDRSerializer *cdr)").line("{");
-    ++w.level;
+    begin(self, {"DDS_Long " + t + "Serialize(const " + t + "* sample, CDRSerializer *cdr)"}, t + "Serialize",
+          "sample, cdr");
+    c.depth = m_depth;
     used({"sample", "cdr"});
     if (self.kind == KindStruct) {
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->extensibility == ExtMutable) {
-            w.line("if (" + t + "SerializeIgnoreListEnd(sample, cdr) < 0)");
+            w.line("if (" + call(self, t + "SerializeIgnoreListEnd", "sample, cdr") + " < 0)");
             fail(w, "serialize sample ignore list end failed.", -1);
             listEnd(w);
         } else {
             if (s->base) {
-                w.line("if (" + baseName(m_name, s) + "Serialize((" + baseName(m_name, s) + "*) sample, cdr) < 0)");
+                w.line("if (" + call(TypeRef{KindStruct, s->base}, baseName(m_name, s) + "Serialize",
+                                     "(" + baseName(m_name, s) + "*) sample, cdr") + " < 0)");
                 fail(w, "Serialize parent failed.", -1);
                 w.line("");
             }
@@ -288,12 +291,9 @@ void CdrFunctions::deserialize(const TypeRef& self)
     m_localCounter = 0;
     Ctx c = ctx();
     c.counter = &m_localCounter;
-    w.line("DDS_Long " + t + "Deserialize(");
-    ++w.level;
-    w.line(t + "* sample,").line("CDRDeserializer* cdr,").line("QNMemPool* pool)");
-    w.dedent();
-    w.line("{");
-    ++w.level;
+    begin(self, {"DDS_Long " + t + "Deserialize(", t + "* sample,", "CDRDeserializer* cdr,", "QNMemPool* pool)"},
+          t + "Deserialize", "sample, cdr, pool");
+    c.depth = m_depth;
     used({"sample", "cdr", "pool"});
     if (self.kind == KindStruct) {
         const StructInfo* s = recordAs<StructInfo>(self);
@@ -304,7 +304,8 @@ void CdrFunctions::deserialize(const TypeRef& self)
                 const bool mutableBase = s->base->extensibility == ExtMutable;
                 if (mutableBase)
                     w.line("CDRDeserializerPushState(cdr);");
-                w.line("if (" + baseName(m_name, s) + "Deserialize((" + baseName(m_name, s) + "*) sample, cdr, pool) < 0)");
+                w.line("if (" + call(TypeRef{KindStruct, s->base}, baseName(m_name, s) + "Deserialize",
+                                     "(" + baseName(m_name, s) + "*) sample, cdr, pool") + " < 0)");
                 fail(w, "deserialize parent failed.", -2);
                 if (mutableBase)
                     w.line("CDRDeserializerPopState(cdr);");
@@ -381,7 +382,8 @@ void CdrFunctions::deserialize(const TypeRef& self)
                     w.line("//has key :last key name:" + lastKey);
             }
             if (s->base) {
-                w.line("if (" + baseName(m_name, s) + "Deserialize((" + baseName(m_name, s) + "*) sample, cdr, pool) < 0)");
+                w.line("if (" + call(TypeRef{KindStruct, s->base}, baseName(m_name, s) + "Deserialize",
+                                     "(" + baseName(m_name, s) + "*) sample, cdr, pool") + " < 0)");
                 fail(w, "deserialize parent failed.", -2);
                 w.line("");
                 if (extensible && fromBase)
@@ -470,13 +472,6 @@ void parameterSize(CodeWriter& w, bool longHeader, Body body)
     w.line("currentAlignment += (currentAlignment & 3) == 0 ? 0 : (4 - (currentAlignment & 3));");
 }
 
-void sizeHead(CodeWriter& w, const std::string& t, const std::string& fn)
-{
-    w.line("DDS_ULong " + t + fn + "(const " + t + "* sample, DDS_ULong currentAlignment)").line("{");
-    ++w.level;
-    w.line("DDS_ULong initialAlignment = currentAlignment;");
-}
-
 void sizeEnd(CodeWriter& w) { end(w, "return currentAlignment - initialAlignment;"); }
 
 }  // namespace
@@ -489,14 +484,15 @@ void CdrFunctions::sampleSizeIgnoreListEnd(const TypeRef& self)
     const std::string t = m_self(self);
     CodeWriter& w = m_w;
     m_localCounter = 0;
-    sizeHead(w, t, "GetSerializedSampleSizeIgnoreListEnd");
+    sizeBegin(self, "GetSerializedSampleSizeIgnoreListEnd");
     used({"sample"});
     w.line("DDS_ULong tmpAlignment;");
     if (s->base) {
         const bool mutableBase = s->base->extensibility == ExtMutable;
-        w.line("currentAlignment += " + baseName(m_name, s) +
-               (mutableBase ? "GetSerializedSampleSizeIgnoreListEnd((" : "GetSerializedSampleSize((") + baseName(m_name, s) +
-               "*) sample, currentAlignment);");
+        w.line("currentAlignment += " +
+               call(TypeRef{KindStruct, s->base},
+                    baseName(m_name, s) + (mutableBase ? "GetSerializedSampleSizeIgnoreListEnd" : "GetSerializedSampleSize"),
+                    "(" + baseName(m_name, s) + "*) sample, currentAlignment") + ";");
     }
     for (const MemberInfo& m : s->members) {
         parameterSize(w, m.longParameterHeader, [&] {
@@ -517,17 +513,19 @@ void CdrFunctions::sampleSize(const TypeRef& self)
     m_localCounter = 0;
     Ctx c = ctx();
     c.counter = &m_localCounter;
-    sizeHead(w, t, "GetSerializedSampleSize");
+    sizeBegin(self, "GetSerializedSampleSize");
+    c.depth = m_depth;
     used({"sample"});
     if (self.kind == KindStruct) {
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->extensibility == ExtMutable) {
-            w.line("currentAlignment += " + t + "GetSerializedSampleSizeIgnoreListEnd(sample, currentAlignment);");
+            w.line("currentAlignment += " + call(self, t + "GetSerializedSampleSizeIgnoreListEnd", "sample, currentAlignment") + ";");
             w.line("currentAlignment += CDRSerializerGetUntypeSize(4, currentAlignment);");
         } else {
             if (s->base)
-                w.line("currentAlignment += " + baseName(m_name, s) + "GetSerializedSampleSize((" + baseName(m_name, s) +
-                       "*) sample, currentAlignment);");
+                w.line("currentAlignment += " +
+                       call(TypeRef{KindStruct, s->base}, baseName(m_name, s) + "GetSerializedSampleSize",
+                            "(" + baseName(m_name, s) + "*) sample, currentAlignment") + ";");
             // Bit fields count as the writer packs them.
             ccodec::bitFieldSize(w, s);
             for (const MemberInfo& m : s->members) {
@@ -587,13 +585,13 @@ void CdrFunctions::serializeKeyIgnoreListEnd(const TypeRef& self)
     const std::string t = m_self(self);
     CodeWriter& w = m_w;
     m_localCounter = 0;
-    w.line("DDS_Long " + t + "SerializeKeyIgnoreListEnd(const " + t + "* sample, CDRSerializer *cdr)").line("{");
-    ++w.level;
+    begin(self, {"DDS_Long " + t + "SerializeKeyIgnoreListEnd(const " + t + "* sample, CDRSerializer *cdr)"},
+          t + "SerializeKeyIgnoreListEnd", "sample, cdr");
     used({"sample", "cdr"});
     if (s->base && s->base->hasKey) {
         const bool mutableBase = s->base->extensibility == ExtMutable;
-        w.line("if (" + baseName(m_name, s) + (mutableBase ? "SerializeKeyIgnoreListEnd((" : "SerializeKey((") + baseName(m_name, s) +
-               "*) sample, cdr) < 0)");
+        w.line("if (" + call(TypeRef{KindStruct, s->base}, baseName(m_name, s) + (mutableBase ? "SerializeKeyIgnoreListEnd" : "SerializeKey"),
+                             "(" + baseName(m_name, s) + "*) sample, cdr") + " < 0)");
         fail(w, "SerializeKey parent failed.", -1);
         w.line("");
     }
@@ -616,23 +614,24 @@ void CdrFunctions::serializeKey(const TypeRef& self)
     const std::string t = m_self(self);
     CodeWriter& w = m_w;
     m_localCounter = 0;
-    w.line("DDS_Long " + t + "SerializeKey(const " + t + "* sample, CDRSerializer *cdr)").line("{");
-    ++w.level;
+    begin(self, {"DDS_Long " + t + "SerializeKey(const " + t + "* sample, CDRSerializer *cdr)"}, t + "SerializeKey",
+          "sample, cdr");
     used({"sample", "cdr"});
     if (forwardKey(w, m_name, self, "@SerializeKey((const @*) sample, cdr)"))
         return;
     if (self.kind != KindStruct || !recordAs<StructInfo>(self)->hasKey) {
-        end(w, "return " + t + "Serialize(sample, cdr) < 0 ? -1 : 0;");
+        end(w, "return " + call(self, t + "Serialize", "sample, cdr") + " < 0 ? -1 : 0;");
         return;
     }
     const StructInfo* s = recordAs<StructInfo>(self);
     if (s->extensibility == ExtMutable) {
-        w.line("if (" + t + "SerializeKeyIgnoreListEnd(sample, cdr) < 0)");
+        w.line("if (" + call(self, t + "SerializeKeyIgnoreListEnd", "sample, cdr") + " < 0)");
         fail(w, "serialize sample ignore list end failed.", -1);
         listEnd(w);
     } else {
         if (s->base && s->base->hasKey) {
-            w.line("if (" + baseName(m_name, s) + "SerializeKey((" + baseName(m_name, s) + "*) sample, cdr) < 0)");
+            w.line("if (" + call(TypeRef{KindStruct, s->base}, baseName(m_name, s) + "SerializeKey",
+                                 "(" + baseName(m_name, s) + "*) sample, cdr") + " < 0)");
             fail(w, "SerializeKey parent failed.", -1);
             w.line("");
         }
@@ -654,17 +653,13 @@ void CdrFunctions::deserializeKey(const TypeRef& self)
     const std::string t = m_self(self);
     CodeWriter& w = m_w;
     m_localCounter = 0;
-    w.line("DDS_Long " + t + "DeserializeKey(");
-    ++w.level;
-    w.line(t + "* sample,").line("CDRDeserializer* cdr,").line("QNMemPool* pool)");
-    w.dedent();
-    w.line("{");
-    ++w.level;
+    begin(self, {"DDS_Long " + t + "DeserializeKey(", t + "* sample,", "CDRDeserializer* cdr,", "QNMemPool* pool)"},
+          t + "DeserializeKey", "sample, cdr, pool");
     used({"sample", "cdr", "pool"});
     if (forwardKey(w, m_name, self, "@DeserializeKey((@*) sample, cdr, pool)"))
         return;
     if (self.kind != KindStruct || !recordAs<StructInfo>(self)->hasKey) {
-        end(w, "return " + t + "Deserialize(sample, cdr, pool) < 0 ? -1 : 0;");
+        end(w, "return " + call(self, t + "Deserialize", "sample, cdr, pool") + " < 0 ? -1 : 0;");
         return;
     }
     const StructInfo* s = recordAs<StructInfo>(self);
@@ -676,7 +671,8 @@ void CdrFunctions::deserializeKey(const TypeRef& self)
             const bool mutableBase = s->base->extensibility == ExtMutable;
             if (mutableBase)
                 w.line("CDRDeserializerPushState(cdr);");
-            w.line("if (" + baseName(m_name, s) + "DeserializeKey((" + baseName(m_name, s) + "*) sample, cdr, pool) < 0)");
+            w.line("if (" + call(TypeRef{KindStruct, s->base}, baseName(m_name, s) + "DeserializeKey",
+                                 "(" + baseName(m_name, s) + "*) sample, cdr, pool") + " < 0)");
             fail(w, "deserialize key parent failed.", -2);
             if (mutableBase)
                 w.line("CDRDeserializerPopState(cdr);");
@@ -695,7 +691,8 @@ void CdrFunctions::deserializeKey(const TypeRef& self)
         });
     } else {
         if (s->base && s->base->hasKey) {
-            w.line("if (" + baseName(m_name, s) + "DeserializeKey((" + baseName(m_name, s) + "*) sample, cdr, pool) < 0)");
+            w.line("if (" + call(TypeRef{KindStruct, s->base}, baseName(m_name, s) + "DeserializeKey",
+                                 "(" + baseName(m_name, s) + "*) sample, cdr, pool") + " < 0)");
             fail(w, "DeserializeKey parent failed.", -1);
             w.line("");
         }
@@ -719,14 +716,15 @@ void CdrFunctions::keySizeIgnoreListEnd(const TypeRef& self)
     const std::string t = m_self(self);
     CodeWriter& w = m_w;
     m_localCounter = 0;
-    sizeHead(w, t, "GetSerializedKeySizeIgnoreListEnd");
+    sizeBegin(self, "GetSerializedKeySizeIgnoreListEnd");
     used({"sample"});
     w.line("DDS_ULong tmpAlignment;");
     if (s->base && s->base->hasKey) {
         const bool mutableBase = s->base->extensibility == ExtMutable;
-        w.line("currentAlignment += " + baseName(m_name, s) +
-               (mutableBase ? "GetSerializedKeySizeIgnoreListEnd((" : "GetSerializedKeySize((") + baseName(m_name, s) +
-               "*) sample, currentAlignment);");
+        w.line("currentAlignment += " +
+               call(TypeRef{KindStruct, s->base},
+                    baseName(m_name, s) + (mutableBase ? "GetSerializedKeySizeIgnoreListEnd" : "GetSerializedKeySize"),
+                    "(" + baseName(m_name, s) + "*) sample, currentAlignment") + ";");
     }
     for (const MemberInfo& m : s->members) {
         if (!m.key)
@@ -748,24 +746,25 @@ void CdrFunctions::keySize(const TypeRef& self)
     CodeWriter& w = m_w;
     m_localCounter = 0;
     if (self.kind != KindStruct || !recordAs<StructInfo>(self)->hasKey) {
-        w.line("DDS_ULong " + t + "GetSerializedKeySize(const " + t + "* sample, DDS_ULong currentAlignment)").line("{");
-        ++w.level;
+        begin(self, {"DDS_ULong " + t + "GetSerializedKeySize(const " + t + "* sample, DDS_ULong currentAlignment)"},
+              t + "GetSerializedKeySize", "sample, currentAlignment");
         used({"sample"});
         if (!forwardKey(w, m_name, self, "@GetSerializedKeySize((const @*) sample, currentAlignment)"))
-            end(w, "return " + t + "GetSerializedSampleSize(sample, currentAlignment);");
+            end(w, "return " + call(self, t + "GetSerializedSampleSize", "sample, currentAlignment") + ";");
         return;
     }
     const StructInfo* s = recordAs<StructInfo>(self);
-    sizeHead(w, t, "GetSerializedKeySize");
+    sizeBegin(self, "GetSerializedKeySize");
     used({"sample"});
     used({"sample"});
     if (s->extensibility == ExtMutable) {
-        w.line("currentAlignment += " + t + "GetSerializedKeySizeIgnoreListEnd(sample, currentAlignment);");
+        w.line("currentAlignment += " + call(self, t + "GetSerializedKeySizeIgnoreListEnd", "sample, currentAlignment") + ";");
         w.line("currentAlignment += CDRSerializerGetUntypeSize(4, currentAlignment);");
     } else {
         if (s->base && s->base->hasKey)
-            w.line("currentAlignment += " + baseName(m_name, s) + "GetSerializedKeySize((" + baseName(m_name, s) +
-                   "*) sample, currentAlignment);");
+            w.line("currentAlignment += " +
+                   call(TypeRef{KindStruct, s->base}, baseName(m_name, s) + "GetSerializedKeySize",
+                        "(" + baseName(m_name, s) + "*) sample, currentAlignment") + ";");
         for (const MemberInfo& m : s->members) {
             if (!m.key)
                 continue;
@@ -792,7 +791,30 @@ ccodec::Ctx CdrFunctions::ctx()
     c.counter = &m_localCounter;
     c.typeName = m_name;
     c.checkEnums = m_checkEnums;
+    c.depth = m_depth;
     return c;
+}
+
+void CdrFunctions::begin(const TypeRef& self, const std::vector<std::string>& head, const std::string& function,
+                         const std::string& args)
+{
+    m_depth = ccodec::counts(self);
+    ccodec::functionHead(m_w, head, function, args, m_depth);
+    if (m_depth)
+        used({"depth"});
+}
+
+void CdrFunctions::sizeBegin(const TypeRef& self, const std::string& function)
+{
+    const std::string t = m_self(self);
+    begin(self, {"DDS_ULong " + t + function + "(const " + t + "* sample, DDS_ULong currentAlignment)"}, t + function,
+          "sample, currentAlignment");
+    m_w.line("DDS_ULong initialAlignment = currentAlignment;");
+}
+
+std::string CdrFunctions::call(const TypeRef& type, const std::string& function, const std::string& args)
+{
+    return ccodec::nestedCall(m_depth, type, function, args);
 }
 
 
@@ -870,6 +892,7 @@ void CdrFunctions::onSiteDeserialize(const TypeRef& self)
     CodeWriter& w = m_w;
     const StructInfo* s = self.kind == KindStruct ? recordAs<StructInfo>(self) : nullptr;
     const bool onSite = s && s->fixedHeaderWithTail && s->extensibility != ExtMutable;
+    m_depth = false;
     w << "#ifdef _QNDDS_INCLUDE_ONSITE_DESERILIZE\n";
     w.line("DDS_Long " + t + "OnSiteDeserialize(CDRDeserializer* cdr,");
     ++w.level;

@@ -48,6 +48,15 @@ private:
     SpareForm spareForm(const MemberInfo& m);
     ccodec::Ctx ctx();
     void used(std::initializer_list<const char*> parameters);
+    // Writes the head of `function` (its lines: the first at the current
+    // level, the others one deeper) and opens the body. A struct or union
+    // whose samples hold samples gets the function itself, which calls its
+    // counting form at depth 0, then the head of that form, with the depth.
+    void begin(const TypeRef& self, const std::vector<std::string>& head, const std::string& function,
+               const std::string& args);
+    void sizeBegin(const TypeRef& self, const std::string& function);
+    // A call from the function being written (ccodec::nestedCall).
+    std::string call(const TypeRef& type, const std::string& function, const std::string& args);
 
     CodeWriter& m_w;
     ccodec::NameFn m_name;
@@ -55,5 +64,6 @@ private:
     bool m_markUsed;
     bool m_checkEnums;
     bool m_spare;
+    bool m_depth = false;  // the function being written counts nesting levels
     int m_localCounter = 0;
 };

@@ -1,5 +1,6 @@
 #include "CppHeaderGenerator.h"
 
+#include "CSourceCodec.h"
 #include "CppTypeNames.h"
 #include "GeneratorConfig.h"
 
@@ -133,6 +134,7 @@ bool CppHeaderGenerator::generateStruct(StructInfo* s)
            (s->nested ? " @Nested" : ""))
         .line("");
     declareTypeFunctions(n);
+    declareCountingForms(TypeRef{KindStruct, s}, n);
     if (s->extensibility == ExtMutable) {
         w.line("DDS_Long " + n + "SerializeIgnoreListEnd(const " + n + "* sample, CDRSerializer *cdr);").line("");
         w.line("DDS_ULong " + n + "GetSerializedSampleSizeIgnoreListEnd(const " + n +
@@ -172,6 +174,7 @@ bool CppHeaderGenerator::generateUnion(UnionInfo* u)
            (u->nested ? " @Nested" : ""))
         .line("");
     declareTypeFunctions(n);
+    declareCountingForms(TypeRef{KindUnion, u}, n);
     return true;
 }
 
@@ -253,5 +256,22 @@ void CppHeaderGenerator::declareTypeFunctions(const std::string& n)
                  "DDS_ULong curIndex,", "DDS_ULong totalNum,", "DDS_Char* base,", "DDS_ULong offset,",
                  "DDS_ULong space,", "DDS_ULong fixedHeaderLen);"});
     w << "#endif/*_QNDDS_INCLUDE_NO_SERIALIZE_MODE*/\n";
+    w.dedent();
+}
+
+void CppHeaderGenerator::declareCountingForms(const TypeRef& self, const std::string& n)
+{
+    const std::vector<std::vector<std::string>> forms = ccodec::countingPrototypes(self, n);
+    if (forms.empty())
+        return;
+    CodeWriter& w = m_writer;
+    ++w.level;
+    for (const std::vector<std::string>& lines : forms)
+        declaration(lines);
+    if (self.kind == KindStruct && recordAs<StructInfo>(self)->extensibility == ExtMutable) {
+        w << "#ifdef _QNDDS_INCLUDE_SPARE_TYPE\n";
+        declaration({"DDS_Boolean " + n + "CompareDepth(", n + "* dst,", "const " + n + "* src,", "DDS_ULong depth);"});
+        w << "#endif //_QNDDS_INCLUDE_SPARE_TYPE\n";
+    }
     w.dedent();
 }

@@ -26,6 +26,8 @@ private:
     void memberLine(const MemberInfo& m);
     void declaration(const std::vector<std::string>& lines);
     void declareTypeFunctions(const std::string& n);
+    // The counting forms of a struct or union whose samples hold samples.
+    void declareCountingForms(const TypeRef& self, const std::string& n);
 
     std::string m_base;
     bool m_namespaces;

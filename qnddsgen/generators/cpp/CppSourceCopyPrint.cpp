@@ -2,6 +2,7 @@
 #include "CppSourceGenerator.h"
 #include "CppSourceMembers.h"
 #include "CppTypeNames.h"
+#include "Nesting.h"
 
 using cppsrc::close;
 using cppsrc::count;
@@ -106,17 +107,23 @@ void CppSourceGenerator::writeMemberCopy(CodeWriter& w, const TypeRef& type, con
         return;
     }
     if (structLike(type)) {
+        const TypeRef target = nesting::structOrUnion(type);
         if (!m_pointerMember) {
-            w.line("if (!" + t + "CopyEx(&" + dst + ", &" + src + ", pool))");
+            w.line("if (!" + ccodec::nestedCall(m_depth, target, t + "CopyEx", "&" + dst + ", &" + src + ", pool") + ")");
             failBlock(w, {failure, "return false;"});
             return;
         }
         // The pointee belongs to its sample: copied deeply, never shared.
         open(w, "if (" + src + " == NULL)");
         w.line("if (" + dst + " != NULL)");
-        failBlock(w, {t + "FinalizeEx(" + dst + ", pool, true);", "QNDealloc(pool, " + dst + ");", dst + " = NULL;"});
+        failBlock(w, {ccodec::nestedCall(m_depth, target, t + "FinalizeEx", dst + ", pool, true", true) + ";",
+                      "QNDealloc(pool, " + dst + ");", dst + " = NULL;"});
         close(w);
         open(w, "else");
+        if (m_depth) {
+            w.line("if (" + ccodec::tooDeep() + ")");
+            failBlock(w, {"printf(\"copy member " + what + " nested too deep.\");", "return false;"});
+        }
         open(w, "if (" + dst + " == NULL)");
         w.line(dst + " = (" + t + "*) QNMalloc(pool, sizeof(" + t + "));");
         w.line("if (" + dst + " == NULL)");
@@ -125,7 +132,7 @@ void CppSourceGenerator::writeMemberCopy(CodeWriter& w, const TypeRef& type, con
         failBlock(w, {t + "FinalizeEx(" + dst + ", pool, true);", "QNDealloc(pool, " + dst + ");", dst + " = NULL;",
                       failure, "return false;"});
         close(w);
-        w.line("if (!" + t + "CopyEx(" + dst + ", " + src + ", pool))");
+        w.line("if (!" + ccodec::nestedCall(m_depth, target, t + "CopyEx", dst + ", " + src + ", pool", true) + ")");
         failBlock(w, {failure, "return false;"});
         close(w);
         return;
@@ -174,14 +181,15 @@ bool CppSourceGenerator::writeCopyEx(const TypeRef& self)
     const std::string n = cppDeclaredName(self);
     CodeWriter w;
     m_nestCounter = 0;
-    w.line("DDS_Boolean " + n + "CopyEx(");
-    w.line("    " + n + "* dst,").line("    const " + n + "* src,").line("    QNMemPool* pool)");
-    open(w, "");
+    m_depth = ccodec::counts(self);
+    countingHead(w, {"DDS_Boolean " + n + "CopyEx(", n + "* dst,", "const " + n + "* src,", "QNMemPool* pool)"},
+                 n + "CopyEx", "dst, src, pool", true);
     if (self.kind == KindStruct) {
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->base) {
             const std::string p = cppTypeName(TypeRef{KindStruct, s->base});
-            w.line("if (!" + p + "CopyEx((" + p + "*) dst, (const " + p + "*) src, pool))");
+            w.line("if (!" + ccodec::nestedCall(m_depth, TypeRef{KindStruct, s->base}, p + "CopyEx",
+                                                 "(" + p + "*) dst, (const " + p + "*) src, pool") + ")");
             failBlock(w, {"printf(\"copy parent failed.\");", "return false;"});
             w.line("");
         }
@@ -211,7 +219,9 @@ bool CppSourceGenerator::writeCopyEx(const TypeRef& self)
     w.line("return true;");
     close(w);
     w.line("");
-    m_writer << cppsrc::markUnused(w.text(), {"dst", "src", "pool"});
+    m_writer << cppsrc::markUnused(w.text(), m_depth ? std::vector<std::string>{"dst", "src", "pool", "depth"}
+                                                     : std::vector<std::string>{"dst", "src", "pool"});
+    m_depth = false;
     return true;
 }
 
@@ -247,14 +257,21 @@ void CppSourceGenerator::writeMemberPrintData(CodeWriter& w, const TypeRef& type
         return;
     }
     if (structLike(type)) {
+        const TypeRef target = nesting::structOrUnion(type);
         if (!m_pointerMember) {
-            w.line(t + "PrintData(&" + path + ");");
+            w.line(ccodec::nestedCall(m_depth, target, t + "PrintData", "&" + path) + ";");
             return;
         }
         w.line("if (" + path + " == NULL)");
         failBlock(w, {"printf(\"" + path + ": NULL\\n\");"});
+        if (m_depth) {
+            // Printed no deeper than it may be read.
+            w.line("else if (" + ccodec::tooDeep() + ")");
+            failBlock(w, {"printf(\"" + path + ": nested too deep\\n\");"});
+        }
         w.line("else");
-        failBlock(w, {"printf(\"" + path + ": %p\\n\", (const void*) " + path + ");", t + "PrintData(" + path + ");"});
+        failBlock(w, {"printf(\"" + path + ": %p\\n\", (const void*) " + path + ");",
+                      ccodec::nestedCall(m_depth, target, t + "PrintData", path, true) + ";"});
         return;
     }
     switch (type.kind) {
@@ -284,15 +301,17 @@ bool CppSourceGenerator::writePrintData(const TypeRef& self)
     const std::string n = cppDeclaredName(self);
     CodeWriter& w = m_writer;
     m_nestCounter = 0;
-    w.line("void " + n + "PrintData(const " + n + " *sample)");
-    open(w, "");
+    m_depth = ccodec::counts(self);
+    countingHead(w, {"void " + n + "PrintData(const " + n + " *sample)"}, n + "PrintData", "sample", false);
     w.line("if (sample == NULL)");
     failBlock(w, {"printf(\"NULL\\n\");", "return;"});
     if (self.kind == KindStruct) {
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->base) {
             const std::string p = cppTypeName(TypeRef{KindStruct, s->base});
-            w.line(p + "PrintData((const " + p + " *) sample);").line("");
+            w.line(ccodec::nestedCall(m_depth, TypeRef{KindStruct, s->base}, p + "PrintData", "(const " + p + " *) sample") +
+                   ";")
+                .line("");
         }
         for (const MemberInfo& m : s->members) {
             m_pointerMember = m.shared;
@@ -321,5 +340,6 @@ bool CppSourceGenerator::writePrintData(const TypeRef& self)
     }
     close(w);
     w.line("");
+    m_depth = false;
     return true;
 }

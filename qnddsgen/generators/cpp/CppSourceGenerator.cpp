@@ -4,6 +4,7 @@
 #include "CppTypeNames.h"
 #include "GeneratorConfig.h"
 #include "LineUps.h"
+#include "Nesting.h"
 
 namespace {
 
@@ -221,8 +222,22 @@ void CppSourceGenerator::wrappers(const std::string& n, WrapperKind kind, std::i
 void CppSourceGenerator::compareFunction(StructInfo* s, const std::string& n)
 {
     CodeWriter& w = m_writer;
-    w.line("#ifdef _QNDDS_INCLUDE_SPARE_TYPE").line("DDS_Boolean " + n + "Compare(");
-    w.line("    " + n + "* dst,").line("    const " + n + "* src)").line("{");
+    w.line("#ifdef _QNDDS_INCLUDE_SPARE_TYPE");
+    const bool counting = ccodec::counts(TypeRef{KindStruct, s});
+    std::vector<std::string> head = {"DDS_Boolean " + n + "Compare(", n + "* dst,", "const " + n + "* src)"};
+    if (counting) {
+        ccodec::forwardToCounting(w, head, n + "Compare", "dst, src", true);
+        head = ccodec::countingHead(head, n + "Compare");
+    }
+    ccodec::openHead(w, head);
+    w.dedent();
+    if (counting)
+        w.line("    (void)depth;");
+    // Pointees deeper than a sample may hold compare unequal: the member is then written whole, and refused.
+    auto nestedCompare = [&](const TypeRef& type, const std::string& args, bool deeper) {
+        const std::string call = ccodec::nestedCall(counting, type, cppTypeName(type) + "Compare", args, deeper);
+        return deeper && counting ? "(" + ccodec::tooDeep() + " || " + call + " != true)" : call + " != true";
+    };
     auto differs = [&](const std::string& test) {
         w.line(test).line("    {").line("        return false;").line("    }");
     };
@@ -237,7 +252,7 @@ void CppSourceGenerator::compareFunction(StructInfo* s, const std::string& n)
         if (m.shared) {
             // Held through a pointer: the pointees are compared.
             const std::string unequal = mutableStruct(m.type)
-                ? t + "Compare(" + d + ", " + sr + ") != true"
+                ? nestedCompare(nesting::structOrUnion(m.type), d + ", " + sr, true)
                 : "memcmp(" + d + ", " + sr + ", sizeof(" + t + ")) != 0";
             differs(bothAbsentOrEqual(d, sr, unequal));
         } else if (m.bitWidth > 0) {
@@ -253,7 +268,7 @@ void CppSourceGenerator::compareFunction(StructInfo* s, const std::string& n)
             w.line("    " + bothAbsentOrEqual("dstElement", "srcElement", "strcmp(dstElement, srcElement) != 0"));
             w.line("        {").line("            return false;").line("        }").line("    }");
         } else if (r.type.kind == KindStruct && !r.array && mutableStruct(r.type)) {
-            differs("    if(" + cppTypeName(r.type) + "Compare(&" + d + ", &" + sr + ") != true)");
+            differs("    if(" + nestedCompare(r.type, "&" + d + ", &" + sr, false) + ")");
         } else if (r.type.kind == KindSequence && !r.array) {
             differs("    if(" + r.sequenceName + "_compare(&" + d + ", &" + sr + ") != 0)");
         } else if (m.dimensions.empty()) {

@@ -85,6 +85,10 @@ private:
     // The CDR function writer of the C target, with the C++ names.
     CdrFunctions cdrFunctions();
     void lifecycleHead(CodeWriter& w, const std::string& result, const std::string& n, const char* flag);
+    // Opens `function` in `w`; when m_depth, in its counting form, after
+    // writing the function as declared, calling that form, to the file.
+    void countingHead(CodeWriter& w, const std::vector<std::string>& head, const std::string& function,
+                      const std::string& args, bool returns);
     void typeCodeFailure(const std::vector<std::string>& lines);
 
     enum WrapperKind { StructWrappers, UnionWrappers, TypedefWrappers };
@@ -99,5 +103,7 @@ private:
     std::string m_base;
     bool m_namespaces;
     bool m_pointerMember = false;
+    // Set while the function being written counts nesting levels.
+    bool m_depth = false;
     int m_nestCounter = 0;
 };

@@ -5,6 +5,7 @@
 #include "CppSourceMembers.h"
 #include "CppTypeNames.h"
 #include "GeneratorConfig.h"
+#include "Nesting.h"
 
 using cppsrc::close;
 using cppsrc::count;
@@ -230,11 +231,19 @@ bool CppSourceGenerator::writeMemberFinalize(CodeWriter& main, CodeWriter& del, 
     case KindUnion:
         if (m_pointerMember) {
             // The pointee belongs to its sample: finalised, then given back.
+            // One too deep is given back alone: what it holds is left.
+            const std::string finalize = ccodec::nestedCall(m_depth, nesting::structOrUnion(type), t + "FinalizeEx",
+                                                            path + ", pool, deletePointers", true) + ";";
+            std::vector<std::string> lines = {finalize};
+            if (m_depth)
+                lines = {"if (" + ccodec::deeperAllowed() + ")", "    " + finalize, "else",
+                         "    printf(\"finalize " + path + " nested too deep.\");"};
+            lines.insert(lines.end(), {"QNDealloc(pool, " + path + ");", path + " = NULL;"});
             del.line("if (" + path + " != NULL)");
-            failBlock(del, {t + "FinalizeEx(" + path + ", pool, deletePointers);", "QNDealloc(pool, " + path + ");",
-                            path + " = NULL;"});
+            failBlock(del, lines);
         } else {
-            main.line(t + "FinalizeEx(&" + path + ", pool, deletePointers);");
+            main.line(ccodec::nestedCall(m_depth, nesting::structOrUnion(type), t + "FinalizeEx",
+                                         "&" + path + ", pool, deletePointers") + ";");
         }
         return true;
     case KindSequence: main.line(t + "_finalize(&" + path + ");"); return true;
@@ -261,14 +270,18 @@ bool CppSourceGenerator::writeFinalizeEx(const TypeRef& self)
     const std::string n = cppDeclaredName(self);
     CodeWriter w;
     m_nestCounter = 0;
-    lifecycleHead(w, "void", n, "deletePointers");
+    m_depth = ccodec::counts(self);
+    countingHead(w, {"void " + n + "FinalizeEx(", n + "* self,", "QNMemPool* pool,", "DDS_Boolean deletePointers)"},
+                 n + "FinalizeEx", "self, pool, deletePointers", false);
     CodeWriter del(w);
     open(del, "if (deletePointers)");
     if (self.kind == KindStruct) {
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->base) {
             const std::string p = cppTypeName(TypeRef{KindStruct, s->base});
-            w.line(p + "FinalizeEx((" + p + "*) self, pool, deletePointers);").line("");
+            w.line(ccodec::nestedCall(m_depth, TypeRef{KindStruct, s->base}, p + "FinalizeEx",
+                                      "(" + p + "*) self, pool, deletePointers") + ";")
+                .line("");
         }
         for (const MemberInfo& m : s->members) {
             m_pointerMember = m.shared;
@@ -287,6 +300,20 @@ bool CppSourceGenerator::writeFinalizeEx(const TypeRef& self)
     w << del.text();
     close(w);
     w.line("");
-    m_writer << cppsrc::markUnused(w.text(), {"self", "pool"});
+    m_writer << cppsrc::markUnused(w.text(), m_depth ? std::vector<std::string>{"self", "pool", "depth"}
+                                                     : std::vector<std::string>{"self", "pool"});
+    m_depth = false;
     return true;
+}
+
+void CppSourceGenerator::countingHead(CodeWriter& w, const std::vector<std::string>& head, const std::string& function,
+                                      const std::string& args, bool returns)
+{
+    if (!m_depth) {
+        ccodec::openHead(w, head);
+        return;
+    }
+    // The function as declared goes straight to the file: only the counting form's parameters may go unused.
+    ccodec::forwardToCounting(m_writer, head, function, args, returns);
+    ccodec::openHead(w, ccodec::countingHead(head, function));
 }

@@ -6,6 +6,7 @@
 
 #include "CSharpNames.h"
 #include "GeneratorConfig.h"
+#include "Nesting.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct Field
     std::vector<std::int64_t> dims;
     std::int64_t bound = 0;  // sequences; > 0 sets the maximum
     bool shared = false;
+    bool deeper = false;  // a sequence of a type that holds itself: its elements are a level deeper
     std::string copyVerb = "Copy";
     std::string compareVerb = "CompareTo";
 
@@ -55,6 +57,7 @@ Field makeField(const TypeRef& type, const std::string& name, const std::vector<
     f.dims = dims;
     f.type = csharpTypeName(type);
     f.shared = shared && (type.kind == KindStruct || type.kind == KindFwdStruct);
+    f.deeper = nesting::recursiveSequence(type);
     if (type.kind == KindTypedef) {
         TypeRef r = GenerationContext::resolveTypedef(type);
         if (r.kind == KindBaseType || r.kind == KindEnum || r.kind == KindString) {
@@ -116,6 +119,12 @@ void closeBlock(CodeWriter& w)
     w.line("}");
 }
 
+// `call` on a member, one nesting level deeper when its elements are.
+std::string nested(const Field& f, const std::string& call)
+{
+    return f.deeper ? "SampleNesting.deeper(() => " + call + ")" : call;
+}
+
 // A @shared member: null until set, compared absent-before-present.
 void sharedCompare(CodeWriter& w, const std::string& a, const std::string& b)
 {
@@ -130,7 +139,7 @@ void sharedCompare(CodeWriter& w, const std::string& a, const std::string& b)
     w.line("else");
     w.line("{");
     ++w.level;
-    w.line("ret = " + a + ".CompareTo(" + b + ");");
+    w.line("ret = SampleNesting.deeper(() => " + a + ".CompareTo(" + b + "));");
     w.line("if(ret != 0)");
     w.line("{");
     ++w.level;
@@ -142,7 +151,9 @@ void sharedCompare(CodeWriter& w, const std::string& a, const std::string& b)
 void sharedCopy(CodeWriter& w, const Field& f, const std::string& index)
 {
     std::string src = "typedSrc." + f.name + index;
-    w.line("typedDst." + f.name + index + " = " + src + " == null ? null : (" + f.type + ")" + src + ".Clone();");
+    // One level deeper: a graph nested past the limit, a cycle among them, is refused.
+    w.line("typedDst." + f.name + index + " = " + src + " == null ? null : SampleNesting.deeper(() => (" + f.type + ")" +
+           src + ".Clone());");
 }
 
 void structCompareMember(CodeWriter& w, const Field& f)
@@ -163,7 +174,7 @@ void structCompareMember(CodeWriter& w, const Field& f)
             if (f.kind == KindString)
                 w.line("ret = String.CompareOrdinal(" + a + ", " + b + ");");
             else
-                w.line("ret = " + a + "." + f.compareVerb + "(" + b + ");");
+                w.line("ret = " + nested(f, a + "." + f.compareVerb + "(" + b + ")") + ";");
             w.line("if(ret != 0)");
             w.line("{");
             ++w.level;
@@ -179,7 +190,7 @@ void structCompareMember(CodeWriter& w, const Field& f)
         if (f.kind == KindString)
             w.line("ret = String.CompareOrdinal(" + a + "[i], " + b + "[i]);");
         else
-            w.line("ret = " + a + "[i]." + f.compareVerb + "(" + b + "[i]);");
+            w.line("ret = " + nested(f, a + "[i]." + f.compareVerb + "(" + b + "[i])") + ";");
         w.line("if(ret != 0)");
         w.line("{");
         ++w.level;
@@ -200,7 +211,7 @@ void unionCompareMember(CodeWriter& w, const Field& f)
         if (f.kind == KindString)
             w.line("ret = String.CompareOrdinal(" + x + ", " + y + ");");
         else
-            w.line("ret = " + x + "." + f.compareVerb + "(" + y + ");");
+            w.line("ret = " + nested(f, x + "." + f.compareVerb + "(" + y + ")") + ";");
         w.line("if (ret != 0)");
         ++w.level;
         w.line("return ret;");
@@ -272,7 +283,7 @@ void copyMember(CodeWriter& w, const Field& f, bool structForm)
     }
     if (!f.array()) {
         if (f.object() || f.kind == KindSequence)
-            w.line(dst + "." + f.copyVerb + "(" + src + ");");
+            w.line(nested(f, dst + "." + f.copyVerb + "(" + src + ")") + ";");
         else if (f.value() || f.kind == KindString)
             w.line(dst + assign + src + ";");
         return;
@@ -281,7 +292,7 @@ void copyMember(CodeWriter& w, const Field& f, bool structForm)
         w.line("Array.Copy(" + src + "," + dst + "," + f.countText() + ");");
     } else if (f.object() || f.kind == KindSequence) {
         openLoop(w, f);
-        w.line(dst + "[i]." + f.copyVerb + "(" + src + "[i]);");
+        w.line(nested(f, dst + "[i]." + f.copyVerb + "(" + src + "[i])") + ";");
         closeBlock(w);
     }
 }

@@ -84,7 +84,7 @@ public:
     void emitStructPrintData(const StructInfo* s);
     void emitUnionPrintData(const UnionInfo* u);
     void emitMemberPrint(CodeWriter& w, const TypeRef& type, const std::string& access, const std::string& label,
-                         const std::vector<std::string>& indexNames, const std::vector<std::int64_t>& dims);
+                         const std::vector<std::string>& indexNames, const std::vector<std::int64_t>& dims, bool shared = false);
 
     void emitStructSerialize(const StructInfo* s);
     void emitStructSerializeKey(const StructInfo* s);

@@ -1,11 +1,14 @@
 // The frame of every «T»TypeSupport.cs: using lines, namespaces, singleton,
 // life cycle and bookkeeping, the CDR methods in their fixed order, reader
 // and writer factories; and the type code and print methods.
+#include <functional>
+
 #include "BitFieldRuns.h"
 #include "CSharpGenerators.h"
 #include "CSharpNames.h"
 #include "CSharpTypeSupportText.h"
 #include "GeneratorConfig.h"
+#include "Nesting.h"
 
 using namespace cstext;
 
@@ -115,9 +118,11 @@ void CSharpTypeSupportGenerator::emitDestroySample()
 
 void CSharpTypeSupportGenerator::emitCopySample(const std::string& t)
 {
+    // A graph nested past the limit, a cycle among them, is refused.
     method(m_writer, "public int copy_sample(object dst,object src)",
-           {t + " typedDst = (" + t + ")dst;", t + " typedSrc = (" + t + ")src;", "typedDst.Copy(typedSrc);",
-            "return 1;"});
+           {t + " typedDst = (" + t + ")dst;", t + " typedSrc = (" + t + ")src;", "try", "{",
+            "    typedDst.Copy(typedSrc);", "}", "catch (InvalidOperationException e)", "{",
+            "    Console.WriteLine(\"copy " + t + " failed: \" + e.Message);", "    return -1;", "}", "return 1;"});
 }
 
 void CSharpTypeSupportGenerator::emitBookkeeping(const std::string& name, std::int64_t maxSize, std::int64_t maxKeySize,
@@ -478,8 +483,17 @@ std::string printLine(const std::string& label, const std::vector<std::string>& 
 
 void CSharpTypeSupportGenerator::emitMemberPrint(CodeWriter& w, const TypeRef& type, const std::string& access,
                                                  const std::string& label, const std::vector<std::string>& idx,
-                                                 const std::vector<std::int64_t>& dims)
+                                                 const std::vector<std::int64_t>& dims, bool shared)
 {
+    // A held sample, and the elements of a sequence of a type that holds
+    // itself, one level deeper; past the limit only the label is printed.
+    auto deeper = [&](const std::function<void()>& body) {
+        w.line("if (!SampleNesting.enter())");
+        w.line("    Console.WriteLine(\"" + label + ": nested too deep\");");
+        open(w, "else");
+        cstext::inLevel(w, body);
+        close(w);
+    };
     TypeRef t = GenerationContext::resolveTypedef(type);
     std::vector<std::int64_t> all = dims;
     TypeRef element = type;
@@ -496,7 +510,7 @@ void CSharpTypeSupportGenerator::emitMemberPrint(CodeWriter& w, const TypeRef& t
                "; ++" + i + ")");
         w.line("{");
         ++w.level;
-        emitMemberPrint(w, element, access + "[" + i + "]", access + "[{0}]", {i}, {});
+        emitMemberPrint(w, element, access + "[" + i + "]", access + "[{0}]", {i}, {}, shared);
         w.line("Console.WriteLine(\"\");");
         close(w);
         return;
@@ -510,13 +524,17 @@ void CSharpTypeSupportGenerator::emitMemberPrint(CodeWriter& w, const TypeRef& t
     }
     switch (t.kind) {
     case KindFwdStruct:
-        w.line(csharpTypeName(KindStruct, recordAs<FwdStructInfo>(t)->resolved) +
-               "TypeSupport.get_instance().print_data(" + access + ");");
-        return;
     case KindStruct:
-    case KindUnion:
-        w.line(csharpTypeName(t) + "TypeSupport.get_instance().print_data(" + access + ");");
+    case KindUnion: {
+        const std::string n = t.kind == KindFwdStruct ? csharpTypeName(KindStruct, recordAs<FwdStructInfo>(t)->resolved)
+                                                      : csharpTypeName(t);
+        const std::string print = n + "TypeSupport.get_instance().print_data(" + access + ");";
+        if (shared)
+            deeper([&] { w.line(print); });
+        else
+            w.line(print);
         return;
+    }
     case KindEnum:
     case KindBaseType:
         w.line(printLine(label, idx, access));
@@ -533,12 +551,18 @@ void CSharpTypeSupportGenerator::emitMemberPrint(CodeWriter& w, const TypeRef& t
         return;
     case KindSequence: {
         const std::string i = "i" + std::to_string(++m_counter);
-        w.line("for (uint " + i + " = 0; " + i + " < " + access + ".length(); ++" + i + ")");
-        w.line("{");
-        ++w.level;
-        emitMemberPrint(w, recordAs<SequenceInfo>(t)->element, access + ".get_at(" + i + ")", access + "[{0}]", {i},
-                        {});
-        close(w);
+        auto loop = [&] {
+            w.line("for (uint " + i + " = 0; " + i + " < " + access + ".length(); ++" + i + ")");
+            w.line("{");
+            ++w.level;
+            emitMemberPrint(w, recordAs<SequenceInfo>(t)->element, access + ".get_at(" + i + ")", access + "[{0}]",
+                            {i}, {});
+            close(w);
+        };
+        if (nesting::recursiveElements(recordAs<SequenceInfo>(t)))
+            deeper(loop);
+        else
+            loop();
         return;
     }
     default:
@@ -563,7 +587,7 @@ void CSharpTypeSupportGenerator::emitStructPrintData(const StructInfo* s)
         w.line("");
     }
     for (const MemberInfo& m : s->members)
-        emitMemberPrint(w, m.type, "sample." + m.name, "sample." + m.name, {}, m.dimensions);
+        emitMemberPrint(w, m.type, "sample." + m.name, "sample." + m.name, {}, m.dimensions, m.shared);
     w.line("return 0;");
     close(w);
     w.line("");

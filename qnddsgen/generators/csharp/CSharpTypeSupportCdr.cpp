@@ -8,6 +8,7 @@
 #include "CSharpGenerators.h"
 #include "CSharpNames.h"
 #include "CSharpTypeSupportText.h"
+#include "Nesting.h"
 
 using namespace cstext;
 
@@ -124,6 +125,22 @@ void stringValue(CodeWriter& w, const TypeRef& t, const std::string& a, const Cx
     }
 }
 
+// The statements of `body` one nesting level deeper: refused past the limit;
+// a size only stops counting there.
+template <typename Body>
+void deeper(CodeWriter& w, const Cx& c, Body body)
+{
+    if (c.op == Op::Size) {
+        open(w, "if (SampleNesting.enter())");
+    } else {
+        w.line("if (!SampleNesting.enter())");
+        fail(w, std::string(c.op == Op::Ser ? "serialize " : "deserialize ") + c.label + " nested too deep.", -2);
+    }
+    inLevel(w, body);
+    if (c.op == Op::Size)
+        close(w);
+}
+
 void objectValue(CodeWriter& w, const TypeRef& t, const std::string& a, const Cx& c)
 {
     const std::string ts = structName(t) + "TypeSupport.get_instance()";
@@ -142,36 +159,39 @@ void objectValue(CodeWriter& w, const TypeRef& t, const std::string& a, const Cx
         }
         return;
     }
-    // Presence as 1 or 0, then the value when there is one.
+    // Presence as 1 or 0, then the value when there is one, a level deeper.
     if (c.op == Op::Ser) {
         w.line("if (!cdr.put_uint_value(" + a + " != null ? 1u : 0u))");
         fail(w, "serialize " + c.label + " failed.", -2);
-        w.line("if (" + a + " != null && " + ts + "." + ser + "(" + a + ", cdr) < 0)");
-        fail(w, "serialize " + c.label + " failed.", -2);
+        open(w, "if (" + a + " != null)");
+        deeper(w, c, [&] {
+            w.line("if (" + ts + "." + ser + "(" + a + ", cdr) < 0)");
+            fail(w, "serialize " + c.label + " failed.", -2);
+        });
+        close(w);
     } else if (c.op == Op::De) {
         const std::string p = fresh(c, "present");
         open(w, "");
         w.line("uint " + p + " = 0;");
         w.line("if (!cdr.get_uint_value(ref " + p + "))");
         fail(w, "deserialize " + c.label + " failed.", -2);
+        // Any word but 0 is present: a writer may put the pointer's own bytes there.
         open(w, "if (" + p + " != 0)");
-        // A chain of shared values deeper than the stream may nest is refused.
-        w.line("if (!cdr.nest_in())");
-        fail(w, "deserialize " + c.label + " nested too deep.", -2);
-        w.line("if (" + a + " == null)");
-        w.line("    " + a + " = new " + structName(t) + "();");
-        w.line("int ret" + p + " = " + ts + "." + de + "(" + a + ", cdr);");
-        w.line("cdr.nest_out();");
-        w.line("if (ret" + p + " < 0)");
-        fail(w, "deserialize " + c.label + " failed.", -2);
+        deeper(w, c, [&] {
+            w.line("if (" + a + " == null)");
+            w.line("    " + a + " = new " + structName(t) + "();");
+            w.line("if (" + ts + "." + de + "(" + a + ", cdr) < 0)");
+            fail(w, "deserialize " + c.label + " failed.", -2);
+        });
         close(w);
         w.line("else");
         w.line("    " + a + " = null;");
         close(w);
     } else {
         w.line("offset += Serializer.get_untype_size(4, offset);");
-        w.line("if (" + a + " != null)");
-        w.line("    offset += " + ts + "." + size + "(" + a + ", offset);");
+        open(w, "if (" + a + " != null)");
+        deeper(w, c, [&] { w.line("offset += " + ts + "." + size + "(" + a + ", offset);"); });
+        close(w);
     }
 }
 
@@ -185,10 +205,17 @@ void sequenceValue(CodeWriter& w, const SequenceInfo* seq, const std::string& a,
     ec.shared = false;
     const std::string b = fresh(c, "buf");
     const std::string i = fresh(c, "i");
-    auto elements = [&](const std::string& n) {
+    auto loop = [&](const std::string& n) {
         open(w, "for (uint " + i + " = 0; " + i + " < " + n + "; ++" + i + ")");
         codec(w, el, b + "[" + i + "]", {}, ec);
         close(w);
+    };
+    // Elements that can hold their own type are one level deeper.
+    auto elements = [&](const std::string& n) {
+        if (nesting::recursiveElements(seq))
+            deeper(w, c, [&] { loop(n); });
+        else
+            loop(n);
     };
     if (c.op == Op::Ser) {
         open(w, "");

@@ -32,4 +32,16 @@ inline void close(CodeWriter& w)
     w.line("}");
 }
 
+// `body` inside the nesting level just taken, given back however it ends.
+template <typename Body>
+void inLevel(CodeWriter& w, Body body)
+{
+    open(w, "try");
+    body();
+    close(w);
+    open(w, "finally");
+    w.line("SampleNesting.leave();");
+    close(w);
+}
+
 }  // namespace cstext

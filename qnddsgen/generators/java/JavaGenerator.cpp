@@ -2,7 +2,9 @@
 
 #include "GenerationContext.h"
 #include "JavaNames.h"
+#include "JavaTypeSupportCodec.h"
 #include "Logger.h"
+#include "Nesting.h"
 
 namespace {
 
@@ -76,17 +78,23 @@ void constructorStatements(CodeWriter& w, const JavaMember& m, const std::string
     }
 }
 
-// Copies one member from typedSrc so that the copy shares no mutable object with it.
-void copyStatements(CodeWriter& w, const JavaMember& m, const std::string& name, bool inUnion)
+// Copies one member from typedSrc so that the copy shares no mutable object
+// with it. A held sample, and the elements of a sequence of a type that holds
+// itself (`deeper`), are copied one nesting level deeper.
+void copyStatements(CodeWriter& w, const JavaMember& m, const std::string& name, bool inUnion, bool deeper = false)
 {
     const std::string dst = "this." + name;
     const std::string src = "typedSrc." + name;
+    const std::string nesting = jcodec::kNesting;
     auto elementCopy = [&](const std::string& d, const std::string& s) {
         switch (m.kind) {
         // An enum field gets an instance of its own: never one of the constants.
         case K::Enum: return d + " = new " + m.type + "(" + s + ");";
-        case K::Shared: return d + " = " + s + " == null ? null : new " + m.type + "(" + s + ");";
-        default: return d + ".copy(" + s + ");";
+        case K::Shared: return d + " = " + s + " == null ? null : " + nesting + ".deeper(" + s + ", " + m.type + "::new);";
+        default:
+            if (deeper)
+                return nesting + ".enterChecked(); try { " + d + ".copy(" + s + "); } finally { " + nesting + ".leave(); }";
+            return d + ".copy(" + s + ");";
         }
     };
     if (!m.isArray()) {
@@ -237,7 +245,7 @@ bool JavaGenerator::generateStruct(StructInfo* s)
         w.line("super.copy(src);");
     w.line(s->name + " typedSrc = (" + s->name + ")src;");
     for (std::size_t i = 0; i < members.size(); ++i)
-        copyStatements(w, members[i], s->members[i].name, false);
+        copyStatements(w, members[i], s->members[i].name, false, nesting::recursiveSequence(s->members[i].type));
     w.line("return this;");
     w.dedent();
     w.line("}");
@@ -304,7 +312,7 @@ bool JavaGenerator::generateUnion(UnionInfo* u)
     w.line(u->name + " typedSrc = (" + u->name + ")src;");
     w.line(byEnum ? "this._e = new " + discriminatorType + "(typedSrc._e);" : "this._d = typedSrc._d;");
     for (std::size_t i = 0; i < members.size(); ++i)
-        copyStatements(w, members[i], u->cases[i].memberName, true);
+        copyStatements(w, members[i], u->cases[i].memberName, true, nesting::recursiveSequence(u->cases[i].memberType));
     w.line("return this;");
     w.dedent();
     w.line("}");

@@ -8,6 +8,7 @@
 #include "CodeGenerator.h"
 #include "GenerationContext.h"
 #include "JavaNames.h"
+#include "Nesting.h"
 
 namespace jcodec {
 
@@ -38,6 +39,23 @@ TypeRef structOf(TypeRef r)
     return r;
 }
 
+// The statements of `body` one nesting level deeper: refused with `message`
+// and `code` past the limit; a size only stops counting there.
+template <typename Body>
+void deeper(Emit& e, const std::string& message, int code, Body body)
+{
+    CodeWriter& w = e.w;
+    if (e.mode == Mode::Size) {
+        open(w, std::string("if (") + kNesting + ".enter())");
+    } else {
+        w.line(std::string("if (!") + kNesting + ".enter())");
+        fail(w, message, code);
+    }
+    inLevel(w, body);
+    if (e.mode == Mode::Size)
+        close(w);
+}
+
 }  // namespace
 
 void fail(CodeWriter& w, const std::string& message, int code)
@@ -46,6 +64,18 @@ void fail(CodeWriter& w, const std::string& message, int code)
     ++w.level;
     w.line("System.out.println(\"" + message + "\");").line("return " + std::to_string(code) + ";");
     w.dedent();
+    w.line("}");
+}
+
+const char* const kNesting = "com.qndds.infrastructure.Nesting";
+
+void inLevel(CodeWriter& w, const std::function<void()>& body)
+{
+    open(w, "try");
+    body();
+    w.dedent();
+    w.line("} finally {");
+    w.line(std::string("    ") + kNesting + ".leave();");
     w.line("}");
 }
 
@@ -180,27 +210,37 @@ void value(Emit& e, const TypeRef& declared, const Slot& a, bool shared)
             }
             return;
         }
-        // Presence as 1 or 0, then the struct when there is one.
+        // Presence as 1 or 0, then the struct when there is one, a level deeper.
+        const std::string tooDeep = what + a.get + " nested too deep.";
         if (e.mode == Mode::Write) {
             w.line("if (!CDRSerializer.put_int(cdr, " + a.get + " != null ? 1 : 0))");
             fail(w, failMsg, -2);
-            w.line("if (" + a.get + " != null && " + ts + "." + wr + "(" + a.get + ", cdr) < 0)");
-            fail(w, failMsg, -2);
+            open(w, "if (" + a.get + " != null)");
+            deeper(e, tooDeep, -2, [&] {
+                w.line("if (" + ts + "." + wr + "(" + a.get + ", cdr) < 0)");
+                fail(w, failMsg, -2);
+            });
+            close(w);
         } else if (e.mode == Mode::Read) {
             const std::string p = fresh(e, "present");
             w.line("int " + p + " = CDRDeserializer.get_int(cdr);");
             w.line("if (CDRDeserializer.failed(cdr))");
             fail(w, failMsg, -2);
+            // Any word but 0 is present: a writer may put the pointer's own bytes there.
             open(w, "if (" + p + " != 0)");
-            w.line("if (" + a.get + " == null) " + a.get + " = new " + javaReferenceName(r) + "();");
-            w.line("if (" + ts + "." + rd + "(" + a.get + ", cdr) < 0)");
-            fail(w, failMsg, -2);
+            deeper(e, tooDeep, -2, [&] {
+                w.line("if (" + a.get + " == null) " + a.get + " = new " + javaReferenceName(r) + "();");
+                w.line("if (" + ts + "." + rd + "(" + a.get + ", cdr) < 0)");
+                fail(w, failMsg, -2);
+            });
             close(w);
             w.line("else");
             w.line("    " + a.get + " = null;");
         } else {
             w.line("offset += CDRSerializer.get_untype_size(4, offset);");
-            w.line("if (" + a.get + " != null) offset += " + ts + "." + sz + "(" + a.get + ", cdr, offset);");
+            open(w, "if (" + a.get + " != null)");
+            deeper(e, "", 0, [&] { w.line("offset += " + ts + "." + sz + "(" + a.get + ", cdr, offset);"); });
+            close(w);
         }
         return;
     }
@@ -210,10 +250,17 @@ void value(Emit& e, const TypeRef& declared, const Slot& a, bool shared)
         const TypeRef el = q->element;
         const TypeRef er = structOf(GenerationContext::resolveTypedef(el));
         const std::string i = fresh(e, "i");
-        auto elements = [&](const std::string& count) {
+        auto loop = [&](const std::string& count) {
             open(w, "for (int " + i + " = 0; " + i + " < " + count + "; ++" + i + ")");
             value(e, el, Slot{a.get + ".get_at(" + i + ")", a.get, i}, false);
             close(w);
+        };
+        // Elements that can hold their own type are one level deeper.
+        auto elements = [&](const std::string& count) {
+            if (nesting::recursiveElements(q))
+                deeper(e, what + a.get + " nested too deep.", -2, [&] { loop(count); });
+            else
+                loop(count);
         };
         // Sequences of primitives move in one call: no handle look-up per element.
         std::string kind;

@@ -1,6 +1,7 @@
 #pragma once
 // Statement writers of the generated Java CDR code: one value written, read
 // or sized on the C target's wire.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ int wireSize(const TypeRef& resolved);
 std::string typeSupportOf(const TypeRef& type);
 
 void fail(CodeWriter& w, const std::string& message, int code);
+// `body` inside the nesting level just taken, given back however it ends.
+void inLevel(CodeWriter& w, const std::function<void()>& body);
+extern const char* const kNesting;  // the binding's nesting counter
 void open(CodeWriter& w, const std::string& head);
 void close(CodeWriter& w);
 

@@ -24,8 +24,9 @@ std::string javaTypeSupportImports(const std::string& body)
 
 std::string sizeLiteral(std::int64_t v) { return v < 0 || v > 0x7FFFFFFF ? "0xffffffff" : std::to_string(v); }
 
-// A method whose body cannot let an exception out: a null field, a wrong
-// cast or a stack too deep for a chain of shared structs ends in `code`.
+// A method whose body cannot let an exception out: a null field or a wrong
+// cast ends in `code`. Nesting is bounded by the generated code itself, so
+// no error of the virtual machine is caught.
 template <typename Body>
 void guarded(CodeWriter& w, const std::string& head, const std::string& what, int code, Body body)
 {
@@ -33,7 +34,7 @@ void guarded(CodeWriter& w, const std::string& head, const std::string& what, in
     open(w, "try");
     body();
     w.dedent();
-    w.line("} catch (RuntimeException | StackOverflowError e) {");
+    w.line("} catch (RuntimeException e) {");
     ++w.level;
     w.line("System.out.println(\"" + what + " failed: \" + e);").line("return " + std::to_string(code) + ";");
     close(w);
@@ -211,8 +212,13 @@ void JavaTypeSupportGenerator::emitCopySample(const std::string& t)
 {
     CodeWriter& w = m_writer;
     open(w, "public int copy_sampleI(Object dst,Object src)");
+    // A wrong type, or a graph nested past the limit (a cycle among them), is refused.
+    open(w, "try");
     w.line(t + " " + t + "Dst = (" + t + ")dst;").line(t + " " + t + "Src = (" + t + ")src;");
     w.line(t + "Dst.copy(" + t + "Src);").line("return 1;");
+    w.dedent();
+    w.line("} catch (RuntimeException e) {");
+    w.line("    System.out.println(\"copy " + t + " failed: \" + e);").line("    return -1;").line("}");
     close(w);
     w.line("");
 }

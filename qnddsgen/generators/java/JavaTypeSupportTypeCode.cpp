@@ -5,6 +5,7 @@
 #include "JavaNames.h"
 #include "JavaTypeSupportCodec.h"
 #include "JavaTypeSupportGenerator.h"
+#include "Nesting.h"
 
 using jcodec::close;
 using jcodec::open;
@@ -66,6 +67,17 @@ void check(CodeWriter& w, const std::string& test, const std::string& message)
     close(w);
 }
 
+// `body` one nesting level deeper; past the limit only the label is printed.
+template <typename Body>
+void deeper(CodeWriter& w, const std::string& label, Body body)
+{
+    w.line(std::string("if (!") + jcodec::kNesting + ".enter())");
+    w.line("    System.out.println(\"" + label + ": nested too deep\");");
+    open(w, "else");
+    jcodec::inLevel(w, body);
+    close(w);
+}
+
 void printValue(CodeWriter& w, int& counter, TypeRef t, const std::string& access, const std::string& label,
                 const std::vector<std::int64_t>& declaredDims, bool shared)
 {
@@ -87,17 +99,30 @@ void printValue(CodeWriter& w, int& counter, TypeRef t, const std::string& acces
         return;
     case KindFwdStruct:
     case KindStruct:
-    case KindUnion:
-        w.line(std::string(shared ? "if (" + access + " != null) " : "") + jcodec::typeSupportOf(r) +
-               ".get_instance().print_sample(" + access + ");");
+    case KindUnion: {
+        const std::string print = jcodec::typeSupportOf(r) + ".get_instance().print_sample(" + access + ");";
+        if (!shared) {
+            w.line(print);
+            return;
+        }
+        open(w, "if (" + access + " != null)");
+        deeper(w, label, [&] { w.line(print); });
+        close(w);
         return;
+    }
     case KindSequence: {
         const std::string i = "i" + std::to_string(++counter);
         w.line("System.out.println(\"" + label + ".length():\" + " + access + ".length());");
-        open(w, "for (int " + i + " = 0; " + i + " < " + access + ".length(); ++" + i + ")");
-        printValue(w, counter, recordAs<SequenceInfo>(r)->element, access + ".get_at(" + i + ")",
-                   label + ".get_at(\" + " + i + " + \")", {}, false);
-        close(w);
+        auto loop = [&] {
+            open(w, "for (int " + i + " = 0; " + i + " < " + access + ".length(); ++" + i + ")");
+            printValue(w, counter, recordAs<SequenceInfo>(r)->element, access + ".get_at(" + i + ")",
+                       label + ".get_at(\" + " + i + " + \")", {}, false);
+            close(w);
+        };
+        if (nesting::recursiveElements(recordAs<SequenceInfo>(r)))
+            deeper(w, label, loop);
+        else
+            loop();
         return;
     }
     default: return;

@@ -2,6 +2,7 @@
 
 #include "CHeaderGenerator.h"
 #include "GeneratorConfig.h"
+#include "Nesting.h"
 #include "XRCEGenerators.h"
 #include "XRCETypeNames.h"
 
@@ -52,6 +53,10 @@ void XRCECHeaderGenerator::beginFile()
       << " * string bound + 1 for a string without a bound), a sequence was set up\n"
       << " * with its _Init over caller storage, and a @shared member points to\n"
       << " * storage for its pointee. Input that does not fit is refused (false). */\n";
+    if (GeneratorConfig::instance().unbounded)
+        w << "/* A string without a bound points to a buffer as long as the data a\n"
+          << " * sample is read from: any string that data holds fits. */\n";
+
 }
 
 void XRCECHeaderGenerator::endFile() { m_writer << "#ifdef __cplusplus\n}\n#endif\n#endif\n"; }
@@ -111,6 +116,7 @@ bool XRCECHeaderGenerator::generateStruct(StructInfo* s)
     w << "} " << n << "; /* @Extensibility(" << extensibilityText(s->extensibility) << ")"
       << (s->nested ? " @Nested" : "") << " */\n\n";
     declareTypeFunctions(n);
+    declareCountingForms(TypeRef{KindStruct, s}, n);
     return true;
 }
 
@@ -135,6 +141,7 @@ bool XRCECHeaderGenerator::generateUnion(UnionInfo* u)
     w << "} " << n << "; /* @Extensibility(" << extensibilityText(u->extensibility) << ") */\n\n";
     w.dedent();
     declareTypeFunctions(n);
+    declareCountingForms(TypeRef{KindUnion, u}, n);
     return true;
 }
 
@@ -176,5 +183,30 @@ void XRCECHeaderGenerator::declareTypeFunctions(const std::string& n)
     w << "bool " << n << "Deserialize(\n";
     param("DDS_XRCE_CdrBuffer* cdr,\n");
     param(n + "* sample);\n\n");
+    w.dedent();
+}
+
+void XRCECHeaderGenerator::declareCountingForms(const TypeRef& self, const std::string& n)
+{
+    if (!nesting::holdsSamples(self))
+        return;
+    // The forms that count how deep a sample holds samples; the functions
+    // above call them at depth 0.
+    CodeWriter& w = m_writer;
+    ++w.level;
+    auto param = [&](const std::string& text) {
+        w.writeIndent();
+        w << text;
+    };
+    w << "uint32_t " << n << "GetLenImplDepth(\n";
+    param("const " + n + "* sample, uint32_t align, uint32_t depth);\n\n");
+    w << "bool " << n << "SerializeDepth(\n";
+    param("DDS_XRCE_CdrBuffer* cdr,\n");
+    param("const " + n + "* sample,\n");
+    param("uint32_t depth);\n\n");
+    w << "bool " << n << "DeserializeDepth(\n";
+    param("DDS_XRCE_CdrBuffer* cdr,\n");
+    param(n + "* sample,\n");
+    param("uint32_t depth);\n\n");
     w.dedent();
 }

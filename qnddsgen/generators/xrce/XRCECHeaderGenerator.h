@@ -23,6 +23,8 @@ public:
 private:
     void memberLine(const MemberInfo& m, bool inherited);
     void declareTypeFunctions(const std::string& name);
+    // The counting forms of a struct or union whose samples hold samples.
+    void declareCountingForms(const TypeRef& self, const std::string& name);
 
     std::string m_base;
     // A file with a MUTABLE type is refused: nothing is written for it.

@@ -1,6 +1,8 @@
 #include "XRCECSourceGenerator.h"
 
+#include "CSourceCodec.h"
 #include "GeneratorConfig.h"
+#include "Nesting.h"
 #include "XRCEGenerators.h"
 #include "XRCETypeNames.h"
 
@@ -91,6 +93,8 @@ bool XRCECSourceGenerator::generateTypedef(TypedefInfo* td)
 void XRCECSourceGenerator::writeTypedefFunctions(TypedefInfo* td, const std::string& t)
 {
     CodeWriter& w = m_writer;
+    // An alias's functions are called only from outside: they start at depth 0.
+    m_depth = false;
     w << "bool " << t << "Serialize(DDS_XRCE_CdrBuffer *cdr, const " << t << "* sample)\n{\n";
     ++w.level;
     writeMemberSerialize(w, td->target, "*sample", td->dimensions, false, "");
@@ -287,6 +291,28 @@ std::string baseName(const StructInfo* s) { return xrceTypeName(TypeRef{KindStru
 
 std::string XRCECSourceGenerator::fresh(const char* what) { return std::string(what) + std::to_string(++m_fresh); }
 
+void XRCECSourceGenerator::openFunction(const TypeRef& self, const std::string& result, const std::string& function,
+                                        const std::string& params, const std::string& args)
+{
+    CodeWriter& w = m_writer;
+    m_depth = ccodec::counts(self);
+    if (m_depth) {
+        w << result << " " << function << "(" << params << ")\n{\n";
+        w.line("    return " + function + "Depth(" + args + ", 0);");
+        w << "}\n\n";
+        w << result << " " << function << "Depth(" << params << ", uint32_t depth)\n{\n";
+    } else {
+        w << result << " " << function << "(" << params << ")\n{\n";
+    }
+    ++w.level;
+}
+
+std::string XRCECSourceGenerator::call(const TypeRef& type, const std::string& function, const std::string& args,
+                                       bool deeper) const
+{
+    return ccodec::nestedCall(m_depth, nesting::structOrUnion(type), function, args, deeper);
+}
+
 // A block over the elements of an array: a cursor of the element type and an
 // index of their own; `element` writes the statements of one element.
 void XRCECSourceGenerator::forEachElement(CodeWriter& w, const TypeRef& t, const std::string& path,
@@ -329,11 +355,12 @@ void XRCECSourceGenerator::writeStructGetLen(StructInfo* s)
     const std::string t = xrceTypeName(TypeRef{KindStruct, s});
     CodeWriter& w = m_writer;
     m_fresh = 0;
-    w << "uint32_t " << t << "GetLenImpl(const " << t << "* sample, uint32_t align)\n{\n";
-    ++w.level;
+    openFunction(TypeRef{KindStruct, s}, "uint32_t", t + "GetLenImpl", "const " + t + "* sample, uint32_t align",
+                 "sample, align");
     w.line("uint32_t len = align;");
     if (s->base)
-        w.line("len += " + baseName(s) + "GetLenImpl((const " + baseName(s) + "*) sample, len);");
+        w.line("len += " + call(TypeRef{KindStruct, s->base}, baseName(s) + "GetLenImpl",
+                                "(const " + baseName(s) + "*) sample, len") + ";");
     for (const BitUnit& u : bitUnits(s)) {
         const std::string n = std::to_string(u.bytes);
         w.line("len += DDS_XRCE_CdrGetPaddingLen(len, " + n + ");").line("len += " + n + ";");
@@ -356,8 +383,8 @@ void XRCECSourceGenerator::writeUnionGetLen(UnionInfo* u)
     const std::string t = xrceTypeName(TypeRef{KindUnion, u});
     CodeWriter& w = m_writer;
     m_fresh = 0;
-    w.line("uint32_t " + t + "GetLenImpl(const " + t + "* sample, uint32_t align)").line("{");
-    ++w.level;
+    openFunction(TypeRef{KindUnion, u}, "uint32_t", t + "GetLenImpl", "const " + t + "* sample, uint32_t align",
+                 "sample, align");
     w.line("uint32_t len = align;").line("");
     writeMemberGetLen(w, u->discriminator, "sample->_d", {}, false);
     w.line("switch (sample->_d)").line("{");
@@ -441,13 +468,13 @@ void XRCECSourceGenerator::writeMemberGetLen(CodeWriter& w, const TypeRef& t, co
         if (ty.empty())
             return;
         if (!pointer) {
-            w.line("len += " + ty + "GetLenImpl(&" + path + ", len);");
+            w.line("len += " + call(t, ty + "GetLenImpl", "&" + path + ", len") + ";");
             return;
         }
-        // The presence word, then the pointee when there is one.
+        // The presence word, then the pointee when there is one and the writer would take it.
         w.line("len += DDS_XRCE_CdrGetPaddingLen(len, 4);").line("len += 4;");
-        w.line("if (" + path + " != NULL)");
-        w.line("    len += " + ty + "GetLenImpl(" + path + ", len);");
+        w.line("if (" + path + " != NULL" + (m_depth ? " && " + ccodec::deeperAllowed() : "") + ")");
+        w.line("    len += " + call(t, ty + "GetLenImpl", path + ", len", true) + ";");
         return;
     }
     case KindTypedef: {
@@ -466,10 +493,11 @@ void XRCECSourceGenerator::writeStructSerialize(StructInfo* s)
     const std::string t = xrceTypeName(TypeRef{KindStruct, s});
     CodeWriter& w = m_writer;
     m_fresh = 0;
-    w << "bool " << t << "Serialize(DDS_XRCE_CdrBuffer* cdr, const " << t << "* sample)\n{\n";
-    ++w.level;
+    openFunction(TypeRef{KindStruct, s}, "bool", t + "Serialize", "DDS_XRCE_CdrBuffer* cdr, const " + t + "* sample",
+                 "cdr, sample");
     if (s->base) {
-        failIf(w, "!" + baseName(s) + "Serialize(cdr, (const " + baseName(s) + "*) sample)");
+        failIf(w, "!" + call(TypeRef{KindStruct, s->base}, baseName(s) + "Serialize",
+                             "cdr, (const " + baseName(s) + "*) sample"));
         w.line("");
     }
     for (const BitUnit& u : bitUnits(s)) {
@@ -501,8 +529,8 @@ void XRCECSourceGenerator::writeUnionSerialize(UnionInfo* u)
     const std::string t = xrceTypeName(TypeRef{KindUnion, u});
     CodeWriter& w = m_writer;
     m_fresh = 0;
-    w << "bool " << t << "Serialize(DDS_XRCE_CdrBuffer *cdr, const " << t << "* sample)\n{\n";
-    ++w.level;
+    openFunction(TypeRef{KindUnion, u}, "bool", t + "Serialize", "DDS_XRCE_CdrBuffer *cdr, const " + t + "* sample",
+                 "cdr, sample");
     writeMemberSerialize(w, u->discriminator, "sample->_d", {}, false, "");
     w.line("");
     w.line("switch (sample->_d)").line("{");
@@ -579,9 +607,9 @@ void XRCECSourceGenerator::writeMemberSerialize(CodeWriter& w, const TypeRef& t,
         const std::string n = fresh("strLen");
         open(w, "");
         w.line("uint32_t " + n + " = " + path + " == NULL ? 0 : (uint32_t) strlen(" + path + ") + 1;");
-        const std::int64_t bound = recordAs<StringInfo>(t)->bound;
-        if (bound > 0)
-            failIf(w, n + " > " + std::to_string(bound + 1));
+        // Not longer than a reader of the same options takes.
+        if (recordAs<StringInfo>(t)->bound > 0 || !GeneratorConfig::instance().unbounded)
+            failIf(w, n + " > " + std::to_string(stringCapacity(t) + 1));
         failIf(w, "!DDS_XRCE_CdrWriteByte4(cdr, &" + n + ")");
         failIf(w, "!DDS_XRCE_CdrWriteByte1Arr(cdr, " + path + ", " + n + ")");
         close(w);
@@ -594,7 +622,7 @@ void XRCECSourceGenerator::writeMemberSerialize(CodeWriter& w, const TypeRef& t,
         if (ty.empty())
             return;
         if (!pointer) {
-            failIf(w, "!" + ty + "Serialize(cdr, &" + path + ")");
+            failIf(w, "!" + call(t, ty + "Serialize", "cdr, &" + path));
             return;
         }
         // Presence as 1 or 0: the pointer's bytes stay off the wire.
@@ -602,7 +630,9 @@ void XRCECSourceGenerator::writeMemberSerialize(CodeWriter& w, const TypeRef& t,
         open(w, "");
         w.line("uint32_t " + p + " = " + path + " != NULL ? 1u : 0u;");
         failIf(w, "!DDS_XRCE_CdrWriteByte4(cdr, &" + p + ")");
-        failIf(w, p + " != 0 && !" + ty + "Serialize(cdr, " + path + ")");
+        if (m_depth)
+            failIf(w, p + " != 0 && " + ccodec::tooDeep());
+        failIf(w, p + " != 0 && !" + call(t, ty + "Serialize", "cdr, " + path, true));
         close(w);
         return;
     }
@@ -622,8 +652,8 @@ void XRCECSourceGenerator::writeStructDeserialize(StructInfo* s)
     const std::string t = xrceTypeName(TypeRef{KindStruct, s});
     CodeWriter& w = m_writer;
     m_fresh = 0;
-    w << "bool " << t << "Deserialize(DDS_XRCE_CdrBuffer* cdr, " << t << "* sample)\n{\n";
-    ++w.level;
+    openFunction(TypeRef{KindStruct, s}, "bool", t + "Deserialize", "DDS_XRCE_CdrBuffer* cdr, " + t + "* sample",
+                 "cdr, sample");
     bool fromBase = false;
     const std::string lastKey = GenerationContext::findMarkedMember(s, fromBase);
     const bool extensible = s->extensibility == ExtExtensible;
@@ -636,7 +666,7 @@ void XRCECSourceGenerator::writeStructDeserialize(StructInfo* s)
             w.line("//has key :last key name:" + lastKey);
     }
     if (s->base) {
-        failIf(w, "!" + baseName(s) + "Deserialize(cdr, (" + baseName(s) + "*) sample)");
+        failIf(w, "!" + call(TypeRef{KindStruct, s->base}, baseName(s) + "Deserialize", "cdr, (" + baseName(s) + "*) sample"));
         if (extensible && fromBase)
             w.line("// last key has been Deserialied");
         else
@@ -674,8 +704,8 @@ void XRCECSourceGenerator::writeUnionDeserialize(UnionInfo* u)
     const std::string t = xrceTypeName(TypeRef{KindUnion, u});
     CodeWriter& w = m_writer;
     m_fresh = 0;
-    w << "bool " << t << "Deserialize(DDS_XRCE_CdrBuffer* cdr, " << t << "* sample)\n{\n";
-    ++w.level;
+    openFunction(TypeRef{KindUnion, u}, "bool", t + "Deserialize", "DDS_XRCE_CdrBuffer* cdr, " + t + "* sample",
+                 "cdr, sample");
     writeMemberDeserialize(w, u->discriminator, "sample->_d", {}, "sample->_d", false);
     w.line("");
     w.line("switch (sample->_d)").line("{");
@@ -765,8 +795,12 @@ void XRCECSourceGenerator::writeMemberDeserialize(CodeWriter& w, const TypeRef& 
         open(w, "");
         w.line("uint32_t " + len + " = 0;");
         failIf(w, "!DDS_XRCE_CdrReadByte4(cdr, &" + len + ")");
-        failIf(w, len + " > " + std::to_string(stringCapacity(t) + 1) + " || " + len +
-                      " > DDS_XRCE_CdrBufferRemaining(cdr)");
+        // A string without a bound has a buffer as long as the data under -u.
+        if (recordAs<StringInfo>(t)->bound <= 0 && GeneratorConfig::instance().unbounded)
+            failIf(w, len + " > DDS_XRCE_CdrBufferRemaining(cdr)");
+        else
+            failIf(w, len + " > " + std::to_string(stringCapacity(t) + 1) + " || " + len +
+                          " > DDS_XRCE_CdrBufferRemaining(cdr)");
         open(w, "if (" + len + " == 0)");
         w.line("if (" + path + " != NULL)");
         w.line("    " + path + "[0] = '\\0';");
@@ -789,17 +823,19 @@ void XRCECSourceGenerator::writeMemberDeserialize(CodeWriter& w, const TypeRef& 
         if (ty.empty())
             return;
         if (!pointer) {
-            failIf(w, "!" + ty + "Deserialize(cdr, &" + path + ")");
+            failIf(w, "!" + call(t, ty + "Deserialize", "cdr, &" + path));
             return;
         }
-        // Presence 1 reads the pointee into the caller's storage; 0 leaves none.
+        // A presence word other than 0 reads the pointee into the caller's
+        // storage (a writer may put the pointer's own bytes there); 0 leaves none.
         const std::string p = fresh("present");
         open(w, "");
         w.line("uint32_t " + p + " = 0;");
         failIf(w, "!DDS_XRCE_CdrReadByte4(cdr, &" + p + ")");
-        failIf(w, p + " > 1");
-        open(w, "if (" + p + " == 1)");
-        failIf(w, path + " == NULL || !" + ty + "Deserialize(cdr, " + path + ")");
+        open(w, "if (" + p + " != 0)");
+        if (m_depth)
+            failIf(w, ccodec::tooDeep());
+        failIf(w, path + " == NULL || !" + call(t, ty + "Deserialize", "cdr, " + path, true));
         close(w);
         open(w, "else");
         w.line(path + " = NULL;");

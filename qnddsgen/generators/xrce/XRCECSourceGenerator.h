@@ -42,6 +42,14 @@ private:
     void sequenceLine(const std::string& element, const std::string& name);
     void writeTypedefFunctions(TypedefInfo* td, const std::string& t);
     std::string fresh(const char* what);
+    // Opens "<result> <function>(<params>)"; a struct or union whose samples
+    // hold samples gets it as a call of its counting form at depth 0, then
+    // that form, with "uint32_t depth", whose body follows.
+    void openFunction(const TypeRef& self, const std::string& result, const std::string& function,
+                      const std::string& params, const std::string& args);
+    // A call from the function being written (ccodec::nestedCall).
+    std::string call(const TypeRef& type, const std::string& function, const std::string& args,
+                     bool deeper = false) const;
     std::string elementLoop(CodeWriter& w, const TypeRef& element, const std::string& sequenceType,
                             const std::string& path, const std::string& count);
     void forEachElement(CodeWriter& w, const TypeRef& t, const std::string& path, const std::vector<std::int64_t>& dims,
@@ -50,4 +58,5 @@ private:
     std::string m_base;
     bool m_refused = false;
     int m_fresh = 0;
+    bool m_depth = false;  // the function being written counts nesting levels
 };

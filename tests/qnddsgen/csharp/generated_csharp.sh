@@ -5,9 +5,10 @@
 # runs it with mono; with "codec", runs the C twin program named in place of
 # MIN_CLASSES for its dump, compiles the files with the codec check and runs it
 # over that dump with the golden print and type-code texts given after the IDL
-# files (CODEC_GOLDEN="print typecodes").
+# files (CODEC_GOLDEN="print typecodes"); with "nesting", compiles them with
+# the nesting check and runs it over the folder named in place of MIN_CLASSES.
 # EMULATOR runs a cross-built qnddsgen ("-" for none).
-# generated_csharp.sh compile|run|codec EMULATOR QNDDSGEN MCS MONO BINDING OUT_DIR MIN_CLASSES -- IDL [FLAGS...] [-- IDL [FLAGS...]]...
+# generated_csharp.sh compile|run|codec|nesting EMULATOR QNDDSGEN MCS MONO BINDING OUT_DIR MIN_CLASSES -- IDL [FLAGS...] [-- IDL [FLAGS...]]...
 set -eu
 mode=$1 emulator=$2 qnddsgen=$3 mcs=$4 mono=$5 binding=$6 out=$7 min=$8
 shift 8
@@ -43,6 +44,10 @@ elif [ "$mode" = codec ]; then
   "$mcs" -nologo -r:"$out/QNDDS_CSharp.dll" -out:"$out/codeccheck.exe" $sources "$here/CodecCheck.cs"
   # shellcheck disable=SC2086
   "$mono" "$out/codeccheck.exe" "$out/dump.txt" $CODEC_GOLDEN >"$out/generated_output.txt"
+elif [ "$mode" = nesting ]; then
+  # shellcheck disable=SC2086
+  "$mcs" -nologo -r:"$out/QNDDS_CSharp.dll" -out:"$out/nestingcheck.exe" $sources "$here/NestingCheck.cs"
+  "$mono" "$out/nestingcheck.exe" "$min"
 else
   # shellcheck disable=SC2086
   "$mcs" -nologo -r:"$out/QNDDS_CSharp.dll" -out:"$out/copycompare.exe" $sources "$here/CopyCompare.cs"

@@ -75,6 +75,8 @@ extern "C"
  * string bound + 1 for a string without a bound), a sequence was set up
  * with its _Init over caller storage, and a @shared member points to
  * storage for its pointee. Input that does not fit is refused (false). */
+/* A string without a bound points to a buffer as long as the data a
+ * sample is read from: any string that data holds fits. */
 typedef struct M_R
 {
     int32_t r; /* @ID(0) @Key */
@@ -149,6 +151,19 @@ bool BSerialize(
 bool BDeserialize(
     DDS_XRCE_CdrBuffer* cdr,
     B* sample);
+
+uint32_t BGetLenImplDepth(
+    const B* sample, uint32_t align, uint32_t depth);
+
+bool BSerializeDepth(
+    DDS_XRCE_CdrBuffer* cdr,
+    const B* sample,
+    uint32_t depth);
+
+bool BDeserializeDepth(
+    DDS_XRCE_CdrBuffer* cdr,
+    B* sample,
+    uint32_t depth);
 
 typedef struct U
 {

@@ -157,9 +157,8 @@ TEST(XRCEHostile, RefusedInputsWriteNothingOutsideTheStorage)
         {"sequence length above the bytes left", kValuesLen, 0x10000000u, 3, true},
         {"sequence without a bound above the caller's storage", kValuesLen, kValues + 1, 3, true},
         {"union string above its bound + 1", kChoiceWordLen, 8, 3, true},
-        {"presence word 2", kPresence, 2, 3, true},
-        {"presence word of all ones", kPresence, 0xFFFFFFFFu, 3, true},
         {"presence 1 without caller storage", kPresence, 1, 3, false},
+        {"presence of all ones without caller storage", kPresence, 0xFFFFFFFFu, 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,6 +181,21 @@ TEST(XRCEHostile, StringWithoutItsTerminatorIsRefusedAndLeftEmpty)
     EXPECT_FALSE(readInto(st, bytes, bytes.size(), true));
     EXPECT_STREQ(st.s.name, "");
     st.expectConsistent();
+}
+
+TEST(XRCEHostile, AnyNonZeroPresenceWordReadsThePointee)
+{
+    // A writer may put the pointer's own bytes in the word.
+    for (std::uint32_t word : {2u, 0x80000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(word);
+        auto bytes = bytesOf(true);
+        put32(bytes, kPresence, word);
+        Storage st;
+        ASSERT_TRUE(readInto(st, bytes, bytes.size(), true));
+        EXPECT_EQ(st.s.where->x, 5);
+        EXPECT_EQ(st.s.where->y, 6);
+        EXPECT_EQ(st.s.tail, 0x7FFF);
+    }
 }
 
 TEST(XRCEHostile, PresenceZeroLeavesNoPointee)

@@ -508,8 +508,14 @@ std::vector<Hostile> hostileInputs()
     v.push_back({"unbounded string of an extensible struct past the end", 19, be32(be32({}, 8), 0x7FFFFFFF)});
     v.push_back({"sequence of shorts past the end", 19, be32(text(be32({}, 8), "s"), 3000)});
     v.push_back({"key string past the end", 15, be32({}, 64)});
-    v.push_back({"shared presence word neither 0 nor 1", 6, be32(be32({}, 1), 2)});
     v.push_back({"shared pointee truncated", 6, be32(be32(be32({}, 1), 1), 5)});
+    {
+        // 65 levels of @shared members, one past the limit.
+        std::vector<char> deep;
+        for (int i = 0; i < 65; ++i)
+            deep = be32(be32(deep, unsigned(i)), 1);
+        v.push_back({"shared chain one level past the limit", 6, be32(be32(deep, 65), 0)});
+    }
     {
         // MUTABLE Shape: member 0 (color) with a length beyond the data.
         std::vector<char> pl = {0x40, 0x00, 0x00, 0x7F};
@@ -544,6 +550,22 @@ TEST(GeneratedCppHostileInput, EachIsRefusedAndTheSampleStaysUsable)
         const std::vector<char> good = write(t, s.data(), false);
         EXPECT_EQ(read(t, s.data(), good, false), 0);
         EXPECT_EQ(write(t, s.data(), false), good);
+    }
+}
+
+TEST(GeneratedCppHostileInput, AnyNonZeroPresenceWordIsPresentInBothTargets)
+{
+    // A writer may put the pointer's own bytes in the word; both write 1 back.
+    const std::vector<char> normal = be32(be32(be32(be32({}, 1), 1), 2), 0);
+    for (unsigned word : {2u, 0x80000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(word);
+        const std::vector<char> bytes = be32(be32(be32(be32({}, 1), word), 2), 0);
+        for (const CdrType* t : {&kCpp[6], &cTargetTypes()[6]}) {
+            Sample s(*t);
+            ASSERT_EQ(read(*t, s.data(), bytes, false), 0);
+            EXPECT_EQ(((Node*)s.data())->next->value, 2);
+            EXPECT_EQ(write(*t, s.data(), false), normal);
+        }
     }
 }
 

@@ -23,10 +23,15 @@ public class ByColorTypeSupport extends TypeSupport {
     }
 
     public int copy_sampleI(Object dst,Object src) {
-        ByColor ByColorDst = (ByColor)dst;
-        ByColor ByColorSrc = (ByColor)src;
-        ByColorDst.copy(ByColorSrc);
-        return 1;
+        try {
+            ByColor ByColorDst = (ByColor)dst;
+            ByColor ByColorSrc = (ByColor)src;
+            ByColorDst.copy(ByColorSrc);
+            return 1;
+        } catch (RuntimeException e) {
+            System.out.println("copy ByColor failed: " + e);
+            return -1;
+        }
     }
 
     public int print_sample(Object _sample) {
@@ -110,7 +115,7 @@ public class ByColorTypeSupport extends TypeSupport {
                 }
             }
             return offset - initialAlignment;
-        } catch (RuntimeException | StackOverflowError e) {
+        } catch (RuntimeException e) {
             System.out.println("size of ByColor failed: " + e);
             return -1;
         }
@@ -154,7 +159,7 @@ public class ByColorTypeSupport extends TypeSupport {
                 }
             }
             return 0;
-        } catch (RuntimeException | StackOverflowError e) {
+        } catch (RuntimeException e) {
             System.out.println("serialize ByColor failed: " + e);
             return -2;
         }
@@ -214,7 +219,7 @@ public class ByColorTypeSupport extends TypeSupport {
                 }
             }
             return 0;
-        } catch (RuntimeException | StackOverflowError e) {
+        } catch (RuntimeException e) {
             System.out.println("deserialize ByColor failed: " + e);
             return -2;
         }

@@ -31,7 +31,7 @@ public class Derived extends Point{
             this.pairs[i].copy(typedSrc.pairs[i]);
         }
         this.grid = typedSrc.grid.clone();
-        this.next = typedSrc.next == null ? null : new Node(typedSrc.next);
+        this.next = typedSrc.next == null ? null : com.qndds.infrastructure.Nesting.deeper(typedSrc.next, Node::new);
         return this;
     }
 }

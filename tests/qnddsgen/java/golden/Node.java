@@ -15,7 +15,7 @@ public class Node{
     public Object copy(Object src) {
         Node typedSrc = (Node)src;
         this.v =  typedSrc.v;
-        this.self = typedSrc.self == null ? null : new Node(typedSrc.self);
+        this.self = typedSrc.self == null ? null : com.qndds.infrastructure.Nesting.deeper(typedSrc.self, Node::new);
         return this;
     }
 }

@@ -23,10 +23,15 @@ public class PointTypeSupport extends TypeSupport {
     }
 
     public int copy_sampleI(Object dst,Object src) {
-        Point PointDst = (Point)dst;
-        Point PointSrc = (Point)src;
-        PointDst.copy(PointSrc);
-        return 1;
+        try {
+            Point PointDst = (Point)dst;
+            Point PointSrc = (Point)src;
+            PointDst.copy(PointSrc);
+            return 1;
+        } catch (RuntimeException e) {
+            System.out.println("copy Point failed: " + e);
+            return -1;
+        }
     }
 
     public int print_sample(Object _sample) {
@@ -103,7 +108,7 @@ public class PointTypeSupport extends TypeSupport {
             offset += CDRSerializer.get_untype_array_size(2, sample.free.length(), offset);
             offset += CDRSerializer.get_untype_size(4, offset);
             return offset - initialAlignment;
-        } catch (RuntimeException | StackOverflowError e) {
+        } catch (RuntimeException e) {
             System.out.println("size of Point failed: " + e);
             return -1;
         }
@@ -160,7 +165,7 @@ public class PointTypeSupport extends TypeSupport {
                 return -2;
             }
             return 0;
-        } catch (RuntimeException | StackOverflowError e) {
+        } catch (RuntimeException e) {
             System.out.println("serialize Point failed: " + e);
             return -2;
         }
@@ -232,7 +237,7 @@ public class PointTypeSupport extends TypeSupport {
                 return -2;
             }
             return 0;
-        } catch (RuntimeException | StackOverflowError e) {
+        } catch (RuntimeException e) {
             System.out.println("deserialize Point failed: " + e);
             return -2;
         }
@@ -244,7 +249,7 @@ public class PointTypeSupport extends TypeSupport {
             Point sample = (Point) _sample;
             offset += CDRSerializer.get_untype_size(4, offset);
             return offset - initialAlignment;
-        } catch (RuntimeException | StackOverflowError e) {
+        } catch (RuntimeException e) {
             System.out.println("size of Point failed: " + e);
             return -1;
         }
@@ -259,7 +264,7 @@ public class PointTypeSupport extends TypeSupport {
                 return -2;
             }
             return 0;
-        } catch (RuntimeException | StackOverflowError e) {
+        } catch (RuntimeException e) {
             System.out.println("serialize Point failed: " + e);
             return -2;
         }
@@ -275,7 +280,7 @@ public class PointTypeSupport extends TypeSupport {
                 return -2;
             }
             return 0;
-        } catch (RuntimeException | StackOverflowError e) {
+        } catch (RuntimeException e) {
             System.out.println("deserialize Point failed: " + e);
             return -2;
         }

@@ -71,7 +71,7 @@ namespace QNDDS_CSharp
                 {
                     typedDst.seqs[i].copy(typedSrc.seqs[i]);
                 }
-                typedDst.next = typedSrc.next == null ? null : (M.N)typedSrc.next.Clone();
+                typedDst.next = typedSrc.next == null ? null : SampleNesting.deeper(() => (M.N)typedSrc.next.Clone());
                 return this;
             }
             public object Clone()
@@ -207,7 +207,7 @@ namespace QNDDS_CSharp
                 }
                 else
                 {
-                    ret = this.next.CompareTo(typedObj.next);
+                    ret = SampleNesting.deeper(() => this.next.CompareTo(typedObj.next));
                     if(ret != 0)
                     {
                         return ret;

@@ -82,7 +82,7 @@ public class SampleIdentity_tTypeSupport extends TypeSupport {
             offset += CDRSerializer.get_untype_array_size(1, 16, offset);
             offset += CDRSerializer.get_untype_size(8, offset);
             return offset - initialAlignment;
-        } catch (RuntimeException | StackOverflowError e) {
+        } catch (RuntimeException e) {
             System.out.println("size of SampleIdentity_t failed: " + e);
             return -1;
         }
@@ -104,7 +104,7 @@ public class SampleIdentity_tTypeSupport extends TypeSupport {
                 return -2;
             }
             return 0;
-        } catch (RuntimeException | StackOverflowError e) {
+        } catch (RuntimeException e) {
             System.out.println("serialize SampleIdentity_t failed: " + e);
             return -2;
         }
@@ -128,7 +128,7 @@ public class SampleIdentity_tTypeSupport extends TypeSupport {
                 return -2;
             }
             return 0;
-        } catch (RuntimeException | StackOverflowError e) {
+        } catch (RuntimeException e) {
             System.out.println("deserialize SampleIdentity_t failed: " + e);
             return -2;
         }
@@ -137,7 +137,7 @@ public class SampleIdentity_tTypeSupport extends TypeSupport {
     public int get_key_sizeI(Object _sample, long cdr, int offset) throws UnsupportedEncodingException {
         try {
             return get_sizeI(_sample, cdr, offset);
-        } catch (RuntimeException | StackOverflowError e) {
+        } catch (RuntimeException e) {
             System.out.println("size of SampleIdentity_t failed: " + e);
             return -1;
         }
@@ -146,7 +146,7 @@ public class SampleIdentity_tTypeSupport extends TypeSupport {
     public int serialize_keyI(Object _sample, long cdr) {
         try {
             return serializeI(_sample, cdr) < 0 ? -1 : 0;
-        } catch (RuntimeException | StackOverflowError e) {
+        } catch (RuntimeException e) {
             System.out.println("serialize SampleIdentity_t failed: " + e);
             return -2;
         }
@@ -155,7 +155,7 @@ public class SampleIdentity_tTypeSupport extends TypeSupport {
     public int deserialize_keyI(Object _sample, long cdr) {
         try {
             return deserializeI(_sample, cdr) < 0 ? -1 : 0;
-        } catch (RuntimeException | StackOverflowError e) {
+        } catch (RuntimeException e) {
             System.out.println("deserialize SampleIdentity_t failed: " + e);
             return -2;
         }

@@ -40,7 +40,15 @@ namespace QNDDS_CSharp
         {
             Base typedDst = (Base)dst;
             Base typedSrc = (Base)src;
-            typedDst.Copy(typedSrc);
+            try
+            {
+                typedDst.Copy(typedSrc);
+            }
+            catch (InvalidOperationException e)
+            {
+                Console.WriteLine("copy Base failed: " + e.Message);
+                return -1;
+            }
             return 1;
         }
 

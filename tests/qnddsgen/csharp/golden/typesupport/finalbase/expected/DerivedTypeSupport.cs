@@ -40,7 +40,15 @@ namespace QNDDS_CSharp
         {
             Derived typedDst = (Derived)dst;
             Derived typedSrc = (Derived)src;
-            typedDst.Copy(typedSrc);
+            try
+            {
+                typedDst.Copy(typedSrc);
+            }
+            catch (InvalidOperationException e)
+            {
+                Console.WriteLine("copy Derived failed: " + e.Message);
+                return -1;
+            }
             return 1;
         }
 

@@ -40,7 +40,15 @@ namespace QNDDS_CSharp
         {
             Key16 typedDst = (Key16)dst;
             Key16 typedSrc = (Key16)src;
-            typedDst.Copy(typedSrc);
+            try
+            {
+                typedDst.Copy(typedSrc);
+            }
+            catch (InvalidOperationException e)
+            {
+                Console.WriteLine("copy Key16 failed: " + e.Message);
+                return -1;
+            }
             return 1;
         }
 

@@ -40,7 +40,15 @@ namespace QNDDS_CSharp
         {
             Key17 typedDst = (Key17)dst;
             Key17 typedSrc = (Key17)src;
-            typedDst.Copy(typedSrc);
+            try
+            {
+                typedDst.Copy(typedSrc);
+            }
+            catch (InvalidOperationException e)
+            {
+                Console.WriteLine("copy Key17 failed: " + e.Message);
+                return -1;
+            }
             return 1;
         }
 

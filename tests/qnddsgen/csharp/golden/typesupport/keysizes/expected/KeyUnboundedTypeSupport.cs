@@ -40,7 +40,15 @@ namespace QNDDS_CSharp
         {
             KeyUnbounded typedDst = (KeyUnbounded)dst;
             KeyUnbounded typedSrc = (KeyUnbounded)src;
-            typedDst.Copy(typedSrc);
+            try
+            {
+                typedDst.Copy(typedSrc);
+            }
+            catch (InvalidOperationException e)
+            {
+                Console.WriteLine("copy KeyUnbounded failed: " + e.Message);
+                return -1;
+            }
             return 1;
         }
 

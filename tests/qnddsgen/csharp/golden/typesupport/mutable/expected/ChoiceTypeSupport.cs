@@ -34,7 +34,15 @@ namespace QNDDS_CSharp
         {
             Choice typedDst = (Choice)dst;
             Choice typedSrc = (Choice)src;
-            typedDst.Copy(typedSrc);
+            try
+            {
+                typedDst.Copy(typedSrc);
+            }
+            catch (InvalidOperationException e)
+            {
+                Console.WriteLine("copy Choice failed: " + e.Message);
+                return -1;
+            }
             return 1;
         }
 

@@ -40,7 +40,15 @@ namespace QNDDS_CSharp
         {
             Colored typedDst = (Colored)dst;
             Colored typedSrc = (Colored)src;
-            typedDst.Copy(typedSrc);
+            try
+            {
+                typedDst.Copy(typedSrc);
+            }
+            catch (InvalidOperationException e)
+            {
+                Console.WriteLine("copy Colored failed: " + e.Message);
+                return -1;
+            }
             return 1;
         }
 

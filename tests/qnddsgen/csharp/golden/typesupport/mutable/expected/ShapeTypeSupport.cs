@@ -40,7 +40,15 @@ namespace QNDDS_CSharp
         {
             Shape typedDst = (Shape)dst;
             Shape typedSrc = (Shape)src;
-            typedDst.Copy(typedSrc);
+            try
+            {
+                typedDst.Copy(typedSrc);
+            }
+            catch (InvalidOperationException e)
+            {
+                Console.WriteLine("copy Shape failed: " + e.Message);
+                return -1;
+            }
             return 1;
         }
 

@@ -40,7 +40,15 @@ namespace QNDDS_CSharp
         {
             Root typedDst = (Root)dst;
             Root typedSrc = (Root)src;
-            typedDst.Copy(typedSrc);
+            try
+            {
+                typedDst.Copy(typedSrc);
+            }
+            catch (InvalidOperationException e)
+            {
+                Console.WriteLine("copy Root failed: " + e.Message);
+                return -1;
+            }
             return 1;
         }
 

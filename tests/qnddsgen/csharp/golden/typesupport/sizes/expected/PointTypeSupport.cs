@@ -40,7 +40,15 @@ namespace QNDDS_CSharp
         {
             Point typedDst = (Point)dst;
             Point typedSrc = (Point)src;
-            typedDst.Copy(typedSrc);
+            try
+            {
+                typedDst.Copy(typedSrc);
+            }
+            catch (InvalidOperationException e)
+            {
+                Console.WriteLine("copy Point failed: " + e.Message);
+                return -1;
+            }
             return 1;
         }
 

@@ -40,7 +40,15 @@ namespace QNDDS_CSharp
         {
             Sizes typedDst = (Sizes)dst;
             Sizes typedSrc = (Sizes)src;
-            typedDst.Copy(typedSrc);
+            try
+            {
+                typedDst.Copy(typedSrc);
+            }
+            catch (InvalidOperationException e)
+            {
+                Console.WriteLine("copy Sizes failed: " + e.Message);
+                return -1;
+            }
             return 1;
         }
 

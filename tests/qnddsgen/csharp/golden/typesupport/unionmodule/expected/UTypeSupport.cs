@@ -38,7 +38,15 @@ namespace QNDDS_CSharp
                 {
                     U typedDst = (U)dst;
                     U typedSrc = (U)src;
-                    typedDst.Copy(typedSrc);
+                    try
+                    {
+                        typedDst.Copy(typedSrc);
+                    }
+                    catch (InvalidOperationException e)
+                    {
+                        Console.WriteLine("copy U failed: " + e.Message);
+                        return -1;
+                    }
                     return 1;
                 }
 
