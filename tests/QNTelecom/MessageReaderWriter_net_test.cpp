@@ -1,8 +1,11 @@
 // The message reader and writer across two processes: payloads around the
 // compression size, a 10 MiB broadcast, a send to one of two readers, the
-// writer's handle as sample and matched status give it, an empty take, and
-// forged compression frames that are dropped without their declared memory.
+// writer's handle as sample and matched status give it, an empty take,
+// forged compression frames that are dropped without their declared memory,
+// and frames that would expand beyond the messaging domain's bound.
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "MessageChild.h"
 #include "QNBase/QNCompress.h"
@@ -56,6 +59,15 @@ bool takeUntil(net::CMessageReader& reader, uint32_t requestNo, std::vector<net:
         },
         seconds(60), milliseconds(5));
 }
+
+// Counts the raw writer's matched readers.
+struct MatchCount : DDS::DataWriterListener {
+    std::atomic<int> n{0};
+    void on_publication_matched(DDS::DataWriter*, const DDS_PublicationMatchedStatus& s) override
+    {
+        n += s.current_count_change;
+    }
+};
 
 const net::MessageContext* find(const std::vector<net::MessageContext>& got, uint32_t requestNo)
 {
@@ -210,13 +222,7 @@ TEST(MessageReaderWriter, ForgedCompressedFramesAreDroppedWithoutTheirMemory)
     ASSERT_TRUE(writer.start([&](const Channel& ch) {
         if (!enter(writerPlace)) return 90;
         Checks c;
-        struct Matched : DDS::DataWriterListener {
-            std::atomic<int> n{0};
-            void on_publication_matched(DDS::DataWriter*, const DDS_PublicationMatchedStatus& s) override
-            {
-                n += s.current_count_change;
-            }
-        } listener;
+        MatchCount listener;
         TelecomInitialize(entry::TELECOM_CONTROL);
         auto* w = static_cast<TelecomMessageDataWriter*>(MessageDomain::getInstance().publish("FORGED", &listener, true, false));
         c.that(w != nullptr);
@@ -237,6 +243,72 @@ TEST(MessageReaderWriter, ForgedCompressedFramesAreDroppedWithoutTheirMemory)
             m.requestNo = no++;
             m.compress = payload == "good" ? 0 : 1;
             DDS_CharSeq_from_array(&m.data, payload.data(), static_cast<DDS_ULong>(payload.size()));
+            c.that(w->write(m, DDS::HANDLE_NIL_NATIVE) == DDS_RETCODE_OK);
+            TelecomMessageFinalize(&m);
+        }
+        c.that(ch.expect('E', seconds(120)));
+        MessageDomain::getInstance().unpublish(w);
+        return c.failed;
+    }));
+    ASSERT_TRUE(reader.channel().expect('R', seconds(60)));
+    writer.channel().send('R');
+    EXPECT_EQ(0, reader.reap(seconds(120))) << "reader";
+    writer.channel().send('E');
+    EXPECT_EQ(0, writer.reap(seconds(120))) << "writer";
+}
+
+TEST(MessageReaderWriter, CompressedFramesExpandOnlyUpToTheDomainsBound)
+{
+    telecomtest::Folder dir;
+    // The messaging domain's bound, lowered to 100000 bytes.
+    const std::string text = ini(omktest::kDomainTelecomFrameBound, "MaxDecompressedSize = 100000\n");
+    Place readerPlace(dir.path, "reader", text), writerPlace(dir.path, "writer", text);
+    omktest::PeerProcess reader, writer;
+    ASSERT_TRUE(reader.start([&](const Channel& ch) {
+        if (!enter(readerPlace)) return 90;
+        Checks c;
+        LockedRecords records("CTelecomClient");
+        net::CMessageEventQueue q;
+        net::CMessageReader r(q, "BOUND");
+        c.that(r.maxDecompressedSize() == 100000);
+        net::CInstanceHandle h;
+        c.that(matchedHandle(q, net::CMessageEvent::SubscriptionMatched, &h));
+        ch.send('R');
+        std::vector<net::MessageContext> got;
+        c.that(takeUntil(r, 3, got));
+        c.that(find(got, 1) != nullptr && bytes(find(got, 1)->data) == pattern(100000));
+        c.that(find(got, 2) == nullptr && r.dropped() == 1);
+        std::ostringstream writerText;
+        base::operator<<(writerText, h);
+        const std::string warning = "[WARN] 丢弃解压后超过100000字节的消息，声明长度100001，发布者" + writerText.str();
+        c.that(records.count(warning) == 1);
+        if (records.count(warning) != 1) std::cerr << telecomtest::join(records.records()) << "\n" << warning << "\n";
+        return c.failed;
+    }));
+    ASSERT_TRUE(writer.start([&](const Channel& ch) {
+        if (!enter(writerPlace)) return 90;
+        Checks c;
+        MatchCount listener;
+        TelecomInitialize(entry::TELECOM_CONTROL);
+        auto* w = static_cast<TelecomMessageDataWriter*>(MessageDomain::getInstance().publish("BOUND", &listener, true, false));
+        c.that(w != nullptr);
+        if (w == nullptr) return c.failed;
+        c.that(omktest::waitUntil([&] { return listener.n > 0; }, seconds(60), milliseconds(10)));
+        c.that(ch.expect('R', seconds(60)));
+        int no = 1;
+        for (int size : {100000, 100001, 0}) {
+            const std::string plain = size == 0 ? std::string("last") : pattern(size);
+            const base::CByteArray frame = base::qnCompress(reinterpret_cast<const unsigned char*>(plain.data()),
+                                                            static_cast<int>(plain.size()));
+            TelecomMessage m;
+            TelecomMessageInitialize(&m);
+            m.requestNo = no++;
+            m.compress = size == 0 ? 0 : 1;
+            if (size == 0) {
+                DDS_CharSeq_from_array(&m.data, plain.data(), static_cast<DDS_ULong>(plain.size()));
+            } else {
+                DDS_CharSeq_from_array(&m.data, frame.constData(), static_cast<DDS_ULong>(frame.size()));
+            }
             c.that(w->write(m, DDS::HANDLE_NIL_NATIVE) == DDS_RETCODE_OK);
             TelecomMessageFinalize(&m);
         }
