@@ -272,11 +272,16 @@ int CTelecomClient::Private::onLoopTurn()
     return kIdleMs;
 }
 
-void CTelecomClient::Private::reportLost(const char* record)
+bool CTelecomClient::Private::endReport()
 {
     const bool reported = m_reported;
     m_reported = false;
     m_awaitingKnown = false;
+    return reported;
+}
+
+void CTelecomClient::Private::reportLost(const char* record, bool reported)
+{
     // A connection never reported up is not reported down either.
     if (!reported) {
         CLIENT_LOG << "未回调过已连接状态，不回调断开状态";
@@ -406,10 +411,11 @@ void CTelecomClient::Private::onConnectionLosted(const CInstanceHandle& handle)
     }
     m_matched = false;
     m_targetGuid = NULL_HANDLE;
+    const bool reported = endReport();
     if (m_handler.load() == nullptr) {
         CLIENT_LOG << "未设置handler";
     } else if (m_publicationMatchedGuid.isValid()) {
-        reportLost("回调Reader断开状态");
+        reportLost("回调Reader断开状态", reported);
     } else {
         CLIENT_LOG << "Writer已断开";
     }
@@ -425,10 +431,11 @@ void CTelecomClient::Private::onPublicationLosted(const CInstanceHandle& handle)
     }
     m_publicationMatchedGuid = NULL_HANDLE;
     m_publicationMatched = false;
+    const bool reported = endReport();
     if (m_handler.load() == nullptr) {
         CLIENT_LOG << "未设置handler";
     } else if (m_targetGuid.isValid()) {
-        reportLost("回调Writer断开状态");
+        reportLost("回调Writer断开状态", reported);
     } else {
         CLIENT_LOG << "Reader已断开";
     }

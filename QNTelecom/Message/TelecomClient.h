@@ -133,7 +133,9 @@ private:
     // Tells the handler once the server's reader has shown it knows this
     // client's writer; until then the loop asks again every few ms.
     void reportWhenKnown();
-    void reportLost(const char* record);
+    // Whether the connection had been reported up; it is not any more.
+    bool endReport();
+    void reportLost(const char* record, bool reported);
     // A server endpoint that matched while another was adopted takes the
     // place of the one lost: a restarted server found before the old one's
     // lease ran out.
