@@ -3,8 +3,10 @@
  * standard reliable, volatile reader and writes its reply topic. Every
  * handshake (a control-message header alone, main type 1, sub type 0) is
  * counted by the sender's process id; the server then sends that model the
- * event "bye" with its process id as data, again every 200 ms until the
- * model's event reply (301/52) comes. Lines on stdout:
+ * event "bye" with its process id as data and as sequence number, again
+ * every 200 ms until the model's event result (301/53) of that sequence
+ * number comes (every model answers every event: only that one counts).
+ * Lines on stdout:
  *   S            endpoints made
  *   H <pid>      a handshake of that process (each one, duplicates too)
  *   A <pid>      that model answered
@@ -89,8 +91,8 @@ static int sendBye(dds_entity_t writer, uint32_t pid)
     p = putBe32(p, 51);
     p = putBe32(p, 0);          /* reply result */
     p = putBe32(p, 0);          /* reserve */
-    p = putBe32(p, 0);          /* sequence number, high word */
-    p = putBe32(p, 1);
+    p = putBe32(p, 0);          /* sequence number: the process id */
+    p = putBe32(p, pid);
     p = putBe32(p, 3);
     memcpy(p, "bye", 3);
     p += 3;
@@ -120,9 +122,10 @@ static void received(const TelecomMessage* m)
         if (model == NULL) return;
         model->handshakes++;
         line("H %lu\n", (unsigned long)pid);
-    } else if (mainType == 301 && subType == 52) {
+    } else if (mainType == 301 && subType == 53 && n >= HEADER_SIZE + 8) {
+        const uint64_t sequence = (uint64_t)be32(d + HEADER_SIZE) << 32 | be32(d + HEADER_SIZE + 4);
         struct Model* model = modelOf(pid, 0);
-        if (model != NULL && !model->answered) {
+        if (model != NULL && sequence == pid && !model->answered) {
             model->answered = 1;
             line("A %lu\n", (unsigned long)pid);
         }
