@@ -254,7 +254,8 @@ TEST(NetworkTimingNet, WorkerAnswersARequestFromOutsideEverySubnet)
         telecomtest::writeFile(portFile, std::to_string(worker.port()));
         slave.channel().send('C');
         EXPECT_EQ(0, slave.reap(seconds(60)));
-        EXPECT_GE(worker.answered(), 2u);
+        // Counted after the answer left: the slave may have it first.
+        EXPECT_TRUE(within(seconds(10), [&] { return worker.answered() >= 2u; }));
         EXPECT_EQ(0u, worker.dropped());
     }
     ip("link del omkts0");
