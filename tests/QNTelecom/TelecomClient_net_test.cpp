@@ -446,4 +446,27 @@ TEST(TelecomClient, ForeignCompressedMessagesAreNeitherExpandedNorInTheWay)
     expectClean(server, "server", serverPlace);
 }
 
+TEST(TelecomClient, AServerOfTheSameProcessIsReportedAndAnswers)
+{
+    // One participant holds both ends: the server's reader acknowledges the
+    // client's writer all the same.
+    telecomtest::runChecks(ini(omktest::kDomainTelecomSameProcess), [](telecomtest::Report& r) {
+        net::CMessageConnection connection("SAME", false);
+        r.that(connection.isValid(), "server endpoints");
+        const omktest::PeerProcess::Channel none;
+        ServerHandler server(connection, none, false);
+        net::CMessageLoop loop;
+        loop.setHandler(&server);
+        loop.startLoop(connection.reader());
+        RecordingHandler h;
+        net::CTelecomClient client;
+        r.that(client.connect("SAME", &h), "connect");
+        r.that(h.waitStatus(1, seconds(30)) && h.statusAt(0), "reported up");
+        base::CByteArray reply;
+        r.that(client.request(array("here"), &reply, 30000) == 0 && bytes(reply) == "reply:1:here", "answered");
+        client.disconnect();
+        loop.exitLoop();
+    });
+}
+
 }  // namespace

@@ -115,6 +115,7 @@ enum DiscoveryDomain : QN_UINT32 {
     // A telecom client beside a writer that sends it compressed frames.
     kDomainTelecomForeignFrames = 63,
     kDomainTelecomFrameBound = 64,
+    kDomainTelecomSameProcess = 65,
     // The builtin kernel types over DDS.
     kDomainKernelTypes = 144,
     kDomainKernelTypesFlat = 145,
