@@ -11,7 +11,10 @@
 #include "HandleWrapper.h"
 #include "OMKLog.h"
 #include "QNBase/QNUtility.h"
+#include "ClockService/src/cs_clock_client_private.h"
+#include "NetLocatorInfo.h"
 #include "QNBase/QNUuid.h"
+#include "QNTelecom/DDS/DomainObject.h"
 #include "QNTelecom/QNTelecom.h"
 #include "Receiver.h"
 #include "Sender.h"
@@ -642,19 +645,44 @@ void CModel::deleteStatusBroadcastor()
     delete old;
 }
 
-void CModel::createStatusBroadcastor()
+bool CModel::createStatusBroadcastor()
 {
     deleteStatusBroadcastor();
     StatusBroadcastor* created = nullptr;
     try {
         created = new StatusBroadcastor(this);
     } catch (const std::exception& e) {
-        // The model runs on without a published status.
         OMK_LOG(omklog::ERRR) << "创建模型状态广播对象失败：" << e.what();
-        return;
+        return false;
     }
     std::lock_guard<std::mutex> lock(m_statusMutex);
     m_statusBroadcastor = created;
+    return true;
+}
+
+namespace {
+
+// Why a participant could not be made, as far as this thread saw it.
+std::string participantFailureCause()
+{
+    if (NetLocatorInfoLastLackedIndex())
+        return "没有空闲的参与者索引（no free participant index），release port or specific port and retry.";
+    return "DDS未能创建参与者，原因见DDS日志";
+}
+
+}  // namespace
+
+_OMKReturnCode CModel::failJoin(const char* participant, unsigned domainId, bool messagingWasStarted)
+{
+    const std::string cause = participantFailureCause();
+    OMK_LOG(omklog::ERRR) << "模型加入任务失败：不能在DDS域" << domainId << "中创建" << participant << "的参与者，"
+                          << cause;
+    // Nothing of this join stays: no participant holds an index of the domain.
+    exit(0);
+    csc::ClockClient::Instance().release();
+    if (!messagingWasStarted)
+        TelecomFinalize();
+    return OMK_RETCODE_OUT_OF_RESOURCES;
 }
 
 void CModel::reportStatus()
@@ -718,10 +746,23 @@ _OMKReturnCode CModel::join(int)
     m_taskInfo = task;
     // The messaging domain makes the participant factory with the QoS
     // profiles; one the broadcaster made first would lack them, and the
-    // clock client could then make no participant.
-    if (!local)
+    // clock client could then make no participant. Each of the model's
+    // participants is made here, so that a model that cannot have one does
+    // not join: it would answer its server and never step.
+    const bool messagingWasStarted = net::telecomStarted();
+    if (!local) {
         TelecomInitialize(entry::TELECOM_CONTROL);
-    createStatusBroadcastor();
+        if (!net::messagingRunning()) {
+            net::DomainParameter messaging;
+            net::readDomainParameter("Domain", 0, messaging);
+            return failJoin("消息通信（messaging）", messaging.domainId, messagingWasStarted);
+        }
+        csc_init_client(static_cast<ClockId>(clockId));
+        if (!csc::ClockClient::Instance().connected())
+            return failJoin("时钟服务客户端（clock client）", 0, messagingWasStarted);
+    }
+    if (!createStatusBroadcastor())
+        return failJoin("状态广播（status broadcaster）", 0, messagingWasStarted);
     if (local)
         pushStatus(new StatusBroadcastor::InitDesignEvent(m_localInitResult));
 

@@ -150,8 +150,11 @@ private:
     bool refuseWhileRunning(const char* text);
     // Queues a status event when a broadcaster exists; takes the event.
     void pushStatus(StatusBroadcastor::Event* event);
-    void createStatusBroadcastor();
+    bool createStatusBroadcastor();
     void deleteStatusBroadcastor();
+    // A participant of the model could not be made: the ERROR record, and
+    // the join undone (the messaging domain too when this join started it).
+    _OMKReturnCode failJoin(const char* participant, unsigned domainId, bool messagingWasStarted);
     void reportStatus();
     void finalizeTransfer();
     void resetTransfer();

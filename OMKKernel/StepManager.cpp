@@ -59,9 +59,11 @@ void ClockServiceStepper::resetTimeStep(int64_t step) { timestep.store(step); }
 
 void ClockServiceStepper::run()
 {
-    csc_init_client(static_cast<ClockId>(clockId));
+    // The join made the client for this clock already: kept, not made anew.
+    csc::ClockClient& client = csc::ClockClient::Instance();
+    if (!client.follows(static_cast<ClockId>(clockId))) csc_init_client(static_cast<ClockId>(clockId));
     // Without its DDS entities the clock never hears this model, which then never steps.
-    if (!csc::ClockClient::Instance().connected()) {
+    if (!client.connected()) {
         OMK_LOG(omklog::ERRR) << "时钟服务客户端未能创建DDS参与者或发布者，模型不会步进，时钟 ID = 0x" << hex(clockId);
     }
     int64_t round = 0;

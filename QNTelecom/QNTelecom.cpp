@@ -51,3 +51,18 @@ extern "C" void TelecomFinalize()
     // gets its messaging domain again.
     TELECOM_INIT_FLAG[0] = false;
 }
+
+namespace net {
+
+bool telecomStarted()
+{
+    std::lock_guard<std::mutex> lock(startMutex());
+    return TELECOM_INIT_FLAG[0];
+}
+
+bool messagingRunning()
+{
+    return telecomStarted() && MessageDomain::getInstance().running();
+}
+
+}  // namespace net

@@ -39,3 +39,10 @@ extern "C" {
 QNTELECOM_API void TelecomInitialize(entry::TelecomType type);
 QNTELECOM_API void TelecomFinalize();
 }
+
+namespace net {
+// Whether the messaging domain has been started, and whether it runs with
+// its participant (a start that could make none leaves it started, not running).
+bool telecomStarted();
+bool messagingRunning();
+}  // namespace net

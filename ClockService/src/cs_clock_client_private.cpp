@@ -19,9 +19,8 @@ ClockClient::~ClockClient() = default;
 
 ClockClient& ClockClient::Instance() { return getInstance(); }
 
-void ClockClient::setClockId(ClockId clockId)
+void ClockClient::forgetClock(ClockId clockId)
 {
-    base::CMutexLocker init(m_initMutex);
     bool changed = false;
     {
         base::CMutexLocker locker(m_mutex);
@@ -52,9 +51,27 @@ void ClockClient::setClockId(ClockId clockId)
     }
     // Deleted outside the locks: a listener of the old connection may be waiting for one.
     old.reset();
+}
+
+void ClockClient::setClockId(ClockId clockId)
+{
+    base::CMutexLocker init(m_initMutex);
+    forgetClock(clockId);
     std::shared_ptr<ClockClientDDS> fresh = std::make_shared<ClockClientDDS>(this, clockId);
     base::CMutexLocker locker(m_ddsMutex);
     m_dds = fresh;
+}
+
+bool ClockClient::follows(ClockId clockId)
+{
+    base::CMutexLocker init(m_initMutex);
+    return clockId == this->clockId() && connected();
+}
+
+void ClockClient::release()
+{
+    base::CMutexLocker init(m_initMutex);
+    forgetClock(0);
 }
 
 bool ClockClient::connected()

@@ -25,6 +25,10 @@ public:
     void setClockId(ClockId clockId);
     // Whether the last setClockId made the entities a clock needs to hear and step this client.
     bool connected();
+    // Whether the client follows that clock with its entities made.
+    bool follows(ClockId clockId);
+    // Forgets the clock and deletes the connection (its participant with it).
+    void release();
     ClockId clockId();
     timespec getGALT();
     // Announces time (the GALT when time lies before it) and stores it as the advance time.
@@ -47,6 +51,10 @@ public:
     std::shared_ptr<ClockClientDDS> connection();
 
 private:
+    // Under m_initMutex: a new id resets the state and ends the free engine;
+    // the connection goes in any case.
+    void forgetClock(ClockId clockId);
+
     base::CMutex m_mutex;
     base::CWaitCondition m_cond;
     ClockId m_clockId = 0;

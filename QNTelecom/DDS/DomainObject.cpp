@@ -81,6 +81,17 @@ void readDomainParameter(const std::string& name, unsigned defaultDomainId, Doma
     readLiveliness(ini, name, out, true);
 }
 
+uint32_t readMaxDecompressedSize(const std::string& name)
+{
+    const long long kLargest = 1LL << 30;
+    const base::CINIReader& ini = parameterReader();
+    const char key[] = "MaxDecompressedSize";
+    const std::string section = !name.empty() && ini.hasValue(name, key) ? name : "Domain";
+    const long long value = ini.getInteger(section, key, static_cast<long>(DEFAULT_MAX_DECOMPRESSED_SIZE));
+    if (value < 1) return DEFAULT_MAX_DECOMPRESSED_SIZE;
+    return static_cast<uint32_t>(std::min(value, kLargest));
+}
+
 namespace details {
 
 std::vector<std::string> splitAddresses(const std::string& text)
@@ -595,6 +606,12 @@ void CDomainBase::finalize()
 {
     base::CMutexLocker locker(mtx);
     finalizeLocked();
+}
+
+bool CDomainBase::running()
+{
+    base::CMutexLocker locker(mtx);
+    return alive();
 }
 
 bool CDomainBase::alive()

@@ -2,6 +2,7 @@
 // The DDS side of every telecom domain: one participant factory for the
 // process and one participant per domain name, made from the INI file; the
 // running domains on those participants and the telecom QoS mapping.
+#include <cstdint>
 #include <list>
 #include <map>
 #include <string>
@@ -34,6 +35,13 @@ namespace net {
 // Fills out for the domain name from the "Domain" section and the domain's
 // own one; an empty name gives the defaults without reading the file.
 void readDomainParameter(const std::string& name, unsigned defaultDomainId, DomainParameter& out);
+
+// The largest payload, in bytes, that a compressed telecom message of the
+// domain may expand to: "MaxDecompressedSize" of the domain's own section,
+// else of "Domain"; by default the compression threshold, 8 MiB, and never
+// above the 1 GiB that the compression frame allows.
+const uint32_t DEFAULT_MAX_DECOMPRESSED_SIZE = 8388608;
+uint32_t readMaxDecompressedSize(const std::string& name);
 
 namespace details {
 // The entries of text (separated by '|', ',' or blanks) that are addresses of this host, in order.
@@ -112,6 +120,8 @@ public:
 
     bool initialize(const std::string& domainName, unsigned defaultDomainId, const std::string& qosConfigName);
     void finalize();
+    // Whether the domain holds its participant.
+    bool running();
     bool addTypeSupport(DDS::TypeSupport* typeSupport);
     DDS::DataWriter* publish(const std::string& topicName, const QosPolicy& qos, DDS::TypeSupport* typeSupport,
                              DDS::DataWriterListener* listener);

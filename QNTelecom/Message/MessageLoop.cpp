@@ -33,8 +33,12 @@ void CMessageLoop::run()
     QN_ASSERT_X(!m_looping, "CMessageLoop::run", "m_looping == false");
     m_looping = true;
     CMessageEventList events;
+    int waitMs = 200;
     while (!m_quit) {
-        if (!m_reader->wait(events, 200)) continue;
+        if (!m_reader->wait(events, waitMs)) {
+            waitMs = m_handler->onLoopTurn();
+            continue;
+        }
         for (const std::shared_ptr<CMessageEvent>& event : events) {
             const CInstanceHandle& handle = event->publicationHandle();
             switch (event->type()) {
@@ -58,6 +62,7 @@ void CMessageLoop::run()
             }
         }
         events.clear();
+        waitMs = m_handler->onLoopTurn();
     }
     m_looping = false;
 }
@@ -67,7 +72,8 @@ void CMessageLoop::handleDataAvailable(const base::CTimestamp&, CMessageHandler*
     QN_ASSERT_X(m_looping, "CMessageLoop::handleDataAvailable",
                 "You cannot call 'handleDataAvailable()' without starting loop.");
     m_messages.clear();
-    if (!m_reader->take(&m_messages)) return;
+    if (!m_reader->take(&m_messages, [handler](const CInstanceHandle& writer) { return handler->acceptsWriter(writer); }))
+        return;
     for (const MessageContext& context : m_messages) handler->onMessage(context);
     m_messages.clear();
 }

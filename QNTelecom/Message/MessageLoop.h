@@ -20,6 +20,11 @@ public:
     // The writer matched (lost) a remote reader.
     virtual void onPublicationMatched(const CInstanceHandle&) {}
     virtual void onPublicationLosted(const CInstanceHandle&) {}
+    // Whether messages of this writer are taken; a refused one is neither
+    // copied nor expanded.
+    virtual bool acceptsWriter(const CInstanceHandle&) { return true; }
+    // After every wait of the loop: the longest the next one may last, in ms.
+    virtual int onLoopTurn() { return 200; }
 };
 
 class CMessageLoop : public base::CThread {

@@ -1,6 +1,7 @@
 #include "QNTelecom/Message/MessageReader.h"
 
 #include <climits>
+#include <cstring>
 #include <iostream>
 
 #include "QNBase/QNCompress.h"
@@ -52,7 +53,8 @@ bool payloadOf(const char* bytes, uint32_t length, int32_t compress, base::CByte
 }  // namespace details
 
 CMessageReader::CMessageReader(CMessageEventQueue& eventQueue, const std::string& topicName)
-    : m_dataReader(nullptr), m_listener(nullptr), m_eventQueue(eventQueue)
+    : m_dataReader(nullptr), m_listener(nullptr), m_eventQueue(eventQueue),
+      m_maxDecompressed(readMaxDecompressedSize("Domain"))
 {
     TelecomInitialize(entry::TELECOM_CONTROL);
     QN_ASSERT_X(!topicName.empty(), "CMessageReader", "topic name cannot be empty");
@@ -75,7 +77,40 @@ bool CMessageReader::wait(CMessageEventList& events, int waitMs)
 
 void CMessageReader::wakeup() { m_eventQueue.push(std::make_shared<CMessageEvent>(CMessageEvent::Invalid)); }
 
-bool CMessageReader::take(std::vector<MessageContext>* out)
+bool CMessageReader::isMatched(const DDS_InstanceHandle_t& writer)
+{
+    DDS_InstanceHandleSeq handles;
+    if (m_dataReader->get_matched_publications(handles) != DDS_RETCODE_OK) return false;
+    for (DDS_ULong i = 0; i < handles.length(); ++i) {
+        if (std::memcmp(handles[i].value, writer.value, sizeof writer.value) == 0) return true;
+    }
+    return false;
+}
+
+// Only a writer this reader matched may make it expand a frame, and no frame
+// beyond the bound: its declared size is read before anything is allocated.
+bool CMessageReader::expandable(const TelecomMessage& m, const CInstanceHandle& writer,
+                                const DDS_InstanceHandle_t& handle)
+{
+    const uint32_t length = m.data._length;
+    const unsigned char* frame = reinterpret_cast<const unsigned char*>(m.data._contiguousBuffer);
+    if (length >= 4 && frame != nullptr) {
+        const uint32_t declared = static_cast<uint32_t>(frame[0]) << 24 | static_cast<uint32_t>(frame[1]) << 16 |
+                                  static_cast<uint32_t>(frame[2]) << 8 | frame[3];
+        if (declared > m_maxDecompressed) {
+            QN_LOG_CAT(base::WARN, "CTelecomClient")
+                << "丢弃解压后超过" << m_maxDecompressed << "字节的消息，声明长度" << declared << "，发布者" << writer;
+            return false;
+        }
+    }
+    if (!isMatched(handle)) {
+        QN_LOG_CAT(base::WARN, "CTelecomClient") << "丢弃未匹配发布者的压缩消息，发布者" << writer;
+        return false;
+    }
+    return true;
+}
+
+bool CMessageReader::take(std::vector<MessageContext>* out, const WriterFilter& accepted)
 {
     auto* reader = static_cast<TelecomMessageDataReader*>(m_dataReader);
     if (reader == nullptr || out == nullptr) return false;
@@ -93,15 +128,20 @@ bool CMessageReader::take(std::vector<MessageContext>* out)
     for (DDS_ULong i = 0; i < samples.length(); ++i) {
         if (!infos[i].valid_data) continue;
         const TelecomMessage& m = samples[i];
+        const CInstanceHandle writer(infos[i].publication_handle.value);
+        if (accepted && !accepted(writer)) continue;
+        if (m.compress == 1 && !expandable(m, writer, infos[i].publication_handle)) {
+            ++m_dropped;
+            continue;
+        }
         MessageContext context;
         if (!details::payloadOf(m.data._contiguousBuffer, m.data._length, m.compress, context.data)) {
             ++m_dropped;
             QN_LOG_CAT(base::WARN, "CTelecomClient")
-                << "丢弃无法解压的消息，长度" << static_cast<unsigned>(m.data._length) << "，发布者"
-                << CInstanceHandle(infos[i].publication_handle.value);
+                << "丢弃无法解压的消息，长度" << static_cast<unsigned>(m.data._length) << "，发布者" << writer;
             continue;
         }
-        context.pubGuid.from(infos[i].publication_handle.value);
+        context.pubGuid = writer;
         context.subGuid.from(m.requestGuid);
         context.requestNo = static_cast<uint32_t>(m.requestNo);
         out->push_back(std::move(context));

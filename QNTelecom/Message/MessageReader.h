@@ -4,6 +4,7 @@
 // matching and data events go to its owner's event queue.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace DDS {
 class DataReader;
 }
+struct TelecomMessage;
 
 namespace net {
 
@@ -45,20 +47,31 @@ public:
     bool wait(CMessageEventList& events, int waitMs);
     // Queues an Invalid event so that a waiting loop returns.
     void wakeup();
+    // Decides per writer whether its messages are taken at all.
+    typedef std::function<bool(const CInstanceHandle& writer)> WriterFilter;
     // Appends what has arrived; true when at least one message was appended.
-    bool take(std::vector<MessageContext>* out);
+    // Messages of writers the filter refuses are dropped unread; a compressed
+    // one is expanded only when its writer is matched and its declared size
+    // is within the messaging domain's bound.
+    bool take(std::vector<MessageContext>* out, const WriterFilter& accepted = WriterFilter());
     void guid(CInstanceHandle* out);
 
     // Whether the messaging domain gave a DDS reader.
     bool isValid() const { return m_dataReader != nullptr; }
-    // Compressed messages that did not expand and were dropped.
+    // Compressed messages that did not expand, or were not to be expanded, and were dropped.
     unsigned long long dropped() const { return m_dropped.load(); }
+    // The most bytes a compressed message may expand to.
+    uint32_t maxDecompressedSize() const { return m_maxDecompressed; }
 
 private:
     DDS::DataReader* m_dataReader;
     details::CDataReaderListener* m_listener;
+    bool isMatched(const DDS_InstanceHandle_t& writer);
+    bool expandable(const TelecomMessage& message, const CInstanceHandle& writer, const DDS_InstanceHandle_t& handle);
+
     CMessageEventQueue& m_eventQueue;
     std::atomic<unsigned long long> m_dropped{0};
+    uint32_t m_maxDecompressed;
 };
 
 }  // namespace net

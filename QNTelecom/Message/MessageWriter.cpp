@@ -1,5 +1,7 @@
 #include "QNTelecom/Message/MessageWriter.h"
 
+#include "DataWriterCPlusPlusImpl.h"
+#include "DataWriterImpl.h"
 #include "QNBase/QNCompress.h"
 #include "QNBase/QNGlobal.h"
 #include "QNTelecom/DDS/DomainObject.h"
@@ -130,6 +132,44 @@ void CMessageWriter::guid(CInstanceHandle* out)
     }
     const DDS_InstanceHandle_t h = m_writer->get_instance_handle();
     out->from(h.value);
+}
+
+DataWriterImpl* CMessageWriter::core() const
+{
+    // The typed writer holds the object that holds the core writer.
+    DDS::DataWriter* held = m_writer == nullptr || m_writer->get_impl() == nullptr ? m_writer : m_writer->get_impl();
+    auto* impl = dynamic_cast<DDS::DataWriterCPlusPlusImpl*>(held);
+    return impl == nullptr ? nullptr : impl->m_cDwImpl;
+}
+
+namespace {
+
+DDS_InstanceHandle_t handleOf(const CInstanceHandle& h)
+{
+    DDS_InstanceHandle_t handle = DDS_HANDLE_NIL_NATIVE;
+    h.to(handle.value);
+    handle.valid = DDS_BOOLEAN_TRUE;
+    return handle;
+}
+
+}  // namespace
+
+bool CMessageWriter::knownBy(const CInstanceHandle& reader)
+{
+    DataWriterImpl* writer = core();
+    if (writer == nullptr || !reader.isValid()) return false;
+    const DDS_InstanceHandle_t handle = handleOf(reader);
+    DDS_Boolean known = DDS_BOOLEAN_FALSE;
+    return DataWriterGetMatchedSubscriptionAcknowledged(writer, &handle, &known) == DDS_RETCODE_OK &&
+           known == DDS_BOOLEAN_TRUE;
+}
+
+void CMessageWriter::askKnown(const CInstanceHandle& reader)
+{
+    DataWriterImpl* writer = core();
+    if (writer == nullptr || !reader.isValid()) return;
+    const DDS_InstanceHandle_t handle = handleOf(reader);
+    (void)DataWriterAskAcknowledgement(writer, &handle);
 }
 
 }  // namespace net

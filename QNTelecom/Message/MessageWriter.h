@@ -8,6 +8,8 @@
 #include "DataWriter.h"
 #include "QNTelecom/Message/MessagePublic.h"
 
+struct DataWriterImpl;
+
 namespace net {
 
 class CMessageWriter;
@@ -52,8 +54,16 @@ public:
     // message written to it reach it (nothing is kept for late readers).
     bool knowsReader(const CInstanceHandle& reader);
     void guid(CInstanceHandle* out);
+    // Whether the matched reader of the handle has shown it knows this writer
+    // (a reliable one acknowledged it): a volatile reader of another DDS
+    // drops what was written before it did.
+    bool knownBy(const CInstanceHandle& reader);
+    // Asks that reader, while it has not acknowledged this writer, to do so.
+    void askKnown(const CInstanceHandle& reader);
 
 private:
+    // The core writer behind the typed one, or null.
+    DataWriterImpl* core() const;
     int write(int requestNo, const CInstanceHandle& requestGuid, const void* data, int length, bool compress,
               const CInstanceHandle& target);
 

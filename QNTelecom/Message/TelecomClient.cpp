@@ -118,7 +118,7 @@ void CCompanionThread::run()
 
 CTelecomClient::Private::Private()
     : m_matched(false), m_publicationMatched(false), m_sequenceNo(0), m_handler(nullptr), m_foreign(0),
-      m_undecodable(0)
+      m_undecodable(0), m_awaitingKnown(false), m_reported(false)
 {
 }
 
@@ -169,6 +169,10 @@ void CTelecomClient::Private::disconnect()
     m_targetGuid = NULL_HANDLE;
     m_publicationMatchedGuid = NULL_HANDLE;
     m_publicationMatched = false;
+    m_spareWriters.clear();
+    m_spareReaders.clear();
+    m_awaitingKnown = false;
+    m_reported = false;
     m_waiter.clear();
 }
 
@@ -203,14 +207,19 @@ unsigned long long CTelecomClient::Private::droppedMessages() const
     return n;
 }
 
+bool CTelecomClient::Private::acceptsWriter(const CInstanceHandle& writer)
+{
+    // Only the server writer this client is connected to may answer or
+    // command it; nothing of another is copied or expanded.
+    if (m_targetGuid.isValid() && writer == m_targetGuid) return true;
+    ++m_foreign;
+    CLIENT_LOG << "丢弃非连接服务器发布者的消息，发布者" << writer;
+    return false;
+}
+
 void CTelecomClient::Private::onMessage(const MessageContext& context)
 {
-    // Only the server writer this client is connected to may answer or command it.
-    if (!m_targetGuid.isValid() || context.pubGuid != m_targetGuid) {
-        ++m_foreign;
-        CLIENT_LOG << "丢弃非连接服务器发布者的消息，发布者" << context.pubGuid;
-        return;
-    }
+    if (!acceptsWriter(context.pubGuid)) return;
     if (context.requestNo != 0) {
         m_waiter.notify(static_cast<int>(context.requestNo), context.data);
     } else if (!context.data.isEmpty()) {
@@ -222,10 +231,133 @@ void CTelecomClient::Private::reportIfBothMatched(const char* sameRecord, const 
 {
     if (m_targetGuid.compareFront8Bytes(m_publicationMatchedGuid)) {
         CLIENT_LOG << sameRecord;
-        if (CTelecomHandler* handler = m_handler.load()) handler->onConnectStatusChanged(true);
+        reportWhenKnown();
     } else {
         CLIENT_LOG << otherRecord;
     }
+}
+
+void CTelecomClient::Private::reportWhenKnown()
+{
+    // A reliable, volatile reader of another DDS never gets what was written
+    // before it knew the writer, so the handler's first send (the handshake)
+    // waits for the server's reader to acknowledge this client's writer.
+    if (!m_reported && !m_connection->writer()->knownBy(m_publicationMatchedGuid)) {
+        if (!m_awaitingKnown) {
+            CLIENT_LOG << "等待服务器订阅者确认本端发布者";
+            m_connection->writer()->askKnown(m_publicationMatchedGuid);
+            m_askTimer.restart();
+        }
+        m_awaitingKnown = true;
+        return;
+    }
+    m_awaitingKnown = false;
+    m_reported = true;
+    if (CTelecomHandler* handler = m_handler.load()) handler->onConnectStatusChanged(true);
+}
+
+int CTelecomClient::Private::onLoopTurn()
+{
+    const int kIdleMs = 200, kAwaitMs = 10, kAskMs = 100;
+    if (!m_awaitingKnown) return kIdleMs;
+    if (!m_connection->writer()->knownBy(m_publicationMatchedGuid)) {
+        if (m_askTimer.hasExpired(kAskMs)) {
+            m_connection->writer()->askKnown(m_publicationMatchedGuid);
+            m_askTimer.restart();
+        }
+        return kAwaitMs;
+    }
+    CLIENT_LOG << "服务器订阅者已确认本端发布者，回调连接状态";
+    reportWhenKnown();
+    return kIdleMs;
+}
+
+bool CTelecomClient::Private::endReport()
+{
+    const bool reported = m_reported;
+    m_reported = false;
+    m_awaitingKnown = false;
+    return reported;
+}
+
+void CTelecomClient::Private::reportLost(const char* record, bool reported)
+{
+    // A connection never reported up is not reported down either.
+    if (!reported) {
+        CLIENT_LOG << "未回调过已连接状态，不回调断开状态";
+        return;
+    }
+    CLIENT_LOG << record;
+    if (CTelecomHandler* handler = m_handler.load()) handler->onConnectStatusChanged(false);
+}
+
+namespace {
+
+// The spare to adopt: one of the same process as peer when there is one,
+// else the latest; removed from the list. False when the list is empty.
+bool takeSpare(std::vector<CInstanceHandle>& spares, const CInstanceHandle& peer, CInstanceHandle* out)
+{
+    if (spares.empty()) return false;
+    auto it = spares.end() - 1;
+    if (peer.isValid()) {
+        for (auto s = spares.begin(); s != spares.end(); ++s) {
+            if (s->compareFront8Bytes(peer)) it = s;
+        }
+    }
+    *out = *it;
+    spares.erase(it);
+    return true;
+}
+
+void addSpare(std::vector<CInstanceHandle>& spares, const CInstanceHandle& handle)
+{
+    for (const CInstanceHandle& s : spares) {
+        if (s == handle) return;
+    }
+    spares.push_back(handle);
+}
+
+bool dropSpare(std::vector<CInstanceHandle>& spares, const CInstanceHandle& handle)
+{
+    for (auto it = spares.begin(); it != spares.end(); ++it) {
+        if (*it == handle) {
+            spares.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The peer whose process a spare should share: the adopted other side, else
+// the latest spare of it.
+CInstanceHandle peerAmong(const std::vector<CInstanceHandle>& others, const CInstanceHandle& current)
+{
+    if (current.isValid()) return current;
+    return others.empty() ? NULL_HANDLE : others.back();
+}
+
+}  // namespace
+
+void CTelecomClient::Private::adoptSpareWriter()
+{
+    CInstanceHandle next;
+    if (!takeSpare(m_spareWriters, peerAmong(m_spareReaders, m_publicationMatchedGuid), &next)) return;
+    CLIENT_LOG << "采用新的服务器发布者" << next;
+    m_targetGuid = next;
+    m_matched = true;
+    if (m_handler.load() == nullptr || !m_publicationMatchedGuid.isValid()) return;
+    reportIfBothMatched("与writer匹配的对端信息一致，回调连接状态", "与writer匹配的对端信息不一致");
+}
+
+void CTelecomClient::Private::adoptSpareReader()
+{
+    CInstanceHandle next;
+    if (!takeSpare(m_spareReaders, peerAmong(m_spareWriters, m_targetGuid), &next)) return;
+    CLIENT_LOG << "采用新的服务器订阅者" << next;
+    m_publicationMatchedGuid = next;
+    m_publicationMatched = true;
+    if (m_handler.load() == nullptr || !m_targetGuid.isValid()) return;
+    reportIfBothMatched("与reader匹配的对端信息一致，回调连接状态", "与reader匹配的对端信息不一致");
 }
 
 void CTelecomClient::Private::onConnectionMatched(const CInstanceHandle& handle)
@@ -234,6 +366,8 @@ void CTelecomClient::Private::onConnectionMatched(const CInstanceHandle& handle)
     if (!m_targetGuid.isValid()) {
         CLIENT_LOG << "为首次连接服务器";
         m_targetGuid = handle;
+    } else if (handle != m_targetGuid) {
+        addSpare(m_spareWriters, handle);
     }
     m_matched = true;
     if (m_handler.load() == nullptr) {
@@ -253,6 +387,8 @@ void CTelecomClient::Private::onPublicationMatched(const CInstanceHandle& handle
     if (!m_publicationMatchedGuid.isValid()) {
         CLIENT_LOG << "首次连接服务器订阅者";
         m_publicationMatchedGuid = handle;
+    } else if (handle != m_publicationMatchedGuid) {
+        addSpare(m_spareReaders, handle);
     }
     m_publicationMatched = true;
     if (m_handler.load() == nullptr) {
@@ -269,43 +405,41 @@ void CTelecomClient::Private::onPublicationMatched(const CInstanceHandle& handle
 void CTelecomClient::Private::onConnectionLosted(const CInstanceHandle& handle)
 {
     if (handle != m_targetGuid) {
+        dropSpare(m_spareWriters, handle);
         CLIENT_LOG << "不为首次连接的服务器，当前为" << handle;
         return;
     }
     m_matched = false;
     m_targetGuid = NULL_HANDLE;
-    CTelecomHandler* handler = m_handler.load();
-    if (handler == nullptr) {
+    const bool reported = endReport();
+    if (m_handler.load() == nullptr) {
         CLIENT_LOG << "未设置handler";
-        return;
-    }
-    if (m_publicationMatchedGuid.isValid()) {
-        CLIENT_LOG << "回调Reader断开状态";
-        handler->onConnectStatusChanged(false);
+    } else if (m_publicationMatchedGuid.isValid()) {
+        reportLost("回调Reader断开状态", reported);
     } else {
         CLIENT_LOG << "Writer已断开";
     }
+    adoptSpareWriter();
 }
 
 void CTelecomClient::Private::onPublicationLosted(const CInstanceHandle& handle)
 {
     if (handle != m_publicationMatchedGuid) {
+        dropSpare(m_spareReaders, handle);
         CLIENT_LOG << "不为首次连接的服务器订阅者，当前为" << handle;
         return;
     }
     m_publicationMatchedGuid = NULL_HANDLE;
     m_publicationMatched = false;
-    CTelecomHandler* handler = m_handler.load();
-    if (handler == nullptr) {
+    const bool reported = endReport();
+    if (m_handler.load() == nullptr) {
         CLIENT_LOG << "未设置handler";
-        return;
-    }
-    if (m_targetGuid.isValid()) {
-        CLIENT_LOG << "回调Writer断开状态";
-        handler->onConnectStatusChanged(false);
+    } else if (m_targetGuid.isValid()) {
+        reportLost("回调Writer断开状态", reported);
     } else {
         CLIENT_LOG << "Reader已断开";
     }
+    adoptSpareReader();
 }
 
 CTelecomClient::CTelecomClient() : d(new Private) {}

@@ -8,9 +8,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "QNBase/QNBlockingQueue.h"
 #include "QNBase/QNByteArray.h"
+#include "QNBase/QNElapsedTimer.h"
 #include "QNBase/QNMutex.h"
 #include "QNBase/QNThread.h"
 #include "QNBase/QNWaitCondition.h"
@@ -115,6 +117,8 @@ public:
     void onConnectionLosted(const CInstanceHandle& handle) override;
     void onPublicationMatched(const CInstanceHandle& handle) override;
     void onPublicationLosted(const CInstanceHandle& handle) override;
+    bool acceptsWriter(const CInstanceHandle& writer) override;
+    int onLoopTurn() override;
 
     bool connect(const std::string& serverName, CTelecomHandler* handler);
     void disconnect();
@@ -126,6 +130,17 @@ public:
 
 private:
     void reportIfBothMatched(const char* sameRecord, const char* otherRecord);
+    // Tells the handler once the server's reader has shown it knows this
+    // client's writer; until then the loop asks again every few ms.
+    void reportWhenKnown();
+    // Whether the connection had been reported up; it is not any more.
+    bool endReport();
+    void reportLost(const char* record, bool reported);
+    // A server endpoint that matched while another was adopted takes the
+    // place of the one lost: a restarted server found before the old one's
+    // lease ran out.
+    void adoptSpareWriter();
+    void adoptSpareReader();
 
     CInstanceHandle m_guid;
     CInstanceHandle m_targetGuid;
@@ -141,6 +156,12 @@ private:
     std::atomic<unsigned long long> m_foreign;
     // Undecodable messages of readers already gone.
     unsigned long long m_undecodable;
+    // Loop thread only (and disconnect, once the loop has ended).
+    std::vector<CInstanceHandle> m_spareWriters;
+    std::vector<CInstanceHandle> m_spareReaders;
+    bool m_awaitingKnown;
+    bool m_reported;
+    base::CElapsedTimer m_askTimer;
 };
 
 }  // namespace net

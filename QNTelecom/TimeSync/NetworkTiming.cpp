@@ -2,8 +2,6 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -150,38 +148,12 @@ bool decodeHosts(const unsigned char* data, size_t length, std::vector<Host>& ou
 
 // ---- what a worker answers and a client keeps ----
 
-std::vector<Subnet> localSubnets()
-{
-    std::vector<Subnet> v;
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) == 0) {
-        for (ifaddrs* ifa = list; ifa != nullptr; ifa = ifa->ifa_next) {
-            if (ifa->ifa_addr == nullptr || ifa->ifa_netmask == nullptr || ifa->ifa_addr->sa_family != AF_INET ||
-                (ifa->ifa_flags & IFF_UP) == 0) {
-                continue;
-            }
-            sockaddr_in a, m;
-            std::memcpy(&a, ifa->ifa_addr, sizeof a);
-            std::memcpy(&m, ifa->ifa_netmask, sizeof m);
-            v.push_back(Subnet{a.sin_addr.s_addr & m.sin_addr.s_addr, m.sin_addr.s_addr});
-        }
-        ::freeifaddrs(list);
-    }
-    // Loopback even when its interface is not listed.
-    v.push_back(Subnet{htonl(0x7F000000u), htonl(0xFF000000u)});
-    return v;
-}
-
-bool acceptRequest(const void* data, size_t length, uint32_t source, const std::vector<Subnet>& subnets)
+bool acceptRequest(const void* data, size_t length)
 {
     if (data == nullptr || length != TIMING_PACKET_SIZE) return false;
     TimingData d;
     std::memcpy(&d, data, sizeof d);
-    if (d.checkCode != TIMING_EXCHANGE_CODE && d.checkCode != TIMING_PROBE_CODE) return false;
-    for (const Subnet& s : subnets) {
-        if ((source & s.mask) == s.address) return true;
-    }
-    return false;
+    return d.checkCode == TIMING_EXCHANGE_CODE || d.checkCode == TIMING_PROBE_CODE;
 }
 
 bool acceptReply(const void* data, size_t length, const sockaddr_in& from, const Host& server,
@@ -324,7 +296,7 @@ long CMyUDPSocket::receiveFrom(void* data, size_t capacity, sockaddr_in* from)
 // ---- the server ----
 
 CMyNTPServerWorker::CMyNTPServerWorker(uint32_t address, uint16_t port)
-    : base::CThread("NTPServerWorker"), m_address(address), m_port(port), m_subnets(localSubnets())
+    : base::CThread("NTPServerWorker"), m_address(address), m_port(port)
 {
     m_socket.setAddress(address, port);
     start(base::CThread::HighestPriority);
@@ -356,7 +328,7 @@ void CMyNTPServerWorker::run()
             break;
         }
         if (!m_running.load()) break;
-        if (peer.sin_family != AF_INET || !acceptRequest(&d, static_cast<size_t>(n), peer.sin_addr.s_addr, m_subnets)) {
+        if (peer.sin_family != AF_INET || !acceptRequest(&d, static_cast<size_t>(n))) {
             ++m_dropped;
             continue;
         }

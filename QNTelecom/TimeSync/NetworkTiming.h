@@ -84,15 +84,9 @@ bool encodeHosts(const std::vector<Host>& hosts, base::CByteArray& out);
 // hosts 0.0.0.0 and 255.255.255.255 are left out. False leaves out as it was.
 bool decodeHosts(const unsigned char* data, size_t length, std::vector<Host>& out);
 
-// This host's IPv4 subnets (address and mask, network order), loopback included.
-struct Subnet {
-    uint32_t address;
-    uint32_t mask;
-};
-std::vector<Subnet> localSubnets();
 // Whether a worker answers the datagram: 40 bytes with one of our codes,
-// from a source (network order) inside one of subnets.
-bool acceptRequest(const void* data, size_t length, uint32_t source, const std::vector<Subnet>& subnets);
+// whatever its source (a slave may sit behind a router).
+bool acceptRequest(const void* data, size_t length);
 // Whether a datagram is the reply to request from server: from its address
 // and port, 40 bytes, the code and t1 of the request.
 bool acceptReply(const void* data, size_t length, const sockaddr_in& from, const Host& server,
@@ -137,7 +131,7 @@ public:
 
     uint16_t port() const { return m_socket.boundPort(); }
     unsigned long long answered() const { return m_answered.load(); }
-    // Datagrams dropped: malformed, of an unknown code or from outside this host's subnets.
+    // Datagrams dropped: malformed or of an unknown code.
     unsigned long long dropped() const { return m_dropped.load(); }
 
 protected:
@@ -148,7 +142,6 @@ private:
     uint32_t m_address;
     uint16_t m_port;
     std::atomic<bool> m_running{true};
-    std::vector<Subnet> m_subnets;
     std::atomic<unsigned long long> m_answered{0};
     std::atomic<unsigned long long> m_dropped{0};
 };

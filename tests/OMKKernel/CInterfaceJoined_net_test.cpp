@@ -15,8 +15,10 @@ TEST(CInterface, CProgramRunsTheCasesOfAJoinedModel)
     task.passive = false;
     const std::string remoteConfig = jointest::writeConfig(remote.path, "remote", task);
     const std::string localConfig = jointest::writeConfig(local.path, "local", task, jointest::localDesign(7));
+    // The joined model's clock client takes its participant QoS from the shipped profiles.
     const kerneltest::ProgramRun run =
-        kerneltest::runProgram(C_INTERFACE_C_EXE, remote.path, {"joined", remoteConfig, localConfig});
+        kerneltest::runProgram(C_INTERFACE_C_EXE, remote.path, {"joined", remoteConfig, localConfig},
+                               std::chrono::seconds(60), {{"QNDDS_HOME", CLOCK_QOS_HOME}});
     EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("failures: 0"), std::string::npos) << run.out;
 }

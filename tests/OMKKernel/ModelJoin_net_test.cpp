@@ -4,8 +4,15 @@
 // the status broadcaster run a CThread of their own.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -48,6 +55,8 @@ bool hasRecord(const std::vector<kerneltest::Captured>& records, omklog::Severit
 // A joined remote model with the given task element, in the child's folder.
 void joinRemote(Report& r, ModelHandle& m, const TaskElement& task)
 {
+    // The clock client's participant QoS comes from the shipped profiles.
+    ::setenv("QNDDS_HOME", CLOCK_QOS_HOME, 1);
     const _OMKTypeInfo type = jointest::modelType();
     m->setType(type);
     r.that(m->setConfigFile(jointest::writeConfig(cwd(), "joiner", task).c_str()), "config file");
@@ -333,6 +342,118 @@ TEST(LocalControl, LocalDesignThatCannotApplyFailsTheJoin)
         r.equal(int(OMK_RETCODE_NOT_ENABLED), int(local.m->wait(0)), "wait");
         r.that(hasRecord(capture.take(), omklog::ERRR, "本地模式初始化失败"), "record");
     });
+}
+
+// UDP sockets on the metatraffic unicast ports of domain 0 from one
+// participant index on: each one keeps a participant off that index.
+class IndexBlockers {
+public:
+    explicit IndexBlockers(int firstTaken)
+    {
+        for (int p = firstTaken; p < kIndexes; ++p) m_fds.push_back(bindPort(port(p)));
+    }
+    ~IndexBlockers() { release(); }
+    void release()
+    {
+        for (int fd : m_fds)
+            if (fd >= 0) ::close(fd);
+        m_fds.clear();
+    }
+    bool allHeld() const { return std::find(m_fds.begin(), m_fds.end(), -1) == m_fds.end(); }
+    // Whether the port of index p can be had (again), within the limit.
+    static bool freeWithin(int p, std::chrono::seconds limit)
+    {
+        return omktest::waitUntil(
+            [&] {
+                const int fd = bindPort(port(p));
+                if (fd >= 0) ::close(fd);
+                return fd >= 0;
+            },
+            limit);
+    }
+
+    static const int kIndexes = 124;
+
+private:
+    static uint16_t port(int p) { return static_cast<uint16_t>(7410 + 2 * p); }
+    // Without address reuse: a participant cannot bind the port beside it.
+    static int bindPort(uint16_t port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    std::vector<int> m_fds;
+};
+
+int threadsNamed(const std::string& name)
+{
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm = telecomtest::readFile(e.path().string() + "/comm");
+        while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+        if (comm == name) ++n;
+    }
+    return n;
+}
+
+TEST(ModelJoin, AParticipantThatCannotBeMadeFailsTheJoinAndLeavesNothing)
+{
+    // A model holds three participants in domain 0 (the messaging domain is
+    // domain 0 here), made in this order; with fewer free indexes the one
+    // that finds none fails the join.
+    struct Case {
+        int freeIndexes;
+        const char* participant;  // the one that cannot be made, null: none
+    } cases[] = {
+        {0, "消息通信（messaging）"},
+        {1, "时钟服务客户端（clock client）"},
+        {2, "状态广播（status broadcaster）"},
+        {3, nullptr},
+    };
+    const std::string ini = std::string(telecomtest::kLogSection) + "[Domain]\nLocalAddress = " +
+                            telecomtest::localAddress() + "\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.freeIndexes);
+        telecomtest::runChecks(ini, [&c](Report& r) {
+            IndexBlockers blockers(c.freeIndexes);
+            r.that(blockers.allHeld(), "every other index held");
+            kerneltest::LogCapture capture;
+            ModelHandle m;
+            ::setenv("QNDDS_HOME", CLOCK_QOS_HOME, 1);
+            m->setType(jointest::modelType());
+            m->setConfigFile(jointest::writeConfig(cwd(), "crowded", TaskElement()).c_str());
+            const int joined = m->join(0);
+            if (c.participant == nullptr) {
+                r.equal(int(OMK_RETCODE_OK), joined, "join with three free");
+                for (int p = 0; p < 3; ++p)
+                    r.that(!IndexBlockers::freeWithin(p, std::chrono::seconds(0)), "index " + std::to_string(p) + " used");
+                m->exit(0);
+                return;
+            }
+            r.equal(int(OMK_RETCODE_OUT_OF_RESOURCES), joined, "join");
+            r.that(!m->isRunning() && m->wait(0) == OMK_RETCODE_NOT_ENABLED, "not running");
+            r.that(!m->hasStatusBroadcastor(), "no broadcaster");
+            r.that(hasRecord(capture.take(), omklog::ERRR,
+                             std::string("模型加入任务失败：不能在DDS域0中创建") + c.participant +
+                                 "的参与者，没有空闲的参与者索引（no free participant index），release port or "
+                                 "specific port and retry."),
+                   "record");
+            // The participants made before are gone, and so are their threads.
+            for (int p = 0; p < c.freeIndexes; ++p)
+                r.that(IndexBlockers::freeWithin(p, std::chrono::seconds(20)), "index " + std::to_string(p) + " free");
+            r.that(omktest::waitUntil([] { return threadsNamed("StatusBroadcastor") == 0; }, std::chrono::seconds(20)),
+                   "no broadcaster thread");
+            // Once the domain has room the same model joins.
+            blockers.release();
+            r.equal(int(OMK_RETCODE_OK), int(m->join(0)), "join with room");
+            m->exit(0);
+        });
+    }
 }
 
 }  // namespace

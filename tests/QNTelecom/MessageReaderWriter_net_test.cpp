@@ -1,8 +1,11 @@
 // The message reader and writer across two processes: payloads around the
 // compression size, a 10 MiB broadcast, a send to one of two readers, the
-// writer's handle as sample and matched status give it, an empty take, and
-// forged compression frames that are dropped without their declared memory.
+// writer's handle as sample and matched status give it, an empty take,
+// forged compression frames that are dropped without their declared memory,
+// and frames that would expand beyond the messaging domain's bound.
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "MessageChild.h"
 #include "QNBase/QNCompress.h"
@@ -55,6 +58,65 @@ bool takeUntil(net::CMessageReader& reader, uint32_t requestNo, std::vector<net:
             return std::any_of(got.begin(), got.end(), [&](const net::MessageContext& c) { return c.requestNo == requestNo; });
         },
         seconds(60), milliseconds(5));
+}
+
+// Counts the raw writer's matched readers.
+struct MatchCount : DDS::DataWriterListener {
+    std::atomic<int> n{0};
+    void on_publication_matched(DDS::DataWriter*, const DDS_PublicationMatchedStatus& s) override
+    {
+        n += s.current_count_change;
+    }
+};
+
+struct RawMessage {
+    int requestNo;
+    int compress;
+    std::string data;
+};
+
+// A peer that writes raw samples on the topic: once a reader matched and the
+// test said 'R', the messages in order; 'E' ends it.
+int rawWriterBody(const Place& place, const Channel& ch, const char* topic, const std::vector<RawMessage>& messages)
+{
+    if (!enter(place)) return 90;
+    Checks c;
+    MatchCount listener;
+    TelecomInitialize(entry::TELECOM_CONTROL);
+    auto* w = static_cast<TelecomMessageDataWriter*>(MessageDomain::getInstance().publish(topic, &listener, true, false));
+    c.that(w != nullptr);
+    if (w == nullptr) return c.failed;
+    c.that(omktest::waitUntil([&] { return listener.n > 0; }, seconds(60), milliseconds(10)));
+    c.that(ch.expect('R', seconds(60)));
+    for (const RawMessage& raw : messages) {
+        TelecomMessage m;
+        TelecomMessageInitialize(&m);
+        m.requestNo = raw.requestNo;
+        m.compress = raw.compress;
+        DDS_CharSeq_from_array(&m.data, raw.data.data(), static_cast<DDS_ULong>(raw.data.size()));
+        c.that(w->write(m, DDS::HANDLE_NIL_NATIVE) == DDS_RETCODE_OK);
+        TelecomMessageFinalize(&m);
+    }
+    c.that(ch.expect('E', seconds(120)));
+    MessageDomain::getInstance().unpublish(w);
+    return c.failed;
+}
+
+// The reader says 'R' once matched; both must end clean.
+void runReaderAndWriter(omktest::PeerProcess& reader, omktest::PeerProcess& writer)
+{
+    ASSERT_TRUE(reader.channel().expect('R', seconds(60)));
+    writer.channel().send('R');
+    EXPECT_EQ(0, reader.reap(seconds(120))) << "reader";
+    writer.channel().send('E');
+    EXPECT_EQ(0, writer.reap(seconds(120))) << "writer";
+}
+
+std::string frameOf(const std::string& plain)
+{
+    const base::CByteArray frame =
+        base::qnCompress(reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
+    return std::string(frame.constData(), frame.size());
 }
 
 const net::MessageContext* find(const std::vector<net::MessageContext>& got, uint32_t requestNo)
@@ -207,48 +269,48 @@ TEST(MessageReaderWriter, ForgedCompressedFramesAreDroppedWithoutTheirMemory)
         c.that(peakResidentKiB() - before < 64 * 1024);
         return c.failed;
     }));
-    ASSERT_TRUE(writer.start([&](const Channel& ch) {
-        if (!enter(writerPlace)) return 90;
+    std::string huge = frameOf(std::string(100000, 'x')), otherSize = huge, damaged = huge;
+    huge[0] = char(0x80);
+    huge[1] = huge[2] = huge[3] = 0;
+    otherSize[3] = char(otherSize[3] + 1);
+    for (size_t i = 8; i < damaged.size(); i += 7) damaged[i] = char(damaged[i] ^ 0x5a);
+    const std::vector<RawMessage> messages = {{6, 1, huge}, {7, 1, otherSize}, {8, 1, damaged}, {9, 0, "good"}};
+    ASSERT_TRUE(writer.start([&](const Channel& ch) { return rawWriterBody(writerPlace, ch, "FORGED", messages); }));
+    runReaderAndWriter(reader, writer);
+}
+
+TEST(MessageReaderWriter, CompressedFramesExpandOnlyUpToTheDomainsBound)
+{
+    telecomtest::Folder dir;
+    // The messaging domain's bound, lowered to 100000 bytes.
+    const std::string text = ini(omktest::kDomainTelecomFrameBound, "MaxDecompressedSize = 100000\n");
+    Place readerPlace(dir.path, "reader", text), writerPlace(dir.path, "writer", text);
+    omktest::PeerProcess reader, writer;
+    ASSERT_TRUE(reader.start([&](const Channel& ch) {
+        if (!enter(readerPlace)) return 90;
         Checks c;
-        struct Matched : DDS::DataWriterListener {
-            std::atomic<int> n{0};
-            void on_publication_matched(DDS::DataWriter*, const DDS_PublicationMatchedStatus& s) override
-            {
-                n += s.current_count_change;
-            }
-        } listener;
-        TelecomInitialize(entry::TELECOM_CONTROL);
-        auto* w = static_cast<TelecomMessageDataWriter*>(MessageDomain::getInstance().publish("FORGED", &listener, true, false));
-        c.that(w != nullptr);
-        if (w == nullptr) return c.failed;
-        c.that(omktest::waitUntil([&] { return listener.n > 0; }, seconds(60), milliseconds(10)));
-        c.that(ch.expect('R', seconds(60)));
-        const std::string plain(100000, 'x');
-        const base::CByteArray frame = base::qnCompress(reinterpret_cast<const unsigned char*>(plain.data()), 100000);
-        std::string huge(frame.constData(), frame.size()), otherSize = huge, damaged = huge;
-        huge[0] = char(0x80);
-        huge[1] = huge[2] = huge[3] = 0;
-        otherSize[3] = char(otherSize[3] + 1);
-        for (size_t i = 8; i < damaged.size(); i += 7) damaged[i] = char(damaged[i] ^ 0x5a);
-        int no = 6;
-        for (const std::string& payload : {huge, otherSize, damaged, std::string("good")}) {
-            TelecomMessage m;
-            TelecomMessageInitialize(&m);
-            m.requestNo = no++;
-            m.compress = payload == "good" ? 0 : 1;
-            DDS_CharSeq_from_array(&m.data, payload.data(), static_cast<DDS_ULong>(payload.size()));
-            c.that(w->write(m, DDS::HANDLE_NIL_NATIVE) == DDS_RETCODE_OK);
-            TelecomMessageFinalize(&m);
-        }
-        c.that(ch.expect('E', seconds(120)));
-        MessageDomain::getInstance().unpublish(w);
+        LockedRecords records("CTelecomClient");
+        net::CMessageEventQueue q;
+        net::CMessageReader r(q, "BOUND");
+        c.that(r.maxDecompressedSize() == 100000);
+        net::CInstanceHandle h;
+        c.that(matchedHandle(q, net::CMessageEvent::SubscriptionMatched, &h));
+        ch.send('R');
+        std::vector<net::MessageContext> got;
+        c.that(takeUntil(r, 3, got));
+        c.that(find(got, 1) != nullptr && bytes(find(got, 1)->data) == pattern(100000));
+        c.that(find(got, 2) == nullptr && r.dropped() == 1);
+        std::ostringstream writerText;
+        base::operator<<(writerText, h);
+        const std::string warning = "[WARN] 丢弃解压后超过100000字节的消息，声明长度100001，发布者" + writerText.str();
+        c.that(records.count(warning) == 1);
+        if (records.count(warning) != 1) std::cerr << telecomtest::join(records.records()) << "\n" << warning << "\n";
         return c.failed;
     }));
-    ASSERT_TRUE(reader.channel().expect('R', seconds(60)));
-    writer.channel().send('R');
-    EXPECT_EQ(0, reader.reap(seconds(120))) << "reader";
-    writer.channel().send('E');
-    EXPECT_EQ(0, writer.reap(seconds(120))) << "writer";
+    const std::vector<RawMessage> messages = {
+        {1, 1, frameOf(pattern(100000))}, {2, 1, frameOf(pattern(100001))}, {3, 0, "last"}};
+    ASSERT_TRUE(writer.start([&](const Channel& ch) { return rawWriterBody(writerPlace, ch, "BOUND", messages); }));
+    runReaderAndWriter(reader, writer);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The time synchronisation over loopback: a worker's answers and what it
-// drops, a master whose clock runs 250 ms ahead and slave processes that
+// drops, a request from outside every subnet of the server's host (a
+// namespace behind a veth pair), a master whose clock runs 250 ms ahead and slave processes that
 // measure that lead, a master on the slave's own host, a server that cannot
 // bind all its addresses, and prompt ends of slaves and masters.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <ifaddrs.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
@@ -75,14 +78,14 @@ Host host(const char* address, uint16_t port)
     return h;
 }
 
-// A test's own end of the exchange, on 127.0.0.1.
+// A test's own end of the exchange, on 127.0.0.1 unless told otherwise.
 struct Peer {
     int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    Peer()
+    explicit Peer(const char* address = "127.0.0.1")
     {
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_addr.s_addr = ::inet_addr("127.0.0.1");
+        a.sin_addr.s_addr = ::inet_addr(address);
         ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     }
     ~Peer() { ::close(fd); }
@@ -166,6 +169,96 @@ TEST(NetworkTimingNet, WorkerAnswersProbesAndExchangesAndCountsTheRest)
     EXPECT_LT(Clock::now() - stopAt, milliseconds(1500));
     EXPECT_TRUE(noThreadNamedWithin("NTPServerWorker", seconds(5)));
     EXPECT_TRUE(portFree("127.0.0.2", server.port));
+}
+
+// The "ip" tool, wherever the system keeps it; empty when there is none.
+std::string ipTool()
+{
+    for (const char* p : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"}) {
+        if (::access(p, X_OK) == 0) return p;
+    }
+    return std::string();
+}
+
+bool ip(const std::string& args) { return std::system((ipTool() + " " + args + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Whether address (network order) lies in a subnet of an interface of this namespace.
+bool inLocalSubnet(uint32_t address)
+{
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return true;
+    bool inside = false;
+    for (ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
+        if (i->ifa_addr == nullptr || i->ifa_netmask == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
+        const uint32_t a = reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
+        const uint32_t m = reinterpret_cast<sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr;
+        inside = inside || (a & m) == (address & m);
+    }
+    ::freeifaddrs(list);
+    return inside;
+}
+
+TEST(NetworkTimingNet, WorkerAnswersARequestFromOutsideEverySubnet)
+{
+    // The slave sits in a namespace of its own behind a veth pair, on a
+    // subnet of its own, reaching the server's subnet by a route.
+    const char* kServer = "10.251.0.1";
+    const char* kSlave = "10.252.0.2";
+    if (ipTool().empty()) GTEST_SKIP() << "no ip tool to build the veth pair";
+    telecomtest::Folder dir;
+    const std::string portFile = dir.path + "/port";
+    omktest::PeerProcess slave;
+    ASSERT_TRUE(slave.start([&](const Channel& ch) {
+        if (::unshare(CLONE_NEWNET) != 0) return 77;
+        ch.send('N');
+        if (!ch.expect('C', seconds(30))) return 1;
+        if (!ip("link set lo up") || !ip(std::string("addr add ") + kSlave + "/24 dev omkts1") ||
+            !ip("link set omkts1 up") || !ip("route add 10.251.0.0/24 dev omkts1")) {
+            return 78;
+        }
+        const Host server = host(kServer, static_cast<uint16_t>(std::atoi(telecomtest::readFile(portFile).c_str())));
+        Peer peer(kSlave);
+        // Sent again until answered: the pair's carrier comes up on its own time.
+        TimingData probe{TIMING_PROBE_CODE, 0, 321, 0, 0, 0}, reply{};
+        long n = -1;
+        for (const Clock::time_point end = Clock::now() + seconds(20); n != 40 && Clock::now() < end;) {
+            peer.send(&probe, sizeof probe, server);
+            n = peer.receive(reply, 200);
+        }
+        if (n != 40 || reply.checkCode != TIMING_PROBE_CODE || reply.t1 != 321 || reply.t2 <= 0) return 2;
+        TimingData exchange{TIMING_EXCHANGE_CODE, 0, 654, 0, 0, 0};
+        peer.send(&exchange, sizeof exchange, server);
+        if (peer.receive(reply, 10000) != 40 || reply.checkCode != TIMING_EXCHANGE_CODE || reply.t1 != 654 ||
+            reply.t3 < reply.t2) {
+            return 3;
+        }
+        return 0;
+    }));
+    if (!slave.channel().expect('N', seconds(30))) {
+        const int code = slave.reap(seconds(10));
+        if (code == 77) GTEST_SKIP() << "no network namespace can be made here";
+        FAIL() << "the slave's namespace never came up: " << code;
+    }
+    const std::string peerEnd = "netns " + std::to_string(slave.pid());
+    if (!ip("link add omkts0 type veth peer name omkts1 " + peerEnd)) {
+        slave.kill();
+        slave.reap(seconds(10));
+        GTEST_SKIP() << "no veth pair can be made here";
+    }
+    ASSERT_TRUE(ip(std::string("addr add ") + kServer + "/24 dev omkts0") && ip("link set omkts0 up") &&
+                ip("route add 10.252.0.0/24 dev omkts0"));
+    ASSERT_FALSE(inLocalSubnet(::inet_addr(kSlave)));
+    {
+        CMyNTPServerWorker worker(::inet_addr(kServer), 0);
+        ASSERT_NE(0, worker.port());
+        telecomtest::writeFile(portFile, std::to_string(worker.port()));
+        slave.channel().send('C');
+        EXPECT_EQ(0, slave.reap(seconds(60)));
+        // Counted after the answer left: the slave may have it first.
+        EXPECT_TRUE(within(seconds(10), [&] { return worker.answered() >= 2u; }));
+        EXPECT_EQ(0u, worker.dropped());
+    }
+    ip("link del omkts0");
 }
 
 std::string timingIni() { return ini(omktest::kDomainTelecomTiming, "", telecomtest::kLogSection); }

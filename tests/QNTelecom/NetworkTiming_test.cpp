@@ -167,10 +167,8 @@ TEST(NetworkTiming, ServerThatServesNothingStartsNothing)
     net::CTiming::exit();
 }
 
-TEST(NetworkTiming, WorkerAcceptsOnlyOurRequestsFromThisHostsSubnets)
+TEST(NetworkTiming, WorkerAcceptsOurRequestsFromAnySource)
 {
-    const std::vector<Subnet> subnets = {{::inet_addr("127.0.0.0"), ::inet_addr("255.0.0.0")},
-                                         {::inet_addr("10.1.0.0"), ::inet_addr("255.255.0.0")}};
     TimingData exchange{TIMING_EXCHANGE_CODE, 0, 5, 0, 0, 0};
     TimingData probe{TIMING_PROBE_CODE, 0, 5, 0, 0, 0};
     TimingData other{7, 0, 5, 0, 0, 0};
@@ -178,27 +176,22 @@ TEST(NetworkTiming, WorkerAcceptsOnlyOurRequestsFromThisHostsSubnets)
         const char* what;
         const TimingData* packet;
         size_t length;
-        const char* source;
         bool accepted;
     } cases[] = {
-        {"exchange from loopback", &exchange, 40, "127.0.0.1", true},
-        {"probe from another loopback address", &probe, 40, "127.0.0.2", true},
-        {"exchange from the own subnet", &exchange, 40, "10.1.200.3", true},
-        {"from outside", &exchange, 40, "10.2.0.1", false},
-        {"from far away", &probe, 40, "8.8.8.8", false},
-        {"unknown code", &other, 40, "127.0.0.1", false},
-        {"39 bytes", &exchange, 39, "127.0.0.1", false},
-        {"41 bytes", &exchange, 41, "127.0.0.1", false},
-        {"1 byte", &exchange, 1, "127.0.0.1", false},
-        {"nothing", &exchange, 0, "127.0.0.1", false},
+        {"exchange", &exchange, 40, true},
+        {"probe", &probe, 40, true},
+        {"unknown code", &other, 40, false},
+        {"39 bytes", &exchange, 39, false},
+        {"41 bytes", &exchange, 41, false},
+        {"1 byte", &exchange, 1, false},
+        {"nothing", &exchange, 0, false},
     };
     for (const Case& c : cases) {
         unsigned char buf[64] = {};
         std::memcpy(buf, c.packet, sizeof(TimingData));
-        EXPECT_EQ(c.accepted, acceptRequest(buf, c.length, ::inet_addr(c.source), subnets)) << c.what;
+        EXPECT_EQ(c.accepted, acceptRequest(buf, c.length)) << c.what;
     }
-    // This host's own list always holds loopback.
-    EXPECT_TRUE(acceptRequest(&exchange, 40, ::inet_addr("127.0.0.1"), localSubnets()));
+    EXPECT_FALSE(acceptRequest(nullptr, 40));
 }
 
 TEST(NetworkTiming, ClientKeepsOnlyTheReplyToItsRequest)

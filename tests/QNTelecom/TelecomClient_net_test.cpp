@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "DomainParticipant.h"
 #include "MessageChild.h"
 #include "QNTelecom/DDS/DomainObject.h"
+#include "TelecomMessageTypeSupport.h"
 
 namespace {
 
@@ -332,6 +334,139 @@ TEST(TelecomClient, NoMessagingDomainRefusesTheConnection)
                "one error record: " + telecomtest::join(records.records()));
         client.disconnect();
     }, &out);
+}
+
+// The compression frame of n zero bytes, deflated piece by piece so that
+// the zeros are never held at once; empty when zlib fails.
+std::string zeroFrame(uint32_t n)
+{
+    z_stream z{};
+    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return std::string();
+    const std::vector<unsigned char> zeros(1 << 20, 0);
+    std::string frame{char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    std::vector<unsigned char> out(1 << 16);
+    uint32_t left = n;
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        const uint32_t piece = std::min<uint32_t>(left, static_cast<uint32_t>(zeros.size()));
+        z.next_in = const_cast<unsigned char*>(zeros.data());
+        z.avail_in = piece;
+        left -= piece;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            rc = deflate(&z, flush);
+            frame.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0 && rc != Z_STREAM_ERROR);
+        if (rc == Z_STREAM_ERROR) break;
+    }
+    deflateEnd(&z);
+    return rc == Z_STREAM_END ? frame : std::string();
+}
+
+TEST(TelecomClient, ForeignCompressedMessagesAreNeitherExpandedNorInTheWay)
+{
+    telecomtest::Folder dir;
+    const std::string text = ini(omktest::kDomainTelecomForeignFrames);
+    Place serverPlace(dir.path, "server", text), foreignPlace(dir.path, "foreign", text),
+        clientPlace(dir.path, "client", text);
+    omktest::PeerProcess server, foreign, client;
+    ASSERT_TRUE(server.start([&](const Channel& ch) { return serverBody(serverPlace, ch, "BOMB", false); }));
+    // Not the server: a writer of the client's reply topic that sends four
+    // messages, each a valid frame declaring 1 GiB of zeros.
+    ASSERT_TRUE(foreign.start([&](const Channel& ch) {
+        if (!enter(foreignPlace)) return 90;
+        Checks c;
+        const std::string frame = zeroFrame(1u << 30);
+        c.that(!frame.empty() && frame.size() < (8u << 20));
+        struct Matched : DDS::DataWriterListener {
+            std::atomic<int> n{0};
+            void on_publication_matched(DDS::DataWriter*, const DDS_PublicationMatchedStatus& s) override
+            {
+                n += s.current_count_change;
+            }
+        } listener;
+        TelecomInitialize(entry::TELECOM_CONTROL);
+        using MessageDomain = net::CDomainOperator<TelecomMessageTypeSupport, 0>;
+        auto* w = static_cast<TelecomMessageDataWriter*>(
+            MessageDomain::getInstance().publish("BOMB_REPLY", &listener, true, false));
+        c.that(w != nullptr);
+        if (w == nullptr) return c.failed;
+        c.that(ch.expect('F', seconds(120)));
+        c.that(listener.n > 0);
+        for (int i = 0; i < 4; ++i) {
+            TelecomMessage m;
+            TelecomMessageInitialize(&m);
+            m.compress = 1;
+            DDS_CharSeq_from_array(&m.data, frame.data(), static_cast<DDS_ULong>(frame.size()));
+            c.that(w->write(m, DDS::HANDLE_NIL_NATIVE) == DDS_RETCODE_OK);
+            TelecomMessageFinalize(&m);
+        }
+        ch.send('f');
+        c.that(ch.expect('Q', seconds(120)));
+        MessageDomain::getInstance().unpublish(w);
+        return c.failed;
+    }));
+    ASSERT_TRUE(client.start([&](const Channel& ch) {
+        if (!enter(clientPlace)) return 90;
+        Checks c;
+        RecordingHandler h;
+        net::CTelecomClient client;
+        c.that(client.connect("BOMB", &h));
+        c.that(h.waitStatus(1, seconds(30)) && h.statusAt(0));
+        const long before = peakResidentKiB();
+        ch.send('F');
+        c.that(ch.expect('f', seconds(120)));
+        c.that(omktest::waitUntil([&] { return client.droppedMessages() >= 4; }, seconds(60), milliseconds(10)));
+        // The real server is answered and heard as ever.
+        for (int i = 1; i <= 3; ++i) {
+            base::CByteArray reply;
+            const std::string ask = "ask" + std::to_string(i);
+            c.that(client.request(array(ask), &reply, 30000) == 0 &&
+                   bytes(reply) == "reply:" + std::to_string(i) + ":" + ask);
+        }
+        ch.send('U');
+        c.that(h.waitMessages(1, seconds(30)) && h.messageAt(0) == "unsolicited");
+        c.that(peakResidentKiB() - before < 64 * 1024);
+        c.that(client.droppedMessages() == 4);
+        client.disconnect();
+        return c.failed;
+    }));
+    relay(client, &server, [&](char t) {
+        if (t != 'F') return false;
+        foreign.channel().send('F');
+        client.channel().send(foreign.channel().expect('f', seconds(120)) ? 'f' : 'x');
+        return true;
+    });
+    expectClean(client, "client", clientPlace);
+    foreign.channel().send('Q');
+    expectClean(foreign, "foreign writer", foreignPlace);
+    server.channel().send('Q');
+    expectClean(server, "server", serverPlace);
+}
+
+TEST(TelecomClient, AServerOfTheSameProcessIsReportedAndAnswers)
+{
+    // One participant holds both ends: the server's reader acknowledges the
+    // client's writer all the same.
+    telecomtest::runChecks(ini(omktest::kDomainTelecomSameProcess), [](telecomtest::Report& r) {
+        net::CMessageConnection connection("SAME", false);
+        r.that(connection.isValid(), "server endpoints");
+        const omktest::PeerProcess::Channel none;
+        ServerHandler server(connection, none, false);
+        net::CMessageLoop loop;
+        loop.setHandler(&server);
+        loop.startLoop(connection.reader());
+        RecordingHandler h;
+        net::CTelecomClient client;
+        r.that(client.connect("SAME", &h), "connect");
+        r.that(h.waitStatus(1, seconds(30)) && h.statusAt(0), "reported up");
+        base::CByteArray reply;
+        r.that(client.request(array("here"), &reply, 30000) == 0 && bytes(reply) == "reply:1:here", "answered");
+        client.disconnect();
+        loop.exitLoop();
+    });
 }
 
 }  // namespace

@@ -44,13 +44,10 @@ void hostList(const uint8_t* data, size_t n)
 
 void request(const uint8_t* data, size_t n)
 {
+    // The first four bytes stand for the source address, which takes no part.
     if (n < 4) return;
-    uint32_t source;
-    std::memcpy(&source, data, 4);
     const std::vector<unsigned char> bytes = own(data + 4, n - 4);
-    static const std::vector<Subnet> subnets = {{htonl(0x7F000000u), htonl(0xFF000000u)},
-                                                {htonl(0x0A010000u), htonl(0xFFFF0000u)}};
-    if (acceptRequest(bytes.data(), bytes.size(), source, subnets)) {
+    if (acceptRequest(bytes.data(), bytes.size())) {
         check(bytes.size() == TIMING_PACKET_SIZE);
         TimingData d;
         std::memcpy(&d, bytes.data(), sizeof d);

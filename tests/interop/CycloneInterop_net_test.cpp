@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "CppEntities.h"
+#include "CycloneSupport.h"
 #include "DiscoveryDomains.h"
 #include "DumpcapCapture.h"
 #include "DomainParticipant.h"
@@ -49,27 +50,10 @@ const long kBytesCount = 300;
 const long kBytesSize = 100000;
 const int kKeys = 7;
 
-// The peer keeps to the loopback, where the test's namespace routes multicast.
-const char* const kCycloneConfig =
-    "<CycloneDDS><Domain id=\"any\"><General><Interfaces>"
-    "<NetworkInterface name=\"lo\" multicast=\"true\"/></Interfaces></General>"
-    "<Discovery><Peers><Peer address=\"127.0.0.1\"/></Peers></Discovery>"
-    "<Tracing><Verbosity>warning</Verbosity><OutputFile>stderr</OutputFile></Tracing>"
-    "</Domain></CycloneDDS>";
-
 // Starts the peer program with its stdin and stdout on the channel.
 bool startPeer(omktest::PeerProcess& peer, const std::vector<std::string>& args)
 {
-    return peer.start([&](const omktest::PeerProcess::Channel& c) {
-        if (dup2(c.in, 0) < 0 || dup2(c.out, 1) < 0) return 127;
-        setenv("CYCLONEDDS_URI", kCycloneConfig, 1);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(CYCLONE_PEER_EXE));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(CYCLONE_PEER_EXE, argv.data());
-        return 127;
-    });
+    return interoptest::startCyclonePeer(peer, CYCLONE_PEER_EXE, args);
 }
 
 DDS_Time_t wallClock()

@@ -108,6 +108,14 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainInteropToPeer = 141,
     kDomainInteropBytesFromPeer = 142,
     kDomainInteropBytesToPeer = 143,
+    // Model processes greeting a task server on the outside stack (messaging).
+    kDomainInteropTaskServer = 61,
+    // Models that take a task server restarted before its lease ran out.
+    kDomainServerRestart = 62,
+    // A telecom client beside a writer that sends it compressed frames.
+    kDomainTelecomForeignFrames = 63,
+    kDomainTelecomFrameBound = 64,
+    kDomainTelecomSameProcess = 65,
     // The builtin kernel types over DDS.
     kDomainKernelTypes = 144,
     kDomainKernelTypesFlat = 145,

@@ -351,6 +351,17 @@ QNDDS_API DDS_ReturnCode_t DataWriterGetMatchedSubscriptions(DataWriterImpl* wri
 QNDDS_API DDS_ReturnCode_t DataWriterGetMatchedSubscriptionData(DataWriterImpl* writer,
                                                                  const DDS_InstanceHandle_t* handle,
                                                                  DDS_SubscriptionBuiltinTopicData* data);
+/* Whether the matched reader of the handle has shown that it knows this
+ * writer: a reliable one by an ACKNACK to it, a best-effort one at once (it
+ * sends nothing back). BAD_PARAMETER when no such reader is matched. */
+QNDDS_API DDS_ReturnCode_t DataWriterGetMatchedSubscriptionAcknowledged(DataWriterImpl* writer,
+                                                                         const DDS_InstanceHandle_t* handle,
+                                                                         DDS_Boolean* known);
+/* A heartbeat that asks for an answer, to the matched reliable reader of the
+ * handle while it has not acknowledged this writer: a writer that holds no
+ * sample sends none of its own, and the one sent at the match may have come
+ * before the reader knew the writer. OK also when nothing was to be sent. */
+QNDDS_API DDS_ReturnCode_t DataWriterAskAcknowledgement(DataWriterImpl* writer, const DDS_InstanceHandle_t* handle);
 /* One entry per endpoint; the entries' own sequences are grown as needed. */
 QNDDS_API DDS_ReturnCode_t DataWriterGetSendStatus(DataWriterImpl* writer, DDS_PublicationSendStatusSeq* statuses);
 /* The entry of the endpoint with the handle's GUID, else of the last one

@@ -517,6 +517,57 @@ DDS_ReturnCode_t DataWriterGetMatchedSubscriptionData(DataWriterImpl* dw, const 
     return r;
 }
 
+DDS_ReturnCode_t DataWriterGetMatchedSubscriptionAcknowledged(DataWriterImpl* dw, const DDS_InstanceHandle_t* handle,
+                                                               DDS_Boolean* known)
+{
+    if (dw == NULL || handle == NULL || known == NULL || !handle->valid) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    if (!LockEnabled(dw)) {
+        return DDS_RETCODE_NOT_ENABLED;
+    }
+    RemoteReaderList* rl = dw->remoteReaders;
+    const GUID_t g = GuidOfHandle(*handle);
+    DDS_ReturnCode_t r = DDS_RETCODE_OK;
+    ReadersMap::iterator it = rl->reliableReaders.find(g);
+    if (it != rl->reliableReaders.end()) {
+        *known = it->second->ackNackCount > 0 ? DDS_BOOLEAN_TRUE : DDS_BOOLEAN_FALSE;
+    } else if (rl->besteffortReaders.find(g) != rl->besteffortReaders.end()) {
+        *known = DDS_BOOLEAN_TRUE;
+    } else {
+        r = DDS_RETCODE_BAD_PARAMETER;
+    }
+    QNThreadMutexRelease(dw->pubRscLock);
+    return r;
+}
+
+DDS_ReturnCode_t DataWriterAskAcknowledgement(DataWriterImpl* dw, const DDS_InstanceHandle_t* handle)
+{
+    if (dw == NULL || handle == NULL || !handle->valid) {
+        return DDS_RETCODE_BAD_PARAMETER;
+    }
+    if (!LockEnabled(dw)) {
+        return DDS_RETCODE_NOT_ENABLED;
+    }
+    RemoteReaderList* rl = dw->remoteReaders;
+    ReadersMap::iterator it = rl->reliableReaders.find(GuidOfHandle(*handle));
+    DDS_ReturnCode_t r = DDS_RETCODE_OK;
+    if (it == rl->reliableReaders.end()) {
+        r = rl->besteffortReaders.find(GuidOfHandle(*handle)) == rl->besteffortReaders.end() ? DDS_RETCODE_BAD_PARAMETER
+                                                                                             : DDS_RETCODE_OK;
+    } else if (it->second->ackNackCount == 0 && dw->sampleManager != NULL) {
+        // As the periodic heartbeat does: the message leaves at the flush.
+        ++dw->statistic.hbInfo.hbCounter;
+        DataWriterOpenSends(dw);
+        if (DataWriterSendHeartbeat(dw, it->second, false, false) != 0) {
+            r = DDS_RETCODE_ERROR;
+        }
+        DataWriterFlushSends(dw);
+    }
+    QNThreadMutexRelease(dw->pubRscLock);
+    return r;
+}
+
 DDS_ReturnCode_t DataWriterGetSendStatus(DataWriterImpl* dw, DDS_PublicationSendStatusSeq* statuses)
 {
     if (dw == NULL || statuses == NULL) {

@@ -870,10 +870,20 @@ QN_INT32 TCPLocatorInfoCleanup(TCPLocatorInfo* self)
     return 0;
 }
 
+namespace {
+thread_local bool t_lastLackedIndex = false;
+}
+
+QN_BOOLEAN NetLocatorInfoLastLackedIndex(void)
+{
+    return t_lastLackedIndex ? QN_TRUE : QN_FALSE;
+}
+
 QN_INT32 NetLocatorInfoInitial(NetLocatorInfo* self, QN_UINT32 domainId, const GUID_t* localGuid, const void* dpQos,
                                DPLocatorInfo* locInfo)
 {
     (void)dpQos;
+    t_lastLackedIndex = false;
     if (self == NULL || localGuid == NULL || locInfo == NULL) {
         return -1;
     }
@@ -881,6 +891,7 @@ QN_INT32 NetLocatorInfoInitial(NetLocatorInfo* self, QN_UINT32 domainId, const G
     self->m_udpv4Info.m_debugGuid = *localGuid;
     QN_INT32 r = UDPLocatorInfoInitial(&self->m_udpv4Info, domainId, locInfo);
     if (r != 0) {
+        t_lastLackedIndex = r == -12;
         NL_LOG(QNLOG_ERROR, localGuid, "local(%s) UDPLocatorInfoInitial domainId(%u) failed(%d).",
                GuidToString(localGuid), domainId, (int)r);
         NetLocatorInfoCleanup(self);
@@ -889,6 +900,7 @@ QN_INT32 NetLocatorInfoInitial(NetLocatorInfo* self, QN_UINT32 domainId, const G
     self->m_tcpv4Info.m_debugGuid = *localGuid;
     r = TCPLocatorInfoInitial(&self->m_tcpv4Info, domainId, locInfo);
     if (r != 0) {
+        t_lastLackedIndex = r == -5;
         NL_LOG(QNLOG_ERROR, localGuid, "local(%s) TCPLocatorInfoInitial domainId(%u) failed(%d).",
                GuidToString(localGuid), domainId, (int)r);
         NetLocatorInfoCleanup(self);

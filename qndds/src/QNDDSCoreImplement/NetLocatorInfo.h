@@ -96,6 +96,10 @@ void DPLocatorInfoClear(DPLocatorInfo* info);
 QN_INT32 NetLocatorInfoInitial(NetLocatorInfo* self, QN_UINT32 domainId, const GUID_t* localGuid, const void* dpQos,
                                DPLocatorInfo* locInfo);
 QN_INT32 NetLocatorInfoCleanup(NetLocatorInfo* self);
+/* Whether the last NetLocatorInfoInitial of the calling thread failed for
+ * want of a free participant index (UDP -12 or TCP -5): what a caller that
+ * only sees a participant not made can tell its user. */
+QNDDS_API QN_BOOLEAN NetLocatorInfoLastLackedIndex(void);
 QN_INT32 UDPLocatorInfoInitial(UDPLocatorInfo* self, QN_UINT32 domainId, DPLocatorInfo* locInfo);
 QN_INT32 UDPLocatorInfoCleanup(UDPLocatorInfo* self);
 QN_INT32 UDPLocatorInfoClearRecvLocator(UDPLocatorInfo* self);

@@ -1,0 +1,158 @@
+// Model processes greet a task server written on Eclipse Cyclone DDS's public
+// C API, whose request reader is a standard reliable, volatile one: it never
+// gets a sample written before it matched the writer. Fifty models start one
+// after another (a few at a time alive); each one's handshake must arrive,
+// exactly once, and the model must answer the server's event that follows.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../OMKKernel/TestModelSupport.h"
+#include "../QNTelecom/MessageChild.h"
+#include "CycloneSupport.h"
+#include "DiscoveryDomains.h"
+#include "QNBase/QNUtility.h"
+#include "TestSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// Without the dashes of a UUID: the outside stack allows none in topic names.
+const char kTask[] = "0c1d2e3f4a5b4c6d8e7fa0b1c2d3e4f5";
+const int kModels = 50;
+const size_t kAlive = 8;  // models running at once
+const milliseconds kStagger(250);
+
+// Lines from the server's standard output, each within a limit.
+class Lines {
+public:
+    explicit Lines(int fd) : m_fd(fd) {}
+    // The next line, or false after the limit (or when the server closed).
+    bool next(std::string* line, milliseconds limit)
+    {
+        const Clock::time_point end = Clock::now() + limit;
+        for (;;) {
+            const size_t eol = m_buffer.find('\n');
+            if (eol != std::string::npos) {
+                *line = m_buffer.substr(0, eol);
+                m_buffer.erase(0, eol + 1);
+                return true;
+            }
+            const auto rest = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
+            pollfd p{m_fd, POLLIN, 0};
+            if (rest <= 0 || ::poll(&p, 1, static_cast<int>(rest)) != 1) return false;
+            char chunk[256];
+            const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+            if (n <= 0) return false;
+            m_buffer.append(chunk, static_cast<size_t>(n));
+        }
+    }
+
+private:
+    int m_fd;
+    std::string m_buffer;
+};
+
+std::string modelConfig(int i)
+{
+    return "<model><instance name=\"greeter_" + std::to_string(i) + "\"></instance><task uuid=\"" + kTask +
+           "\" name=\"handshake task\" time_step=\"10\" join_wait_time=\"0\" passive=\"1\"/></model>";
+}
+
+}  // namespace
+
+TEST(CycloneTaskServer, FiftyModelsGreetAStandardServerExactlyOnceEach)
+{
+    if (!omktest::inIsolatedNetwork()) GTEST_SKIP() << "needs the loopback-only namespace of scripts/run-tests";
+    const Clock::time_point began = Clock::now();
+    telecomtest::Folder dir;
+    const std::string serverName = "TASK_SERVER_" + base::to_upper(std::string(kTask));
+    const std::string ini = msgtest::ini(omktest::kDomainInteropTaskServer, "[Address]\nDefault = 127.0.0.1\n",
+                                         telecomtest::kLogSection);
+    omktest::PeerProcess server;
+    ASSERT_TRUE(interoptest::startCyclonePeer(
+        server, CYCLONE_TASK_SERVER_EXE,
+        {std::to_string(omktest::kDomainInteropTaskServer), serverName, std::to_string(kModels)}));
+    Lines lines(server.channel().in);
+    std::string line;
+    ASSERT_TRUE(lines.next(&line, seconds(60)) && line == "S") << line;
+
+    std::vector<std::unique_ptr<modelprocess::TestModelProcess>> models;
+    std::vector<pid_t> pids;  // a reaped model's is gone from it
+    std::map<pid_t, modelprocess::TestModelProcess*> byPid;
+    std::map<long, int> handshakes;
+    std::set<long> answered;
+    std::vector<std::string> failures;
+    std::string end;
+    size_t reaped = 0;
+    Clock::time_point nextStart = Clock::now();
+    const Clock::time_point deadline = Clock::now() + seconds(150);
+    while (end.empty() && Clock::now() < deadline) {
+        if (models.size() < static_cast<size_t>(kModels) && models.size() - reaped < kAlive &&
+            Clock::now() >= nextStart) {
+            const int i = static_cast<int>(models.size());
+            models.emplace_back(new modelprocess::TestModelProcess(
+                HANDSHAKE_MODEL_EXE, dir.path + "/model_" + std::to_string(i), ini, modelConfig(i)));
+            pids.push_back(models.back()->pid());
+            byPid[pids.back()] = models.back().get();
+            nextStart = Clock::now() + kStagger;
+        }
+        if (!lines.next(&line, milliseconds(20))) continue;
+        std::istringstream in(line);
+        std::string kind;
+        long pid = 0;
+        in >> kind >> pid;
+        if (kind == "H") {
+            ++handshakes[pid];
+        } else if (kind == "A") {
+            answered.insert(pid);
+            auto it = byPid.find(static_cast<pid_t>(pid));
+            if (it != byPid.end()) {
+                EXPECT_EQ(0, it->second->reap(seconds(60))) << "model " << pid << ": " << it->second->errors();
+                ++reaped;
+            }
+        } else if (kind == "E") {
+            end = line;
+        } else {
+            failures.push_back(line);
+        }
+    }
+    // After the last answer the server waits a second for late duplicates.
+    const seconds endWait(answered.size() == static_cast<size_t>(kModels) ? 30 : 1);
+    while (end.empty() && lines.next(&line, endWait)) {
+        if (line[0] == 'E') end = line;
+    }
+    EXPECT_FALSE(end.empty()) << "the server did not end";
+    EXPECT_EQ(0, server.reap(end.empty() ? seconds(1) : seconds(30))) << end;
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ("E 50 50 50", end);
+    ASSERT_EQ(static_cast<size_t>(kModels), models.size());
+    int missing = 0, repeated = 0;
+    for (size_t i = 0; i < pids.size(); ++i) {
+        const auto h = handshakes.find(pids[i]);
+        if (h == handshakes.end()) {
+            ++missing;
+        } else if (h->second != 1) {
+            ++repeated;
+        }
+        EXPECT_EQ(1u, answered.count(pids[i])) << "model " << i << " never answered: " << models[i]->errors();
+    }
+    EXPECT_EQ(0, missing) << "models whose handshake never arrived";
+    EXPECT_EQ(0, repeated) << "models whose handshake arrived more than once";
+    for (auto& m : models) m->reap(seconds(1));
+    std::printf("50 models greeted the server in %.1f s\n",
+                std::chrono::duration<double>(Clock::now() - began).count());
+}
