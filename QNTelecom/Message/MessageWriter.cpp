@@ -112,17 +112,6 @@ int CMessageWriter::write(int requestNo, const CInstanceHandle& requestGuid, con
     return rc;
 }
 
-bool CMessageWriter::knowsReader(const CInstanceHandle& reader)
-{
-    if (m_writer == nullptr || !reader.isValid()) return false;
-    DDS_InstanceHandleSeq matched;
-    if (m_writer->get_matched_subscriptions(matched) != DDS_RETCODE_OK) return false;
-    for (DDS_ULong i = 0; i < matched.length(); ++i) {
-        if (CInstanceHandle(matched[i].value) == reader) return true;
-    }
-    return false;
-}
-
 void CMessageWriter::guid(CInstanceHandle* out)
 {
     if (out == nullptr) return;

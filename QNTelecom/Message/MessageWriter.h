@@ -50,9 +50,6 @@ public:
 
     // Whether the messaging domain gave a DDS writer.
     bool isValid() const { return m_writer != nullptr; }
-    // Whether the writer has matched that remote reader: only then does a
-    // message written to it reach it (nothing is kept for late readers).
-    bool knowsReader(const CInstanceHandle& reader);
     void guid(CInstanceHandle* out);
     // Whether the matched reader of the handle has shown it knows this writer
     // (a reliable one acknowledged it): a volatile reader of another DDS

@@ -153,24 +153,40 @@ void CTaskServerCore::onMessage(const net::MessageContext& context)
 
 void CTaskServerCore::onPublicationMatched(const net::CInstanceHandle&) { admitKnownClients(); }
 
-void CTaskServerCore::admitKnownClients()
+int CTaskServerCore::onLoopTurn()
 {
+    const int kIdleMs = 200, kAwaitMs = 10;
+    return admitKnownClients() ? kAwaitMs : kIdleMs;
+}
+
+bool CTaskServerCore::admitKnownClients()
+{
+    const int kAskMs = 100;
     std::vector<net::CInstanceHandle> admitted;
+    bool waiting = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto it = m_greeted.begin(); it != m_greeted.end();) {
-            if (m_connection && m_connection->writer()->knowsReader(it->second.subGuid)) {
+        const bool ask = m_askTimer.hasExpired(kAskMs);
+        for (auto it = m_greeted.begin(); m_connection && it != m_greeted.end();) {
+            net::CMessageWriter& writer = *m_connection->writer();
+            if (writer.knownBy(it->second.subGuid)) {
                 admitted.push_back(it->second.subGuid);
                 m_clients[it->first] = it->second;
                 it = m_greeted.erase(it);
-            } else {
-                ++it;
+                continue;
             }
+            // A writer with nothing to send sends no heartbeats: ask.
+            if (ask) writer.askKnown(it->second.subGuid);
+            waiting = true;
+            ++it;
         }
+        if (ask) m_askTimer.restart();
     }
-    if (admitted.empty()) return;
-    m_cv.notify_all();
-    for (const net::CInstanceHandle& client : admitted) sendServerInfo(client);
+    if (!admitted.empty()) {
+        m_cv.notify_all();
+        for (const net::CInstanceHandle& client : admitted) sendServerInfo(client);
+    }
+    return waiting;
 }
 
 bool CTaskServerCore::waitFor(const net::CInstanceHandle& client, int mainType, int subType, int64_t waitMs,

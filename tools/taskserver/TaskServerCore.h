@@ -17,6 +17,7 @@
 #include "AubCommonLib/AubMessageEncoding.h"
 #include "AubCommonLib/AubTaskControl.h"
 #include "AubCommonLib/AubTaskMonitor.h"
+#include "QNBase/QNElapsedTimer.h"
 #include "QNTelecom/Message/MessageConnection.h"
 #include "QNTelecom/Message/MessageLoop.h"
 
@@ -92,6 +93,7 @@ public:
     void onConnectionMatched(const net::CInstanceHandle&) override {}
     void onConnectionLosted(const net::CInstanceHandle&) override {}
     void onPublicationMatched(const net::CInstanceHandle&) override;
+    int onLoopTurn() override;
 
     // Decodes a model-to-server message: false when the header or the
     // payload does not read whole.
@@ -99,9 +101,10 @@ public:
 
 private:
     int sendMessage(const net::CInstanceHandle& client, aub::AbstractMessage& msg);
-    // Admits the greeted clients whose readers the reply writer knows, and
-    // answers their greeting; on the loop's thread.
-    void admitKnownClients();
+    // Admits the greeted clients whose readers have acknowledged the reply
+    // writer, asks the others to, and answers the admitted ones' greeting;
+    // on the loop's thread. Whether some still wait.
+    bool admitKnownClients();
 
     const std::string m_serverName;
     const Settings m_settings;
@@ -110,9 +113,10 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::map<std::string, ClientInfo> m_clients;
-    // Greeted before the reply writer matched their readers: a message
-    // written to them now would be lost.
+    // Greeted before their readers acknowledged the reply writer: a message
+    // written to them now could be lost.
     std::map<std::string, ClientInfo> m_greeted;
+    base::CElapsedTimer m_askTimer;
     std::deque<Received> m_received;
     unsigned long long m_dropped = 0;
 };
