@@ -20,6 +20,18 @@ std::string fresh(Ctx& c, const char* what)
     return std::string(what) + std::to_string(++*c.counter);
 }
 
+// The data has ended before the member: it and every later member are reset and the read succeeds.
+void leaveOut(CodeWriter& w, Ctx& c)
+{
+    if (c.resetTargets) {
+        c.resetTargets->push_back(c.member);
+        w.line("goto " + resetLabel(c.member) + ";");
+        return;
+    }
+    resetFrom(w, c.owner, c.member, c.typeName);
+    w.line("return 0;");
+}
+
 // The failure block of a first read: a tolerant read resets the rest and succeeds.
 void firstReadFail(CodeWriter& w, Ctx& c, const std::string& message, int code)
 {
@@ -29,8 +41,7 @@ void firstReadFail(CodeWriter& w, Ctx& c, const std::string& message, int code)
     }
     w.line("{");
     ++w.level;
-    resetFrom(w, c.owner, c.member, c.typeName);
-    w.line("return 0;");
+    leaveOut(w, c);
     w.dedent();
     w.line("}");
     c.tolerant = false;
@@ -405,8 +416,7 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
             open(w, "if (" + ty + fn + "(&" + access + ", cdr, pool) < 0)");
             w.line("if (" + left + " > 3)");
             fail(w, (c.keyOnly ? "deserialize key " : "deserialize ") + name + " failed.", -2);
-            resetFrom(w, c.owner, c.member, c.typeName);
-            w.line("return 0;");
+            leaveOut(w, c);
             close(w);
             close(w);
             c.tolerant = false;
@@ -568,7 +578,11 @@ static void resetMember(CodeWriter& w, const TypeRef& t, const std::string& acce
     }
 }
 
-void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, NameFn typeName)
+namespace {
+
+// Resets the members of `s` from `from` on; `before(m)` runs ahead of each.
+template <typename Before>
+void resetMembers(CodeWriter& w, const StructInfo* s, const std::string& from, NameFn typeName, Before before)
 {
     int counter = 1000;
     bool on = false;
@@ -576,6 +590,7 @@ void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, Name
         on = on || m.name == from;
         if (!on)
             continue;
+        before(m);
         const std::string access = "sample->" + m.name;
         if (m.bitWidth > 0)
             continue;  // bit fields were read before the members
@@ -591,6 +606,32 @@ void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, Name
         }
         resetMember(w, m.type, access, m.dimensions, counter, typeName);
     }
+}
+
+}  // namespace
+
+void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, NameFn typeName)
+{
+    resetMembers(w, s, from, typeName, [](const MemberInfo&) {});
+}
+
+std::string resetLabel(const std::string& member) { return "reset_" + member; }
+
+void resetTail(CodeWriter& w, const StructInfo* s, const std::vector<std::string>& targets, NameFn typeName)
+{
+    if (targets.empty())
+        return;
+    w.line("return 0;");
+    // The targets come in member order.
+    std::size_t next = 0;
+    resetMembers(w, s, targets.front(), typeName, [&](const MemberInfo& m) {
+        if (next == targets.size() || targets[next] != m.name)
+            return;
+        ++next;
+        w.dedent();
+        w.line(resetLabel(m.name) + ":");
+        ++w.level;
+    });
 }
 
 // ---------------------------------------------------------------- bit fields

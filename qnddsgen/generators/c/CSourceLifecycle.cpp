@@ -11,6 +11,17 @@ std::string count(const std::vector<std::int64_t>& dims)
     return std::to_string(static_cast<unsigned long long>(CodeGenerator::dimensionProduct(dims)));
 }
 
+// The dimensions of an array member together with those of the typedefs its type goes through.
+std::vector<std::int64_t> allDimensions(TypeRef t, std::vector<std::int64_t> dims)
+{
+    while (t.kind == KindTypedef) {
+        const TypedefInfo* td = recordAs<TypedefInfo>(t);
+        dims.insert(dims.end(), td->dimensions.begin(), td->dimensions.end());
+        t = td->target;
+    }
+    return dims;
+}
+
 void open(CodeWriter& w, const std::string& head)
 {
     w.line(head).line("{");
@@ -43,6 +54,25 @@ void closeInitialize(CodeWriter& w, CodeWriter& alloc, CodeWriter& noAlloc)
     w.line("return true;");
     w.dedent();
     w.line("}").line("");
+}
+
+// The first literal of an enum: its value is one every reader takes.
+std::string firstLiteral(const TypeRef& t)
+{
+    const EnumInfo* e = recordAs<EnumInfo>(t);
+    return e->literals.empty() ? std::string("0") : e->literals.front()->name;
+}
+
+// A discriminator every reader takes: an enum's first literal, false, or the
+// marker -0x1234 converted to the discriminator type.
+std::string initialDiscriminator(const UnionInfo* u)
+{
+    const TypeRef r = GenerationContext::resolveTypedef(u->discriminator);
+    if (r.kind == KindEnum)
+        return firstLiteral(r);
+    if (r.kind == KindBaseType && recordAs<BaseTypeInfo>(r)->code == 12)
+        return "false";
+    return "(" + cTypeName(u->discriminator) + ")-0x1234";
 }
 
 void closeFinalize(CodeWriter& w, CodeWriter& dp)
@@ -85,12 +115,30 @@ bool CSourceGenerator::emitMemberInitialize(CodeWriter& main, CodeWriter& alloc,
     const std::string mtype = cTypeName(type);
     const std::string allocArg = reset ? "true" : "allocateMemory";
     const std::string failValue = reset ? "-2" : "false";
-    if (type.kind == KindEnum)
-        return false;
+    if (type.kind == KindEnum && dims.empty()) {
+        // An enum starts at its first literal: the zero bytes may be no literal.
+        main.line(expr + " = " + firstLiteral(type) + ";");
+        return true;
+    }
     if (!dims.empty()) {
         TypeRef r = GenerationContext::resolveTypedef(type);
-        if (type.kind == KindBaseType || r.kind == KindBaseType || r.kind == KindEnum)
-            return true;  // plain bytes start as they are
+        if (type.kind == KindBaseType || r.kind == KindBaseType) {
+            // Examples send what the initializer leaves: no byte is left unset.
+            main.line("memset(" + expr + ", 0, sizeof(" + expr + "));");
+            return true;
+        }
+        if (r.kind == KindEnum) {
+            const std::string e = cTypeName(r), stem = "enum" + std::to_string(++m_localCounter);
+            main.line("{");
+            ++main.level;
+            main.line(e + "* " + stem + "Array = (" + e + "*) " + expr + ";").line("DDS_ULong " + stem + "Index;");
+            open(main, "for (" + stem + "Index = 0; " + stem + "Index < " + count(allDimensions(type, dims)) + "; ++" +
+                           stem + "Index)");
+            main.line(stem + "Array[" + stem + "Index] = " + firstLiteral(r) + ";");
+            close(main);
+            close(main);
+            return true;
+        }
         // An element of an outer array gets a cursor of its own in a block.
         const bool nested = expr.find('[') != std::string::npos || expr.find('(') != std::string::npos;
         const std::string stem = nested ? "nest" + std::to_string(++m_localCounter) : memberVariableStem(expr);
@@ -233,7 +281,7 @@ void CSourceGenerator::emitUnionInitializeEx(UnionInfo* u)
     CodeWriter alloc(w), noAlloc(w);
     open(alloc, "if (allocateMemory)");
     open(noAlloc, "else");
-    w.line("self->_d = (" + cTypeName(u->discriminator) + ")-0x1234;").line("");
+    w.line("self->_d = " + initialDiscriminator(u) + ";").line("");
     for (const UnionCaseInfo& c : u->cases)
         if (emitMemberInitialize(w, alloc, noAlloc, c.memberType, "self->_u." + c.memberName, c.memberDimensions, ""))
             w.line("");

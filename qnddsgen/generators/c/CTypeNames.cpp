@@ -59,6 +59,13 @@ std::string memberVariableStem(const std::string& expression)
     return "self";
 }
 
+std::string typeCodeLabel(std::int64_t label)
+{
+    if (label >= INT32_MIN && label <= INT32_MAX)
+        return std::to_string(label);
+    return "(DDS_Long) " + std::to_string(label) + "LL";
+}
+
 std::string cPrintFormat(const std::string& idlName)
 {
     static const std::map<std::string, std::string> table = {

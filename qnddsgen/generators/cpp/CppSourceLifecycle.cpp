@@ -21,6 +21,18 @@ std::string firstEnumerator(const TypeRef& type)
     return cppScopeOf(type) + "::" + first;
 }
 
+// A discriminator every reader takes: an enum's first literal, false, or the
+// marker -0x1234 converted to the discriminator type.
+std::string initialDiscriminator(const UnionInfo* u)
+{
+    const TypeRef r = GenerationContext::resolveTypedef(u->discriminator);
+    if (r.kind == KindEnum)
+        return firstEnumerator(r);
+    if (r.kind == KindBaseType && recordAs<BaseTypeInfo>(r)->code == 12)
+        return "false";
+    return "(" + cppTypeName(u->discriminator) + ")-0x1234";
+}
+
 }  // namespace
 
 std::string CppSourceGenerator::arrayStem(const std::string& path)
@@ -63,8 +75,11 @@ bool CppSourceGenerator::memberInitialize(CodeWriter& main, CodeWriter& alloc, C
     const std::string t = realType(type);
     const std::string allocArg = defaults ? "true" : "allocateMemory";
     if (!dims.empty()) {
-        if (type.kind == KindBaseType)
+        if (type.kind == KindBaseType) {
+            // Examples send what the initializer leaves: no byte is left unset.
+            main.line("memset(" + path + ", 0, sizeof(" + path + "));");
             return true;
+        }
         const bool nested = path.find('[') != std::string::npos || path.find('(') != std::string::npos;
         const std::string stem = arrayStem(path);
         const std::string cursor = stem + "Array", index = stem + "Index";
@@ -185,7 +200,7 @@ bool CppSourceGenerator::writeInitializeEx(const TypeRef& self)
         }
     } else if (self.kind == KindUnion) {
         const UnionInfo* u = recordAs<UnionInfo>(self);
-        w.line("self->_d = (" + cppTypeName(u->discriminator) + ")-0x1234;").line("");
+        w.line("self->_d = " + initialDiscriminator(u) + ";").line("");
         for (const UnionCaseInfo& c : u->cases) {
             writeMemberInitialize(w, alloc, reuse, c.memberType, "self->_u." + c.memberName, c.memberDimensions, "");
             w.line("");
