@@ -14,11 +14,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ExamplePair.h"
+#include "GenRun.h"
 #include "JavaPeers.h"
 #include "TestSupport.h"
 
@@ -28,18 +28,10 @@ namespace fs = std::filesystem;
 using examplepair::occurrences;
 using javatest::Peer;
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Replaces every `from` in the file by `to`; false when there is none.
 bool edit(const std::string& path, const std::string& from, const std::string& to)
 {
-    std::string text = readFile(path);
+    std::string text = gentest::readFile(path);
     bool found = false;
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);

@@ -63,18 +63,6 @@ std::string firstLiteral(const TypeRef& t)
     return e->literals.empty() ? std::string("0") : e->literals.front()->name;
 }
 
-// A discriminator every reader takes: an enum's first literal, false, or the
-// marker -0x1234 converted to the discriminator type.
-std::string initialDiscriminator(const UnionInfo* u)
-{
-    const TypeRef r = GenerationContext::resolveTypedef(u->discriminator);
-    if (r.kind == KindEnum)
-        return firstLiteral(r);
-    if (r.kind == KindBaseType && recordAs<BaseTypeInfo>(r)->code == 12)
-        return "false";
-    return "(" + cTypeName(u->discriminator) + ")-0x1234";
-}
-
 void closeFinalize(CodeWriter& w, CodeWriter& dp)
 {
     close(dp);
@@ -281,7 +269,7 @@ void CSourceGenerator::emitUnionInitializeEx(UnionInfo* u)
     CodeWriter alloc(w), noAlloc(w);
     open(alloc, "if (allocateMemory)");
     open(noAlloc, "else");
-    w.line("self->_d = " + initialDiscriminator(u) + ";").line("");
+    w.line("self->_d = " + initialDiscriminator(u, firstLiteral, cTypeName) + ";").line("");
     for (const UnionCaseInfo& c : u->cases)
         if (emitMemberInitialize(w, alloc, noAlloc, c.memberType, "self->_u." + c.memberName, c.memberDimensions, ""))
             w.line("");

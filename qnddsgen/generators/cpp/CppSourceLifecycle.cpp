@@ -1,6 +1,7 @@
 // <T>InitializeEx and <T>FinalizeEx of structs, unions and typedefs, and the
 // member defaults the deserialisers write for members a stream lacked.
 #include "CSourceGenerator.h"
+#include "CTypeNames.h"
 #include "CppSourceGenerator.h"
 #include "CppSourceMembers.h"
 #include "CppTypeNames.h"
@@ -19,18 +20,6 @@ std::string firstEnumerator(const TypeRef& type)
     const EnumInfo* e = recordAs<EnumInfo>(type);
     const std::string first = e->literals.empty() ? std::string("0") : e->literals.front()->name;
     return cppScopeOf(type) + "::" + first;
-}
-
-// A discriminator every reader takes: an enum's first literal, false, or the
-// marker -0x1234 converted to the discriminator type.
-std::string initialDiscriminator(const UnionInfo* u)
-{
-    const TypeRef r = GenerationContext::resolveTypedef(u->discriminator);
-    if (r.kind == KindEnum)
-        return firstEnumerator(r);
-    if (r.kind == KindBaseType && recordAs<BaseTypeInfo>(r)->code == 12)
-        return "false";
-    return "(" + cppTypeName(u->discriminator) + ")-0x1234";
 }
 
 }  // namespace
@@ -200,7 +189,7 @@ bool CppSourceGenerator::writeInitializeEx(const TypeRef& self)
         }
     } else if (self.kind == KindUnion) {
         const UnionInfo* u = recordAs<UnionInfo>(self);
-        w.line("self->_d = " + initialDiscriminator(u) + ";").line("");
+        w.line("self->_d = " + initialDiscriminator(u, firstEnumerator, cppTypeName) + ";").line("");
         for (const UnionCaseInfo& c : u->cases) {
             writeMemberInitialize(w, alloc, reuse, c.memberType, "self->_u." + c.memberName, c.memberDimensions, "");
             w.line("");
