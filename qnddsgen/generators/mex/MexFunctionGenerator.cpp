@@ -191,7 +191,7 @@ std::string MexFunctionGenerator::frame(const char* text, const StructInfo* s) c
     return fillTemplate(t, "#FILE_NAME#", m_context.idlBaseName());
 }
 
-void MexFunctionGenerator::refuseUnconvertible(const StructInfo* s) const
+void MexFunctionGenerator::refuseUnconvertible(const StructInfo* s)
 {
     bool anyMember = false;
     for (const StructInfo* p : lineage(s))
@@ -200,9 +200,14 @@ void MexFunctionGenerator::refuseUnconvertible(const StructInfo* s) const
         throw std::runtime_error("struct \"" + s->qualifiedName + "\" (" + location(s) +
                                  ") has no members: a MATLAB struct of it cannot be converted");
     // One pair of files per struct name: another struct of the name would overwrite them.
-    for (const auto& entry : m_context.structs()) {
-        const StructInfo* other = entry.second;
-        if (other != s && other->name == s->name && !other->placeholder)
+    if (m_byName.empty())
+        for (const auto& entry : m_context.structs())
+            if (!entry.second->placeholder)
+                m_byName.emplace(entry.second->name, entry.second);
+    const auto same = m_byName.equal_range(s->name);
+    for (auto it = same.first; it != same.second; ++it) {
+        const StructInfo* other = it->second;
+        if (other != s)
             throw std::runtime_error("structs \"" + s->qualifiedName + "\" (" + location(s) + ") and \"" +
                                      other->qualifiedName + "\" (" + location(other) + ") would both write " +
                                      s->name + "Mex.cpp and " + s->name + ".m");
