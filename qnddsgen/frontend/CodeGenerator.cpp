@@ -145,9 +145,19 @@ std::string CodeGenerator::memberAccessName(const std::string& path)
 
 bool CodeGenerator::writeOutputFile(const CodeWriter& writer, const std::string& path, int role)
 {
+    return writeOutputFile(writer, path, role, nullptr, std::string());
+}
+
+bool CodeGenerator::writeOutputFile(const CodeWriter& writer, const std::string& path, int role,
+                                    CodeWriter::Convert convert, const std::string& convertFailure)
+{
     errno = 0;
-    if (!writer.writeToFile(path)) {
-        Logger::error() << "写入文件 \"" << path << "\" 失败:" << errno << "\n";
+    bool converted = true;
+    if (!writer.writeToFile(path, convert, &converted)) {
+        if (converted)
+            Logger::error() << "写入文件 \"" << path << "\" 失败:" << errno << "\n";
+        else
+            Logger::error() << convertFailure;
         runFailed() = true;
         return false;
     }

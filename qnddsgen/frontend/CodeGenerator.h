@@ -42,6 +42,10 @@ public:
     // Writes a writer's text to an output file and records it under its role;
     // a failure is logged and fails the run.
     static bool writeOutputFile(const CodeWriter& writer, const std::string& path, int role);
+    // The same with the text converted on its way (an encoding); a failed
+    // conversion logs `convertFailure` instead of the write error.
+    static bool writeOutputFile(const CodeWriter& writer, const std::string& path, int role, CodeWriter::Convert convert,
+                                const std::string& convertFailure);
     // Set by any generator whose output cannot be trusted (a failed check or write).
     static bool& runFailed();
 

@@ -192,6 +192,8 @@ Token IdlScanner::next()
             offer((e == std::string::npos ? n : e) - p, 2);
         }
         for (const Fixed& f : kFixed) {
+            if (f.text[0] != c)
+                continue;
             std::size_t len = std::strlen(f.text);
             if (len > best && s.compare(p, len, f.text) == 0) {
                 best = len;

@@ -42,21 +42,46 @@ void replaceAll(std::string& text, const std::string& pattern, const std::string
 
 bool gb2312FromUtf8(const std::string& utf8, std::string& out)
 {
+    // Generated text is ASCII but for a few comments: only runs of bytes
+    // above 0x7F go through the converter, the rest is the same in both.
+    std::size_t first = 0;
+    while (first < utf8.size() && static_cast<unsigned char>(utf8[first]) < 0x80)
+        ++first;
+    if (first == utf8.size()) {
+        out = utf8;
+        return true;
+    }
     iconv_t cd = iconv_open("GB2312", "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
-    // Two bytes per character at most, never more than the UTF-8 form.
-    std::string buffer(utf8.size(), '\0');
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t inLeft = utf8.size();
-    char* to = &buffer[0];
-    std::size_t toLeft = buffer.size();
-    bool ok = utf8.empty() || iconv(cd, &in, &inLeft, &to, &toLeft) != static_cast<std::size_t>(-1);
+    std::string buffer;
+    buffer.reserve(utf8.size());
+    bool ok = true;
+    std::size_t i = 0;
+    while (ok && i < utf8.size()) {
+        std::size_t j = i;
+        while (j < utf8.size() && static_cast<unsigned char>(utf8[j]) < 0x80)
+            ++j;
+        buffer.append(utf8, i, j - i);
+        i = j;
+        while (j < utf8.size() && static_cast<unsigned char>(utf8[j]) >= 0x80)
+            ++j;
+        if (j == i)
+            break;
+        // Two bytes per character at most, never more than the UTF-8 form.
+        std::string run(j - i, '\0');
+        char* in = const_cast<char*>(utf8.data()) + i;
+        std::size_t inLeft = j - i;
+        char* to = &run[0];
+        std::size_t toLeft = run.size();
+        ok = iconv(cd, &in, &inLeft, &to, &toLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+        buffer.append(run.data(), run.size() - toLeft);
+        i = j;
+    }
     iconv_close(cd);
-    if (!ok || inLeft != 0)
+    if (!ok)
         return false;
-    buffer.resize(buffer.size() - toLeft);
-    out = buffer;
+    out.swap(buffer);
     return true;
 }
 

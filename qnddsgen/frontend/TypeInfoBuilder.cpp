@@ -6,6 +6,7 @@
 #include "GeneratorConfig.h"
 #include "LineUps.h"
 #include "Logger.h"
+#include "ReservedWords.h"
 #include "TextUtil.h"
 
 namespace {
@@ -91,6 +92,7 @@ bool TypeInfoBuilder::visitModule(AstModule* node)
 {
     if (node->name.empty())
         return visitDefinitions(node);
+    refuseReserved(node->name, node->loc);
     place(node->loc);
     ModuleInfo* outer = m_scope;
     ModuleInfo* m = m_ctx.newScope(qualifyName(outer, node->name));
@@ -298,10 +300,66 @@ void TypeInfoBuilder::refuseMisplaced(const TypeRef& t, const std::string& typeN
         throw err::InvalidTypeRef(m_diagFile, mod(), typeName, "FwdStruct", combination, member);
 }
 
+void TypeInfoBuilder::refuseReserved(const std::string& name, const SourceLoc& loc)
+{
+    const std::string language = GeneratorConfig::instance().language();
+    if (!isReservedWord(language, name))
+        return;
+    place(loc);
+    throw err::InvalidValue(m_diagFile, mod(), "a name that is no reserved word of " + language, name, name);
+}
+
+void TypeInfoBuilder::refuseSelfSequence(const TypeRef& t, const InfoRecord* self, const std::string& member)
+{
+    const std::string language = GeneratorConfig::instance().language();
+    // Java and C# hold sequence elements by reference and compile it.
+    if (language == "JAVA" || language == "C#")
+        return;
+    TypeRef r = GenerationContext::resolveTypedef(t);
+    if (r.kind != KindSequence || GenerationContext::resolveTypedef(recordAs<SequenceInfo>(r)->element).record != self)
+        return;
+    throw err::UnsupportedFeature(m_diagFile, mod(), "sequence of the enclosing type in " + language, member);
+}
+
+void TypeInfoBuilder::checkLabelRange(const UnionInfo* u, const UnionCaseInfo& c, const std::string& unionName)
+{
+    const std::string what = unionName + " case label";
+    TypeRef r = GenerationContext::resolveTypedef(u->discriminator);
+    if (r.kind == KindEnum) {
+        const EnumInfo* e = recordAs<EnumInfo>(r);
+        for (auto v : c.labels) {
+            bool found = false;
+            for (const EnumLiteralInfo* lit : e->literals)
+                found = found || lit->value == v;
+            if (!found)
+                throw err::InvalidValue(m_diagFile, mod(), "a value of a literal of " + e->name, int64ToString(v), what);
+        }
+        return;
+    }
+    std::int64_t lo = 0, hi = 0;
+    switch (recordAs<BaseTypeInfo>(r)->code) {
+    case 1: hi = 255; break;
+    case 2: lo = -128; hi = 127; break;
+    case 3: lo = -32768; hi = 32767; break;
+    case 4: hi = 65535; break;
+    case 5: lo = -2147483648LL; hi = 2147483647LL; break;
+    case 6: hi = 4294967295LL; break;
+    case 7: lo = INT64_MIN; hi = INT64_MAX; break;
+    case 8: hi = INT64_MAX; break;
+    case 12: hi = 1; break;
+    default: return;
+    }
+    for (auto v : c.labels)
+        if (v < lo || v > hi)
+            throw err::InvalidValue(m_diagFile, mod(), int64ToString(lo) + " <= " + what + " <= " + int64ToString(hi),
+                                    int64ToString(v), what);
+}
+
 // ---- enums ----
 
 bool TypeInfoBuilder::visitEnum(AstEnum* node)
 {
+    refuseReserved(node->name, node->loc);
     place(node->loc);
     EnumInfo* e = m_ctx.defineEnum(qualifyName(m_scope, node->name));
     stamp(e, node->loc);
@@ -312,6 +370,7 @@ bool TypeInfoBuilder::visitEnum(AstEnum* node)
     e->generated = node->generated;
     std::int64_t next = 0;
     for (auto& en : node->enumerators) {
+        refuseReserved(en.name, en.loc);
         place(en.loc);
         std::int64_t value = en.value == AstEnumerator::kNoValue ? next : en.value;
         if (value < -2147483648LL || value > 2147483647LL)
@@ -411,6 +470,7 @@ void TypeInfoBuilder::assignMemberIds(StructInfo* s, bool& ok)
 
 bool TypeInfoBuilder::visitStruct(AstStruct* node)
 {
+    refuseReserved(node->name, node->loc);
     place(node->loc);
     StructInfo* s = m_ctx.defineStruct(qualifyName(m_scope, node->name));
     stamp(s, node->loc);
@@ -526,6 +586,8 @@ bool TypeInfoBuilder::visitStructMember(AstStructMember* node)
     m.name = m_lastDeclName;
     m.dimensions = m_lastDims;
     m.direction = directionCode(node->direction ? node->direction->text : "IN");
+    refuseReserved(m.name, node->declarator->loc.line > 0 ? node->declarator->loc : node->loc);
+    place(node->loc);
     checkCount(elementCount(m.type, m.dimensions), m.name + " element count");
     if (!m_struct) {
         // Parameters and attributes: no annotations, and no forward declarations.
@@ -578,6 +640,7 @@ bool TypeInfoBuilder::visitStructMember(AstStructMember* node)
     }
     place(node->loc);
     refuseMisplaced(m.type, m_lastTypeName, m_struct->name, m.name, false);
+    refuseSelfSequence(m.type, m_struct, m.name);
     TypeRef r = GenerationContext::resolveTypedef(m.type);
     if (r.kind == KindFwdStruct) {
         auto* fwd = recordAs<FwdStructInfo>(r);
@@ -594,6 +657,7 @@ bool TypeInfoBuilder::visitStructMember(AstStructMember* node)
 
 bool TypeInfoBuilder::visitUnion(AstUnion* node)
 {
+    refuseReserved(node->name, node->loc);
     place(node->loc);
     UnionInfo* u = m_ctx.defineUnion(qualifyName(m_scope, node->name));
     stamp(u, node->loc);
@@ -638,6 +702,7 @@ bool TypeInfoBuilder::visitUnion(AstUnion* node)
                 ci.labels.insert(recordAs<EnumLiteralInfo>(t)->value);
             }
         }
+        checkLabelRange(u, ci, node->name);
         for (auto v : ci.labels) {
             if (!seen.insert(v).second)
                 throw err::InvalidTypeRef(m_diagFile, mod(), "case " + int64ToString(v), "repeated label",
@@ -649,12 +714,14 @@ bool TypeInfoBuilder::visitUnion(AstUnion* node)
             seenDefault = true;
         }
         c->member->accept(*this);
+        refuseReserved(m_lastDeclName, c->member->declarator->loc.line > 0 ? c->member->declarator->loc : c->loc);
         place(c->loc);
         ci.memberType = m_lastType;
         ci.memberName = m_lastDeclName;
         ci.memberDimensions = m_lastDims;
         checkCount(elementCount(ci.memberType, ci.memberDimensions), ci.memberName + " element count");
         refuseMisplaced(ci.memberType, m_lastTypeName, node->name, ci.memberName, true);
+        refuseSelfSequence(ci.memberType, u, ci.memberName);
         bool cycle = false;
         int d = 1 + nestingOf(ci.memberType, u, cycle);
         if (cycle)
@@ -684,6 +751,7 @@ bool TypeInfoBuilder::visitTypedef(AstTypedef* node)
 {
     place(node->loc);
     node->definition->accept(*this);
+    refuseReserved(m_lastDeclName, node->loc);
     place(node->loc);
     refuseMisplaced(m_lastType, m_lastTypeName, "", m_lastDeclName, false);
     TypedefInfo* t = m_ctx.defineTypedef(qualifyName(m_scope, m_lastDeclName));
@@ -705,6 +773,7 @@ bool TypeInfoBuilder::visitTypedef(AstTypedef* node)
 
 bool TypeInfoBuilder::visitFwdStruct(AstFwdStruct* node)
 {
+    refuseReserved(node->name, node->loc);
     place(node->loc);
     std::string key = qualifyName(m_scope, node->name) + "@";
     FwdStructInfo* f = m_ctx.defineFwdStruct(key);

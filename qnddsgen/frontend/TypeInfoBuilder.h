@@ -70,6 +70,13 @@ private:
     std::int64_t elementCount(const TypeRef& t, const std::vector<std::int64_t>& dims) const;
     void refuseMisplaced(const TypeRef& t, const std::string& typeName, const std::string& combination,
                          const std::string& member, bool refuseForward);
+    // A name the chosen target language reserves, refused at `loc`.
+    void refuseReserved(const std::string& name, const SourceLoc& loc);
+    // A member of `self` that is a sequence of `self`, where the target
+    // declares the sequence type after the type and cannot compile it.
+    void refuseSelfSequence(const TypeRef& t, const InfoRecord* self, const std::string& member);
+    // Union labels the discriminator type cannot hold.
+    void checkLabelRange(const UnionInfo* u, const UnionCaseInfo& c, const std::string& unionName);
 
     GenerationContext& m_ctx;
     ModuleInfo* m_scope = nullptr;

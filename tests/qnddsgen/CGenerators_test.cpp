@@ -127,8 +127,8 @@ TEST(CSourceGenerator, FunctionsOfEachDefinition)
           "ret = CDRSerializeGetKeyHash(cdr, result->value, false);",
           "TypeCodeHeader* M_SGetInnerTypeCode()\n{\n    return M_SGetTypeCode();\n}\n"},
          {"SerializeIgnoreListEnd"}},
-        {"struct S { sequence<S> s; };", {"DDS_ULong SGetSerializedSampleMaxSize()\n{\n    return MAX_UINT32_VALUE;\n}"},
-         {}},
+        {"struct S;\nstruct S { long v; S next; @shared };",
+         {"DDS_ULong SGetSerializedSampleMaxSize()\n{\n    return MAX_UINT32_VALUE;\n}"}, {}},
         {"struct S { long a[40000][40000]; };",
          {"DDS_ULong SGetSerializedSampleMaxSize()\n{\n    return MAX_UINT32_VALUE;\n}"}},
         {"struct K { long long a; @Key long long b; @Key };", {"CDRSerializeGetKeyHash(cdr, result->value, false);"}, {}},
@@ -157,11 +157,24 @@ TEST(CSourceGenerator, FunctionsOfEachDefinition)
          {"s_typeCode = TypeCodeFactoryCreateValueTypeTC(TypeCodeFactoryGetInstance(),\n        \"D\",\n"
           "        DDS_MODIFIER_NONE,\n        DDS_EXTENSIBLE_EXTENSIBILITY,\n        BGetTypeCode());",
           "if (!BInitializeEx((B*) self, pool, allocateMemory))", "BFinalizeEx((B*) self, pool, deletePointers);"}},
+        // Enums start at their first literal, arrays of them too (in a block of their own).
         {"enum E { A };\nstruct S { E e; long l; E arr[2]; string<10> s; sequence<long> q; sequence<long> r; };",
-         {"    self->l = 0;\n\n    self->s = NULL;\n\n    DDS_LongSeq_initialize_ex(&self->q, pool, allocateMemory);\n",
+         {"    self->e = A;\n\n    self->l = 0;\n\n    {\n        E* enum1Array = (E*) self->arr;\n"
+          "        DDS_ULong enum1Index;\n        for (enum1Index = 0; enum1Index < 2; ++enum1Index)\n        {\n"
+          "            enum1Array[enum1Index] = A;\n        }\n    }\n\n    self->s = NULL;\n\n"
+          "    DDS_LongSeq_initialize_ex(&self->q, pool, allocateMemory);\n",
           "        self->s = (DDS_Char*) QNMalloc(pool, 10 + 1);",
           "        if (!DDS_LongSeq_set_maximum(&self->q, 255))"},
          {"self->e = 0;", "E* arrArray;"}},
+        // Arrays of base types, union cases included, start at zero.
+        {"struct S { long a[2][3]; };\nunion U switch (long) { case 1: long x; default: double d[4]; };",
+         {"    memset(self->a, 0, sizeof(self->a));\n", "    memset(self->_u.d, 0, sizeof(self->_u.d));\n"}},
+        // An enum discriminator starts at the enum's first literal, a boolean one at false.
+        {"enum E { B = 4, C };\nunion U switch (E) { case C: long x; };", {"    self->_d = B;\n"}},
+        {"union U switch (boolean) { case 1: long x; };", {"    self->_d = false;\n"}},
+        // Labels beyond 32 bits keep their low bits in the type code's label array.
+        {"union W switch (long long) { case 4294967297: long a; case 1: short b; };",
+         {"aValues[0] = (DDS_Long) 4294967297LL;", "bValues[0] = 1;"}},
         {"typedef sequence<long> LS;\nstruct N;\nstruct N { LS v; N next; @shared };",
          {"    LS_initialize_ex(&self->v, pool, allocateMemory);\n\n    self->next = NULL;\n",
           "        if (self->next != NULL)\n        {\n            if (depth < 64)\n"

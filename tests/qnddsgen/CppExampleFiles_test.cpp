@@ -38,13 +38,23 @@ struct Kind
 };
 const Kind kKinds[] = {{"normal", "Standard"}, {"xml-ex", "Extension"}, {"xml-sim", "Simplify"}};
 
+// A reviewed text (UTF-8) as the files carry it: GB2312, like every other
+// generated C++ file.
+std::string inGb2312(const std::string& utf8)
+{
+    std::string gb;
+    EXPECT_TRUE(gb2312FromUtf8(utf8, gb));
+    EXPECT_NE(gb, utf8) << "the text has Chinese comments";
+    return gb;
+}
+
 // The expected texts are the templates the built-in texts store, markers kept.
 std::string golden(const std::string& style, const std::string& role, const std::string& exampleName)
 {
     std::string text = readFile(QNDDSGEN_TEST_DIR "/cpp/golden/examples/" + style + "/" + role + "Example.cpp");
     replaceAll(text, "$exampleName$", exampleName);
     replaceAll(text, "$fileName$", "readings");
-    return text;
+    return inGb2312(text);
 }
 
 TEST_F(CppExampleFiles, BuiltInTextsOfEachKindInBothModuleModes)
@@ -77,9 +87,9 @@ TEST_F(CppExampleFiles, TemplatesAreStoredWhenTheirFolderExistsAndThenUsed)
         ASSERT_EQ(r.status, 0) << r.out;
         // The stored templates keep their markers.
         EXPECT_EQ(readFile(dir + "/" + folder + "/pubExample.cpp"),
-                  readFile(QNDDSGEN_TEST_DIR "/cpp/golden/examples/" + std::string(k.style) + "/pubExample.cpp"));
+                  inGb2312(readFile(QNDDSGEN_TEST_DIR "/cpp/golden/examples/" + std::string(k.style) + "/pubExample.cpp")));
         EXPECT_EQ(readFile(dir + "/" + folder + "/subExample.cpp"),
-                  readFile(QNDDSGEN_TEST_DIR "/cpp/golden/examples/" + std::string(k.style) + "/subExample.cpp"));
+                  inGb2312(readFile(QNDDSGEN_TEST_DIR "/cpp/golden/examples/" + std::string(k.style) + "/subExample.cpp")));
 
         // Edited: every marker is replaced, the template file keeps them; a
         // text without markers passes through unchanged.

@@ -950,6 +950,7 @@ TEST(CppSourceEmitters, RemainingMemberDefaultsFromTheNamedMember)
     };
     EXPECT_EQ(defaults("s"), "    sample->s = NULL;\n    DDS_LongSeq_initialize_ex(&sample->q, pool, true);\n"
                              "    sample->p = NULL;\n"
+                             "    memset(sample->grid, 0, sizeof(sample->grid));\n"
                              "    Inner* itemsArray = (Inner*) sample->items;\n"
                              "    for (DDS_ULong itemsIndex = 0; itemsIndex < 2; ++itemsIndex)\n    {\n"
                              "        if (!InnerInitializeEx(&itemsArray[itemsIndex], pool, true))\n        {\n"

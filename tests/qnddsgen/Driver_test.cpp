@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CheckSupport.h"
+#include "GenRun.h"
 #include "CodeGenerator.h"
 #include "Driver.h"
 #include "LineUps.h"
@@ -255,6 +256,82 @@ TEST(CodeWriter, WriterOperations)
     std::remove((dir + "/new").c_str());
     std::remove((dir + "/old").c_str());
     rmdir(dir.c_str());
+}
+
+// A text far above what a writer keeps in memory writes and reads back the
+// same bytes: in a file of its own, in the file named for it (converted on
+// the way), to another path, and after a clear.
+TEST(CodeWriter, LargeTextsGrowOutsideMemoryAndWriteTheSameBytes)
+{
+    const std::string dir = omktest::makeTempDir("qnddsgen_large");
+    std::string expected;
+    CodeWriter plain, named, converted;
+    named.forFile(dir + "/named", nullptr);
+    converted.forFile(dir + "/converted", gb2312FromUtf8);
+    for (int i = 0; i < 200000; ++i) {
+        // Some lines carry Chinese, which the conversion turns into GB2312.
+        const std::string line = (i % 1000 == 0 ? "// 此文件由编译器生成 " : "line ") + std::to_string(i) + " ";
+        for (CodeWriter* w : {&plain, &named, &converted}) {
+            w->level = i % 3;
+            w->line(line);
+            *w << i << ' ' << "tail\n";
+        }
+        expected += std::string(static_cast<std::size_t>(i % 3) * 4, ' ') + line + "\n" + std::to_string(i) + " tail\n";
+    }
+    ASSERT_GT(expected.size(), 4u << 20);
+    std::string gb;
+    ASSERT_TRUE(gb2312FromUtf8(expected, gb));
+    EXPECT_EQ(plain.text(), expected);
+    ASSERT_TRUE(plain.writeToFile(dir + "/plain"));
+    EXPECT_EQ(gentest::readFile(dir + "/plain"), expected);
+    bool ok = false;
+    ASSERT_TRUE(plain.writeToFile(dir + "/plain_gb", gb2312FromUtf8, &ok));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(gentest::readFile(dir + "/plain_gb"), gb);
+    ASSERT_TRUE(named.writeToFile(dir + "/named"));
+    EXPECT_EQ(gentest::readFile(dir + "/named"), expected);
+    ASSERT_TRUE(converted.writeToFile(dir + "/converted", gb2312FromUtf8, &ok));
+    EXPECT_EQ(gentest::readFile(dir + "/converted"), gb);
+    // Another path or conversion than the one the text grows in is refused, the file kept.
+    CodeWriter other;
+    other.forFile(dir + "/other", nullptr);
+    for (int i = 0; i < 300000; ++i)
+        other.line("some text of a large file");
+    EXPECT_FALSE(other.writeToFile(dir + "/other", gb2312FromUtf8, &ok));
+    EXPECT_TRUE(other.writeToFile(dir + "/elsewhere"));
+    EXPECT_EQ(gentest::readFile(dir + "/elsewhere").size(), 300000u * 26);
+    // A text cleared before it is written leaves no file half grown.
+    other.clear();
+    EXPECT_FALSE(std::ifstream(dir + "/other").good());
+    other.line("small");
+    EXPECT_EQ(other.text(), "small\n");
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// The output of one struct grows with its members, not with their square
+// (a reader's reset of the members after one that is missing is written once).
+TEST(CodeWriter, OutputOfAStructIsLinearInItsMembers)
+{
+    const std::string dir = omktest::makeTempDir("qnddsgen_linear");
+    auto bytes = [&](int members, const char* language) {
+        std::string idl = "struct Big {\n";
+        for (int i = 0; i < members; ++i)
+            idl += "  long m" + std::to_string(i) + "; string<8> s" + std::to_string(i) + ";\n";
+        std::ofstream(dir + "/big.idl") << idl << "};\n";
+        std::system(("rm -rf '" + dir + "/out'").c_str());
+        auto r = gentest::runGen({"-i", "big.idl", "-d", "out", "-l", language}, dir);
+        EXPECT_EQ(r.status, 0) << r.out;
+        std::size_t total = 0;
+        for (const char* f : {"big.c", "big.cpp", "big.h"})
+            total += gentest::readFile(dir + "/out/" + f).size();
+        return static_cast<double>(total);
+    };
+    for (const char* language : {"C", "C++"}) {
+        SCOPED_TRACE(language);
+        const double small = bytes(500, language), large = bytes(2000, language);
+        EXPECT_LT(large / small, 4.4) << small << " " << large;
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(CodeGenerator, DuplicateNameChecksAndScopeNames)

@@ -82,11 +82,12 @@ struct PairResult
     int subStatus = 0;      // its exit status after the end of its input
 };
 
-// Runs a publisher and a subscriber in `dir` until the subscriber prints
-// `printed` (30 s at most), then ends the subscriber's input: with `cleanUp`
-// it must exit by itself, else it is killed. Both are always reaped.
-inline PairResult runPair(const std::vector<std::string>& pubArgv, const std::vector<std::string>& subArgv,
-                          const std::string& dir, const std::string& printed, bool cleanUp = true)
+// Runs a publisher and a subscriber in `dir` until what the subscriber
+// printed satisfies `done` (30 s at most), then ends the subscriber's input:
+// with `cleanUp` it must exit by itself, else it is killed. Both are always reaped.
+template <class Done>
+inline PairResult runPairUntil(const std::vector<std::string>& pubArgv, const std::vector<std::string>& subArgv,
+                               const std::string& dir, Done done, bool cleanUp = true)
 {
     PairResult r;
     // Close-on-exec everywhere: a child holding the input's write end
@@ -106,8 +107,7 @@ inline PairResult runPair(const std::vector<std::string>& pubArgv, const std::ve
     close(slave);
     close(input[0]);
     close(devnull);
-    r.received = readUntil(master, r.out, Clock::now() + std::chrono::seconds(30),
-                           [&] { return r.out.find(printed) != std::string::npos; });
+    r.received = readUntil(master, r.out, Clock::now() + std::chrono::seconds(30), [&] { return done(r.out); });
     close(input[1]);  // end of input: a C subscriber cleans up
     if (cleanUp) {
         r.subStatus = reap(sub, std::chrono::seconds(30));
@@ -120,6 +120,24 @@ inline PairResult runPair(const std::vector<std::string>& pubArgv, const std::ve
     kill(pub, SIGKILL);
     reap(pub, std::chrono::seconds(10));
     return r;
+}
+
+// Runs the pair until the subscriber prints `printed`; see runPairUntil.
+inline PairResult runPair(const std::vector<std::string>& pubArgv, const std::vector<std::string>& subArgv,
+                          const std::string& dir, const std::string& printed, bool cleanUp = true)
+{
+    return runPairUntil(
+        pubArgv, subArgv, dir, [&](const std::string& out) { return out.find(printed) != std::string::npos; },
+        cleanUp);
+}
+
+// How often `part` stands in `text`.
+inline std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
 }
 
 }  // namespace examplepair

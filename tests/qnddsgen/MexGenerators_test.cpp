@@ -158,16 +158,54 @@ TEST(MexGenerators, OnlyStructsGiveFilesAndUnconvertedKindsAreReported)
     for (const auto& file : none.out)
         EXPECT_FALSE(contains(file.first, "Mex.cpp") || contains(file.first, ".m")) << file.first;
 
-    Files f = generate("typedef long T;\nstruct S { T t; long v; };");
-    EXPECT_EQ(f.status, 0) << f.log;
-    EXPECT_TRUE(contains(f.log, "ignore 4 type for mex file.ignore 4 type for mex file.")) << f.log;
-    EXPECT_FALSE(contains(f.out["SMex.cpp"], "pStruct->t")) << f.out["SMex.cpp"];
-    EXPECT_TRUE(contains(f.out["SMex.cpp"], "        \"t\",\"v\"\n"));
+    // Each member the conversions leave out is named once, with where it stands, on the message log.
+    struct Case
+    {
+        const char* idl;
+        const char* member;
+        const char* name;
+        const char* where;
+    };
+    const std::vector<Case> cases = {
+        {"typedef long T;\nstruct S { T t; long v; };", "pStruct->t", "S::t",
+         "t.idl:2:12) of typedef type is left out of the MEX conversions\n\n"},
+        {"struct S { sequence<string<8> > names; long v; };", "pStruct->names", "S::names",
+         "t.idl:1:12) of sequence of string type is left out of the MEX conversions\n\n"},
+        {"union U switch (long) { case 1: long a; };\nstruct S { U u; long v; };", "pStruct->u", "S::u",
+         "t.idl:2:12) of union type is left out of the MEX conversions\n\n"},
+    };
+    for (const Case& c : cases) {
+        Files f = generate(c.idl);
+        EXPECT_EQ(f.status, 0) << f.log;
+        // One warning, before the success line.
+        EXPECT_EQ(f.log.rfind("[Warning] member \"" + std::string(c.name) + "\" ("), 0u) << f.log;
+        EXPECT_TRUE(contains(f.log, std::string(c.where) + "[Info] 生成成功\n\n")) << f.log;
+        EXPECT_EQ(f.log.find("[Warning]", 1), std::string::npos) << f.log;
+        EXPECT_FALSE(contains(f.out["SMex.cpp"], c.member)) << f.out["SMex.cpp"];
+        EXPECT_TRUE(contains(f.out["SMex.cpp"], "pStruct->v")) << f.out["SMex.cpp"];
+    }
+    // A base's member left out is named once, however many structs derive from it.
+    Files d = generate("typedef long T;\nstruct B { T t; };\nstruct C : B { long v; };\nstruct D : B { long w; };");
+    EXPECT_EQ(d.status, 0) << d.log;
+    EXPECT_EQ(d.log.find("\"B::t\""), d.log.rfind("\"B::t\"")) << d.log;
+    EXPECT_TRUE(contains(d.log, "[Warning] member \"B::t\" (")) << d.log;
+    EXPECT_TRUE(contains(d.log, "t.idl:2:12) of typedef type")) << d.log;
+}
 
-    Files q = generate("struct S { sequence<string<8> > names; long v; };");
-    EXPECT_EQ(q.status, 0) << q.log;
-    EXPECT_TRUE(contains(q.log, "ignore 9 sequence type for mex file.ignore 9 sequence type for mex file.")) << q.log;
-    EXPECT_FALSE(contains(q.out["SMex.cpp"], "pStruct->names")) << q.out["SMex.cpp"];
+TEST(MexGenerators, FileThatCannotBeWrittenFailsTheRun)
+{
+    for (const char* blocked : {"SMex.cpp", "S.m"}) {
+        SCOPED_TRACE(blocked);
+        std::string dir = omktest::makeTempDir("qnddsgen_mex_blocked");
+        std::ofstream(dir + "/t.idl") << "struct S { long v; };";
+        // A folder where the file goes: it cannot be opened for writing.
+        std::filesystem::create_directories(dir + "/out/" + blocked);
+        gentest::RunResult r = gentest::runGen({"-i", "t.idl", "-d", "out", "-l", "MEX"}, dir);
+        EXPECT_EQ(r.status, 255) << r.out;
+        EXPECT_TRUE(contains(r.out, "[Error] 写入文件 \"out/" + std::string(blocked) + "\" 失败:21\n")) << r.out;
+        EXPECT_FALSE(contains(r.out, "生成成功")) << r.out;
+        std::filesystem::remove_all(dir);
+    }
 }
 
 TEST(MexGenerators, RefusedStructsFailTheRunBeforeTheirFiles)

@@ -54,7 +54,8 @@ TEST(TypeLayout, MaximumSizesOfTypes)
         {"struct S { sequence<long, 2000000000> s[2000000000]; };", "S", -1, -1, nullptr},
         {"union U switch (long) { case 1: octet a; case 2: double d; };", "U", 16, 16, nullptr},
         {"@Extensibility(MUTABLE_EXTENSIBILITY) union U switch (short) { case 1: long a; };", "U", 20, 20, nullptr},
-        {"struct S { sequence<S> s; };", "S", -1, -1, nullptr},
+        // A sequence of itself: Java compiles it (the C and C++ targets refuse it).
+        {"struct S { sequence<S> s; };", "S", -1, -1, [](GeneratorConfig& c) { c.setLanguage("JAVA"); }},
         {"@BitBound(8) enum E { A };\nstruct S { E e; long l; E f[3]; };", "S", 11, 11, nullptr},
     };
     for (const auto& c : cases) {

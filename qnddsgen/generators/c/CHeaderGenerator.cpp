@@ -24,6 +24,7 @@ CHeaderGenerator::~CHeaderGenerator()
 void CHeaderGenerator::beginFile()
 {
     m_base = m_context.idlBaseName();
+    m_writer.forFile(GeneratorConfig::instance().outputDir() + "/" + m_base + ".h", nullptr);
     CodeWriter& w = m_writer;
     w.line("#ifndef " + m_base + "_H_").line("#define " + m_base + "_H_").line("");
     for (const char* inc : {"OsResource.h", "QNSequence.h", "TypeCode.h", "InstanceHandle_t.h", "CDRStream.h",

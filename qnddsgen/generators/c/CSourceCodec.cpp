@@ -21,6 +21,18 @@ std::string fresh(Ctx& c, const char* what)
     return std::string(what) + std::to_string(++*c.counter);
 }
 
+// The data has ended before the member: it and every later member are reset and the read succeeds.
+void leaveOut(CodeWriter& w, Ctx& c)
+{
+    if (c.resetTargets) {
+        c.resetTargets->push_back(c.member);
+        w.line("goto " + resetLabel(c.member) + ";");
+        return;
+    }
+    resetFrom(w, c.owner, c.member, c.typeName, c.depth);
+    w.line("return 0;");
+}
+
 // The failure block of a first read: a tolerant read resets the rest and succeeds.
 void firstReadFail(CodeWriter& w, Ctx& c, const std::string& message, int code)
 {
@@ -30,8 +42,7 @@ void firstReadFail(CodeWriter& w, Ctx& c, const std::string& message, int code)
     }
     w.line("{");
     ++w.level;
-    resetFrom(w, c.owner, c.member, c.typeName, c.depth);
-    w.line("return 0;");
+    leaveOut(w, c);
     w.dedent();
     w.line("}");
     c.tolerant = false;
@@ -508,8 +519,7 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
             open(w, "if (" + nestedCall(c.depth, target, ty + fn, "&" + access + ", cdr, pool") + " < 0)");
             w.line("if (" + left + " > 3)");
             fail(w, (c.keyOnly ? "deserialize key " : "deserialize ") + name + " failed.", -2);
-            resetFrom(w, c.owner, c.member, c.typeName, c.depth);
-            w.line("return 0;");
+            leaveOut(w, c);
             close(w);
             close(w);
             c.tolerant = false;
@@ -678,7 +688,12 @@ static void resetMember(CodeWriter& w, const TypeRef& t, const std::string& acce
     }
 }
 
-void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, NameFn typeName, bool depth)
+namespace {
+
+// Resets the members of `s` from `from` on; `before(m)` runs ahead of each.
+template <typename Before>
+void resetMembers(CodeWriter& w, const StructInfo* s, const std::string& from, NameFn typeName, bool depth,
+                  Before before)
 {
     Ctx c;
     c.depth = depth;
@@ -688,6 +703,7 @@ void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, Name
         on = on || m.name == from;
         if (!on)
             continue;
+        before(m);
         const std::string access = "sample->" + m.name;
         if (m.bitWidth > 0)
             continue;  // bit fields were read before the members
@@ -704,6 +720,33 @@ void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, Name
         }
         resetMember(w, m.type, access, m.dimensions, counter, typeName, depth);
     }
+}
+
+}  // namespace
+
+void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, NameFn typeName, bool depth)
+{
+    resetMembers(w, s, from, typeName, depth, [](const MemberInfo&) {});
+}
+
+std::string resetLabel(const std::string& member) { return "reset_" + member; }
+
+void resetTail(CodeWriter& w, const StructInfo* s, const std::vector<std::string>& targets, NameFn typeName,
+               bool depth)
+{
+    if (targets.empty())
+        return;
+    w.line("return 0;");
+    // The targets come in member order.
+    std::size_t next = 0;
+    resetMembers(w, s, targets.front(), typeName, depth, [&](const MemberInfo& m) {
+        if (next == targets.size() || targets[next] != m.name)
+            return;
+        ++next;
+        w.dedent();
+        w.line(resetLabel(m.name) + ":");
+        ++w.level;
+    });
 }
 
 // ---------------------------------------------------------------- bit fields

@@ -36,6 +36,7 @@ CSourceGenerator::~CSourceGenerator()
 void CSourceGenerator::beginFile()
 {
     m_base = m_context.idlBaseName();
+    m_writer.forFile(GeneratorConfig::instance().outputDir() + "/" + m_base + ".c", nullptr);
     m_writer.line("/*************************************************************/")
         .line("/*           此文件由编译器生成，请勿随意修改                */")
         .line("/*************************************************************/")

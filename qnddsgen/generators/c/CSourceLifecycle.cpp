@@ -12,6 +12,17 @@ std::string count(const std::vector<std::int64_t>& dims)
     return std::to_string(static_cast<unsigned long long>(CodeGenerator::dimensionProduct(dims)));
 }
 
+// The dimensions of an array member together with those of the typedefs its type goes through.
+std::vector<std::int64_t> allDimensions(TypeRef t, std::vector<std::int64_t> dims)
+{
+    while (t.kind == KindTypedef) {
+        const TypedefInfo* td = recordAs<TypedefInfo>(t);
+        dims.insert(dims.end(), td->dimensions.begin(), td->dimensions.end());
+        t = td->target;
+    }
+    return dims;
+}
+
 void open(CodeWriter& w, const std::string& head)
 {
     w.line(head).line("{");
@@ -51,6 +62,13 @@ void openFinalize(CodeWriter& w, const TypeRef& self, const std::string& t)
 {
     ccodec::functionHead(w, {"void " + t + "FinalizeEx(", t + "* self,", "QNMemPool* pool,", "DDS_Boolean deletePointers)"},
                          t + "FinalizeEx", "self, pool, deletePointers", ccodec::counts(self), false);
+}
+
+// The first literal of an enum: its value is one every reader takes.
+std::string firstLiteral(const TypeRef& t)
+{
+    const EnumInfo* e = recordAs<EnumInfo>(t);
+    return e->literals.empty() ? std::string("0") : e->literals.front()->name;
 }
 
 void closeFinalize(CodeWriter& w, CodeWriter& dp)
@@ -93,12 +111,30 @@ bool CSourceGenerator::emitMemberInitialize(CodeWriter& main, CodeWriter& alloc,
     const std::string mtype = cTypeName(type);
     const std::string allocArg = reset ? "true" : "allocateMemory";
     const std::string failValue = reset ? "-2" : "false";
-    if (type.kind == KindEnum)
-        return false;
+    if (type.kind == KindEnum && dims.empty()) {
+        // An enum starts at its first literal: the zero bytes may be no literal.
+        main.line(expr + " = " + firstLiteral(type) + ";");
+        return true;
+    }
     if (!dims.empty()) {
         TypeRef r = GenerationContext::resolveTypedef(type);
-        if (type.kind == KindBaseType || r.kind == KindBaseType || r.kind == KindEnum)
-            return true;  // plain bytes start as they are
+        if (type.kind == KindBaseType || r.kind == KindBaseType) {
+            // Examples send what the initializer leaves: no byte is left unset.
+            main.line("memset(" + expr + ", 0, sizeof(" + expr + "));");
+            return true;
+        }
+        if (r.kind == KindEnum) {
+            const std::string e = cTypeName(r), stem = "enum" + std::to_string(++m_localCounter);
+            main.line("{");
+            ++main.level;
+            main.line(e + "* " + stem + "Array = (" + e + "*) " + expr + ";").line("DDS_ULong " + stem + "Index;");
+            open(main, "for (" + stem + "Index = 0; " + stem + "Index < " + count(allDimensions(type, dims)) + "; ++" +
+                           stem + "Index)");
+            main.line(stem + "Array[" + stem + "Index] = " + firstLiteral(r) + ";");
+            close(main);
+            close(main);
+            return true;
+        }
         // An element of an outer array gets a cursor of its own in a block.
         const bool nested = expr.find('[') != std::string::npos || expr.find('(') != std::string::npos;
         const std::string stem = nested ? "nest" + std::to_string(++m_localCounter) : memberVariableStem(expr);
@@ -241,7 +277,7 @@ void CSourceGenerator::emitUnionInitializeEx(UnionInfo* u)
     CodeWriter alloc(w), noAlloc(w);
     open(alloc, "if (allocateMemory)");
     open(noAlloc, "else");
-    w.line("self->_d = (" + cTypeName(u->discriminator) + ")-0x1234;").line("");
+    w.line("self->_d = " + initialDiscriminator(u, firstLiteral, cTypeName) + ";").line("");
     for (const UnionCaseInfo& c : u->cases)
         if (emitMemberInitialize(w, alloc, noAlloc, c.memberType, "self->_u." + c.memberName, c.memberDimensions, ""))
             w.line("");

@@ -390,10 +390,12 @@ void CdrFunctions::deserialize(const TypeRef& self)
                     w.line("// last key has been Deserialied");
             }
             ccodec::bitFieldDeserialize(w, s, m_name);
+            std::vector<std::string> resets;
             for (const MemberInfo& m : s->members) {
                 if (m.bitWidth > 0)
                     continue;
                 Ctx mc = c;
+                mc.resetTargets = &resets;
                 mc.shared = m.shared;
                 // A shared member's presence marker is always strict.
                 mc.tolerant = extensible && afterKey && !m.shared;
@@ -407,6 +409,7 @@ void CdrFunctions::deserialize(const TypeRef& self)
                     afterKey = true;
                 }
             }
+            ccodec::resetTail(w, s, resets, c.typeName, c.depth);
         }
     } else if (self.kind == KindUnion) {
         const UnionInfo* u = recordAs<UnionInfo>(self);

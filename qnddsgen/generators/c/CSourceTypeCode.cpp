@@ -203,7 +203,7 @@ void CSourceGenerator::emitUnionGetTypeCode(UnionInfo* u)
                       "return NULL;"});
         std::size_t k = 0;
         for (auto l : c.labels)
-            w.line(c.memberName + "Values[" + std::to_string(k++) + "] = " + std::to_string(l) + ";");
+            w.line(c.memberName + "Values[" + std::to_string(k++) + "] = " + typeCodeLabel(l) + ";");
         if (c.labels.empty()) {
             w.line(c.memberName + "Values[0] = " +
                    (placeholder == -0x1234 ? std::string("-0x1234") : std::to_string(placeholder)) + ";");

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "GenerationContext.h"
 #include "GeneratorConfig.h"
 #include "TextUtil.h"
 
@@ -57,6 +58,24 @@ std::string memberVariableStem(const std::string& expression)
         if (startsWith(expression, prefix))
             return expression.substr(std::string(prefix).size());
     return "self";
+}
+
+std::string initialDiscriminator(const UnionInfo* u, std::string (*literal)(const TypeRef& enumType),
+                                 std::string (*typeName)(const TypeRef&))
+{
+    const TypeRef r = GenerationContext::resolveTypedef(u->discriminator);
+    if (r.kind == KindEnum)
+        return literal(r);
+    if (r.kind == KindBaseType && recordAs<BaseTypeInfo>(r)->code == 12)
+        return "false";
+    return "(" + typeName(u->discriminator) + ")-0x1234";
+}
+
+std::string typeCodeLabel(std::int64_t label)
+{
+    if (label >= INT32_MIN && label <= INT32_MAX)
+        return std::to_string(label);
+    return "(DDS_Long) " + std::to_string(label) + "LL";
 }
 
 std::string cPrintFormat(const std::string& idlName)

@@ -1,5 +1,6 @@
 #pragma once
 // C names of IDL types and the naming helpers every C emitter shares.
+#include <cstdint>
 #include <string>
 
 #include "TypeInfo.h"
@@ -13,3 +14,11 @@ std::string flattenCName(std::string name);
 std::string memberVariableStem(const std::string& expression);
 // The printf conversion of a value of that IDL base type; "%x" for any other name.
 std::string cPrintFormat(const std::string& idlName);
+// The discriminator a new union starts with, one every reader takes: the
+// first literal of an enum (as `literal` names it), false, or the marker
+// -0x1234 converted to the discriminator type (as `typeName` names it).
+std::string initialDiscriminator(const UnionInfo* u, std::string (*literal)(const TypeRef& enumType),
+                                 std::string (*typeName)(const TypeRef&));
+// A union label in a type code's 32-bit label array: a label beyond 32 bits
+// is cast to the bits the array keeps.
+std::string typeCodeLabel(std::int64_t label);

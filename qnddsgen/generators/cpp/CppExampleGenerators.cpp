@@ -5,6 +5,8 @@
 #include "CExampleFile.h"
 #include "CTypeNames.h"
 #include "GeneratorConfig.h"
+#include "Logger.h"
+#include "TextUtil.h"
 
 namespace {
 
@@ -292,6 +294,24 @@ std::string cppExampleName(const std::string& name)
     return GeneratorConfig::instance().namespaceModules ? n : flattenCName(n);
 }
 
+namespace {
+
+// The built-in text in GB2312, as every other generated C++ file (and so the
+// template saved from it); false, reported, when it cannot be converted.
+bool builtInInGb2312(CodeWriter& w)
+{
+    std::string encoded;
+    if (!gb2312FromUtf8(w.text(), encoded)) {
+        Logger::error() << "无法将示例程序的注释转换为GB2312编码\n";
+        CodeGenerator::runFailed() = true;
+        return false;
+    }
+    w.setText(encoded);
+    return true;
+}
+
+}  // namespace
+
 bool CppPublicationMainGenerator::generate()
 {
     const std::string kind = GeneratorConfig::instance().exampleKind();
@@ -299,7 +319,7 @@ bool CppPublicationMainGenerator::generate()
         m_writer, m_context, templatePath(kind, kPublication),
         [&] {
             writePublication(m_writer, kind);
-            return true;
+            return builtInInGb2312(m_writer);
         },
         "_publication.cpp", 1, cppExampleName);
     return true;
@@ -312,7 +332,7 @@ bool CppSubscriptionMainGenerator::generate()
         m_writer, m_context, templatePath(kind, kSubscription),
         [&] {
             writeSubscription(m_writer, kind);
-            return true;
+            return builtInInGb2312(m_writer);
         },
         "_subscription.cpp", 2, cppExampleName);
     return true;

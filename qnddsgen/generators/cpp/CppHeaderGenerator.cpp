@@ -35,6 +35,7 @@ CppHeaderGenerator::~CppHeaderGenerator()
 void CppHeaderGenerator::beginFile()
 {
     m_base = m_context.idlBaseName();
+    cppOutputFor(m_writer, m_base + ".h");
     CodeWriter& w = m_writer;
     w.line("#ifndef " + m_base + "_H_").line("#define " + m_base + "_H_").line("");
     w << kCppBanner;

@@ -78,6 +78,7 @@ CppSourceGenerator::~CppSourceGenerator()
 void CppSourceGenerator::beginFile()
 {
     m_base = m_context.idlBaseName();
+    cppOutputFor(m_writer, m_base + ".cpp");
     CodeWriter& w = m_writer;
     w << kCppBanner;
     w.line("#include \"QNMemPool.h\"")

@@ -1,6 +1,7 @@
 // <T>InitializeEx and <T>FinalizeEx of structs, unions and typedefs, and the
 // member defaults the deserialisers write for members a stream lacked.
 #include "CSourceGenerator.h"
+#include "CTypeNames.h"
 #include "CppSourceGenerator.h"
 #include "CppSourceMembers.h"
 #include "CppTypeNames.h"
@@ -64,8 +65,11 @@ bool CppSourceGenerator::memberInitialize(CodeWriter& main, CodeWriter& alloc, C
     const std::string t = realType(type);
     const std::string allocArg = defaults ? "true" : "allocateMemory";
     if (!dims.empty()) {
-        if (type.kind == KindBaseType)
+        if (type.kind == KindBaseType) {
+            // Examples send what the initializer leaves: no byte is left unset.
+            main.line("memset(" + path + ", 0, sizeof(" + path + "));");
             return true;
+        }
         const bool nested = path.find('[') != std::string::npos || path.find('(') != std::string::npos;
         const std::string stem = arrayStem(path);
         const std::string cursor = stem + "Array", index = stem + "Index";
@@ -186,7 +190,7 @@ bool CppSourceGenerator::writeInitializeEx(const TypeRef& self)
         }
     } else if (self.kind == KindUnion) {
         const UnionInfo* u = recordAs<UnionInfo>(self);
-        w.line("self->_d = (" + cppTypeName(u->discriminator) + ")-0x1234;").line("");
+        w.line("self->_d = " + initialDiscriminator(u, firstEnumerator, cppTypeName) + ";").line("");
         for (const UnionCaseInfo& c : u->cases) {
             writeMemberInitialize(w, alloc, reuse, c.memberType, "self->_u." + c.memberName, c.memberDimensions, "");
             w.line("");

@@ -1,5 +1,6 @@
 // <T>GetTypeCode of structs, unions and typedefs.
 #include "CSourceGenerator.h"
+#include "CTypeNames.h"
 #include "CppSourceGenerator.h"
 #include "CppSourceMembers.h"
 #include "CppTypeNames.h"
@@ -175,7 +176,7 @@ bool CppSourceGenerator::writeGetTypeCode(const TypeRef& self)
                 w.line("DDS_Long " + values + "[" + std::to_string(labelCount) + "];");
                 std::size_t k = 0;
                 for (std::int64_t l : c.labels)
-                    w.line(values + "[" + std::to_string(k++) + "] = " + std::to_string(l) + ";");
+                    w.line(values + "[" + std::to_string(k++) + "] = " + typeCodeLabel(l) + ";");
             }
             w.line("ret = s_typeCode->addMemberToUnion(");
             ++w.level;

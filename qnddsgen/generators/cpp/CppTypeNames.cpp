@@ -54,15 +54,14 @@ std::string cppDeclaredName(const TypeRef& self)
     }
 }
 
+void cppOutputFor(CodeWriter& writer, const std::string& fileName)
+{
+    writer.forFile(GeneratorConfig::instance().outputDir() + "/" + fileName, gb2312FromUtf8);
+}
+
 bool writeCppOutputFile(const CodeWriter& writer, const std::string& fileName, int role)
 {
-    std::string encoded;
-    if (!gb2312FromUtf8(writer.text(), encoded)) {
-        Logger::error() << "无法将生成文件 \"" << fileName << "\" 的文字转换为GB2312编码\n";
-        CodeGenerator::runFailed() = true;
-        return false;
-    }
-    CodeWriter out;
-    out.setText(encoded);
-    return CodeGenerator::writeOutputFile(out, GeneratorConfig::instance().outputDir() + "/" + fileName, role);
+    return CodeGenerator::writeOutputFile(writer, GeneratorConfig::instance().outputDir() + "/" + fileName, role,
+                                          gb2312FromUtf8,
+                                          "无法将生成文件 \"" + fileName + "\" 的文字转换为GB2312编码\n");
 }

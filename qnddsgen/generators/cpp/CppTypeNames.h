@@ -29,3 +29,5 @@ extern const char* const kCppBanner;
 // Writes a writer's text in the generated files' encoding (GB2312); a text
 // that cannot be converted or written is reported and fails the run.
 bool writeCppOutputFile(const CodeWriter& writer, const std::string& fileName, int role = 0);
+// Names the file a writer's text is for, so that a large text grows there.
+void cppOutputFor(CodeWriter& writer, const std::string& fileName);

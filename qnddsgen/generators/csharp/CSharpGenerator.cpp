@@ -29,6 +29,8 @@ struct Field
     bool deeper = false;  // a sequence of a type that holds itself: its elements are a level deeper
     std::string copyVerb = "Copy";
     std::string compareVerb = "CompareTo";
+    // An enum whose first literal is not 0 starts there: the zero value is no literal.
+    std::string initial;
 
     bool array() const { return !dims.empty(); }
     bool object() const { return kind == KindStruct || kind == KindUnion || kind == KindTypedef; }
@@ -69,6 +71,12 @@ Field makeField(const TypeRef& type, const std::string& name, const std::vector<
             f.copyVerb = "copy";
             f.compareVerb = "compare";
         }
+    }
+    if (f.kind == KindEnum) {
+        const TypeRef r = GenerationContext::resolveTypedef(type);
+        const EnumInfo* e = recordAs<EnumInfo>(r);
+        if (!e->literals.empty() && e->literals.front()->value != 0)
+            f.initial = "(" + csharpTypeName(r) + ")" + num(e->literals.front()->value);
     }
     if (f.kind == KindSequence) {
         f.sequence = csharpBuiltinSequenceName(f.type);
@@ -240,6 +248,16 @@ bool knownKind(const Field& f)
 // Constructor lines of a member; `structForm` picks the struct's spacing.
 void constructMember(CodeWriter& w, const Field& f, bool structForm)
 {
+    if (!f.initial.empty()) {
+        if (!f.array()) {
+            w.line("this." + f.name + " = " + f.initial + ";");
+            return;
+        }
+        openLoop(w, f);
+        w.line("this." + f.name + "[i] = " + f.initial + ";");
+        closeBlock(w);
+        return;
+    }
     if (f.shared || f.value() || f.kind == KindString)
         return;
     std::string maximum = f.bound > 0 ? ".maximum(" + num(f.bound) + ");" : std::string();
@@ -565,7 +583,7 @@ bool CSharpGenerator::generateUnion(UnionInfo* u)
     w.line("public class " + name + " : IQNDDSDeepCopy");
     w.line("{");
     ++w.level;
-    w.line("public int _d = 0;");
+    w.line("public " + csharpDiscriminatorType(u) + " _d = " + csharpInitialDiscriminator(u) + ";");
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const Field& f = fields[i];
         const UnionCaseInfo& c = u->cases[i];
@@ -613,7 +631,7 @@ void CSharpGenerator::writeUnionCompareTo(const UnionInfo* u, CodeWriter& w)
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const UnionCaseInfo& c = u->cases[i];
         for (auto l : c.labels)
-            w.line("case " + num(l) + " :");
+            w.line("case " + csharpCaseLabel(u, l) + " :");
         if (c.isDefault)
             w.line("default  :");
         if (!knownKind(fields[i]))

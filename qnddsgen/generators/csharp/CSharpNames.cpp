@@ -200,3 +200,24 @@ const std::string& CSharpFileStems::of(const InfoRecord* type)
     }
     return it->second;
 }
+
+std::string csharpDiscriminatorType(const UnionInfo* u)
+{
+    const TypeRef r = GenerationContext::resolveTypedef(u->discriminator);
+    return r.kind == KindBaseType && recordAs<BaseTypeInfo>(r)->size == 8 ? "long" : "int";
+}
+
+std::string csharpInitialDiscriminator(const UnionInfo* u)
+{
+    const TypeRef r = GenerationContext::resolveTypedef(u->discriminator);
+    if (r.kind == KindEnum && !recordAs<EnumInfo>(r)->literals.empty())
+        return std::to_string(recordAs<EnumInfo>(r)->literals.front()->value);
+    return "0";
+}
+
+std::string csharpCaseLabel(const UnionInfo* u, std::int64_t label)
+{
+    if (csharpDiscriminatorType(u) == "long" || (label >= INT32_MIN && label <= INT32_MAX))
+        return std::to_string(label);
+    return "unchecked((int)" + std::to_string(label) + ")";
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Names of the C# target: type names, the binding's built-in sequence
 // classes and type-kind names, namespace blocks and file stems.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -16,6 +17,13 @@ std::string csharpBuiltinSequenceName(const std::string& name);
 bool isCSharpBuiltinSequence(const std::string& name);
 // The binding's `TCTypeKind` member for a DDS kind name.
 std::string csharpTypeKindName(const std::string& ddsKindName);
+// The type of a union's _d field: long for 64-bit discriminators, int otherwise.
+std::string csharpDiscriminatorType(const UnionInfo* u);
+// The _d a new union starts with: an enum discriminator's first literal, else 0.
+std::string csharpInitialDiscriminator(const UnionInfo* u);
+// A case label of the union's switch on _d; a 32-bit label above the int
+// range is the int of the same bits, as _d holds it.
+std::string csharpCaseLabel(const UnionInfo* u, std::int64_t label);
 // One namespace block per component of a dotted module path; returns how many.
 int openCSharpNamespaces(CodeWriter& writer, const std::string& modulePath);
 

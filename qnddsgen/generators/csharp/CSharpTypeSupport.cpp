@@ -612,7 +612,7 @@ void CSharpTypeSupportGenerator::emitUnionPrintData(const UnionInfo* u)
     w.line("{");
     for (const UnionCaseInfo& c : u->cases) {
         for (auto l : c.labels)
-            w.line("case " + num(l) + ":");
+            w.line("case " + csharpCaseLabel(u, l) + ":");
         if (c.isDefault)
             w.line("default:");
         w.line("{");

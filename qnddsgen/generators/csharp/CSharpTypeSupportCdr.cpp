@@ -368,7 +368,7 @@ void discriminator(CodeWriter& w, const UnionInfo* u, Op op, int* counter)
     w.line(p + " " + v + (p == "bool" ? " = false;" : " = 0;"));
     w.line("if (!cdr.get_" + p + "_value(ref " + v + "))");
     fail(w, "deserialize sample._d failed.", -2);
-    w.line(p == "bool" ? "sample._d = " + v + " ? 1 : 0;" : "sample._d = (int)" + v + ";");
+    w.line(p == "bool" ? "sample._d = " + v + " ? 1 : 0;" : "sample._d = (" + csharpDiscriminatorType(u) + ")" + v + ";");
     close(w);
 }
 
@@ -506,10 +506,10 @@ template <typename Body> void parameterCase(CodeWriter& w, std::int64_t id, Body
     close(w);
 }
 
-void labels(CodeWriter& w, const UnionCaseInfo& c)
+void labels(CodeWriter& w, const UnionInfo* u, const UnionCaseInfo& c)
 {
     for (auto l : c.labels)
-        w.line("case " + std::to_string(l) + ":");
+        w.line("case " + csharpCaseLabel(u, l) + ":");
     if (c.isDefault)
         w.line("default:");
 }
@@ -776,7 +776,7 @@ template <typename Body> void unionSwitch(CodeWriter& w, const UnionInfo* u, Bod
     w.line("switch (sample._d)");
     w.line("{");
     for (std::size_t i = 0; i < u->cases.size(); ++i) {
-        labels(w, u->cases[i]);
+        labels(w, u, u->cases[i]);
         open(w, "");
         body(i, u->cases[i]);
         w.line("break;");

@@ -167,7 +167,8 @@ bool JavaGenerator::generateEnum(EnumInfo* e)
     method("private " + n + "(int ordinal){", {"this._ordinal = ordinal;"});
     method("public " + n + "(" + n + " other){", {"this._ordinal = other.ordinal();"});
     method("public Object copy(" + n + " other){", {"this._ordinal = other.ordinal();", "return this;"});
-    method("public " + n + "(){", {"_ordinal = 0;"});
+    // A new value is the first literal: a value no reader refuses.
+    method("public " + n + "(){", {"_ordinal = " + std::to_string(e->literals.empty() ? 0 : e->literals.front()->value) + ";"});
     method("public final int ordinal(){", {"return this._ordinal;"});
     method("public final void ordinal(int ordinal){", {" this._ordinal = ordinal;"});
     w.line("public static " + n + " valueOf(int ordinal){");
@@ -277,7 +278,7 @@ bool JavaGenerator::generateUnion(UnionInfo* u)
     if (byEnum)
         w.line("public " + discriminatorType + " _e = new " + discriminatorType + "(); ");
     else
-        w.line("public int _d = 0;");
+        w.line(jcodec::wideDiscriminator(u) ? "public long _d = 0;" : "public int _d = 0;");
     std::vector<JavaMember> members;
     for (const UnionCaseInfo& c : u->cases) {
         JavaMember m = describeJavaMember(c.memberType, c.memberDimensions);

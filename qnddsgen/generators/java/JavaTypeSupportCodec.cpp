@@ -56,7 +56,54 @@ void deeper(Emit& e, const std::string& message, int code, Body body)
         close(w);
 }
 
+std::string caseLabel(std::int64_t l)
+{
+    if (l >= INT32_MIN && l <= INT32_MAX)
+        return "case " + std::to_string(l) + ":";
+    return "case (int) " + std::to_string(l) + "L:";
+}
+
 }  // namespace
+
+bool wideDiscriminator(const UnionInfo* u)
+{
+    const TypeRef r = GenerationContext::resolveTypedef(u->discriminator);
+    return r.kind == KindBaseType && recordAs<BaseTypeInfo>(r)->size == 8;
+}
+
+std::string unionSwitch(const UnionInfo* u)
+{
+    if (GenerationContext::resolveTypedef(u->discriminator).kind == KindEnum)
+        return "switch (sample._e.ordinal())";
+    return wideDiscriminator(u) ? "switch (caseOf(sample._d))" : "switch (sample._d)";
+}
+
+void unionCaseLabels(CodeWriter& w, const UnionInfo* u, std::size_t index)
+{
+    const UnionCaseInfo& c = u->cases[index];
+    if (wideDiscriminator(u)) {
+        if (!c.labels.empty())
+            w.line("case " + std::to_string(index) + ":");
+    } else {
+        for (auto l : c.labels)
+            w.line(caseLabel(l));
+    }
+    if (c.isDefault)
+        w.line("default:");
+}
+
+void caseOfMethod(CodeWriter& w, const UnionInfo* u)
+{
+    if (!wideDiscriminator(u))
+        return;
+    open(w, "static int caseOf(long d)");
+    for (std::size_t i = 0; i < u->cases.size(); ++i)
+        for (auto l : u->cases[i].labels)
+            w.line("if (d == " + std::to_string(l) + "L) return " + std::to_string(i) + ";");
+    w.line("return -1;");
+    close(w);
+    w.line("");
+}
 
 void fail(CodeWriter& w, const std::string& message, int code)
 {

@@ -39,6 +39,16 @@ std::vector<std::int64_t> flatten(TypeRef& type, const std::vector<std::int64_t>
 int wireSize(const TypeRef& resolved);
 std::string typeSupportOf(const TypeRef& type);
 
+// Unions: Java switches on int only, so a 64-bit discriminator (a long
+// field) is switched on the position of its case, which the type support's
+// caseOf method finds.
+bool wideDiscriminator(const UnionInfo* u);
+std::string unionSwitch(const UnionInfo* u);
+// The "case" lines of case `index`, "default:" included.
+void unionCaseLabels(CodeWriter& w, const UnionInfo* u, std::size_t index);
+// The caseOf method of a union with a wide discriminator; nothing otherwise.
+void caseOfMethod(CodeWriter& w, const UnionInfo* u);
+
 void fail(CodeWriter& w, const std::string& message, int code);
 // `body` inside the nesting level just taken, given back however it ends.
 void inLevel(CodeWriter& w, const std::function<void()>& body);

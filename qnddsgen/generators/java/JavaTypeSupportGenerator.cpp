@@ -111,29 +111,6 @@ void parameterLoop(CodeWriter& w, Cases cases)
     close(w);
 }
 
-std::string caseLabel(std::int64_t l)
-{
-    if (l >= INT32_MIN && l <= INT32_MAX)
-        return "case " + std::to_string(l) + ":";
-    return "case (int) " + std::to_string(l) + "L:";
-}
-
-void labels(CodeWriter& w, const UnionCaseInfo& c)
-{
-    for (auto l : c.labels)
-        w.line(caseLabel(l));
-    if (c.isDefault)
-        w.line("default:");
-}
-
-bool hasDefault(const UnionInfo* u)
-{
-    for (const UnionCaseInfo& c : u->cases)
-        if (c.isDefault)
-            return true;
-    return false;
-}
-
 // The union discriminator in its declared width.
 struct Discriminator
 {
@@ -142,7 +119,6 @@ struct Discriminator
     bool unsignedValue = false;
     TypeRef type;
     std::string access() const { return byEnum ? "sample._e" : "sample._d"; }
-    std::string switchLine() const { return byEnum ? "switch (sample._e.ordinal())" : "switch (sample._d)"; }
 };
 
 Discriminator discriminatorOf(const UnionInfo* u)
@@ -174,8 +150,9 @@ void discriminatorCode(Emit& e, const Discriminator& d)
         fail(e.w, "serialize sample._d failed.", -2);
     } else if (e.mode == Mode::Read) {
         const char* mask = d.size == 1 ? " & 0xFFL" : (d.size == 2 ? " & 0xFFFFL" : "");
-        e.w.line(std::string("sample._d = (int) (CDRDeserializer.get_sized(cdr, ") + s + ")" +
-                 (d.unsignedValue ? mask : "") + ");");
+        const std::string cast = d.size == 8 ? "" : "(int) ";
+        e.w.line("sample._d = " + cast + "(CDRDeserializer.get_sized(cdr, " + s + ")" + (d.unsignedValue ? mask : "") +
+                 ");");
         e.w.line("if (CDRDeserializer.failed(cdr))");
         fail(e.w, "deserialize sample._d failed.", -2);
     } else {
@@ -464,17 +441,9 @@ void JavaTypeSupportGenerator::emitUnionCodec(const UnionInfo* u)
     const bool mut = u->extensibility == ExtMutable;
     const Discriminator d = discriminatorOf(u);
     const std::string cast = t + " sample = (" + t + ") _sample;";
-    // A discriminator that selects no case and no default is refused both
-    // ways, except in an RPC result, whose discriminator alone carries a
-    // refused call's exception code.
-    auto noCase = [&](const char* message, int code) {
-        if (hasDefault(u) || u->resultUnion)
-            return;
-        w.line("default:");
-        ++w.level;
-        fail(w, message, code);
-        w.dedent();
-    };
+    // A discriminator that selects no case and no default stands alone on
+    // the wire, as every other target writes and reads it.
+    jcodec::caseOfMethod(w, u);
     guarded(w, "public int get_sizeI(Object _sample, long cdr, int offset) throws UnsupportedEncodingException",
             "size of " + t, -1, [&] {
                 Emit e{w, Mode::Size};
@@ -483,9 +452,10 @@ void JavaTypeSupportGenerator::emitUnionCodec(const UnionInfo* u)
                     parameterSize(e, false, [&] { discriminatorCode(e, d); });
                 else
                     discriminatorCode(e, d);
-                open(w, d.switchLine());
-                for (const UnionCaseInfo& c : u->cases) {
-                    labels(w, c);
+                open(w, jcodec::unionSwitch(u));
+                for (std::size_t i = 0; i < u->cases.size(); ++i) {
+                    const UnionCaseInfo& c = u->cases[i];
+                    jcodec::unionCaseLabels(w, u, i);
                     open(w, "");
                     auto body = [&] { jcodec::member(e, c.memberType, "sample." + c.memberName, c.memberDimensions, false); };
                     if (mut)
@@ -495,7 +465,6 @@ void JavaTypeSupportGenerator::emitUnionCodec(const UnionInfo* u)
                     w.line("break;");
                     close(w);
                 }
-                noCase("size of a discriminator without a case.", -1);
                 close(w);
                 if (mut)
                     w.line("offset += offset & 1;").line("offset += 4;");
@@ -508,10 +477,10 @@ void JavaTypeSupportGenerator::emitUnionCodec(const UnionInfo* u)
             parameter(e, false, 0, [&] { discriminatorCode(e, d); });
         else
             discriminatorCode(e, d);
-        open(w, d.switchLine());
+        open(w, jcodec::unionSwitch(u));
         for (std::size_t i = 0; i < u->cases.size(); ++i) {
             const UnionCaseInfo& c = u->cases[i];
-            labels(w, c);
+            jcodec::unionCaseLabels(w, u, i);
             open(w, "");
             auto body = [&] { jcodec::member(e, c.memberType, "sample." + c.memberName, c.memberDimensions, false); };
             if (mut)
@@ -521,7 +490,6 @@ void JavaTypeSupportGenerator::emitUnionCodec(const UnionInfo* u)
             w.line("break;");
             close(w);
         }
-        noCase("serialize a discriminator without a case failed.", -2);
         close(w);
         if (mut)
             listEnd(w);
@@ -546,26 +514,17 @@ void JavaTypeSupportGenerator::emitUnionCodec(const UnionInfo* u)
                     close(w);
                 }
             });
-            if (!hasDefault(u)) {
-                // The members may come in any order: the discriminator is checked once all are read.
-                open(w, d.switchLine());
-                for (const UnionCaseInfo& c : u->cases)
-                    labels(w, c);
-                w.line("    break;");
-                noCase("deserialize a discriminator without a case failed.", -2);
-                close(w);
-            }
         } else {
             discriminatorCode(e, d);
-            open(w, d.switchLine());
-            for (const UnionCaseInfo& c : u->cases) {
-                labels(w, c);
+            open(w, jcodec::unionSwitch(u));
+            for (std::size_t i = 0; i < u->cases.size(); ++i) {
+                const UnionCaseInfo& c = u->cases[i];
+                jcodec::unionCaseLabels(w, u, i);
                 open(w, "");
                 jcodec::member(e, c.memberType, "sample." + c.memberName, c.memberDimensions, false);
                 w.line("break;");
                 close(w);
             }
-            noCase("deserialize a discriminator without a case failed.", -2);
             close(w);
         }
         w.line("return 0;");

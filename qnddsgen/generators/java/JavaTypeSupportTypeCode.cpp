@@ -239,13 +239,10 @@ void JavaTypeSupportGenerator::emitUnionPrintSample(const UnionInfo* u)
         printValue(w, counter, u->discriminator, x, x, {}, false);
     else
         w.line("System.out.println(\"sample._d:\" + sample._d);");
-    open(w, byEnum ? "switch (sample._e.ordinal())" : "switch (sample._d)");
-    for (const UnionCaseInfo& c : u->cases) {
-        for (auto l : c.labels)
-            w.line(l >= INT32_MIN && l <= INT32_MAX ? "case " + std::to_string(l) + ":"
-                                                    : "case (int) " + std::to_string(l) + "L:");
-        if (c.isDefault)
-            w.line("default:");
+    open(w, jcodec::unionSwitch(u));
+    for (std::size_t i = 0; i < u->cases.size(); ++i) {
+        const UnionCaseInfo& c = u->cases[i];
+        jcodec::unionCaseLabels(w, u, i);
         open(w, "");
         printValue(w, counter, c.memberType, "sample." + c.memberName, "sample." + c.memberName, c.memberDimensions,
                    false);

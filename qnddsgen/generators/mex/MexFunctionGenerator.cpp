@@ -152,17 +152,6 @@ std::string location(const InfoRecord* r)
     return r->sourcePath + ":" + std::to_string(r->loc.line) + ":" + std::to_string(r->loc.column);
 }
 
-// Written in the generated files' encoding; a text that cannot be converted fails the run.
-std::string encoded(const CodeWriter& w, const std::string& path)
-{
-    std::string out;
-    if (!gb2312FromUtf8(w.text(), out)) {
-        Logger::error() << "无法将生成文件 \"" << path << "\" 的文字转换为GB2312编码\n";
-        CodeGenerator::runFailed() = true;
-    }
-    return out;
-}
-
 }  // namespace
 
 MexFunctionGenerator::MexFunctionGenerator(GenerationContext& context) : CodeGenerator(context) {}
@@ -202,7 +191,7 @@ std::string MexFunctionGenerator::frame(const char* text, const StructInfo* s) c
     return fillTemplate(t, "#FILE_NAME#", m_context.idlBaseName());
 }
 
-void MexFunctionGenerator::refuseUnconvertible(const StructInfo* s) const
+void MexFunctionGenerator::refuseUnconvertible(const StructInfo* s)
 {
     bool anyMember = false;
     for (const StructInfo* p : lineage(s))
@@ -211,9 +200,14 @@ void MexFunctionGenerator::refuseUnconvertible(const StructInfo* s) const
         throw std::runtime_error("struct \"" + s->qualifiedName + "\" (" + location(s) +
                                  ") has no members: a MATLAB struct of it cannot be converted");
     // One pair of files per struct name: another struct of the name would overwrite them.
-    for (const auto& entry : m_context.structs()) {
-        const StructInfo* other = entry.second;
-        if (other != s && other->name == s->name && !other->placeholder)
+    if (m_byName.empty())
+        for (const auto& entry : m_context.structs())
+            if (!entry.second->placeholder)
+                m_byName.emplace(entry.second->name, entry.second);
+    const auto same = m_byName.equal_range(s->name);
+    for (auto it = same.first; it != same.second; ++it) {
+        const StructInfo* other = it->second;
+        if (other != s)
             throw std::runtime_error("structs \"" + s->qualifiedName + "\" (" + location(s) + ") and \"" +
                                      other->qualifiedName + "\" (" + location(other) + ") would both write " +
                                      s->name + "Mex.cpp and " + s->name + ".m");
@@ -283,19 +277,21 @@ bool MexFunctionGenerator::generateStruct(StructInfo* s)
         m_body << "\n\n\n\n\n\n";
 
     const std::string dir = GeneratorConfig::instance().outputDir() + "/";
+    // Written in the generated files' encoding; a file that cannot be
+    // converted or written fails the run (role -1: no project lists them).
+    const auto write = [](const CodeWriter& w, const std::string& path) {
+        CodeGenerator::writeOutputFile(w, path, -1, gb2312FromUtf8,
+                                       "无法将生成文件 \"" + path + "\" 的文字转换为GB2312编码\n");
+    };
     const std::string mexPath = dir + s->name + "Mex.cpp";
     CodeWriter out;
-    out.setText(encoded(m_head, mexPath));
-    out.writeToFile(mexPath);
+    out << m_head.text() << m_body.text();
+    write(out, mexPath);
     m_head.clear();
-    out.setText(encoded(m_body, mexPath));
-    out.appendToFile(mexPath);
     m_body.clear();
 
     m_class << kClassEnd << "\n";
-    const std::string classPath = dir + s->name + ".m";
-    out.setText(encoded(m_class, classPath));
-    out.writeToFile(classPath);
+    write(m_class, dir + s->name + ".m");
     m_class.clear();
     return true;
 }

@@ -3,6 +3,7 @@
 // class file («T».m), written while the struct is generated.
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "CodeGenerator.h"
@@ -23,15 +24,20 @@ public:
     void emitMembersToMatlab(const StructInfo* s, StructSet& referenced);
     void emitMembersToC(const StructInfo* s, StructSet& referenced);
     void emitMemberReleases(const StructInfo* s);
+    // Warns once per member that the conversions leave out.
+    void leaveOut(const StructInfo* s, const MemberInfo& m);
 
 private:
     // Refuses what would give wrong or overwritten files, before any is written.
-    void refuseUnconvertible(const StructInfo* s) const;
+    void refuseUnconvertible(const StructInfo* s);
     std::string frame(const char* text, const StructInfo* s) const;
     // What `emit` writes to the body, taken back out of it.
     std::string membersText(const std::function<void()>& emit);
     static std::string pStructUsed(const std::string& head, const std::string& members);
 
+    std::set<const MemberInfo*> m_leftOut;
+    // Every struct of the run by its name, filled at the first look.
+    std::multimap<std::string, const StructInfo*> m_byName;
     CodeWriter m_head;
     CodeWriter m_body;
     CodeWriter m_class;

@@ -1,8 +1,8 @@
 // The per-member blocks of the MEX conversion functions and class methods.
-#include <iostream>
 #include <map>
 
 #include "CppTypeNames.h"
+#include "Logger.h"
 #include "MexFunctionGenerator.h"
 #include "MexTypeTables.h"
 
@@ -196,11 +196,11 @@ void MexFunctionGenerator::emitMembersToMatlab(const StructInfo* s, StructSet& r
                                      "        memcpy(mxGet#MEM_TYPE#s(fieldValuePtr), pStruct->#MEM_NAME#."
                                      "get_contiguous_buffer(), seqLength * sizeof(#C_MEM_TYPE#));\n";
             } else {
-                std::cout << "ignore " << kind << " sequence type for mex file.";
+                leaveOut(s, m);
                 continue;
             }
         } else {
-            std::cout << "ignore " << kind << " type for mex file.";
+            leaveOut(s, m);
             continue;
         }
         m_body << fill("        // #MEM_NAME#成员\n"
@@ -358,16 +358,29 @@ void MexFunctionGenerator::emitMembersToC(const StructInfo* s, StructSet& refere
                 if (w.isChar)
                     classLines = kUint8Lines;
             } else {
-                std::cout << "ignore " << kind << " sequence type for mex file.";
+                leaveOut(s, m);
                 continue;
             }
         } else {
-            std::cout << "ignore " << kind << " type for mex file.";
+            leaveOut(s, m);
             continue;
         }
         m_body << fill(prologue + lines + "    }\n", slots) << "\n";
         m_class << fill(classLines, slots);
     }
+}
+
+void MexFunctionGenerator::leaveOut(const StructInfo* s, const MemberInfo& m)
+{
+    if (!m_leftOut.insert(&m).second)
+        return;
+    const TypeRef r = m.type;
+    std::string what = GenerationContext::kindName(r.kind);
+    if (r.kind == KindSequence)
+        what += " of " + GenerationContext::kindName(recordAs<SequenceInfo>(r)->element.kind);
+    Logger::warning() << "member \"" << s->qualifiedName << "::" << m.name << "\" (" << m.sourcePath << ":"
+                      << m.loc.line << ":" << m.loc.column << ") of " << what
+                      << " type is left out of the MEX conversions\n";
 }
 
 void MexFunctionGenerator::emitMemberReleases(const StructInfo* s)

@@ -32,6 +32,7 @@ XRCECHeaderGenerator::~XRCECHeaderGenerator()
 void XRCECHeaderGenerator::beginFile()
 {
     m_base = m_context.idlBaseName();
+    m_writer.forFile(GeneratorConfig::instance().outputDir() + "/" + m_base + ".h", nullptr);
     if (holdsMutableTypes(m_context.currentRootScope, true)) {
         m_refused = true;
         runFailed() = true;

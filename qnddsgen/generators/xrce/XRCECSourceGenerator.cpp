@@ -17,6 +17,7 @@ XRCECSourceGenerator::~XRCECSourceGenerator()
 void XRCECSourceGenerator::beginFile()
 {
     m_base = m_context.idlBaseName();
+    m_writer.forFile(GeneratorConfig::instance().outputDir() + "/" + m_base + ".c", nullptr);
     // The header generator has reported the file's MUTABLE types already.
     m_refused = holdsMutableTypes(m_context.currentRootScope, false);
     m_writer << "/*************************************************************/\n"

@@ -230,6 +230,13 @@ int main(void)
     DUMP("byenumrun", ByEnum, &be);
     ByEnumFinalize(&be);
 
+    /* A discriminator that selects no case, as the C initializer leaves it: written alone. */
+    Pick pk;
+    memset(&pk, 0, sizeof pk);
+    PickInitialize(&pk);
+    DUMP("picknocase", Pick, &pk);
+    PickFinalize(&pk);
+
     Outer_Keyed k;
     memset(&k, 0, sizeof k);
     Outer_KeyedInitialize(&k);

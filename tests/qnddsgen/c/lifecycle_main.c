@@ -184,6 +184,52 @@ static int describe(void)
     return 0;
 }
 
+/* Every byte of a new sample is set by its initializer, whatever the memory
+ * held: arrays of base types and of enums, enums (at their first literal),
+ * the arrays of union cases and the discriminator. */
+static void checkInitializedWhateverTheMemoryHeld(void)
+{
+    Arrays a;
+    Exact x;
+    Small sm;
+    ByLong u;
+    ByEnum e;
+    Pick pk;
+    unsigned i, j;
+    memset(&a, 0xAB, sizeof a);
+    memset(&x, 0xAB, sizeof x);
+    memset(&sm, 0xAB, sizeof sm);
+    memset(&u, 0xAB, sizeof u);
+    memset(&e, 0xAB, sizeof e);
+    memset(&pk, 0xAB, sizeof pk);
+    CHECK(ArraysInitialize(&a));
+    CHECK(ExactInitialize(&x));
+    CHECK(SmallInitialize(&sm));
+    CHECK(ByLongInitialize(&u));
+    CHECK(ByEnumInitialize(&e));
+    CHECK(PickInitialize(&pk));
+    for (i = 0; i < 2; ++i)
+        for (j = 0; j < 3; ++j)
+            CHECK(a.grid[i][j] == 0);
+    for (i = 0; i < 4; ++i)
+        CHECK(a.units[i] == METER);
+    CHECK(x.arr[0] == 0 && x.arr[1] == 0);
+    CHECK(x.c == COLOR_RED);
+    CHECK(sm.c == COLOR_RED);
+    CHECK(u._d == (DDS_Long)-0x1234);
+    CHECK(u._u.a == 0 && u._u.stamp.sec == 0 && u._u.stamp.nsec == 0);
+    /* An enum discriminator starts at the enum's first literal, which every reader takes. */
+    CHECK(e._d == IDLE);
+    CHECK(e._u.meters == 0.0);
+    CHECK(pk._d == (DDS_Short)-0x1234);
+    ArraysFinalize(&a);
+    ExactFinalize(&x);
+    SmallFinalize(&sm);
+    ByLongFinalize(&u);
+    ByEnumFinalize(&e);
+    PickFinalize(&pk);
+}
+
 int main(int argc, char** argv)
 {
     if (argc > 1 && strcmp(argv[1], "describe") == 0)
@@ -194,6 +240,7 @@ int main(int argc, char** argv)
     ALL_TYPES(pool);
     checkTypeCodes();
     checkSequences();
+    checkInitializedWhateverTheMemoryHeld();
     testPoolDestroy(pool);
     if (g_failures != 0) {
         printf("%d checks failed\n", g_failures);

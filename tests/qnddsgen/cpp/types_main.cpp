@@ -445,6 +445,42 @@ TEST(GeneratedCppTypes, PrintDataOfStructUnionAndTypedef)
     EXPECT_EQ(poolBlocks(), 0u);
 }
 
+// ---------------------------------------------------------------- initial values
+
+// Every byte of a new sample is set, whatever the memory held: arrays of
+// base types and of enums, enums at their first literal, union discriminators.
+TEST(GeneratedCppTypes, InitializerSetsEveryMemberWhateverTheMemoryHeld)
+{
+    Arrays a;
+    Exact x;
+    ByEnum e;
+    Pick pk;
+    memset(static_cast<void*>(&a), 0xAB, sizeof a);
+    memset(static_cast<void*>(&x), 0xAB, sizeof x);
+    memset(static_cast<void*>(&e), 0xAB, sizeof e);
+    memset(static_cast<void*>(&pk), 0xAB, sizeof pk);
+    ASSERT_TRUE(ArraysInitializeEx(&a, g_pool, true));
+    ASSERT_TRUE(ExactInitializeEx(&x, g_pool, true));
+    ASSERT_TRUE(ByEnumInitializeEx(&e, g_pool, true));
+    ASSERT_TRUE(PickInitializeEx(&pk, g_pool, true));
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(a.grid[i][j], 0) << i << " " << j;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(static_cast<int>(a.units[i]), 0) << i;  // METER, the first literal
+    EXPECT_EQ(x.arr[0], 0);
+    EXPECT_EQ(x.arr[1], 0);
+    EXPECT_EQ(x.c, COLOR_RED);
+    // An enum discriminator starts at its first literal, which the reader takes.
+    EXPECT_EQ(e._d, IDLE);
+    EXPECT_EQ(pk._d, static_cast<DDS_Short>(-0x1234));
+    ArraysFinalizeEx(&a, g_pool, true);
+    ExactFinalizeEx(&x, g_pool, true);
+    ByEnumFinalizeEx(&e, g_pool, true);
+    PickFinalizeEx(&pk, g_pool, true);
+    EXPECT_EQ(poolBlocks(), 0u);
+}
+
 // ---------------------------------------------------------------- type codes
 
 TEST(GeneratedCppTypes, TypeCodesDescribeTheIdl)

@@ -207,6 +207,7 @@ static class CodecCheck
             u.ticks.set_at(2, 30);
             return u;
         });
+        add("picknocase", PickTypeSupport.get_instance(), () => { Pick u = new Pick(); u._d = -0x1234; return u; });
         add("keyed", KeyedTypeSupport.get_instance(), () => MakeKeyed());
         add("exact", ExactTypeSupport.get_instance(), () => MakeExact());
         add("mutableexact", MutableExactTypeSupport.get_instance(), () => {

@@ -365,7 +365,9 @@ public class WireCheck {
                     CDRSerializer.put_int(w, 0);
                 }
             }, false);
-            hostile(p, "Pick", "discriminator without a case", le, w -> {
+            // A discriminator that selects no case stands alone, as the C target reads it.
+            hostile(p, "Pick", "discriminator without a case", le, w -> CDRSerializer.put_short(w, (short) 7), true);
+            hostile(p, "Pick", "discriminator without a case, bytes after it", le, w -> {
                 CDRSerializer.put_short(w, (short) 7);
                 CDRSerializer.put_int(w, 0);
             }, false);

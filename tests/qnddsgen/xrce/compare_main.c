@@ -52,12 +52,14 @@ CCODEC(Common_Stamp)
 CCODEC(ShapeType)
 CCODEC(Hostile)
 CCODEC(Narrow)
+CCODEC(Pick)
 #define ENTRY(T) {#T, sizeof(T), T##Init, T##Read, T##Write, T##Len, T##Fini, T##Print}
 
 static const CCodec kCodecs[] = {
     ENTRY(Primitives), ENTRY(Texts), ENTRY(Arrays),       ENTRY(Flags), ENTRY(Node),      ENTRY(ByLong),
     ENTRY(Outer_Inner_Holder), ENTRY(Outer_Keyed), ENTRY(Exact), ENTRY(KeyStr), ENTRY(Frame), ENTRY(Small),
     ENTRY(Nest),       ENTRY(Grid),  ENTRY(Common_Stamp), ENTRY(ShapeType), ENTRY(Hostile), ENTRY(Narrow),
+    ENTRY(Pick),
 };
 
 enum { BUF = 65536 };

@@ -43,6 +43,7 @@ static union {
     ShapeType shape;
     Hostile hostile;
     Narrow narrow;
+    Pick pick;
 } g_sample;
 
 static int32_t g_i32[4][16];
@@ -358,6 +359,10 @@ static void fill(int k)
         n->count = -77;
         break;
     }
+    case 21:
+        /* A discriminator that selects no case: written and read alone. */
+        g_sample.pick._d = 7;
+        break;
     default: break;
     }
 }
@@ -392,6 +397,7 @@ CODEC(Common_Stamp)
 CODEC(ShapeType)
 CODEC(Hostile)
 CODEC(Narrow)
+CODEC(Pick)
 #define ENTRY(T) {#T, T##Len, T##Write, T##Read}
 
 static const Codec kCodecs[] = {
@@ -399,6 +405,7 @@ static const Codec kCodecs[] = {
     ENTRY(ByLong),     ENTRY(ByLong), ENTRY(ByLong), ENTRY(Outer_Inner_Holder), ENTRY(Outer_Keyed),
     ENTRY(Exact),      ENTRY(KeyStr), ENTRY(Frame),  ENTRY(Small),        ENTRY(Nest),
     ENTRY(Grid),       ENTRY(Common_Stamp), ENTRY(ShapeType), ENTRY(Hostile), ENTRY(Hostile), ENTRY(Narrow),
+    ENTRY(Pick),
 };
 
 int xrceSideCount(void) { return (int)(sizeof kCodecs / sizeof kCodecs[0]); }

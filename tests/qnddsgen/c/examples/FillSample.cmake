@@ -3,7 +3,7 @@
 file(READ ${IN} text)
 file(READ ${FILL} fill)
 # MARKER: the start of the line the statements follow, when not the C
-# examples' line.
+# examples' line (ASCII: the rest of the line may be in another encoding).
 if(DEFINED MARKER)
   string(FIND "${text}" "${MARKER}" start)
   if(start GREATER_EQUAL 0)

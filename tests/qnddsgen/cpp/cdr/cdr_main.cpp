@@ -369,13 +369,30 @@ TEST_P(EveryType, SizeIsTheBytesWrittenAtEveryAlignment)
     if (max != MAX_UINT32_VALUE) {
         EXPECT_LE(write(row.cpp(), s.data(), true).size(), max) << row.cpp().name;
     }
-    // A default sample too: NULL strings count their length word only. (A
-    // default ByEnum holds a discriminator outside its enum, which C++ may
-    // not load.)
-    if (row.index == 8)
-        return;
+    // A default sample too: NULL strings count their length word only.
     Sample empty(row.cpp());
     EXPECT_EQ(row.cpp().sampleSize(empty.data(), 3), write(row.cpp(), empty.data(), false, 3).size());
+}
+
+// A sample as the C target's initializer leaves it (an enum discriminator at
+// its first literal, Pick's discriminator selecting no case) is read by the
+// C++ target and written back to the same bytes, and the other way round.
+TEST_P(EveryType, DefaultSamplesOfEitherTargetReadInTheOther)
+{
+    const Row row{GetParam()};
+    for (int le = 0; le < 2; ++le) {
+        SCOPED_TRACE(std::string(row.cpp().name) + (le ? " LE" : " BE"));
+        Sample cDefault(row.c());
+        const std::vector<char> cBytes = write(row.c(), cDefault.data(), le);
+        Sample cppRead(row.cpp());
+        ASSERT_EQ(read(row.cpp(), cppRead.data(), cBytes, le), 0);
+        EXPECT_EQ(write(row.cpp(), cppRead.data(), le), cBytes);
+        Sample cppDefault(row.cpp());
+        const std::vector<char> cppBytes = write(row.cpp(), cppDefault.data(), le);
+        EXPECT_EQ(cppBytes, cBytes);
+        Sample cRead(row.c());
+        ASSERT_EQ(read(row.c(), cRead.data(), cppBytes, le), 0);
+    }
 }
 
 // Every cut of a valid sample: the C++ reader refuses what the C reader

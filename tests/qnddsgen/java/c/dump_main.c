@@ -281,6 +281,9 @@ static void structs(const char* pkg)
         PickInitialize(&pk);
         pk._d = 1; pk._u.n = -9;
         DUMP(Pick, NAME("Pick"), &pk);
+        /* A discriminator that selects no case, as the C initializer leaves it: written alone. */
+        pk._d = (DDS_Short)-0x1234;
+        DUMP(Pick, NAME("Pick"), &pk);
         PickFinalize(&pk);
     }
 #undef NAME

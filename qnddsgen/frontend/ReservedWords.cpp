@@ -1,0 +1,85 @@
+#include "ReservedWords.h"
+
+#include <set>
+
+namespace {
+
+// C11, and the words the generated C takes from <stdbool.h>.
+const std::set<std::string>& cWords()
+{
+    static const std::set<std::string> words = {
+        "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum", "extern",
+        "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return", "short", "signed",
+        "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void", "volatile", "while",
+        "_Alignas", "_Alignof", "_Atomic", "_Bool", "_Complex", "_Generic", "_Imaginary", "_Noreturn",
+        "_Static_assert", "_Thread_local", "bool", "true", "false"};
+    return words;
+}
+
+// C++20 with the alternative operator spellings.
+const std::set<std::string>& cppWords()
+{
+    static const std::set<std::string> words = {
+        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
+        "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
+        "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
+        "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
+        "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+        "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
+        "requires", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct",
+        "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid", "typename",
+        "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq"};
+    return words;
+}
+
+// Java keywords and the literals that cannot be names.
+const std::set<std::string>& javaWords()
+{
+    static const std::set<std::string> words = {
+        "abstract", "assert", "boolean", "break", "byte", "case", "catch", "char", "class", "const", "continue",
+        "default", "do", "double", "else", "enum", "extends", "final", "finally", "float", "for", "goto", "if",
+        "implements", "import", "instanceof", "int", "interface", "long", "native", "new", "package", "private",
+        "protected", "public", "return", "short", "static", "strictfp", "super", "switch", "synchronized", "this",
+        "throw", "throws", "transient", "try", "void", "volatile", "while", "true", "false", "null", "_"};
+    return words;
+}
+
+// C# reserved keywords (the contextual ones can be names).
+const std::set<std::string>& csharpWords()
+{
+    static const std::set<std::string> words = {
+        "abstract", "as", "base", "bool", "break", "byte", "case", "catch", "char", "checked", "class", "const",
+        "continue", "decimal", "default", "delegate", "do", "double", "else", "enum", "event", "explicit", "extern",
+        "false", "finally", "fixed", "float", "for", "foreach", "goto", "if", "implicit", "in", "int", "interface",
+        "internal", "is", "lock", "long", "namespace", "new", "null", "object", "operator", "out", "override",
+        "params", "private", "protected", "public", "readonly", "ref", "return", "sbyte", "sealed", "short",
+        "sizeof", "stackalloc", "static", "string", "struct", "switch", "this", "throw", "true", "try", "typeof",
+        "uint", "ulong", "unchecked", "unsafe", "ushort", "using", "virtual", "void", "volatile", "while"};
+    return words;
+}
+
+// MATLAB keywords: the MEX target's field and class names.
+const std::set<std::string>& matlabWords()
+{
+    static const std::set<std::string> words = {
+        "break", "case", "catch", "classdef", "continue", "else", "elseif", "end", "for", "function", "global",
+        "if", "otherwise", "parfor", "persistent", "return", "spmd", "switch", "try", "while"};
+    return words;
+}
+
+}  // namespace
+
+bool isReservedWord(const std::string& language, const std::string& name)
+{
+    if (language == "C" || language == "XRCE-C")
+        return cWords().count(name) != 0;
+    if (language == "C++")
+        return cppWords().count(name) != 0;
+    if (language == "MEX")
+        return cppWords().count(name) != 0 || matlabWords().count(name) != 0;
+    if (language == "JAVA")
+        return javaWords().count(name) != 0;
+    if (language == "C#")
+        return csharpWords().count(name) != 0;
+    return false;
+}
