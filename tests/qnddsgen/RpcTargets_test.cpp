@@ -231,10 +231,15 @@ TEST_P(RpcTargets, GeneratedCodeCompilesAndTheRuleIsWarned)
         warning = "[Warning] Interface \"Calc\" is marked @Service, but -l " + language +
             " writes no RPC code: its request and reply types \"Calc_Request\" and \"Calc_Reply\", which need the "
             "RPC headers, are left out\n";
-    // The MEX generator prints its own notes without a line end.
+    // The MEX generator names each member its conversions leave out; those
+    // notes are its own, not the interface rule's.
     std::string out = r.out;
-    for (std::size_t at; (at = out.find("ignore ")) != std::string::npos;)
-        out.erase(at, out.find("file.", at) + 5 - at);
+    const std::string leftOut = " is left out of the MEX conversions\n\n";
+    for (std::size_t at; (at = out.find("[Warning] member ")) != std::string::npos;) {
+        const std::size_t end = out.find(leftOut, at);
+        ASSERT_NE(std::string::npos, end) << out;
+        out.erase(at, end + leftOut.size() - at);
+    }
     EXPECT_EQ((warning.empty() ? "" : warning + "\n") + "[Info] 生成成功\n\n", out);
 
     // The RPC files of the served interface, and only of it.
