@@ -1,10 +1,57 @@
 #include "TimerQueue.h"
 
+#include <climits>
+
 #include "TimerQueue_p.h"
 
 // One counter for every queue of the process: ids are never reused, so an
 // id of 0 always means failure.
 std::atomic<uint32_t> TimerQueue::Private::sequence(0);
+
+void TimerQueue::Private::resetCounters()
+{
+    base::CMutexLocker locker(m_mutex);
+    for (auto& entry : m_timers)
+        entry.second.counter = 0;
+}
+
+bool TimerQueue::Private::startQueue(int64_t timestamp)
+{
+    base::CMutexLocker locker(m_mutex);
+    if (m_exitflag || isRunning()) {
+        locker.unlock();
+        OMK_LOG(omklog::WARN) << m_name << "不能启动定时器队列：定时器队列未停止";
+        return false;
+    }
+    m_exitflag = false;
+    m_pauseflag = false;
+    m_stepflag = false;
+    m_startTimestamp = timestamp;
+    start(InheritPriority);
+    return true;
+}
+
+bool TimerQueue::Private::stopQueue()
+{
+    if (onQueueThread()) {
+        // Prints that the thread cannot wait for itself; the loop goes on.
+        wait(ULONG_MAX);
+        return false;
+    }
+    if (m_exitflag || isFinished())
+        return false;
+    m_exitflag = true;
+    exit(0);
+    wake();
+    wait(ULONG_MAX);
+    m_exitflag = false;
+    return true;
+}
+
+bool TimerQueue::Private::onQueueThread() const
+{
+    return threadId() == base::CThread::currentThreadId();
+}
 
 TimerQueue::TimerQueue(const std::string& name, int threadCount) : d(new Private(name, threadCount)) {}
 

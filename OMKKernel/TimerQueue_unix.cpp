@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -174,13 +173,6 @@ void TimerQueue::Private::reset(uint32_t id, int64_t interval)
     arm(info.timerfd, effective, info.isPeriodic);
 }
 
-void TimerQueue::Private::resetCounters()
-{
-    base::CMutexLocker locker(m_mutex);
-    for (auto& entry : m_timers)
-        entry.second.counter = 0;
-}
-
 void TimerQueue::Private::clear()
 {
     base::CMutexLocker locker(m_mutex);
@@ -205,44 +197,6 @@ void TimerQueue::Private::speed(double factor)
         info.speed = factor;
         arm(info.timerfd, effective, true);
     }
-}
-
-bool TimerQueue::Private::startQueue(int64_t timestamp)
-{
-    base::CMutexLocker locker(m_mutex);
-    if (m_exitflag || isRunning()) {
-        locker.unlock();
-        OMK_LOG(omklog::WARN) << m_name << "不能启动定时器队列：定时器队列未停止";
-        return false;
-    }
-    m_exitflag = false;
-    m_pauseflag = false;
-    m_stepflag = false;
-    m_startTimestamp = timestamp;
-    start(InheritPriority);
-    return true;
-}
-
-bool TimerQueue::Private::stopQueue()
-{
-    if (onQueueThread()) {
-        // Prints that the thread cannot wait for itself; the loop goes on.
-        wait(ULONG_MAX);
-        return false;
-    }
-    if (m_exitflag || isFinished())
-        return false;
-    m_exitflag = true;
-    exit(0);
-    wake();
-    wait(ULONG_MAX);
-    m_exitflag = false;
-    return true;
-}
-
-bool TimerQueue::Private::onQueueThread() const
-{
-    return threadId() == base::CThread::currentThreadId();
 }
 
 void TimerQueue::Private::dispatch(uint32_t id)

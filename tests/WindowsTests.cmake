@@ -107,12 +107,22 @@ endfunction()
 omk_add_windows_test_folder(QNBase LIBS qnbase)
 omk_add_windows_test_folder(AubCommonLib LIBS aub)
 
-# The Windows variants' own cases, and the crash handler in a child program.
-omk_add_windows_test_folder(windows LIBS qnbase qndds)
+# The Windows variants' own cases (the kernel's timers and log, the time
+# synchronisation's sockets and the clock helpers among them), and the crash
+# handler in a child program.
+omk_add_windows_test_folder(windows LIBS omkkernel)
 add_executable(crash_program windows/CrashProgram.cpp)
 target_link_libraries(crash_program PRIVATE qnbase)
 target_compile_definitions(test_windows_CrashDump_test PRIVATE CRASH_PROGRAM_EXE="$<TARGET_FILE:crash_program>")
 add_dependencies(test_windows_CrashDump_test crash_program)
+
+# The DLL's export table against the Windows part of the one export list,
+# read on the host.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME ExportList.WindowsLibraryShowsTheWindowsPartOfTheList
+  COMMAND ${Python3_EXECUTABLE} ${OMK_EXPORT_TOOL} check --list ${OMK_EXPORT_LIST} --platform windows
+          --objdump ${CMAKE_OBJDUMP} --cxxfilt ${OMK_CXXFILT} --library $<TARGET_FILE:OMKKernel>)
+set_tests_properties(ExportList.WindowsLibraryShowsTheWindowsPartOfTheList PROPERTIES LABELS unit TIMEOUT 120)
 
 # QNDDS's tests under Wine, unit and two-process, each in the domains of the
 # per-test table. Left out: the programs whose test code itself stands on
