@@ -171,6 +171,22 @@ if(TARGET example_logging)
     PASS_REGULAR_EXPRESSION "log written to .*example_logging(\\.exe)?\\.log")
 endif()
 
+# The task models of the Linux tests (a C11 active and a C++17 passive one),
+# built for Windows against OMKKernel.dll alone; scripts/cross-task runs them
+# in a task of the Linux stand-in task server beside a Linux model. They sit
+# beside a copy of the DLL, where Windows looks for it first.
+set(OMK_CROSS_TASK_DIR ${CMAKE_BINARY_DIR}/cross-task)
+add_executable(omk_task_model_c ${CMAKE_CURRENT_SOURCE_DIR}/OMKKernel/TaskModelProgram.c)
+set_target_properties(omk_task_model_c PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+add_executable(omk_task_model_cxx ${CMAKE_CURRENT_SOURCE_DIR}/OMKKernel/TaskModelProgram.cpp)
+foreach(t omk_task_model_c omk_task_model_cxx)
+  target_compile_options(${t} PRIVATE -Wall -Wextra -Werror)
+  target_link_libraries(${t} PRIVATE OMKKernel)
+  set_target_properties(${t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OMK_CROSS_TASK_DIR})
+  add_custom_command(TARGET ${t} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:OMKKernel> ${OMK_CROSS_TASK_DIR})
+endforeach()
+
 # codegen_service: the command-line quoting, the process runner against the
 # stand-in tools, and the service program over HTTP.
 if(TARGET codegen_core)
