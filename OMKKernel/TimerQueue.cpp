@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "TimerQueue_p.h"
+#include "Utils.h"
 
 // One counter for every queue of the process: ids are never reused, so an
 // id of 0 always means failure.
@@ -51,6 +52,43 @@ bool TimerQueue::Private::stopQueue()
 bool TimerQueue::Private::onQueueThread() const
 {
     return threadId() == base::CThread::currentThreadId();
+}
+
+TimerInfo& TimerQueue::Private::enterLocked(std::shared_ptr<const TimerCallback> cb, int64_t interval, bool isPeriodic,
+                                            bool fixSpeed, uint32_t& id)
+{
+    id = ++sequence;
+    TimerInfo& info = m_timers[id];
+    info.cb = std::move(cb);
+    info.timerId = static_cast<int>(id);
+    info.interval = interval;
+    info.isPeriodic = isPeriodic;
+    info.fixSpeed = fixSpeed;
+    return info;
+}
+
+void TimerQueue::Private::callTimer(const TimerCallback& cb, int64_t counter, int64_t interval)
+{
+    std::string error;
+    if (!utils::callGuarded([&] { cb(counter, interval); }, error))
+        OMK_LOG(omklog::ERRR) << m_name << "定时器回调抛出异常：" << error;
+}
+
+void TimerQueue::Private::endDispatchLocked()
+{
+    m_dispatching = 0;
+    if (m_cancelWaiters > 0)
+        m_dispatchDone.notify_all();
+}
+
+void TimerQueue::Private::awaitDispatchLocked(uint32_t id, base::CMutexLocker& locker)
+{
+    if (m_dispatching != id || onQueueThread())
+        return;
+    ++m_cancelWaiters;
+    while (m_dispatching == id)
+        m_dispatchDone.wait(locker);
+    --m_cancelWaiters;
 }
 
 TimerQueue::TimerQueue(const std::string& name, int threadCount) : d(new Private(name, threadCount)) {}

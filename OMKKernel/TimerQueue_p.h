@@ -83,6 +83,16 @@ protected:
 private:
     bool onQueueThread() const;
     void dispatch(uint32_t id);
+    // Under m_mutex: the record of a new timer, under the next id.
+    TimerInfo& enterLocked(std::shared_ptr<const TimerCallback> cb, int64_t interval, bool isPeriodic, bool fixSpeed,
+                           uint32_t& id);
+    // The callback, outside the lock; what it throws is logged.
+    void callTimer(const TimerCallback& cb, int64_t counter, int64_t interval);
+    // Under m_mutex: the dispatch is over, cancels waiting for it go on.
+    void endDispatchLocked();
+    // Under m_mutex: a callback of the timer already under way finishes
+    // first, except on the queue's own thread (it is that callback).
+    void awaitDispatchLocked(uint32_t id, base::CMutexLocker& locker);
     // Under m_mutex: disarm, leave the set, close, forget.
     void removeLocked(std::map<uint32_t, TimerInfo>::iterator it);
 #ifdef _WIN32

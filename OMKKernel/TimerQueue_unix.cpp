@@ -9,7 +9,6 @@
 
 #include "QNBase/QNGlobal.h"
 #include "TimerQueue_p.h"
-#include "Utils.h"
 
 namespace {
 
@@ -102,14 +101,8 @@ uint32_t TimerQueue::Private::add(int64_t interval, bool isPeriodic, bool fixSpe
     }
     auto shared = std::make_shared<const TimerCallback>(cb);
     base::CMutexLocker locker(m_mutex);
-    const uint32_t id = ++sequence;
-    TimerInfo& info = m_timers[id];
-    info.cb = std::move(shared);
-    info.timerfd = fd;
-    info.timerId = static_cast<int>(id);
-    info.interval = interval;
-    info.isPeriodic = isPeriodic;
-    info.fixSpeed = fixSpeed;
+    uint32_t id = 0;
+    enterLocked(std::move(shared), interval, isPeriodic, fixSpeed, id).timerfd = fd;
     // The event names the timer by id: a record may be gone by the time the
     // loop looks at the event, and ids are never reused.
     epoll_event event = {};
@@ -146,14 +139,7 @@ bool TimerQueue::Private::cancel(uint32_t id)
     if (!disarm(it->second.timerfd))
         return false;
     removeLocked(it);
-    // A callback of this timer already under way finishes before the cancel
-    // returns, except on the queue's own thread (it is that callback).
-    if (m_dispatching == id && !onQueueThread()) {
-        ++m_cancelWaiters;
-        while (m_dispatching == id)
-            m_dispatchDone.wait(locker);
-        --m_cancelWaiters;
-    }
+    awaitDispatchLocked(id, locker);
     return true;
 }
 
@@ -230,13 +216,9 @@ void TimerQueue::Private::dispatch(uint32_t id)
             OMK_LOG(omklog::ERRR) << m_name << "读取timerfd的状态失败，(n != sizeof(howmany))";
         return;
     }
-    std::string error;
-    if (!utils::callGuarded([&] { (*cb)(counter, interval); }, error))
-        OMK_LOG(omklog::ERRR) << m_name << "定时器回调抛出异常：" << error;
+    callTimer(*cb, counter, interval);
     base::CMutexLocker locker(m_mutex);
-    m_dispatching = 0;
-    if (m_cancelWaiters > 0)
-        m_dispatchDone.notify_all();
+    endDispatchLocked();
     if (!periodic) {
         auto it = m_timers.find(id);
         if (it != m_timers.end())

@@ -9,7 +9,6 @@
 
 #include "QNBase/QNGlobal.h"
 #include "TimerQueue_p.h"
-#include "Utils.h"
 
 namespace {
 
@@ -71,14 +70,8 @@ uint32_t TimerQueue::Private::add(int64_t interval, bool isPeriodic, bool fixSpe
     }
     auto shared = std::make_shared<const TimerCallback>(cb);
     base::CMutexLocker locker(m_mutex);
-    const uint32_t id = ++sequence;
-    TimerInfo& info = m_timers[id];
-    info.cb = std::move(shared);
-    info.handle = handle;
-    info.timerId = static_cast<int>(id);
-    info.interval = interval;
-    info.isPeriodic = isPeriodic && interval > 0;
-    info.fixSpeed = fixSpeed;
+    uint32_t id = 0;
+    enterLocked(std::move(shared), interval, isPeriodic && interval > 0, fixSpeed, id).handle = handle;
     m_modified = true;
     return id;
 }
@@ -110,14 +103,7 @@ bool TimerQueue::Private::cancel(uint32_t id)
     }
     info.cancelled = true;
     m_modified = true;
-    // A callback of this timer already under way finishes before the cancel
-    // returns, except on the queue's own thread (it is that callback).
-    if (m_dispatching == id && !onQueueThread()) {
-        ++m_cancelWaiters;
-        while (m_dispatching == id)
-            m_dispatchDone.wait(locker);
-        --m_cancelWaiters;
-    }
+    awaitDispatchLocked(id, locker);
     return true;
 }
 
@@ -219,13 +205,9 @@ void TimerQueue::Private::dispatch(uint32_t id)
         cb = info.cb;
         m_dispatching = id;
     }
-    std::string error;
-    if (!utils::callGuarded([&] { (*cb)(counter, interval); }, error))
-        OMK_LOG(omklog::ERRR) << m_name << "定时器回调抛出异常：" << error;
+    callTimer(*cb, counter, interval);
     base::CMutexLocker locker(m_mutex);
-    m_dispatching = 0;
-    if (m_cancelWaiters > 0)
-        m_dispatchDone.notify_all();
+    endDispatchLocked();
     if (!periodic) {
         auto it = m_timers.find(id);
         if (it != m_timers.end() && !it->second.cancelled) {

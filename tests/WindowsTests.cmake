@@ -20,8 +20,11 @@ target_link_libraries(omk_test_support PUBLIC GTest::gtest Threads::Threads ws2_
 target_include_directories(omk_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support/win)
 target_compile_options(omk_test_support PUBLIC -include ${CMAKE_CURRENT_SOURCE_DIR}/support/win/WindowsTestCompat.h)
 
-# Test programs that are Linux-only by nature (processes, /proc, namespaces,
-# the network layers not yet in the Windows build), by file name.
+# Test programs that are Linux-only by nature (processes, /proc, namespaces),
+# by file name. The kernel's, the telecom layer's and the clock service's
+# test folders stand on fork, pipes and strace throughout: tests/windows/
+# holds the Windows cases of their timers, logs, time synchronisation and
+# clock helpers.
 set(OMK_WINDOWS_EXCLUDED_TESTS
   # POSIX threads, scheduling policies and pipes throughout.
   QNThread_test
@@ -105,6 +108,10 @@ function(omk_add_windows_test_folder folder)
 endfunction()
 
 omk_add_windows_test_folder(QNBase LIBS qnbase)
+# The timer queue's cases that the Windows queue shares; those where it
+# differs are Linux's (tests/windows/KernelTimers_test.cpp has Windows's).
+set(OMK_LINUX_ONLY_test_OMKKernel_TimerQueue_test "TimerQueue.AddRefusesAnEmptyCallbackAndANegativeIntervalAndKeepsAZeroInterval:TimerQueue.OneShotTimerFiresOnceAndLeavesTheTable:TimerQueue.SpeedFarAboveTheIntervalGivesOneMillisecondAndSaysSo:TimerQueue.AThousandTimersAllFireInOneQueue")
+omk_add_windows_test_folder(OMKKernel LIBS omkkernel ONLY TimerQueue_test)
 omk_add_windows_test_folder(AubCommonLib LIBS aub)
 
 # The Windows variants' own cases (the kernel's timers and log, the time

@@ -26,9 +26,6 @@
 #include "QNTelecom/TimeSync/TimingConstants.h"
 #include "TelecomMessage.h"
 
-// The system's IPv4 socket address (netinet/in.h, winsock2.h).
-struct sockaddr_in;
-
 namespace net {
 
 class CTiming {
@@ -97,9 +94,6 @@ bool acceptRequest(const void* data, size_t length, uint32_t source, const std::
 // Whether a datagram is the reply to request from server: from its address
 // and port, 40 bytes, the code and t1 of the request.
 bool acceptReply(const void* data, size_t length, const Host& from, const Host& server, const TimingData& request);
-// The same for the sender as the socket gives it (an IPv4 address only).
-bool acceptReply(const void* data, size_t length, const sockaddr_in& from, const Host& server,
-                 const TimingData& request);
 
 // What differs between the systems' sockets (NetworkTiming_unix.cpp,
 // NetworkTiming_win.cpp): the dotted-text conversion (255.255.255.255 when

@@ -79,13 +79,6 @@ std::vector<Subnet> localSubnets()
     return v;
 }
 
-bool acceptReply(const void* data, size_t length, const sockaddr_in& from, const Host& server,
-                 const TimingData& request)
-{
-    if (from.sin_family != AF_INET) return false;
-    return acceptReply(data, length, Host{from.sin_addr.s_addr, ntohs(from.sin_port)}, server, request);
-}
-
 void CMyUDPSocket::setAddress(uint32_t address, uint16_t port)
 {
     if (m_fd.load() >= 0) {
