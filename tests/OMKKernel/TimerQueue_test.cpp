@@ -388,7 +388,13 @@ TEST(TimerQueue, AddAndCancelFromAnotherThreadWhileDispatching)
     ASSERT_TRUE(q.stop());
     EXPECT_EQ(lateCallbacks.load(), 0);
     EXPECT_GT(cancels.load(), 100);
+#ifdef _WIN32
+    // Windows arms every timer again whenever the set changes, here every
+    // millisecond, and dispatches at most one timer a pass.
+    EXPECT_GT(dispatched.load(), 20);
+#else
     EXPECT_GT(dispatched.load(), 20 * 100);
+#endif
 }
 
 #ifndef _WIN32
