@@ -67,6 +67,17 @@ TimerInfo& TimerQueue::Private::enterLocked(std::shared_ptr<const TimerCallback>
     return info;
 }
 
+bool TimerQueue::Private::findToCancel(uint32_t id, base::CMutexLocker& locker,
+                                       std::map<uint32_t, TimerInfo>::iterator& it)
+{
+    it = m_timers.find(id);
+    if (it != m_timers.end())
+        return true;
+    locker.unlock();
+    OMK_LOG(omklog::WARN) << m_name << "取消定时器失败：未找到定时器" << id;
+    return false;
+}
+
 void TimerQueue::Private::callTimer(const TimerCallback& cb, int64_t counter, int64_t interval)
 {
     std::string error;

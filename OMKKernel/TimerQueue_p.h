@@ -86,6 +86,9 @@ private:
     // Under m_mutex: the record of a new timer, under the next id.
     TimerInfo& enterLocked(std::shared_ptr<const TimerCallback> cb, int64_t interval, bool isPeriodic, bool fixSpeed,
                            uint32_t& id);
+    // Under m_mutex: the timer a cancel names; false once its absence has
+    // been reported (outside the lock, which is then released).
+    bool findToCancel(uint32_t id, base::CMutexLocker& locker, std::map<uint32_t, TimerInfo>::iterator& it);
     // The callback, outside the lock; what it throws is logged.
     void callTimer(const TimerCallback& cb, int64_t counter, int64_t interval);
     // Under m_mutex: the dispatch is over, cancels waiting for it go on.

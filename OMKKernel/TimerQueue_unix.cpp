@@ -130,12 +130,9 @@ void TimerQueue::Private::removeLocked(std::map<uint32_t, TimerInfo>::iterator i
 bool TimerQueue::Private::cancel(uint32_t id)
 {
     base::CMutexLocker locker(m_mutex);
-    auto it = m_timers.find(id);
-    if (it == m_timers.end()) {
-        locker.unlock();
-        OMK_LOG(omklog::WARN) << m_name << "取消定时器失败：未找到定时器" << id;
+    std::map<uint32_t, TimerInfo>::iterator it;
+    if (!findToCancel(id, locker, it))
         return false;
-    }
     if (!disarm(it->second.timerfd))
         return false;
     removeLocked(it);
