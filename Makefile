@@ -109,10 +109,10 @@ aarch64-test: aarch64 configure-release
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target example_keyedstring_pubsub
 	@bash scripts/cross-pair $(AARCH64_DIR) $(RELEASE_DIR) 10000
 
-# Cross build for Windows x86-64 with mingw-w64: the base library, QNDDS and
-# the control messages with their tests and the keyed-string example, run under Wine
-# (its own prefix in $(WINDOWS_DIR)/wineprefix, no display) in the
-# loopback-only namespace. Tests Wine cannot honour carry the label
+# Cross build for Windows x86-64 with mingw-w64: OMKKernel.dll with every
+# layer, codegen_service, the examples of the Windows build and the tests,
+# run under Wine (its own prefix in $(WINDOWS_DIR)/wineprefix, no display) in
+# the loopback-only namespace. Tests Wine cannot honour carry the label
 # "wine_unsupported", open defects of the Windows build "windows_open" (docs/windows.md).
 WINDOWS_TEST_ARGS ?=
 configure-windows: deps
@@ -123,13 +123,16 @@ windows: configure-windows
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
 # Then a Windows publisher under Wine and the Linux subscriber (the Release
-# example) exchange 10,000 reliable samples, and the other way round.
+# example) exchange 10,000 reliable samples, and the other way round; and a
+# C and a C++ model built for Windows run a task of 500 forced steps of the
+# Linux stand-in task server beside a Linux model.
 windows-test: windows configure-release
 	@scripts/wine-run cmd /c exit
 	@# One Wine server for the whole run, kept 30 s past its last program: a
 	@# program that starts while an idle server shuts down loses its connection.
 	@WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wineprefix sh -c 'wineserver -w; wineserver -p30'
 	@bash scripts/run-tests $(WINDOWS_DIR) -LE 'wine_unsupported|windows_open' $(WINDOWS_TEST_ARGS)
-	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target example_keyedstring_pubsub
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target example_keyedstring_pubsub omk-taskserver omk_task_model_cxx
 	@bash scripts/cross-pair $(WINDOWS_DIR) $(RELEASE_DIR) 10000
 	@bash scripts/cross-pair $(WINDOWS_DIR) $(RELEASE_DIR) 10000 reverse
+	@bash scripts/cross-task $(WINDOWS_DIR) $(RELEASE_DIR) 500

@@ -183,14 +183,14 @@ std::string chooseLogFolder()
     return r.dir;
 }
 
-// The remembered file name, else the executable's name + ".log".
+// The remembered file name, else one named after the executable.
 std::string defaultLogFileName()
 {
     omklog::Remembered& r = omklog::remembered();
     base::CMutexLocker locker(r.mutex);
     if (!r.fileName.empty())
         return r.fileName;
-    return base::CFileSystem::applicationFileName() + ".log";
+    return omklog::programLogFileName(base::CFileSystem::applicationFileName());
 }
 
 // One line for a file appender that is dropped or never made.

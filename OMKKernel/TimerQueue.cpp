@@ -1,10 +1,106 @@
 #include "TimerQueue.h"
 
+#include <climits>
+
 #include "TimerQueue_p.h"
+#include "Utils.h"
 
 // One counter for every queue of the process: ids are never reused, so an
 // id of 0 always means failure.
 std::atomic<uint32_t> TimerQueue::Private::sequence(0);
+
+void TimerQueue::Private::resetCounters()
+{
+    base::CMutexLocker locker(m_mutex);
+    for (auto& entry : m_timers)
+        entry.second.counter = 0;
+}
+
+bool TimerQueue::Private::startQueue(int64_t timestamp)
+{
+    base::CMutexLocker locker(m_mutex);
+    if (m_exitflag || isRunning()) {
+        locker.unlock();
+        OMK_LOG(omklog::WARN) << m_name << "不能启动定时器队列：定时器队列未停止";
+        return false;
+    }
+    m_exitflag = false;
+    m_pauseflag = false;
+    m_stepflag = false;
+    m_startTimestamp = timestamp;
+    start(InheritPriority);
+    return true;
+}
+
+bool TimerQueue::Private::stopQueue()
+{
+    if (onQueueThread()) {
+        // Prints that the thread cannot wait for itself; the loop goes on.
+        wait(ULONG_MAX);
+        return false;
+    }
+    if (m_exitflag || isFinished())
+        return false;
+    m_exitflag = true;
+    exit(0);
+    wake();
+    wait(ULONG_MAX);
+    m_exitflag = false;
+    return true;
+}
+
+bool TimerQueue::Private::onQueueThread() const
+{
+    return threadId() == base::CThread::currentThreadId();
+}
+
+TimerInfo& TimerQueue::Private::enterLocked(std::shared_ptr<const TimerCallback> cb, int64_t interval, bool isPeriodic,
+                                            bool fixSpeed, uint32_t& id)
+{
+    id = ++sequence;
+    TimerInfo& info = m_timers[id];
+    info.cb = std::move(cb);
+    info.timerId = static_cast<int>(id);
+    info.interval = interval;
+    info.isPeriodic = isPeriodic;
+    info.fixSpeed = fixSpeed;
+    return info;
+}
+
+bool TimerQueue::Private::findToCancel(uint32_t id, base::CMutexLocker& locker,
+                                       std::map<uint32_t, TimerInfo>::iterator& it)
+{
+    it = m_timers.find(id);
+    if (it != m_timers.end())
+        return true;
+    locker.unlock();
+    OMK_LOG(omklog::WARN) << m_name << "取消定时器失败：未找到定时器" << id;
+    return false;
+}
+
+void TimerQueue::Private::callTimer(const TimerCallback& cb, int64_t counter, int64_t interval)
+{
+    std::string error;
+    if (!utils::callGuarded([&] { cb(counter, interval); }, error))
+        OMK_LOG(omklog::ERRR) << m_name << "定时器回调抛出异常：" << error;
+}
+
+void TimerQueue::Private::endDispatchLocked()
+{
+    m_dispatching = 0;
+    if (m_cancelWaiters > 0)
+        m_dispatchDone.notify_all();
+}
+
+void TimerQueue::Private::awaitDispatchLocked(uint32_t id, base::CMutexLocker& locker)
+{
+    if (m_dispatching != id || onQueueThread())
+        return;
+    ++m_cancelWaiters;
+    while (m_dispatching == id)
+        m_dispatchDone.wait(locker);
+    --m_cancelWaiters;
+}
 
 TimerQueue::TimerQueue(const std::string& name, int threadCount) : d(new Private(name, threadCount)) {}
 

@@ -4,13 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <vector>
 
 #include "QNBase/QNGlobal.h"
 #include "TimerQueue_p.h"
-#include "Utils.h"
 
 namespace {
 
@@ -103,14 +101,8 @@ uint32_t TimerQueue::Private::add(int64_t interval, bool isPeriodic, bool fixSpe
     }
     auto shared = std::make_shared<const TimerCallback>(cb);
     base::CMutexLocker locker(m_mutex);
-    const uint32_t id = ++sequence;
-    TimerInfo& info = m_timers[id];
-    info.cb = std::move(shared);
-    info.timerfd = fd;
-    info.timerId = static_cast<int>(id);
-    info.interval = interval;
-    info.isPeriodic = isPeriodic;
-    info.fixSpeed = fixSpeed;
+    uint32_t id = 0;
+    enterLocked(std::move(shared), interval, isPeriodic, fixSpeed, id).timerfd = fd;
     // The event names the timer by id: a record may be gone by the time the
     // loop looks at the event, and ids are never reused.
     epoll_event event = {};
@@ -138,23 +130,13 @@ void TimerQueue::Private::removeLocked(std::map<uint32_t, TimerInfo>::iterator i
 bool TimerQueue::Private::cancel(uint32_t id)
 {
     base::CMutexLocker locker(m_mutex);
-    auto it = m_timers.find(id);
-    if (it == m_timers.end()) {
-        locker.unlock();
-        OMK_LOG(omklog::WARN) << m_name << "取消定时器失败：未找到定时器" << id;
+    std::map<uint32_t, TimerInfo>::iterator it;
+    if (!findToCancel(id, locker, it))
         return false;
-    }
     if (!disarm(it->second.timerfd))
         return false;
     removeLocked(it);
-    // A callback of this timer already under way finishes before the cancel
-    // returns, except on the queue's own thread (it is that callback).
-    if (m_dispatching == id && !onQueueThread()) {
-        ++m_cancelWaiters;
-        while (m_dispatching == id)
-            m_dispatchDone.wait(locker);
-        --m_cancelWaiters;
-    }
+    awaitDispatchLocked(id, locker);
     return true;
 }
 
@@ -172,13 +154,6 @@ void TimerQueue::Private::reset(uint32_t id, int64_t interval)
     if (effective < 1)
         effective = 1;
     arm(info.timerfd, effective, info.isPeriodic);
-}
-
-void TimerQueue::Private::resetCounters()
-{
-    base::CMutexLocker locker(m_mutex);
-    for (auto& entry : m_timers)
-        entry.second.counter = 0;
 }
 
 void TimerQueue::Private::clear()
@@ -205,44 +180,6 @@ void TimerQueue::Private::speed(double factor)
         info.speed = factor;
         arm(info.timerfd, effective, true);
     }
-}
-
-bool TimerQueue::Private::startQueue(int64_t timestamp)
-{
-    base::CMutexLocker locker(m_mutex);
-    if (m_exitflag || isRunning()) {
-        locker.unlock();
-        OMK_LOG(omklog::WARN) << m_name << "不能启动定时器队列：定时器队列未停止";
-        return false;
-    }
-    m_exitflag = false;
-    m_pauseflag = false;
-    m_stepflag = false;
-    m_startTimestamp = timestamp;
-    start(InheritPriority);
-    return true;
-}
-
-bool TimerQueue::Private::stopQueue()
-{
-    if (onQueueThread()) {
-        // Prints that the thread cannot wait for itself; the loop goes on.
-        wait(ULONG_MAX);
-        return false;
-    }
-    if (m_exitflag || isFinished())
-        return false;
-    m_exitflag = true;
-    exit(0);
-    wake();
-    wait(ULONG_MAX);
-    m_exitflag = false;
-    return true;
-}
-
-bool TimerQueue::Private::onQueueThread() const
-{
-    return threadId() == base::CThread::currentThreadId();
 }
 
 void TimerQueue::Private::dispatch(uint32_t id)
@@ -276,13 +213,9 @@ void TimerQueue::Private::dispatch(uint32_t id)
             OMK_LOG(omklog::ERRR) << m_name << "读取timerfd的状态失败，(n != sizeof(howmany))";
         return;
     }
-    std::string error;
-    if (!utils::callGuarded([&] { (*cb)(counter, interval); }, error))
-        OMK_LOG(omklog::ERRR) << m_name << "定时器回调抛出异常：" << error;
+    callTimer(*cb, counter, interval);
     base::CMutexLocker locker(m_mutex);
-    m_dispatching = 0;
-    if (m_cancelWaiters > 0)
-        m_dispatchDone.notify_all();
+    endDispatchLocked();
     if (!periodic) {
         auto it = m_timers.find(id);
         if (it != m_timers.end())

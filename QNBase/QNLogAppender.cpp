@@ -3,17 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
-
-// Windows has no close-on-exec flag; its log files must open untranslated.
-#ifndef O_CLOEXEC
-#define O_CLOEXEC O_BINARY
-#endif
 
 #include "QNFileSystem.h"
 #include "QNGlobal.h"
@@ -59,58 +51,6 @@ bool isLogFileOrBackup(const std::string& fileName, const std::string& name)
 }  // namespace
 
 namespace Util {
-
-TextFileWriter::~TextFileWriter()
-{
-    close();
-}
-
-size_t TextFileWriter::open(const std::string& fileName)
-{
-    close();
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw std::runtime_error("cannot open log file");
-    m_file = fd;
-    return seek(0, SEEK_END);
-}
-
-size_t TextFileWriter::write(const void* buffer, size_t count)
-{
-    if (m_file < 0)
-        return kNoSize;
-    const char* data = static_cast<const char*>(buffer);
-    size_t done = 0;
-    // A short write (signal, nearly full disk) must not cut the record.
-    while (done < count) {
-        const ssize_t n = ::write(m_file, data + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return kNoSize;
-        }
-        if (n == 0)
-            return kNoSize;
-        done += static_cast<size_t>(n);
-    }
-    return done;
-}
-
-size_t TextFileWriter::seek(int64_t offset, int whence)
-{
-    if (m_file < 0)
-        return kNoSize;
-    const off_t position = ::lseek(m_file, static_cast<off_t>(offset), whence);
-    return position < 0 ? kNoSize : static_cast<size_t>(position);
-}
-
-void TextFileWriter::close()
-{
-    if (m_file >= 0) {
-        ::close(m_file);
-        m_file = -1;
-    }
-}
 
 void setLogClock(LogClock clock)
 {
@@ -193,30 +133,6 @@ void fileModifiedTime(const std::string& file, tm* t)
 IAppender::~IAppender() {}
 
 template <class Formatter>
-ConsoleAppender<Formatter>::ConsoleAppender(OutputStream stream)
-    : m_mutex(base::CMutex::NonRecursive),
-      m_stream(stream == streamStdOut ? std::cout : std::cerr),
-      m_failureReported(false)
-{
-}
-
-template <class Formatter>
-void ConsoleAppender<Formatter>::write(const base::CRecord& record)
-{
-    const std::string text = Formatter::format(record);
-    base::CMutexLocker locker(m_mutex);
-    m_stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!m_stream) {
-        // A closed console must not silence every later record.
-        m_stream.clear();
-        if (!m_failureReported) {
-            m_failureReported = true;
-            std::fprintf(stderr, "ConsoleAppender: write failed; the log record is dropped\n");
-        }
-    }
-}
-
-template <class Formatter>
 RollingFileAppender<Formatter>::RollingFileAppender(const std::string& fileName,
                                                     const std::string& fileDir,
                                                     uint64_t maxFileSize, uint64_t maxBackupIndex,
@@ -297,7 +213,7 @@ void RollingFileAppender<Formatter>::setFilePath(const std::string& fileDir,
         m_filePath.clear();
         throw std::runtime_error("failed to create log file's directory!");
     }
-    m_filePath = m_fileDir + "/" + m_fileName;
+    m_filePath = m_fileDir + Util::kLogPathSeparator + m_fileName;
 }
 
 template <class Formatter>
@@ -355,5 +271,4 @@ void RollingFileAppender<Formatter>::removeDateOutFile()
     Util::removeOldLogFiles(m_fileDir, m_fileName, m_maxDaysToKeep);
 }
 
-template class ConsoleAppender<TxtFormatter>;
 template class RollingFileAppender<TxtFormatter>;

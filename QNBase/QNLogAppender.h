@@ -9,12 +9,22 @@
 #include <ostream>
 #include <string>
 
+#include "QNBase/QNEncoding.h"
 #include "QNBase/QNLogging.h"
 #include "QNBase/QNMutex.h"
 
 namespace Util {
 
-// Append-only file; every write goes straight to the system.
+// The separator of the folder and the name of a log file: a backslash on Windows.
+extern const char kLogPathSeparator;
+
+// The name of a record's source file as the log prints it: as it is on
+// Linux; on Windows without the source root the library was built from.
+const char* sourceRelativePath(const char* file);
+
+// Append-only file; every write goes straight to the system. On Windows the
+// file is opened by its UTF-16 path and denied to other writers: a file held
+// by another process is opened as "<name>.<process id>" instead.
 class TextFileWriter {
 public:
     TextFileWriter() : m_file(-1) {}
@@ -107,7 +117,15 @@ public:
         return text;
     }
 
-    static const char* relativepath(const char* file) { return file != nullptr ? file : ""; }
+    static const char* relativepath(const char* file) { return Util::sourceRelativePath(file); }
+#ifdef _WIN32
+    // The record as UTF-16, converted with the system's ANSI code page.
+    template <class Record>
+    static std::wstring formatForWide(const Record& record)
+    {
+        return base::qnMultiByteToWideChar(format(record), base::Default);
+    }
+#endif
 };
 
 class TxtFormatter : public TxtFormatterImpl<false> {};
@@ -122,7 +140,11 @@ public:
 
 private:
     base::CMutex m_mutex;
+#ifdef _WIN32
+    void* m_stream;  // the standard handle
+#else
     std::ostream& m_stream;
+#endif
     bool m_failureReported;
 };
 

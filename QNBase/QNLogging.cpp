@@ -57,9 +57,7 @@ std::string buildDate()
 
 std::string buildLogFilename()
 {
-    const std::string name = base::CFileSystem::applicationFileName();
-    // A nameless executable must not log to a hidden ".log".
-    return name.empty() ? std::string("default.log") : name + ".log";
+    return base::details::programLogFileName(base::CFileSystem::applicationFileName());
 }
 
 std::string currentLogsDir()

@@ -33,6 +33,12 @@ enum Severity : int32_t { NONE = 0, FATAL = 1, ERRR = 2, WARN = 3, INFO = 4, DBU
 // "[FATAL]" ... "[VERB]"; "[NONE]" for 0 and anything off the scale.
 const char* severityToString(Severity severity);
 
+namespace details {
+// The log file named after the program: Linux adds ".log"; Windows replaces
+// a final ".exe" (in any case) by ".log". Else "default.log".
+std::string programLogFileName(const std::string& executableName);
+}  // namespace details
+
 struct CLogContext {
     CTimestamp timestamp;
     Severity severity;

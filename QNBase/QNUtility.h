@@ -165,9 +165,14 @@ void remove(Container& c, const T& value)
     }
 }
 
+// Windows takes either slash.
 inline bool isPathSeperator(char ch)
 {
+#ifdef _WIN32
+    return ch == '\\' || ch == '/';
+#else
     return ch == '/';
+#endif
 }
 
 template <typename T>

@@ -3,12 +3,9 @@
 // starts the messaging domain "Domain"; the end releases every participant.
 #include <cstdint>
 
+// Shown by the Linux library only; the Windows DLL keeps the telecom layer inside.
 #if defined(_WIN32)
-#if defined(QNTELECOM_EXPORTS)
-#define QNTELECOM_API __declspec(dllexport)
-#else
-#define QNTELECOM_API __declspec(dllimport)
-#endif
+#define QNTELECOM_API
 #else
 #define QNTELECOM_API __attribute__((visibility("default")))
 #endif

@@ -1,15 +1,22 @@
 # The Windows build of the service. Debian ships cpp-httplib compiled for
 # Linux only, so its Debian source (the version installed for the Linux
-# build) is unpacked into the build folder at configure time and compiled
-# here, split into header and source by its own script. RapidJSON is headers
-# only: its folder alone is put on the include path, not the host's whole one.
-set(CODEGEN_DEB_SRC ${CMAKE_BINARY_DIR}/deb-src)
+# build), which scripts/install-deps unpacked, is compiled here, split into
+# header and source by its own script. Configuring needs no network.
+# RapidJSON is headers only: its folder alone is put on the include path,
+# not the host's whole one.
+if(DEFINED ENV{OMK_DEB_SRC_DIR})
+  set(omk_deb_src_default $ENV{OMK_DEB_SRC_DIR})
+else()
+  set(omk_deb_src_default /usr/local/src/omkkernel-deb-src)
+endif()
+set(OMK_DEB_SRC_DIR ${omk_deb_src_default} CACHE PATH "Where scripts/install-deps unpacked the Debian sources")
 execute_process(
-  COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/fetch-deb-source libcpp-httplib-dev ${CODEGEN_DEB_SRC}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/fetch-deb-source --unpacked-only libcpp-httplib-dev ${OMK_DEB_SRC_DIR}
   OUTPUT_VARIABLE CODEGEN_HTTPLIB_SOURCE OUTPUT_STRIP_TRAILING_WHITESPACE
+  ERROR_VARIABLE fetch_error
   RESULT_VARIABLE fetch_result)
 if(NOT fetch_result EQUAL 0 OR NOT EXISTS ${CODEGEN_HTTPLIB_SOURCE}/split.py)
-  message(FATAL_ERROR "cannot unpack the Debian source of cpp-httplib")
+  message(FATAL_ERROR "no Debian source of cpp-httplib in ${OMK_DEB_SRC_DIR}: ${fetch_error}")
 endif()
 set(CODEGEN_HTTPLIB_SPLIT ${CMAKE_BINARY_DIR}/cpp-httplib)
 execute_process(

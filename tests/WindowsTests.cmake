@@ -20,8 +20,11 @@ target_link_libraries(omk_test_support PUBLIC GTest::gtest Threads::Threads ws2_
 target_include_directories(omk_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support/win)
 target_compile_options(omk_test_support PUBLIC -include ${CMAKE_CURRENT_SOURCE_DIR}/support/win/WindowsTestCompat.h)
 
-# Test programs that are Linux-only by nature (processes, /proc, namespaces,
-# the network layers not yet in the Windows build), by file name.
+# Test programs that are Linux-only by nature (processes, /proc, namespaces),
+# by file name. The kernel's, the telecom layer's and the clock service's
+# test folders stand on fork, pipes and strace throughout: tests/windows/
+# holds the Windows cases of their timers, logs, time synchronisation and
+# clock helpers.
 set(OMK_WINDOWS_EXCLUDED_TESTS
   # POSIX threads, scheduling policies and pipes throughout.
   QNThread_test
@@ -105,14 +108,28 @@ function(omk_add_windows_test_folder folder)
 endfunction()
 
 omk_add_windows_test_folder(QNBase LIBS qnbase)
+# The timer queue's cases that the Windows queue shares; those where it
+# differs are Linux's (tests/windows/KernelTimers_test.cpp has Windows's).
+set(OMK_LINUX_ONLY_test_OMKKernel_TimerQueue_test "TimerQueue.AddRefusesAnEmptyCallbackAndANegativeIntervalAndKeepsAZeroInterval:TimerQueue.OneShotTimerFiresOnceAndLeavesTheTable:TimerQueue.SpeedFarAboveTheIntervalGivesOneMillisecondAndSaysSo:TimerQueue.AThousandTimersAllFireInOneQueue")
+omk_add_windows_test_folder(OMKKernel LIBS omkkernel ONLY TimerQueue_test)
 omk_add_windows_test_folder(AubCommonLib LIBS aub)
 
-# The Windows variants' own cases, and the crash handler in a child program.
-omk_add_windows_test_folder(windows LIBS qnbase qndds)
+# The Windows variants' own cases (the kernel's timers and log, the time
+# synchronisation's sockets and the clock helpers among them), and the crash
+# handler in a child program.
+omk_add_windows_test_folder(windows LIBS omkkernel)
 add_executable(crash_program windows/CrashProgram.cpp)
 target_link_libraries(crash_program PRIVATE qnbase)
 target_compile_definitions(test_windows_CrashDump_test PRIVATE CRASH_PROGRAM_EXE="$<TARGET_FILE:crash_program>")
 add_dependencies(test_windows_CrashDump_test crash_program)
+
+# The DLL's export table against the Windows part of the one export list,
+# read on the host.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME ExportList.WindowsLibraryShowsTheWindowsPartOfTheList
+  COMMAND ${Python3_EXECUTABLE} ${OMK_EXPORT_TOOL} check --list ${OMK_EXPORT_LIST} --platform windows
+          --objdump ${CMAKE_OBJDUMP} --cxxfilt ${OMK_CXXFILT} --library $<TARGET_FILE:OMKKernel>)
+set_tests_properties(ExportList.WindowsLibraryShowsTheWindowsPartOfTheList PROPERTIES LABELS unit TIMEOUT 120)
 
 # QNDDS's tests under Wine, unit and two-process, each in the domains of the
 # per-test table. Left out: the programs whose test code itself stands on
@@ -160,6 +177,22 @@ if(TARGET example_logging)
   set_tests_properties(LoggingExample PROPERTIES LABELS "unit" TIMEOUT 60 WORKING_DIRECTORY ${logging_dir}
     PASS_REGULAR_EXPRESSION "log written to .*example_logging(\\.exe)?\\.log")
 endif()
+
+# The task models of the Linux tests (a C11 active and a C++17 passive one),
+# built for Windows against OMKKernel.dll alone; scripts/cross-task runs them
+# in a task of the Linux stand-in task server beside a Linux model. They sit
+# beside a copy of the DLL, where Windows looks for it first.
+set(OMK_CROSS_TASK_DIR ${CMAKE_BINARY_DIR}/cross-task)
+add_executable(omk_task_model_c ${CMAKE_CURRENT_SOURCE_DIR}/OMKKernel/TaskModelProgram.c)
+set_target_properties(omk_task_model_c PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+add_executable(omk_task_model_cxx ${CMAKE_CURRENT_SOURCE_DIR}/OMKKernel/TaskModelProgram.cpp)
+foreach(t omk_task_model_c omk_task_model_cxx)
+  target_compile_options(${t} PRIVATE -Wall -Wextra -Werror)
+  target_link_libraries(${t} PRIVATE OMKKernel)
+  set_target_properties(${t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OMK_CROSS_TASK_DIR})
+  add_custom_command(TARGET ${t} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:OMKKernel> ${OMK_CROSS_TASK_DIR})
+endforeach()
 
 # codegen_service: the command-line quoting, the process runner against the
 # stand-in tools, and the service program over HTTP.

@@ -148,12 +148,16 @@ std::vector<uint32_t> GetLocalIP();
 std::string IPToString(uint32_t address);
 int32_t CurrentProcessId();
 
+// Linux: the realtime clock. Windows: the local calendar time to the
+// millisecond, as seconds since the epoch.
 void cs_get_real_time(timespec* time);
-// Sets the system's wall clock; refused unless the process runs as the superuser.
+// Sets the system's wall clock. Linux: refused unless the process runs as
+// the superuser. Windows: applied as the local time; a refusal is not reported.
 void cs_set_real_time(timespec* time);
 
-// The one call that sets the system's wall clock (clock_settime by default):
-// tests replace it so that none ever sets the machine's clock. Returns the
-// setter it replaced; null restores the system's.
+// The one call that sets the system's wall clock (clock_settime, or
+// SetLocalTime on Windows, by default): tests replace it so that none ever
+// sets the machine's clock. Returns the setter it replaced; null restores
+// the system's.
 typedef int (*cs_real_time_setter)(const timespec* time);
 cs_real_time_setter cs_replace_real_time_setter(cs_real_time_setter setter);

@@ -38,23 +38,6 @@ const char* omklog::TxtFormatter::severityToString(Severity severity)
 }
 
 template <class Formatter>
-OMKConsoleAppender<Formatter>::OMKConsoleAppender(OutputStream stream)
-    : m_mutex(base::CMutex::NonRecursive), m_stream(stream == streamStdErr ? std::cerr : std::cout)
-{
-}
-
-template <class Formatter>
-void OMKConsoleAppender<Formatter>::write(const omklog::CRecord& record)
-{
-    const std::string text = Formatter::format(record);
-    base::CMutexLocker locker(m_mutex);
-    m_stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-    // A console that failed once must not silence every later record.
-    if (!m_stream)
-        m_stream.clear();
-}
-
-template <class Formatter>
 OMKRollingFileAppender<Formatter>::OMKRollingFileAppender(const std::string& fileName,
                                                           const std::string& fileDir, uint64_t maxFileSize,
                                                           uint64_t maxBackupIndex, uint64_t maxDaysToKeep)
@@ -169,7 +152,6 @@ void OMKLogSenderAppender::write(const omklog::CRecord& record)
     CServerManager::sendLogToGlobal(record.context(), record.message());
 }
 
-template class OMKConsoleAppender<omklog::TxtFormatter>;
 template class OMKRollingFileAppender<omklog::TxtFormatter>;
 
 CLoopQueue::CLoopQueue() : base::CThread("CLoopQueue"), m_mutex(base::CMutex::NonRecursive), m_exited(false)

@@ -61,6 +61,11 @@ private:
 // afterwards. Quiet: the kernel log reports its own failures, once.
 bool makeLogFolder(const std::string& path, int* error = nullptr);
 
+// The kernel log's file named after the program: Linux adds ".log";
+// Windows makes "omkkernel_" + the name with a final ".exe" (in any case)
+// as ".log", else "default.log".
+std::string programLogFileName(const std::string& executableName);
+
 }  // namespace omklog
 
 template <class Formatter>
@@ -72,7 +77,11 @@ public:
 
 private:
     base::CMutex m_mutex;
+#ifdef _WIN32
+    void* m_stream;  // the console handle of the stream
+#else
     std::ostream& m_stream;
+#endif
 };
 
 // Daily and size rollover into numbered dated backups; files of this log

@@ -1,10 +1,5 @@
 #include "QNTelecom/TimeSync/NetworkTiming.h"
 
-#include <arpa/inet.h>
-#include <errno.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -50,8 +45,6 @@ std::mutex& facadeMutex()
     return m;
 }
 
-std::string lastError() { return base::qnErrorString(errno); }
-
 std::string hostText(uint32_t address, uint16_t port)
 {
     return base::CNetworkUtility::convert(address) + ":" + std::to_string(port);
@@ -78,7 +71,7 @@ Host parseHost(const std::string& text)
     Host h;
     const size_t colon = text.find(':');
     const std::string address = text.substr(0, colon);
-    h.address = ::inet_addr(address.c_str());
+    h.address = dottedAddress(address);
     h.port = TIMING_DEFAULT_PORT;
     if (colon != std::string::npos && colon + 1 < text.size() && text[colon + 1] >= '0' && text[colon + 1] <= '9') {
         const unsigned long port = std::strtoul(text.c_str() + colon + 1, nullptr, 10);
@@ -156,13 +149,10 @@ bool acceptRequest(const void* data, size_t length)
     return d.checkCode == TIMING_EXCHANGE_CODE || d.checkCode == TIMING_PROBE_CODE;
 }
 
-bool acceptReply(const void* data, size_t length, const sockaddr_in& from, const Host& server,
-                 const TimingData& request)
+bool acceptReply(const void* data, size_t length, const Host& from, const Host& server, const TimingData& request)
 {
     if (data == nullptr || length != TIMING_PACKET_SIZE) return false;
-    if (from.sin_family != AF_INET || from.sin_addr.s_addr != server.address || ntohs(from.sin_port) != server.port) {
-        return false;
-    }
+    if (!(from == server)) return false;
     TimingData d;
     std::memcpy(&d, data, sizeof d);
     return d.checkCode == request.checkCode && d.t1 == request.t1;
@@ -203,96 +193,6 @@ double coefficient(int n)
     return n / 10.0;
 }
 
-// ---- the socket ----
-
-void CMyUDPSocket::setAddress(uint32_t address, uint16_t port)
-{
-    if (m_fd.load() >= 0) {
-        QN_LOG(base::ERRR) << "重复设置地址";
-        throw std::runtime_error("CMyUDPSocket::setAddress() repeated set!");
-    }
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        QN_LOG(base::ERRR) << "创建套接字失败: " << lastError();
-        throw std::runtime_error("CMyUDPSocket::setAddress() failed to create socket!");
-    }
-    const int on = 1;
-    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
-        QN_LOG(base::ERRR) << "地址复用错误: " << lastError();
-        ::close(fd);
-        throw std::runtime_error("CMyUDPSocket::setAddress() failed to reuse address!");
-    }
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = address;
-    sin.sin_port = htons(port);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&sin), sizeof sin) != 0) {
-        QN_LOG(base::ERRR) << "套接字绑定错误: " << lastError();
-        ::close(fd);
-        m_address = 0;
-        m_port = 0;
-        throw std::runtime_error("CMyUDPSocket::setAddress(): udp socket bind error");
-    }
-    m_address = address;
-    m_port = port;
-    m_fd.store(fd);
-}
-
-void CMyUDPSocket::setReceiveTimeout(int msecs)
-{
-    const int fd = m_fd.load();
-    if (fd < 0 || msecs < 1) return;
-    timeval tv;
-    tv.tv_sec = msecs / 1000;
-    tv.tv_usec = (msecs % 1000) * 1000;
-    (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-}
-
-void CMyUDPSocket::shutdown()
-{
-    const int fd = m_fd.load();
-    // On a datagram socket this reports ENOTCONN but still wakes the receiver.
-    if (fd >= 0) (void)::shutdown(fd, SHUT_RDWR);
-}
-
-void CMyUDPSocket::close()
-{
-    const int fd = m_fd.exchange(-1);
-    if (fd >= 0) ::close(fd);
-}
-
-uint16_t CMyUDPSocket::boundPort() const
-{
-    const int fd = m_fd.load();
-    sockaddr_in sin{};
-    socklen_t len = sizeof sin;
-    if (fd < 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&sin), &len) != 0) return m_port;
-    return ntohs(sin.sin_port);
-}
-
-long CMyUDPSocket::sendTo(const void* data, size_t length, uint32_t address, uint16_t port)
-{
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = address;
-    to.sin_port = htons(port);
-    return static_cast<long>(
-        ::sendto(m_fd.load(), data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to));
-}
-
-long CMyUDPSocket::receiveFrom(void* data, size_t capacity, sockaddr_in* from)
-{
-    sockaddr_in peer{};
-    socklen_t len = sizeof peer;
-    long n;
-    do {
-        // MSG_TRUNC: the datagram's real length, so that a longer one is told apart.
-        n = static_cast<long>(::recvfrom(m_fd.load(), data, capacity, MSG_TRUNC, reinterpret_cast<sockaddr*>(&peer), &len));
-    } while (n < 0 && errno == EINTR);
-    if (from != nullptr) *from = peer;
-    return n;
-}
-
 // ---- the server ----
 
 CMyNTPServerWorker::CMyNTPServerWorker(uint32_t address, uint16_t port)
@@ -314,21 +214,23 @@ void CMyNTPServerWorker::stop()
 
 void CMyNTPServerWorker::run()
 {
+    // The first processor (Windows).
+    keepToProcessors(1);
     unsigned long long count = 0;
     while (m_running.load()) {
         TimingData d;
         std::memset(&d, 0, sizeof d);
-        sockaddr_in peer{};
+        Host peer;
         const long n = m_socket.receiveFrom(&d, sizeof d, &peer);
         const int64_t t2 = currentTime();
         if (n < 0) {
             if (!m_running.load()) break;
-            QN_LOG(base::WARN) << "地址(" << hostText(m_address, m_port) << ")接收数据错误：" << lastError()
+            QN_LOG(base::WARN) << "地址(" << hostText(m_address, m_port) << ")接收数据错误：" << socketErrorText()
                                << "，即将退出接收处理循环";
             break;
         }
         if (!m_running.load()) break;
-        if (peer.sin_family != AF_INET || !acceptRequest(&d, static_cast<size_t>(n))) {
+        if (peer.address == 0 || !acceptRequest(&d, static_cast<size_t>(n))) {
             ++m_dropped;
             continue;
         }
@@ -339,7 +241,7 @@ void CMyNTPServerWorker::run()
             d.t3 = TIMING_PROBE_MARKER;
             d.t4 = 0;
         }
-        m_socket.sendTo(&d, sizeof d, peer.sin_addr.s_addr, ntohs(peer.sin_port));
+        m_socket.sendTo(&d, sizeof d, peer.address, peer.port);
         ++count;
         m_answered.store(count);
     }
@@ -655,10 +557,10 @@ int CMyNTPClient::receiveReply(CMyUDPSocket& s, TimingData& packet, const Host& 
     for (;;) {
         TimingData reply;
         std::memset(&reply, 0, sizeof reply);
-        sockaddr_in from{};
+        Host from;
         const long n = s.receiveFrom(&reply, sizeof reply, &from);
         const int64_t t4 = currentTime();
-        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+        if (n < 0) return socketTimedOut() ? 0 : -1;
         if (!running()) return -1;
         if (acceptReply(&reply, static_cast<size_t>(n), from, server, request)) {
             packet = reply;
@@ -669,7 +571,7 @@ int CMyNTPClient::receiveReply(CMyUDPSocket& s, TimingData& packet, const Host& 
         // Read past it, within what is left of the time-out.
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            errno = EAGAIN;
+            setSocketTimedOut();
             return 0;
         }
         s.setReceiveTimeout(static_cast<int>(left.count()));
@@ -709,6 +611,8 @@ bool CMyNTPClient::testHost()
 
 void CMyNTPClient::run()
 {
+    // The second processor (Windows).
+    keepToProcessors(2);
     TimingData slots[TIMING_BURST_SIZE];
     while (running()) {
         // Search.
@@ -727,7 +631,7 @@ void CMyNTPClient::run()
                 request.t1 = currentTime();
                 const long sent = m_socket.sendTo(&request, sizeof request, server.address, server.port);
                 if (sent < 0) {
-                    if (running()) QN_LOG(base::WARN) << "时统服务器发送数据时异常：" << lastError();
+                    if (running()) QN_LOG(base::WARN) << "时统服务器发送数据时异常：" << socketErrorText();
                     search = true;
                     break;
                 }
@@ -736,7 +640,7 @@ void CMyNTPClient::run()
                 const int got = receiveReply(m_socket, reply, server, request);
                 m_socket.setReceiveTimeout(kReceiveTimeoutMs);
                 if (got <= 0) {
-                    if (running()) QN_LOG(base::WARN) << "时统服务器接收数据时异常：" << lastError();
+                    if (running()) QN_LOG(base::WARN) << "时统服务器接收数据时异常：" << socketErrorText();
                     search = true;
                     break;
                 }

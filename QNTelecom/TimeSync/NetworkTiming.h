@@ -3,8 +3,6 @@
 // requests over UDP on addresses of its own host and announces them on a
 // telecom topic; every slave finds the server, measures its offset to it with
 // bursts of exchanges and keeps it. Times are microseconds since the epoch.
-#include <netinet/in.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -89,8 +87,18 @@ bool decodeHosts(const unsigned char* data, size_t length, std::vector<Host>& ou
 bool acceptRequest(const void* data, size_t length);
 // Whether a datagram is the reply to request from server: from its address
 // and port, 40 bytes, the code and t1 of the request.
-bool acceptReply(const void* data, size_t length, const sockaddr_in& from, const Host& server,
-                 const TimingData& request);
+bool acceptReply(const void* data, size_t length, const Host& from, const Host& server, const TimingData& request);
+
+// What differs between the systems' sockets (NetworkTiming_unix.cpp,
+// NetworkTiming_win.cpp): the dotted-text conversion (255.255.255.255 when
+// unparsable), the text of the calling thread's last socket error, whether
+// that error was a receive's time-out (and making it one), and the processor
+// a time-synchronisation thread keeps to (Windows only; the outcome is ignored).
+uint32_t dottedAddress(const std::string& text);
+std::string socketErrorText();
+bool socketTimedOut();
+void setSocketTimedOut();
+void keepToProcessors(uint64_t mask);
 
 class CMyUDPSocket {
 public:
@@ -112,11 +120,13 @@ public:
     // Bytes sent, or -1.
     long sendTo(const void* data, size_t length, uint32_t address, uint16_t port);
     // Length of the datagram (even when longer than capacity), 0 once shut
-    // down, or -1 with errno set.
-    long receiveFrom(void* data, size_t capacity, sockaddr_in* from);
+    // down, or -1 (socketTimedOut() tells a time-out). The sender of anything
+    // but IPv4 is left as 0.0.0.0:0.
+    long receiveFrom(void* data, size_t capacity, Host* from);
 
 private:
-    std::atomic<int> m_fd{-1};
+    // The system's socket (a descriptor or a Winsock SOCKET), -1 when closed.
+    std::atomic<intptr_t> m_fd{-1};
     uint32_t m_address = 0;
     uint16_t m_port = 0;
 };

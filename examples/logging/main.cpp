@@ -38,7 +38,7 @@ int main()
     worker.wait();
 
     const std::string logFile = base::CFileSystem::currentDirectory() + "/logs/" +
-                                base::CFileSystem::applicationFileName() + ".log";
+                                base::details::programLogFileName(base::CFileSystem::applicationFileName());
     if (!base::CFileSystem::isFile(logFile)) {
         std::fprintf(stderr, "no log file at %s\n", logFile.c_str());
         return 1;

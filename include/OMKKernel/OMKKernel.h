@@ -14,9 +14,12 @@
 #include <stdbool.h>
 #endif
 
+/* The library's export list decides what leaves it; on Windows a model
+ * imports from OMKKernel.dll, while the library itself (OMKKERNEL_EXPORTS)
+ * and programs linking its static layers (OMKKERNEL_STATIC) define. */
 #if defined(_WIN32)
-#if defined(OMKKERNEL_EXPORTS)
-#define OMK_API __declspec(dllexport)
+#if defined(OMKKERNEL_EXPORTS) || defined(OMKKERNEL_STATIC)
+#define OMK_API
 #else
 #define OMK_API __declspec(dllimport)
 #endif

@@ -15,7 +15,18 @@
 #define QNDDS_END_C
 #endif
 
+/* What leaves the library is OMKKernel's export list; the mark only tells a
+ * Windows program that takes the DLL with _QNDDSDLLIMPORT (the DLL
+ * configurations of the generated Visual Studio projects) to import. */
+#if defined(_WIN32)
+#if defined(_QNDDSDLLIMPORT)
+#define QNDDS_API __declspec(dllimport)
+#else
+#define QNDDS_API
+#endif
+#else
 #define QNDDS_API __attribute__((visibility("default")))
+#endif
 
 /* Core scalars. QN_INT8 is the core's character type (texts are QN_INT8*). */
 typedef char QN_INT8;

@@ -96,47 +96,53 @@ typedef struct QNMemPool QNMemPool;
 #endif /* __cplusplus */
 
 /* The 29 operations except shallow_copy (two generated members give that
- * one a different linkage). Wrap in QNDDS_BEGIN_C/QNDDS_END_C for C linkage. */
-#define QNDDS_SEQUENCE_OPS_NO_SHALLOW(TSeq, T)                                                     \
-    QNDDS_API DDS_Boolean TSeq##_is_initialized(const TSeq* self);                                 \
-    QNDDS_API void TSeq##_initialize(TSeq* self);                                                  \
-    QNDDS_API void TSeq##_initialize_ex(TSeq* self, QNMemPool* mempool,                            \
-                                        DDS_Boolean allocateMemory);                               \
-    QNDDS_API TSeq* TSeq##_new(DDS_ULong newMax);                                                  \
-    QNDDS_API DDS_ULong TSeq##_get_maximum(const TSeq* self);                                      \
-    QNDDS_API DDS_Boolean TSeq##_set_maximum(TSeq* self, DDS_ULong newMax);                        \
-    QNDDS_API DDS_ULong TSeq##_get_length(const TSeq* self);                                       \
-    QNDDS_API DDS_Boolean TSeq##_set_length(TSeq* self, DDS_ULong newLength);                      \
-    QNDDS_API DDS_Boolean TSeq##_ensure_length(TSeq* self, DDS_ULong length, DDS_ULong max);       \
-    QNDDS_API T* TSeq##_get_reference(const TSeq* self, DDS_ULong index);                          \
-    QNDDS_API DDS_Boolean TSeq##_set(TSeq* self, DDS_ULong index, const T* newValue);              \
-    QNDDS_API DDS_Boolean TSeq##_append(TSeq* self, const T* newValue);                            \
-    QNDDS_API DDS_Boolean TSeq##_append_autosize(TSeq* self, const T* newValue);                   \
-    QNDDS_API DDS_Boolean TSeq##_copy_no_alloc(TSeq* self, const TSeq* src);                       \
-    QNDDS_API TSeq* TSeq##_copy(TSeq* self, const TSeq* src);                                      \
-    QNDDS_API DDS_Long TSeq##_compare(const TSeq* self, const TSeq* src);                          \
-    QNDDS_API DDS_Boolean TSeq##_from_array(TSeq* self, const T* array, DDS_ULong length);         \
-    QNDDS_API DDS_Boolean TSeq##_to_array(const TSeq* self, T* array, DDS_ULong length);           \
-    QNDDS_API DDS_Boolean TSeq##_loan_contiguous(TSeq* self, T* buffer, DDS_ULong newLength,       \
-                                                 DDS_ULong newMax);                                \
-    QNDDS_API DDS_Boolean TSeq##_loan_discontiguous(TSeq* self, T** buffer, DDS_ULong newLength,   \
-                                                    DDS_ULong newMax);                             \
-    QNDDS_API DDS_Boolean TSeq##_unloan(TSeq* self);                                               \
-    QNDDS_API T* TSeq##_get_contiguous_buffer(const TSeq* self);                                   \
-    QNDDS_API T** TSeq##_get_discontiguous_buffer(const TSeq* self);                               \
-    QNDDS_API void TSeq##_get_reader_and_data_ptr(const TSeq* self, void** readerPtr,              \
-                                                  void** dataPtr);                                 \
-    QNDDS_API void TSeq##_set_reader_and_data_ptr(TSeq* self, void* readerPtr, void* dataPtr);     \
-    QNDDS_API DDS_Boolean TSeq##_has_ownership(const TSeq* self);                                  \
-    QNDDS_API DDS_Boolean TSeq##_clear(TSeq* self);                                                \
-    QNDDS_API DDS_Boolean TSeq##_finalize(TSeq* self);
+ * one a different linkage). Wrap in QNDDS_BEGIN_C/QNDDS_END_C for C linkage.
+ * API marks the library's own sequences; those of generated types, defined
+ * in the program, take QNDDS_USER_SEQUENCE_API (no mark). */
+#define QNDDS_USER_SEQUENCE_API
+#define QNDDS_SEQUENCE_OPS_NO_SHALLOW_AS(API, TSeq, T)                                             \
+    API DDS_Boolean TSeq##_is_initialized(const TSeq* self);                                       \
+    API void TSeq##_initialize(TSeq* self);                                                        \
+    API void TSeq##_initialize_ex(TSeq* self, QNMemPool* mempool,                                  \
+                                  DDS_Boolean allocateMemory);                                     \
+    API TSeq* TSeq##_new(DDS_ULong newMax);                                                        \
+    API DDS_ULong TSeq##_get_maximum(const TSeq* self);                                            \
+    API DDS_Boolean TSeq##_set_maximum(TSeq* self, DDS_ULong newMax);                              \
+    API DDS_ULong TSeq##_get_length(const TSeq* self);                                             \
+    API DDS_Boolean TSeq##_set_length(TSeq* self, DDS_ULong newLength);                            \
+    API DDS_Boolean TSeq##_ensure_length(TSeq* self, DDS_ULong length, DDS_ULong max);             \
+    API T* TSeq##_get_reference(const TSeq* self, DDS_ULong index);                                \
+    API DDS_Boolean TSeq##_set(TSeq* self, DDS_ULong index, const T* newValue);                    \
+    API DDS_Boolean TSeq##_append(TSeq* self, const T* newValue);                                  \
+    API DDS_Boolean TSeq##_append_autosize(TSeq* self, const T* newValue);                         \
+    API DDS_Boolean TSeq##_copy_no_alloc(TSeq* self, const TSeq* src);                             \
+    API TSeq* TSeq##_copy(TSeq* self, const TSeq* src);                                            \
+    API DDS_Long TSeq##_compare(const TSeq* self, const TSeq* src);                                \
+    API DDS_Boolean TSeq##_from_array(TSeq* self, const T* array, DDS_ULong length);               \
+    API DDS_Boolean TSeq##_to_array(const TSeq* self, T* array, DDS_ULong length);                 \
+    API DDS_Boolean TSeq##_loan_contiguous(TSeq* self, T* buffer, DDS_ULong newLength,             \
+                                           DDS_ULong newMax);                                      \
+    API DDS_Boolean TSeq##_loan_discontiguous(TSeq* self, T** buffer, DDS_ULong newLength,         \
+                                              DDS_ULong newMax);                                   \
+    API DDS_Boolean TSeq##_unloan(TSeq* self);                                                     \
+    API T* TSeq##_get_contiguous_buffer(const TSeq* self);                                         \
+    API T** TSeq##_get_discontiguous_buffer(const TSeq* self);                                     \
+    API void TSeq##_get_reader_and_data_ptr(const TSeq* self, void** readerPtr,                    \
+                                            void** dataPtr);                                       \
+    API void TSeq##_set_reader_and_data_ptr(TSeq* self, void* readerPtr, void* dataPtr);           \
+    API DDS_Boolean TSeq##_has_ownership(const TSeq* self);                                        \
+    API DDS_Boolean TSeq##_clear(TSeq* self);                                                      \
+    API DDS_Boolean TSeq##_finalize(TSeq* self);
 
-#define QNDDS_SEQUENCE_OP_SHALLOW(TSeq)                                                            \
-    QNDDS_API void TSeq##_shallow_copy(TSeq* self, const TSeq* other);
+#define QNDDS_SEQUENCE_OP_SHALLOW_AS(API, TSeq) API void TSeq##_shallow_copy(TSeq* self, const TSeq* other);
 
-#define QNDDS_SEQUENCE_OPS(TSeq, T)                                                                \
-    QNDDS_SEQUENCE_OPS_NO_SHALLOW(TSeq, T)                                                         \
-    QNDDS_SEQUENCE_OP_SHALLOW(TSeq)
+#define QNDDS_SEQUENCE_OPS_AS(API, TSeq, T)                                                        \
+    QNDDS_SEQUENCE_OPS_NO_SHALLOW_AS(API, TSeq, T)                                                 \
+    QNDDS_SEQUENCE_OP_SHALLOW_AS(API, TSeq)
+
+#define QNDDS_SEQUENCE_OPS_NO_SHALLOW(TSeq, T) QNDDS_SEQUENCE_OPS_NO_SHALLOW_AS(QNDDS_API, TSeq, T)
+#define QNDDS_SEQUENCE_OP_SHALLOW(TSeq) QNDDS_SEQUENCE_OP_SHALLOW_AS(QNDDS_API, TSeq)
+#define QNDDS_SEQUENCE_OPS(TSeq, T) QNDDS_SEQUENCE_OPS_AS(QNDDS_API, TSeq, T)
 
 /* A member with C linkage: record with the C++ members and its operations. */
 #define QNDDS_SEQUENCE_DECLARE_C(TSeq, T)                                                          \

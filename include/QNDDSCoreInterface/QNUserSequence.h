@@ -10,7 +10,7 @@
         QNDDS_SEQUENCE_FIELDS(T)                                                                   \
     } TSeq;                                                                                        \
     QNDDS_BEGIN_C                                                                                  \
-    QNDDS_SEQUENCE_OPS(TSeq, T)                                                                    \
+    QNDDS_SEQUENCE_OPS_AS(QNDDS_USER_SEQUENCE_API, TSeq, T)                                        \
     QNDDS_END_C
 
 #ifdef __cplusplus
@@ -20,7 +20,11 @@
 #include "QNSequenceErased.h"
 
 /* The record with the members of every C++ sequence class. */
-#define DDS_USER_SEQUENCE_CPP(TSeq, T) QNDDS_SEQUENCE_DECLARE_C(TSeq, T)
+#define DDS_USER_SEQUENCE_CPP(TSeq, T)                                                             \
+    QNDDS_SEQUENCE_RECORD(TSeq, T)                                                                 \
+    QNDDS_BEGIN_C                                                                                  \
+    QNDDS_SEQUENCE_OPS_AS(QNDDS_USER_SEQUENCE_API, TSeq, T)                                        \
+    QNDDS_END_C
 #else
 #define DDS_USER_SEQUENCE_CPP(TSeq, T) DDS_USER_SEQUENCE_C(TSeq, T)
 #endif

@@ -10,6 +10,21 @@
 #include "OMKKernel/OMKKernel.h"
 
 #include <stdio.h>
+
+/* The same model runs on Windows against OMKKernel.dll (scripts/cross-task). */
+#ifdef _WIN32
+#include <windows.h>
+
+static double nowMs(void)
+{
+    return (double)GetTickCount64();
+}
+
+static void pauseBriefly(void)
+{
+    Sleep(1);
+}
+#else
 #include <threads.h>
 #include <time.h>
 
@@ -19,6 +34,13 @@ static double nowMs(void)
     timespec_get(&t, TIME_UTC);
     return (double)t.tv_sec * 1000.0 + (double)t.tv_nsec / 1e6;
 }
+
+static void pauseBriefly(void)
+{
+    const struct timespec pause = {0, 200000};
+    thrd_sleep(&pause, NULL);
+}
+#endif
 
 int main(void)
 {
@@ -58,12 +80,11 @@ int main(void)
         if (rc == 0) {
             const int32_t round = (int32_t)step.currentRound;
             const double by = nowMs() + 5000.0;
-            const struct timespec pause = {0, 200000};
             ++steps;
             if (omkDataWrite(out, &round, sizeof(round)) != 0)
                 ++failures;
             while ((rc = omkDataRead(in, &head, &value, sizeof(value))) == 11 && nowMs() < by)
-                thrd_sleep(&pause, NULL);
+                pauseBriefly();
             if (rc == 0 && value == round)
                 ++reads;
             omkObjectStepEnd(model, step.currentRound);

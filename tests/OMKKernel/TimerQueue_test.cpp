@@ -1,15 +1,20 @@
 // The timer queue: ids, refusals, hold-back, pause, step, speed, re-arming,
-// summaries, large and concurrent timer sets and the idle cost.
+// summaries, large and concurrent timer sets and the idle cost. The Windows
+// build runs the cases its queue shares (tests/WindowsTests.cmake);
+// tests/windows/KernelTimers_test.cpp has those where it differs.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <thread>
 
-#include "KernelLogCapture.h"
+#ifndef _WIN32
+#include <sys/resource.h>
+
 #include "KernelLogTestSupport.h"
+#endif
+#include "KernelLogCapture.h"
 #include "OMKKernel/TimerQueue.h"
 #include "QNBase/QNGlobal.h"
 #include "TimerRecorder.h"
@@ -22,7 +27,11 @@ using kerneltest::TickRecorder;
 
 namespace {
 
+#ifdef OMK_TEST_UNDER_EMULATOR
+const int64_t kSlackMs = 30;  // Wine's and qemu's timers on a loaded host
+#else
 const int64_t kSlackMs = 20;
+#endif
 
 // Declare the recorder before its queue: the queue's thread may still call it
 // until the queue is destroyed.
@@ -295,32 +304,48 @@ TEST(TimerQueue, AThrowingCallbackIsLoggedAndTheQueueGoesOn)
     EXPECT_TRUE(contains(capture.take(), error));
 }
 
-TEST(TimerQueue, AThousandTimersAllFireInOneQueue)
+namespace {
+
+// Every one of count periodic timers reaches wanted dispatches within
+// limitMs, and none is dispatched more often than it expired.
+void allTimersFire(int count, int64_t periodMs, int64_t wanted, int64_t limitMs)
 {
-    const int kTimers = 1000;
-    // 0.5 s of 10 ms periods on an idle machine: 100,000 callbacks a second,
-    // which a starved machine's sanitizer build falls far behind of.
-    const int64_t kWanted = 50;
     TimerQueue q("Many", 0);
-    std::vector<std::atomic<int64_t>> counts(kTimers);
-    for (int i = 0; i < kTimers; ++i)
-        ASSERT_NE(q.add(10, true, false, [&counts, i](int64_t counter, int64_t) { counts[i] = counter; }), 0u);
+    std::vector<std::atomic<int64_t>> counts(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        ASSERT_NE(q.add(periodMs, true, false, [&counts, i](int64_t counter, int64_t) { counts[size_t(i)] = counter; }),
+                  0u);
     const int64_t begin = monotonicMs();
     ASSERT_TRUE(q.start());
     auto allReached = [&] {
         for (const auto& c : counts) {
-            if (c.load() < kWanted)
+            if (c.load() < wanted)
                 return false;
         }
         return true;
     };
-    while (!allReached() && monotonicMs() - begin < omktest::kStallLimit.count())
+    while (!allReached() && monotonicMs() - begin < limitMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const int64_t elapsed = monotonicMs() - begin;
     ASSERT_TRUE(q.stop());
     EXPECT_TRUE(allReached()) << "after " << elapsed << " ms";
     for (const auto& c : counts)
-        EXPECT_LE(c.load(), elapsed / 10 + 1);  // never more than the expiries
+        EXPECT_LE(c.load(), elapsed / periodMs + 1);  // never more than the expiries
+}
+
+}  // namespace
+
+TEST(TimerQueue, AThousandTimersAllFireInOneQueue)
+{
+    // 0.5 s of 10 ms periods on an idle machine: 100,000 callbacks a second,
+    // which a starved machine's sanitizer build falls far behind of.
+    allTimersFire(1000, 10, 50, omktest::kStallLimit.count());
+}
+
+// More than one Windows wait takes (64 handles).
+TEST(TimerQueue, AHundredAndFiftyTimersAllFireInOneQueue)
+{
+    allTimersFire(150, 50, 5, 10000);
 }
 
 TEST(TimerQueue, AddAndCancelFromAnotherThreadWhileDispatching)
@@ -365,9 +390,16 @@ TEST(TimerQueue, AddAndCancelFromAnotherThreadWhileDispatching)
     ASSERT_TRUE(q.stop());
     EXPECT_EQ(lateCallbacks.load(), 0);
     EXPECT_GT(cancels.load(), 100);
+#ifdef _WIN32
+    // Windows arms every timer again whenever the set changes, here every
+    // millisecond, and dispatches at most one timer a pass.
+    EXPECT_GT(dispatched.load(), 20);
+#else
     EXPECT_GT(dispatched.load(), 20 * 100);
+#endif
 }
 
+#ifndef _WIN32
 TEST(TimerQueue, AStartedQueueWithoutTimersCostsLittle)
 {
     // In a child of its own: the process's other threads cost nothing there.
@@ -390,3 +422,4 @@ TEST(TimerQueue, AStartedQueueWithoutTimersCostsLittle)
     });
     EXPECT_EQ(rc, 0);
 }
+#endif

@@ -107,7 +107,11 @@ TEST(QNUtility, ContainerHelpers)
     EXPECT_EQ(l, (std::list<int>{1, 3, 4}));
 
     EXPECT_TRUE(base::isPathSeperator('/'));
+#ifdef _WIN32
+    EXPECT_TRUE(base::isPathSeperator('\\'));
+#else
     EXPECT_FALSE(base::isPathSeperator('\\'));
+#endif
 
     std::ostringstream os;
     os << "at " << base::IOManipHelper<unsigned int>{dotted, 0x0201u} << "!";

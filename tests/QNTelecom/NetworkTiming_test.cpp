@@ -198,18 +198,12 @@ TEST(NetworkTiming, ClientKeepsOnlyTheReplyToItsRequest)
 {
     const Host server = host("127.0.0.2", 4000);
     const TimingData request{TIMING_EXCHANGE_CODE, 0, 1234, 0, 0, 0};
-    auto from = [](const char* address, uint16_t port) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = ::inet_addr(address);
-        a.sin_port = htons(port);
-        return a;
-    };
+    auto from = [](const char* address, uint16_t port) { return host(address, port); };
     struct Case {
         const char* what;
         TimingData reply;
         size_t length;
-        sockaddr_in source;
+        Host source;
         bool kept;
     } cases[] = {
         {"the reply", {TIMING_EXCHANGE_CODE, 0, 1234, 9, 9, 0}, 40, from("127.0.0.2", 4000), true},

@@ -58,10 +58,11 @@ void request(const uint8_t* data, size_t n)
 void reply(const uint8_t* data, size_t n)
 {
     if (n < 6) return;
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    std::memcpy(&from.sin_addr.s_addr, data, 4);
-    std::memcpy(&from.sin_port, data + 4, 2);
+    Host from;
+    std::memcpy(&from.address, data, 4);
+    uint16_t port;
+    std::memcpy(&port, data + 4, 2);
+    from.port = ntohs(port);
     const std::vector<unsigned char> bytes = own(data + 6, n - 6);
     Host server;
     server.address = htonl(0x7F000002u);
