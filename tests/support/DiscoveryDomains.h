@@ -149,6 +149,12 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainCSharpExamples = 80,
     // The MATLAB class files' Send and Recv in Octave (tests/qnddsgen/mex).
     kDomainMexSendRecv = 232,
+    // Matched listeners at a peer's lease expiry: killed, stopped past its lease.
+    kDomainLeaseExpiryKilled = 113,
+    kDomainLeaseExpiryStopped = 114,
+    // Two models of a task, one of them killed while they step.
+    kDomainModelLeaseExpiry = 115,
+    kDomainModelLeaseExpiryData = 116,
 };
 
 }  // namespace omktest
