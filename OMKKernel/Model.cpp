@@ -12,6 +12,7 @@
 #include "OMKLog.h"
 #include "QNBase/QNUtility.h"
 #include "QNBase/QNUuid.h"
+#include "QNTelecom/DDS/DomainObject.h"
 #include "QNTelecom/QNTelecom.h"
 #include "Receiver.h"
 #include "Sender.h"
@@ -692,6 +693,11 @@ _OMKReturnCode CModel::join(int)
 
     aub::ModelInitDesign design;
     const bool local = readDesignConfig(path, &design);
+    unsigned messagingId = 0;
+    if (!local && !net::messagingDomainId(messagingId)) {
+        OMK_LOG(omklog::ERRR) << "消息域ID" << messagingId << "超出范围[0,232]，不能加入任务" << task.name;
+        return OMK_RETCODE_BAD_PARAMETER;
+    }
     if (local) {
         OMK_LOG(omklog::INFO) << "模型使用本地模式";
         // The local design joins the step service: the manager must already

@@ -35,6 +35,10 @@ namespace net {
 // own one; an empty name gives the defaults without reading the file.
 void readDomainParameter(const std::string& name, unsigned defaultDomainId, DomainParameter& out);
 
+// The DDS domain id that the INI gives the messaging domain "Domain" (0 by
+// default); false when it lies outside 0 to 232, where no participant can be made.
+bool messagingDomainId(unsigned& id);
+
 namespace details {
 // The entries of text (separated by '|', ',' or blanks) that are addresses of this host, in order.
 std::vector<std::string> splitAddresses(const std::string& text);
