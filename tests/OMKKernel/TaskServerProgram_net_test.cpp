@@ -572,6 +572,12 @@ TEST(TaskServerProgram, ClockThatStandsStillFailsTheRunAndTheExchangeGoesOn)
     EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(taskserver: model stalling \(pid \d+\): 5 steps, 5 samples received)")))
         << r.out;
     EXPECT_NE(std::string::npos, r.out.find(", 2 answers not as expected")) << r.out;
+    // The last line counts the five steps the clock made, not the fifty asked for.
+    const std::vector<std::string> all = lines(r.out);
+    ASSERT_FALSE(all.empty());
+    EXPECT_TRUE(std::regex_match(
+        all.back(), std::regex(R"(taskserver: 1 models, 5 steps of 10 ms in [0-9]+\.[0-9]{2} s \([0-9]+\.[0-9] steps/s\), 5 samples exchanged, 2 answers not as expected)")))
+        << all.back();
 }
 
 // The clock's profile with participant leases of 2 s, so that a model gone
@@ -679,7 +685,8 @@ TEST(TaskServerProgram, ScriptRunsOnlyItsSteps)
     EXPECT_NE(std::string::npos, r.out.find("<- pid ")) << r.out;
     const std::vector<std::string> all = lines(r.out);
     ASSERT_FALSE(all.empty());
-    EXPECT_TRUE(std::regex_match(all.back(), std::regex(R"(taskserver: 1 models, 100 steps of 10 ms in 0\.00 s \(0\.0 steps/s\), 0 samples exchanged, all answers as expected)")))
+    // No run in the script: no step was made.
+    EXPECT_TRUE(std::regex_match(all.back(), std::regex(R"(taskserver: 1 models, 0 steps of 10 ms in 0\.00 s \(0\.0 steps/s\), 0 samples exchanged, all answers as expected)")))
         << all.back();
 }
 
