@@ -4,12 +4,14 @@
 // writer's publisher lock, and the Debug build would stop at the lock-order
 // check (or at the check that no listener runs under a core lock) had the
 // call been made under the reader's store lock or the participant's lock.
-// The peer is killed, or stopped for longer than its lease and let go on.
+// The peer is killed, or stopped for longer than its lease and let go on,
+// or ignored by this end's application.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -77,6 +79,7 @@ struct MatchListener : DDS::DataReaderListener, DDS::DataWriterListener {
     DDS::DataWriter* side = nullptr;
     std::mutex m;
     std::vector<long> changes;
+    DDS_InstanceHandle_t peer = DDS_HANDLE_NIL_NATIVE;  // of the writer matched last
     std::atomic<int> failedWrites{0};
 
     void seen(long change)
@@ -87,6 +90,10 @@ struct MatchListener : DDS::DataReaderListener, DDS::DataWriterListener {
     }
     void on_subscription_matched(DDS::DataReader*, const DDS_SubscriptionMatchedStatus& s) override
     {
+        {
+            std::lock_guard<std::mutex> g(m);
+            if (s.current_count_change > 0) peer = s.last_publication_handle;
+        }
         seen(s.current_count_change);
     }
     void on_publication_matched(DDS::DataWriter*, const DDS_PublicationMatchedStatus& s) override
@@ -100,18 +107,30 @@ struct MatchListener : DDS::DataReaderListener, DDS::DataWriterListener {
         for (long c : changes) n += c == change ? 1 : 0;
         return n;
     }
+    // The handle of the participant of the writer matched last.
+    DDS_InstanceHandle_t peerParticipant()
+    {
+        std::lock_guard<std::mutex> g(m);
+        DDS_InstanceHandle_t h = peer;
+        const unsigned char participant[4] = {0x00, 0x00, 0x01, 0xc1};
+        std::memcpy(h.value + 12, participant, sizeof participant);
+        return h;
+    }
 };
 
-TEST(LeaseExpiryListeners, MatchedListenersCalledAtLeaseExpiryWriteOnAnotherWriter)
+enum class Lost { Killed, Stopped, Ignored };
+
+TEST(LeaseExpiryListeners, MatchedListenersOfALostPeerWriteOnAnotherWriter)
 {
     struct Case {
         const char* what;
         QN_UINT32 domain;
-        bool stop;  // stopped and continued instead of killed
+        Lost how;
     };
     const Case cases[] = {
-        {"killed", omktest::kDomainLeaseExpiryKilled, false},
-        {"stopped past its lease", omktest::kDomainLeaseExpiryStopped, true},
+        {"killed", omktest::kDomainLeaseExpiryKilled, Lost::Killed},
+        {"stopped past its lease", omktest::kDomainLeaseExpiryStopped, Lost::Stopped},
+        {"ignored by the application", omktest::kDomainLeaseExpiryIgnored, Lost::Ignored},
     };
     for (const Case& c : cases) {
         omktest::PeerProcess p;
@@ -142,25 +161,34 @@ TEST(LeaseExpiryListeners, MatchedListenersCalledAtLeaseExpiryWriteOnAnotherWrit
             << c.what;
 
         const auto gone = std::chrono::steady_clock::now();
-        p.kill(c.stop ? SIGSTOP : SIGKILL);
-        ASSERT_TRUE(omktest::waitUntil([&] { return onReader.count(-1) == 1 && onWriter.count(-1) == 1; }, kStep,
-                                       milliseconds(5)))
-            << c.what << ": the peer's lease did not expire here";
-        EXPECT_GE(std::chrono::steady_clock::now() - gone, milliseconds(kPeerLeaseMs / 2)) << c.what;
+        if (c.how == Lost::Ignored) {
+            // The unmatch calls come on this thread, once the call let its locks go.
+            EXPECT_EQ(DDS_RETCODE_OK, dp->ignore_participant(onReader.peerParticipant())) << c.what;
+            EXPECT_EQ(1, onReader.count(-1)) << c.what;
+            EXPECT_EQ(1, onWriter.count(-1)) << c.what;
+        } else {
+            p.kill(c.how == Lost::Stopped ? SIGSTOP : SIGKILL);
+            ASSERT_TRUE(omktest::waitUntil([&] { return onReader.count(-1) == 1 && onWriter.count(-1) == 1; },
+                                           kStep, milliseconds(5)))
+                << c.what << ": the peer's lease did not expire here";
+            EXPECT_GE(std::chrono::steady_clock::now() - gone, milliseconds(kPeerLeaseMs / 2)) << c.what;
+        }
         EXPECT_EQ(0, onReader.failedWrites.load()) << c.what;
         EXPECT_EQ(0, onWriter.failedWrites.load()) << c.what;
         EXPECT_EQ(0, omktest::MatchedWriters(r)) << c.what;
         EXPECT_EQ(0, omktest::MatchedReaders(w)) << c.what;
-        if (c.stop) {
+        if (c.how == Lost::Stopped) {
             // Let go on, the peer announces itself again and is matched anew.
             p.kill(SIGCONT);
             EXPECT_TRUE(omktest::waitUntil([&] { return onReader.count(1) == 2 && onWriter.count(1) == 2; },
                                            kStep, milliseconds(5)))
                 << c.what;
+        }
+        if (c.how == Lost::Killed) {
+            EXPECT_EQ(-1, p.reap(kStep)) << c.what;
+        } else {
             EXPECT_TRUE(p.channel().send('q')) << c.what;
             EXPECT_EQ(0, p.reap(kStep)) << c.what;
-        } else {
-            EXPECT_EQ(-1, p.reap(kStep)) << c.what;
         }
         // This end still works: the side writer's listener-free writes and a new entity.
         EXPECT_TRUE(writeOnce(onReader.side)) << c.what;

@@ -861,6 +861,7 @@ static DDS_ReturnCode_t ignoreRemote(DomainParticipantImpl* self, const DDS_Inst
     if (self == NULL || handle == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
+    ListenerCallScope calls(self); // the unmatch calls of the ignored endpoints, once the lock goes
     QNThreadMutexAcquire(&self->m_dpRscLock);
     if (self->m_base.m_enabled != ENABLED) {
         QNThreadMutexRelease(&self->m_dpRscLock);
