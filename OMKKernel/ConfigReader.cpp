@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -224,6 +225,12 @@ void readTaskInfo(const std::string& path, TaskInfo* info)
     info->name = attribute(task, "name", "");
     info->timeStep = base::qnString2LongLong(attribute(task, "time_step", "1000"), 0);
     info->waitMs = base::qnString2LongLong(attribute(task, "join_wait_time", "-1"), 0);
+    // Beyond 2^31 ms (24.8 days) a wait is no wait a model can mean.
+    const int64_t longestWaitMs = INT32_MAX;
+    if (info->waitMs > longestWaitMs) {
+        OMK_LOG(omklog::WARN) << "加入任务的等待时间" << info->waitMs << "毫秒超出范围，按" << longestWaitMs << "毫秒等待";
+        info->waitMs = longestWaitMs;
+    }
     info->passive = base::qnString2LongLong(attribute(task, "passive", "1"), 0) != 0;
 }
 

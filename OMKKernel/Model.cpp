@@ -720,6 +720,11 @@ _OMKReturnCode CModel::join(int)
 
     aub::ModelInitDesign design;
     const bool local = readDesignConfig(path, &design);
+    unsigned messagingId = 0;
+    if (!local && !net::messagingDomainId(messagingId)) {
+        OMK_LOG(omklog::ERRR) << "消息域ID" << messagingId << "超出范围[0,232]，不能加入任务" << task.name;
+        return OMK_RETCODE_BAD_PARAMETER;
+    }
     if (local) {
         OMK_LOG(omklog::INFO) << "模型使用本地模式";
         // The local design joins the step service: the manager must already
@@ -1041,7 +1046,9 @@ void CModel::handleInitParam(const aub::ModelInitParam& param)
     _OMKTimeval start;
     start.sec = param.startTime.sec;
     start.nanosec = param.startTime.nsec;
-    m_stepMng.setCurrent(start);
+    if (!m_stepMng.setCurrent(start))
+        OMK_LOG(omklog::WARN) << "任务起始时间" << param.startTime.sec << "." << param.startTime.nsec
+                              << "超出范围，仿真起始时间不变";
     OMK_LOG(omklog::VERB) << "更新仿真起始时间完成，执行初始化命令。";
     m_cmdMng.command(0, OMK_COMMAND_INIT, base::CByteArray());
     OMK_LOG(omklog::VERB) << "执行初始化命令完成，发送初始化参数应答。";

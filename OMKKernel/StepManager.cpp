@@ -28,9 +28,18 @@ const int kWaitSliceMs = 100;
 const int kIdlePollMs = 1;
 const int64_t kAnnounceMs = 100;
 
+// A time stamp from outside may hold anything: saturated, never overflowing.
 int64_t toMs(const _OMKTimeval& t)
 {
-    return t.sec * 1000 + static_cast<int64_t>(t.nanosec / 1000000);
+    int64_t ms;
+    if (__builtin_mul_overflow(t.sec, int64_t(1000), &ms)) return t.sec < 0 ? INT64_MIN : INT64_MAX;
+    int64_t sum;
+    return __builtin_add_overflow(ms, static_cast<int64_t>(t.nanosec / 1000000), &sum) ? INT64_MAX : sum;
+}
+
+bool usable(const _OMKTimeval& t)
+{
+    return t.sec >= 0 && t.sec <= cs::MAX_TIME_SECONDS && t.nanosec < 1000000000u;
 }
 
 std::string hex(int64_t value)
@@ -305,10 +314,12 @@ void CStepManager::current(_OMKTimeval* timestamp)
     *timestamp = m_timestamp;
 }
 
-void CStepManager::setCurrent(const _OMKTimeval& timestamp)
+bool CStepManager::setCurrent(const _OMKTimeval& timestamp)
 {
+    if (!usable(timestamp)) return false;
     base::CMutexLocker locker(m_waitMutex);
     m_timestamp = timestamp;
+    return true;
 }
 
 void CStepManager::setTimeStep(int64_t timeStep)

@@ -92,7 +92,9 @@ public:
     // Time stamp of the last step in ms.
     int64_t current();
     void current(_OMKTimeval* timestamp);
-    void setCurrent(const _OMKTimeval& timestamp);
+    // False, changing nothing, for a time stamp whose nanoseconds reach a
+    // second or whose seconds are negative or too large for microseconds.
+    bool setCurrent(const _OMKTimeval& timestamp);
     void setTimeStep(int64_t timeStep);
     void status(aub::RunRound& round);
     // Ends every wait with 1.

@@ -213,9 +213,25 @@ bool GeneratorServer::generate(const GenerateRequest& request, const std::string
     }
     OpenFolder root, model;
     bool created = false;
+    std::vector<std::size_t> made;
     WriteProblem problem;
+    // A request that fails takes away the folders it made (its own folder
+    // let go first: a held one cannot be removed on Windows).
+    struct Undo {
+        OpenFolder& root;
+        OpenFolder& model;
+        const std::vector<std::string>& components;
+        const std::vector<std::size_t>& made;
+        bool keep = false;
+        ~Undo()
+        {
+            if (keep || !root.valid()) return;
+            model.reset();
+            removeMadeFolders(root.get(), components, made);
+        }
+    } undo{root, model, components, made};
     if (openFolder(m_settings.workspaceRoot, root, problem) &&
-        !openFolderBelow(root.get(), components, model, created, problem)) {
+        !openFolderBelow(root.get(), components, model, created, problem, &made)) {
         if (problem.kind == WriteProblem::SymbolicLink) {
             // The last component is the model name.
             const bool inModel = problem.entry == relativeText;
@@ -270,6 +286,7 @@ bool GeneratorServer::generate(const GenerateRequest& request, const std::string
     }
 
     if (!copyDirectoryAt(tools + kSeparator + "sdk", model.get(), problem)) return writeFailed("cannot copy the sdk");
+    undo.keep = true;
     return true;
 }
 

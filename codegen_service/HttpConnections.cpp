@@ -17,6 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The longest request line the library takes; a longer one gets 414.
+const std::size_t kRequestLineLimit = CPPHTTPLIB_REQUEST_URI_MAX_LENGTH;
+
 int msUntil(Clock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -50,7 +53,7 @@ std::string addressText(const sockaddr_storage& addr, int& port)
 // server stops, writes that fail once the answer's deadline is passed.
 class ConnectionStream : public httplib::Stream {
 public:
-    enum Fault { NoFault, ReadTimeout, WriteTimeout, HeadTooLarge, BodyTooLarge, Stopped };
+    enum Fault { NoFault, ReadTimeout, WriteTimeout, HeadTooLarge, BodyTooLarge, LineTooLong, Stopped };
 
     ConnectionStream(SocketHandle sock, SocketHandle stopFd, const ConnectionLimits& limits)
         : m_sock(sock), m_stopFd(stopFd), m_limits(limits)
@@ -74,6 +77,8 @@ public:
         m_emptyBody = false;
         m_writing = false;
         m_requestBytes = 0;
+        m_lineBytes = 0;
+        m_lineEnded = false;
     }
 
     // The head is parsed. A body method without a length and not chunked
@@ -132,6 +137,17 @@ public:
         std::memcpy(ptr, m_buffer + m_pos, n);
         m_pos += n;
         m_requestBytes += n;
+        if (m_inHead && !m_lineEnded) {
+            // Refused as soon as the request line is longer than the library
+            // takes, rather than once the whole head came.
+            const void* end = std::memchr(ptr, '\n', n);
+            m_lineEnded = end != nullptr;
+            m_lineBytes += end != nullptr ? std::size_t(static_cast<const char*>(end) - ptr) + 1 : n;
+            if (m_lineBytes > kRequestLineLimit) {
+                setFault(LineTooLong);
+                return -1;
+            }
+        }
         return ssize_t(n);
     }
 
@@ -224,6 +240,8 @@ private:
     bool m_emptyBody = false;
     bool m_writing = false;
     std::size_t m_requestBytes = 0;
+    std::size_t m_lineBytes = 0;  // of the request line so far, its line end included
+    bool m_lineEnded = false;
     char m_buffer[4096];
     std::size_t m_pos = 0, m_len = 0;
 };
@@ -340,11 +358,14 @@ public:
         for (const auto& p : m_incoming) closeSocket(p.sock);
     }
 
-    void take(SocketHandle sock)
+    // Sends the refusal, or `answer` when given (not counted as a refusal),
+    // and lingers before the close.
+    void take(SocketHandle sock, const std::string* answer = nullptr)
     {
-        ++m_count;
+        if (answer == nullptr) ++m_count;
+        const std::string& text = answer != nullptr ? *answer : m_answer;
         // The answer fits the empty send buffer of a fresh connection.
-        (void)::send(sock, m_answer.data(), m_answer.size(), kNoSignal | kNoWait);
+        (void)::send(sock, text.data(), text.size(), kNoSignal | kNoWait);
         ::shutdown(sock, kShutWrite);
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_thread.joinable() && !m_stopping && m_wake.valid()) {
@@ -461,6 +482,7 @@ int ServiceHttpServer::connectionFault()
     case ConnectionStream::WriteTimeout: return 0;  // nothing reaches the client
     case ConnectionStream::HeadTooLarge: return 431;
     case ConnectionStream::BodyTooLarge: return 413;
+    case ConnectionStream::LineTooLong: return 414;
     case ConnectionStream::Stopped: return 503;
     }
     return 0;
@@ -496,7 +518,29 @@ bool ServiceHttpServer::process_and_close_socket(socket_t sock)
         if (!stream.waitNextRequest(std::chrono::seconds(keep_alive_timeout_sec_))) break;
     }
     t_stream = nullptr;
+    if (stream.fault() == ConnectionStream::LineTooLong) {
+        // The library gives up such a line without an answer: this one goes
+        // at once, and the rest of the line is read for a moment so that the
+        // close does not reset the connection before the client has it.
+        const std::string answer = errorAnswer(414, "URI Too Long");
+        m_refuser->take(sock, &answer);
+        return false;
+    }
     ::shutdown(sock, kShutBoth);
     closeSocket(sock);
     return ok;
+}
+
+std::string ServiceHttpServer::errorAnswer(int status, const char* reason)
+{
+    httplib::Request req;
+    httplib::Response res;
+    res.status = status;
+    if (m_onError) m_onError(req, res);
+    std::string text = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
+    for (const auto& h : res.headers) {
+        if (!caseEqual(h.first.c_str(), "Content-Length") && !caseEqual(h.first.c_str(), "Connection"))
+            text += h.first + ": " + h.second + "\r\n";
+    }
+    return text + "Content-Length: " + std::to_string(res.body.size()) + "\r\nConnection: close\r\n\r\n" + res.body;
 }

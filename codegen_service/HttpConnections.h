@@ -43,7 +43,7 @@ public:
 
     // The status a failed request of this thread's connection gets instead
     // of the library's 400: 408 after a read time-out, 431 or 413 over the
-    // byte budget; 0 when nothing went wrong.
+    // byte budget, 414 for a request line too long; 0 when nothing went wrong.
     static int connectionFault();
 
     // Lets the kernel queue a burst of connections (the library listens
@@ -61,6 +61,8 @@ private:
 
     bool process_and_close_socket(socket_t sock) override;
     void stopConnections();
+    // A whole answer of the error handler's making, to close the connection with.
+    std::string errorAnswer(int status, const char* reason);
 
     ConnectionLimits m_limits;
     WakeSignal m_stop;  // readable once the server stops

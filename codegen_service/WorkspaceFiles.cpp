@@ -1,5 +1,6 @@
 #include "WorkspaceFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <iconv.h>
@@ -154,6 +155,33 @@ bool copyTree(const fs::path& source, int folder, const std::string& prefix, int
     return true;
 }
 
+bool sameFolder(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Empties the open folder, links removed, never followed; a tree deeper than
+// a copy goes is left where it ends.
+void removeContents(int folder, int depth)
+{
+    UniqueFd listing(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    DIR* dir = listing.valid() ? ::fdopendir(listing.get()) : nullptr;
+    if (dir == nullptr) return;
+    listing.release();
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        struct stat st;
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode) && depth < kMaxCopyDepth) {
+            UniqueFd sub(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.valid()) removeContents(sub.get(), depth + 1);
+        }
+        ::unlinkat(folder, name.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
+    }
+}
+
 }  // namespace
 
 std::string systemErrorText(int err) { return std::strerror(err); }
@@ -169,16 +197,23 @@ fs::path nativePath(const std::string& text) { return fs::path(text); }
 std::string pathText(const fs::path& path) { return path.string(); }
 
 bool openFolderBelow(int base, const std::vector<std::string>& components, UniqueFd& folder, bool& created,
-                     WriteProblem& problem)
+                     WriteProblem& problem, std::vector<std::size_t>* made)
 {
     created = false;
+    if (made) made->clear();
     UniqueFd current;
     int at = base;
     std::string entry;
-    for (const std::string& name : components) {
-        entry = joined(entry, name);
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        entry = joined(entry, components[i]);
         UniqueFd next;
-        if (!openChildFolder(at, name, entry, next, created, problem)) return false;
+        bool madeHere = false;
+        const bool opened = openChildFolder(at, components[i], entry, next, madeHere, problem);
+        if (madeHere) {
+            created = true;
+            if (made) made->push_back(i);
+        }
+        if (!opened) return false;
         current = std::move(next);
         at = current.get();
     }
@@ -285,3 +320,30 @@ std::string utf8ToCharset(const std::string& text, const std::string& charset)
 }
 
 std::string utf8ToAnsi(const std::string& text) { return utf8ToCharset(text, localeCharset()); }
+
+void removeMadeFolders(int base, const std::vector<std::string>& components, const std::vector<std::size_t>& made)
+{
+    if (made.empty() || made.back() >= components.size()) return;
+    const std::size_t deepest = made.back();
+    // Down to it one component at a time, each folder's identity noted, so
+    // that the way back up through ".." can tell a folder moved meanwhile.
+    std::vector<struct stat> ids(deepest + 2);
+    if (::fstat(base, &ids[0]) != 0) return;
+    UniqueFd current(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+    for (std::size_t i = 0; i <= deepest && current.valid(); ++i) {
+        current.reset(::openat(current.get(), components[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!current.valid() || ::fstat(current.get(), &ids[i + 1]) != 0) return;
+    }
+    if (!current.valid()) return;
+    if (deepest + 1 == components.size()) removeContents(current.get(), 0);
+    // Up again while the folder is one this request made; made holds ascending indices.
+    std::size_t level = deepest;
+    for (std::size_t k = made.size(); k > 0 && made[k - 1] == level; --k) {
+        UniqueFd parent(::openat(current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat st;
+        if (!parent.valid() || ::fstat(parent.get(), &st) != 0 || !sameFolder(st, ids[level])) return;
+        if (::unlinkat(parent.get(), components[level].c_str(), AT_REMOVEDIR) != 0 || level == 0) return;
+        current = std::move(parent);
+        --level;
+    }
+}

@@ -42,10 +42,20 @@ std::filesystem::path nativePath(const std::string& text);
 std::string pathText(const std::filesystem::path& path);
 
 // Opens the folder `components` below the open folder `base`, making what is
-// missing (`created` tells whether anything was made). A component that is a
-// symbolic link is refused, so the folder opened really lies below `base`.
+// missing (`created` tells whether anything was made; `made`, when given,
+// receives the indices of the components made, also when a later one
+// fails). A component that is a symbolic link is refused, so the folder
+// opened really lies below `base`.
 bool openFolderBelow(FolderRef base, const std::vector<std::string>& components, OpenFolder& folder, bool& created,
-                     WriteProblem& problem);
+                     WriteProblem& problem, std::vector<std::size_t>* made = nullptr);
+
+// Takes away what openFolderBelow made for a request that then failed: the
+// deepest folder made, with all it holds when it is the last component (the
+// request's own folder), then each made folder above it while it is empty
+// and made. Nothing is followed through a link, and a folder moved meanwhile
+// is left alone.
+void removeMadeFolders(FolderRef base, const std::vector<std::string>& components,
+                       const std::vector<std::size_t>& made);
 
 // Stores the bytes unchanged as `name` in the open folder. A name that is a
 // symbolic link is refused; one swapped in after the check is replaced by the

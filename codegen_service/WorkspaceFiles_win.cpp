@@ -222,16 +222,23 @@ bool openFolder(const std::string& path, OpenFolder& folder, WriteProblem& probl
 }
 
 bool openFolderBelow(FolderRef base, const std::vector<std::string>& components, OpenFolder& folder, bool& created,
-                     WriteProblem& problem)
+                     WriteProblem& problem, std::vector<std::size_t>* made)
 {
     created = false;
+    if (made) made->clear();
     WindowsFolder current;
     const WindowsFolder* at = &base;
     std::string entry;
-    for (const std::string& name : components) {
-        entry = joined(entry, name);
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        entry = joined(entry, components[i]);
         WindowsFolder next;
-        if (!openChildFolder(*at, widen(name, CP_ACP), entry, next, created, problem)) return false;
+        bool madeHere = false;
+        const bool opened = openChildFolder(*at, widen(components[i], CP_ACP), entry, next, madeHere, problem);
+        if (madeHere) {
+            created = true;
+            if (made) made->push_back(i);
+        }
+        if (!opened) return false;
         current = std::move(next);
         at = &current;
     }
@@ -287,4 +294,31 @@ int copyDirectory(const std::string& source, const std::string& destination)
     OpenFolder folder;
     WriteProblem problem;
     return openFolder(destination, folder, problem) && copyDirectoryAt(source, folder, problem) ? 0 : -1;
+}
+
+void removeMadeFolders(FolderRef base, const std::vector<std::string>& components, const std::vector<std::size_t>& made)
+{
+    if (made.empty() || made.back() >= components.size() || !base.valid()) return;
+    // Below the held base folder by its final path; reparse points are
+    // removed, never followed.
+    std::vector<std::wstring> paths;
+    std::wstring path = base.path();
+    for (std::size_t i = 0; i <= made.back(); ++i) {
+        path += L"\\" + widen(components[i], CP_ACP);
+        paths.push_back(path);
+    }
+    std::size_t k = made.size();
+    std::size_t level = made.back();
+    if (level + 1 == components.size()) {
+        // The request's own folder, with all it holds.
+        std::error_code ec;
+        fs::remove_all(fs::path(paths.back()), ec);
+        if (ec || level == 0) return;
+        --k;
+        --level;
+    }
+    for (; k > 0 && made[k - 1] == level; --k) {
+        if (!RemoveDirectoryW(paths[level].c_str()) || level == 0) return;
+        --level;
+    }
 }

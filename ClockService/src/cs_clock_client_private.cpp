@@ -160,6 +160,10 @@ void ClockClient::setType(cs_CLOCK_TYPE type)
 
 void ClockClient::updateClockFromForceClock(const cs::ClockTime& msg)
 {
+    if (!cs::validClockTime(msg)) {
+        cs::countDropped(m_dropped, "a GALT message");
+        return;
+    }
     base::CMutexLocker locker(m_mutex);
     if (msg.clockId != m_clockId) return;
     m_state = msg.state;
@@ -184,6 +188,10 @@ void ClockClient::updateFromFreeClock(const timespec& logic)
 
 void ClockClient::doFreeClockCommand(const cs::FreeTypeClockCmd& cmd)
 {
+    if (!cs::validFreeTypeClockCmd(cmd)) {
+        cs::countDropped(m_dropped, "a free clock command");
+        return;
+    }
     {
         base::CMutexLocker locker(m_mutex);
         if (cmd.clockId != m_clockId) return;

@@ -2,6 +2,8 @@
 // The clock client of a process: it follows one clock at a time, keeps its
 // state, type and GALT, announces how far the process wants to advance and
 // lets the process wait for the run state or for a logic time.
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "ClockService/src/cs_clock_define_private.h"
@@ -41,9 +43,12 @@ public:
     cs_CLOCK_STATE state();
     void setState(cs_CLOCK_STATE state);
     void setType(cs_CLOCK_TYPE type);
+    // A message with a time, state, type or command outside its range is
+    // dropped and counted; the clock goes on with what it had.
     void updateClockFromForceClock(const cs::ClockTime& msg);
     void updateFromFreeClock(const timespec& logic);
     void doFreeClockCommand(const cs::FreeTypeClockCmd& cmd);
+    uint64_t droppedMessages() const { return m_dropped.load(); }
 
     // Writes one announcement through the current connection, if any.
     void sendAdvance(const cs::AdvanceTime& msg);
@@ -55,6 +60,7 @@ private:
     // the connection goes in any case.
     void forgetClock(ClockId clockId);
 
+    std::atomic<uint64_t> m_dropped{0};
     base::CMutex m_mutex;
     base::CWaitCondition m_cond;
     ClockId m_clockId = 0;

@@ -1,6 +1,8 @@
 // Records, identity, time arithmetic, topic names and platform helpers of the clock service.
 #include "ClockService/src/cs_clock_define_private.h"
 
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -124,6 +126,35 @@ bool readAdvanceTime(const unsigned char* data, size_t length, AdvanceTime& out)
     if (data == nullptr || (length != sizeof(AdvanceTime) && length != 72)) return false;
     std::memcpy(&out, data, sizeof out);
     return true;
+}
+
+bool validTime(const timespec& t)
+{
+    return t.tv_sec >= 0 && t.tv_sec <= MAX_TIME_SECONDS && t.tv_nsec >= 0 && t.tv_nsec < kNanosPerSecond;
+}
+
+bool validClockTime(const ClockTime& msg)
+{
+    return msg.state >= cs_CLOCK_INVALID && msg.state <= cs_CLOCK_PAUSING && msg.type >= cs_CLOCK_NO_TYPE &&
+           msg.type <= cs_CLOCK_FORCE_TYPE && validTime(msg.galt);
+}
+
+bool validFreeTypeClockCmd(const FreeTypeClockCmd& cmd)
+{
+    return cmd.cmd >= cs_FREE_TYPE_CLOCK_CMD_READY && cmd.cmd <= cs_FREE_TYPE_CLOCK_CMD_SPEED &&
+           std::isfinite(cmd.speed) && cmd.speed >= 0 && validTime(cmd.runLogicTime) && validTime(cmd.runWallTime) &&
+           validTime(cmd.pauseLogicTime);
+}
+
+bool validAdvanceTime(const AdvanceTime& msg) { return validTime(msg.advanceTime); }
+
+void countDropped(std::atomic<uint64_t>& counter, const char* what)
+{
+    const uint64_t n = ++counter;
+    if ((n & (n - 1)) == 0) {
+        QN_LOG_CAT(base::WARN, kCategory)("dropped %s holding a value out of range (%llu so far)", what,
+                                          static_cast<unsigned long long>(n));
+    }
 }
 
 }  // namespace cs

@@ -4,6 +4,7 @@
 // time-value arithmetic, the per-clock topic names and the platform helpers.
 #include <time.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -122,6 +123,19 @@ static_assert(sizeof(FreeTypeClockCmd) == 72 && offsetof(FreeTypeClockCmd, speed
 bool readClockTime(const unsigned char* data, size_t length, ClockTime& out);
 bool readFreeTypeClockCmd(const unsigned char* data, size_t length, FreeTypeClockCmd& out);
 bool readAdvanceTime(const unsigned char* data, size_t length, AdvanceTime& out);
+
+// The largest seconds of a usable time value: its microseconds still fit 64 bits.
+const int64_t MAX_TIME_SECONDS = INT64_MAX / 1000000 - 1;
+// What a peer sends is checked before any arithmetic: a time value must be
+// normalised and lie between 0 and MAX_TIME_SECONDS; states, types and
+// commands must be enumerated ones, a speed finite and not below zero.
+bool validTime(const timespec& t);
+bool validClockTime(const ClockTime& msg);
+bool validFreeTypeClockCmd(const FreeTypeClockCmd& cmd);
+bool validAdvanceTime(const AdvanceTime& msg);
+// Counts one dropped message; a WARN at the 1st, 2nd, 4th, 8th ... so that a
+// flood cannot fill the log.
+void countDropped(std::atomic<uint64_t>& counter, const char* what);
 
 // Base names of the three topics of a clock; the clock-id suffix follows.
 extern const char* const GALT_TOPIC;

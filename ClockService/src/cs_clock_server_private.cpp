@@ -284,6 +284,10 @@ void ClockServer::freeCmd()
 
 void ClockServer::advanceTime(const cs::AdvanceTime& msg, const DDS_InstanceHandle_t& writer)
 {
+    if (!cs::validAdvanceTime(msg)) {
+        cs::countDropped(m_dropped, "an advance time");
+        return;
+    }
     timespec now;
     cs_get_real_time(&now);
     base::CMutexLocker g(m_adMutex);

@@ -50,6 +50,7 @@ public:
     void sendLT();
     void freeCmd();
 
+    // An announcement whose time is out of range is dropped and counted.
     void advanceTime(const cs::AdvanceTime& msg, const DDS_InstanceHandle_t& writer);
     // Copies the table into rows (whose capacity is kept); returns the
     // count of announcements recorded so far.
@@ -115,6 +116,7 @@ private:
     std::map<CS_GUID, Row> m_clients;
     uint64_t m_announcements = 0;
     bool m_wake = false;
+    std::atomic<uint64_t> m_dropped{0};
 };
 
 }  // namespace css

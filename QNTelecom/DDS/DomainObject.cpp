@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -76,7 +77,9 @@ void readDomainParameter(const std::string& name, unsigned defaultDomainId, Doma
     const base::CINIReader& ini = parameterReader();
     readLiveliness(ini, "Domain", out, false);
     if (ini.hasValue(name, "ID")) {
-        out.domainId = static_cast<unsigned>(ini.getInteger(name, "ID", defaultDomainId));
+        // One beyond 32 bits stays beyond the range rather than wrap into it.
+        const long long id = ini.getInteger(name, "ID", defaultDomainId);
+        out.domainId = id < 0 || id > static_cast<long long>(UINT32_MAX) ? UINT32_MAX : static_cast<unsigned>(id);
     }
     readLiveliness(ini, name, out, true);
 }
@@ -90,6 +93,14 @@ uint32_t readMaxDecompressedSize(const std::string& name)
     const long long value = ini.getInteger(section, key, static_cast<long>(DEFAULT_MAX_DECOMPRESSED_SIZE));
     if (value < 1) return DEFAULT_MAX_DECOMPRESSED_SIZE;
     return static_cast<uint32_t>(std::min(value, kLargest));
+}
+
+bool messagingDomainId(unsigned& id)
+{
+    DomainParameter parameter;
+    readDomainParameter("Domain", 0, parameter);
+    id = parameter.domainId;
+    return id <= kMaxDomainId;
 }
 
 namespace details {
@@ -113,7 +124,8 @@ std::string selectQosProfiles(const base::CINIReader& ini)
         return std::string();
     }
     std::string path = ini.get("QosProfilesConfig", "Profile", "");
-    if (!path.empty() && !base::CFileSystem::isReadable(path)) {
+    // A device or a pipe is no profile file: it could be read without end.
+    if (!path.empty() && (!base::CFileSystem::isReadable(path) || !base::CFileSystem::isFile(path))) {
         QN_LOG_CAT(base::WARN, kCategory) << "QoS配置文件（" << toUtf8(path) << "）不可读，将查找默认QosProfiles";
         path.clear();
     }

@@ -43,6 +43,10 @@ void readDomainParameter(const std::string& name, unsigned defaultDomainId, Doma
 const uint32_t DEFAULT_MAX_DECOMPRESSED_SIZE = 8388608;
 uint32_t readMaxDecompressedSize(const std::string& name);
 
+// The DDS domain id that the INI gives the messaging domain "Domain" (0 by
+// default); false when it lies outside 0 to 232, where no participant can be made.
+bool messagingDomainId(unsigned& id);
+
 namespace details {
 // The entries of text (separated by '|', ',' or blanks) that are addresses of this host, in order.
 std::vector<std::string> splitAddresses(const std::string& text);

@@ -1,5 +1,7 @@
 #include "Driver.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <deque>
@@ -29,6 +31,10 @@ struct IncludeSite
     SourceLoc loc;
 };
 IncludeSite g_includeSite;
+
+// An IDL file is text; one larger than this, or no regular file at all (a
+// link to /dev/zero would be read without end), is refused unread.
+const long long kMaxIdlFileBytes = 8LL << 20;
 
 std::string siteSuffix()
 {
@@ -116,6 +122,17 @@ bool GeneratorConfig::parseFile(AstRoot* parent, const std::string& path)
     std::FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {
         Logger::error() << "打开文件 \"" << path << "\" 失败:" << errno << siteSuffix() << "\n";
+        return false;
+    }
+    struct stat st;
+    const bool regular = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular || st.st_size > kMaxIdlFileBytes) {
+        if (!regular)
+            Logger::error() << "文件 \"" << path << "\" 不是普通文件" << siteSuffix() << "\n";
+        else
+            Logger::error() << "文件 \"" << path << "\" 有" << static_cast<long long>(st.st_size) << "字节，超过上限"
+                            << kMaxIdlFileBytes << "字节" << siteSuffix() << "\n";
+        std::fclose(f);
         return false;
     }
     auto& scanner = idl_parser_yy::IdlScanner::instance();

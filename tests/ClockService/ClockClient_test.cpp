@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "ClockService/src/cs_clock_client_private.h"
 
@@ -93,6 +96,91 @@ TEST(ClockClient, WaitForALogicTimeWithATimeOut)
     }
     EXPECT_EQ(-1, csc_wait_clock_lt_timeout(nullptr, 10));
     feed(cs_CLOCK_INVALID, 0);
+}
+
+// What a peer sends with a time, state, type or command out of range is
+// dropped and counted before any arithmetic: the clock keeps its state and
+// GALT, a free command does not turn it into a free clock.
+TEST(ClockClient, MessagesOutOfRangeAreDroppedAndCounted)
+{
+    csc::ClockClient& client = csc::ClockClient::Instance();
+    cs::ClockTime good;
+    good.clockId = client.clockId();
+    good.state = cs_CLOCK_RUNNING;
+    good.type = cs_CLOCK_FORCE_TYPE;
+    good.galt = timespec{7, 250000000};
+    client.updateClockFromForceClock(good);
+    struct Case {
+        const char* what;
+        int64_t sec;
+        int64_t nsec;
+        int32_t state;
+        int32_t type;
+    };
+    const Case cases[] = {
+        {"seconds INT64_MAX", INT64_MAX, 0, cs_CLOCK_RUNNING, cs_CLOCK_FORCE_TYPE},
+        {"seconds past the microsecond range", cs::MAX_TIME_SECONDS + 1, 0, cs_CLOCK_RUNNING, cs_CLOCK_FORCE_TYPE},
+        {"nanoseconds of a whole second", 8, 1000000000, cs_CLOCK_RUNNING, cs_CLOCK_FORCE_TYPE},
+        {"nanoseconds INT64_MAX", 8, INT64_MAX, cs_CLOCK_RUNNING, cs_CLOCK_FORCE_TYPE},
+        {"negative nanoseconds", 8, -1, cs_CLOCK_RUNNING, cs_CLOCK_FORCE_TYPE},
+        {"negative seconds", -1, 0, cs_CLOCK_RUNNING, cs_CLOCK_FORCE_TYPE},
+        {"seconds INT64_MIN", INT64_MIN, 0, cs_CLOCK_RUNNING, cs_CLOCK_FORCE_TYPE},
+        {"unknown state", 8, 0, 4, cs_CLOCK_FORCE_TYPE},
+        {"negative state", 8, 0, -1, cs_CLOCK_FORCE_TYPE},
+        {"unknown type", 8, 0, cs_CLOCK_RUNNING, 3},
+    };
+    uint64_t dropped = client.droppedMessages();
+    for (const Case& c : cases) {
+        cs::ClockTime m = good;
+        m.galt.tv_sec = static_cast<time_t>(c.sec);
+        m.galt.tv_nsec = static_cast<long>(c.nsec);
+        m.state = static_cast<cs_CLOCK_STATE>(c.state);
+        m.type = static_cast<cs_CLOCK_TYPE>(c.type);
+        client.updateClockFromForceClock(m);
+        EXPECT_EQ(++dropped, client.droppedMessages()) << c.what;
+        EXPECT_EQ(cs_CLOCK_RUNNING, client.state()) << c.what;
+        const timespec galt = client.getGALT();
+        EXPECT_EQ(7, galt.tv_sec) << c.what;
+        EXPECT_EQ(250000000, galt.tv_nsec) << c.what;
+    }
+    // The largest usable time is taken.
+    cs::ClockTime last = good;
+    last.galt = timespec{static_cast<time_t>(cs::MAX_TIME_SECONDS), 999999999};
+    client.updateClockFromForceClock(last);
+    EXPECT_EQ(dropped, client.droppedMessages());
+    EXPECT_EQ(cs::MAX_TIME_SECONDS, static_cast<int64_t>(client.getGALT().tv_sec));
+
+    struct Command {
+        const char* what;
+        cs::FreeTypeClockCmd cmd;
+    };
+    std::vector<Command> commands;
+    const auto with = [&](const char* what, const std::function<void(cs::FreeTypeClockCmd&)>& change) {
+        cs::FreeTypeClockCmd c;
+        c.clockId = client.clockId();
+        c.cmd = cs_FREE_TYPE_CLOCK_CMD_READY;
+        change(c);
+        commands.push_back(Command{what, c});
+    };
+    with("unknown command", [](cs::FreeTypeClockCmd& c) { c.cmd = static_cast<cs_FREE_TYPE_CLOCK_CMD_TYPE>(4); });
+    with("speed NaN", [](cs::FreeTypeClockCmd& c) { c.speed = std::nan(""); });
+    with("speed infinite", [](cs::FreeTypeClockCmd& c) { c.speed = HUGE_VAL; });
+    with("negative speed", [](cs::FreeTypeClockCmd& c) { c.speed = -1.0; });
+    with("run time INT64_MAX", [](cs::FreeTypeClockCmd& c) { c.runLogicTime.tv_sec = INT64_MAX; });
+    with("pause nanoseconds of a second", [](cs::FreeTypeClockCmd& c) { c.pauseLogicTime.tv_nsec = 1000000000; });
+    with("negative wall time", [](cs::FreeTypeClockCmd& c) { c.runWallTime.tv_sec = -5; });
+    for (const Command& c : commands) {
+        client.doFreeClockCommand(c.cmd);
+        EXPECT_EQ(++dropped, client.droppedMessages()) << c.what;
+        EXPECT_EQ(cs_CLOCK_RUNNING, client.state()) << c.what;
+        // Still a forced clock: the free update changes nothing.
+        client.updateFromFreeClock(timespec{1, 0});
+        EXPECT_EQ(cs::MAX_TIME_SECONDS, static_cast<int64_t>(client.getGALT().tv_sec)) << c.what;
+    }
+    good.state = cs_CLOCK_INVALID;
+    good.type = cs_CLOCK_NO_TYPE;
+    good.galt = timespec{0, 0};
+    client.updateClockFromForceClock(good);
 }
 
 }  // namespace

@@ -186,6 +186,32 @@ TEST(ClockServerNet, AnUnchangedGALTIsPublishedAgainAfterTenMillisecondsAndASetR
     EXPECT_EQ(0, obs.finish());
 }
 
+// Announcements whose time is out of range never reach the client table
+// (whose times the forced engine computes with); a sound one does.
+TEST(ClockServerNet, AnnouncementsOutOfRangeAreDropped)
+{
+    const ClockId id = kClock + 0x106;
+    PeerProcess server;
+    ASSERT_TRUE(startChild(server, [&](const PeerProcess::Channel&) {
+        if (css_create_clock(id) != 0) return 1;
+        const timespec bad[] = {{INT64_MAX, 0}, {static_cast<time_t>(cs::MAX_TIME_SECONDS + 1), 0},
+                                {1, 1000000000}, {1, -1}, {-1, 0}};
+        std::vector<cs_CLIENT_STATUS> rows;
+        int rc = 0;
+        for (const timespec& t : bad) {
+            css::ClockServer::AdvanceTime(announcementAt(id, t));
+            css::ClockServer::ReadAdTime(id, rows);
+            if (!rows.empty()) rc = 2;
+        }
+        css::ClockServer::AdvanceTime(announcementAt(id, ts(3)));
+        css::ClockServer::ReadAdTime(id, rows);
+        if (rc == 0 && (rows.size() != 1 || !same(rows[0].advance_logic_time, ts(3)))) rc = 3;
+        css_free_lock(id);
+        return rc;
+    }));
+    EXPECT_EQ(0, server.reap(kLimit));
+}
+
 TEST(ClockServerNet, PauseResetAndFreeOfAClockRunningWithoutPauseReturnWithinACycle)
 {
     const ClockId id = kClock + 0x106;

@@ -59,7 +59,8 @@ int32_t cpuPerMille()
 // that collects and ends every round, holding now and then and checking
 // that the clock has not moved on meanwhile. Commands from the parent:
 // 'u' CPU over a second; 'n' wait for the rounds and check them; 's' wait
-// until no step comes for 300 ms; 'x' exit, answered with its duration.
+// until no step comes for 300 ms; 'd' the GALT messages its client dropped;
+// 'x' exit, answered with its duration.
 // A passive model that exits in its step callback at this round (0: never);
 // set in the model's child only.
 int64_t g_exitAt = 0;
@@ -133,6 +134,7 @@ int model(const Channel& c, ClockId id, bool active, size_t rounds, int64_t step
                     ? 0
                     : 1;
         }
+        if (k == 'd') v = static_cast<int32_t>(std::min<uint64_t>(csc::ClockClient::Instance().droppedMessages(), INT32_MAX));
         if (k == 'x') {
             const long long start = monoNs();
             m.exit();
@@ -303,6 +305,49 @@ TEST(ClockStepper, ExitWithoutAnyClockServer)
     ASSERT_TRUE(p.startModel(kBase + 5, false, 0, 5));
     EXPECT_EQ(0, p.ask(p.mdl, 'w'));
     EXPECT_LE(p.ask(p.mdl, 'x'), 200);
+    p.finish();
+}
+
+// Another writer on the clock's GALT topic sends absurd times, states and
+// types while the model steps: each is dropped and counted before any
+// arithmetic (the sanitizer build would stop at an overflow), and the
+// rounds of the real clock still come one by one with their time stamps.
+TEST(ClockStepper, AbsurdGALTMessagesAreDroppedWhileTheModelSteps)
+{
+    const ClockId id = kBase + 7;
+    Parties p;
+    ASSERT_TRUE(p.start(id, ts(1), false, 200, 5));
+    StandInServer rogue;
+    ASSERT_TRUE(rogue.start(id));
+    std::vector<cs::ClockTime> absurd;
+    const timespec times[] = {{INT64_MAX, 0}, {1, 1000000000}, {-1, 0}, {1, -1}, {INT64_MIN, 999999999}};
+    for (const timespec& t : times) absurd.push_back(galt(cs_CLOCK_RUNNING, t, id));
+    cs::ClockTime state = galt(cs_CLOCK_RUNNING, ts(1), id);
+    state.state = static_cast<cs_CLOCK_STATE>(9);
+    absurd.push_back(state);
+    cs::ClockTime type = galt(cs_CLOCK_RUNNING, ts(1), id);
+    type.type = static_cast<cs_CLOCK_TYPE>(-3);
+    absurd.push_back(type);
+    // Written until the model dropped one: the rogue writer has matched.
+    ASSERT_TRUE(omktest::waitUntil([&] { return rogue.writeGALT(absurd[0]) && p.ask(p.mdl, 'd') > 0; }, kLimit,
+                                   milliseconds(20)));
+    ASSERT_GE(p.ask(p.srv, 'j'), 0);
+    ASSERT_EQ(0, p.ask(p.srv, 'i'));
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread writer([&] {
+        for (size_t i = 0; !stop.load(); ++i) {
+            if (!rogue.writeGALT(absurd[i % absurd.size()])) return;
+            ++written;
+        }
+    });
+    EXPECT_EQ(0, p.ask(p.srv, 'g'));
+    EXPECT_EQ(0, p.ask(p.mdl, 'n'));
+    stop.store(true);
+    writer.join();
+    EXPECT_GT(written.load(), static_cast<int>(absurd.size()));
+    EXPECT_GT(p.ask(p.mdl, 'd'), static_cast<int32_t>(absurd.size()));
+    EXPECT_EQ(0, rogue.quit());
     p.finish();
 }
 

@@ -2,6 +2,7 @@
 // each failure with the records it leaves in the kernel log.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -84,6 +85,38 @@ TEST_F(ModelConfig, TaskAttributes)
         EXPECT_EQ(task.waitMs, c.waitMs);
         EXPECT_EQ(task.passive, c.passive);
         EXPECT_EQ(m_log.take(), std::vector<Captured>{info(readLine(base::CFileSystem::absolute(path)))});
+    }
+}
+
+// A join wait past 2^31 ms is clamped to 2^31 - 1 with a WARN; one just
+// within is taken as it is.
+TEST_F(ModelConfig, JoinWaitPastTwoToTheThirtyFirstIsClamped)
+{
+    struct Case {
+        const char* wait;
+        int64_t waitMs;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"99999999999999999999999", 2147483647, true},  // beyond 64 bits: strtoll's largest
+        {"2147483648", 2147483647, true},
+        {"2147483647", 2147483647, false},
+        {"-99999999999999999999999", INT64_MIN, false},  // no wait at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wait);
+        const std::string path =
+            write("wait.xml", std::string("<model><instance/><task uuid=\"u\" name=\"n\" join_wait_time=\"") + c.wait +
+                                  "\"/></model>");
+        TaskInfo task;
+        readTaskInfo(path, &task);
+        EXPECT_EQ(task.waitMs, c.waitMs);
+        std::vector<Captured> records{info(readLine(base::CFileSystem::absolute(path)))};
+        if (c.warned)
+            records.push_back(warn(std::string("加入任务的等待时间") +
+                                   (std::string(c.wait) == "2147483648" ? "2147483648" : "9223372036854775807") +
+                                   "毫秒超出范围，按2147483647毫秒等待"));
+        EXPECT_EQ(m_log.take(), records);
     }
 }
 

@@ -179,6 +179,35 @@ TEST(ModelJoin, EdgeCases)
     }
 }
 
+// A messaging domain id out of 0 to 232 in the INI fails the join with 3 and
+// an ERROR record, before the model runs or makes any participant; an id
+// beyond 32 bits does not wrap into the range.
+TEST(ModelJoin, MessagingDomainIdOutOfRangeFailsTheJoin)
+{
+    struct Case {
+        const char* id;
+        const char* logged;
+    };
+    const Case cases[] = {{"99999", "99999"}, {"233", "233"}, {"-1", "4294967295"}, {"4294967301", "4294967295"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string ini = std::string(telecomtest::kLogSection) + "[Domain]\nID = " + c.id +
+                                "\nLocalAddress = " + telecomtest::localAddress() + "\n";
+        const std::string record = std::string("消息域ID") + c.logged + "超出范围[0,232]，不能加入任务harbour";
+        telecomtest::runChecks(ini, [record](Report& r) {
+            kerneltest::LogCapture capture;
+            ModelHandle m;
+            const _OMKTypeInfo type = jointest::modelType();
+            m->setType(type);
+            m->setConfigFile(jointest::writeConfig(cwd(), "joiner", TaskElement()).c_str());
+            r.equal(int(OMK_RETCODE_BAD_PARAMETER), int(m->join(0)), "join");
+            r.that(!m->isRunning(), "not running");
+            r.that(!m->hasStatusBroadcastor(), "no broadcaster");
+            r.that(hasRecord(capture.take(), omklog::ERRR, record), "ERROR record");
+        });
+    }
+}
+
 // A local model of one INT32 output and one input on one topic.
 struct LocalModel {
     static LocalModel* self;

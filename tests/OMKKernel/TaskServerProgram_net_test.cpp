@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -571,6 +572,97 @@ TEST(TaskServerProgram, ClockThatStandsStillFailsTheRunAndTheExchangeGoesOn)
     EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(taskserver: model stalling \(pid \d+\): 5 steps, 5 samples received)")))
         << r.out;
     EXPECT_NE(std::string::npos, r.out.find(", 2 answers not as expected")) << r.out;
+    // The last line counts the five steps the clock made, not the fifty asked for.
+    const std::vector<std::string> all = lines(r.out);
+    ASSERT_FALSE(all.empty());
+    EXPECT_TRUE(std::regex_match(
+        all.back(), std::regex(R"(taskserver: 1 models, 5 steps of 10 ms in [0-9]+\.[0-9]{2} s \([0-9]+\.[0-9] steps/s\), 5 samples exchanged, 2 answers not as expected)")))
+        << all.back();
+}
+
+// The clock's profile with participant leases of 2 s, so that a model gone
+// away leaves the clock's table, and its peers' matches, within seconds.
+std::string shortLeaseProfiles()
+{
+    std::string text = telecomtest::readFile(std::string(CLOCK_QOS_HOME) + "/QNDDS_QOS_PROFILES.xml");
+    const std::string plain = "<participant_qos name=\"udp_dp\"/>";
+    const size_t at = text.find(plain);
+    if (at == std::string::npos) return std::string();
+    text.replace(at, plain.size(),
+                 "<participant_qos name=\"udp_dp\"><discovery_config>"
+                 "<participant_liveliness_assert_period><sec>0</sec><nanosec>500000000</nanosec>"
+                 "</participant_liveliness_assert_period>"
+                 "<participant_liveliness_lease_duration><sec>2</sec><nanosec>0</nanosec>"
+                 "</participant_liveliness_lease_duration></discovery_config></participant_qos>");
+    return text;
+}
+
+// One of two stepping models is killed, or stopped for longer than its
+// lease: the survivor's reader and writer lose their peers when the lease
+// runs out, their listeners (which log, and the log goes to the task
+// server) run on the survivor's timer thread, and the Debug build's
+// lock-order checks stop nothing. The clock goes on once the lost model
+// left its table, and the survivor steps to the end of the run.
+TEST(TaskServerProgram, SurvivorOfAModelLostWhileSteppingGoesOnToTheEnd)
+{
+    struct Case {
+        const char* task;
+        int signal;
+    };
+    const Case cases[] = {{"8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c21", SIGKILL},
+                          {"8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c22", SIGSTOP}};
+    const std::string profiles = shortLeaseProfiles();
+    ASSERT_FALSE(profiles.empty());
+    const std::string text =
+        ini(omktest::kDomainModelLeaseExpiry,
+            "[Address]\nDefault = 127.0.0.1\n[RawDataTransfer:" + std::to_string(kDataDomain) +
+                "]\nID = " + std::to_string(omktest::kDomainModelLeaseExpiryData) +
+                "\nLivelinessAssertPeriod = 1\nLivelinessLeaseDuration = 2\n",
+            telecomtest::kLogSection);
+    const long long steps = 20000;
+    for (const Case& c : cases) {
+        telecomtest::Folder dir;
+        const std::string serverDir = Place(dir.path, "server", text).dir;
+        telecomtest::writeFile(serverDir + "/QNDDS_QOS_PROFILES.xml", profiles);
+        std::vector<std::unique_ptr<modelprocess::TestModelProcess>> models;
+        for (const char* name : {"survivor", "lost"}) {
+            const std::string modelDir = dir.path + "/" + name;
+            telecomtest::writeFile(modelDir + "/QNDDS_QOS_PROFILES.xml", profiles);
+            models.emplace_back(new modelprocess::TestModelProcess(modelDir, text, modelprocess::modelConfig(c.task, name)));
+        }
+        ProgramResult r;
+        std::thread server([&] {
+            r = runProgram(serverDir, {std::string("--task=") + c.task, "--models=2", "--steps=" + std::to_string(steps),
+                                       "--step-ms=1", "--domain=" + std::to_string(kDataDomain), "--reply-ms=10000",
+                                       "--trace"});
+        });
+        // Lost while the clock runs: the run of its steps is far from done.
+        const bool running = omktest::waitUntil(
+            [&] { return telecomtest::readFile(serverDir + "/program.out").find("taskserver: clock runs to") != std::string::npos; },
+            std::chrono::seconds(120), std::chrono::milliseconds(1));
+        ::kill(models[1]->pid(), c.signal);
+        server.join();
+        if (c.signal == SIGSTOP) ::kill(models[1]->pid(), SIGKILL);
+        ASSERT_TRUE(running) << c.task << r.out << r.err;
+        EXPECT_EQ(0, models[0]->reap(std::chrono::seconds(60))) << models[0]->errors();
+        EXPECT_EQ(-1, models[1]->reap(std::chrono::seconds(10)));
+        auto report = models[0]->report();
+        EXPECT_EQ("1", report["ended"]) << c.task;
+        EXPECT_EQ(std::to_string(steps) + " first 1 last " + std::to_string(steps) + " contiguous 1", report["rounds"])
+            << c.task;
+        // Its reader and writer lost their peers while it ran (the listeners' records).
+        const std::string log = telecomtest::readFile(models[0]->dir() + "/logs/omk_test_model.log");
+        EXPECT_TRUE(std::regex_search(log, std::regex("数据接收者in与[0-9a-f]{32}断开"))) << c.task << log;
+        EXPECT_TRUE(std::regex_search(log, std::regex("数据发送者out与[0-9a-f]{32}断开"))) << c.task << log;
+        EXPECT_EQ(std::string::npos, models[0]->errors().find("lock")) << models[0]->errors();
+        // The lost model fails the exchange; the clock made every step all the same.
+        EXPECT_EQ(1, r.code) << r.out << r.err;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(taskserver: model survivor \(pid \d+\): )" +
+                                                        std::to_string(steps) + " steps")))
+            << r.out;
+        EXPECT_NE(std::string::npos, r.out.find("taskserver: 2 models, " + std::to_string(steps) + " steps of 1 ms in "))
+            << r.out;
+    }
 }
 
 TEST(TaskServerProgram, ScriptRunsOnlyItsSteps)
@@ -593,7 +685,8 @@ TEST(TaskServerProgram, ScriptRunsOnlyItsSteps)
     EXPECT_NE(std::string::npos, r.out.find("<- pid ")) << r.out;
     const std::vector<std::string> all = lines(r.out);
     ASSERT_FALSE(all.empty());
-    EXPECT_TRUE(std::regex_match(all.back(), std::regex(R"(taskserver: 1 models, 100 steps of 10 ms in 0\.00 s \(0\.0 steps/s\), 0 samples exchanged, all answers as expected)")))
+    // No run in the script: no step was made.
+    EXPECT_TRUE(std::regex_match(all.back(), std::regex(R"(taskserver: 1 models, 0 steps of 10 ms in 0\.00 s \(0\.0 steps/s\), 0 samples exchanged, all answers as expected)")))
         << all.back();
 }
 

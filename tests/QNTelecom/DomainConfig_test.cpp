@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,13 @@ TEST(DomainConfig, ProfileFileChoiceFallsBackToTheDefaultLookup)
         {"QNDDS_HOME without the file", "missing.xml", false, "home", false, "",
          {"[WARN] QoS配置文件（missing.xml）不可读，将查找默认QosProfiles", "[INFO] 不使用QoS配置文件"}},
         {"nothing anywhere", nullptr, false, nullptr, false, "", {"[INFO] 不使用QoS配置文件"}},
+        // A device is readable without end: no profile file.
+        {"a device", "/dev/zero", true, nullptr, false, "QNDDS_QOS_PROFILES.xml",
+         {"[WARN] QoS配置文件（/dev/zero）不可读，将查找默认QosProfiles",
+          "[INFO] 在当前目录下找到QoS配置文件: QNDDS_QOS_PROFILES.xml",
+          "[INFO] 使用QoS配置文件: QNDDS_QOS_PROFILES.xml"}},
+        {"a link to a device", "zero.xml", false, nullptr, false, "",
+         {"[WARN] QoS配置文件（zero.xml）不可读，将查找默认QosProfiles", "[INFO] 不使用QoS配置文件"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +188,7 @@ TEST(DomainConfig, ProfileFileChoiceFallsBackToTheDefaultLookup)
             ini += std::string("[QosProfilesConfig]\nProfile = ") + c.profile + "\n";
         }
         telecomtest::writeFile(dir.path + "/mine.xml", "<dds/>");
+        std::filesystem::create_symlink("/dev/zero", dir.path + "/zero.xml");
         if (c.inWorkingFolder) telecomtest::writeFile(dir.path + "/QNDDS_QOS_PROFILES.xml", "<dds/>");
         if (c.inHome) telecomtest::writeFile(dir.path + "/home/QNDDS_QOS_PROFILES.xml", "<dds/>");
         std::vector<std::string> expectedRecords;

@@ -340,6 +340,43 @@ TEST(GeneratorServer, FailedStepsAnswerErrors)
     EXPECT_FALSE(fs::exists(root / "w/M/SolutionMaker.args"));
 }
 
+// The folders a failed request made go again: a workspace path 2,100
+// folders deep (past what the tools can open), a new workspace folder
+// whose tool fails; folders that were there before stay, also the model
+// folder of an earlier request.
+TEST(GeneratorServer, FailedRequestTakesAwayTheFoldersItMade)
+{
+    TempDir root;
+    fs::create_directories(root / "old/M");
+    putFile(root / "old/M/keep.txt", "from before");
+    fs::create_directories(root / "kept");
+    std::string deep;
+    for (int i = 0; i < 2100; ++i) deep += i == 0 ? "d" : "/d";
+    struct Case {
+        const char* what;
+        std::vector<std::string> env;
+        std::string workspace;
+    } cases[] = {
+        {"2,100 folders deep", {}, deep},
+        {"a new folder under one that was there", {"CODEGEN_STUB_EXIT=3"}, "kept/new/deeper"},
+        {"the model folder of an earlier request", {"CODEGEN_STUB_EXIT=3"}, "old"},
+    };
+    for (const auto& k : cases) {
+        Service svc({"--port=0", "--workspace-root=" + root.path()}, k.env);
+        ASSERT_GT(svc.port(), 0) << svc.err();
+        auto r = svc.client().Post("/api/generate", body("cpp", "M", "<x/>", k.workspace), "application/json");
+        ASSERT_TRUE(r) << k.what;
+        EXPECT_GE(r->status, 500) << k.what << r->body;
+        // What the request wrote into the folder that was there stays with it.
+        std::vector<std::string> top;
+        for (const auto& e : fs::directory_iterator(root.path())) top.push_back(e.path().filename().string());
+        std::sort(top.begin(), top.end());
+        EXPECT_EQ(top, std::vector<std::string>({"kept", "old"})) << k.what;
+        EXPECT_TRUE(fs::is_empty(root / "kept")) << k.what;
+        EXPECT_EQ("from before", readFile(root / "old/M/keep.txt")) << k.what;
+    }
+}
+
 namespace {
 
 // Live tool processes working on this model under this workspace root.
@@ -591,6 +628,41 @@ TEST(GeneratorServer, EveryErrorAnswerIsJson)
         EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - start).count(), 8000) << k.what;
     }
     EXPECT_TRUE(emptyFolder(root.path()));
+}
+
+// A request line longer than the library takes (8 KiB) is answered 414 as
+// soon as that much of it came, JSON with the CORS headers, whatever the rest
+// of the request does: the client here never ends its line nor closes.
+TEST(GeneratorServer, OverLongRequestLinesGet414AtOnce)
+{
+    TempDir root;
+    Service svc({"--port=0", "--workspace-root=" + root.path()});
+    ASSERT_GT(svc.port(), 0) << svc.err();
+    for (std::size_t length : {std::size_t(9000), std::size_t(16 * 1024), std::size_t(64 * 1024),
+                               std::size_t(1024 * 1024)}) {
+        const std::string what = std::to_string(length) + " bytes";
+        RawConnection c(svc.port());
+        ASSERT_TRUE(c.connected()) << what;
+        const auto start = Clock::now();
+        // Sent by a thread of its own: the service stops reading the line.
+        std::thread sender([&] { c.send("GET /api/health?" + std::string(length, 'a')); });
+        const auto deadline = start + milliseconds(2000);
+        while (c.received().find("\r\n\r\n") == std::string::npos && Clock::now() < deadline) c.take(50);
+        const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+        const std::string answer = c.readToEnd(3000);
+        ::shutdown(c.fd(), SHUT_RDWR);
+        sender.join();
+        const RawAnswer a = parseAnswer(answer);
+        expectJsonError(a, 414, what);
+        EXPECT_NE(a.head.find("\r\nAccess-Control-Allow-Origin: *\r\n"), std::string::npos) << what << a.head;
+        EXPECT_NE(answer.find("the request line is too long"), std::string::npos) << what << answer;
+        EXPECT_LT(took, 1500) << what;
+    }
+    // A line the library takes is still served.
+    RawConnection ok(svc.port());
+    ASSERT_TRUE(ok.connected());
+    ok.send("GET /api/health?" + std::string(8000, 'a') + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(200, parseAnswer(ok.readToEnd(8000)).status);
 }
 
 TEST(GeneratorServer, SymbolicLinksInTheWorkspaceAreRefused)

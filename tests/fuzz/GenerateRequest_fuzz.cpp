@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstddef>
@@ -70,8 +71,27 @@ struct LiveService {
     }
 };
 
+// A connect that a signal interrupted (libFuzzer's own timer) goes on by
+// itself: its outcome is waited for instead of made again.
+bool connectTo(int fd, const sockaddr_in& addr)
+{
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return true;
+    if (errno != EINTR) return false;
+    pollfd p{fd, POLLOUT, 0};
+    const auto deadline = Clock::now() + std::chrono::seconds(8);
+    for (;;) {
+        const int r = ::poll(&p, 1, 100);
+        if (r > 0) break;
+        if ((r < 0 && errno != EINTR) || Clock::now() > deadline) return false;
+    }
+    int err = 0;
+    socklen_t len = sizeof err;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+}
+
 // Sends the bytes, ends the sending side and reads until the service closes;
-// a service that never ends the exchange is a finding.
+// a service that never ends the exchange is a finding. Calls a signal
+// interrupted are made again.
 std::string exchange(int port, const std::string& bytes)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -84,13 +104,14 @@ std::string exchange(int port, const std::string& bytes)
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(uint16_t(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (!connectTo(fd, addr)) {
         std::perror("connect to the service");
         std::abort();
     }
     // The service may answer and close before taking everything.
     for (std::size_t off = 0; off < bytes.size();) {
         const ssize_t n = ::send(fd, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         off += std::size_t(n);
     }
@@ -103,6 +124,7 @@ std::string exchange(int port, const std::string& bytes)
         if (::poll(&p, 1, 100) <= 0) continue;
         char buf[4096];
         const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;  // the end, or a reset after an early answer
         reply.append(buf, std::size_t(n));
     }

@@ -204,6 +204,55 @@ TEST_F(ProfileFixture, EmptyProfileFileBuildsNoFactory)
     EXPECT_EQ(nullptr, DomainParticipantFactoryPeekInstance());
 }
 
+// A profile file that is no regular file (a device read without end, also
+// behind a link) or is larger than 4 MiB is refused unread, with an ERROR
+// record; one of exactly 4 MiB is read.
+TEST_F(ProfileFixture, DeviceOrOversizedProfileFileIsRefusedUnread)
+{
+    ASSERT_NE(nullptr, omktest::StartQuietFactory("profiles-bounds"));
+    ASSERT_EQ(0, chdir(work.c_str()));
+    ASSERT_EQ(0, symlink("/dev/zero", (work + "/zero.xml").c_str()));
+    // The profiles padded with a comment to a given size.
+    const auto padded = [&](const std::string& name, size_t size) {
+        const std::string head = std::string(kProfiles) + "<!--";
+        std::ofstream(work + "/" + name) << head << std::string(size - head.size() - 3, ' ') << "-->";
+    };
+    padded("limit.xml", 4u << 20);
+    padded("over.xml", (4u << 20) + 1);
+    struct Case {
+        const char* path;
+        const char* record;  // null: read
+    };
+    const Case cases[] = {
+        {"/dev/zero", "QoS profile file \"/dev/zero\" is not a regular file."},
+        {"zero.xml", "QoS profile file \"zero.xml\" is not a regular file."},
+        {"over.xml", "QoS profile file \"over.xml\" has 4194305 bytes, more than the 4194304 a profile file may have."},
+        {"limit.xml", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Records records;
+        char found[512];
+        QosLibraryRepo* repo = DomainParticipantFactoryGetQosLibraryFromXML(c.path, found);
+        if (c.record == nullptr) {
+            EXPECT_NE(nullptr, repo);
+        } else {
+            EXPECT_EQ(nullptr, repo);
+            EXPECT_EQ(1, records.count(QNLOG_ERROR, c.record));
+        }
+        if (repo != nullptr) QosLibraryRepoDelete(repo);
+    }
+    // Listed in a factory's profile paths, it is skipped at a reload.
+    DomainParticipantFactoryImpl* f = DomainParticipantFactoryPeekInstance();
+    ASSERT_NE(nullptr, f);
+    DDS_StringSeq* paths = &f->m_qos.qos_profile.profile_paths;
+    DDS_String zero = const_cast<DDS_String>("/dev/zero");
+    ASSERT_TRUE(DDS_StringSeq_append_autosize(paths, &zero));
+    Records records;
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryReloadQosProfiles(f));
+    EXPECT_EQ(1, records.count(QNLOG_ERROR, "QoS profile file \"/dev/zero\" is not a regular file."));
+}
+
 TEST_F(ProfileFixture, RefusedPiecesOfText)
 {
     DomainParticipantFactoryImpl* f = DomainParticipantFactoryGetInstanceWProfile("prof.xml", "L", "P", "f");

@@ -185,6 +185,32 @@ TEST_F(DriverRun, FileLevelFailures)
     }
 }
 
+// An IDL file that is no regular file (a link to /dev/zero, read without
+// end) or is larger than 8 MiB is refused before it is read, also when an
+// include names it.
+TEST_F(DriverRun, DeviceOrOversizedIdlFileIsRefusedUnread)
+{
+    ASSERT_EQ(0, ::symlink("/dev/zero", (dir + "/zero.idl").c_str()));
+    file("includes.idl", "#include <zero.idl>\nstruct A { long x; };\n");
+    const std::string body = "struct A { long x; };\n";
+    file("over.idl", body + std::string((8u << 20) + 1 - body.size(), ' '));
+    struct Case
+    {
+        std::string input;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"zero.idl", "[Error] 文件 \"" + dir + "/zero.idl\" 不是普通文件\n\n"},
+        {"includes.idl", "[Error] 文件 \"" + dir + "/zero.idl\" 不是普通文件 (" + dir + "/includes.idl:1:1)\n\n"},
+        {"over.idl", "[Error] 文件 \"" + dir + "/over.idl\" 有8388609字节，超过上限8388608字节\n\n"},
+    };
+    for (const auto& c : cases) {
+        GenRun r = gen(c.input);
+        EXPECT_EQ(r.out, c.out) << c.input;
+        EXPECT_EQ(r.status, c.out.find("[Error]") == std::string::npos ? 0 : -1) << c.input;
+    }
+}
+
 TEST_F(DriverRun, WriteFailureFailsTheRun)
 {
     file("a.idl", "struct A { long x; };\n");

@@ -159,6 +159,14 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainCSharpExamples = 80,
     // The MATLAB class files' Send and Recv in Octave (tests/qnddsgen/mex).
     kDomainMexSendRecv = 232,
+    // Matched listeners at a peer's lease expiry (killed, stopped past its
+    // lease) and when the application ignores it.
+    kDomainLeaseExpiryKilled = 113,
+    kDomainLeaseExpiryStopped = 114,
+    kDomainLeaseExpiryIgnored = 117,
+    // Two models of a task, one of them killed while they step.
+    kDomainModelLeaseExpiry = 115,
+    kDomainModelLeaseExpiryData = 116,
 };
 
 }  // namespace omktest

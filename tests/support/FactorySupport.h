@@ -39,14 +39,17 @@ inline DomainParticipantFactoryImpl* StartQuietFactory(const std::string& tag)
     return f;
 }
 
-// Runs f under the participant's lock and gives back its result.
+// Runs f under the participant's lock and gives back its result; the
+// listener calls f raises are made once the lock is let go, as discovery's are.
 template <typename F>
 auto UnderParticipantLock(DomainParticipantImpl* dp, F f) -> decltype(f())
 {
+    ListenerCallScope calls(dp);
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     auto r = f();
     QNThreadMutexRelease(&dp->m_dpRscLock);
     return r;
 }
+
 
 }  // namespace omktest

@@ -15,6 +15,7 @@
 #include "DomainParticipantFactoryImpl.h"
 #include "DomainParticipantOperations.h"
 #include "FactorySupport.h"
+#include "QNLockRank.h"
 #include "SubscriberImpl.h"
 #include "TestTypePlugin.h"
 #include "TopicImpl.h"
@@ -34,6 +35,9 @@ struct ReaderFixture : ::testing::Test {
 
     void SetUp() override
     {
+        // The tests drive the reader's intake directly, under its locks and
+        // outside any receive walk: its listeners are called at once there.
+        QNLockCheckListenersOff(true);
         f = StartQuietFactory("reader");
         ASSERT_NE(nullptr, f);
         dp = DomainParticipantFactoryCreateParticipant(f, 63, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
@@ -59,6 +63,7 @@ struct ReaderFixture : ::testing::Test {
         }
         DomainParticipantFactoryDeleteContainedEntities(f);
         EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryFinalizeInstance());
+        QNLockCheckListenersOff(false);
     }
 
     DataReaderImpl* makeReader(TopicImpl* topic, const std::function<void(DDS_DataReaderQos&)>& adjust = {},

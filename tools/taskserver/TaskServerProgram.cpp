@@ -358,6 +358,7 @@ private:
     ClockId m_clockId = 0;
     bool m_clock = false;
     double m_runSeconds = 0;
+    long long m_stepsRun = 0;  // the steps the clock made, whatever --steps asked
 };
 
 void Exchange::query()
@@ -535,11 +536,13 @@ void Exchange::runClock()
     css_run_clock(m_clockId);
     if (m_o.trace) say(stdout, "taskserver: clock runs to " + std::to_string(pauseMs) + " ms");
     long long lastGalt = -1;
+    long long reached = 0;
     int64_t changed = nowMs();
     for (;;) {
         cs_CLOCK_STATUS st{};
         css_get_clock_status(m_clockId, &st);
         const long long galtNs = static_cast<long long>(st.galt.tv_sec) * 1000000000LL + st.galt.tv_nsec;
+        reached = galtNs;
         if (st.state == cs_CLOCK_PAUSING && galtNs == pauseMs * 1000000LL) break;
         if (galtNs != lastGalt) {
             lastGalt = galtNs;
@@ -553,6 +556,8 @@ void Exchange::runClock()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     m_runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    // A step ends where the clock's next one begins: whole steps up to where it got.
+    m_stepsRun = reached > 0 ? reached / (m_o.stepMs * 1000000LL) : 0;
 }
 
 void Exchange::status()
@@ -706,9 +711,9 @@ int Exchange::run()
         }
     }
     char tail[256];
-    const double rate = m_runSeconds > 0 ? static_cast<double>(m_o.steps) / m_runSeconds : 0.0;
+    const double rate = m_runSeconds > 0 ? static_cast<double>(m_stepsRun) / m_runSeconds : 0.0;
     std::snprintf(tail, sizeof tail, "taskserver: %zu models, %lld steps of %lld ms in %.2f s (%.1f steps/s), %llu samples exchanged, ",
-                  m_models.size(), m_o.steps, m_o.stepMs, m_runSeconds, rate, samples);
+                  m_models.size(), m_stepsRun, m_o.stepMs, m_runSeconds, rate, samples);
     std::string last = tail;
     if (m_failures == 0) {
         last += "all answers as expected";

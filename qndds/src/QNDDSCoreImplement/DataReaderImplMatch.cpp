@@ -200,6 +200,9 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplAssociationWriter(DataReaderImpl* dr, con
     if (dr == NULL || writerGuid == NULL || wd == NULL || dr->m_parent == NULL) {
         return -1;
     }
+    // Its listeners are called once the store lock is let go (by the caller's
+    // scope when the caller defers already).
+    ListenerCallScope calls(participantOf(dr));
     DataReaderStoreLock lock(dr);
     if (findWriter(dr, *writerGuid) != NULL) {
         return 0;
@@ -275,6 +278,9 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplUpdateWriterQos(DataReaderImpl* dr, const
     if (dr == NULL || writerGuid == NULL || wd == NULL || dr->m_parent == NULL) {
         return -1;
     }
+    // Its listeners are called once the store lock is let go (by the caller's
+    // scope when the caller defers already).
+    ListenerCallScope calls(participantOf(dr));
     DataReaderStoreLock lock(dr);
     WriterSampleList* w = findWriter(dr, *writerGuid);
     if (w == NULL) {
@@ -301,6 +307,9 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplDisAssociateWriter(DataReaderImpl* dr, co
     if (dr == NULL || writerId == NULL || dr->m_parent == NULL) {
         return 0;
     }
+    // Its listeners are called once the store lock is let go (by the caller's
+    // scope when the caller defers already).
+    ListenerCallScope calls(participantOf(dr));
     DataReaderStoreLock lock(dr);
     dr->m_lastRemoteWriterId = GUID_UNKNOWN;
     dr->m_lastWriterInfo = NULL;
@@ -409,6 +418,9 @@ QNDDS_TEST_SEAM QN_INT32 DataReaderImplOnLivelinessReceived(DataReaderImpl* dr, 
     if (dr == NULL || writerId == NULL || dr->m_parent == NULL) {
         return -1;
     }
+    // Its listeners are called once the store lock is let go (by the caller's
+    // scope when the caller defers already).
+    ListenerCallScope calls(participantOf(dr));
     DataReaderStoreLock lock(dr);
     WriterSampleList* w = findWriter(dr, *writerId);
     if (w == NULL) {

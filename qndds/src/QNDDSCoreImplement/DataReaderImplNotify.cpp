@@ -577,6 +577,8 @@ void deliverStatus(DataReaderImpl* dr, QN_UINT32 kind)
     }
 }
 
+// A writer's status is taken by its call alone: without a listener or a
+// callback the bit waits for the getter, as when called at once.
 void deliverStatus(DataWriterImpl* dw, QN_UINT32 kind)
 {
     const DataWriterListenerImpl* l = NULL;
@@ -585,8 +587,8 @@ void deliverStatus(DataWriterImpl* dw, QN_UINT32 kind)
         unsigned n = 0;
         takeNotes(dw->notices, boardOf(entryOf(dw).dp), kind, NULL, 0, &n);
     }
-    if (taker && (l == NULL || !callWriter(dw, l, kind))) {
-        clearBit(&dw->entity, kind);
+    if (taker && l != NULL) {
+        (void)callWriter(dw, l, kind);
     }
 }
 
@@ -598,6 +600,7 @@ const QN_UINT32 kStatusOrder[] = {DDS_SUBSCRIPTION_MATCHED_STATUS,      DDS_PUBL
 
 void deliver(const Entry& e, QN_UINT32 kinds)
 {
+    QNLockCheckNoneHeld("a recorded listener call");
     if (e.dt != NULL) {
         deliverTopic(e.dt);
         return;

@@ -4,6 +4,7 @@
 
 #include "ConditionImpl.h"
 #include "DataReaderImpl.h"
+#include "QNLockRank.h"
 #include "DiscoveredReaderData.h"
 #include "DiscoveredTopicData.h"
 #include "DiscoveredWriterData.h"
@@ -346,6 +347,9 @@ QN_INT32 DataReaderImplInfoUser(DataReaderImpl* dr, DataSampleNode* node)
         DataReaderImplNotifyDataAvailable(dr);
         DataReaderImplSetReadConditonTriggerValue(dr);
         return 0;
+    }
+    if (user) {
+        QNLockCheckNoneHeld("a data-arrived listener");
     }
     ++dr->m_inListener;
     const bool taken = dr->m_parent != NULL && SubscriberImplDataOnDataReader(dr->m_parent, dr) == 0;

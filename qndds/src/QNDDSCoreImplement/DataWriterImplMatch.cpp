@@ -48,6 +48,11 @@ void RecomputeRemoteReaderId(DataWriterImpl* dw)
     }
 }
 
+DomainParticipantImpl* ParticipantOf(DataWriterImpl* dw)
+{
+    return dw->factory != NULL ? dw->factory->factory : NULL;
+}
+
 void MatchedChanged(DataWriterImpl* dw, const GUID_t& reader, int change)
 {
     dw->publicationMatchedStatus.last_subscription_handle = HandleOf(reader);
@@ -581,6 +586,9 @@ QNDDS_TEST_SEAM QN_INT32 DataWriterMatchReader(DataWriterImpl* dw, const GUID_t*
         return -1;
     }
     DW_DEBUG(dw, 1330, "Matching new reader %s.", GuidToString(readerGuid));
+    // Its listener is called once the publisher lock is let go (by the
+    // caller's scope when the caller defers already).
+    ListenerCallScope calls(ParticipantOf(dw));
     QNThreadMutexAcquire(dw->pubRscLock);
     if (dw->entity.m_enabled != ENABLED || dw->remoteReaders == NULL) {
         QNThreadMutexRelease(dw->pubRscLock);
@@ -642,6 +650,7 @@ QNDDS_TEST_SEAM QN_INT32 DataWriterDismatchReader(DataWriterImpl* dw, const GUID
     if (dw == NULL || dw->entity.m_enabled != ENABLED || dw->sampleManager == NULL || dw->remoteReaders == NULL) {
         return -1;
     }
+    ListenerCallScope calls(ParticipantOf(dw));
     QNThreadMutexAcquire(dw->pubRscLock);
     DW_DEBUG(dw, 1350, "Dismatching reader %s.", readerGuid != NULL ? GuidToString(readerGuid) : "");
     RemoteReaderList* rl = dw->remoteReaders;
@@ -717,6 +726,7 @@ QNDDS_TEST_SEAM QN_INT32 DataWriterImplUpdateReaderQos(DataWriterImpl* dw, const
         DW_LOG(QNLOG_WARNING, "Update Reader QoS failed: incomplete parameters.");
         return -21;
     }
+    ListenerCallScope calls(ParticipantOf(dw));
     QNThreadMutexAcquire(dw->pubRscLock);
     DW_DEBUG(dw, 1370, "Updating reader %s QoS.", GuidToString(readerGuid));
     if (dw->entity.m_enabled != ENABLED || dw->remoteReaders == NULL) {

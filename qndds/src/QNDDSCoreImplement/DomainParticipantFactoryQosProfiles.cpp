@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -39,12 +40,31 @@ private:
 static const char kDefaultProfileFile[] = "QNDDS_QOS_PROFILES.xml";
 static const size_t kMaxHomePath = 512;
 
-// The whole file as text; false when it cannot be read. An empty file gives "".
-static bool readWhole(FILE* f, std::string* out)
+// A profile file is a few kilobytes; a larger one, or one that is no regular
+// file (a device that never ends), is refused before it is read.
+static const long long kMaxProfileFileBytes = 4LL << 20;
+
+// The whole file as text; false when it is refused or cannot be read. An empty file gives "".
+static bool readWhole(FILE* f, const char* path, std::string* out)
 {
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        PROF_LOG(QNLOG_ERROR, "QoS profile file \"%s\" is not a regular file.", path);
+        return false;
+    }
+    if ((long long)st.st_size > kMaxProfileFileBytes) {
+        PROF_LOG(QNLOG_ERROR, "QoS profile file \"%s\" has %lld bytes, more than the %lld a profile file may have.",
+                 path, (long long)st.st_size, kMaxProfileFileBytes);
+        return false;
+    }
     char buf[8192];
     size_t n;
     while ((n = fread(buf, 1, sizeof(buf), f)) > 0) {
+        // A file that grows while it is read stops at the bound too.
+        if ((long long)(out->size() + n) > kMaxProfileFileBytes) {
+            PROF_LOG(QNLOG_ERROR, "QoS profile file \"%s\" grew past %lld bytes while read.", path, kMaxProfileFileBytes);
+            return false;
+        }
         out->append(buf, n);
     }
     return ferror(f) == 0;
@@ -138,12 +158,11 @@ QosLibraryRepo* DomainParticipantFactoryGetQosLibraryFromXML(const char* path, c
         used = foundPath;
     }
     std::string text;
-    bool ok = readWhole(f, &text);
+    bool ok = readWhole(f, used, &text);
     fclose(f);
     if (!ok || text.empty()) {
         return NULL;
     }
-    (void)used;
     QosLibraryRepo* repo = QosLibraryRepoNew();
     if (repo == NULL) {
         return NULL;
@@ -245,7 +264,7 @@ DDS_ReturnCode_t DomainParticipantFactoryReloadQosProfiles(DomainParticipantFact
             continue;
         }
         std::string text;
-        bool ok = readWhole(f, &text);
+        bool ok = readWhole(f, path, &text);
         fclose(f);
         if (!ok || text.empty()) {
             continue;

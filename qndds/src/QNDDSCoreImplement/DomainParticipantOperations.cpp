@@ -5,6 +5,7 @@
 #include "ContentFilteredTopicImpl.h"
 #include "DomainParticipantFactoryImpl.h"
 #include "QNDDSEntitySeams.h"
+#include "QNLockRank.h"
 #include "QNLog.h"
 #include "QNMemPoolImpl.h"
 #include "DataReaderImpl.h"
@@ -451,6 +452,10 @@ DDS_ReturnCode_t DomainParticipantDeleteContainedEntities(DomainParticipantImpl*
 
 static DDS_ReturnCode_t deleteContained(DomainParticipantImpl* self)
 {
+    // Taken before the lock, so that the unmatch calls the deletions raise
+    // are recorded (and, the participant's calls being closed, dropped)
+    // rather than made under it.
+    ListenerCallScope calls(self);
     QNThreadMutexAcquire(&self->m_dpRscLock);
     DDS_ReturnCode_t result = DDS_RETCODE_OK;
     SubscriberImplSet::iterator si = self->m_subscribers->begin();
@@ -667,6 +672,7 @@ int DomainParticipantImplDataOnDataReader(DomainParticipantImpl* self, DataReade
     }
     DomainParticipantListenerImpl* l = __atomic_load_n(&self->m_listener, __ATOMIC_ACQUIRE);
     if (l != NULL && l->m_subscriberlistener.m_on_data_on_readers != NULL) {
+        QNLockCheckNoneHeld("a data-on-readers listener");
         l->m_subscriberlistener.m_on_data_on_readers(dr->m_parent);
     }
     __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
@@ -855,6 +861,7 @@ static DDS_ReturnCode_t ignoreRemote(DomainParticipantImpl* self, const DDS_Inst
     if (self == NULL || handle == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
+    ListenerCallScope calls(self); // the unmatch calls of the ignored endpoints, once the lock goes
     QNThreadMutexAcquire(&self->m_dpRscLock);
     if (self->m_base.m_enabled != ENABLED) {
         QNThreadMutexRelease(&self->m_dpRscLock);

@@ -4,15 +4,25 @@
 
 #include "DataReaderImpl.h"
 #include "DataWriterImpl.h"
+#include "QNLockRank.h"
 #include "QNSequenceImpl.h"
 
 QNDDS_SEQUENCE_DEFINE_BYTES(DDS_QosPolicyCountSeq, DDS_QosPolicyCount)
+
+// The application's entities only: discovery's own listeners run under its locks.
+static void checkUnlocked(const EntityId_t& id, const char* call)
+{
+    if ((id.entityKind & 0xC0) != 0xC0) {
+        QNLockCheckNoneHeld(call);
+    }
+}
 
 bool DataWriterListenerImplCall(const DataWriterListenerImpl* l, DataWriterImpl* w, DDS_StatusKind kind)
 {
     if (l == NULL) {
         return false;
     }
+    checkUnlocked(w->guid.m_entityId, "a writer status listener");
     switch (kind) {
     case DDS_OFFERED_DEADLINE_MISSED_STATUS:
         if (l->on_offered_deadline_missed == NULL) return false;
@@ -47,6 +57,7 @@ bool DataReaderListenerImplCall(const DataReaderListenerImpl* l, DataReaderImpl*
     if (l == NULL) {
         return false;
     }
+    checkUnlocked(r->m_guid.m_entityId, "a reader listener");
     switch (kind) {
     case DDS_REQUESTED_DEADLINE_MISSED_STATUS:
         if (l->on_requested_deadline_missed == NULL) return false;

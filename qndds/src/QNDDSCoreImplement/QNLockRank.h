@@ -21,4 +21,15 @@ enum QNLockRank {
 /* Gives an initialised lock its rank and name; without effect in release builds. */
 void QNThreadMutexSetRank(QNThreadMutex* mutex, QNLockRank rank, const char* name);
 
+/* Before a call into a listener of the application: aborts in debug builds
+ * when this thread holds any ranked lock but a leaf, naming what it was about
+ * to call; without effect in release builds. */
+void QNLockCheckNoneHeld(const char* call);
+/* The one lock under which this thread calls listeners by design (the
+ * subscriber's, in notify_datareaders), or null; what it replaces comes back. */
+const QNThreadMutex* QNLockAllowListenersUnder(const QNThreadMutex* mutex);
+/* Unit tests that drive a reader's intake directly under its locks, as no
+ * thread of the core does, turn the check off for their own thread. */
+void QNLockCheckListenersOff(bool off);
+
 #endif /* QNDDS_QNLOCKRANK_H */

@@ -566,6 +566,8 @@ int QNSpdpExpireTimeCallback(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
     }
     QNSpdp* spdp = info->m_owner;
     DomainParticipantImpl* dp = spdp->m_relatedDp;
+    // The unmatch calls of the expired participant's endpoints, once the locks are let go.
+    ListenerCallScope calls(dp);
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     if (QNTimerEventRemoved(event)) {
         QNThreadMutexRelease(&dp->m_dpRscLock);

@@ -132,6 +132,49 @@ void QNThreadMutexSetRank(QNThreadMutex* mutex, QNLockRank rank, const char* nam
 #endif
 }
 
+#if !defined(NDEBUG)
+namespace {
+thread_local const QNThreadMutex* t_listenersAllowedUnder = NULL;
+thread_local bool t_listenerCheckOff = false;
+}
+#endif
+
+void QNLockCheckListenersOff(bool off)
+{
+#if !defined(NDEBUG)
+    t_listenerCheckOff = off;
+#else
+    (void)off;
+#endif
+}
+
+const QNThreadMutex* QNLockAllowListenersUnder(const QNThreadMutex* mutex)
+{
+#if !defined(NDEBUG)
+    const QNThreadMutex* previous = t_listenersAllowedUnder;
+    t_listenersAllowedUnder = mutex;
+    return previous;
+#else
+    (void)mutex;
+    return NULL;
+#endif
+}
+
+void QNLockCheckNoneHeld(const char* call)
+{
+#if !defined(NDEBUG)
+    for (unsigned i = 0; !t_listenerCheckOff && i < t_heldCount; ++i) {
+        if (t_held[i].rank.rank != QNLOCK_RANK_LEAF && t_held[i].mutex != t_listenersAllowedUnder) {
+            fprintf(stderr, "listener called with a core lock held: %s while holding %s (rank %d)\n", call,
+                    t_held[i].rank.name, t_held[i].rank.rank);
+            abort();
+        }
+    }
+#else
+    (void)call;
+#endif
+}
+
 int QNInitializeRecusiveLock(QNThreadMutex* mutex)
 {
     // A new lock at the address of a freed ranked one starts unranked.

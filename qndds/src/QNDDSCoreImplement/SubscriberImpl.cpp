@@ -467,6 +467,7 @@ int SubscriberImplDataOnDataReader(SubscriberImpl* self, DataReaderImpl* dr)
     }
     SubscriberListenerImpl* l = __atomic_load_n(&self->m_listener, __ATOMIC_ACQUIRE);
     if (l != NULL && l->m_on_data_on_readers != NULL) {
+        QNLockCheckNoneHeld("a data-on-readers listener");
         l->m_on_data_on_readers(self);
     }
     __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
@@ -624,8 +625,10 @@ DDS_ReturnCode_t SubscriberNotifyDataReaders(SubscriberImpl* self)
         QNThreadMutexRelease(&self->m_subRscLock);
         return DDS_RETCODE_NOT_ENABLED;
     }
-    // Listeners run with m_subRscLock held; a reader's listener fields
-    // change under its store lock, so they are read once.
+    // Listeners run with m_subRscLock held (an application's call, made
+    // from its data-on-readers listener); a reader's listener fields change
+    // under its store lock, so they are read once.
+    const QNThreadMutex* allowed = QNLockAllowListenersUnder(&self->m_subRscLock);
     for (DataReaderImplSet::iterator it = self->m_datareaders->begin(); it != self->m_datareaders->end(); ++it) {
         DataReaderImpl* dr = *it;
         if ((__atomic_load_n(&dr->m_base.m_statusMask, __ATOMIC_RELAXED) & DDS_DATA_AVAILABLE_STATUS) == 0) {
@@ -642,6 +645,7 @@ DDS_ReturnCode_t SubscriberNotifyDataReaders(SubscriberImpl* self)
             __atomic_and_fetch(&dr->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_AVAILABLE_STATUS, __ATOMIC_RELAXED);
         }
     }
+    QNLockAllowListenersUnder(allowed);
     __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_DATA_ON_READERS_STATUS, __ATOMIC_RELAXED);
     QNThreadMutexRelease(&self->m_subRscLock);
     return DDS_RETCODE_OK;

@@ -8,6 +8,7 @@
 #include "DataReaderImpl.h"
 #include "EntityIdCollection.h"
 #include "QNDDSEntitySeams.h"
+#include "QNLockRank.h"
 #include "QNLog.h"
 #include "QNMemPool.h"
 #include "QoSHelper.h"
@@ -510,6 +511,7 @@ int TopicImplInfoUser(TopicImpl* self)
     }
     if (self->m_listener != NULL && (self->m_statusMask & DDS_INCONSISTENT_TOPIC_STATUS) != 0) {
         if (self->m_listener->m_on_inconsistent_topic != NULL) {
+            QNLockCheckNoneHeld("an inconsistent-topic listener");
             self->m_listener->m_on_inconsistent_topic(self, &self->m_topicStatus);
             self->m_topicStatus.total_count_change = 0;
         }
@@ -526,6 +528,7 @@ int DomainParticipantImplInfoTopicPlainStatus(DomainParticipantImpl* self, Topic
         return -1;
     }
     if (self->m_listener->m_topiclistener.m_on_inconsistent_topic != NULL) {
+        QNLockCheckNoneHeld("an inconsistent-topic listener");
         self->m_listener->m_topiclistener.m_on_inconsistent_topic(topic, &topic->m_topicStatus);
         topic->m_topicStatus.total_count_change = 0;
     }
