@@ -8,9 +8,12 @@
 #include <mutex>
 #include <random>
 
+#include "QNBase/QNLogging.h"
+
 namespace {
 
 const int64_t kNanosPerSecond = 1000000000LL;
+const char kCategory[] = "ClockService";
 
 // The generator and its distribution live until the process ends; draws
 // from several threads at once are serialised.
