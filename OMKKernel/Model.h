@@ -33,6 +33,21 @@ class CSender;
 // byte order of the typed functions; the function's result is not used.
 void DeserializeParam(const TypeSupport* ts, const base::CByteArray& bytes, void* pointer);
 
+// Teardown order. STOP, RELEASE, exit, the destructor and, after them, the
+// end of the telecom layer keep one order, so that the model's own threads
+// (writing outputs, sending states and events, stepping, reporting,
+// forwarding log records) never reach what is being freed:
+// 1. Nothing new starts: the outputs close (a write gives 12 from then on);
+//    at exit the model stops running, its link takes no new send or log
+//    record; the event loop and the stepper are told to stop.
+// 2. What runs ends, each with its own result: at exit the link's handlers,
+//    sends and log forwarding, then the report and the step under way, then
+//    each output's writes under way (its gate is held until its writers are
+//    gone).
+// 3. Only then are writers and readers unpublished and deleted, the link's
+//    connection and, in the destructor, the telecom domains freed.
+// Writers of one output never wait on one another: passing an open gate is
+// one atomic operation, and only a teardown waits for them.
 class CModel : public CObject, public CModelHandlers {
 public:
     // Throws std::runtime_error "The model object can have only one
@@ -150,9 +165,12 @@ private:
     bool refuseWhileRunning(const char* text);
     // Queues a status event when a broadcaster exists; takes the event.
     void pushStatus(StatusBroadcastor::Event* event);
+    // The local design without joining the step service.
+    bool applyLocalDesign(const aub::ModelInitDesign& design);
     void createStatusBroadcastor();
     void deleteStatusBroadcastor();
     void reportStatus();
+    void endStepsAndReports();
     void finalizeTransfer();
     void resetTransfer();
     template <typename T>
@@ -183,6 +201,8 @@ private:
     // changes while the event loop reports on them. Never held while the
     // event loop is stopped: its report would wait for it.
     std::mutex m_ioMutex;
+    // Pairs the outputs' opening with running: exit closes them under it.
+    std::mutex m_writersMutex;
     CTransfer m_transfer;
     std::string m_topicPrefix;
     CStepManager m_stepMng;
