@@ -11,6 +11,7 @@
 
 #include "QNBase/QNBlockingQueue.h"
 #include "QNBase/QNByteArray.h"
+#include "QNBase/QNGate.h"
 #include "QNBase/QNMutex.h"
 #include "QNBase/QNThread.h"
 #include "QNBase/QNWaitCondition.h"
@@ -130,6 +131,11 @@ private:
     CInstanceHandle m_guid;
     CInstanceHandle m_targetGuid;
     CInstanceHandle m_publicationMatchedGuid;
+    // Open while a connection exists. Every use of the connection from the
+    // callers' threads passes it, so that disconnect, which holds it, frees
+    // the connection only once the sends under way have ended; senders pass
+    // side by side.
+    mutable base::CGate m_gate;
     std::unique_ptr<CMessageConnection> m_connection;
     CMessageLoop m_messageLoop;
     std::atomic<bool> m_matched;
@@ -140,7 +146,7 @@ private:
     std::atomic<CTelecomHandler*> m_handler;
     std::atomic<unsigned long long> m_foreign;
     // Undecodable messages of readers already gone.
-    unsigned long long m_undecodable;
+    std::atomic<unsigned long long> m_undecodable;
 };
 
 }  // namespace net
