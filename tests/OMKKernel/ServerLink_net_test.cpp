@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "../QNTelecom/MessageChild.h"
+#include "QNLockRank.h"
+#include "QNThreadMutex.h"
 #include "ServerLinkSupport.h"
 #include "tools/taskserver/TaskServerCore.h"
 
@@ -482,6 +484,51 @@ TEST(ServerLink, PasswordOfTheServerNeverReachesTheModelsOutput)
     std::string where;
     EXPECT_TRUE(nowhereIn(modelPlace.dir, secret, &where)) << where;
     EXPECT_FALSE(telecomtest::readFile(modelPlace.dir + "/stdout.txt").empty());
+}
+
+// A kernel record written under a core lock (as in a DDS listener) is only
+// queued: the DDS write that carries it to the server runs on the link's
+// own thread, so the debug build's lock-order check never sees the record's
+// thread take a publisher's lock under the reader's store lock.
+TEST(ServerLink, KernelRecordUnderACoreLockIsSentFromAnotherThread)
+{
+    telecomtest::Folder dir;
+    const std::string text = ini(omktest::kDomainServerLinkRemoteLog, kAddress,
+                                 "[Log]\nMaxLevel = 4\nToConsole = false\nToRemote = true\n");
+    Place modelPlace(dir.path, "model", text), serverPlace(dir.path, "server", text);
+    omktest::PeerProcess model;
+    ASSERT_TRUE(model.start([&](const Channel& ch) {
+        if (!enter(modelPlace)) return 90;
+        Checks c;
+        FakeModel fake;
+        CServerManager link;
+        link.setMain(&fake);
+        c.that(ch.expect('S', seconds(60)));
+        c.that(link.connect(kServer, 60000));
+        QNThreadMutex store;
+        QNThreadMutexInit(&store);
+        QNThreadMutexSetRank(&store, QNLOCK_RANK_READER, "a reader's store lock");
+        QNThreadMutexAcquire(&store);
+        OMK_LOG(omklog::INFO) << "record under a store lock";
+        QNThreadMutexRelease(&store);
+        QNThreadMutexDestroy(&store);
+        ch.send('E');
+        c.that(ch.expect('Q', seconds(120)));
+        return c.failed;
+    }));
+    StandIn standIn;
+    ASSERT_TRUE(standIn.start(serverPlace));
+    model.channel().send('S');
+    bool came = false;
+    taskserver::Received r;
+    while (!came && standIn.core->waitFor(net::NULL_HANDLE, 302, 5, 60000, &r)) {
+        const aub::LogContext* log = payload<aub::LogContext>(r);
+        came = log != nullptr && log->text == "record under a store lock";
+    }
+    EXPECT_TRUE(came);
+    EXPECT_TRUE(model.channel().expect('E', seconds(120)));
+    model.channel().send('Q');
+    expectClean(model, "model", modelPlace);
 }
 
 TEST(ServerLink, KernelRecordsReachTheServerInOrderAndNoneInLocalMode)
