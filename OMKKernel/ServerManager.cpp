@@ -120,8 +120,12 @@ void CServerManager::sendLogToGlobal(const omklog::CLogContext& context, const s
 
 bool CServerManager::connect(const std::string& serverName, int64_t waitMs)
 {
-    if (!m_client->connect(serverName, this)) return false;
+    // Ready before the connection can come up: its first records go too.
     m_forwarder.begin();
+    if (!m_client->connect(serverName, this)) {
+        m_forwarder.stop();
+        return false;
+    }
     const base::CElapsedTimer timer;
     // Polled finer than the 100 ms the caller may be promised, so a connection
     // is seen well within that.

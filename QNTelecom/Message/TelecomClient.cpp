@@ -146,10 +146,12 @@ bool CTelecomClient::Private::connect(const std::string& serverName, CTelecomHan
     }
     m_connection = std::move(connection);
     m_connection->reader()->guid(&m_guid);
+    // Open before the loop starts: the handler greets the server from the
+    // loop as soon as both sides have matched.
+    m_gate.open();
     m_messageLoop.setHandler(this);
     m_messageLoop.startLoop(m_connection->reader());
     m_companionThread.start(base::CThread::InheritPriority);
-    m_gate.open();
     return true;
 }
 
