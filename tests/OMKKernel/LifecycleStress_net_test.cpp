@@ -233,14 +233,15 @@ struct StandIn {
         if (clockMade) css_free_lock(clock);
     }
 
-    // The client that greeted last, once there are n of them.
+    // The client that greeted last, once there are n of them and this side
+    // can write to it.
     bool nextClient(std::set<std::string>& seen, size_t n, net::CInstanceHandle* out)
     {
         if (!core->waitClients(n, 60000)) return false;
         for (const taskserver::ClientInfo& c : core->clients()) {
             if (seen.insert(key(c.subGuid)).second) {
                 *out = c.subGuid;
-                return true;
+                return core->waitReader(c.subGuid, 60000);
             }
         }
         return false;

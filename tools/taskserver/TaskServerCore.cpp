@@ -81,6 +81,27 @@ bool CTaskServerCore::waitClients(size_t n, int64_t waitMs)
     return m_cv.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return m_clients.size() >= n; });
 }
 
+bool CTaskServerCore::waitReader(const net::CInstanceHandle& client, int64_t waitMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_cv.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return m_readers.count(key(client)) != 0; });
+}
+
+void CTaskServerCore::onPublicationMatched(const net::CInstanceHandle& reader)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_readers.insert(key(reader));
+    }
+    m_cv.notify_all();
+}
+
+void CTaskServerCore::onPublicationLosted(const net::CInstanceHandle& reader)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_readers.erase(key(reader));
+}
+
 bool CTaskServerCore::decode(const base::CByteArray& bytes, Received* out)
 {
     out->decoded = false;

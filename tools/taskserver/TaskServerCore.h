@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -65,6 +66,10 @@ public:
     std::vector<ClientInfo> clients();
     // Until n clients greeted it, up to waitMs.
     bool waitClients(size_t n, int64_t waitMs);
+    // Until the reply writer has matched the client's reader, up to waitMs: a
+    // client may greet before this side's discovery knows its reader, and a
+    // message written to it before then never arrives.
+    bool waitReader(const net::CInstanceHandle& client, int64_t waitMs);
 
     // Each writes one message to the client's reader; the DDS code, -1 when
     // not started.
@@ -94,6 +99,8 @@ public:
     void onMessage(const net::MessageContext& context) override;
     void onConnectionMatched(const net::CInstanceHandle&) override {}
     void onConnectionLosted(const net::CInstanceHandle&) override {}
+    void onPublicationMatched(const net::CInstanceHandle& reader) override;
+    void onPublicationLosted(const net::CInstanceHandle& reader) override;
 
     // Decodes a model-to-server message: false when the header or the
     // payload does not read whole.
@@ -109,6 +116,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::map<std::string, ClientInfo> m_clients;
+    std::set<std::string> m_readers;  // matched by the reply writer
     std::deque<Received> m_received;
     unsigned long long m_dropped = 0;
 };
