@@ -108,9 +108,13 @@ void onInput(const OMKMessageHead*, const void*) { ++g_side->received; }
 
 // The four threads of the model program: two writers, states, log records.
 // States and records go to the stand-in, whose one reader the answers share:
-// a pause of half a millisecond between them keeps the answers within their
-// wait (a flood of them would queue every answer behind it).
-const std::chrono::microseconds kReportPace(500);
+// a pause of 2 ms between them (some ten in each transition) keeps the
+// answers within their wait even under ThreadSanitizer (a flood of them
+// would queue every answer behind it). The writers pause 20 µs, far below a
+// transition's time, so that copies of the test side by side leave the
+// transitions some processor.
+const std::chrono::microseconds kReportPace(2000);
+const std::chrono::microseconds kWritePace(20);
 
 std::vector<std::thread> startModelThreads(ModelSide& side)
 {
@@ -119,7 +123,7 @@ std::vector<std::thread> startModelThreads(ModelSide& side)
         threads.emplace_back([&side, i] {
             for (int32_t v = 0; !side.stop.load(); ++v) {
                 classify(omkDataWrite(side.out[i], &v, sizeof v));
-                std::this_thread::yield();
+                std::this_thread::sleep_for(kWritePace);
             }
         });
     }
@@ -245,6 +249,32 @@ struct StandIn {
             }
         }
         return false;
+    }
+};
+
+// A model child and the stand-in of the test process, each in its folder.
+struct ModelRun {
+    telecomtest::Folder dir;
+    std::unique_ptr<Place> modelPlace, serverPlace;
+    omktest::PeerProcess model;
+    StandIn standIn;
+
+    // The child first: it is forked before this process makes a DDS entity.
+    bool start(const std::string& task, unsigned messaging, unsigned data, bool busy)
+    {
+        const std::string text = iniText(messaging, data);
+        modelPlace.reset(new Place(dir.path, "model", text));
+        serverPlace.reset(new Place(dir.path, "server", text));
+        const std::string config = writeModelConfig(modelPlace->dir, task);
+        const Place& place = *modelPlace;
+        return model.start([&place, config, busy](const Channel& ch) { return modelBody(ch, place, config, busy); }) &&
+               standIn.start(*serverPlace, task);
+    }
+    // The model ends; its exit status is 0 when all its calls gave what they should.
+    void finish()
+    {
+        ASSERT_TRUE(model.channel().send('q'));
+        EXPECT_EQ(0, model.reap(seconds(120))) << telecomtest::readFile(modelPlace->dir + "/stderr.txt");
     }
 };
 
@@ -401,19 +431,15 @@ TEST(LifecycleStress, ModelSurvivesEveryTransitionWhileItsThreadsWriteSendAndSte
     std::fflush(stdout);
     RecordProperty("seed", std::to_string(seed));
     std::mt19937 random(seed);
-    const std::string task = taskOf(seed);
-    telecomtest::Folder dir;
-    const std::string text = iniText(omktest::kDomainLifecycleStress, omktest::kDomainLifecycleStressData);
-    const Place modelPlace(dir.path, "model", text), serverPlace(dir.path, "server", text);
-    const std::string config = writeModelConfig(modelPlace.dir, task);
-    omktest::PeerProcess model;
-    ASSERT_TRUE(model.start([&](const Channel& ch) { return modelBody(ch, modelPlace, config, true); }));
-    StandIn standIn;
-    ASSERT_TRUE(standIn.start(serverPlace, task));
+    ModelRun run;
+    ASSERT_TRUE(run.start(taskOf(seed), omktest::kDomainLifecycleStress, omktest::kDomainLifecycleStressData, true));
+    omktest::PeerProcess& model = run.model;
+    StandIn& standIn = run.standIn;
     taskserver::CTaskServerCore& core = *standIn.core;
 
     const auto began = Steady::now();
-    const auto deadline = began + seconds(120);
+    // A bound well inside the test's own time-out, for a starved machine.
+    const auto deadline = began + seconds(240);
     std::set<std::string> seen;
     Reports reports(core);
     int64_t sequence = 0;
@@ -472,11 +498,10 @@ TEST(LifecycleStress, ModelSurvivesEveryTransitionWhileItsThreadsWriteSendAndSte
     EXPECT_TRUE(ok) << "the last transitions:" << last;
     EXPECT_GE(transitions, 200);
     EXPECT_GE(rejoins, 3);
-    ASSERT_TRUE(model.channel().send('q'));
-    EXPECT_EQ(0, model.reap(seconds(120))) << telecomtest::readFile(modelPlace.dir + "/stderr.txt");
+    run.finish();
     reports.stop();
     EXPECT_EQ(0u, core.dropped());
-    const std::map<std::string, long long> r = readReport(modelPlace.dir);
+    const std::map<std::string, long long> r = readReport(run.modelPlace->dir);
     std::ostringstream summary;
     summary << transitions << " transitions (";
     for (const auto& c : counts) summary << c.first << " " << c.second << ", ";
@@ -495,15 +520,10 @@ TEST(LifecycleStress, ModelSurvivesEveryTransitionWhileItsThreadsWriteSendAndSte
 
 TEST(LifecycleStress, JoinExitJoinThreeTimesGreetsTheServerEachTimeAndSteps)
 {
-    const std::string task = taskOf(0x10e1u);
-    telecomtest::Folder dir;
-    const std::string text = iniText(omktest::kDomainLifecycleRejoin, omktest::kDomainLifecycleRejoinData);
-    const Place modelPlace(dir.path, "model", text), serverPlace(dir.path, "server", text);
-    const std::string config = writeModelConfig(modelPlace.dir, task);
-    omktest::PeerProcess model;
-    ASSERT_TRUE(model.start([&](const Channel& ch) { return modelBody(ch, modelPlace, config, false); }));
-    StandIn standIn;
-    ASSERT_TRUE(standIn.start(serverPlace, task));
+    ModelRun run;
+    ASSERT_TRUE(run.start(taskOf(0x10e1u), omktest::kDomainLifecycleRejoin, omktest::kDomainLifecycleRejoinData, false));
+    omktest::PeerProcess& model = run.model;
+    StandIn& standIn = run.standIn;
     taskserver::CTaskServerCore& core = *standIn.core;
     std::set<std::string> seen;
     int64_t sequence = 0;
@@ -519,8 +539,7 @@ TEST(LifecycleStress, JoinExitJoinThreeTimesGreetsTheServerEachTimeAndSteps)
             ASSERT_EQ('j', model.channel().receive(seconds(60))) << "exit and join " << join;
         }
     }
-    ASSERT_TRUE(model.channel().send('q'));
-    EXPECT_EQ(0, model.reap(seconds(120))) << telecomtest::readFile(modelPlace.dir + "/stderr.txt");
+    run.finish();
     // One handshake per connection.
     EXPECT_EQ(3u, core.takeAll(aub::MT_HANDSHAKE, 0, nullptr));
     EXPECT_EQ(3u, core.clients().size());

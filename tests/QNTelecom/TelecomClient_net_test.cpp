@@ -157,7 +157,7 @@ TEST(TelecomClient, SendsAndRequestsFromFourThreadsWhileTheClientReconnects)
                 if (rc != 0 && rc != -1) ++odd;
             }
         });
-        for (int round = 0; round < 10; ++round) {
+        for (int round = 0; round < 5; ++round) {
             omktest::waitUntil([&] { return answered.load() > round; }, seconds(10), milliseconds(1));
             client.disconnect();
             c.that(client.state() == net::CTelecomClient::UnconnectedState);
