@@ -8,6 +8,11 @@
 
 #define CLIENT_LOG QN_LOG_CAT(base::VERB, "CTelecomClient")
 
+namespace {
+// The longest a disconnect waits for the server to acknowledge the last sends.
+const int kDeliveryWaitMs = 1000;
+}  // namespace
+
 namespace net {
 
 namespace details {
@@ -168,9 +173,11 @@ void CTelecomClient::Private::disconnect()
     m_companionThread.wait();
     {
         // No new send starts, and the ones under way end before their
-        // writer goes.
+        // writer goes; what they wrote (the last answers to the server
+        // among it) is delivered first, or given up after a bound.
         m_gate.close();
         const base::CGate::Hold hold(m_gate);
+        m_connection->writer()->waitAcknowledged(kDeliveryWaitMs);
         m_undecodable += m_connection->reader()->dropped();
         m_connection.reset();
     }

@@ -446,13 +446,20 @@ TEST(LifecycleStress, ModelSurvivesEveryTransitionWhileItsThreadsWriteSendAndSte
     int transitions = 0, rejoins = 0;
     std::map<std::string, int> counts;
     std::vector<std::string> trail;
+    auto awaitStep = [&] {
+        ++counts["steps"];
+        const bool stepped = model.channel().send('n') && model.channel().receive(seconds(60)) == 'y';
+        EXPECT_TRUE(stepped) << "no step within 60 s";
+        return stepped;
+    };
     bool ok = true;
     while (ok && (transitions < 200 || rejoins < 3) && Steady::now() < deadline) {
         net::CInstanceHandle client;
         ASSERT_TRUE(standIn.nextClient(seen, static_cast<size_t>(rejoins) + 1, &client))
             << "the model's join " << rejoins + 1 << " did not greet the server";
         Session s(core, client, sequence);
-        ok = s.design(false) && s.param(true);
+        // Each join steps before its first teardown can come.
+        ok = s.design(false) && s.param(true) && awaitStep();
         bool transferUp = true;
         transitions += 2;
         // One session: transitions until the model is to exit and join again.
@@ -465,9 +472,7 @@ TEST(LifecycleStress, ModelSurvivesEveryTransitionWhileItsThreadsWriteSendAndSte
                 // moment after the design, and the next teardown then meets
                 // a stepping model.
                 trail.push_back("steps");
-                ok = model.channel().send('n') && model.channel().receive(seconds(60)) == 'y';
-                EXPECT_TRUE(ok) << "no step within 60 s";
-                ++counts["steps"];
+                ok = awaitStep();
             } else if (pick < 88) {
                 const Pick& c = kCommands[pick % n];
                 trail.push_back(c.name);
