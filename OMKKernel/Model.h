@@ -33,21 +33,22 @@ class CSender;
 // byte order of the typed functions; the function's result is not used.
 void DeserializeParam(const TypeSupport* ts, const base::CByteArray& bytes, void* pointer);
 
-// Teardown order. STOP, RELEASE, exit, the destructor and, after them, the
-// end of the telecom layer keep one order, so that the model's own threads
+// Teardown order. STOP, RELEASE, exit and the destructor (which ends the
+// telecom layer last) keep one order, so that the model's own threads
 // (writing outputs, sending states and events, stepping, reporting,
 // forwarding log records) never reach what is being freed:
-// 1. Nothing new starts: the outputs close (a write gives 12 from then on);
-//    at exit the model stops running, its link takes no new send or log
-//    record; the event loop and the stepper are told to stop.
-// 2. What runs ends, each with its own result: at exit the link's handlers,
-//    sends and log forwarding, then the report and the step under way, then
-//    each output's writes under way (its gate is held until its writers are
-//    gone).
-// 3. Only then are writers and readers unpublished and deleted, the link's
-//    connection and, in the destructor, the telecom domains freed.
+// 1. Nothing new starts: the outputs close, so that a write gives 12 from
+//    then on; at exit the model stops running and no START opens them again.
+// 2. What runs ends, each with its own result: the step and the report under
+//    way (the stepper and the event loop end); at exit the link's log
+//    forwarding and its handler under way, then its sends under way (the
+//    link's gate is held); then each output's writes under way (its gate is
+//    held while its writers go).
+// 3. Only what nothing uses any more is freed: the writers and readers, the
+//    link's connection (once the server has acknowledged the last sends, or
+//    a second has passed), and in the destructor the telecom domains.
 // Writers of one output never wait on one another: passing an open gate is
-// one atomic operation, and only a teardown waits for them.
+// one atomic operation; only a teardown waits for those inside.
 class CModel : public CObject, public CModelHandlers {
 public:
     // Throws std::runtime_error "The model object can have only one
