@@ -93,16 +93,17 @@ CModel::~CModel()
             instance = nullptr;
     }
     deleteStatusBroadcastor();
-    TelecomFinalize();
-    std::fputs("模型对象析构完成\n", stdout);
-    std::fflush(stdout);
-    // The event loop's report timer calls into this object: end it before
-    // the members it reads go.
+    // The event loop's report timer calls into this object, and a local
+    // START after exit may have started it again: it ends, as the stepper
+    // does, before the members it reads and the telecom layer go.
     m_eventLoop.clear();
     // The step manager never deletes its callbacker; with the stepper gone
     // nothing can be calling it.
     m_stepMng.exit();
     m_stepMng.setCallback(nullptr);
+    TelecomFinalize();
+    std::fputs("模型对象析构完成\n", stdout);
+    std::fflush(stdout);
     // Without a handle (the C++ model class owns the model) nothing else
     // releases the inputs, outputs and timers; a handle's close did so first.
     if (selfHandle() == nullptr) {
@@ -731,7 +732,9 @@ _OMKReturnCode CModel::join(int)
         // step locally with the task's time step.
         m_stepMng.initialize(clockId, task.timeStep);
         m_stepMng.setLocalMode(true);
-        if (!localInitDesign(design)) {
+        // The steps begin only after START, below: no step may find its
+        // outputs still closed.
+        if (!applyLocalDesign(design)) {
             OMK_LOG(omklog::ERRR) << "本地模式初始化失败";
             m_stepMng.exit();
             m_stepMng.setLocalMode(m_localMode.load());
@@ -775,6 +778,7 @@ _OMKReturnCode CModel::join(int)
         m_server.setLocalMode(true);
         localControl(OMK_COMMAND_INIT);
         localControl(OMK_COMMAND_START);
+        m_stepMng.join();
     } else {
         const std::string server = aub::TaskServerName(taskId);
         OMK_LOG(omklog::INFO) << "连接任务" << task.name << "(" << taskId << ")";
@@ -791,20 +795,35 @@ _OMKReturnCode CModel::wait(int)
 
 void CModel::exit(int)
 {
-    if (!running.load())
-        return;
-    deleteStatusBroadcastor();
+    {
+        // With the outputs closed under the same lock, no START can open
+        // them again once the model has stopped running.
+        std::lock_guard<std::mutex> lock(m_writersMutex);
+        if (!running.exchange(false))
+            return;
+        for (auto& entry : m_senders)
+            entry.second->flag(false);
+    }
     m_runStatus.store(OMK_MODEL_STATUS_EXITED);
-    running.store(false);
-    // No handler, report or step may still run over the transfer it ends:
-    // the link's companion thread, the event loop and the stepper go first.
+    // The step and the report under way end, and no new one starts, before
+    // the link goes down: none runs into a closed output meanwhile.
+    endStepsAndReports();
+    // The link's handlers, sends and log forwarding end before its
+    // connection goes. A handler still running may have started steps or
+    // reports again: they end once more.
     m_server.disconnect();
-    m_eventLoop.stop();
-    m_stepMng.exit();
-    m_stepMng.release();
+    endStepsAndReports();
+    deleteStatusBroadcastor();
+    // Every write under way ends before its writer goes.
     finalizeTransfer();
     m_eventMng.release();
     m_cmdMng.release();
+}
+
+void CModel::endStepsAndReports()
+{
+    m_stepMng.exit();
+    m_eventLoop.stop();
 }
 
 void CModel::localControl(_OMKCommandType type)
@@ -836,6 +855,14 @@ void CModel::localControl(_OMKCommandType type)
 
 bool CModel::localInitDesign(const aub::ModelInitDesign& design)
 {
+    if (!applyLocalDesign(design))
+        return false;
+    m_stepMng.join();
+    return true;
+}
+
+bool CModel::applyLocalDesign(const aub::ModelInitDesign& design)
+{
     {
         std::lock_guard<std::mutex> lock(m_ioMutex);
         if (m_transfer.isValid()) {
@@ -854,7 +881,6 @@ bool CModel::localInitDesign(const aub::ModelInitDesign& design)
             createOutput(io, m_localInitResult.outputs);
     }
     pushStatus(new StatusBroadcastor::InitDesignEvent(m_localInitResult));
-    m_stepMng.join();
     return true;
 }
 
@@ -927,6 +953,10 @@ void DeserializeParam(const TypeSupport* ts, const base::CByteArray& bytes, void
 
 void CModel::writersFlag(bool flag)
 {
+    std::lock_guard<std::mutex> lock(m_writersMutex);
+    // A START that comes while the model exits opens nothing.
+    if (flag && !running.load())
+        return;
     for (auto& entry : m_senders)
         entry.second->flag(flag);
 }
@@ -1121,6 +1151,9 @@ void CModel::handleEvent(const aub::EventContext& context)
 
 void CModel::handleRelease()
 {
+    // The outputs close first, as at STOP: no write may reach a writer
+    // that is being deleted, and none succeeds after the release.
+    writersFlag(false);
     m_eventLoop.stop();
     m_stepMng.exit();
     finalizeTransfer();

@@ -33,6 +33,22 @@ class CSender;
 // byte order of the typed functions; the function's result is not used.
 void DeserializeParam(const TypeSupport* ts, const base::CByteArray& bytes, void* pointer);
 
+// Teardown order. STOP, RELEASE, exit and the destructor (which ends the
+// telecom layer last) keep one order, so that the model's own threads
+// (writing outputs, sending states and events, stepping, reporting,
+// forwarding log records) never reach what is being freed:
+// 1. Nothing new starts: the outputs close, so that a write gives 12 from
+//    then on; at exit the model stops running and no START opens them again.
+// 2. What runs ends, each with its own result: the step and the report under
+//    way (the stepper and the event loop end); at exit the link's log
+//    forwarding and its handler under way, then its sends under way (the
+//    link's gate is held); then each output's writes under way (its gate is
+//    held while its writers go).
+// 3. Only what nothing uses any more is freed: the writers and readers, the
+//    link's connection (once the server has acknowledged the last sends, or
+//    a second has passed), and in the destructor the telecom domains.
+// Writers of one output never wait on one another: passing an open gate is
+// one atomic operation; only a teardown waits for those inside.
 class CModel : public CObject, public CModelHandlers {
 public:
     // Throws std::runtime_error "The model object can have only one
@@ -150,12 +166,15 @@ private:
     bool refuseWhileRunning(const char* text);
     // Queues a status event when a broadcaster exists; takes the event.
     void pushStatus(StatusBroadcastor::Event* event);
+    // The local design without joining the step service.
+    bool applyLocalDesign(const aub::ModelInitDesign& design);
     bool createStatusBroadcastor();
     void deleteStatusBroadcastor();
     // A participant of the model could not be made: the ERROR record, and
     // the join undone (the messaging domain too when this join started it).
     _OMKReturnCode failJoin(const char* participant, unsigned domainId, bool messagingWasStarted);
     void reportStatus();
+    void endStepsAndReports();
     void finalizeTransfer();
     void resetTransfer();
     template <typename T>
@@ -186,6 +205,8 @@ private:
     // changes while the event loop reports on them. Never held while the
     // event loop is stopped: its report would wait for it.
     std::mutex m_ioMutex;
+    // Pairs the outputs' opening with running: exit closes them under it.
+    std::mutex m_writersMutex;
     CTransfer m_transfer;
     std::string m_topicPrefix;
     CStepManager m_stepMng;

@@ -6,6 +6,55 @@
 #include "QNTelecom/TimeSync/NetworkTiming.h"
 #include "Transfer.h"
 
+CSender::WriterInfo& CSender::WriterList::emplace_back(const std::string& topic, DDS::DataWriter* w,
+                                                       TransferWriterListener* l)
+{
+    WriterInfo* node = new WriterInfo(topic, w, l);
+    // Published whole: a writer that sees the link sees the node's fields.
+    if (m_tail == nullptr)
+        m_head.store(node, std::memory_order_release);
+    else
+        m_tail->next.store(node, std::memory_order_release);
+    m_tail = node;
+    return *node;
+}
+
+CSender::WriterList::iterator CSender::WriterList::erase(iterator it)
+{
+    WriterInfo* node = &*it;
+    WriterInfo* after = node->next.load(std::memory_order_relaxed);
+    WriterInfo* before = nullptr;
+    for (WriterInfo* n = m_head.load(std::memory_order_relaxed); n != node; n = n->next.load(std::memory_order_relaxed))
+        before = n;
+    if (before == nullptr)
+        m_head.store(after, std::memory_order_relaxed);
+    else
+        before->next.store(after, std::memory_order_relaxed);
+    if (m_tail == node)
+        m_tail = before;
+    delete node;
+    return iterator(after);
+}
+
+void CSender::WriterList::clear()
+{
+    WriterInfo* n = m_head.exchange(nullptr, std::memory_order_relaxed);
+    while (n != nullptr) {
+        WriterInfo* after = n->next.load(std::memory_order_relaxed);
+        delete n;
+        n = after;
+    }
+    m_tail = nullptr;
+}
+
+size_t CSender::WriterList::size() const
+{
+    size_t n = 0;
+    for (const_iterator it = begin(); it != end(); ++it)
+        ++n;
+    return n;
+}
+
 CSender::CSender() = default;
 
 CSender::~CSender() = default;
@@ -21,10 +70,6 @@ void CSender::initialize()
 
 bool CSender::checkWrite(const void* data, uint32_t length, _OMKReturnCode& rc) const
 {
-    if (!m_flag.load(std::memory_order_acquire)) {
-        rc = OMK_RETCODE_ILLEGAL_OPERATION;
-        return false;
-    }
     if (m_typeSupport == nullptr) {
         OMK_LOG(omklog::ERRR) << "发送者" << m_name << "不能发送数据，未注册类型支持";
         rc = OMK_RETCODE_PRECONDITION_NOT_MET;
@@ -82,6 +127,9 @@ _OMKReturnCode CSender::write(const void* data, uint32_t length)
 
 _OMKReturnCode CSender::write(const void* data, uint32_t length, const _OMKTimeval* timestamp)
 {
+    const base::CGate::Pass pass(m_gate);
+    if (!pass)
+        return OMK_RETCODE_ILLEGAL_OPERATION;
     _OMKReturnCode rc;
     if (!checkWrite(data, length, rc))
         return rc;
@@ -91,6 +139,9 @@ _OMKReturnCode CSender::write(const void* data, uint32_t length, const _OMKTimev
 _OMKReturnCode CSender::write(const void* data, uint32_t length, DDS::DataWriter* writer,
                               const _OMKUuid* destination, const _OMKTimeval* timestamp)
 {
+    const base::CGate::Pass pass(m_gate);
+    if (!pass)
+        return OMK_RETCODE_ILLEGAL_OPERATION;
     _OMKReturnCode rc;
     if (!checkWrite(data, length, rc))
         return rc;

@@ -3,12 +3,12 @@
 // time-stamped with the network time, to each of its DDS writers.
 #include <atomic>
 #include <cstdint>
-#include <list>
 #include <string>
 #include <vector>
 
 #include "AubCommonLib/AubTaskMonitor.h"
 #include "Function.h"
+#include "QNBase/QNGate.h"
 
 class TransferWriterListener;
 
@@ -23,7 +23,7 @@ public:
         int64_t timestamp;
     };
 
-    // The counters are written by the model's writing thread and read by
+    // The counters are written by the model's writing threads and read by
     // the status reports.
     struct WriterInfo {
         WriterInfo(const std::string& topic, DDS::DataWriter* w, TransferWriterListener* l)
@@ -35,6 +35,55 @@ public:
         std::atomic<int64_t> lastTime{0};  // µs, network time
         DDS::DataWriter* writer;
         TransferWriterListener* listener;
+        std::atomic<WriterInfo*> next{nullptr};
+    };
+
+    // The writers in creation order. The control path appends while the
+    // model's threads walk it; a node is unlinked only with the sender's
+    // gate held, when nobody walks it.
+    class WriterList {
+    public:
+        template <class Node>
+        class Iterator {
+        public:
+            explicit Iterator(Node* n) : m_node(n) {}
+            Node& operator*() const { return *m_node; }
+            Node* operator->() const { return m_node; }
+            Iterator& operator++()
+            {
+                m_node = m_node->next.load(std::memory_order_acquire);
+                return *this;
+            }
+            bool operator==(const Iterator& o) const { return m_node == o.m_node; }
+            bool operator!=(const Iterator& o) const { return m_node != o.m_node; }
+
+        private:
+            Node* m_node;
+        };
+        typedef Iterator<WriterInfo> iterator;
+        typedef Iterator<const WriterInfo> const_iterator;
+
+        WriterList() = default;
+        ~WriterList() { clear(); }
+        WriterList(const WriterList&) = delete;
+        WriterList& operator=(const WriterList&) = delete;
+
+        WriterInfo& emplace_back(const std::string& topic, DDS::DataWriter* w, TransferWriterListener* l);
+        // The node after the one removed.
+        iterator erase(iterator it);
+        void clear();
+        bool empty() const { return m_head.load(std::memory_order_acquire) == nullptr; }
+        size_t size() const;
+        WriterInfo& front() { return *m_head.load(std::memory_order_acquire); }
+        WriterInfo& back() { return *m_tail; }
+        iterator begin() { return iterator(m_head.load(std::memory_order_acquire)); }
+        iterator end() { return iterator(nullptr); }
+        const_iterator begin() const { return const_iterator(m_head.load(std::memory_order_acquire)); }
+        const_iterator end() const { return const_iterator(nullptr); }
+
+    private:
+        std::atomic<WriterInfo*> m_head{nullptr};
+        WriterInfo* m_tail = nullptr;  // control path only
     };
 
     CSender();
@@ -42,7 +91,18 @@ public:
 
     void initialize();
     void setCallback(CSenderCallbacker* cb) { m_cb = cb; }
-    void flag(bool enabled) { m_flag.store(enabled, std::memory_order_release); }
+    // Writing on or off. Off, a write from then on gives 12; one already
+    // under way goes on (the gate's hold waits for it).
+    void flag(bool enabled)
+    {
+        if (enabled)
+            m_gate.open();
+        else
+            m_gate.close();
+    }
+    bool flag() const { return m_gate.isOpen(); }
+    // Held while the writers are unlinked and deleted.
+    base::CGate& gate() { return m_gate; }
 
     _OMKReturnCode write(const void* data, uint32_t length);
     _OMKReturnCode write(const void* data, uint32_t length, const _OMKTimeval* timestamp);
@@ -53,12 +113,14 @@ public:
     void reset();
 
     CSenderCallbacker* m_cb = nullptr;  // not owned
-    std::atomic<bool> m_flag{false};
     MessageHead m_head{};
-    std::list<WriterInfo> m_writers;  // creation order; nodes never move
+    WriterList m_writers;
 
 private:
-    // Null for a valid type; otherwise the result to give.
+    // Open while writing is enabled; writers pass it side by side.
+    base::CGate m_gate;
+
+    // True for a sample that may go out; otherwise rc is the result to give.
     bool checkWrite(const void* data, uint32_t length, _OMKReturnCode& rc) const;
     _OMKReturnCode writeTo(WriterInfo* only, const void* data, uint32_t length, const _OMKUuid* destination,
                            const _OMKTimeval* timestamp);

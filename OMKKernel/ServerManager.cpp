@@ -29,8 +29,71 @@ const aub::Version& currentVersion()
 
 }  // namespace
 
+CLogForwarder::CLogForwarder(net::CTelecomClient* client)
+    : base::CThread("CLogForwarder"), m_client(client), m_open(false), m_dropped(0)
+{
+}
+
+CLogForwarder::~CLogForwarder() { stop(); }
+
+void CLogForwarder::begin()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+    }
+    start(InheritPriority);
+}
+
+void CLogForwarder::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = false;
+        m_dropped += m_queue.size();
+        m_queue.clear();
+        m_cv.notify_all();
+    }
+    wait();
+}
+
+bool CLogForwarder::push(aub::LogContext&& record)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_open && m_queue.size() < kCapacity) {
+            m_queue.push_back(std::move(record));
+            m_cv.notify_one();
+            return true;
+        }
+    }
+    ++m_dropped;
+    return false;
+}
+
+void CLogForwarder::run()
+{
+    std::deque<aub::LogContext> batch;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (m_open) {
+        m_cv.wait(lock, [this] { return !m_open || !m_queue.empty(); });
+        batch.swap(m_queue);
+        lock.unlock();
+        for (aub::LogContext& record : batch) {
+            aub::MsgModelLog msg;
+            msg.value() = std::move(record);
+            msg.header().clientType = aub::CT_MODEL;
+            // Straight to the client: send() would write a record for each.
+            m_client->send(msg.toBuffer());
+        }
+        batch.clear();
+        lock.lock();
+    }
+}
+
 CServerManager::CServerManager()
-    : m_main(nullptr), m_localMode(false), m_client(new net::CTelecomClient), m_connected(false)
+    : m_main(nullptr), m_localMode(false), m_client(new net::CTelecomClient), m_connected(false),
+      m_forwarder(m_client.get())
 {
     g_instance.store(this);
 }
@@ -43,7 +106,8 @@ CServerManager::~CServerManager()
         CServerManager* self = this;
         g_instance.compare_exchange_strong(self, nullptr);
     }
-    delete m_client;
+    m_forwarder.stop();
+    m_client.reset();
 }
 
 CServerManager* CServerManager::globalInstance() { return g_instance.load(); }
@@ -56,7 +120,12 @@ void CServerManager::sendLogToGlobal(const omklog::CLogContext& context, const s
 
 bool CServerManager::connect(const std::string& serverName, int64_t waitMs)
 {
-    if (!m_client->connect(serverName, this)) return false;
+    // Ready before the connection can come up: its first records go too.
+    m_forwarder.begin();
+    if (!m_client->connect(serverName, this)) {
+        m_forwarder.stop();
+        return false;
+    }
     const base::CElapsedTimer timer;
     // Polled finer than the 100 ms the caller may be promised, so a connection
     // is seen well within that.
@@ -66,7 +135,16 @@ bool CServerManager::connect(const std::string& serverName, int64_t waitMs)
     return m_connected.load();
 }
 
-void CServerManager::disconnect() { m_client->disconnect(); }
+void CServerManager::disconnect()
+{
+    // No log record goes out any more; the handler under way and the sends
+    // under way end before the connection goes.
+    m_forwarder.stop();
+    m_client->disconnect();
+    // Only now that no notification can come any more: the next connect must
+    // greet the server again.
+    m_connected.store(false);
+}
 
 void CServerManager::onConnectStatusChanged(bool connected)
 {
@@ -325,8 +403,7 @@ void CServerManager::sendReleaseReply()
 void CServerManager::sendLog(const omklog::CLogContext& context, const std::string& text)
 {
     if (m_localMode.load() || m_main.load() == nullptr || !m_connected.load()) return;
-    aub::MsgModelLog msg;
-    aub::LogContext& log = msg.value();
+    aub::LogContext log;
     log.timestamp = context.timestamp;
     log.level = static_cast<int>(context.severity);
     log.file = context.file != nullptr ? context.file : "";
@@ -335,7 +412,5 @@ void CServerManager::sendLog(const omklog::CLogContext& context, const std::stri
     log.category = context.category != nullptr ? context.category : "";
     log.threadId = context.threadId;
     log.text = text;
-    msg.header().clientType = aub::CT_MODEL;
-    // Straight to the client: send() would write records for every kernel record.
-    m_client->send(msg.toBuffer());
+    m_forwarder.push(std::move(log));
 }

@@ -5,7 +5,11 @@
 // own records go to the base library's log (category "OMKKernel"), never
 // through the link.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "AubCommonLib/AubMessageEncoding.h"
@@ -14,7 +18,39 @@
 #include "OMKKernel/ModelHandlers.h"
 #include "OMKKernel/OMKLog.h"
 #include "QNBase/QNByteArray.h"
+#include "QNBase/QNThread.h"
 #include "QNTelecom/Message/TelecomClient.h"
+
+// Kernel log records on their way to the task server. The logger only
+// queues them, since it may hold a core lock (in a DDS listener); a thread
+// of its own sends them. A full queue drops and counts, never blocks.
+class CLogForwarder : public base::CThread {
+public:
+    static const size_t kCapacity = 4096;
+
+    explicit CLogForwarder(net::CTelecomClient* client);
+    ~CLogForwarder() override;
+
+    // Takes records and starts the thread.
+    void begin();
+    // Takes no more records and ends the thread after its send under way;
+    // what is still queued is dropped and counted.
+    void stop();
+    // False when the record was dropped (full, or not begun).
+    bool push(aub::LogContext&& record);
+    unsigned long long dropped() const { return m_dropped.load(); }
+
+protected:
+    void run() override;
+
+private:
+    net::CTelecomClient* const m_client;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<aub::LogContext> m_queue;  // under m_mutex
+    bool m_open;                          // under m_mutex
+    std::atomic<unsigned long long> m_dropped;
+};
 
 class CServerManager : public net::CTelecomHandler {
 public:
@@ -58,9 +94,12 @@ public:
     void sendEventReply(int32_t code, const std::string& info);
     void sendEventResult(int64_t sequenceNo, int32_t code, const std::string& info);
     void sendReleaseReply();
-    // Sends a kernel log record to the task server; never logs, since it
-    // runs inside the kernel log's write.
+    // Queues a kernel log record for the task server; never logs, since it
+    // runs inside the kernel log's write, and never sends on the caller's
+    // thread.
     void sendLog(const omklog::CLogContext& context, const std::string& text);
+    // Kernel records that found the forwarding queue full or closed.
+    unsigned long long droppedLogs() const { return m_forwarder.dropped(); }
 
 private:
     void dispatch(const aub::MessageHeader& header, aub::MessageParser& parser, CModelHandlers* model);
@@ -68,6 +107,9 @@ private:
     std::atomic<CModelHandlers*> m_main;
     // Written on telecom threads, read on every sending thread.
     std::atomic<bool> m_localMode;
-    net::CTelecomClient* m_client;
+    // Owned; freed also when a later member's construction throws.
+    std::unique_ptr<net::CTelecomClient> m_client;
     std::atomic<bool> m_connected;
+    // Runs from connect to disconnect.
+    CLogForwarder m_forwarder;
 };

@@ -264,6 +264,9 @@ void CTransfer::finalize()
     if (m_transfer != nullptr) {
         for (TransferWriterListener* listener : m_writerListeners) {
             CSender* sender = listener->m_sender;
+            // The model's threads may be writing through this writer: no
+            // new write starts, and the ones under way end first.
+            const base::CGate::Hold hold(sender->gate());
             for (auto it = sender->m_writers.begin(); it != sender->m_writers.end(); ++it) {
                 if (it->listener != listener)
                     continue;

@@ -11,7 +11,13 @@ ClockClientFree::ClockClientFree(ClockClient* mng) : base::CThread("ClockClientF
     QN_ASSERT(m_mng != nullptr);
 }
 
-ClockClientFree::~ClockClientFree() { stopEngine(); }
+ClockClientFree::~ClockClientFree()
+{
+    stopEngine();
+    // Never on a listener thread: the client drops its engine on the
+    // thread that changes the clock id.
+    wait();
+}
 
 timespec ClockClientFree::runLogicTime()
 {
@@ -59,19 +65,49 @@ void ClockClientFree::doCmdSend(const cs::FreeTypeClockCmd& cmd)
 
 void ClockClientFree::startEngine()
 {
-    // A run that ended on its own may still be finishing: let it go first.
+    {
+        base::CMutexLocker locker(m_mutex);
+        if (m_active) {
+            // Still ending (its last write may block): it runs this one next.
+            m_again = true;
+            return;
+        }
+        m_active = true;
+        m_stop = false;
+    }
+    // The last thread has left everything but its own return: this wait
+    // ends at once, whatever DDS does.
     wait();
-    m_stop = false;
     start(InheritPriority);
 }
 
 void ClockClientFree::stopEngine()
 {
+    base::CMutexLocker locker(m_mutex);
     m_stop = true;
-    wait();
+    m_again = false;
 }
 
 void ClockClientFree::run()
+{
+    for (;;) {
+        runOnce();
+        const bool paused = m_stop.load();
+        // A PAUSE that came while a cycle was under way: the next run
+        // counts from where this one has left the clock.
+        const timespec galt = m_mng->getGALT();
+        base::CMutexLocker locker(m_mutex);
+        if (paused) m_runLogicTime = galt;
+        if (!m_again) {
+            m_active = false;
+            return;
+        }
+        m_again = false;
+        m_stop = false;
+    }
+}
+
+void ClockClientFree::runOnce()
 {
     const timespec startLogic = runLogicTime();
     timespec startWall;

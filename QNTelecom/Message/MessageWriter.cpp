@@ -52,6 +52,15 @@ CMessageWriter::~CMessageWriter()
     delete m_listener;
 }
 
+bool CMessageWriter::waitAcknowledged(int waitMs)
+{
+    if (m_writer == nullptr) return true;
+    DDS_Duration_t wait;
+    wait.sec = waitMs / 1000;
+    wait.nanosec = static_cast<DDS_ULong>(waitMs % 1000) * 1000000u;
+    return m_writer->wait_for_acknowledgments(wait) == DDS_RETCODE_OK;
+}
+
 int CMessageWriter::send(int requestNo, const CInstanceHandle& requestGuid, const base::CByteArray& data,
                          const CInstanceHandle& target)
 {

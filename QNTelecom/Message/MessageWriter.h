@@ -48,6 +48,10 @@ public:
     int broadcast(const base::CByteArray& data);
     int broadcast(const void* data, int length);
 
+    // Until every matched reader has acknowledged what was written, at most
+    // waitMs; true when they all did (or none is matched).
+    bool waitAcknowledged(int waitMs);
+
     // Whether the messaging domain gave a DDS writer.
     bool isValid() const { return m_writer != nullptr; }
     void guid(CInstanceHandle* out);

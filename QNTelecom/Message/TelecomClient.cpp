@@ -8,6 +8,11 @@
 
 #define CLIENT_LOG QN_LOG_CAT(base::VERB, "CTelecomClient")
 
+namespace {
+// The longest a disconnect waits for the server to acknowledge the last sends.
+const int kDeliveryWaitMs = 1000;
+}  // namespace
+
 namespace net {
 
 namespace details {
@@ -146,6 +151,9 @@ bool CTelecomClient::Private::connect(const std::string& serverName, CTelecomHan
     }
     m_connection = std::move(connection);
     m_connection->reader()->guid(&m_guid);
+    // Open before the loop starts: the handler greets the server from the
+    // loop as soon as both sides have matched.
+    m_gate.open();
     m_messageLoop.setHandler(this);
     m_messageLoop.startLoop(m_connection->reader());
     m_companionThread.start(base::CThread::InheritPriority);
@@ -157,12 +165,22 @@ void CTelecomClient::Private::disconnect()
     if (!m_connection) return;
     // Waiting requests give up at once, not after the endpoints are gone.
     m_waiter.clear();
+    // No message comes in any more; the handler under way ends, and what it
+    // answers still goes out.
     m_messageLoop.exitLoop();
-    m_undecodable += m_connection->reader()->dropped();
-    m_connection.reset();
     m_companionThread.exit(0);
     m_companionThread.push(base::CByteArray());
     m_companionThread.wait();
+    {
+        // No new send starts, and the ones under way end before their
+        // writer goes; what they wrote (the last answers to the server
+        // among it) is delivered first, or given up after a bound.
+        m_gate.close();
+        const base::CGate::Hold hold(m_gate);
+        m_connection->writer()->waitAcknowledged(kDeliveryWaitMs);
+        m_undecodable += m_connection->reader()->dropped();
+        m_connection.reset();
+    }
     m_guid = NULL_HANDLE;
     m_matched = false;
     // A server that comes back with new handles is then a first connection again.
@@ -178,32 +196,42 @@ void CTelecomClient::Private::disconnect()
 
 CTelecomClient::State CTelecomClient::Private::state() const
 {
-    if (!m_connection) return UnconnectedState;
+    if (!m_gate.isOpen()) return UnconnectedState;
     return m_matched ? ConnectedState : ConnectingState;
 }
 
 int CTelecomClient::Private::send(const base::CByteArray& data)
 {
-    if (data.isEmpty() || !m_matched || !m_connection) return -1;
+    if (data.isEmpty() || !m_matched) return -1;
+    const base::CGate::Pass pass(m_gate);
+    if (!pass) return -1;
     return m_connection->writer()->send(0, m_guid, data, NULL_HANDLE);
 }
 
 int CTelecomClient::Private::request(const base::CByteArray& requestData, base::CByteArray* replyData, int waitMs)
 {
-    if (requestData.isEmpty() || replyData == nullptr || !m_connection || !m_matched) return -1;
-    const int requestNo = details::nextRequestNo(m_sequenceNo, m_waiter);
-    const int rc = m_connection->writer()->send(requestNo, m_guid, requestData, NULL_HANDLE);
-    if (rc != 0) {
-        m_waiter.exit(requestNo);
-        return rc;
+    if (requestData.isEmpty() || replyData == nullptr || !m_matched) return -1;
+    int requestNo = 0;
+    {
+        const base::CGate::Pass pass(m_gate);
+        if (!pass) return -1;
+        requestNo = details::nextRequestNo(m_sequenceNo, m_waiter);
+        const int rc = m_connection->writer()->send(requestNo, m_guid, requestData, NULL_HANDLE);
+        if (rc != 0) {
+            m_waiter.exit(requestNo);
+            return rc;
+        }
     }
+    // Outside the gate: a disconnect clears the waiter once the sends have
+    // ended, and this wait then gives up at once.
     return m_waiter.wait(requestNo, waitMs, replyData) ? 0 : -1;
 }
 
 unsigned long long CTelecomClient::Private::droppedMessages() const
 {
-    unsigned long long n = m_foreign.load() + m_undecodable;
-    if (m_connection) n += m_connection->reader()->dropped();
+    unsigned long long n = m_foreign.load() + m_undecodable.load();
+    const base::CGate::Pass pass(m_gate);
+    if (pass) n += m_connection->reader()->dropped();
     return n;
 }
 

@@ -13,6 +13,7 @@
 #include "QNBase/QNBlockingQueue.h"
 #include "QNBase/QNByteArray.h"
 #include "QNBase/QNElapsedTimer.h"
+#include "QNBase/QNGate.h"
 #include "QNBase/QNMutex.h"
 #include "QNBase/QNThread.h"
 #include "QNBase/QNWaitCondition.h"
@@ -145,6 +146,11 @@ private:
     CInstanceHandle m_guid;
     CInstanceHandle m_targetGuid;
     CInstanceHandle m_publicationMatchedGuid;
+    // Open while a connection exists. Every use of the connection from the
+    // callers' threads passes it, so that disconnect, which holds it, frees
+    // the connection only once the sends under way have ended; senders pass
+    // side by side.
+    mutable base::CGate m_gate;
     std::unique_ptr<CMessageConnection> m_connection;
     CMessageLoop m_messageLoop;
     std::atomic<bool> m_matched;
@@ -155,7 +161,7 @@ private:
     std::atomic<CTelecomHandler*> m_handler;
     std::atomic<unsigned long long> m_foreign;
     // Undecodable messages of readers already gone.
-    unsigned long long m_undecodable;
+    std::atomic<unsigned long long> m_undecodable;
     // Loop thread only (and disconnect, once the loop has ended).
     std::vector<CInstanceHandle> m_spareWriters;
     std::vector<CInstanceHandle> m_spareReaders;

@@ -36,7 +36,9 @@ public:
         if (counting.load() && received.load() > 0)
             ++steps;
         const int32_t round = static_cast<int32_t>(para->currentRound);
-        if (writer.write(&round, sizeof(round)) != OMK_RETCODE_OK)
+        // Once the model exits its outputs are closed: a step under way then gets 12.
+        const int rc = writer.write(&round, sizeof(round));
+        if (rc != OMK_RETCODE_OK && !(rc == OMK_RETCODE_ILLEGAL_OPERATION && !counting.load()))
             ++failures;
         return 0;
     }

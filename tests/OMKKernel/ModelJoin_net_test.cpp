@@ -211,13 +211,14 @@ TEST(ModelJoin, MessagingDomainIdOutOfRangeFailsTheJoin)
 // A local model of one INT32 output and one input on one topic.
 struct LocalModel {
     static LocalModel* self;
-    explicit LocalModel(bool passive, unsigned domain = kLocalDomain)
+    explicit LocalModel(bool passive, unsigned domain = kLocalDomain, const char* timeStep = "20")
     {
         self = this;
         const _OMKTypeInfo type = jointest::modelType();
         m->setType(type);
         TaskElement task;
         task.passive = passive;
+        task.timeStep = timeStep;
         m->setConfigFile(jointest::writeConfig(cwd(), "local", task, jointest::localDesign(domain)).c_str());
         m->registerStepCallback(&LocalModel::onStep);
         m->registerInputFunction("in", OMK_UUID_INT32, &LocalModel::onInput);
@@ -231,9 +232,10 @@ struct LocalModel {
     static void onStep(const _OMKStepPara* para)
     {
         const int32_t value = static_cast<int32_t>(para->currentRound);
-        handle_cast<CSender>(self->out)->write(&value, sizeof value);
+        const int code = handle_cast<CSender>(self->out)->write(&value, sizeof value);
         std::lock_guard<std::mutex> lock(self->mutex);
         self->rounds.push_back(para->currentRound);
+        self->codes.push_back(code);
         self->cv.notify_all();
     }
     static void onInput(const _OMKMessageHead*, const void* data)
@@ -256,6 +258,7 @@ struct LocalModel {
     std::mutex mutex;
     std::condition_variable cv;
     std::vector<int64_t> rounds;
+    std::vector<int> codes;  // of each step's write
     std::vector<int32_t> received;
 };
 LocalModel* LocalModel::self = nullptr;
@@ -284,6 +287,26 @@ TEST(LocalControl, PassiveModelStepsAndReceivesItsOwnOutput)
         r.that(hasRecord(records, omklog::INFO, "模型使用本地模式"), "local record");
         r.that(hasRecord(records, omklog::INFO, "使用本地模式步进服务"), "local stepper");
         r.that(hasRecord(records, omklog::INFO, "模型对象local运行成功，本地模式"), "joined record");
+    });
+}
+
+// The steps begin only after the local START: with a step of 1 ms, a
+// stepper started with the design would step long before the outputs open.
+TEST(LocalControl, FirstStepFindsTheOutputsOpen)
+{
+    telecomtest::runChecks(iniText(), [](Report& r) {
+        LocalModel local(true, kLocalDomain, "1");
+        r.equal(int(OMK_RETCODE_OK), int(local.m->join(0)), "join");
+        std::vector<int> codes;
+        {
+            std::unique_lock<std::mutex> lock(local.mutex);
+            r.that(local.cv.wait_for(lock, std::chrono::seconds(60), [&] { return local.codes.size() >= 50; }),
+                   "fifty steps");
+            codes = local.codes;
+        }
+        local.m->exit(0);
+        for (size_t i = 0; i < codes.size(); ++i)
+            r.equal(int(OMK_RETCODE_OK), codes[i], "the write of step " + std::to_string(i + 1));
     });
 }
 

@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "../QNTelecom/MessageChild.h"
+#include "QNLockRank.h"
+#include "QNThreadMutex.h"
 #include "ServerLinkSupport.h"
 #include "tools/taskserver/TaskServerCore.h"
 
@@ -484,28 +487,77 @@ TEST(ServerLink, PasswordOfTheServerNeverReachesTheModelsOutput)
     EXPECT_FALSE(telecomtest::readFile(modelPlace.dir + "/stdout.txt").empty());
 }
 
-TEST(ServerLink, KernelRecordsReachTheServerInOrderAndNoneInLocalMode)
+// A model whose link connects once the test says 'S', writes its kernel
+// records with body, says 'E' and ends at 'Q'.
+int remoteLogModel(const Channel& ch, const Place& place, const std::function<void(CServerManager&)>& body)
+{
+    if (!enter(place)) return 90;
+    Checks c;
+    FakeModel fake;
+    CServerManager link;
+    link.setMain(&fake);
+    c.that(ch.expect('S', seconds(60)));
+    c.that(link.connect(kServer, 60000));
+    body(link);
+    ch.send('E');
+    c.that(ch.expect('Q', seconds(120)));
+    return c.failed;
+}
+
+std::string remoteLogIni()
+{
+    return ini(omktest::kDomainServerLinkRemoteLog, kAddress, "[Log]\nMaxLevel = 4\nToConsole = false\nToRemote = true\n");
+}
+
+// A kernel record written under a core lock (as in a DDS listener) is only
+// queued: the DDS write that carries it to the server runs on the link's
+// own thread, so the debug build's lock-order check never sees the record's
+// thread take a publisher's lock under the reader's store lock.
+TEST(ServerLink, KernelRecordUnderACoreLockIsSentFromAnotherThread)
 {
     telecomtest::Folder dir;
-    const std::string text = ini(omktest::kDomainServerLinkRemoteLog, kAddress,
-                                 "[Log]\nMaxLevel = 4\nToConsole = false\nToRemote = true\n");
+    const std::string text = remoteLogIni();
     Place modelPlace(dir.path, "model", text), serverPlace(dir.path, "server", text);
     omktest::PeerProcess model;
     ASSERT_TRUE(model.start([&](const Channel& ch) {
-        if (!enter(modelPlace)) return 90;
-        Checks c;
-        FakeModel fake;
-        CServerManager link;
-        link.setMain(&fake);
-        c.that(ch.expect('S', seconds(60)));
-        c.that(link.connect(kServer, 60000));
-        link.setLocalMode(true);
-        for (int i = 0; i < 1000; ++i) OMK_LOG(omklog::INFO) << "local " << i;
-        link.setLocalMode(false);
-        for (int i = 0; i < 1000; ++i) OMK_LOG(omklog::INFO) << "remote " << i;
-        ch.send('E');
-        c.that(ch.expect('Q', seconds(120)));
-        return c.failed;
+        return remoteLogModel(ch, modelPlace, [](CServerManager&) {
+            QNThreadMutex store;
+            QNThreadMutexInit(&store);
+            QNThreadMutexSetRank(&store, QNLOCK_RANK_READER, "a reader's store lock");
+            QNThreadMutexAcquire(&store);
+            OMK_LOG(omklog::INFO) << "record under a store lock";
+            QNThreadMutexRelease(&store);
+            QNThreadMutexDestroy(&store);
+        });
+    }));
+    StandIn standIn;
+    ASSERT_TRUE(standIn.start(serverPlace));
+    model.channel().send('S');
+    bool came = false;
+    taskserver::Received r;
+    while (!came && standIn.core->waitFor(net::NULL_HANDLE, 302, 5, 60000, &r)) {
+        const aub::LogContext* log = payload<aub::LogContext>(r);
+        came = log != nullptr && log->text == "record under a store lock";
+    }
+    EXPECT_TRUE(came);
+    EXPECT_TRUE(model.channel().expect('E', seconds(120)));
+    model.channel().send('Q');
+    expectClean(model, "model", modelPlace);
+}
+
+TEST(ServerLink, KernelRecordsReachTheServerInOrderAndNoneInLocalMode)
+{
+    telecomtest::Folder dir;
+    const std::string text = remoteLogIni();
+    Place modelPlace(dir.path, "model", text), serverPlace(dir.path, "server", text);
+    omktest::PeerProcess model;
+    ASSERT_TRUE(model.start([&](const Channel& ch) {
+        return remoteLogModel(ch, modelPlace, [](CServerManager& link) {
+            link.setLocalMode(true);
+            for (int i = 0; i < 1000; ++i) OMK_LOG(omklog::INFO) << "local " << i;
+            link.setLocalMode(false);
+            for (int i = 0; i < 1000; ++i) OMK_LOG(omklog::INFO) << "remote " << i;
+        });
     }));
     StandIn standIn;
     ASSERT_TRUE(standIn.start(serverPlace));

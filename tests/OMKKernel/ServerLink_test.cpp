@@ -119,6 +119,39 @@ TEST_F(ServerLink, ConnectionNotificationsAreLogged)
               records());
 }
 
+// A later connect must greet the server again: its first notification is
+// then no repeat.
+TEST_F(ServerLink, DisconnectEndsTheConnectedState)
+{
+    CServerManager link;
+    link.onConnectStatusChanged(true);
+    ASSERT_TRUE(link.isConnect());
+    link.disconnect();
+    EXPECT_FALSE(link.isConnect());
+    records();
+    link.onConnectStatusChanged(true);
+    EXPECT_EQ(std::vector<std::string>({"[INFO] 与服务器连接成功，即将开始握手。"}), records());
+}
+
+// The log forwarding takes records only while it runs; what it cannot take
+// is dropped and counted, never waited for.
+TEST_F(ServerLink, LogForwardingTakesRecordsOnlyWhileItRuns)
+{
+    net::CTelecomClient client;
+    CLogForwarder forwarder(&client);
+    EXPECT_FALSE(forwarder.push(aub::LogContext()));
+    EXPECT_EQ(1u, forwarder.dropped());
+    forwarder.begin();
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(forwarder.push(aub::LogContext()));
+    forwarder.stop();
+    EXPECT_FALSE(forwarder.push(aub::LogContext()));
+    // The ten were sent (to nobody: the client is not connected) or dropped at the stop.
+    EXPECT_GE(forwarder.dropped(), 2u);
+    forwarder.begin();
+    EXPECT_TRUE(forwarder.push(aub::LogContext()));
+    forwarder.stop();
+}
+
 TEST_F(ServerLink, MessageBeforeSetMainIsDropped)
 {
     CServerManager link;

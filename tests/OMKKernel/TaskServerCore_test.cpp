@@ -86,4 +86,31 @@ TEST(TaskServerCore, ShortBlocksAndUnknownTypesDoNotDecode)
     }
 }
 
+// A flood of reports is taken by type, leaving the other records in order.
+TEST(TaskServerCore, TakeAllRemovesOneTypeOfEveryClientAndKeepsTheRest)
+{
+    CTaskServerCore core("T", taskserver::Settings());
+    unsigned char a[16] = {1}, b[16] = {2};
+    auto message = [](const net::CInstanceHandle& from, aub::AbstractMessage& m) {
+        net::MessageContext c;
+        c.subGuid = from;
+        c.data = m.toBuffer();
+        return c;
+    };
+    aub::MsgCustomState state(aub::ModelCustomState{"n", "v"}, aub::RRC_OK);
+    aub::MsgTaskCommandReply reply(aub::TaskControlResult{5, aub::TASK_COMMAND_START}, aub::RRC_OK);
+    core.onMessage(message(net::CInstanceHandle(a), state));
+    core.onMessage(message(net::CInstanceHandle(a), reply));
+    core.onMessage(message(net::CInstanceHandle(b), state));
+    std::vector<Received> taken;
+    EXPECT_EQ(2u, core.takeAll(aub::MT_TASK_MONITOR, aub::TASK_MON_CUSTOM_STATE, &taken));
+    ASSERT_EQ(2u, taken.size());
+    EXPECT_TRUE(taken[0].client == net::CInstanceHandle(a));
+    EXPECT_TRUE(taken[1].client == net::CInstanceHandle(b));
+    EXPECT_EQ(0u, core.takeAll(aub::MT_TASK_MONITOR, aub::TASK_MON_CUSTOM_STATE, nullptr));
+    const std::vector<Received> left = core.received();
+    ASSERT_EQ(1u, left.size());
+    EXPECT_EQ(aub::TASK_CTRL_COMMAND_REPLY, left[0].header.messageSubType);
+}
+
 }  // namespace

@@ -118,6 +118,67 @@ TEST(TelecomClient, RequestsRepliesAndUnsolicitedMessages)
     expectClean(server, "server", serverPlace);
 }
 
+// Sends and requests from four threads while the client disconnects and
+// connects again: each gives 0 or -1 (a reply that came, or none), and none
+// reaches a connection being freed.
+TEST(TelecomClient, SendsAndRequestsFromFourThreadsWhileTheClientReconnects)
+{
+    telecomtest::Folder dir;
+    const std::string text = ini(omktest::kDomainTelecomClient);
+    Place serverPlace(dir.path, "server", text), clientPlace(dir.path, "client", text);
+    omktest::PeerProcess server, client;
+    ASSERT_TRUE(server.start([&](const Channel& ch) { return serverBody(serverPlace, ch, "ECHO", false); }));
+    ASSERT_TRUE(client.start([&](const Channel&) {
+        if (!enter(clientPlace)) return 90;
+        Checks c;
+        RecordingHandler h;
+        net::CTelecomClient client;
+        auto connected = [&] {
+            return omktest::waitUntil([&] { return client.state() == net::CTelecomClient::ConnectedState; },
+                                      seconds(30), milliseconds(1));
+        };
+        c.that(client.connect("ECHO", &h));
+        c.that(connected());
+        std::atomic<bool> stop{false};
+        std::atomic<long> sent{0}, answered{0}, odd{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 3; ++i) {
+            threads.emplace_back([&] {
+                while (!stop.load()) {
+                    const int rc = client.send(array("note"));
+                    if (rc == 0) ++sent;
+                    if (rc != 0 && rc != -1) ++odd;
+                }
+            });
+        }
+        threads.emplace_back([&] {
+            while (!stop.load()) {
+                base::CByteArray reply;
+                const int rc = client.request(array("ask"), &reply, 1000);
+                if (rc == 0) ++answered;
+                if (rc != 0 && rc != -1) ++odd;
+            }
+        });
+        for (int round = 0; round < 5; ++round) {
+            omktest::waitUntil([&] { return answered.load() > round; }, seconds(10), milliseconds(1));
+            client.disconnect();
+            c.that(client.state() == net::CTelecomClient::UnconnectedState);
+            c.that(client.connect("ECHO", &h));
+            c.that(connected());
+        }
+        stop = true;
+        for (std::thread& t : threads) t.join();
+        c.that(odd.load() == 0);
+        c.that(sent.load() > 0);
+        c.that(answered.load() > 0);
+        client.disconnect();
+        return c.failed;
+    }));
+    expectClean(client, "client", clientPlace);
+    server.channel().send('Q');
+    expectClean(server, "server", serverPlace);
+}
+
 TEST(TelecomClient, ServerReaderMatchingFirstIsReportedUntilItsWriterMatches)
 {
     telecomtest::Folder dir;

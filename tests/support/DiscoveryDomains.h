@@ -130,6 +130,12 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainModelJoinData = 188,
     kDomainTaskHandlers = 189,
     kDomainTaskHandlersData = 190,
+    // A model driven through its lifecycle while its threads write, and one
+    // that joins three times: messaging, data.
+    kDomainLifecycleStress = 110,
+    kDomainLifecycleStressData = 111,
+    kDomainLifecycleRejoin = 112,
+    kDomainLifecycleRejoinData = 113,
     // C and C++ model programs driven by the stand-in task server.
     kDomainTaskServerModels = 191,
     kDomainTaskServerModelsData = 192,

@@ -216,6 +216,22 @@ std::vector<Received> CTaskServerCore::received()
     return std::vector<Received>(m_received.begin(), m_received.end());
 }
 
+size_t CTaskServerCore::takeAll(int mainType, int subType, std::vector<Received>* out)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    size_t n = 0;
+    for (auto it = m_received.begin(); it != m_received.end();) {
+        if (it->header.messageMainType != mainType || it->header.messageSubType != subType) {
+            ++it;
+            continue;
+        }
+        if (out != nullptr) out->push_back(std::move(*it));
+        it = m_received.erase(it);
+        ++n;
+    }
+    return n;
+}
+
 unsigned long long CTaskServerCore::dropped() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

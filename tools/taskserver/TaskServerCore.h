@@ -86,6 +86,10 @@ public:
     bool waitFor(const net::CInstanceHandle& client, int mainType, int subType, int64_t waitMs, Received* out);
     // Every record not yet taken, in arrival order.
     std::vector<Received> received();
+    // Takes every record of main and sub type not yet taken, of any client,
+    // in arrival order (into out unless null): a caller that is flooded with
+    // reports keeps the store small. Returns how many.
+    size_t takeAll(int mainType, int subType, std::vector<Received>* out);
     // Messages shorter than a header (every other one is recorded).
     unsigned long long dropped() const;
 
