@@ -150,24 +150,36 @@ TEST(TimerQueue, StartAheadHoldsBackEveryCallbackThenFiresEachOverdueTimerOnce)
     EXPECT_EQ(once.count(), 1u);
 }
 
+// The period is longer than "at once" may take on a starved machine, and the
+// queue resumes just after an expiry: a queue that waited for the timer's next
+// expiry would be most of a period late, and ten overdue counts would come
+// before that expiry.
 TEST(TimerQueue, TenPausedPeriodsGiveOneMoreCountOnResume)
 {
+    const int64_t kPeriod = 2 * omktest::kPromptLimit.count();
     TickRecorder rec;
     TimerQueue q("Pause", 0);
-    q.add(50, true, false, recordInto(rec));
+    // Armed by add: it expires every period from then on.
+    const int64_t addedFrom = monotonicMs();
+    q.add(kPeriod, true, false, recordInto(rec));
+    const int64_t addedBy = monotonicMs();
     ASSERT_TRUE(q.start());
-    ASSERT_TRUE(rec.waitCount(1));
+    ASSERT_TRUE(rec.waitCount(1, kPeriod + omktest::kStallLimit.count()));
     ASSERT_TRUE(q.pause());
     const size_t held = rec.count();
+    const int64_t expiries = (monotonicMs() - addedFrom) / kPeriod + 10;
+    const int64_t resumeAt = addedBy + expiries * kPeriod + 10;
     // A callback already past the pause check may still land.
-    EXPECT_FALSE(rec.waitCount(held + 2, 500));
+    EXPECT_FALSE(rec.waitCount(held + 2, resumeAt - monotonicMs()));
     const size_t before = rec.count();
     const int64_t resumed = monotonicMs();
     ASSERT_TRUE(q.resume(0));
-    ASSERT_TRUE(rec.waitCount(before + 2));
+    ASSERT_TRUE(rec.waitCount(before + 2, kPeriod + omktest::kStallLimit.count()));
     const auto ticks = rec.ticks();
     EXPECT_EQ(ticks[before].a, ticks[before - 1].a + 1);
-    EXPECT_LE(ticks[before].atMs - resumed, kSlackMs);
+    EXPECT_LT(ticks[before].atMs - resumed, omktest::kPromptLimit.count());
+    // The next count waits for the next expiry.
+    EXPECT_GE(ticks[before + 1].atMs, addedFrom + (expiries + 1) * kPeriod);
     EXPECT_EQ(ticks[before + 1].a, ticks[before].a + 1);
 }
 

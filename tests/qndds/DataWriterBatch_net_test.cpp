@@ -12,6 +12,7 @@
 
 #include "MallocFaultHook.h"
 #include "PeerProcess.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -224,10 +225,13 @@ TEST(BatchTimer, WaitRunsFromTheOpenBatchsFirstSample)
 
 // A batch opened just after another left is flushed by the timer within its
 // delay (not a delay after the earlier flush, nor never); the timer sees the
-// open batch on its event and nothing once it left.
+// open batch on its event and nothing once it left. It may be late by what
+// "at once" may take on a starved machine; the longest delay is longer than
+// that, so a batch that waited out one delay more is still told apart.
 TEST_F(BatchFixture, BatchOpenedJustAfterAFlushLeavesWithinTheDelay)
 {
-    const DDS_ULong delaysMs[] = {5, 20, 60};
+    const long long kLateMs = omktest::kPromptLimit.count();
+    const DDS_ULong delaysMs[] = {5, 20, 60, (DDS_ULong)(2 * kLateMs)};
     QN_UINT32 writers = 0;
     for (DDS_ULong ms : delaysMs) {
         SCOPED_TRACE(ms);
@@ -244,16 +248,15 @@ TEST_F(BatchFixture, BatchOpenedJustAfterAFlushLeavesWithinTheDelay)
         const auto t0 = std::chrono::steady_clock::now();
         ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
         EXPECT_NE(0u, __atomic_load_n(&dw->batchTimerEvent->ownerStamp, __ATOMIC_ACQUIRE));
-        const Bytes got = rx.next(2000);
+        const Bytes got = rx.next((int)(ms + omktest::kStallLimit.count()));
         const auto waited =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
         ExpectSingleSampleBatch(got, 2, 4);
-        // Never early; late by the timer's millisecond tick and the scheduler of a shared machine.
         EXPECT_GE(waited, (long long)ms * 1000);
-        EXPECT_LE(waited, (long long)(ms + 40) * 1000);
+        EXPECT_LE(waited, ((long long)ms + kLateMs) * 1000);
         EXPECT_EQ(0u, __atomic_load_n(&dw->batchTimerEvent->ownerStamp, __ATOMIC_ACQUIRE));
     }
-    EXPECT_EQ(3u, writers);
+    EXPECT_EQ(4u, writers);
     // Nothing else was open: no further datagram.
     EXPECT_TRUE(rx.next(100).empty());
 }
