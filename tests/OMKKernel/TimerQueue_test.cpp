@@ -315,6 +315,8 @@ TEST(TimerQueue, AThousandTimersAllFireInOneQueue)
     const int64_t kWanted = 50;
     TimerQueue q("Many", 0);
     std::vector<std::atomic<int64_t>> counts(kTimers);
+    // Each timer expires every period from its add on.
+    const int64_t added = monotonicMs();
     for (int i = 0; i < kTimers; ++i)
         ASSERT_NE(q.add(10, true, false, [&counts, i](int64_t counter, int64_t) { counts[i] = counter; }), 0u);
     const int64_t begin = monotonicMs();
@@ -330,9 +332,11 @@ TEST(TimerQueue, AThousandTimersAllFireInOneQueue)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const int64_t elapsed = monotonicMs() - begin;
     ASSERT_TRUE(q.stop());
+    // (One more for the clock's millisecond rounding.)
+    const int64_t expiries = (monotonicMs() - added) / 10 + 1;
     EXPECT_TRUE(allReached()) << "after " << elapsed << " ms";
     for (const auto& c : counts)
-        EXPECT_LE(c.load(), elapsed / 10 + 1);  // never more than the expiries
+        EXPECT_LE(c.load(), expiries);  // never more than the expiries until it stopped
 }
 
 TEST(TimerQueue, AddAndCancelFromAnotherThreadWhileDispatching)

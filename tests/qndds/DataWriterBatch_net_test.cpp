@@ -351,6 +351,62 @@ TEST_F(BatchFixture, AcknowledgementsStopAtTheMarkAcrossBatches)
     }
 }
 
+// A batch whose send completes late (queued behind another sender, while a
+// write waits for a send) is acknowledged then only when the mark has passed
+// its last sample: its own number counts batches, not samples. Acknowledged early, its samples would
+// leave the history unacknowledged, and a reader's request for them would be
+// answered with a GAP.
+TEST_F(BatchFixture, ABatchWhoseSendCompletesIsAcknowledgedOnlyOnceTheMarkPassedItsLastSample)
+{
+    MakeReader(quiet[0], 0x0A0B0C0E, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
+    DataWriterImpl* dw = batchingTo(quiet[0], [](DDS_DataWriterQos& q) {
+        q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+        q.history.depth = 32;
+    });
+    ASSERT_NE(nullptr, dw);
+    BytesSample s(4);
+    // Batches of three: batch 4 holds samples 10 to 12.
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE)) << i;
+    }
+    SampleManager* sm = dw->sampleManager;
+    QNThreadMutexAcquire(dw->pubRscLock);
+    auto batch = [&](QN_INT64 n) {
+        WriterSampleEx* b = sm->m_batchSamples.header.next;
+        while (b != NULL && b->sn.qpart != n) b = b->next;
+        return static_cast<WriterSubmsgDataBatch*>(b);
+    };
+    WriterSubmsgDataBatch* above = batch(4);
+    if (above == nullptr || above->lastSample == nullptr || above->lastSample->sn.qpart != 12) {
+        QNThreadMutexRelease(dw->pubRscLock);
+        FAIL() << "no batch 4 of samples 10 to 12";
+    }
+    sm->sampleAcked(QNSequenceNumber(8));
+    // A write waits for the newest sample to leave, as one does when a
+    // KEEP_ALL history is full of samples still on their way.
+    SampleManager::SampleWaitingStruct waiting;
+    waiting.samplePtr = sm->m_historyCache.header.prev;
+    if (QNSemaphoreInit(&waiting.sem, 0, 1, nullptr, true) != 0) {
+        QNThreadMutexRelease(dw->pubRscLock);
+        FAIL() << "no semaphore";
+    }
+    sm->m_sendingWaitingList.push_back(waiting);
+    sm->sampleSent(above);
+    sm->m_sendingWaitingList.clear();
+    QNSemaphoreDestroy(&waiting.sem);
+    EXPECT_EQ(8, sm->m_maxAckedSn.qpart);
+    // Its samples stay in the history, unacknowledged.
+    QN_INT64 kept = 0;
+    for (WriterSampleEx* x = sm->m_historyCache.header.next; x != NULL; x = x->next) {
+        if (x->sn.qpart >= 10 && x->sn.qpart <= 12) {
+            EXPECT_NE(SAMPLESTATE_ACKED, x->sampleState) << x->sn.qpart;
+            ++kept;
+        }
+    }
+    EXPECT_EQ(3, kept);
+    QNThreadMutexRelease(dw->pubRscLock);
+}
+
 // A heartbeat announces the batches that left, never the open one: a reader
 // told of samples still on their way asks for them and has them resent one
 // by one before the batch brings them again.
