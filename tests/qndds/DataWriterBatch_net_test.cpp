@@ -50,6 +50,21 @@ struct BatchFixture : dwtest::Fixture {
     {
         return batchingTo(reader, tune, on);
     }
+    // n samples of 4 bytes.
+    static void writeSmall(DataWriterImpl* dw, int n)
+    {
+        BytesSample s(4);
+        for (int i = 0; i < n; ++i) ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE)) << i;
+    }
+    // A reliable batching writer of a history of 32 and a reader that never answers.
+    DataWriterImpl* reliableToQuiet()
+    {
+        MakeReader(quiet[0], 0x0A0B0C0E, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
+        return batchingTo(quiet[0], [](DDS_DataWriterQos& q) {
+            q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+            q.history.depth = 32;
+        });
+    }
     DataWriterImpl* batchingTo(Reader& to, const std::function<void(DDS_DataWriterQos&)>& tune = nullptr,
                                PublisherImpl* on = nullptr)
     {
@@ -329,11 +344,8 @@ TEST_F(BatchFixture, AcknowledgementsStopAtTheMarkAcrossBatches)
             q.writer_resource_limits.max_batches = maxBatches;
         });
         ASSERT_NE(nullptr, dw);
-        BytesSample s(4);
         // Batches of three; the last two samples stay in the open batch.
-        for (int i = 0; i < 20; ++i) {
-            ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE)) << i;
-        }
+        ASSERT_NO_FATAL_FAILURE(writeSmall(dw, 20));
         SampleManager* sm = dw->sampleManager;
         QNThreadMutexAcquire(dw->pubRscLock);
         ExpectBatchesMatchTheHistory(sm);
@@ -353,22 +365,15 @@ TEST_F(BatchFixture, AcknowledgementsStopAtTheMarkAcrossBatches)
 
 // A batch whose send completes late (queued behind another sender, while a
 // write waits for a send) is acknowledged then only when the mark has passed
-// its last sample: its own number counts batches, not samples. Acknowledged early, its samples would
-// leave the history unacknowledged, and a reader's request for them would be
-// answered with a GAP.
+// its last sample: its own number counts batches, not samples. Acknowledged
+// early, its samples would leave the history unacknowledged, and a reader's
+// request for them would be answered with a GAP.
 TEST_F(BatchFixture, ABatchWhoseSendCompletesIsAcknowledgedOnlyOnceTheMarkPassedItsLastSample)
 {
-    MakeReader(quiet[0], 0x0A0B0C0E, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
-    DataWriterImpl* dw = batchingTo(quiet[0], [](DDS_DataWriterQos& q) {
-        q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
-        q.history.depth = 32;
-    });
+    DataWriterImpl* dw = reliableToQuiet();
     ASSERT_NE(nullptr, dw);
-    BytesSample s(4);
     // Batches of three: batch 4 holds samples 10 to 12.
-    for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE)) << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(writeSmall(dw, 20));
     SampleManager* sm = dw->sampleManager;
     QNThreadMutexAcquire(dw->pubRscLock);
     auto batch = [&](QN_INT64 n) {
@@ -412,11 +417,7 @@ TEST_F(BatchFixture, ABatchWhoseSendCompletesIsAcknowledgedOnlyOnceTheMarkPassed
 // by one before the batch brings them again.
 TEST_F(BatchFixture, HeartbeatsAnnounceOnlyTheBatchesThatLeft)
 {
-    MakeReader(quiet[0], 0x0A0B0C0E, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
-    DataWriterImpl* dw = batchingTo(quiet[0], [](DDS_DataWriterQos& q) {
-        q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
-        q.history.depth = 32;
-    });
+    DataWriterImpl* dw = reliableToQuiet();
     ASSERT_NE(nullptr, dw);
     SampleManager* sm = dw->sampleManager;
     // First and last batch, first and last sample announced.
