@@ -420,9 +420,9 @@ TEST_F(SedpFixture, BuiltinCleanupDeletesTheTopicsAndUnregistersTheTypes)
         DomainParticipantFactoryCreateParticipant(f, 43, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, other);
     QNSedp* s = other->m_sedp;
+    // Under its lock throughout: its receive thread walks announcements meanwhile.
     QNThreadMutexAcquire(&other->m_dpRscLock);
     EXPECT_EQ(0, QNSedpCleanupBuiltinEndpoints(s));
-    QNThreadMutexRelease(&other->m_dpRscLock);
     EXPECT_EQ(nullptr, s->m_builtinPub);
     EXPECT_EQ(nullptr, s->m_builtinSub);
     EXPECT_EQ(nullptr, s->m_subReader);
@@ -438,6 +438,7 @@ TEST_F(SedpFixture, BuiltinCleanupDeletesTheTopicsAndUnregistersTheTypes)
         EXPECT_EQ(nullptr, QNSedpLookupLocalTopic(s, topics[i])) << topics[i];
         EXPECT_EQ(nullptr, DomainParticipantGetTypeSupport(other, types[i])) << types[i];
     }
+    QNThreadMutexRelease(&other->m_dpRscLock);
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, other));
 }
 
