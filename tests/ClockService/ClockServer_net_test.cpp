@@ -3,7 +3,9 @@
 // csc_* functions.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "ClockServerTestSupport.h"
 
@@ -15,8 +17,8 @@ using omktest::PeerProcess;
 const long long kMs = 1000000LL;
 
 // Server script: create (twice), reset a forced clock (again at each 'i'),
-// wait for the parent's 'g', run, then report the status once the clock
-// pauses by itself.
+// wait for the parent's 'g', run, check the status once the clock pauses by
+// itself, and free the clock (twice) at the parent's 'q'.
 int forcedServer(const PeerProcess::Channel& c, ClockId id, timespec pause, double speed)
 {
     if (css_create_clock(id) != 0 || css_create_clock(id) != 0) return 1;
@@ -44,9 +46,13 @@ int forcedServer(const PeerProcess::Channel& c, ClockId id, timespec pause, doub
     css_get_clock_status(id + 1, &probe);
     if (std::memcmp(&probe, &untouched, sizeof probe) != 0) return 4;
     if (st.real_speed != 1.0 || st.set_speed != speed || !same(st.galt, pause)) return 5;
+    // The clock and its writer stay until the parent heard the run to its
+    // end: a writer deleted at once takes its last messages, still on their
+    // way or to be repaired, with it.
+    const bool quit = c.expect('q', kLimit);
     css_free_lock(id);
     css_free_lock(id);
-    return c.expect('q', kLimit) ? 0 : 6;
+    return quit ? 0 : 6;
 }
 
 struct ForcedRun {
@@ -389,10 +395,27 @@ int freeClient(const PeerProcess::Channel& c, ClockId id)
         if (k == 's') {
             if (!sendInt(c, csc_get_clock_state())) rc = 1;
         } else if (k == 't') {
-            timespec lt, wall;
-            csc_get_clock_lt(&lt);
-            cs_get_real_time(&wall);
-            const long long v[2] = {toNs(lt), toNs(wall)};
+            // The engine publishes the time it computed on its last round
+            // (every 2 ms, much later on a starved machine): of the readings
+            // over several of its rounds, the freshest, the one furthest
+            // ahead of the wall time it was read at (the clock's speed is 2).
+            long long v[2] = {0, 0};
+            long long lead = 0, last = -1;
+            const long long until = monoNs() + 200 * kMs;
+            for (int rounds = 0; rounds < 10 && (last < 0 || monoNs() < until);) {
+                timespec lt, wall;
+                csc_get_clock_lt(&lt);
+                cs_get_real_time(&wall);
+                const long long l = toNs(lt), w = toNs(wall);
+                if (l != last) ++rounds;
+                if (last < 0 || l - 2 * w > lead) {
+                    lead = l - 2 * w;
+                    v[0] = l;
+                    v[1] = w;
+                }
+                last = l;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
             if (!writeAll(c.out, v, sizeof v)) rc = 2;
         } else if (k == 'w') {
             waiter = std::thread([&] {

@@ -159,24 +159,36 @@ TEST(TimerQueue, StartAheadHoldsBackEveryCallbackThenFiresEachOverdueTimerOnce)
     EXPECT_EQ(once.count(), 1u);
 }
 
+// The period is longer than "at once" may take on a starved machine, and the
+// queue resumes just after an expiry: a queue that waited for the timer's next
+// expiry would be most of a period late, and ten overdue counts would come
+// before that expiry.
 TEST(TimerQueue, TenPausedPeriodsGiveOneMoreCountOnResume)
 {
+    const int64_t kPeriod = 2 * omktest::kPromptLimit.count();
     TickRecorder rec;
     TimerQueue q("Pause", 0);
-    q.add(50, true, false, recordInto(rec));
+    // Armed by add: it expires every period from then on.
+    const int64_t addedFrom = monotonicMs();
+    q.add(kPeriod, true, false, recordInto(rec));
+    const int64_t addedBy = monotonicMs();
     ASSERT_TRUE(q.start());
-    ASSERT_TRUE(rec.waitCount(1));
+    ASSERT_TRUE(rec.waitCount(1, kPeriod + omktest::kStallLimit.count()));
     ASSERT_TRUE(q.pause());
     const size_t held = rec.count();
+    const int64_t expiries = (monotonicMs() - addedFrom) / kPeriod + 10;
+    const int64_t resumeAt = addedBy + expiries * kPeriod + 10;
     // A callback already past the pause check may still land.
-    EXPECT_FALSE(rec.waitCount(held + 2, 500));
+    EXPECT_FALSE(rec.waitCount(held + 2, resumeAt - monotonicMs()));
     const size_t before = rec.count();
     const int64_t resumed = monotonicMs();
     ASSERT_TRUE(q.resume(0));
-    ASSERT_TRUE(rec.waitCount(before + 2));
+    ASSERT_TRUE(rec.waitCount(before + 2, kPeriod + omktest::kStallLimit.count()));
     const auto ticks = rec.ticks();
     EXPECT_EQ(ticks[before].a, ticks[before - 1].a + 1);
-    EXPECT_LE(ticks[before].atMs - resumed, kSlackMs);
+    EXPECT_LT(ticks[before].atMs - resumed, omktest::kPromptLimit.count());
+    // The next count waits for the next expiry.
+    EXPECT_GE(ticks[before + 1].atMs, addedFrom + (expiries + 1) * kPeriod);
     EXPECT_EQ(ticks[before + 1].a, ticks[before].a + 1);
 }
 
@@ -312,6 +324,8 @@ void allTimersFire(int count, int64_t periodMs, int64_t wanted, int64_t limitMs)
 {
     TimerQueue q("Many", 0);
     std::vector<std::atomic<int64_t>> counts(static_cast<size_t>(count));
+    // Each timer expires every period from its add on.
+    const int64_t added = monotonicMs();
     for (int i = 0; i < count; ++i)
         ASSERT_NE(q.add(periodMs, true, false, [&counts, i](int64_t counter, int64_t) { counts[size_t(i)] = counter; }),
                   0u);
@@ -328,9 +342,11 @@ void allTimersFire(int count, int64_t periodMs, int64_t wanted, int64_t limitMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const int64_t elapsed = monotonicMs() - begin;
     ASSERT_TRUE(q.stop());
+    // (One more for the clock's millisecond rounding.)
+    const int64_t expiries = (monotonicMs() - added) / periodMs + 1;
     EXPECT_TRUE(allReached()) << "after " << elapsed << " ms";
     for (const auto& c : counts)
-        EXPECT_LE(c.load(), elapsed / periodMs + 1);  // never more than the expiries
+        EXPECT_LE(c.load(), expiries);  // never more than the expiries until it stopped
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "QNTelecom/Datagram/RawDataTransfer.h"
 #include "Subscriber.h"
 #include "TelecomChild.h"
+#include "TestTimeouts.h"
 #include "Topic.h"
 
 namespace {
@@ -264,9 +265,20 @@ TEST(RawDataTransfer, ModelDataCrossesProcessesWholeAndInOrder)
         if (rd == nullptr) return r.text;
         uint32_t next = 0;
         std::string fault;
+        // Bounded by progress: a starved machine moves the 320 MB slowly, a
+        // lost sample stalls the stream.
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point end = Clock::now() + omktest::kRunLimit;
+        Clock::time_point progress = Clock::now();
         const bool all = omktest::waitUntil(
-            [&] { return !takeInOrder(rd, next, fault) || next >= kSamples; }, std::chrono::seconds(180),
-            std::chrono::milliseconds(1));
+            [&] {
+                const uint32_t before = next;
+                const bool good = takeInOrder(rd, next, fault);
+                if (next != before) progress = Clock::now();
+                return !good || next >= kSamples || Clock::now() - progress > omktest::kStallLimit ||
+                       Clock::now() > end;
+            },
+            omktest::kRunLimit, std::chrono::milliseconds(1)) && next >= kSamples;
         r.that(all && fault.empty(), "received " + std::to_string(next) + " " + fault);
         r.equal(kSamples, next, "count");
         return r.text;

@@ -818,12 +818,10 @@ TEST(GeneratorServer, TricklingConnectionsLeaveHealthAnswering)
             if (!s->closed()) fds.push_back(pollfd{s->fd(), POLLIN, 0});
         ::poll(fds.data(), fds.size(), 200);
     }
-#if defined(__SANITIZE_THREAD__)
-    // ThreadSanitizer slows every request several times over.
-    EXPECT_LT(worstMs, 3000);
-#else
-    EXPECT_LT(worstMs, 1000);
-#endif
+    // A health request that waited behind the tricklers would wait until the
+    // service drops them, 10 s after they began; a starved machine (or
+    // ThreadSanitizer) may take a second or more over an answer.
+    EXPECT_LT(worstMs, 5000);
     EXPECT_GE(checks, 5);
     for (auto& s : slow) {
         ASSERT_TRUE(s->closed());

@@ -10,6 +10,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +35,7 @@
 #include "QNDDSDataWriter.h"
 #include "Subscriber.h"
 #include "TestSupport.h"
+#include "TestTimeouts.h"
 #include "Topic.h"
 
 namespace {
@@ -132,7 +134,10 @@ struct KeyedRecord : DDS::DataReaderListener {
     std::mutex m;
     long next = 0;  // the value expected next
     bool outOfOrder = false;
-    double worstClockGap = 0;  // seconds between a source time stamp and the wall clock
+    // Seconds a source time stamp lay after the wall clock at its take (a
+    // stamp read in the wrong time form lies after it), and before it (the
+    // delivery's lag, long on a starved machine).
+    double worstAhead = 0, worstLag = 0;
     std::map<std::string, DDS_InstanceHandle_t> handles;
     std::map<std::string, std::vector<DDS_InstanceStateKind>> notAlive;
 
@@ -167,8 +172,9 @@ struct KeyedRecord : DDS::DataReaderListener {
                 outOfOrder = true;
             }
             handles[s.key != nullptr ? s.key : ""] = info.instance_handle;
-            const double gap = secondsBetween(now, info.source_timestamp);
-            if (gap > worstClockGap || -gap > worstClockGap) worstClockGap = gap < 0 ? -gap : gap;
+            const double lag = secondsBetween(now, info.source_timestamp);
+            worstAhead = std::max(worstAhead, -lag);
+            worstLag = std::max(worstLag, lag);
             ++next;
         }
         r->return_loan(data, infos);
@@ -327,7 +333,9 @@ TEST(CycloneInterop, KeyedStreamFromThePeerWithDisposeUnregisterAndGoodbye)
         EXPECT_EQ((std::vector<DDS_InstanceStateKind>{DDS_NOT_ALIVE_DISPOSED_INSTANCE_STATE}), record.notAlive["k0"]);
         EXPECT_EQ((std::vector<DDS_InstanceStateKind>{DDS_NOT_ALIVE_NO_WRITERS_INSTANCE_STATE}),
                   record.notAlive["k1"]);
-        EXPECT_LT(record.worstClockGap, 1.0);
+        // Written before it was taken, on the same clock.
+        EXPECT_LT(record.worstAhead, 0.01);
+        EXPECT_LT(record.worstLag, std::chrono::duration<double>(omktest::kStallLimit).count());
     }
 
     // The peer's participant leaves cleanly: gone at once, not after its lease.

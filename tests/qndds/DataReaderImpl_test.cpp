@@ -14,7 +14,7 @@
 #include "DomainParticipantOperations.h"
 #include "FactorySupport.h"
 #include "QNPropertyQos.h"
-#include "QNTimer.h"
+#include "HeldTimer.h"
 #include "SubscriberImpl.h"
 #include "TestSupport.h"
 #include "TestTypePlugin.h"
@@ -210,29 +210,6 @@ TEST_F(ReaderFixture, EnableUnderDisabledSubscriberFails)
     EXPECT_EQ(0u, DataReaderImplPendingReleases()); // never enabled: freed at once
 }
 
-// Holds the participant's timer thread in a callback of its own until let
-// go, so a deferred release cannot run meanwhile, however slow the test.
-struct TimerHold {
-    omktest::Gate entered, release;
-    QNTimer* timer;
-    QNTimerUserEvent* event;
-    explicit TimerHold(QNTimer* t) : timer(t), event(t->createEvent(1, 1, &TimerHold::cb, 0, this)) {}
-    ~TimerHold()
-    {
-        release.release();
-        if (event != nullptr) timer->removeEvent(event, true);
-    }
-    static int cb(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* e)
-    {
-        auto* self = static_cast<TimerHold*>(e->param);
-        if (type == NORMAL && self != nullptr) {
-            self->entered.release();
-            self->release.waitOpen(std::chrono::seconds(60));
-        }
-        return 0;
-    }
-};
-
 TEST_F(ReaderFixture, DeletionWaitsForLoansAndConditionsThenOutlivesTheCall)
 {
     Qos q;
@@ -253,7 +230,7 @@ TEST_F(ReaderFixture, DeletionWaitsForLoansAndConditionsThenOutlivesTheCall)
     DataSampleNodeMgrReturnSample(r, n);
     QNThreadMutexRelease(&sub->m_subRscLock);
     {
-        TimerHold hold(dp->m_timer);
+        omktest::HeldTimer hold(dp->m_timer);
         ASSERT_TRUE(hold.entered.waitOpen());
         EXPECT_EQ(DDS_RETCODE_OK, destroy(r));
         EXPECT_EQ(1u, DataReaderImplPendingReleases());
@@ -267,7 +244,7 @@ TEST_F(ReaderFixture, DeletingTheSubscriberCompletesPendingReleases)
     DataReaderImpl* r = create(bytes, &q.q);
     ASSERT_NE(nullptr, r);
     ASSERT_EQ(DDS_RETCODE_OK, DataReaderImplEnable(r));
-    TimerHold hold(dp->m_timer);
+    omktest::HeldTimer hold(dp->m_timer);
     ASSERT_TRUE(hold.entered.waitOpen());
     ASSERT_EQ(DDS_RETCODE_OK, destroy(r));
     ASSERT_EQ(1u, DataReaderImplPendingReleases());

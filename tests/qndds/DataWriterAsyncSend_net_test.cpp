@@ -15,6 +15,7 @@
 
 #include "DiscoveryDomains.h"
 #include "HeldSend.h"
+#include "HeldTimer.h"
 #include "TestSupport.h"
 
 extern "C" QNNetECode __real_QNNetSend(QNNetLocator* loc, const QNNetBuf* buffers, QN_UINT32 count,
@@ -175,6 +176,37 @@ TEST_F(AsyncSend, AHeldDisposeKeepsItsInstanceBytes)
     EXPECT_EQ(3, status(unregister));
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
     EXPECT_TRUE(omktest::waitUntil([&] { return DataWriterLivePublisher(w) == nullptr; }));
+}
+
+// A deleted writer no longer holds its topic: the topic may go while the
+// writer's record still waits for its job (as on a starved machine), and
+// nothing of the writer reads the freed topic afterwards: not its deferred
+// clean-up, nor its log lines.
+TEST_F(AsyncSend, ATopicDeletedWhileItsWriterWaitsForItsJobIsNotReadAgain)
+{
+    TopicImpl* t = DomainParticipantCreateTopic(dp, "short-lived", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, t);
+    DataWriterImpl* v = make(t, [](DDS_DataWriterQos& q) {
+        q.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
+        q.publish_mode.kind = DDS_ASYNCHRONOUS_PUBLISH_MODE_QOS;
+    }, p);
+    ASSERT_NE(nullptr, v);
+    ASSERT_EQ(0, DataWriterMatchReader(v, &reader.guid, reader.rd));
+    g_holdPort = rx.port;
+    BytesSample s(64);
+    ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(v, &s.b, &DDS_HANDLE_NIL_NATIVE));
+    ASSERT_TRUE(omktest::waitUntil([] { return g_hold.held.load() > 0; }));
+    ASSERT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(p, v));
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteTopic(dp, t));
+    {
+        // The topic's record is freed by an event of the participant's timer.
+        omktest::TimerMark mark(dp->m_timer, 100);
+        ASSERT_TRUE(mark.passed.waitOpen());
+    }
+    ASSERT_NO_FATAL_FAILURE(letGo());
+    // Frees the writer's record now if its own event has not yet.
+    EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(p, w));
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeletePublisher(dp, p));
 }
 
 }  // namespace

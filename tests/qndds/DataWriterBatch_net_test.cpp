@@ -12,6 +12,7 @@
 
 #include "MallocFaultHook.h"
 #include "PeerProcess.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -48,6 +49,21 @@ struct BatchFixture : dwtest::Fixture {
     DataWriterImpl* batching(const std::function<void(DDS_DataWriterQos&)>& tune = nullptr, PublisherImpl* on = nullptr)
     {
         return batchingTo(reader, tune, on);
+    }
+    // n samples of 4 bytes.
+    static void writeSmall(DataWriterImpl* dw, int n)
+    {
+        BytesSample s(4);
+        for (int i = 0; i < n; ++i) ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE)) << i;
+    }
+    // A reliable batching writer of a history of 32 and a reader that never answers.
+    DataWriterImpl* reliableToQuiet()
+    {
+        MakeReader(quiet[0], 0x0A0B0C0E, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
+        return batchingTo(quiet[0], [](DDS_DataWriterQos& q) {
+            q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+            q.history.depth = 32;
+        });
     }
     DataWriterImpl* batchingTo(Reader& to, const std::function<void(DDS_DataWriterQos&)>& tune = nullptr,
                                PublisherImpl* on = nullptr)
@@ -224,10 +240,13 @@ TEST(BatchTimer, WaitRunsFromTheOpenBatchsFirstSample)
 
 // A batch opened just after another left is flushed by the timer within its
 // delay (not a delay after the earlier flush, nor never); the timer sees the
-// open batch on its event and nothing once it left.
+// open batch on its event and nothing once it left. It may be late by what
+// "at once" may take on a starved machine; the longest delay is longer than
+// that, so a batch that waited out one delay more is still told apart.
 TEST_F(BatchFixture, BatchOpenedJustAfterAFlushLeavesWithinTheDelay)
 {
-    const DDS_ULong delaysMs[] = {5, 20, 60};
+    const long long kLateMs = omktest::kPromptLimit.count();
+    const DDS_ULong delaysMs[] = {5, 20, 60, (DDS_ULong)(2 * kLateMs)};
     QN_UINT32 writers = 0;
     for (DDS_ULong ms : delaysMs) {
         SCOPED_TRACE(ms);
@@ -244,16 +263,15 @@ TEST_F(BatchFixture, BatchOpenedJustAfterAFlushLeavesWithinTheDelay)
         const auto t0 = std::chrono::steady_clock::now();
         ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
         EXPECT_NE(0u, __atomic_load_n(&dw->batchTimerEvent->ownerStamp, __ATOMIC_ACQUIRE));
-        const Bytes got = rx.next(2000);
+        const Bytes got = rx.next((int)(ms + omktest::kStallLimit.count()));
         const auto waited =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
         ExpectSingleSampleBatch(got, 2, 4);
-        // Never early; late by the timer's millisecond tick and the scheduler of a shared machine.
         EXPECT_GE(waited, (long long)ms * 1000);
-        EXPECT_LE(waited, (long long)(ms + 40) * 1000);
+        EXPECT_LE(waited, ((long long)ms + kLateMs) * 1000);
         EXPECT_EQ(0u, __atomic_load_n(&dw->batchTimerEvent->ownerStamp, __ATOMIC_ACQUIRE));
     }
-    EXPECT_EQ(3u, writers);
+    EXPECT_EQ(4u, writers);
     // Nothing else was open: no further datagram.
     EXPECT_TRUE(rx.next(100).empty());
 }
@@ -326,11 +344,8 @@ TEST_F(BatchFixture, AcknowledgementsStopAtTheMarkAcrossBatches)
             q.writer_resource_limits.max_batches = maxBatches;
         });
         ASSERT_NE(nullptr, dw);
-        BytesSample s(4);
         // Batches of three; the last two samples stay in the open batch.
-        for (int i = 0; i < 20; ++i) {
-            ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE)) << i;
-        }
+        ASSERT_NO_FATAL_FAILURE(writeSmall(dw, 20));
         SampleManager* sm = dw->sampleManager;
         QNThreadMutexAcquire(dw->pubRscLock);
         ExpectBatchesMatchTheHistory(sm);
@@ -348,16 +363,61 @@ TEST_F(BatchFixture, AcknowledgementsStopAtTheMarkAcrossBatches)
     }
 }
 
+// A batch whose send completes late (queued behind another sender, while a
+// write waits for a send) is acknowledged then only when the mark has passed
+// its last sample: its own number counts batches, not samples. Acknowledged
+// early, its samples would leave the history unacknowledged, and a reader's
+// request for them would be answered with a GAP.
+TEST_F(BatchFixture, ABatchWhoseSendCompletesIsAcknowledgedOnlyOnceTheMarkPassedItsLastSample)
+{
+    DataWriterImpl* dw = reliableToQuiet();
+    ASSERT_NE(nullptr, dw);
+    // Batches of three: batch 4 holds samples 10 to 12.
+    ASSERT_NO_FATAL_FAILURE(writeSmall(dw, 20));
+    SampleManager* sm = dw->sampleManager;
+    QNThreadMutexAcquire(dw->pubRscLock);
+    auto batch = [&](QN_INT64 n) {
+        WriterSampleEx* b = sm->m_batchSamples.header.next;
+        while (b != NULL && b->sn.qpart != n) b = b->next;
+        return static_cast<WriterSubmsgDataBatch*>(b);
+    };
+    WriterSubmsgDataBatch* above = batch(4);
+    if (above == nullptr || above->lastSample == nullptr || above->lastSample->sn.qpart != 12) {
+        QNThreadMutexRelease(dw->pubRscLock);
+        FAIL() << "no batch 4 of samples 10 to 12";
+    }
+    sm->sampleAcked(QNSequenceNumber(8));
+    // A write waits for the newest sample to leave, as one does when a
+    // KEEP_ALL history is full of samples still on their way.
+    SampleManager::SampleWaitingStruct waiting;
+    waiting.samplePtr = sm->m_historyCache.header.prev;
+    if (QNSemaphoreInit(&waiting.sem, 0, 1, nullptr, true) != 0) {
+        QNThreadMutexRelease(dw->pubRscLock);
+        FAIL() << "no semaphore";
+    }
+    sm->m_sendingWaitingList.push_back(waiting);
+    sm->sampleSent(above);
+    sm->m_sendingWaitingList.clear();
+    QNSemaphoreDestroy(&waiting.sem);
+    EXPECT_EQ(8, sm->m_maxAckedSn.qpart);
+    // Its samples stay in the history, unacknowledged.
+    QN_INT64 kept = 0;
+    for (WriterSampleEx* x = sm->m_historyCache.header.next; x != NULL; x = x->next) {
+        if (x->sn.qpart >= 10 && x->sn.qpart <= 12) {
+            EXPECT_NE(SAMPLESTATE_ACKED, x->sampleState) << x->sn.qpart;
+            ++kept;
+        }
+    }
+    EXPECT_EQ(3, kept);
+    QNThreadMutexRelease(dw->pubRscLock);
+}
+
 // A heartbeat announces the batches that left, never the open one: a reader
 // told of samples still on their way asks for them and has them resent one
 // by one before the batch brings them again.
 TEST_F(BatchFixture, HeartbeatsAnnounceOnlyTheBatchesThatLeft)
 {
-    MakeReader(quiet[0], 0x0A0B0C0E, 1, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, rx.port);
-    DataWriterImpl* dw = batchingTo(quiet[0], [](DDS_DataWriterQos& q) {
-        q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
-        q.history.depth = 32;
-    });
+    DataWriterImpl* dw = reliableToQuiet();
     ASSERT_NE(nullptr, dw);
     SampleManager* sm = dw->sampleManager;
     // First and last batch, first and last sample announced.

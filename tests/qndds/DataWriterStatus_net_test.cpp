@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "QNLog.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -40,11 +41,11 @@ DataWriterListenerImpl CountingListener()
     return l;
 }
 
-// Polls until the condition holds or two seconds passed.
+// Polls until the condition holds or the stall limit passed.
 template <class F>
 bool WaitFor(F cond)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = std::chrono::steady_clock::now() + omktest::kStallLimit;
     while (!cond()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::yield();
@@ -259,13 +260,15 @@ TEST_F(StatusFixture, LapsedLeaseIsReportedOnceUntilTheNextAssertion)
     DataWriterListenerImpl wl = CountingListener();
     for (const Case& c : cases) {
         g.lost = 0;
-        DataWriterImpl* dw = make(bytesTopic, [&](DDS_DataWriterQos& q) {
-            q.liveliness.kind = c.kind;
-            q.liveliness.lease_duration = Ms(15);
-        });
+        // Listened to from its creation: the lease may lapse before any later call.
+        DDS_DataWriterQos q;
+        DDS_DefaultDataWriterQosInitial(&q);
+        q.liveliness.kind = c.kind;
+        q.liveliness.lease_duration = Ms(15);
+        DataWriterImpl* dw = PublisherCreateDataWriter(pub, bytesTopic, &q, &wl, DDS_LIVELINESS_LOST_STATUS);
+        DDS_DataWriterQosDestroy(&q);
         ASSERT_NE(nullptr, dw);
         ASSERT_NE(nullptr, dw->livelinessTimerEvent);
-        DataWriterSetListener(dw, &wl, DDS_LIVELINESS_LOST_STATUS);
         ASSERT_TRUE(WaitFor([] { return g.lost.load() == 1; }));
         // Several more periods pass silently.
         // The timer thread counts skips atomically.

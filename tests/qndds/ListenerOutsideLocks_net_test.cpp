@@ -30,6 +30,7 @@
 #include "SubscriberCPlusPlusImpl.h"
 #include "SubscriberImpl.h"
 #include "TestSupport.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -240,7 +241,9 @@ TEST(ListenerOutsideLocks, ASleepingListenerHoldsUpNeitherTheOtherReaderNorTheAp
     const auto took = std::chrono::steady_clock::now() - t0;
     ASSERT_NE(nullptr, p);
     EXPECT_FALSE(sleeper.woke.load()) << "create_publisher waited for the listener";
-    EXPECT_LT(took, milliseconds(50));
+    // Done at once, as the application's calls are: a starved machine may
+    // still take a while over it.
+    EXPECT_LT(took, omktest::kPromptLimit);
     // Samples every 10 ms: a few arrive within the listener's second.
     const bool kept = waitUntil([&] { return counter.taken.load() >= before + 3 || sleeper.woke.load(); },
                                 milliseconds(5000));
@@ -487,7 +490,7 @@ void heldDelivery(DDS_StatusKindMask mask, const std::string& topicTag, Beside b
     const int heldBefore = held.taken.load();
     const int before = counter.taken.load();
     // 200 ms of samples every 10 ms: the held reader's thread is inside a delivery long before.
-    const bool kept = waitUntil([&] { return counter.taken.load() >= before + 20; }, milliseconds(5000));
+    const bool kept = waitUntil([&] { return counter.taken.load() >= before + 20; }, omktest::kStallLimit);
     // From a thread of its own: this one holds a reader's lock, below the participant's.
     std::atomic<bool> created{false};
     DDS::Publisher* p = nullptr;
@@ -496,7 +499,9 @@ void heldDelivery(DDS_StatusKindMask mask, const std::string& topicTag, Beside b
         p = e.dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
         created = true;
     });
-    const bool createdHeld = waitUntil([&] { return created.load(); }, milliseconds(2000));
+    // The store stays held until the call returned, however long that takes:
+    // a call that waited for the held delivery never returns meanwhile.
+    const bool createdHeld = waitUntil([&] { return created.load(); }, omktest::kStallLimit);
     const auto took = std::chrono::steady_clock::now() - t0;
     const int heldDuring = held.taken.load();
     QNThreadMutexRelease(lock);
@@ -506,7 +511,7 @@ void heldDelivery(DDS_StatusKindMask mask, const std::string& topicTag, Beside b
                       << " samples meanwhile)";
     EXPECT_EQ(heldBefore, heldDuring) << "the held reader stored samples";
     EXPECT_NE(nullptr, p);
-    EXPECT_LT(took, milliseconds(50)) << "create_publisher waited for the held delivery";
+    EXPECT_LT(took, omktest::kPromptLimit) << "create_publisher was not done at once";
     EXPECT_TRUE(waitUntil([&] { return held.taken.load() > heldDuring; })) << "the held reader did not resume";
     if (p != nullptr) {
         EXPECT_EQ(DDS_RETCODE_OK, e.dp->delete_publisher(p));

@@ -690,7 +690,15 @@ TEST_F(QNNetRecvThreads, TricklingPeerDelaysNoOtherConnection)
     QNNetLocator* fastConn = srv.acceptOne();
     ASSERT_NE(fastConn, nullptr);
     ASSERT_EQ(t->addLocator(fastConn), 0);
-    ASSERT_TRUE(rec.waitCount(1000, 30000));
+    // When the trickler is dropped, noted while the other's messages come
+    // (on a starved machine they may still come long after).
+    QN_INT64 slowDropped = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (slowDropped == 0 && !t->containedLocator(slowConn)) slowDropped = monotonicNs();
+            return rec.count() >= 1000;
+        },
+        std::chrono::seconds(30)));
     reap(fast);
     QN_INT64 worst = 0;
     {
@@ -705,8 +713,13 @@ TEST_F(QNNetRecvThreads, TricklingPeerDelaysNoOtherConnection)
     EXPECT_LT(worst, 100 * 1000000LL) << worst / 1000000 << " ms";
     // The trickled frame had two seconds from its start, not from its last
     // byte (10 s on): dropped while it still trickles, however starved.
-    ASSERT_TRUE(waitUntil([&] { return !t->containedLocator(slowConn); }, std::chrono::seconds(20)));
-    EXPECT_LT(monotonicNs() - slowStart, 9000 * 1000000LL);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (slowDropped == 0 && !t->containedLocator(slowConn)) slowDropped = monotonicNs();
+            return slowDropped != 0;
+        },
+        std::chrono::seconds(20)));
+    EXPECT_LT(slowDropped - slowStart, 9000 * 1000000LL);
     EXPECT_EQ(1000u, rec.count());
     reap(slow);
     stopAndDelete(t);

@@ -238,9 +238,22 @@ struct SedpFixture : ::testing::Test {
         memset(matchAnswer, 0, sizeof(matchAnswer));
         memset(updateAnswer, 0, sizeof(updateAnswer));
         listener.m_on_inconsistent_topic = onInconsistent;
+        // The tests call into discovery and change its tables directly, as
+        // its callers do: under the participant's lock, which the receive
+        // thread holds while it walks an announcement that arrived.
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        locked = true;
+    }
+    // The factory's lock comes before a participant's: a test that makes or
+    // deletes participants lets go first.
+    void unlock()
+    {
+        if (locked) QNThreadMutexRelease(&dp->m_dpRscLock);
+        locked = false;
     }
     void TearDown() override
     {
+        unlock();
         failWrites = DDS_RETCODE_OK;
         g_sedp = nullptr;
         DomainParticipantFactoryDeleteContainedEntities(f);
@@ -273,6 +286,7 @@ struct SedpFixture : ::testing::Test {
         return w;
     }
     PublisherImpl* pub = nullptr;
+    bool locked = false;
     // Readers are made and deleted under the participant's and subscriber's locks, as their owners do.
     DataReaderImpl* newReader(SubscriberImpl* sub, TopicImpl* t, const DDS_DataReaderQos* q)
     {
@@ -401,13 +415,14 @@ TEST_F(SedpFixture, ParticipantOwnsTheBuiltinTopicsWritersAndReaders)
 
 TEST_F(SedpFixture, BuiltinCleanupDeletesTheTopicsAndUnregistersTheTypes)
 {
+    unlock();
     DomainParticipantImpl* other =
         DomainParticipantFactoryCreateParticipant(f, 43, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, other);
     QNSedp* s = other->m_sedp;
+    // Under its lock throughout: its receive thread walks announcements meanwhile.
     QNThreadMutexAcquire(&other->m_dpRscLock);
     EXPECT_EQ(0, QNSedpCleanupBuiltinEndpoints(s));
-    QNThreadMutexRelease(&other->m_dpRscLock);
     EXPECT_EQ(nullptr, s->m_builtinPub);
     EXPECT_EQ(nullptr, s->m_builtinSub);
     EXPECT_EQ(nullptr, s->m_subReader);
@@ -423,6 +438,7 @@ TEST_F(SedpFixture, BuiltinCleanupDeletesTheTopicsAndUnregistersTheTypes)
         EXPECT_EQ(nullptr, QNSedpLookupLocalTopic(s, topics[i])) << topics[i];
         EXPECT_EQ(nullptr, DomainParticipantGetTypeSupport(other, types[i])) << types[i];
     }
+    QNThreadMutexRelease(&other->m_dpRscLock);
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, other));
 }
 
@@ -516,6 +532,7 @@ TEST_F(SedpFixture, UserTopicIsAnnouncedAndDisposedBuiltinTopicNever)
 
 TEST_F(SedpFixture, TopicOfANotEnabledParticipantIsAnnouncedOnEnable)
 {
+    unlock();
     DomainParticipantImpl* idle =
         DomainParticipantFactoryCreateParticipantNotEnabled(f, 42, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, idle);

@@ -20,7 +20,8 @@ constexpr std::chrono::milliseconds kPromptLimit{1000};
 // No progress at all (no sample, no answer) for this long: stuck.
 constexpr std::chrono::milliseconds kStallLimit{20000};
 
-// A whole multi-process exchange, under CTest's 300 s time-out per test.
+// A whole multi-process exchange, under CTest's 300 s time-out per test
+// (tests/CMakeLists.txt gives the test programs that build projects longer).
 constexpr std::chrono::milliseconds kRunLimit{240000};
 
 }  // namespace omktest

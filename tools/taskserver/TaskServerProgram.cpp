@@ -562,6 +562,17 @@ void Exchange::runClock()
 
 void Exchange::status()
 {
+    // Reports of the model's loop and answers to a request are written by
+    // different threads and may arrive in either order: the counters only
+    // grow, so the highest seen counts.
+    auto noteRound = [](Model& m, const aub::ModelRunRound& r) {
+        if (!r.context.empty()) m.round = std::max(m.round, static_cast<long long>(r.context.front().round));
+    };
+    auto noteInputs = [](Model& m, const aub::ModelIOStatus& s) {
+        if (m.inputs.size() != s.inputStatus.size()) m.inputs.assign(s.inputStatus.size(), 0);
+        for (size_t i = 0; i < s.inputStatus.size(); ++i)
+            m.inputs[i] = std::max(m.inputs[i], static_cast<unsigned long long>(s.inputStatus[i].counter));
+    };
     const int64_t until = nowMs() + m_o.replyMs;
     for (;;) {
         bool done = true;
@@ -573,28 +584,25 @@ void Exchange::status()
         for (Model& m : m_models) {
             expect<aub::ModelRunRound>(m, aub::MT_TASK_MONITOR, aub::TASK_MON_RUN_ROUND, "302/1",
                                        [&](const aub::ModelRunRound& r) {
-                                           if (!r.context.empty()) m.round = r.context.front().round;
+                                           noteRound(m, r);
                                            return true;
                                        });
             expect<aub::ModelIOStatus>(m, aub::MT_TASK_MONITOR, aub::TASK_MON_IO_STATUS, "302/2",
                                        [&](const aub::ModelIOStatus& s) {
-                                           m.inputs.clear();
-                                           for (const aub::IOStatus& i : s.inputStatus) m.inputs.push_back(i.counter);
+                                           noteInputs(m, s);
                                            return true;
                                        });
-            // Periodic reports that came meanwhile: the latest counts.
+            // Periodic reports that came meanwhile.
             taskserver::Received r;
             while (m_core.waitFor(m.client.subGuid, aub::MT_TASK_MONITOR, aub::TASK_MON_RUN_ROUND, 0, &r)) {
-                const auto* v = std::get_if<aub::ModelRunRound>(&r.payload);
-                if (v != nullptr && !v->context.empty()) m.round = v->context.front().round;
+                if (const auto* v = std::get_if<aub::ModelRunRound>(&r.payload)) noteRound(m, *v);
             }
             while (m_core.waitFor(m.client.subGuid, aub::MT_TASK_MONITOR, aub::TASK_MON_IO_STATUS, 0, &r)) {
-                const auto* v = std::get_if<aub::ModelIOStatus>(&r.payload);
-                if (v == nullptr) continue;
-                m.inputs.clear();
-                for (const aub::IOStatus& i : v->inputStatus) m.inputs.push_back(i.counter);
+                if (const auto* v = std::get_if<aub::ModelIOStatus>(&r.payload)) noteInputs(m, *v);
             }
             if (!m.alive) continue;
+            // A model still busy with the clock's last rounds has not stepped them all yet.
+            done = done && m.round >= m_o.steps;
             for (unsigned long long c : m.inputs) done = done && c >= static_cast<unsigned long long>(m_o.steps);
         }
         if (done || nowMs() >= until) break;

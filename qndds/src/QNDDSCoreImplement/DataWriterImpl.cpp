@@ -8,12 +8,14 @@
 #include "SampleManager.h"
 #include "TopicImpl.h"
 
+// "" once the writer is deleted: its record may outlive the topic.
 const char* DataWriterTopicName(const DataWriterImpl* writer)
 {
-    if (writer == NULL || writer->topic == NULL || writer->topic->m_description.m_topicName == NULL) {
+    const TopicImpl* topic = writer != NULL ? __atomic_load_n(&writer->topic, __ATOMIC_ACQUIRE) : NULL;
+    if (topic == NULL || topic->m_description.m_topicName == NULL) {
         return "";
     }
-    return writer->topic->m_description.m_topicName;
+    return topic->m_description.m_topicName;
 }
 
 static QN_INT32 ClearSamples(InstanceInfo* inst, bool leaving)

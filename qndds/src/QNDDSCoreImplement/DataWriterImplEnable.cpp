@@ -723,6 +723,9 @@ QN_INT32 DataWriterDestroy(DataWriterImpl* dw)
     }
     if (dw->topic != NULL) {
         TopicImplDetachObj(dw->topic);
+        // From here the topic may be deleted before this record is freed (its
+        // clean-up waits for sends): nothing of the writer reaches it again.
+        __atomic_store_n(&dw->topic, (TopicImpl*)NULL, __ATOMIC_RELEASE);
     }
     if (!enabled) {
         DataWriterImplCleanup(dw);

@@ -962,7 +962,9 @@ void SampleManager::sampleSent(WriterSampleEx* sample)
             QNSemaphorePost(&it->sem);
         }
     }
-    if (!(m_maxAckedSn < sample->sn)) {
+    // Acknowledged while on its way: a batch counts by its last sample's
+    // number (its own is a batch number, far below the samples').
+    if (!(m_maxAckedSn < s)) {
         sampleAcked(sample);
     }
 }

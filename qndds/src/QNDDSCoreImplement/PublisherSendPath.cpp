@@ -26,7 +26,8 @@
 // publisher's), with the publisher's GUID; the texts are made only when admitted.
 static const char* debugTopic(const DataWriterImpl* dw)
 {
-    return dw != NULL && dw->topic != NULL ? dw->topic->m_description.m_topicName : "QNDDS_PUBLISHER_TOPIC";
+    const char* name = dw != NULL ? DataWriterTopicName(dw) : "";
+    return name[0] != '\0' ? name : "QNDDS_PUBLISHER_TOPIC";
 }
 
 #define SEND_DEBUG(pub, dw, number, ...)                                                                      \
