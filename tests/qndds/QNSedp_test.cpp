@@ -244,6 +244,11 @@ struct SedpFixture : ::testing::Test {
         QNThreadMutexAcquire(&dp->m_dpRscLock);
         locked = true;
     }
+    void lock()
+    {
+        if (!locked) QNThreadMutexAcquire(&dp->m_dpRscLock);
+        locked = true;
+    }
     // The factory's lock comes before a participant's: a test that makes or
     // deletes participants lets go first.
     void unlock()
@@ -463,22 +468,32 @@ TEST_F(SedpFixture, InconsistentTopicCountsDifferingTypeNamesOnce)
         std::string name = "T" + std::to_string(n++);
         inconsistentCalls = 0;
         QN_UINT8 key = 1;
-        for (const char* type : c.remoteTypesBefore) {
-            bool has = true;
-            GUID_t g = remoteGuid(key++);
-            ASSERT_NE(nullptr, QNSedpAddDiscoveredTopic(sedp, name.c_str(), type, &g, &has));
-            EXPECT_TRUE(has) << "untouched without a local topic";
-        }
-        TopicImpl* t = make(name.c_str(), "DDS_Bytes", &listener);
-        ASSERT_NE(nullptr, t) << name;
-        for (size_t i = 0; i < c.remoteTypesAfter.size(); ++i) {
-            bool has = true;
-            GUID_t g = remoteGuid(key++);
-            ASSERT_NE(nullptr, QNSedpAddDiscoveredTopic(sedp, name.c_str(), c.remoteTypesAfter[i], &g, &has));
-            EXPECT_EQ(c.hasEndpointAfter[i] == 1, has) << name << " " << i;
+        TopicImpl* t = nullptr;
+        // As on the receive thread: the listener is called once the
+        // participant's lock is let go.
+        unlock();
+        {
+            ListenerCallScope calls(dp);
+            lock();
+            for (const char* type : c.remoteTypesBefore) {
+                bool has = true;
+                GUID_t g = remoteGuid(key++);
+                ASSERT_NE(nullptr, QNSedpAddDiscoveredTopic(sedp, name.c_str(), type, &g, &has));
+                EXPECT_TRUE(has) << "untouched without a local topic";
+            }
+            t = make(name.c_str(), "DDS_Bytes", &listener);
+            ASSERT_NE(nullptr, t) << name;
+            for (size_t i = 0; i < c.remoteTypesAfter.size(); ++i) {
+                bool has = true;
+                GUID_t g = remoteGuid(key++);
+                ASSERT_NE(nullptr, QNSedpAddDiscoveredTopic(sedp, name.c_str(), c.remoteTypesAfter[i], &g, &has));
+                EXPECT_EQ(c.hasEndpointAfter[i] == 1, has) << name << " " << i;
+            }
+            unlock();
         }
         EXPECT_EQ(c.count, t->m_topicStatus.total_count) << name;
         EXPECT_EQ(c.listenerCalls, inconsistentCalls) << name;
+        lock();
         EXPECT_EQ(t, QNSedpLookupLocalTopic(sedp, name.c_str()));
         EXPECT_EQ(1, QNSedpAddTopic(sedp, t)) << "a second local topic of the name";
     }
