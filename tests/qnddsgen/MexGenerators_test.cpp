@@ -173,6 +173,9 @@ TEST(MexGenerators, OnlyStructsGiveFilesAndUnconvertedKindsAreReported)
          "t.idl:1:12) of sequence of string type is left out of the MEX conversions\n\n"},
         {"union U switch (long) { case 1: long a; };\nstruct S { U u; long v; };", "pStruct->u", "S::u",
          "t.idl:2:12) of union type is left out of the MEX conversions\n\n"},
+        // A MATLAB struct holds no pointer to share.
+        {"struct P { long x; };\nstruct S { P p; @shared\nlong v; };", "pStruct->p", "S::p",
+         "t.idl:2:12) of shared struct type is left out of the MEX conversions\n\n"},
     };
     for (const Case& c : cases) {
         Files f = generate(c.idl);

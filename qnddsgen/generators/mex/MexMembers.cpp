@@ -136,6 +136,11 @@ const char* const kSeqLengthCheck =
 void MexFunctionGenerator::emitMembersToMatlab(const StructInfo* s, StructSet& referenced)
 {
     for (const MemberInfo& m : s->members) {
+        // A MATLAB struct has no pointer to share: the member stays out.
+        if (m.shared) {
+            leaveOut(s, m);
+            continue;
+        }
         const int kind = m.type.kind;
         const bool array = !m.dimensions.empty();
         const bool multi = m.dimensions.size() > 1;
@@ -215,6 +220,10 @@ void MexFunctionGenerator::emitMembersToMatlab(const StructInfo* s, StructSet& r
 void MexFunctionGenerator::emitMembersToC(const StructInfo* s, StructSet& referenced)
 {
     for (const MemberInfo& m : s->members) {
+        if (m.shared) {
+            leaveOut(s, m);
+            continue;
+        }
         const int kind = m.type.kind;
         const bool array = !m.dimensions.empty();
         const bool multi = m.dimensions.size() > 1;
@@ -376,6 +385,8 @@ void MexFunctionGenerator::leaveOut(const StructInfo* s, const MemberInfo& m)
         return;
     const TypeRef r = m.type;
     std::string what = GenerationContext::kindName(r.kind);
+    if (m.shared)
+        what = "shared " + what;
     if (r.kind == KindSequence)
         what += " of " + GenerationContext::kindName(recordAs<SequenceInfo>(r)->element.kind);
     Logger::warning() << "member \"" << s->qualifiedName << "::" << m.name << "\" (" << m.sourcePath << ":"
@@ -386,6 +397,8 @@ void MexFunctionGenerator::leaveOut(const StructInfo* s, const MemberInfo& m)
 void MexFunctionGenerator::emitMemberReleases(const StructInfo* s)
 {
     for (const MemberInfo& m : s->members) {
+        if (m.shared)
+            continue;
         const int kind = m.type.kind;
         Slots slots = {{"#MEM_NAME#", m.name}};
         std::string lines;
