@@ -35,6 +35,8 @@ CppHeaderGenerator::~CppHeaderGenerator()
 void CppHeaderGenerator::beginFile()
 {
     m_base = m_context.idlBaseName();
+    m_written.clear();
+    m_declared.clear();
     cppOutputFor(m_writer, m_base + ".h");
     CodeWriter& w = m_writer;
     w.line("#ifndef " + m_base + "_H_").line("#define " + m_base + "_H_").line("");
@@ -124,6 +126,18 @@ bool CppHeaderGenerator::generateStruct(StructInfo* s)
     if (s->placeholder) {
         w << "QNDDSRPCDummyType(" << n << ");\n\n";
         return true;
+    }
+    // A shared member may point to a struct written further down (types
+    // that refer to each other): declare it first, in this scope.
+    m_written.insert(s);
+    for (const MemberInfo& m : s->members) {
+        const StructInfo* t = nullptr;
+        if (m.shared && m.type.kind == KindStruct)
+            t = recordAs<StructInfo>(m.type);
+        else if (m.shared && m.type.kind == KindFwdStruct)
+            t = recordAs<FwdStructInfo>(m.type)->resolved;
+        if (t != nullptr && t->scope == s->scope && !t->placeholder && !m_written.count(t) && m_declared.insert(t).second)
+            w.line("struct " + cppDeclaredName(TypeRef{KindStruct, const_cast<StructInfo*>(t)}) + ";").line("");
     }
     w.line("typedef struct " + n + (s->base ? " : public " + cppTypeName(TypeRef{KindStruct, s->base}) : ""))
         .line("{");

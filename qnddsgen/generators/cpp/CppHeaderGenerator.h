@@ -1,6 +1,7 @@
 #pragma once
 // Writes "<base>.h": the C-compatible declarations of every type of one IDL
 // file, their sequence classes and the per-type function declarations.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,4 +32,7 @@ private:
 
     std::string m_base;
     bool m_namespaces;
+    // Structs written so far, and those declared ahead for a shared member.
+    std::set<const StructInfo*> m_written;
+    std::set<const StructInfo*> m_declared;
 };
