@@ -211,7 +211,10 @@ TEST_F(ProfileFixture, DeviceOrOversizedProfileFileIsRefusedUnread)
 {
     ASSERT_NE(nullptr, omktest::StartQuietFactory("profiles-bounds"));
     ASSERT_EQ(0, chdir(work.c_str()));
+#ifndef _WIN32
+    // (Windows has no /dev/zero, and links need a privilege.)
     ASSERT_EQ(0, symlink("/dev/zero", (work + "/zero.xml").c_str()));
+#endif
     // The profiles padded with a comment to a given size.
     const auto padded = [&](const std::string& name, size_t size) {
         const std::string head = std::string(kProfiles) + "<!--";
@@ -224,8 +227,10 @@ TEST_F(ProfileFixture, DeviceOrOversizedProfileFileIsRefusedUnread)
         const char* record;  // null: read
     };
     const Case cases[] = {
+#ifndef _WIN32
         {"/dev/zero", "QoS profile file \"/dev/zero\" is not a regular file."},
         {"zero.xml", "QoS profile file \"zero.xml\" is not a regular file."},
+#endif
         {"over.xml", "QoS profile file \"over.xml\" has 4194305 bytes, more than the 4194304 a profile file may have."},
         {"limit.xml", nullptr},
     };

@@ -158,7 +158,13 @@ TEST(WindowsDdsThread, StartSuspendedResumeAndJoin)
     EXPECT_EQ(w.loops.load(), 0);  // created suspended
     w.resume();
     ASSERT_TRUE(omktest::waitUntil([&] { return w.loops.load() > 0; }));
-    EXPECT_TRUE(w.threadSetCoreAffinityMask(1));
+    // The first processor this process may run on (a job or a cpuset may
+    // leave processor 0 out).
+    DWORD_PTR allowed = 0, system = 0;
+    ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &allowed, &system));
+    const unsigned first = static_cast<unsigned>(allowed & (~allowed + 1));
+    ASSERT_NE(first, 0u);
+    EXPECT_TRUE(w.threadSetCoreAffinityMask(first));
     w.setStop(true);
     EXPECT_TRUE(w.getStop());
     w.join(10000);

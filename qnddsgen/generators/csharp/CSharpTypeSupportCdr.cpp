@@ -239,15 +239,25 @@ void sequenceValue(CodeWriter& w, const SequenceInfo* seq, const std::string& a,
         w.line("uint " + n + " = 0;");
         w.line("if (!cdr.get_sequence_length(ref " + n + ", " + bound + "))");
         fail(w, "deserialize length of " + c.label + " failed.", -3);
-        w.line("if (!" + a + ".ensure_length(" + n + ", " + n + " > " + a + ".maximum() ? " + n + " : " + a +
-               ".maximum()))");
-        fail(w, "Set maxiumum member " + c.label + " failed.", -3);
-        w.line("var " + b + " = " + a + ".get_contiguous_buffer();");
+        auto room = [&] {
+            w.line("if (!" + a + ".ensure_length(" + n + ", " + n + " > " + a + ".maximum() ? " + n + " : " + a +
+                   ".maximum()))");
+            fail(w, "Set maxiumum member " + c.label + " failed.", -3);
+            w.line("var " + b + " = " + a + ".get_contiguous_buffer();");
+        };
         if (block) {
+            room();
             w.line("if (!cdr.get_" + csharpTypeName(er) + "_array(" + b + ", " + n + "))");
             fail(w, "deserialize " + c.label + " failed.", -2);
+        } else if (nesting::recursiveElements(seq)) {
+            // The level is counted before its elements are made: a refused level allocates nothing.
+            deeper(w, c, [&] {
+                room();
+                loop(n);
+            });
         } else {
-            elements(n);
+            room();
+            loop(n);
         }
         close(w);
     } else {

@@ -335,12 +335,25 @@ void value(Emit& e, const TypeRef& declared, const Slot& a, bool shared)
             // Refused before any room is made: above the bound, or more elements than bytes left.
             w.line("int " + n + " = CDRDeserializer.get_length(cdr, " + bound + ", " +
                    std::to_string(minimumWireSize(er)) + ");");
-            w.line("if (" + n + " < 0 || !" + a.get + ".ensure_length(" + n + ", " + n + "))");
-            fail(w, "Set maxiumum member " + a.get + " failed.", -3);
-            if (!kind.empty())
+            auto room = [&](const std::string& test) {
+                w.line("if (" + test + ")");
+                fail(w, "Set maxiumum member " + a.get + " failed.", -3);
+            };
+            const std::string ensure = "!" + a.get + ".ensure_length(" + n + ", " + n + ")";
+            if (!kind.empty()) {
+                room(n + " < 0 || " + ensure);
                 bulk("CDRDeserializer.get_elements(cdr, " + a.get + ", " + n + ", '" + kind + "')");
-            else
-                elements(n);
+            } else if (nesting::recursiveElements(q)) {
+                // The level is counted before its elements are made: a refused level allocates nothing.
+                room(n + " < 0");
+                deeper(e, what + a.get + " nested too deep.", -2, [&] {
+                    room(ensure);
+                    loop(n);
+                });
+            } else {
+                room(n + " < 0 || " + ensure);
+                loop(n);
+            }
             w.line("if (CDRDeserializer.failed(cdr))");
             fail(w, failMsg, -2);
         } else {
