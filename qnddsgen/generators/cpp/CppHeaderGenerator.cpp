@@ -128,7 +128,7 @@ bool CppHeaderGenerator::generateStruct(StructInfo* s)
         return true;
     }
     // A shared member may point to a struct written further down (types
-    // that refer to each other): declare it first, in this scope.
+    // that refer to each other): declare it first.
     m_written.insert(s);
     for (const MemberInfo& m : s->members) {
         const StructInfo* t = nullptr;
@@ -136,7 +136,10 @@ bool CppHeaderGenerator::generateStruct(StructInfo* s)
             t = recordAs<StructInfo>(m.type);
         else if (m.shared && m.type.kind == KindFwdStruct)
             t = recordAs<FwdStructInfo>(m.type)->resolved;
-        if (t != nullptr && t->scope == s->scope && !t->placeholder && !m_written.count(t) && m_declared.insert(t).second)
+        // With modules as namespaces only a struct of this scope can be
+        // declared here; prefixed names are all at file level.
+        const bool here = t != nullptr && (!m_namespaces || t->scope == s->scope);
+        if (here && !t->placeholder && !m_written.count(t) && m_declared.insert(t).second)
             w.line("struct " + cppDeclaredName(TypeRef{KindStruct, const_cast<StructInfo*>(t)}) + ";").line("");
     }
     w.line("typedef struct " + n + (s->base ? " : public " + cppTypeName(TypeRef{KindStruct, s->base}) : ""))
