@@ -100,7 +100,6 @@ public:
         else
             m_gate.close();
     }
-    bool flag() const { return m_gate.isOpen(); }
     // Held while the writers are unlinked and deleted.
     base::CGate& gate() { return m_gate; }
 
