@@ -29,6 +29,7 @@
 #include "PeerProcess.h"
 #include "QosTestSupport.h"
 #include "TestSupport.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -475,7 +476,7 @@ TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicat
         ASSERT_NE(nullptr, p);
         EXPECT_LT(took, milliseconds(50));
         const int before = e.counter.taken.load();
-        EXPECT_TRUE(waitUntil([&] { return e.counter.taken.load() >= before + 3; }, milliseconds(5000)))
+        EXPECT_TRUE(waitUntil([&] { return e.counter.taken.load() >= before + 3; }, omktest::kStallLimit))
             << "the other reader waited for the listener";
         EXPECT_EQ(DDS_RETCODE_OK, e.dp->delete_publisher(p));
         blocking.release();
