@@ -145,6 +145,12 @@ std::string textOf(rapidxml::xml_node<>* node)
     return std::string(node->value(), node->value_size());
 }
 
+// An empty path (no file found) has no absolute form to show.
+std::string absoluteName(const std::string& path)
+{
+    return path.empty() ? path : base::CFileSystem::absolute(path);
+}
+
 bool isFile(const std::string& path)
 {
     return !path.empty() && base::CFileSystem::isFile(path);
@@ -179,25 +185,34 @@ std::string readModelInstanceName(const char* configFile, const std::string& def
                                   std::string* resolvedPath)
 {
     std::string path;
-    if (configFile != nullptr) {
+    // What was looked for and where, for the message when nothing is found.
+    std::vector<std::string> tried;
+    if (configFile != nullptr && *configFile != '\0') {
         const std::string given(configFile);
         if (isFile(given)) {
             path = given;
         } else if (given.find_first_of("/\\") == std::string::npos) {
+            tried = base::qnConfigFileCandidates(given, "", true);
             const std::string found = base::qnGetConfigFile(given, "", true);
             if (isFile(found))
                 path = found;
+        } else {
+            tried.push_back(given);
         }
     }
-    if (path.empty())
+    if (path.empty()) {
+        const std::vector<std::string> defaults = base::qnConfigFileCandidates(kDefaultConfigFile, "", true);
+        tried.insert(tried.end(), defaults.begin(), defaults.end());
         path = base::qnGetConfigFile(kDefaultConfigFile, "", true);
+    }
     if (!isFile(path)) {
-        OMK_LOG(omklog::WARN) << "模型配置文件" << path << "不存在";
+        OMK_LOG(omklog::WARN) << "模型配置文件" << (configFile != nullptr && *configFile != '\0' ? configFile : kDefaultConfigFile)
+                              << "不存在，查找位置：" << base::qnJoinConfigCandidates(tried);
         return defaultName;
     }
 
     ConfigDocument doc;
-    rapidxml::xml_node<>* root = doc.load(path, base::CFileSystem::absolute(path), omklog::INFO);
+    rapidxml::xml_node<>* root = doc.load(path, absoluteName(path), omklog::INFO);
     if (root == nullptr)
         return defaultName;
     rapidxml::xml_node<>* instance = instanceOf(root, path);
@@ -213,7 +228,7 @@ void readTaskInfo(const std::string& path, TaskInfo* info)
     if (info == nullptr)
         return;
     ConfigDocument doc;
-    rapidxml::xml_node<>* root = doc.load(path, base::CFileSystem::absolute(path), omklog::INFO);
+    rapidxml::xml_node<>* root = doc.load(path, absoluteName(path), omklog::INFO);
     if (root == nullptr)
         return;
     rapidxml::xml_node<>* task = root->first_node("task");

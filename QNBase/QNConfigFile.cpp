@@ -25,6 +25,11 @@ std::string currentConfigFile(const std::string& path)
         current = qnGetConfigFile("config.ini", "config.ini", false);
     if (firstUse) {
         qnPrintf("应用当前配置：%s\n", current.c_str());
+        // Every setting then takes its default: say where the file was
+        // looked for, so that a misplaced one can be found.
+        if (current.empty())
+            qnPrintf("未找到配置文件config.ini，查找位置：%s\n",
+                     qnJoinConfigCandidates(qnConfigFileCandidates("config.ini", "config.ini", false)).c_str());
         firstUse = false;
     }
     return current;
@@ -32,10 +37,10 @@ std::string currentConfigFile(const std::string& path)
 
 }  // namespace
 
-std::string qnGetConfigFile(const std::string& type1, const std::string& type2, bool nodir)
+std::vector<std::string> qnConfigFileCandidates(const std::string& type1, const std::string& type2, bool nodir)
 {
     if (type1.empty())
-        return std::string();
+        return {};
     const std::string sep(1, details::configSeparator());
     const std::string relative = nodir ? sep + type1 : sep + "config" + sep + type1;
 
@@ -53,8 +58,23 @@ std::string qnGetConfigFile(const std::string& type1, const std::string& type2, 
         candidates.push_back(parentDir + relative);
     if (!type2.empty())
         details::appendUserConfigCandidates(candidates, type2);
+    return candidates;
+}
 
+std::string qnJoinConfigCandidates(const std::vector<std::string>& candidates)
+{
+    std::string text;
     for (const std::string& candidate : candidates) {
+        if (!text.empty())
+            text += "; ";
+        text += candidate;
+    }
+    return text;
+}
+
+std::string qnGetConfigFile(const std::string& type1, const std::string& type2, bool nodir)
+{
+    for (const std::string& candidate : qnConfigFileCandidates(type1, type2, nodir)) {
         if (CFileSystem::isReadable(candidate))
             return CFileSystem::absolute(candidate);
     }

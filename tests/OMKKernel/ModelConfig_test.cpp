@@ -9,6 +9,7 @@
 
 #include "KernelLogCapture.h"
 #include "OMKKernel/ConfigReader.h"
+#include "QNBase/QNConfigFile.h"
 #include "QNBase/QNFileSystem.h"
 #include "TestSupport.h"
 
@@ -357,13 +358,35 @@ TEST_F(ModelConfig, LookupFallsBackToTheBareNameInTheWorkingFolder)
     }
 }
 
-TEST_F(ModelConfig, NothingFoundGivesTheDefaultName)
+TEST_F(ModelConfig, NothingFoundGivesTheDefaultNameAndSaysWhereItLooked)
 {
     base::CFileSystem::currentDirectory(m_dir);
-    std::string resolved = "unchanged";
-    EXPECT_EQ(readModelInstanceName("/no/such/Model.xml", "Default", &resolved), "Default");
-    EXPECT_EQ(resolved, "unchanged");
-    EXPECT_EQ(m_log.take(), std::vector<Captured>{warn("模型配置文件不存在")});
+    const auto where = [](const char* name) {
+        return base::qnJoinConfigCandidates(base::qnConfigFileCandidates(name, "", true));
+    };
+    const std::string defaults = where("ModelConfig.xml");
+    ASSERT_NE(defaults.find(m_dir + "/ModelConfig.xml"), std::string::npos) << defaults;
+    struct Case {
+        const char* given;
+        std::string record;
+    };
+    const Case cases[] = {
+        {"/no/such/Model.xml", "模型配置文件/no/such/Model.xml不存在，查找位置：/no/such/Model.xml; " + defaults},
+        {"Missing.xml", "模型配置文件Missing.xml不存在，查找位置：" + where("Missing.xml") + "; " + defaults},
+        {nullptr, "模型配置文件ModelConfig.xml不存在，查找位置：" + defaults},
+        {"", "模型配置文件ModelConfig.xml不存在，查找位置：" + defaults},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given != nullptr ? c.given : "(null)");
+        std::string resolved = "unchanged";
+        EXPECT_EQ(readModelInstanceName(c.given, "Default", &resolved), "Default");
+        EXPECT_EQ(resolved, "unchanged");
+        EXPECT_EQ(m_log.take(), std::vector<Captured>{warn(c.record)});
+    }
+    // No file to read: the failure is the reader's own, with no path error.
+    TaskInfo task;
+    readTaskInfo("", &task);
+    EXPECT_EQ(m_log.take(), std::vector<Captured>{warn("读取模型配置文件失败")});
 }
 
 TEST_F(ModelConfig, DeepNestingIsRefusedBeforeParsing)

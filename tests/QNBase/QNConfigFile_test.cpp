@@ -260,7 +260,13 @@ TEST_F(ConfigLookupTest, CurrentFileIsAnnouncedOnceAndReplacedOnlyByExistingFile
     const std::string found = systemFile().empty() ? root + "/work/config/config.ini" : systemFile();
     const std::string out = runProbe(exe, root + "/work", env);
     const std::string first = systemFile();
-    const std::string expected = "应用当前配置：" + first + "\n" +
+    // With nothing found the announcement says where the file was looked for.
+    const std::string where = first.empty() ? "未找到配置文件config.ini，查找位置：" + root + "/app/bin/config/config.ini; " +
+                                                  root + "/work/config/config.ini; " + root +
+                                                  "/app/config/config.ini; " + root +
+                                                  "/home/.qnconfig/config.ini; /etc/qnconfig/config.ini\n"
+                                            : std::string();
+    const std::string expected = "应用当前配置：" + first + "\n" + where +
                                  "a=" + first + "\n" +
                                  "b=" + first + "\n" +
                                  // While nothing is known every call searches again.
