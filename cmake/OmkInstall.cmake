@@ -37,6 +37,11 @@ install(FILES ${CLOCKSERVICE_QOS_PROFILES}
               ${PROJECT_SOURCE_DIR}/OMKKernel/config/config.ini
               ${PROJECT_SOURCE_DIR}/OMKKernel/config/ModelConfig.xml
         DESTINATION ${OMK_INSTALL_DATADIR})
+# The two example models with their configuration, to copy and build
+# against the installed package (docs/writing-a-model.md).
+foreach(example model_c model_cpp)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/${example}/ DESTINATION ${OMK_INSTALL_DATADIR}/examples/${example})
+endforeach()
 
 # The language bindings that qnddsgen's Java and C# output compile and run
 # against, each with its native half (which holds its own static copy of

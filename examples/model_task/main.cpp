@@ -66,7 +66,9 @@ bool prepareFolder(const std::string& runDir, const Program& p)
     const std::string dir = runDir + "/" + p.name;
     if (!makeFolder(dir) || !makeFolder(dir + "/config"))
         return false;
-    if (!copyFile(p.configDir + "/config.ini", dir + "/config/config.ini"))
+    // A model's build put its config.ini in "config" beside it.
+    const std::string ini = p.name == "taskserver" ? "/config.ini" : "/config/config.ini";
+    if (!copyFile(p.configDir + ini, dir + "/config/config.ini"))
         return false;
     return p.name == "taskserver" || copyFile(p.configDir + "/ModelConfig.xml", dir + "/ModelConfig.xml");
 }
