@@ -7,10 +7,23 @@
 #include "Utils.h"
 #include "cpp/OMKModelBaseImp.h"
 
+namespace {
+
+thread_local unsigned t_callbacks = 0;
+
+}  // namespace
+
+CCallbackScope::CCallbackScope() { ++t_callbacks; }
+
+CCallbackScope::~CCallbackScope() { --t_callbacks; }
+
+bool CCallbackScope::inside() { return t_callbacks != 0; }
+
 CCommandCallbacker::~CCommandCallbacker() = default;
 
 int CCommandCallbacker::deliver(const _OMKCommandData* data, std::string& error)
 {
+    const CCallbackScope scope;
     int result = 0;
     if (utils::callGuarded([&] { result = onCommandCallback(data); }, error))
         return result;
@@ -22,6 +35,7 @@ CEventCallbacker::~CEventCallbacker() = default;
 
 bool CEventCallbacker::deliver(const char* name, const void* data, unsigned length, int& result)
 {
+    const CCallbackScope scope;
     std::string error;
     if (utils::callGuarded([&] { result = onEventCallback(name, data, length); }, error))
         return true;
@@ -34,6 +48,7 @@ CStepCallbacker::~CStepCallbacker() = default;
 
 void CStepCallbacker::deliver(const _OMKStepPara* para)
 {
+    const CCallbackScope scope;
     std::string error;
     if (!utils::callGuarded([&] { onStepCallback(para); }, error))
         OMK_LOG(omklog::ERRR) << "步进回调抛出异常：" << error;
@@ -47,6 +62,7 @@ void CReceiverCallbacker::subscriptionMatched(DDS::DataReader*, const _OMKUuid&,
 
 void CReceiverCallbacker::deliver(const _OMKMessageHead* head, const void* data, unsigned length)
 {
+    const CCallbackScope scope;
     std::string error;
     if (!utils::callGuarded([&] { callback(head, data, length); }, error))
         OMK_LOG(omklog::ERRR) << "数据接收回调抛出异常：" << error;
@@ -54,6 +70,7 @@ void CReceiverCallbacker::deliver(const _OMKMessageHead* head, const void* data,
 
 void CReceiverCallbacker::deliverMatched(DDS::DataReader* reader, const _OMKUuid& publication, bool matched)
 {
+    const CCallbackScope scope;
     std::string error;
     if (!utils::callGuarded([&] { subscriptionMatched(reader, publication, matched); }, error))
         OMK_LOG(omklog::ERRR) << "订阅匹配回调抛出异常：" << error;
@@ -67,6 +84,7 @@ void CSenderCallbacker::publicationMatched(DDS::DataWriter*, const _OMKUuid&, bo
 
 void CSenderCallbacker::deliverMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched)
 {
+    const CCallbackScope scope;
     std::string error;
     if (!utils::callGuarded([&] { publicationMatched(writer, subscription, matched); }, error))
         OMK_LOG(omklog::ERRR) << "发布匹配回调抛出异常：" << error;

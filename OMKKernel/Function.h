@@ -20,6 +20,20 @@
 class CReceiver;
 class CSender;
 
+// Marks the calling thread as running model code for the kernel while the
+// scope lasts. The model's teardown waits for every such call, so an exit
+// made from inside one must not wait for the teardown in turn.
+class CCallbackScope {
+public:
+    CCallbackScope();
+    ~CCallbackScope();
+    CCallbackScope(const CCallbackScope&) = delete;
+    CCallbackScope& operator=(const CCallbackScope&) = delete;
+
+    // True on a thread inside a model callback.
+    static bool inside();
+};
+
 class CCommandCallbacker {
 public:
     virtual ~CCommandCallbacker();

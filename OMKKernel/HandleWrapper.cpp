@@ -49,6 +49,7 @@ OMKReturnCode HandleWrapper::deallocate(OMKHandle handle)
     HandleWrapper* wrapper = static_cast<HandleWrapper*>(handle);
     CObject* object = wrapper->pointer;
     if (object != nullptr) {
+        object->closing();
         // A child closed on its own must not stay in the list its parent's
         // close walks, or the parent would release it a second time.
         detachFromParent(object);

@@ -37,8 +37,9 @@ struct HandleWrapper {
     static HandleWrapper* allocate(Type t, const char* name, OMKHandle parentHandle, T*& object);
 
     // 3 (OMK_RETCODE_BAD_PARAMETER) for a value that is no handle, which is
-    // left alone; otherwise releases the children in creation order, detaches
-    // the handle from its parent, destroys the object and gives 0.
+    // left alone; otherwise tells the object it closes (a model exits),
+    // releases the children in creation order, detaches the handle from its
+    // parent, destroys the object and gives 0.
     static OMKReturnCode deallocate(OMKHandle handle);
 
 private:

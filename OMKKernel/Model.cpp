@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 
 #include "BaseTypeSupport.h"
 #include "ConfigReader.h"
 #include "HandleWrapper.h"
 #include "OMKLog.h"
+#include "QNBase/QNThread.h"
 #include "QNBase/QNUtility.h"
 #include "ClockService/src/cs_clock_client_private.h"
 #include "NetLocatorInfo.h"
@@ -45,6 +47,29 @@ bool isEmpty(const char* s)
 
 }  // namespace
 
+// Finishes an exit made from inside a callback, once the callbacks it waits
+// for (that one among them) have returned.
+class CModel::ExitThread : public base::CThread {
+public:
+    explicit ExitThread(CModel& model) : base::CThread("ModelExit"), m_model(model) {}
+    ~ExitThread() override { wait(); }
+
+protected:
+    void run() override
+    {
+        std::unique_lock<std::mutex> lock(m_model.m_writersMutex);
+        // A thread waiting for the exit may have taken it already.
+        if (m_model.m_exitState != ExitPending)
+            return;
+        m_model.m_exitState = ExitRunning;
+        lock.unlock();
+        m_model.teardown();
+    }
+
+private:
+    CModel& m_model;
+};
+
 CModel::CModel()
     : running(false),
       m_runStatus(OMK_MODEL_STATUS_INVALID),
@@ -53,6 +78,8 @@ CModel::CModel()
       m_lastCommandType(OMK_COMMAND_INVALID),
       m_localMode(false),
       m_eventLoop("ModelSelf", 0),
+      m_exitState(NoExit),
+      m_exitWaiters(0),
       m_statusBroadcastor(nullptr),
       m_statusReportTimerId(0)
 {
@@ -203,8 +230,11 @@ void CModel::release()
 
 void CModel::finalizeTransfer()
 {
-    std::lock_guard<std::mutex> lock(m_ioMutex);
-    m_transfer.finalize();
+    std::unique_lock<std::mutex> lock(m_ioMutex);
+    const CTransfer::Endpoints gone = m_transfer.take();
+    // Deleted without the lock: each deletion waits for the callbacks under
+    // way in its listener, and such a callback may reset the transfer.
+    lock.unlock();
 }
 
 void CModel::resetTransfer()
@@ -679,7 +709,7 @@ _OMKReturnCode CModel::failJoin(const char* participant, unsigned domainId, bool
     OMK_LOG(omklog::ERRR) << "模型加入任务失败：不能在DDS域" << domainId << "中创建" << participant << "的参与者，"
                           << cause;
     // Nothing of this join stays: no participant holds an index of the domain.
-    exit(0);
+    leave(false);
     csc::ClockClient::Instance().release();
     if (!messagingWasStarted)
         TelecomFinalize();
@@ -696,6 +726,13 @@ _OMKReturnCode CModel::join(int)
 {
     if (running.load())
         return OMK_RETCODE_ILLEGAL_OPERATION;
+    {
+        std::unique_lock<std::mutex> lock(m_writersMutex);
+        // The exit under way ends first; it waits for a callback it is called from.
+        if (m_exitState != NoExit && CCallbackScope::inside())
+            return OMK_RETCODE_ILLEGAL_OPERATION;
+        finishExit(lock);
+    }
     // The path as given, else the one the lookup resolves.
     std::string path;
     const std::string name = readModelInstanceName(
@@ -795,16 +832,54 @@ _OMKReturnCode CModel::wait(int)
 
 void CModel::exit(int)
 {
-    {
-        // With the outputs closed under the same lock, no START can open
-        // them again once the model has stopped running.
-        std::lock_guard<std::mutex> lock(m_writersMutex);
-        if (!running.exchange(false))
-            return;
-        for (auto& entry : m_senders)
-            entry.second->flag(false);
+    // Inside a callback the teardown, which waits for it, cannot run here.
+    leave(CCallbackScope::inside());
+}
+
+void CModel::closing()
+{
+    exit(0);
+}
+
+void CModel::leave(bool defer)
+{
+    std::unique_lock<std::mutex> lock(m_writersMutex);
+    if (!running.exchange(false)) {
+        // An exit under way ends first.
+        if (!defer)
+            finishExit(lock);
+        return;
     }
+    // With the outputs closed under the same lock, no START can open them
+    // again once the model has stopped running.
+    for (auto& entry : m_senders)
+        entry.second->flag(false);
     m_runStatus.store(OMK_MODEL_STATUS_EXITED);
+    if (!defer) {
+        m_exitState = ExitRunning;
+        lock.unlock();
+        teardown();
+        return;
+    }
+    m_exitState = ExitPending;
+    // The thread of an earlier exit ended its teardown before the join that
+    // made this exit possible.
+    std::unique_ptr<ExitThread> previous = std::move(m_exitThread);
+    try {
+        // Started under the lock, so that no waiter reaps it unstarted. One
+        // that cannot start leaves the teardown to the next exit, join or
+        // close.
+        m_exitThread.reset(new ExitThread(*this));
+        m_exitThread->start();
+    } catch (const std::bad_alloc&) {
+        m_exitThread.reset();
+    }
+    lock.unlock();
+    previous.reset();
+}
+
+void CModel::teardown()
+{
     // The step and the report under way end, and no new one starts, before
     // the link goes down: none runs into a closed output meanwhile.
     endStepsAndReports();
@@ -818,6 +893,29 @@ void CModel::exit(int)
     finalizeTransfer();
     m_eventMng.release();
     m_cmdMng.release();
+    std::lock_guard<std::mutex> lock(m_writersMutex);
+    m_exitState = NoExit;
+    m_exitDone.notify_all();
+}
+
+void CModel::finishExit(std::unique_lock<std::mutex>& lock)
+{
+    ++m_exitWaiters;
+    while (m_exitState != NoExit) {
+        if (m_exitState == ExitPending) {
+            // Its thread has not taken it, or could not start.
+            m_exitState = ExitRunning;
+            lock.unlock();
+            teardown();
+            lock.lock();
+        } else {
+            m_exitDone.wait(lock);
+        }
+    }
+    --m_exitWaiters;
+    std::unique_ptr<ExitThread> finished = std::move(m_exitThread);
+    lock.unlock();
+    finished.reset();
 }
 
 void CModel::endStepsAndReports()

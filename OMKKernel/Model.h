@@ -4,6 +4,7 @@
 // companions that do the work: event loop, managers, data transfer, server
 // link and status broadcaster.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,16 @@ void DeserializeParam(const TypeSupport* ts, const base::CByteArray& bytes, void
 //    a second has passed), and in the destructor the telecom domains.
 // Writers of one output never wait on one another: passing an open gate is
 // one atomic operation; only a teardown waits for those inside.
+//
+// Exit may come from any thread and from inside any callback the kernel
+// makes (step, command, event, input, matches): step 1 is done at once by
+// the first exit; steps 2 and 3 wait for every callback under way, so an
+// exit from inside one hands them to a thread of its own ("ModelExit") and
+// returns; they go on once the callback has returned. An exit while another
+// is under way, a join and a close (which exits before its inputs and
+// outputs go) wait until it has ended; inside a callback, which that
+// teardown waits for, an exit returns at once and a join gives 12. No lock
+// is held while the teardown waits for a callback.
 class CModel : public CObject, public CModelHandlers {
 public:
     // Throws std::runtime_error "The model object can have only one
@@ -78,6 +89,8 @@ public:
     _OMKReturnCode join(int waitMs);
     _OMKReturnCode wait(int ms);
     void exit(int code);
+    // The handle's close: the model exits before its inputs and outputs go.
+    void closing() override;
     int exitCode() const { return 0; }
     void localControl(_OMKCommandType type);
     bool localInitDesign(const aub::ModelInitDesign& design);
@@ -174,6 +187,14 @@ private:
     // the join undone (the messaging domain too when this join started it).
     _OMKReturnCode failJoin(const char* participant, unsigned domainId, bool messagingWasStarted);
     void reportStatus();
+    // Stops running and closes the outputs (step 1); then the rest of the
+    // teardown on this thread, or, with defer, on the exit thread.
+    void leave(bool defer);
+    // Steps 2 and 3 of the teardown; wakes those waiting for it.
+    void teardown();
+    // Waits for the exit under way, running its teardown when nobody has
+    // taken it; returns with lock released.
+    void finishExit(std::unique_lock<std::mutex>& lock);
     void endStepsAndReports();
     void finalizeTransfer();
     void resetTransfer();
@@ -206,7 +227,14 @@ private:
     // event loop is stopped: its report would wait for it.
     std::mutex m_ioMutex;
     // Pairs the outputs' opening with running: exit closes them under it.
+    // Also guards the state of an exit.
     std::mutex m_writersMutex;
+    enum ExitState { NoExit, ExitPending, ExitRunning };
+    ExitState m_exitState;
+    int m_exitWaiters;  // threads waiting for the teardown
+    std::condition_variable m_exitDone;
+    class ExitThread;
+    std::unique_ptr<ExitThread> m_exitThread;
     CTransfer m_transfer;
     std::string m_topicPrefix;
     CStepManager m_stepMng;

@@ -4,6 +4,8 @@
 
 CObject::~CObject() = default;
 
+void CObject::closing() {}
+
 CTimer::~CTimer() = default;
 
 TypeInfo::TypeInfo(const OMKTypeInfo& info)

@@ -17,6 +17,10 @@ public:
     CObject(const CObject&) = delete;
     CObject& operator=(const CObject&) = delete;
 
+    // Called by the handle's close before its children are released, so an
+    // object whose threads use them can stop those first.
+    virtual void closing();
+
     OMKHandle selfHandle() const { return m_handle; }
     CObject* parent() const { return m_parent; }
     const std::string& name() const { return m_name; }

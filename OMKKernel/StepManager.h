@@ -131,7 +131,7 @@ private:
     int64_t m_complateRound;  // under m_endMutex
     // Set while a stepper is being deleted: its thread must leave a step-wait.
     bool m_dropping;  // under m_endMutex
-    // Steppers ended from their own step (a model that exits in its step
+    // Steppers ended from their own step (a local STOP in the step
     // callback): their threads cannot wait for themselves, so they are
     // deleted by the next deletion on another thread.
     ClockServiceStepper* m_retiredClock;

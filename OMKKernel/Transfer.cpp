@@ -259,40 +259,72 @@ bool CTransfer::subscribe(CReceiver* receiver, const std::string& prefix, const 
     return true;
 }
 
-void CTransfer::finalize()
+CTransfer::Endpoints::Endpoints() = default;
+
+CTransfer::Endpoints::Endpoints(Endpoints&& other) noexcept
+    : m_domain(std::move(other.m_domain)),
+      m_writers(std::move(other.m_writers)),
+      m_readers(std::move(other.m_readers))
 {
+}
+
+CTransfer::Endpoints::~Endpoints()
+{
+    // Each deletion waits for the callbacks under way in its listener.
+    for (auto& w : m_writers) {
+        if (w.first != nullptr && m_domain != nullptr)
+            m_domain->unpublish(w.first);
+        delete w.second;
+    }
+    for (auto& r : m_readers) {
+        if (r.first != nullptr && m_domain != nullptr)
+            m_domain->unsubscribe(r.first);
+        delete r.second;
+    }
+    m_domain.reset();
+}
+
+CTransfer::Endpoints CTransfer::take()
+{
+    Endpoints gone;
     if (m_transfer != nullptr) {
+        // Room first: nothing below may fail halfway through.
+        gone.m_writers.reserve(m_writerListeners.size());
+        gone.m_readers.reserve(m_readerListeners.size());
         for (TransferWriterListener* listener : m_writerListeners) {
             CSender* sender = listener->m_sender;
-            // The model's threads may be writing through this writer: no
-            // new write starts, and the ones under way end first.
-            const base::CGate::Hold hold(sender->gate());
-            for (auto it = sender->m_writers.begin(); it != sender->m_writers.end(); ++it) {
-                if (it->listener != listener)
-                    continue;
-                if (it->writer != nullptr)
-                    m_transfer->unpublish(it->writer);
-                sender->m_writers.erase(it);
-                break;
+            DDS::DataWriter* writer = nullptr;
+            {
+                // The model's threads may be writing through this writer: no
+                // new write starts, and the ones under way end first.
+                const base::CGate::Hold hold(sender->gate());
+                for (auto it = sender->m_writers.begin(); it != sender->m_writers.end(); ++it) {
+                    if (it->listener != listener)
+                        continue;
+                    writer = it->writer;
+                    sender->m_writers.erase(it);
+                    break;
+                }
             }
-            delete listener;
+            gone.m_writers.emplace_back(writer, listener);
         }
         m_writerListeners.clear();
         for (TransferReaderListener* listener : m_readerListeners) {
             CReceiver* receiver = listener->m_receiver;
+            DDS::DataReader* reader = nullptr;
             for (auto it = receiver->m_readers.begin(); it != receiver->m_readers.end(); ++it) {
                 if (it->listener != listener)
                     continue;
-                if (it->reader != nullptr)
-                    m_transfer->unsubscribe(it->reader);
+                reader = it->reader;
                 receiver->m_readers.erase(it);
                 break;
             }
-            delete listener;
+            gone.m_readers.emplace_back(reader, listener);
         }
         m_readerListeners.clear();
     }
-    m_transfer.reset();
+    gone.m_domain = std::move(m_transfer);
+    return gone;
 }
 
 void CTransfer::reset()

@@ -6,6 +6,8 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AubCommonLib/AubBase.h"
 #include "AubCommonLib/AubTaskControl.h"
@@ -76,7 +78,30 @@ public:
     bool publish(CSender* sender, const std::string& prefix, const aub::ModelIO& io, aub::ModelInitDesignIOInfo& info);
     bool subscribe(CReceiver* receiver, const std::string& prefix, const aub::ModelIO& io,
                    aub::ModelInitDesignIOInfo& info);
-    void finalize();
+
+    // The writers, readers, listeners and domain that a finalize takes out
+    // of the transfer, deleted with this object. Deleting an endpoint waits
+    // for its listener's callbacks on other threads, so the model takes
+    // them under its lock and lets them go after releasing it.
+    class Endpoints {
+    public:
+        Endpoints();
+        Endpoints(Endpoints&& other) noexcept;
+        ~Endpoints();
+        Endpoints(const Endpoints&) = delete;
+        Endpoints& operator=(const Endpoints&) = delete;
+        Endpoints& operator=(Endpoints&&) = delete;
+
+    private:
+        friend class CTransfer;
+        std::unique_ptr<net::CRawDataTransfer> m_domain;
+        std::vector<std::pair<DDS::DataWriter*, TransferWriterListener*>> m_writers;
+        std::vector<std::pair<DDS::DataReader*, TransferReaderListener*>> m_readers;
+    };
+    // Detaches every writer and reader from its output or input (an
+    // output's writes under way end first) and leaves no domain.
+    Endpoints take();
+    void finalize() { Endpoints gone = take(); }
     void reset();
 
     std::unique_ptr<net::CRawDataTransfer> m_transfer;

@@ -28,21 +28,19 @@
 #include <thread>
 #include <vector>
 
-#include "../QNTelecom/MessageChild.h"
-#include "ClockService/src/cs_clock_server_private.h"
 #include "OMKKernel/OMKKernel.h"
-#include "QNBase/QNUtility.h"
+#include "StandInSupport.h"
 #include "TestSupport.h"
-#include "tools/taskserver/TaskServerCore.h"
 
 namespace {
 
 using namespace msgtest;
+using standin::Session;
+using standin::StandIn;
 using Channel = omktest::PeerProcess::Channel;
 using Steady = std::chrono::steady_clock;
 
 const unsigned kDesignDomain = 12;
-const int64_t kReplyMs = 20000;
 
 std::string iniText(unsigned messaging, unsigned data)
 {
@@ -206,52 +204,6 @@ std::map<std::string, long long> readReport(const std::string& dir)
     return values;
 }
 
-// ---- the stand-in of the test process ----
-
-std::string key(const net::CInstanceHandle& h) { return std::string(reinterpret_cast<const char*>(h.value()), 16); }
-
-// The task server and a forced clock paced to the wall clock.
-struct StandIn {
-    std::unique_ptr<taskserver::CTaskServerCore> core;
-    ClockId clock = 0;
-    bool clockMade = false;
-
-    bool start(const Place& place, const std::string& task)
-    {
-        ::setenv("QNDDS_HOME", CLOCK_QOS_HOME, 1);
-        if (::chdir(place.dir.c_str()) != 0 || ::setenv("HOME", place.dir.c_str(), 1) != 0) return false;
-        const std::string upper = base::to_upper(task);
-        clock = static_cast<ClockId>(base::qnHash64(reinterpret_cast<const uint8_t*>(upper.data()), upper.size()));
-        clockMade = css_create_clock(clock) == 0;
-        if (!clockMade) return false;
-        timespec begin = {0, 0};
-        timespec pause = {1000000, 0};
-        css_init_clock(clock, cs_CLOCK_FORCE_TYPE, 1.0, &begin, &pause);
-        css_run_clock(clock);
-        core.reset(new taskserver::CTaskServerCore(upper, taskserver::Settings()));
-        return core->start();
-    }
-    ~StandIn()
-    {
-        core.reset();
-        if (clockMade) css_free_lock(clock);
-    }
-
-    // The client that greeted last, once there are n of them (the stand-in
-    // counts a client once its reader acknowledged the reply writer).
-    bool nextClient(std::set<std::string>& seen, size_t n, net::CInstanceHandle* out)
-    {
-        if (!core->waitClients(n, 60000)) return false;
-        for (const taskserver::ClientInfo& c : core->clients()) {
-            if (seen.insert(key(c.subGuid)).second) {
-                *out = c.subGuid;
-                return true;
-            }
-        }
-        return false;
-    }
-};
-
 // A model child and the stand-in of the test process, each in its folder.
 struct ModelRun {
     telecomtest::Folder dir;
@@ -278,88 +230,26 @@ struct ModelRun {
     }
 };
 
-// One client's side of the control exchange; each step waits for its answer.
-class Session {
-public:
-    Session(taskserver::CTaskServerCore& core, const net::CInstanceHandle& client, int64_t& sequence)
-        : m_core(core), m_client(client), m_sequence(sequence)
-    {
-    }
-
-    // The design's code: 0, or 1 while a transfer is still up.
-    bool design(bool transferUp)
-    {
-        aub::ModelIO io;
-        io.transmissionType = aub::ModelIO::Reliable;
-        io.transmissionInterval.type = aub::ModelIO::TransmissionInterval::All;
-        aub::ModelInitDesign d;
-        d.domainId = kDesignDomain;
-        io.interfaceName = "in";
-        io.topicName = "loop";
-        d.inputs.push_back(io);
-        io.interfaceName = "out1";
-        d.outputs.push_back(io);
-        io.interfaceName = "out2";
-        io.topicName = "side";
-        io.transmissionType = aub::ModelIO::BestEffort;
-        d.outputs.push_back(io);
-        const aub::ModelInitDesignReplyData* reply = nullptr;
-        taskserver::Received r;
-        if (m_core.sendInitDesign(m_client, d) != 0 || !answer(aub::TASK_CTRL_INIT_DESIGN_REPLY, &r, &reply)) return false;
-        EXPECT_EQ(transferUp ? 1 : 0, reply->reply.code) << reply->reply.info;
-        return reply->reply.code == (transferUp ? 1 : 0);
-    }
-    // The parameters' code: 0, or 1 without a transfer.
-    bool param(bool transferUp)
-    {
-        aub::ModelInitParam p;
-        p.instanceName = "stressed";
-        const aub::ReplyResult* reply = nullptr;
-        taskserver::Received r;
-        if (m_core.sendInitParam(m_client, p) != 0 || !answer(aub::TASK_CTRL_INIT_PARAM_REPLY, &r, &reply)) return false;
-        EXPECT_EQ(transferUp ? 0 : 1, reply->code) << reply->info;
-        return reply->code == (transferUp ? 0 : 1);
-    }
-    // The command reply echoes the sequence number and the command.
-    bool command(aub::TaskCommand c)
-    {
-        aub::TaskControlParameter p;
-        p.sequenceNo = ++m_sequence;
-        p.command = c;
-        p.timeStep = 10;
-        const aub::TaskControlResult* reply = nullptr;
-        taskserver::Received r;
-        if (m_core.sendCommand(m_client, p) != 0 || !answer(aub::TASK_CTRL_COMMAND_REPLY, &r, &reply)) return false;
-        EXPECT_EQ(p.sequenceNo, reply->sequenceNo);
-        EXPECT_EQ(c, reply->command);
-        return reply->sequenceNo == p.sequenceNo && reply->command == c;
-    }
-    bool release()
-    {
-        taskserver::Received r;
-        const bool answered = m_core.sendRelease(m_client) == 0 &&
-                              m_core.waitFor(m_client, aub::MT_TASK_CONTROL, aub::TASK_CTRL_RELEASE_REPLY, kReplyMs, &r);
-        EXPECT_TRUE(answered) << "no 301/62 within " << kReplyMs << " ms";
-        return answered;
-    }
-
-private:
-    template <class T>
-    bool answer(int subType, taskserver::Received* r, const T** value)
-    {
-        if (!m_core.waitFor(m_client, aub::MT_TASK_CONTROL, subType, kReplyMs, r)) {
-            ADD_FAILURE() << "no 301/" << subType << " within " << kReplyMs << " ms";
-            return false;
-        }
-        *value = std::get_if<T>(&r->payload);
-        EXPECT_TRUE(r->decoded && *value != nullptr) << "301/" << subType;
-        return *value != nullptr;
-    }
-
-    taskserver::CTaskServerCore& m_core;
-    net::CInstanceHandle m_client;
-    int64_t& m_sequence;
-};
+// The design of every session: the input and the first output on one
+// reliable topic, the second output on a best-effort one.
+aub::ModelInitDesign stressDesign()
+{
+    aub::ModelIO io;
+    io.transmissionType = aub::ModelIO::Reliable;
+    io.transmissionInterval.type = aub::ModelIO::TransmissionInterval::All;
+    aub::ModelInitDesign d;
+    d.domainId = kDesignDomain;
+    io.interfaceName = "in";
+    io.topicName = "loop";
+    d.inputs.push_back(io);
+    io.interfaceName = "out1";
+    d.outputs.push_back(io);
+    io.interfaceName = "out2";
+    io.topicName = "side";
+    io.transmissionType = aub::ModelIO::BestEffort;
+    d.outputs.push_back(io);
+    return d;
+}
 
 // What the model sends besides the answers, counted and dropped all along
 // on a thread of its own: the flood must not fill the store the answers are
@@ -459,7 +349,7 @@ TEST(LifecycleStress, ModelSurvivesEveryTransitionWhileItsThreadsWriteSendAndSte
             << "the model's join " << rejoins + 1 << " did not greet the server";
         Session s(core, client, sequence);
         // Each join steps before its first teardown can come.
-        ok = s.design(false) && s.param(true) && awaitStep();
+        ok = s.design(stressDesign(), 0) && s.param(true) && awaitStep();
         bool transferUp = true;
         transitions += 2;
         // One session: transitions until the model is to exit and join again.
@@ -482,7 +372,7 @@ TEST(LifecycleStress, ModelSurvivesEveryTransitionWhileItsThreadsWriteSendAndSte
             } else {
                 // A new design where the transfer ended; its parameters then give INIT.
                 trail.push_back("design");
-                ok = s.design(transferUp) && s.param(true);
+                ok = s.design(stressDesign(), transferUp ? 1 : 0) && s.param(true);
                 ++counts["design"];
                 transferUp = true;
                 ++transitions;
@@ -536,7 +426,7 @@ TEST(LifecycleStress, JoinExitJoinThreeTimesGreetsTheServerEachTimeAndSteps)
         net::CInstanceHandle client;
         ASSERT_TRUE(standIn.nextClient(seen, static_cast<size_t>(join), &client)) << "join " << join << " greeted nobody";
         Session s(core, client, sequence);
-        ASSERT_TRUE(s.design(false) && s.param(true) && s.command(aub::TASK_COMMAND_START)) << "join " << join;
+        ASSERT_TRUE(s.design(stressDesign(), 0) && s.param(true) && s.command(aub::TASK_COMMAND_START)) << "join " << join;
         ASSERT_TRUE(model.channel().send('n'));
         EXPECT_EQ('y', model.channel().receive(seconds(90))) << "no step after join " << join;
         if (join < 3) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,23 @@ class CModelTestAccess {
 public:
     static void setRunning(CModel& model, bool running) { model.running.store(running); }
     static void setTask(CModel& model, const TaskInfo& task) { model.m_taskInfo = task; }
+    // Threads waiting for the exit under way (a close, a second exit, a join).
+    static int exitWaiters(CModel& model)
+    {
+        std::lock_guard<std::mutex> lock(model.m_writersMutex);
+        return model.m_exitWaiters;
+    }
+    // An exit has begun and its teardown has not ended.
+    static bool tearingDown(CModel& model)
+    {
+        std::lock_guard<std::mutex> lock(model.m_writersMutex);
+        return model.m_exitState != CModel::NoExit;
+    }
+    static bool transferUp(CModel& model)
+    {
+        std::lock_guard<std::mutex> lock(model.m_ioMutex);
+        return model.m_transfer.isValid();
+    }
 };
 
 namespace modeltest {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../QNTelecom/MessageChild.h"
+#include "StandInSupport.h"
 #include "TestModelSupport.h"
 #include "tools/taskserver/TaskServerCore.h"
 
@@ -126,20 +127,7 @@ protected:
         return false;
     }
 
-    aub::ModelInitDesign design(const std::string& topic = "self")
-    {
-        aub::ModelIO io;
-        io.transmissionType = aub::ModelIO::Reliable;
-        io.transmissionInterval.type = aub::ModelIO::TransmissionInterval::All;
-        io.topicName = topic;
-        aub::ModelInitDesign d;
-        d.domainId = kDataDomain;
-        io.interfaceName = "in";
-        d.inputs.push_back(io);
-        io.interfaceName = "out";
-        d.outputs.push_back(io);
-        return d;
-    }
+    aub::ModelInitDesign design(const std::string& topic = "self") { return standin::loopDesign(kDataDomain, topic); }
     void sendParams(const std::map<std::string, base::CByteArray>& params)
     {
         aub::ModelInitParam p;

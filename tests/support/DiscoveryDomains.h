@@ -173,6 +173,16 @@ enum DiscoveryDomain : QN_UINT32 {
     // Two models of a task, one of them killed while they step.
     kDomainModelLeaseExpiry = 115,
     kDomainModelLeaseExpiryData = 116,
+    // Models that exit from inside each kind of callback, and from a thread
+    // while another closes the model or exits too (messaging and data).
+    kDomainModelExitStep = 101,
+    kDomainModelExitCommand = 102,
+    kDomainModelExitEvent = 103,
+    kDomainModelExitPassiveInput = 104,
+    kDomainModelExitActiveInput = 105,
+    kDomainModelExitTimer = 106,
+    kDomainModelExitClose = 107,
+    kDomainModelExitSecond = 108,
 };
 
 }  // namespace omktest
