@@ -1,5 +1,7 @@
 # Entry points: `make test` and `make run` do every set-up step themselves.
 JOBS ?= $(shell nproc)
+# Tests in parallel (scripts/run-tests); .ci/run runs twice the cores.
+TEST_JOBS ?= $(JOBS)
 ASAN_DIR    := build/asan
 RELEASE_DIR := build/release
 FUZZ_DIR    := build/fuzz
@@ -40,13 +42,15 @@ build-release: configure-release
 build-clang: configure-clang
 	@cmake --build $(CLANG_DIR) -j $(JOBS)
 
-# Sanitizer build with all tests; benchmarks are built (Release) but not run.
-# Then the Release tree is installed and built against from outside.
-test: build-asan build-release
-	@bash scripts/run-tests $(ASAN_DIR)
+# Sanitizer build with all tests. Then what the Release tree installs is
+# built, installed and built against from outside (test-install builds only
+# those targets: the Release suite and the benchmarks are make test-release
+# and make bench).
+test: build-asan configure-release
+	@JOBS=$(TEST_JOBS) bash scripts/run-tests $(ASAN_DIR)
 	@JOBS=$(JOBS) bash scripts/test-install $(RELEASE_DIR)
 
-test-install: build-release
+test-install: configure-release
 	@JOBS=$(JOBS) bash scripts/test-install $(RELEASE_DIR)
 
 # The Debian package omkkernel_<version>_amd64.deb, in the Release tree.
@@ -55,10 +59,10 @@ package: build-release
 
 # The whole suite again on the Release build (GCC -O3) and on the Clang build.
 test-release: build-release
-	@bash scripts/run-tests $(RELEASE_DIR)
+	@JOBS=$(TEST_JOBS) bash scripts/run-tests $(RELEASE_DIR)
 
 test-clang: build-clang
-	@bash scripts/run-tests $(CLANG_DIR)
+	@JOBS=$(TEST_JOBS) bash scripts/run-tests $(CLANG_DIR)
 
 run: build-release
 	@bash scripts/run-examples $(RELEASE_DIR)
@@ -78,7 +82,7 @@ configure-tsan: deps
 tsan: configure-tsan
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target omk_thread_tests
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp $(TSAN_OPTIONS)" \
-		bash scripts/run-tests $(TSAN_DIR) -L threads
+		JOBS=$(TEST_JOBS) bash scripts/run-tests $(TSAN_DIR) -L threads
 
 clean:
 	rm -rf build
@@ -105,7 +109,7 @@ aarch64: configure-aarch64
 # Then an aarch64 publisher under the emulator and an x86-64 subscriber (the
 # Release example) exchange 10,000 reliable samples.
 aarch64-test: aarch64 configure-release
-	@bash scripts/run-tests $(AARCH64_DIR) -LE qemu_unsupported $(AARCH64_TEST_ARGS)
+	@JOBS=$(TEST_JOBS) bash scripts/run-tests $(AARCH64_DIR) -LE qemu_unsupported $(AARCH64_TEST_ARGS)
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target example_keyedstring_pubsub
 	@bash scripts/cross-pair $(AARCH64_DIR) $(RELEASE_DIR) 10000
 
@@ -131,7 +135,7 @@ windows-test: windows configure-release
 	@# One Wine server for the whole run, kept 30 s past its last program: a
 	@# program that starts while an idle server shuts down loses its connection.
 	@WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wineprefix sh -c 'wineserver -w; wineserver -p30'
-	@bash scripts/run-tests $(WINDOWS_DIR) -LE 'wine_unsupported|windows_open' $(WINDOWS_TEST_ARGS)
+	@JOBS=$(TEST_JOBS) bash scripts/run-tests $(WINDOWS_DIR) -LE 'wine_unsupported|windows_open' $(WINDOWS_TEST_ARGS)
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target example_keyedstring_pubsub omk-taskserver omk_task_model_cxx
 	@bash scripts/cross-pair $(WINDOWS_DIR) $(RELEASE_DIR) 10000
 	@bash scripts/cross-pair $(WINDOWS_DIR) $(RELEASE_DIR) 10000 reverse
