@@ -1,6 +1,7 @@
-// Feeds the input to the generated C readers of the IDL test set: the first
-// byte picks the type, the second the byte order and the split of the data
-// over two blocks; the sample is read whole and as a key, then finalised.
+// Feeds the input to the generated C readers of the IDL test set and of the
+// probe type of the cross-language reader test: the first byte picks the
+// type, the second the byte order and the split of the data over two blocks;
+// the sample is read whole and as a key, then finalised.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "CDRSerializer.h"
 #include "FuzzChain.h"
 #include "QuietDdsLog.h"
+#include "probe.h"
 #include "types.h"
 
 namespace {
@@ -36,7 +38,7 @@ const Reader kReaders[] = {
     READER(Flags),      READER(Node),         READER(ByLong),  READER(ByEnum),        READER(Outer_Inner_Holder),
     READER(Outer_Keyed), READER(Stamp2),      READER(ByLong2), READER(Exact),         READER(MutableExact),
     READER(KeyStr),     READER(ShapeAlias),   READER(Common_Stamp), READER(Frame),         READER(Small),
-    READER(Nest),       READER(Grid),
+    READER(Nest),       READER(Grid),         READER(Probe),
 };
 
 }  // namespace

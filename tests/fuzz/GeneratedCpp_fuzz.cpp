@@ -1,8 +1,10 @@
-// Feeds the input to the generated C++ readers of the IDL test set: the first
-// byte picks the type, the second the byte order and the split of the data
-// over two blocks; the sample is read whole and as a key, written back when
-// it was taken, then finalised. The last pick assembles a Frame in place from
-// fragments of the input, as a reader of a fragmented sample does.
+// Feeds the input to the generated C++ readers of the IDL test set and of the
+// probe type of the cross-language reader test: the first byte picks the
+// type, the second the byte order and the split of the data over two blocks;
+// the sample is read whole and as a key, written back when it was taken, then
+// finalised. The pick after the test set's types assembles a Frame in place
+// from fragments of the input, as a reader of a fragmented sample does; the
+// one after it is the probe type.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,12 +14,14 @@
 #include "CdrTypes.h"
 #include "FuzzChain.h"
 #include "QuietDdsLog.h"
+#include "probe.h"
 #include "types.h"
 
 namespace {
 
 #define PREFIXED(prefix, name) prefix##name
 const CdrType kTypes[] = {CDR_TYPE_LIST(CDR_TYPE_ROW, PREFIXED, DDS::KeyHash_t)};
+const CdrType kProbe = CDR_TYPE_ROW("Probe", Probe, DDS::KeyHash_t);
 
 void writeBack(const CdrType& t, const void* sample, bool key, bool le)
 {
@@ -61,14 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzsupport::quietDdsLog();
     if (size < 2)
         return 0;
-    const size_t pick = data[0] % (kCdrTypeCount + 1);
+    const size_t pick = data[0] % (kCdrTypeCount + 2);
     const uint8_t* p = data + 2;
     const size_t n = size - 2;
     if (pick == kCdrTypeCount) {
         onSite(p, n, data[1]);
         return 0;
     }
-    const CdrType& t = kTypes[pick];
+    const CdrType& t = pick < kCdrTypeCount ? kTypes[pick] : kProbe;
     const bool le = (data[1] & 1) != 0;
     const size_t cut = n == 0 ? 0 : (data[1] >> 1) % (n + 1);
     for (int key = 0; key < 2; ++key) {

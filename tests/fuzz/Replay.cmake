@@ -58,15 +58,19 @@ if(TARGET replay_IdlFrontEnd_fuzz)
   target_link_libraries(replay_IdlFrontEnd_fuzz PRIVATE qnddsgen_frontend)
 endif()
 if(TARGET replay_GeneratedCpp_fuzz)
-  target_sources(replay_GeneratedCpp_fuzz PRIVATE $<TARGET_OBJECTS:gen_cpp_default_prefix_onsite_deserilize>)
+  target_sources(replay_GeneratedCpp_fuzz PRIVATE $<TARGET_OBJECTS:gen_cpp_default_prefix_onsite_deserilize>
+                 $<TARGET_OBJECTS:probe_cpp_types>)
   target_include_directories(replay_GeneratedCpp_fuzz PRIVATE ${CMAKE_BINARY_DIR}/tests/qnddsgen/gen_cpp_default_prefix
+                             ${CMAKE_BINARY_DIR}/tests/qnddsgen/readers/cpp
                              ${PROJECT_SOURCE_DIR}/include/CPlusPlusInterface ${PROJECT_SOURCE_DIR}/tests/qnddsgen/cpp/cdr)
   target_compile_definitions(replay_GeneratedCpp_fuzz PRIVATE _QNDDS_INCLUDE_ONSITE_DESERILIZE)
-  add_dependencies(replay_GeneratedCpp_fuzz gen_cpp_default_prefix_onsite_deserilize)
+  add_dependencies(replay_GeneratedCpp_fuzz gen_cpp_default_prefix_onsite_deserilize probe_cpp_types)
 endif()
 if(TARGET replay_GeneratedC_fuzz)
-  target_sources(replay_GeneratedC_fuzz PRIVATE $<TARGET_OBJECTS:gen_c_default_plain>)
-  target_include_directories(replay_GeneratedC_fuzz PRIVATE ${CMAKE_BINARY_DIR}/tests/qnddsgen/gen_default)
+  target_sources(replay_GeneratedC_fuzz PRIVATE $<TARGET_OBJECTS:gen_c_default_plain> $<TARGET_OBJECTS:probe_c_types>)
+  target_include_directories(replay_GeneratedC_fuzz PRIVATE ${CMAKE_BINARY_DIR}/tests/qnddsgen/gen_default
+                             ${CMAKE_BINARY_DIR}/tests/qnddsgen/readers/c)
+  add_dependencies(replay_GeneratedC_fuzz probe_c_types)
 endif()
 if(TARGET replay_GeneratedJava_fuzz)
   generated_java_harness(replay_GeneratedJava_fuzz)

@@ -567,7 +567,9 @@ TEST_F(CppGeneratedTypes, TagsFromTheWireAreCheckedBeforeUse)
         DDS_Long result;
         DDS_ULong length;  // of the tags after a successful read
     } cases[] = {
-        {"no tags", {}, 0, 0},
+        {"no tags", {0, 0, 0, 0}, 0, 0},
+        // A sample cut short is refused, whatever the struct's extensibility.
+        {"cut before the tags", {}, -2, 0},
         {"one text and an empty one", {2, 0, 0, 0, 2, 0, 0, 0, 'q', 0, 0, 0, 0, 0, 0, 0}, 0, 2},
         {"more than the bound", {5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, -3, 0},
         {"more than the bytes left", {3, 0, 0, 0, 0, 0, 0, 0}, -3, 0},

@@ -120,6 +120,49 @@ TEST_F(WriteFixture, FiveByteSampleIsOneExactDatagram)
     }
 }
 
+// A type whose empty samples serialize to no bytes at all: such a write
+// leaves as a DATA whose payload is the encapsulation header alone, also in
+// a record that an earlier sample with data left behind.
+TEST_F(WriteFixture, SampleOfNoBytesLeavesAsTheEncapsulationHeaderAlone)
+{
+    static QNDDSTypePlugin maybeEmpty = [] {
+        QNDDSTypePlugin p = *omktest::BytesTypePlugin();
+        p.m_getSizeFunc = [](const void* s, DDS_ULong a, const void* ts) -> DDS_ULong {
+            const DDS_Bytes* b = (const DDS_Bytes*)s;
+            return b->value._length == 0 ? 0 : DDS_BytesGetSerializedSampleSize(b, a, ts);
+        };
+        p.m_serializeFunc = [](const void* s, CDRSerializer* c, const void* ts) -> DDS_Long {
+            const DDS_Bytes* b = (const DDS_Bytes*)s;
+            return b->value._length == 0 ? 0 : DDS_BytesSerialize(b, c, ts);
+        };
+        return p;
+    }();
+    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantRegisterType(dp, "MaybeEmpty", &maybeEmpty));
+    TopicImpl* topic = DomainParticipantCreateTopic(dp, "maybeEmpty", "MaybeEmpty", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, topic);
+    DataWriterImpl* dw = matched(topic);
+    BytesSample some(3), none(0);
+    const DDS_Time_t ts = {1, 2};
+    QN_UINT32 sn = 0;
+    for (const BytesSample* s : {&some, &none, &none, &some, &none}) {
+        SCOPED_TRACE(++sn);
+        ASSERT_EQ(DDS_RETCODE_OK, DataWriterWriteWTimestamp(dw, &s->b, &DDS_HANDLE_NIL_NATIVE, &ts));
+        const Bytes got = rx.next();
+        EXPECT_EQ(sn, U32(got, 52));
+        if (s == &some) {
+            // The length word and three bytes, padded.
+            EXPECT_EQ(20u + 12u + 24u + 12u, got.size());
+            continue;
+        }
+        ASSERT_EQ(20u + 12u + 24u + 4u, got.size());
+        // DATA with the E and D flags and 24 bytes after its header: 20 more of header, 4 of payload.
+        const Bytes head = {0x15, 0x05, 24, 0, 0, 0, 16, 0};
+        EXPECT_EQ(head, Bytes(got.begin() + 32, got.begin() + 40));
+        const Bytes encapsulation = {0x00, 0x01, 0x00, 0x00};
+        EXPECT_EQ(encapsulation, Bytes(got.begin() + 56, got.end()));
+    }
+}
+
 TEST_F(WriteFixture, KeyedSamplesCarryTheKeyHashAndDisposeIsANotification)
 {
     DataWriterImpl* dw = matched(keyedTopic);

@@ -387,7 +387,7 @@ TEST(CppHeaderGenerator, WholeHeaderInBothModuleModes)
             "#include \"QNDDSCppWrapper.h\"\n#include \"QNBuiltinTypes.h\"\n\ntypedef struct QNMemPool QNMemPool;\n\n\n"
             "#ifdef __cplusplus\nextern \"C\"\n{\n#endif\n" +
             (namespaces ? "namespace M\n{\n" : "") +
-            "typedef enum " + d("Color") + "\n{\n    RED = 0,\n    GREEN = 5\n} " + d("Color") +
+            "typedef enum " + d("Color") + " : DDS_Long\n{\n    RED = 0,\n    GREEN = 5\n} " + d("Color") +
             ";// @BitBound(32)\n\n"
             "DDS_USER_SEQUENCE_CPP(" + d("ColorSeq") + ", " + d("Color") + ");\n\n"
             "DDS::TypeCode* " + d("Color") + "GetTypeCode();\n\n"

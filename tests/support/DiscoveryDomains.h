@@ -163,6 +163,8 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainCSharpBindingBench = 200,
     // The C# example programs' own domain: one pair at a time.
     kDomainCSharpExamples = 80,
+    // The generated readers of every language against one raw writer (tests/qnddsgen/readers).
+    kDomainHostileBytes = 97,
     // The MATLAB class files' Send and Recv in Octave (tests/qnddsgen/mex).
     kDomainMexSendRecv = 232,
     // Matched listeners at a peer's lease expiry (killed, stopped past its

@@ -244,6 +244,11 @@ QN_INT32 DataWriterSerializeSample(DataWriterImpl* dw, const DDS_Duration_t& ts,
             size = st.sampleMaxSize;
         }
         size = Round4(size);
+        // A user sample always travels with its encapsulation header, also
+        // when its data is empty; a request of 0 would get no payload room.
+        if (size == 0) {
+            size = 4;
+        }
     }
     DW_DEBUG(dw, 1091, "Expecting %u bytes space for serializing sample.", size);
     WriterSampleDataContainer* s = NULL;

@@ -21,33 +21,6 @@ std::string fresh(Ctx& c, const char* what)
     return std::string(what) + std::to_string(++*c.counter);
 }
 
-// The data has ended before the member: it and every later member are reset and the read succeeds.
-void leaveOut(CodeWriter& w, Ctx& c)
-{
-    if (c.resetTargets) {
-        c.resetTargets->push_back(c.member);
-        w.line("goto " + resetLabel(c.member) + ";");
-        return;
-    }
-    resetFrom(w, c.owner, c.member, c.typeName, c.depth);
-    w.line("return 0;");
-}
-
-// The failure block of a first read: a tolerant read resets the rest and succeeds.
-void firstReadFail(CodeWriter& w, Ctx& c, const std::string& message, int code)
-{
-    if (!c.tolerant) {
-        fail(w, message, code);
-        return;
-    }
-    w.line("{");
-    ++w.level;
-    leaveOut(w, c);
-    w.dedent();
-    w.line("}");
-    c.tolerant = false;
-}
-
 std::string count(const std::vector<std::int64_t>& dims)
 {
     return std::to_string(static_cast<unsigned long long>(CodeGenerator::dimensionProduct(dims)));
@@ -353,10 +326,10 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
     const std::string type = c.typeName(t);
     const std::string failMsg = "deserialize " + name + " failed.";
     if (!dims.empty()) {
-        if (t.kind == KindBaseType || (t.kind == KindEnum && enumSize(t) == 4 && !c.checkEnums)) {
+        if (t.kind == KindBaseType || (t.kind == KindEnum && enumSize(t) == 4)) {
             w.line("if (!CDRDeserializerGetUntypeArray(cdr, (DDS_Octet*) " + access + ", " + count(dims) + ", " +
                    std::to_string(elementSize(t)) + "))");
-            firstReadFail(w, c, failMsg, -2);
+            fail(w, failMsg, -2);
             return;
         }
         forEachElement(w, c, t, access, dims, false,
@@ -369,7 +342,7 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
         open(w, "");
         w.line("DDS_ULong " + len + " = 0;").line("DDS_ULong " + i + ";");
         w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + len + ", 4))");
-        firstReadFail(w, c, "deserialize length of " + name + " failed.", -2);
+        fail(w, "deserialize length of " + name + " failed.", -2);
         // Refused before any room is made: above the bound, or more elements than bytes left.
         std::string check = len + " > CDRDeserializerGetBufferLength(cdr)";
         if (seq->bound > 0)
@@ -381,7 +354,6 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
         TypeRef er = GenerationContext::resolveTypedef(el);
         Ctx ec = c;
         ec.shared = false;
-        ec.tolerant = false;
         if (er.kind == KindString) {
             std::int64_t eb = recordAs<StringInfo>(er)->bound;
             const std::string sl = fresh(c, "strLen"), st = fresh(c, "str");
@@ -411,7 +383,7 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
             w.line("QNDealloc(pool, " + st + ");");
             close(w);
         } else {
-            const bool block = blockElement(el) && !(c.checkEnums && el.kind == KindEnum);
+            const bool block = blockElement(el);
             if (block) {
                 open(w, "if (" + access + "._contiguousBuffer)");
                 w.line("if (!CDRDeserializerGetUntypeArray(cdr, (DDS_Octet*)" + access + "._contiguousBuffer, " + len +
@@ -434,29 +406,22 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
         if (baseSize(t) == 0)
             return;
         w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + access + ", " + std::to_string(baseSize(t)) + "))");
-        firstReadFail(w, c, failMsg, -2);
+        fail(w, failMsg, -2);
         return;
     case KindEnum: {
+        // Any value of the enum's width is read, a literal of it or not, as
+        // every target reads it.
         int size = enumSize(t);
-        if (size == 4 && !c.checkEnums) {
+        if (size == 4) {
             w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + access + ", 4))");
-            firstReadFail(w, c, failMsg, -2);
+            fail(w, failMsg, -2);
             return;
         }
         const std::string v = fresh(c, "narrow");
         open(w, "");
         w.line(std::string(unsignedOf(size)) + " " + v + " = 0;");
         w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + v + ", " + std::to_string(size) + "))");
-        firstReadFail(w, c, failMsg, -2);
-        if (c.checkEnums) {
-            std::string test;
-            for (const EnumLiteralInfo* l : recordAs<EnumInfo>(t)->literals)
-                test += (test.empty() ? "" : " && ") + v + " != (" + unsignedOf(size) + ") " + std::to_string(l->value);
-            if (!test.empty()) {
-                w.line("if (" + test + ")");
-                fail(w, failMsg, -2);
-            }
-        }
+        fail(w, failMsg, -2);
         w.line(access + " = (" + type + ") " + v + ";");
         close(w);
         return;
@@ -467,7 +432,7 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
         open(w, "");
         w.line("DDS_ULong " + len + " = 0;");
         w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*) &" + len + ", 4))");
-        firstReadFail(w, c, "deserialize length of " + name + " failed.", -2);
+        fail(w, "deserialize length of " + name + " failed.", -2);
         // The length must fit the bound and the unread bytes before a byte is stored.
         std::string check = len + " > CDRDeserializerGetBufferLength(cdr)";
         if (bound > 0)
@@ -509,25 +474,9 @@ void deserialize(CodeWriter& w, const TypeRef& t, const std::string& access, con
             ty = c.typeName(TypeRef{KindStruct, recordAs<FwdStructInfo>(t)->resolved});
         const std::string fn = c.keyOnly ? "DeserializeKey" : "Deserialize";
         const TypeRef target = nesting::structOrUnion(t);
-        if (!c.shared && c.tolerant) {
-            // A nested value fails on malformed bytes too (a discriminator or
-            // an enumerator out of range): only data that has ended, but for
-            // the padding of a payload to four bytes, is a member left out.
-            const std::string left = fresh(c, "left");
-            open(w, "");
-            w.line("DDS_ULong " + left + " = CDRDeserializerGetBufferLength(cdr);");
-            open(w, "if (" + nestedCall(c.depth, target, ty + fn, "&" + access + ", cdr, pool") + " < 0)");
-            w.line("if (" + left + " > 3)");
-            fail(w, (c.keyOnly ? "deserialize key " : "deserialize ") + name + " failed.", -2);
-            leaveOut(w, c);
-            close(w);
-            close(w);
-            c.tolerant = false;
-            return;
-        }
         if (!c.shared) {
             w.line("if (" + nestedCall(c.depth, target, ty + fn, "&" + access + ", cdr, pool") + " < 0)");
-            firstReadFail(w, c, (c.keyOnly ? "deserialize key " : "deserialize ") + name + " failed.", -2);
+            fail(w, (c.keyOnly ? "deserialize key " : "deserialize ") + name + " failed.", -2);
             return;
         }
         const std::string p = fresh(c, "present");
@@ -644,111 +593,6 @@ void sampleSize(CodeWriter& w, const TypeRef& t, const std::string& access, cons
     }
 }
 
-// ---------------------------------------------------------------- resets
-
-static void resetMember(CodeWriter& w, const TypeRef& t, const std::string& access,
-                        const std::vector<std::int64_t>& dims, int& counter, NameFn typeName, bool depth)
-{
-    Ctx c;
-    c.counter = &counter;
-    c.typeName = typeName;
-    c.depth = depth;
-    if (!dims.empty()) {
-        TypeRef r = GenerationContext::resolveTypedef(t);
-        if (r.kind == KindBaseType || r.kind == KindEnum) {
-            w.line("memset(" + access + ", 0, sizeof(" + access + "));");
-            return;
-        }
-        forEachElement(w, c, t, access, dims, false,
-                       [&](const std::string& e) { resetMember(w, t, e, {}, counter, typeName, depth); });
-        return;
-    }
-    if (sequenceOf(t)) {
-        w.line(typeName(t) + "_set_length(&" + access + ", 0);");
-        return;
-    }
-    switch (t.kind) {
-    case KindBaseType: w.line(access + " = 0;"); return;
-    case KindEnum: w.line("memset(&" + access + ", 0, sizeof(" + access + "));"); return;
-    case KindString: w.line("if (" + access + " != NULL) " + access + "[0] = '\\0';"); return;
-    case KindStruct:
-    case KindUnion: {
-        const std::string ty = typeName(t);
-        w.line(nestedCall(c.depth, t, ty + "FinalizeEx", "&" + access + ", pool, true") + ";");
-        w.line("if (!" + ty + "InitializeEx(&" + access + ", pool, true))");
-        fail(w, "Initialize member " + access + " failed.", -2);
-        return;
-    }
-    case KindTypedef: {
-        auto* td = recordAs<TypedefInfo>(t);
-        resetMember(w, td->target, access, td->dimensions, counter, typeName, depth);
-        return;
-    }
-    default: return;
-    }
-}
-
-namespace {
-
-// Resets the members of `s` from `from` on; `before(m)` runs ahead of each.
-template <typename Before>
-void resetMembers(CodeWriter& w, const StructInfo* s, const std::string& from, NameFn typeName, bool depth,
-                  Before before)
-{
-    Ctx c;
-    c.depth = depth;
-    int counter = 1000;
-    bool on = false;
-    for (const MemberInfo& m : s->members) {
-        on = on || m.name == from;
-        if (!on)
-            continue;
-        before(m);
-        const std::string access = "sample->" + m.name;
-        if (m.bitWidth > 0)
-            continue;  // bit fields were read before the members
-        if (m.shared) {
-            const std::string ty = typeName(GenerationContext::resolveTypedef(m.type).kind == KindFwdStruct
-                                                 ? TypeRef{KindStruct, recordAs<FwdStructInfo>(GenerationContext::resolveTypedef(m.type))->resolved}
-                                                 : m.type);
-            open(w, "if (" + access + " != NULL)");
-            w.line(nestedCall(c.depth, nesting::structOrUnion(m.type), ty + "FinalizeEx", access + ", pool, true", true) + ";")
-                .line("QNDealloc(pool, " + access + ");");
-            w.line(access + " = NULL;");
-            close(w);
-            continue;
-        }
-        resetMember(w, m.type, access, m.dimensions, counter, typeName, depth);
-    }
-}
-
-}  // namespace
-
-void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, NameFn typeName, bool depth)
-{
-    resetMembers(w, s, from, typeName, depth, [](const MemberInfo&) {});
-}
-
-std::string resetLabel(const std::string& member) { return "reset_" + member; }
-
-void resetTail(CodeWriter& w, const StructInfo* s, const std::vector<std::string>& targets, NameFn typeName,
-               bool depth)
-{
-    if (targets.empty())
-        return;
-    w.line("return 0;");
-    // The targets come in member order.
-    std::size_t next = 0;
-    resetMembers(w, s, targets.front(), typeName, depth, [&](const MemberInfo& m) {
-        if (next == targets.size() || targets[next] != m.name)
-            return;
-        ++next;
-        w.dedent();
-        w.line(resetLabel(m.name) + ":");
-        ++w.level;
-    });
-}
-
 // ---------------------------------------------------------------- bit fields
 
 namespace {
@@ -810,12 +654,9 @@ void bitFieldDeserialize(CodeWriter& w, const StructInfo* s, NameFn typeName)
     for (const Unit& u : units(chars, longs)) {
         open(w, "");
         w.line(std::string(unitType(u.bytes)) + " " + u.var + " = 0;");
+        // Data that ends inside the bit fields is a sample cut short, as anywhere else.
         w.line("if (!CDRDeserializerGetUntype(cdr, (DDS_Octet*)&" + u.var + ", " + std::to_string(u.bytes) + "))");
-        open(w, "");
-        for (const MemberInfo* f : u.run->fields)
-            w.line("sample->" + f->name + " = 0;");
-        w.line("return 0;");
-        close(w);
+        fail(w, "deserialize " + u.var + " failed.", -2);
         int shift = 0;
         for (const MemberInfo* f : u.run->fields) {
             w.line("sample->" + f->name + " = (" + typeName(f->type) + ")(((DDS_ULong) " + u.var + " >> " +

@@ -19,17 +19,8 @@ struct Ctx
 {
     int* counter = nullptr;          // fresh local names within one generated function
     bool shared = false;             // the member is a pointer (@shared)
-    bool tolerant = false;           // the member's first read may meet the end of the data
-    const StructInfo* owner = nullptr;  // struct whose later members a tolerant read resets
-    std::string member;              // first member to reset
-    // When set, a tolerant read jumps to the reset of its member at the end
-    // of the function (`resetTail`) and records the member here.
-    std::vector<std::string>* resetTargets = nullptr;
     bool keyOnly = false;            // nested types contribute their key
     NameFn typeName = cTypeName;
-    // Enum values from the wire must be literals of their enum before they
-    // are stored (C++, where an enum holding another value may not be read).
-    bool checkEnums = false;
     // The function counts nesting levels: `depth` holds the current sample's.
     bool depth = false;
 };
@@ -73,16 +64,6 @@ void sampleSize(CodeWriter& w, const TypeRef& t, const std::string& access, cons
 void fail(CodeWriter& w, const std::string& message, int code);
 void open(CodeWriter& w, const std::string& head);
 void close(CodeWriter& w);
-
-// Statements that give a struct's member `from` and every later one its initial value.
-void resetFrom(CodeWriter& w, const StructInfo* s, const std::string& from, NameFn typeName, bool depth = false);
-// The end of a reader whose tolerant reads jumped to `targets`: one reset of
-// every member from the first target on, a label before each target, then
-// "return 0;". Each member's reset is written once, whatever the number of members.
-void resetTail(CodeWriter& w, const StructInfo* s, const std::vector<std::string>& targets, NameFn typeName,
-               bool depth = false);
-// The label a tolerant read of `member` jumps to.
-std::string resetLabel(const std::string& member);
 
 // Bit fields of a struct: packing, unpacking and their packed size.
 void bitFieldSerialize(CodeWriter& w, const StructInfo* s);

@@ -372,7 +372,6 @@ void CdrFunctions::deserialize(const TypeRef& self)
             bool fromBase = false;
             const std::string lastKey = GenerationContext::findMarkedMember(s, fromBase);
             const bool extensible = s->extensibility == ExtExtensible;
-            bool afterKey = lastKey.empty() || fromBase;
             if (extensible) {
                 if (lastKey.empty())
                     w.line("/*no key*/");
@@ -390,26 +389,20 @@ void CdrFunctions::deserialize(const TypeRef& self)
                     w.line("// last key has been Deserialied");
             }
             ccodec::bitFieldDeserialize(w, s, m_name);
-            std::vector<std::string> resets;
+            // Data that ends before the last member is a sample cut short and
+            // refused, in every extensibility: readers of every language take
+            // the same decision on the same bytes.
             for (const MemberInfo& m : s->members) {
                 if (m.bitWidth > 0)
                     continue;
                 Ctx mc = c;
-                mc.resetTargets = &resets;
                 mc.shared = m.shared;
-                // A shared member's presence marker is always strict.
-                mc.tolerant = extensible && afterKey && !m.shared;
-                mc.owner = s;
-                mc.member = m.name;
                 ccodec::deserialize(w, m.type, "sample->" + m.name, m.dimensions, "", mc);
                 if (!extensible)
                     w.line("");
-                if (extensible && !fromBase && m.name == lastKey) {
+                if (extensible && !fromBase && m.name == lastKey)
                     w.line("//last key :" + lastKey + " has been Deserialized");
-                    afterKey = true;
-                }
             }
-            ccodec::resetTail(w, s, resets, c.typeName, c.depth);
         }
     } else if (self.kind == KindUnion) {
         const UnionInfo* u = recordAs<UnionInfo>(self);
@@ -793,7 +786,6 @@ ccodec::Ctx CdrFunctions::ctx()
     Ctx c;
     c.counter = &m_localCounter;
     c.typeName = m_name;
-    c.checkEnums = m_checkEnums;
     c.depth = m_depth;
     return c;
 }

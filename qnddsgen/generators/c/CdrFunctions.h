@@ -15,12 +15,11 @@ public:
     // `selfName` spells the name a definition's own functions are declared
     // under, `typeName` every reference to a type.
     // The C++ target (`cxx`): every function marks its parameters used, for
-    // programs built with unused-parameter warnings as errors, enum values
-    // are checked against their literals before they are stored, and under
+    // programs built with unused-parameter warnings as errors, and under
     // _QNDDS_INCLUDE_SPARE_TYPE the spare members of MUTABLE structs are left
     // out when equal to the stream's previous sample and restored from it.
     CdrFunctions(CodeWriter& w, ccodec::NameFn typeName, ccodec::NameFn selfName, bool cxx = false)
-        : m_w(w), m_name(typeName), m_self(selfName), m_markUsed(cxx), m_checkEnums(cxx), m_spare(cxx)
+        : m_w(w), m_name(typeName), m_self(selfName), m_markUsed(cxx), m_spare(cxx)
     {
     }
 
@@ -62,7 +61,6 @@ private:
     ccodec::NameFn m_name;
     ccodec::NameFn m_self;
     bool m_markUsed;
-    bool m_checkEnums;
     bool m_spare;
     bool m_depth = false;  // the function being written counts nesting levels
     int m_localCounter = 0;

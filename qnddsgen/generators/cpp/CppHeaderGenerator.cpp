@@ -79,7 +79,9 @@ bool CppHeaderGenerator::generateEnum(EnumInfo* e)
 {
     const std::string n = cppDeclaredName(TypeRef{KindEnum, e});
     CodeWriter& w = m_writer;
-    w.line("typedef enum " + n).line("{");
+    // Of a fixed underlying type, so that a sample may hold any value its
+    // reader takes from the wire, a literal of the enum or not.
+    w.line("typedef enum " + n + " : DDS_Long").line("{");
     ++w.level;
     for (std::size_t i = 0; i < e->literals.size(); ++i)
         w.line(e->literals[i]->name + " = " + std::to_string(e->literals[i]->value) +

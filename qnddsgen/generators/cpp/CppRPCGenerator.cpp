@@ -1,6 +1,8 @@
 #include "CppRPCGenerator.h"
 
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "CTypeNames.h"
 #include "CppTypeNames.h"
@@ -266,9 +268,14 @@ bool CppRPCGenerator::generateInterface(InterfaceInfo* info)
     for (const InterfaceMemberInfo& m : info->members)
         if (isOperation(m))
             at(ch, 1, rpcResultType(m.operation) + " " + m.operation.name + "(" + rpcParameterList(m.operation) + ");");
+    // A failed call returns a value-initialised result, which may equal a
+    // real one: the caller tells them apart by this code, as in Java.
+    at(ch, 1, {"// The outcome of the last call: RETCODE_OK when its reply was read; RETCODE_BAD_PARAMETER when",
+               "// the client or the service refused its values, RETCODE_TIMEOUT when no reply came in time.",
+               "DDS_ReturnCode_t last_return_code() const;"});
     at(ch, 0, "protected:");
     at(ch, 1, {T + "_RequestRequester *m_requester;", T + "_Request reqData;", T + "_Reply repData;",
-               "Duration_t waitTime;"});
+               "Duration_t waitTime;", "DDS_ReturnCode_t m_lastReturnCode;"});
     at(ch, 0, "};");
 
     CodeWriter& sh = m_serviceHeader;
@@ -293,10 +300,13 @@ bool CppRPCGenerator::generateInterface(InterfaceInfo* info)
     at(cs, 0, {I + "Client::" + I + "Client(ClientParams &clntParams)", "{"});
     at(cs, 1, {"clntParams.service_name(\"" + I + "\");",
                "m_requester = new " + T + "_RequestRequester(clntParams, NULL);", T + "_RequestInitialize(&reqData);",
-               T + "_ReplyInitialize(&repData);", "waitTime.sec = 20;", "waitTime.nanosec = 0;"});
+               T + "_ReplyInitialize(&repData);", "waitTime.sec = 20;", "waitTime.nanosec = 0;",
+               "m_lastReturnCode = DDS::RETCODE_OK;"});
     at(cs, 0, {"};", I + "Client:: ~" + I + "Client()", "{"});
     at(cs, 1, {T + "_ReplyFinalize(&repData);", T + "_RequestFinalize(&reqData);", "delete m_requester;",
                "m_requester = NULL;"});
+    at(cs, 0, {"};", "DDS_ReturnCode_t " + I + "Client::last_return_code() const", "{"});
+    at(cs, 1, "return m_lastReturnCode;");
     at(cs, 0, {"};", "int " + I + "Client::send_req()", "{"});
     // Every step's failure fails the call; replies to earlier requests are
     // dropped by the requester.
@@ -307,11 +317,12 @@ bool CppRPCGenerator::generateInterface(InterfaceInfo* info)
         else if (std::string(step) == "take_reply")
             at(cs, 1, "res = m_requester->take_reply(repData);");
         at(cs, 1, {"if (DDS::RETCODE_OK != res)", "{"});
-        at(cs, 2, {std::string("printf(\"") + step + " failed %d\\n\", res);", "return -1;"});
+        at(cs, 2, {std::string("printf(\"") + step + " failed %d\\n\", res);", "m_lastReturnCode = res;",
+                   "return -1;"});
         at(cs, 1, "}");
     }
     at(cs, 1, {"if (reqData.data._d != repData.data._d)", "{"});
-    at(cs, 2, "return -1;");
+    at(cs, 2, {"m_lastReturnCode = DDS::RETCODE_ERROR;", "return -1;"});
     at(cs, 1, {"}", "return 0;"});
     at(cs, 0, "};");
 
@@ -337,7 +348,8 @@ bool CppRPCGenerator::generateInterface(InterfaceInfo* info)
     at(ss, 2, {"//数据处理", T + "_Reply repData;", T + "_ReplyInitialize(&repData);",
                "SampleIdentity_t requestId = data[dataIndex].header.requestId;",
                "switch (data[dataIndex].data._d)", "{", "default:", "{"});
-    at(ss, 3, {"repData.data._d = data[dataIndex].data._d;", "repData.data._u.unknownOp = 0;", "break;"});
+    // The convention the Java service keeps too: 1 for an operation it does not know.
+    at(ss, 3, {"repData.data._d = data[dataIndex].data._d;", "repData.data._u.unknownOp = 1;", "break;"});
     at(ss, 2, "}");
     for (const InterfaceMemberInfo& m : info->members) {
         if (!isOperation(m))
@@ -361,6 +373,17 @@ void CppRPCGenerator::writeClientMethod(const std::string& I, const OperationSig
     const bool hasResult = !isVoid(op.result);
     // A failed call returns a value-initialised result, never reply data.
     const std::string bail = hasResult ? "return " + rt + "();" : std::string("return;");
+    // Every way out of a failed call leaves its code for last_return_code().
+    auto failed = [&](const std::string& code) {
+        return std::vector<std::string>{"m_lastReturnCode = DDS::" + code + ";", bail};
+    };
+    const std::vector<std::string> refused = failed("RETCODE_BAD_PARAMETER"), broken = failed("RETCODE_ERROR"),
+                                   noMemory = failed("RETCODE_OUT_OF_RESOURCES");
+    auto then = [](std::string first, const std::vector<std::string>& rest) {
+        std::vector<std::string> all = {std::move(first)};
+        all.insert(all.end(), rest.begin(), rest.end());
+        return all;
+    };
     const std::string rep0 = "repData.data._u." + op.name + "._u.result.";
     CodeWriter req, rep;
     req.level = rep.level = 1;
@@ -386,19 +409,19 @@ void CppRPCGenerator::writeClientMethod(const std::string& I, const OperationSig
                     at(req, 4, {"QNDealloc(NULL, qndds_rpc_fc_curStringEle);",
                                 "qndds_rpc_fc_curStringEle = (DDS_Char*)QNMalloc(NULL, " + e + ".length() + 1);",
                                 "if (NULL == qndds_rpc_fc_curStringEle)", "{"});
-                    at(req, 5, {"printf(\"malloc for string index %d length %zu failed.\\n\", i, " + e +
-                                    ".length() + 1);",
-                                bail});
+                    at(req, 5, then("printf(\"malloc for string index %d length %zu failed.\\n\", i, " + e +
+                                        ".length() + 1);",
+                                    noMemory));
                     at(req, 4, "}");
                 } else {
                     at(req, 3, {"if (" + e + ".length() > " + b + ")", "{"});
-                    at(req, 4, {"printf(\"string can not exceed %d\\n\", " + b + ");", bail});
+                    at(req, 4, then("printf(\"string can not exceed %d\\n\", " + b + ");", refused));
                 }
                 at(req, 3, {"}", "strcpy(qndds_rpc_fc_curStringEle, qndds_rpc_fc_" + n + "Ptr[i].c_str());"});
                 at(req, 2, "}");
                 at(req, 1, "}");
             } else if (!p.dimensions.empty()) {
-                arrayCopy(req, 1, p, r, n, "copy failed.", {bail});
+                arrayCopy(req, 1, p, r, n, "copy failed.", broken);
             } else if (k == KindEnum || k == KindBaseType) {
                 at(req, 1, r + " = " + n + ";");
             } else if (k == KindString && unbounded(p.type)) {
@@ -406,20 +429,20 @@ void CppRPCGenerator::writeClientMethod(const std::string& I, const OperationSig
                 at(req, 2, {"QNDealloc(NULL, (void*)" + r + ");",
                             r + " = (DDS_Char*)QNMalloc(NULL, " + n + ".length() + 1);", "if (NULL == " + r + ")",
                             "{"});
-                at(req, 3, {"printf(\"malloc for " + r + "(%zu) failed.\\n\", " + n + ".length() + 1);", bail});
+                at(req, 3, then("printf(\"malloc for " + r + "(%zu) failed.\\n\", " + n + ".length() + 1);", noMemory));
                 at(req, 2, "}");
                 at(req, 1, {"}", "strcpy(" + r + ", " + n + ".c_str()); "});
             } else if (k == KindString) {
                 at(req, 1, {"if (" + b + " < " + n + ".length())", "{"});
-                at(req, 2, {"printf(\"" + n + " can not exceed %d bytes.\\n\", " + b + ");", bail});
+                at(req, 2, then("printf(\"" + n + " can not exceed %d bytes.\\n\", " + b + ");", refused));
                 at(req, 1, {"}", "strcpy(" + r + ", " + n + ".c_str()); "});
             } else if (k == KindSequence) {
                 at(req, 1, "{");
-                sequenceCopy(req, 2, p.type, r, n, {bail});
+                sequenceCopy(req, 2, p.type, r, n, broken);
                 at(req, 1, "}");
             } else {
                 at(req, 1, "{");
-                deepCopy(req, 2, t, r, n, "copy failed.", {bail});
+                deepCopy(req, 2, t, r, n, "copy failed.", broken);
                 req.level = 1;
                 req.writeIndent();
                 req << "}";
@@ -436,18 +459,18 @@ void CppRPCGenerator::writeClientMethod(const std::string& I, const OperationSig
                 at(rep, 2, "}");
                 at(rep, 1, "}");
             } else if (!p.dimensions.empty()) {
-                arrayCopy(rep, 1, p, n, o, "copy struct failed.", {bail});
+                arrayCopy(rep, 1, p, n, o, "copy struct failed.", broken);
             } else if (k == KindString) {
                 at(rep, 1, n + " = NULL == " + o + " ? \"\" : " + o + ";");
             } else if (k == KindEnum || k == KindBaseType) {
                 at(rep, 1, n + " = " + o + ";");
             } else if (k == KindSequence) {
                 at(rep, 1, "{");
-                sequenceCopy(rep, 2, p.type, n, o, {bail});
+                sequenceCopy(rep, 2, p.type, n, o, broken);
                 at(rep, 1, "}");
             } else {
                 at(rep, 1, "{");
-                deepCopy(rep, 2, t, n, o, "copy struct failed.", {bail});
+                deepCopy(rep, 2, t, n, o, "copy struct failed.", broken);
                 rep.level = 1;
                 rep.writeIndent();
                 rep << "}";
@@ -464,10 +487,13 @@ void CppRPCGenerator::writeClientMethod(const std::string& I, const OperationSig
 
     CodeWriter& w = m_clientSource;
     at(w, 0, {rt + " " + I + "Client::" + op.name + "(" + rpcParameterList(op) + ")", "{"});
-    at(w, 1, "reqData.data._d = " + I + "_" + op.name + ";");
+    at(w, 1, {"m_lastReturnCode = DDS::RETCODE_OK;", "reqData.data._d = " + I + "_" + op.name + ";"});
     w << req.text() << "\n";
     at(w, 1, {"int ret = send_req();", "if (ret < 0 || REMOTE_EX_OK != repData.data._u." + op.name + "._d)", "{"});
-    at(w, 2, {" printf(\"send request failed(%d).\\n\", ret);", bail});
+    // send_req has left its code; a reply that says the service refused the values leaves this one.
+    at(w, 2, {" printf(\"send request failed(%d).\\n\", ret);", "if (ret >= 0)", "{"});
+    at(w, 3, "m_lastReturnCode = DDS::RETCODE_BAD_PARAMETER;");
+    at(w, 2, {"}", bail});
     at(w, 1, "}");
     w << rep.text() << "\n";
     at(w, 0, "};");

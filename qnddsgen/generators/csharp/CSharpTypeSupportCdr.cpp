@@ -21,6 +21,7 @@ struct Cx
     Op op = Op::Ser;
     bool key = false;
     bool shared = false;
+    bool element = false;  // an element of a sequence
     int* counter = nullptr;
     std::string label;  // the member the messages name
 };
@@ -120,6 +121,10 @@ void stringValue(CodeWriter& w, const TypeRef& t, const std::string& a, const Cx
     } else if (c.op == Op::De) {
         w.line("if (!cdr.get_string(ref " + a + ", " + std::to_string(bound > 0 ? bound : 0) + "))");
         fail(w, "deserialize member " + c.label + " failed.", -4);
+        // A length of 0 is no string: null in a member, as NULL in C; a
+        // sequence holds the empty string there, as C's sequences do.
+        if (c.element)
+            w.line("if (" + a + " == null) " + a + " = \"\";");
     } else {
         w.line("offset += Serializer.get_string_size(Serializer.string_length(" + a + "), offset);");
     }
@@ -203,6 +208,7 @@ void sequenceValue(CodeWriter& w, const SequenceInfo* seq, const std::string& a,
     const std::string bound = std::to_string(seq->bound > 0 ? seq->bound : 0);
     Cx ec = c;
     ec.shared = false;
+    ec.element = er.kind == KindString;
     const std::string b = fresh(c, "buf");
     const std::string i = fresh(c, "i");
     auto loop = [&](const std::string& n) {

@@ -233,7 +233,9 @@ void value(Emit& e, const TypeRef& declared, const Slot& a, bool shared)
             w.line("String " + v + " = CDRDeserializer.get_string(cdr, " + b + ");");
             w.line("if (CDRDeserializer.failed(cdr))");
             fail(w, "deserialize member " + a.get + " failed.", -3);
-            w.line(a.assign(v));
+            // A length of 0 is no string: null in a member, as NULL in C;
+            // a sequence holds the empty string there, as C's sequences do.
+            w.line(a.assign(a.seq.empty() ? v : v + " != null ? " + v + " : \"\""));
         } else {
             w.line("offset += CDRSerializer.get_string_size(" + a.get + ", offset);");
         }

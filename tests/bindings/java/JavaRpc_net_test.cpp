@@ -7,7 +7,8 @@
 // run as they are written; and a Java client calls the C++ test service and
 // the C++ test client a Java service, every operation; and
 // a request whose call case names no operation, written byte by byte, gets
-// the service's unknown-operation reply and leaves the service serving.
+// the Java and the C++ service's unknown-operation reply and leaves the
+// service serving.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "JavaPeers.h"
 #include "OpaqueTake.h"
 #include "Publisher.h"
+#include "RawEndpoints.h"
 #include "Subscriber.h"
 #include "TestSupport.h"
 
@@ -134,19 +136,6 @@ Bytes identity(std::int64_t number)
     return id + littleEndian(static_cast<std::uint64_t>(number), 8);
 }
 
-class RawWriter : public DDS::DataWriter
-{
-public:
-    explicit RawWriter(DDS::DataWriter* impl) : DDS::DataWriter(impl) {}
-    ~RawWriter() override {}
-};
-
-class RawReader : public DDS::DataReader
-{
-public:
-    explicit RawReader(DDS::DataReader* impl) : DDS::DataReader(impl) {}
-};
-
 template <class Q>
 void requesterQos(Q& q)
 {
@@ -164,21 +153,7 @@ public:
         : m_requestName(service + "_Request"), m_replyName(service + "_Reply"),
           m_requestSupport(&m_requestType, &m_requestName), m_replySupport(&m_replyType, &m_replyName)
     {
-        OpaqueTypeHooks hooks;
-        hooks.createWriter = [](void* impl, const void*) -> void* {
-            return static_cast<DDS::DataWriter*>(new RawWriter(static_cast<DDS::DataWriter*>(impl)));
-        };
-        hooks.destroyWriter = [](void* held, const void*) -> DDS_Long {
-            delete static_cast<RawWriter*>(static_cast<DDS::DataWriter*>(held));
-            return DDS_RETCODE_OK;
-        };
-        hooks.createReader = [](void* impl, const void*) -> void* {
-            return static_cast<DDS::DataReader*>(new RawReader(static_cast<DDS::DataReader*>(impl)));
-        };
-        hooks.destroyReader = [](void* held, const void*) -> DDS_Long {
-            delete static_cast<RawReader*>(static_cast<DDS::DataReader*>(held));
-            return DDS_RETCODE_OK;
-        };
+        const OpaqueTypeHooks hooks = rawtest::hooks();
         OpaqueTypeInit(&m_requestType, false, 0xFFFFFFFFu, 0xFFFFFFFFu, hooks, nullptr);
         OpaqueTypeInit(&m_replyType, false, 0xFFFFFFFFu, 0xFFFFFFFFu, hooks, nullptr);
         m_dp = DDS::DomainParticipantFactory::get_instance()->create_participant(
@@ -334,6 +309,38 @@ bool sendUnknownThenNothing(RawRequester& raw, const std::vector<QN_UINT32>& unk
     return raw.send(nothingRequest(identity(++number), nothing));
 }
 
+// A request of each call case no operation has, then one of the operation
+// without parameters, each numbered on: each unknown case gets the
+// unknown-operation reply (the case repeated, unknownOp 1), the last its own
+// reply. `said` checks the service's line about each unknown case.
+void expectUnknownAnsweredThenNothing(RawRequester& raw, Peer& service, QN_UINT32 operations, QN_UINT32 nothing,
+                                      bool said)
+{
+    const std::chrono::milliseconds limit(30000);
+    ASSERT_TRUE(raw.matched(limit)) << service.text;
+    std::int64_t number = 0;
+    ASSERT_TRUE(firstAnswered(raw, nothing, number, limit)) << service.text;
+    const std::vector<QN_UINT32> unknown = unknownCases(operations);
+    const std::int64_t first = number + 1;
+    ASSERT_TRUE(sendUnknownThenNothing(raw, unknown, nothing, number)) << service.text;
+    const Bytes last = identity(number);
+    number = first;
+    for (QN_UINT32 callCase : unknown) {
+        SCOPED_TRACE(callCase);
+        const Bytes id = identity(number++);
+        Bytes reply;
+        ASSERT_TRUE(raw.replyTo(id, reply, limit)) << service.text;
+        EXPECT_EQ(padded(id + littleEndian(callCase, 4) + Bytes{1}), reply);
+        const std::string line = "unknow operation : " + std::to_string(static_cast<std::int32_t>(callCase));
+        if (said) {
+            EXPECT_TRUE(service.waitFor(line + "\n")) << service.text;
+        }
+    }
+    Bytes reply;
+    ASSERT_TRUE(raw.replyTo(last, reply, limit)) << service.text;
+    EXPECT_EQ(nothingReply(last, nothing), reply);
+}
+
 // The generated classes send only the call cases of the interface's
 // operations: these requests are written as their bytes, with a call case
 // past the last operation, the largest one and all ones, each followed by
@@ -352,63 +359,33 @@ TEST(JavaRpc, UnknownOperationGetsItsReplyAndTheServiceGoesOn)
         const char* classPath;
     };
     const Case cases[] = {{"default package", JAVA_CLASSPATH}, {"-java_package com.acme", JAVA_PACKAGE_CLASSPATH}};
-    const std::chrono::milliseconds limit(30000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Peer service(java({"service", d, "120"}, "RpcPeer", c.classPath));
         ASSERT_TRUE(service.waitFor("SERVING")) << service.text;
         RawRequester raw(omktest::kDomainJavaRpcUnknownOp, "Rich");
-        ASSERT_TRUE(raw.matched(limit)) << service.text;
-        std::int64_t number = 0;
-        ASSERT_TRUE(firstAnswered(raw, nothing, number, limit)) << service.text;
-        const std::vector<QN_UINT32> unknown = unknownCases(operations);
-        const std::int64_t first = number + 1;
-        ASSERT_TRUE(sendUnknownThenNothing(raw, unknown, nothing, number)) << service.text;
-        const Bytes last = identity(number);
-        number = first;
-        for (QN_UINT32 callCase : unknown) {
-            SCOPED_TRACE(callCase);
-            const Bytes id = identity(number++);
-            Bytes reply;
-            ASSERT_TRUE(raw.replyTo(id, reply, limit)) << service.text;
-            EXPECT_EQ(padded(id + littleEndian(callCase, 4) + Bytes{1}), reply);
-            const std::string line = "unknow operation : " + std::to_string(static_cast<std::int32_t>(callCase));
-            EXPECT_TRUE(service.waitFor(line + "\n")) << service.text;
-        }
-        Bytes reply;
-        ASSERT_TRUE(raw.replyTo(last, reply, limit)) << service.text;
-        EXPECT_EQ(nothingReply(last, nothing), reply);
+        expectUnknownAnsweredThenNothing(raw, service, operations, nothing, true);
+        if (HasFatalFailure())
+            return;
         Peer client(java({"client", d, "1", "20"}, "RpcPeer", c.classPath));
         expectOk(client, "client");
         EXPECT_EQ(std::string::npos, service.text.find("Exception")) << service.text;
     }
 }
 
-// The C++ service's call cases are an enumeration: a request naming none of
-// them cannot be decoded, so its reader drops it (no reply, no call with a
-// case the service never declared) and answers the good request after it.
-TEST(JavaRpc, CppServiceDropsARequestItCannotDecodeAndGoesOn)
+// The C++ service reads a call case that names no operation as a case of its
+// own, as the Java service does: it answers each with the unknown-operation
+// reply (the case repeated, unknownOp 1), calls nothing, and answers the
+// good request after them.
+TEST(JavaRpc, CppServiceAnswersAnUnknownOperationAndGoesOn)
 {
     const std::string d = std::to_string(static_cast<unsigned>(omktest::kDomainCppRpcUndecodable));
     const QN_UINT32 operations = 19;  // call cases 0 .. 18 of Calc, attribute accessors included
     const QN_UINT32 nothing = 7;
-    const std::chrono::milliseconds limit(30000);
     Peer service({CPP_RPC_SERVICE_EXE, "service", d}, ".", true);
     ASSERT_TRUE(service.waitFor("service ready")) << service.text;
     RawRequester raw(omktest::kDomainCppRpcUndecodable, "Calc");
-    ASSERT_TRUE(raw.matched(limit)) << service.text;
-    std::int64_t number = 0;
-    ASSERT_TRUE(firstAnswered(raw, nothing, number, limit)) << service.text;
-    const std::int64_t first = number + 1;
-    ASSERT_TRUE(sendUnknownThenNothing(raw, unknownCases(operations), nothing, number)) << service.text;
-    const Bytes last = identity(number);
-    Bytes reply;
-    ASSERT_TRUE(raw.replyTo(last, reply, limit)) << service.text;
-    EXPECT_EQ(nothingReply(last, nothing), reply);
-    // Replies keep the order of their requests: any to the undecodable ones
-    // would have come before the last one.
-    for (std::int64_t n = first; n < first + 3; ++n)
-        EXPECT_FALSE(raw.heard(identity(n), reply)) << n;
+    expectUnknownAnsweredThenNothing(raw, service, operations, nothing, false);
     service.closeInput();
     EXPECT_EQ(0, service.finish(std::chrono::seconds(30))) << service.text;
 }

@@ -326,21 +326,24 @@ static void refusedInputs(void)
     READ(Texts, seqHuge, true, rc);
     CHECK(rc < 0);
 
-    /* KeyStr is extensible with the key first: data may end after the key. */
+    /* KeyStr is extensible with the key first: data that ends after the key
+     * is a sample cut short, refused as in every other target. */
     {
         static const unsigned char keyOnly[] = {3, 0, 0, 0, 'a', 'b', 0, 0};
         static const unsigned char keyAndV[] = {3, 0, 0, 0, 'a', 'b', 0, 0, 9, 0, 0, 0};
+        static const unsigned char whole[] = {3, 0, 0, 0, 'a', 'b', 0, 0, 9, 0, 0, 0, 8, 0, 0, 0};
         static const unsigned char cutKey[] = {3, 0, 0, 0, 'a'};
         READ(KeyStr, keyOnly, true, rc);
-        CHECK(rc == 0);
+        CHECK(rc < 0);
         READ(KeyStr, keyAndV, true, rc);
+        CHECK(rc < 0);
+        READ(KeyStr, whole, true, rc);
         CHECK(rc == 0);
         READ(KeyStr, cutKey, true, rc);
         CHECK(rc < 0);
     }
-    /* Outer_Keyed is extensible: its nested holder may be left out, but a
-     * holder that is there and malformed (a name over its bound) is refused,
-     * not taken for a missing one. */
+    /* Outer_Keyed is extensible: a holder left out, cut short or malformed
+     * (a name over its bound) is refused alike. */
     {
         static const unsigned char idOnly[] = {1, 0, 0, 0};
         static const unsigned char idPadded[] = {1, 0, 0, 0, 0, 0, 0};
@@ -349,19 +352,19 @@ static void refusedInputs(void)
                                                   'a', 'a', 0};
         static const unsigned char cutHolder[] = {1, 0, 0, 0, 7, 0, 0};
         READ(Outer_Keyed, idOnly, true, rc);
-        CHECK(rc == 0);
+        CHECK(rc < 0);
         READ(Outer_Keyed, idPadded, true, rc);
-        CHECK(rc == 0);
+        CHECK(rc < 0);
         READ(Outer_Keyed, badHolder, true, rc);
         CHECK(rc < 0);
         READ(Outer_Keyed, cutHolder, true, rc);
-        CHECK(rc == 0);
+        CHECK(rc < 0);
     }
-    /* Bit fields that end early leave their run at 0 and succeed. */
+    /* Data that ends inside the bit fields is cut short too. */
     {
         static const unsigned char base[] = {1, 0};
         READ(Exact, base, true, rc);
-        CHECK(rc == 0);
+        CHECK(rc < 0);
     }
     /* A mutable reader skips an unknown parameter and refuses a must-understand one. */
     {

@@ -544,7 +544,6 @@ std::vector<Hostile> hostileInputs()
     }
     v.push_back({"union case string above its bound", 7, text(be32({}, 2), "eleven char")});
     v.push_back({"mutable union without its discriminator", 8, std::vector<char>{0x00, 0x01, 0x00, 0x00}});
-    v.push_back({"enum member that is none of its literals", 19, be32(be32(text(be32({}, 8), "s"), 0), 7)});
     v.push_back({"mutable union sequence above its bound", 8,
                  be32(be32(be32(be32(be32(std::vector<char>{0x40, 0x00, 0x00, 0x04}, 3), 0x40010008u), 5), 0), 0)});
     return v;
@@ -557,16 +556,24 @@ TEST(GeneratedCppHostileInput, EachIsRefusedAndTheSampleStaysUsable)
         const CdrType& t = kCpp[h.type];
         Sample s(t);
         EXPECT_LT(read(t, s.data(), h.bytes, false), 0);
-        // The C target stores any enum value.
         Sample cs(cTargetTypes()[h.type]);
-        if (std::string(h.what).find("enum") != 0) {
-            EXPECT_LT(read(cTargetTypes()[h.type], cs.data(), h.bytes, false), 0);
-        }
+        EXPECT_LT(read(cTargetTypes()[h.type], cs.data(), h.bytes, false), 0);
         // Still a sample: filled, written and read back.
         fill(h.type, s.data());
         const std::vector<char> good = write(t, s.data(), false);
         EXPECT_EQ(read(t, s.data(), good, false), 0);
         EXPECT_EQ(write(t, s.data(), false), good);
+    }
+}
+
+TEST(GeneratedCppHostileInput, EnumValueOfNoLiteralIsReadAndWrittenBackByBothTargets)
+{
+    // Small's enum member holds 7, which none of its literals has.
+    const std::vector<char> bytes = be32(be32(text(be32({}, 8), "s"), 0), 7);
+    for (const CdrType* t : {&kCpp[19], &cTargetTypes()[19]}) {
+        Sample s(*t);
+        ASSERT_EQ(read(*t, s.data(), bytes, false), 0);
+        EXPECT_EQ(write(*t, s.data(), false), bytes);
     }
 }
 

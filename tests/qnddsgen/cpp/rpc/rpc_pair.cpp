@@ -225,6 +225,7 @@ void everyOperation(TestClient& c, DDS_Long k, bool alone)
     DDS_Double b = 1.5 + k;
     std::string text = "old";
     expectEq(c.add(40 + k, b, text), 41 + 2 * k, "add result");
+    expectEq(c.last_return_code(), DDS::RETCODE_OK, "answered call");
     expectEq(b, (1.5 + k) * 2 + 0.25, "add inout");
     expectEq(text, "sum=" + std::to_string(41 + 2 * k), "add out string");
 
@@ -388,6 +389,7 @@ int runClient(DDS_DomainId_t domain, const std::string& scenario, DDS_Long tag)
         std::string text = "untouched";
         const auto start = std::chrono::steady_clock::now();
         expectEq(c.add(1, b, text), 0, "failed call result");
+        expectEq(c.last_return_code(), DDS::RETCODE_TIMEOUT, "no reply within the wait");
         const double took = secondsSince(start);
         printf("no service: %.2f s\n", took);
         expectEq(took < 3.0, true, "failure within the wait");
@@ -397,9 +399,11 @@ int runClient(DDS_DomainId_t domain, const std::string& scenario, DDS_Long tag)
     } else if (scenario == "late") {
         c.wait(1);
         expectEq(c.pause(2500), 0, "call given up");
+        expectEq(c.last_return_code(), DDS::RETCODE_TIMEOUT, "given up for no reply");
         c.wait(20);
         // The late answer of the first call is 2500; this one must be its own.
         expectEq(c.pause(1), 1, "next call gets its own reply");
+        expectEq(c.last_return_code(), DDS::RETCODE_OK, "and says so");
         DDS_Double b = 0;
         std::string text;
         expectEq(c.add(2, b, text), 2, "and the one after");
@@ -408,6 +412,7 @@ int runClient(DDS_DomainId_t domain, const std::string& scenario, DDS_Long tag)
         std::string greeting = "kept";
         const auto start = std::chrono::steady_clock::now();
         c.greet("far too long a name", greeting);
+        expectEq(c.last_return_code(), DDS::RETCODE_BAD_PARAMETER, "client refusal told");
         expectEq(secondsSince(start) < 1.0, true, "refused without waiting");
         expectEq(greeting, std::string("kept"), "refused call leaves its out parameter");
         expectEq(c.counter(), before, "nothing sent");
@@ -415,9 +420,13 @@ int runClient(DDS_DomainId_t domain, const std::string& scenario, DDS_Long tag)
         // once, well within the reply wait.
         const auto refused = std::chrono::steady_clock::now();
         expectEq(c.code(6), std::string(), "service refusal is a failed call");
+        // The empty result alone looks like an answer: the code tells the refusal.
+        expectEq(c.last_return_code(), DDS::RETCODE_BAD_PARAMETER, "service refusal told");
         expectEq(secondsSince(refused) < 10.0, true, "service refusal answered");
         expectEq(c.counter(), before + 1, "the service was called");
+        expectEq(c.last_return_code(), DDS::RETCODE_OK, "the next call answered");
         expectEq(c.code(4), std::string("xxxx"), "a result at its bound passes");
+        expectEq(c.last_return_code(), DDS::RETCODE_OK, "and says so");
     } else {
         printf("unknown scenario %s\n", scenario.c_str());
         return 2;

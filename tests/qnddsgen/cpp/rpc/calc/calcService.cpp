@@ -45,7 +45,7 @@ void CalcService::CalcServiceListener::on_request_received(QNDDSRPCEntity* repli
         default:
         {
             repData.data._d = data[dataIndex].data._d;
-            repData.data._u.unknownOp = 0;
+            repData.data._u.unknownOp = 1;
             break;
         }
         case Calc_add:

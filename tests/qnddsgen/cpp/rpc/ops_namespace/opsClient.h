@@ -18,11 +18,15 @@ public:
     void ping();
     DDS_Long two(DDS_Long& x, DDS_Long& y);
     std::string name(DDS_Long n);
+    // The outcome of the last call: RETCODE_OK when its reply was read; RETCODE_BAD_PARAMETER when
+    // the client or the service refused its values, RETCODE_TIMEOUT when no reply came in time.
+    DDS_ReturnCode_t last_return_code() const;
 protected:
     Ops_RequestRequester *m_requester;
     Ops_Request reqData;
     Ops_Reply repData;
     Duration_t waitTime;
+    DDS_ReturnCode_t m_lastReturnCode;
 };
 }
 #endif

@@ -45,7 +45,7 @@ void OpsService::OpsServiceListener::on_request_received(QNDDSRPCEntity* replier
         default:
         {
             repData.data._d = data[dataIndex].data._d;
-            repData.data._u.unknownOp = 0;
+            repData.data._u.unknownOp = 1;
             break;
         }
         case Ops_ping:

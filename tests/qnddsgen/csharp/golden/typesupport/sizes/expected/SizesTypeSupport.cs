@@ -279,6 +279,7 @@ namespace QNDDS_CSharp
                         Console.WriteLine("deserialize member sample.tags failed.");
                         return -4;
                     }
+                    if (buf4[i5] == null) buf4[i5] = "";
                 }
             }
 
