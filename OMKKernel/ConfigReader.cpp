@@ -84,6 +84,9 @@ const char* firstTooDeep(const char* p, int maxDepth)
 namespace {
 
 const char* const kDefaultConfigFile = "ModelConfig.xml";
+// A model configuration is kilobytes; a larger file, or no regular file (a
+// device read without end, a pipe that never ends), is not read.
+const int64_t kMaxConfigFileBytes = 16LL << 20;
 
 // One configuration file, read whole, zero-terminated and parsed in place
 // with the parser's default flags; the buffer outlives the nodes.
@@ -93,8 +96,9 @@ public:
     rapidxml::xml_node<>* load(const std::string& path, const std::string& readName,
                                omklog::Severity readSeverity)
     {
-        const base::CByteArray data = base::CFileSystem::readAll(path);
-        if (data.isEmpty()) {
+        base::CByteArray data;
+        const base::FileRefusal refusal = base::CFileSystem::readRegular(path, kMaxConfigFileBytes, &data);
+        if (refusal != base::FileRefusal::None || data.isEmpty()) {
             OMK_LOG(omklog::WARN) << "读取模型配置文件" << readName << "失败";
             return nullptr;
         }

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcessSupport.h"
 #include "KernelLogCapture.h"
 #include "OMKKernel/ConfigReader.h"
 #include "QNBase/QNFileSystem.h"
 #include "TestSupport.h"
+#include "UnreadableFiles.h"
 
 using kerneltest::Captured;
 
@@ -117,6 +119,30 @@ TEST_F(ModelConfig, JoinWaitPastTwoToTheThirtyFirstIsClamped)
                                    (std::string(c.wait) == "2147483648" ? "2147483648" : "9223372036854775807") +
                                    "毫秒超出范围，按2147483647毫秒等待"));
         EXPECT_EQ(m_log.take(), records);
+    }
+}
+
+// A configuration file swapped for a device, a pipe, a folder or a 100 MB
+// file after the model resolved it is refused at once at the join, with the
+// WARN that names it.
+TEST_F(ModelConfig, UnreadableConfigurationIsRefusedAtOnce)
+{
+    int n = 0;
+    for (const unreadable::Kind& kind : unreadable::kinds()) {
+        SCOPED_TRACE(kind.name);
+        const std::string path = m_dir + "/unreadable" + std::to_string(++n) + ".xml";
+        ASSERT_TRUE(kind.make(path));
+        const childtest::ChildRun run = childtest::runCaptured([&] {
+            TaskInfo task;
+            task.uuid = "prepared";
+            readTaskInfo(path, &task);
+            const std::vector<Captured> records = m_log.take();
+            const std::vector<Captured> expected{warn(readLine(base::CFileSystem::absolute(path)) + "失败")};
+            return task.uuid == "prepared" && records == expected ? 0 : 1;
+        });
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_GE(run.elapsedMs, 0);
+        EXPECT_LT(run.elapsedMs, omktest::kPromptLimit.count());
     }
 }
 
