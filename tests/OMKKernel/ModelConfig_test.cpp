@@ -122,6 +122,43 @@ TEST_F(ModelConfig, JoinWaitPastTwoToTheThirtyFirstIsClamped)
     }
 }
 
+// A join wait that is no plain integer is read as the C library reads it,
+// with the WARN the clamp gives, naming the text and the wait it makes;
+// plain integers, below 0 too, are taken without a word.
+TEST_F(ModelConfig, JoinWaitThatIsNoPlainNumberIsWarned)
+{
+    struct Case {
+        const char* wait;
+        int64_t waitMs;
+        const char* waited;  // the wait the WARN names; null: no WARN
+    };
+    const Case cases[] = {
+        {"1e23", 1, "1"},
+        {"abc", 0, "0"},
+        {"250ms", 250, "250"},
+        {"0x", 0, "0"},
+        {" ", 0, "0"},
+        {"-5", -5, nullptr},
+        {"0", 0, nullptr},
+        {" 250 ", 250, nullptr},
+        {"0x10", 16, nullptr},
+        {"-1", -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wait);
+        const std::string path =
+            write("wait.xml", std::string("<model><instance/><task uuid=\"u\" name=\"n\" join_wait_time=\"") + c.wait +
+                                  "\"/></model>");
+        TaskInfo task;
+        readTaskInfo(path, &task);
+        EXPECT_EQ(task.waitMs, c.waitMs);
+        std::vector<Captured> records{info(readLine(base::CFileSystem::absolute(path)))};
+        if (c.waited != nullptr)
+            records.push_back(warn(std::string("加入任务的等待时间") + c.wait + "毫秒超出范围，按" + c.waited + "毫秒等待"));
+        EXPECT_EQ(m_log.take(), records);
+    }
+}
+
 // A configuration file swapped for a device, a pipe, a folder or a 100 MB
 // file after the model resolved it is refused at once at the join, with the
 // WARN that names it.
