@@ -225,7 +225,7 @@ std::string describe(const taskserver::Received& r)
     std::ostringstream os;
     os << r.header.messageMainType << "/" << r.header.messageSubType;
     if (!r.decoded) {
-        os << " (" << r.raw.size() << " bytes, not readable)";
+        os << " (" << r.size << " bytes, not readable)";
         return os.str();
     }
     if (const auto* e = std::get_if<aub::ModelEntity>(&r.payload)) {
@@ -324,7 +324,11 @@ private:
     {
         if (!m.alive) return false;
         if (m_core.waitFor(m.client.subGuid, mainType, subType, m_o.replyMs, r)) return true;
-        fail(m, expected, "nothing within " + std::to_string(m_o.replyMs) + " ms");
+        std::string why;
+        if (m_core.refused(m.client.subGuid, &why))
+            failRun(why);
+        else
+            fail(m, expected, "nothing within " + std::to_string(m_o.replyMs) + " ms");
         m.alive = false;
         return false;
     }
