@@ -9,10 +9,12 @@
 #include <fstream>
 #include <string>
 
+#include "TestSupport.h"
+#ifndef _WIN32
 #include "ChildProcessSupport.h"
 #include "QNBase/QNLogging.h"
-#include "TestSupport.h"
 #include "UnreadableFiles.h"
+#endif
 
 using base::CINIReader;
 
@@ -169,6 +171,7 @@ TEST(CINIReader, BufferWithoutTerminatorIsCopied)
     EXPECT_EQ(empty.parseError(), 0);
 }
 
+#ifndef _WIN32
 // A config.ini that is a device, a pipe, a folder or a 100 MB file is found
 // by the lookup like any other; the first log statement, which reads the
 // log's settings from it, and every later reader refuse it at once with a
@@ -204,3 +207,4 @@ TEST(CINIReader, ConfigFileThatIsNoSmallRegularFileIsRefusedAtOnce)
         std::filesystem::remove_all(dir, ec);
     }
 }
+#endif
