@@ -1,5 +1,6 @@
 #include "ConfigReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -84,6 +85,23 @@ const char* firstTooDeep(const char* p, int maxDepth)
 namespace {
 
 const char* const kDefaultConfigFile = "ModelConfig.xml";
+// A model configuration is kilobytes; a larger file, or no regular file (a
+// device read without end, a pipe that never ends), is not read.
+const int64_t kMaxConfigFileBytes = 16LL << 20;
+
+// Whether strtoll in base 0 reads the whole text as a number: blanks around
+// it allowed, nothing else.
+bool plainInteger(const std::string& text)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    static_cast<void>(std::strtoll(begin, &end, 0));
+    if (end == begin)
+        return false;
+    while (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n')
+        ++end;
+    return *end == '\0' && static_cast<size_t>(end - begin) == text.size();
+}
 
 // One configuration file, read whole, zero-terminated and parsed in place
 // with the parser's default flags; the buffer outlives the nodes.
@@ -93,8 +111,9 @@ public:
     rapidxml::xml_node<>* load(const std::string& path, const std::string& readName,
                                omklog::Severity readSeverity)
     {
-        const base::CByteArray data = base::CFileSystem::readAll(path);
-        if (data.isEmpty()) {
+        base::CByteArray data;
+        const base::FileRefusal refusal = base::CFileSystem::readRegular(path, kMaxConfigFileBytes, &data);
+        if (refusal != base::FileRefusal::None || data.isEmpty()) {
             OMK_LOG(omklog::WARN) << "读取模型配置文件" << readName << "失败";
             return nullptr;
         }
@@ -239,7 +258,12 @@ void readTaskInfo(const std::string& path, TaskInfo* info)
     info->uuid = attribute(task, "uuid", "");
     info->name = attribute(task, "name", "");
     info->timeStep = base::qnString2LongLong(attribute(task, "time_step", "1000"), 0);
-    info->waitMs = base::qnString2LongLong(attribute(task, "join_wait_time", "-1"), 0);
+    const std::string waitText = attribute(task, "join_wait_time", "-1");
+    info->waitMs = base::qnString2LongLong(waitText, 0);
+    // "1e23" or "abc" reads as a wait of 1 or 0 ms: say so rather than not wait in silence.
+    if (!plainInteger(waitText))
+        OMK_LOG(omklog::WARN) << "加入任务的等待时间" << waitText << "毫秒超出范围，按"
+                              << std::max<int64_t>(info->waitMs, 0) << "毫秒等待";
     // Beyond 2^31 ms (24.8 days) a wait is no wait a model can mean.
     const int64_t longestWaitMs = INT32_MAX;
     if (info->waitMs > longestWaitMs) {

@@ -1,17 +1,18 @@
 #include "QNFileSystem.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <memory>
 
+#include "QNFileSystem_p.h"
+
 namespace base {
 
 namespace {
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
 
 const int64_t kMaxReadSize = 2147483647;
 
@@ -24,32 +25,74 @@ CByteArray CFileSystem::readAll(const std::string& src, bool* isOk)
     if (src.empty())
         return CByteArray();
     try {
-        std::unique_ptr<FILE, FileCloser> f(std::fopen(src.c_str(), "rb"));
-        if (!f)
-            return CByteArray();
-        if (fseeko(f.get(), 0, SEEK_END) != 0)
-            return CByteArray();
-        const int64_t fileSize = ftello(f.get());
-        if (fileSize < 0)
-            return CByteArray();
-        if (fileSize >= kMaxReadSize) {
+        CByteArray data;
+        switch (readRegular(src, kMaxReadSize - 1, &data)) {
+        case FileRefusal::None:
+            if (isOk != nullptr)
+                *isOk = true;
+            return data;
+        case FileRefusal::TooLarge:
             // Reported through isOk and an empty result, never as contents.
             std::fprintf(stderr, "the file is too big: %s\n", src.c_str());
-            return CByteArray();
+            break;
+        case FileRefusal::NotRegular:
+            std::fprintf(stderr, "the file is not a regular file: %s\n", src.c_str());
+            break;
+        default:
+            break;  // missing, or unreadable meanwhile
         }
-        if (fseeko(f.get(), 0, SEEK_SET) != 0)
-            return CByteArray();
-        const int n = static_cast<int>(fileSize);
-        CByteArray data(n);
-        if (n > 0 && std::fread(data.data(), 1, static_cast<size_t>(n), f.get()) != static_cast<size_t>(n))
-            return CByteArray();  // shrank or unreadable meanwhile
-        if (isOk != nullptr)
-            *isOk = true;
-        return data;
+        return CByteArray();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return CByteArray();
     }
+}
+
+FileRefusal CFileSystem::readRegular(const std::string& src, int64_t maxBytes, CByteArray* out, std::string* why)
+{
+    out->clear();
+    auto refuse = [&](FileRefusal r, const std::string& reason) {
+        if (why != nullptr)
+            *why = "\"" + src + "\" " + reason;
+        return r;
+    };
+    if (maxBytes < 0 || maxBytes >= kMaxReadSize)
+        maxBytes = kMaxReadSize - 1;
+    bool regular = false;
+    int64_t size = 0;
+    const int fd = src.empty() ? -1 : details::openToRead(src, &regular, &size);
+    if (fd < 0)
+        return refuse(FileRefusal::CannotOpen, std::string("cannot be opened: ") + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { details::closeFile(fd); }
+    } closer{fd};
+    if (!regular)
+        return refuse(FileRefusal::NotRegular, "is not a regular file");
+    if (size > maxBytes)
+        return refuse(FileRefusal::TooLarge, "has " + std::to_string(size) + " bytes, more than the " +
+                                                 std::to_string(maxBytes) + " it may have");
+    // One byte beyond the size shows a file that grew meanwhile.
+    CByteArray data(static_cast<int>(size) + 1);
+    int64_t got = 0;
+    for (;;) {
+        if (got == data.size()) {
+            if (got > maxBytes)
+                return refuse(FileRefusal::TooLarge, "grew past " + std::to_string(maxBytes) + " bytes while read");
+            data.resize(static_cast<int>(std::min<int64_t>(maxBytes + 1, got * 2 + 1)));
+        }
+        const int64_t n = details::readSome(fd, data.data() + got, static_cast<size_t>(data.size() - got));
+        if (n < 0)
+            return refuse(FileRefusal::ReadFailed, std::string("cannot be read: ") + std::strerror(errno));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > maxBytes)
+        return refuse(FileRefusal::TooLarge, "grew past " + std::to_string(maxBytes) + " bytes while read");
+    data.resize(static_cast<int>(got));
+    *out = data;
+    return FileRefusal::None;
 }
 
 bool CFileSystem::writeAll(const std::string& src, const CByteArray& data)

@@ -27,6 +27,15 @@ struct FileInfo {
 
 typedef std::vector<FileInfo> FileInfoList;
 
+// Why CFileSystem::readRegular gave no contents.
+enum class FileRefusal : int32_t {
+    None = 0,        // read whole
+    CannotOpen = 1,  // missing or not permitted
+    NotRegular = 2,  // a device, a pipe, a folder: could be read without end or block
+    TooLarge = 3,    // more bytes than the caller allows
+    ReadFailed = 4
+};
+
 class CFileSystem {
 public:
     enum Filter : int32_t {
@@ -71,6 +80,12 @@ public:
                                       bool isRecursive = false);
 
     static CByteArray readAll(const std::string& src, bool* isOk = nullptr);
+    // The whole of a regular file of at most maxBytes (below 2^31) into *out.
+    // Anything else is refused before a byte is read, and opening it never
+    // waits (a pipe without a writer); *why, when given, then names the file
+    // and the reason in one line.
+    static FileRefusal readRegular(const std::string& src, int64_t maxBytes, CByteArray* out,
+                                   std::string* why = nullptr);
     static bool writeAll(const std::string& src, const CByteArray& data);
     static bool writeText(const std::string& path, const char* data, int len,
                           Charset dest = UTF8, bool bom = false, bool tabAsWs = false);

@@ -1,15 +1,19 @@
 #include "QNFileSystem.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <deque>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
 
+#include "QNFileSystem_p.h"
 #include "QNGlobal.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +64,39 @@ int64_t toTimeT(fs::file_time_type t)
 void moduleAnchor() {}
 
 }  // namespace
+
+namespace details {
+
+int openToRead(const std::string& src, bool* regular, int64_t* size)
+{
+    // Non-blocking, so that a pipe without a writer cannot hold the open.
+    const int fd = ::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    *regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    *size = *regular ? static_cast<int64_t>(st.st_size) : 0;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (*regular && flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+int64_t readSome(int fd, void* buffer, size_t count)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, count);
+        if (n >= 0 || errno != EINTR)
+            return static_cast<int64_t>(n);
+    }
+}
+
+void closeFile(int fd)
+{
+    ::close(fd);
+}
+
+}  // namespace details
 
 FileInfo::FileInfo(const std::string& path) : type(None), lastWriteTime(0), size(0)
 {

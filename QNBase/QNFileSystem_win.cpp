@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cwchar>
 #include <deque>
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #include <dbghelp.h>
 #include <shellapi.h>
 #include <shlwapi.h>
 
+#include "QNFileSystem_p.h"
 #include "QNGlobal.h"
 
 namespace base {
@@ -64,6 +67,34 @@ std::wstring shellList(const std::string& path)
 }
 
 }  // namespace
+
+namespace details {
+
+int openToRead(const std::string& src, bool* regular, int64_t* size)
+{
+    const std::wstring w = wide(src);
+    const int fd = w.empty() ? -1 : _wopen(w.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0)
+        return -1;
+    // A device such as CON opens at once but would wait in its first read.
+    struct _stat64 st;
+    *regular = _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+    *size = *regular ? static_cast<int64_t>(st.st_size) : 0;
+    return fd;
+}
+
+int64_t readSome(int fd, void* buffer, size_t count)
+{
+    const unsigned chunk = count < 0x40000000u ? static_cast<unsigned>(count) : 0x40000000u;
+    return _read(fd, buffer, chunk);
+}
+
+void closeFile(int fd)
+{
+    _close(fd);
+}
+
+}  // namespace details
 
 FileInfo::FileInfo(const std::string& path) : type(None), lastWriteTime(0), size(0)
 {

@@ -2,23 +2,48 @@
 
 #include <ini.h>
 
+#include "QNFileSystem.h"
 #include "QNUtility.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace base {
 
-CINIReader::CINIReader(const std::string& filename) : _error(0)
+namespace {
+
+// A configuration file is a few kilobytes; anything larger, or no regular
+// file at all (a device read without end, a pipe that never ends), is not
+// read.
+const int64_t kMaxIniFileBytes = 1 << 20;
+
+}  // namespace
+
+CINIReader::CINIReader(const std::string& filename) : _error(-1)
 {
-    _error = ini_parse(filename.c_str(), &CINIReader::valueHandler, this);
+    CByteArray text;
+    std::string why;
+    const FileRefusal refusal = CFileSystem::readRegular(filename, kMaxIniFileBytes, &text, &why);
+    if (refusal == FileRefusal::None) {
+        parse(text.constData(), static_cast<size_t>(text.size()));
+    } else if (refusal != FileRefusal::CannotOpen) {
+        // No log record: the logger itself reads its settings here.
+        std::fprintf(stderr, "CINIReader: %s: its settings are not used\n", why.c_str());
+    }
 }
 
 CINIReader::CINIReader(const char* buffer, size_t buffer_size) : _error(0)
 {
+    parse(buffer, buffer_size);
+}
+
+void CINIReader::parse(const char* buffer, size_t size)
+{
     // The parser wants a terminated string; the caller's buffer need not be one.
     std::string text;
-    if (buffer != nullptr && buffer_size > 0)
-        text.assign(buffer, buffer_size);
+    if (buffer != nullptr && size > 0)
+        text.assign(buffer, size);
     _error = ini_parse_string(text.c_str(), &CINIReader::valueHandler, this);
 }
 

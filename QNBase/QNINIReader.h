@@ -8,6 +8,8 @@ namespace base {
 
 class CINIReader {
 public:
+    // A file that is no regular file, or larger than 1 MiB, is not read: one
+    // line naming it goes to standard error and parseError() is -1.
     explicit CINIReader(const std::string& filename);
     CINIReader(const char* buffer, size_t buffer_size);
 
@@ -29,6 +31,8 @@ public:
     static int valueHandler(void* user, const char* section, const char* name, const char* value);
 
 private:
+    void parse(const char* buffer, size_t size);
+
     int _error;
     std::map<std::string, std::string> _values;
 };

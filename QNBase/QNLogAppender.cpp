@@ -52,6 +52,14 @@ bool isLogFileOrBackup(const std::string& fileName, const std::string& name)
 
 namespace Util {
 
+void reportLogFileFailure(bool* reported, const char* who, const std::string& path, const char* reason)
+{
+    if (*reported)
+        return;
+    *reported = true;
+    std::fprintf(stderr, "%s: %s: %s; the log record is dropped\n", who, path.c_str(), reason);
+}
+
 void setLogClock(LogClock clock)
 {
     g_logClock.store(clock);
@@ -195,11 +203,7 @@ void RollingFileAppender<Formatter>::write(const base::CRecord& record)
 template <class Formatter>
 void RollingFileAppender<Formatter>::reportFailure(const char* reason)
 {
-    if (m_failureReported)
-        return;
-    m_failureReported = true;
-    std::fprintf(stderr, "RollingFileAppender: %s: %s; the log record is dropped\n",
-                 m_filePath.c_str(), reason);
+    Util::reportLogFileFailure(&m_failureReported, "RollingFileAppender", m_filePath, reason);
 }
 
 template <class Formatter>

@@ -24,7 +24,9 @@ const char* sourceRelativePath(const char* file);
 
 // Append-only file; every write goes straight to the system. On Windows the
 // file is opened by its UTF-16 path and denied to other writers: a file held
-// by another process is opened as "<name>.<process id>" instead.
+// by another process is opened as "<name>.<process id>" instead. A write that
+// fails (a full disk) leaves no part of its text in the file: records are
+// whole or absent. errno tells why it failed.
 class TextFileWriter {
 public:
     TextFileWriter() : m_file(-1) {}
@@ -41,8 +43,16 @@ public:
     void close();
 
 private:
+    // Cuts the written part of a failed write off the file; all ones, with
+    // errno set to error.
+    size_t failed(size_t written, int error);
+
     int32_t m_file;
 };
+
+// Once per flag, on standard error: "<who>: <path>: <reason>; the log record
+// is dropped". Not a log record: it is the log's own file that fails.
+void reportLogFileFailure(bool* reported, const char* who, const std::string& path, const char* reason);
 
 // The clock the rolling file appender reads for the present day; tests move
 // it, a null clock restores time(nullptr).

@@ -52,13 +52,23 @@ size_t TextFileWriter::write(const void* buffer, size_t count)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return kNoSize;
+            return failed(done, errno);
         }
         if (n == 0)
-            return kNoSize;
+            return failed(done, ENOSPC);
         done += static_cast<size_t>(n);
     }
     return done;
+}
+
+size_t TextFileWriter::failed(size_t written, int error)
+{
+    // Appending leaves the offset at the end of what got in.
+    const off_t end = written > 0 ? ::lseek(m_file, 0, SEEK_CUR) : -1;
+    if (end >= static_cast<off_t>(written) && ::ftruncate(m_file, end - static_cast<off_t>(written)) == 0)
+        ::lseek(m_file, 0, SEEK_END);
+    errno = error;
+    return kNoSize;
 }
 
 size_t TextFileWriter::seek(int64_t offset, int whence)

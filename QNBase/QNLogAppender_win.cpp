@@ -88,10 +88,20 @@ size_t TextFileWriter::write(const void* buffer, size_t count)
         const size_t chunk = count - done < 0x40000000u ? count - done : 0x40000000u;
         const int n = _write(m_file, data + done, static_cast<unsigned>(chunk));
         if (n <= 0)
-            return kNoSize;
+            return failed(done, n < 0 ? errno : ENOSPC);
         done += static_cast<size_t>(n);
     }
     return done;
+}
+
+size_t TextFileWriter::failed(size_t written, int error)
+{
+    // Appending leaves the offset at the end of what got in.
+    const __int64 end = written > 0 ? _lseeki64(m_file, 0, SEEK_CUR) : -1;
+    if (end >= static_cast<__int64>(written) && _chsize_s(m_file, end - static_cast<__int64>(written)) == 0)
+        _lseeki64(m_file, 0, SEEK_END);
+    errno = error;
+    return kNoSize;
 }
 
 size_t TextFileWriter::seek(int64_t offset, int whence)

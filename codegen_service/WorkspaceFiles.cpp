@@ -107,9 +107,15 @@ bool replaceFile(int folder, const std::string& name, const std::string& entry, 
 bool copyFileAt(const std::string& source, int folder, const std::string& name, const std::string& entry,
                 WriteProblem& problem)
 {
-    UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking until it shows a regular file: a pipe swapped in after the
+    // listing must not hold the open, nor a device be copied without end.
+    UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (!in.valid() || ::fstat(in.get(), &st) != 0) return fail(problem, WriteProblem::Failed, entry, errno);
+    if (!S_ISREG(st.st_mode)) return fail(problem, WriteProblem::Failed, entry, EINVAL);
+    const int flags = ::fcntl(in.get(), F_GETFL);
+    if (flags == -1 || ::fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return fail(problem, WriteProblem::Failed, entry, errno);
     return replaceFile(
         folder, name, entry, st.st_mode & 0777,
         [&](int out) {

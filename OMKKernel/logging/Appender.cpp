@@ -8,6 +8,7 @@
 
 #include "OMKKernel/ServerManager.h"
 #include "QNBase/QNFileSystem.h"
+#include "QNBase/QNGlobal.h"
 #include "QNBase/QNLogging.h"
 #include "QNBase/QNTimestamp.h"
 
@@ -47,7 +48,8 @@ OMKRollingFileAppender<Formatter>::OMKRollingFileAppender(const std::string& fil
       m_maxBackupIndex(maxBackupIndex == 0 ? 1 : maxBackupIndex),
       m_maxBackupIndexWidth(1),
       m_maxDaysToKeep(maxDaysToKeep),
-      m_firstWrite(true)
+      m_firstWrite(true),
+      m_failureReported(false)
 {
     for (uint64_t v = m_maxBackupIndex; v >= 10; v /= 10)
         ++m_maxBackupIndexWidth;
@@ -73,9 +75,20 @@ void OMKRollingFileAppender<Formatter>::write(const omklog::CRecord& record)
     // Checked before the write: a file exceeds its limit by one record at most.
     if (m_fileSize != kUnknownSize && m_fileSize > m_maxFileSize)
         rollover();
-    const size_t written = m_file.write(Formatter::format(record));
-    if (written != kNoSize && m_fileSize != kUnknownSize)
-        m_fileSize += written;
+    written(m_file.write(Formatter::format(record)));
+}
+
+template <class Formatter>
+void OMKRollingFileAppender<Formatter>::written(size_t bytes)
+{
+    if (bytes == kNoSize) {
+        // The kernel log cannot log its own failure: it goes to the console.
+        Util::reportLogFileFailure(&m_failureReported, "OMKRollingFileAppender", m_filePath,
+                                   base::qnErrorString(errno).c_str());
+        return;
+    }
+    if (m_fileSize != kUnknownSize)
+        m_fileSize += bytes;
 }
 
 template <class Formatter>
@@ -142,9 +155,7 @@ void OMKRollingFileAppender<Formatter>::reopen()
     const std::string banner = "\n----------------------------- " +
                                base::CTimestamp::now().toString(false, false, false) +
                                " -----------------------------\n\n";
-    const size_t written = m_file.write(banner);
-    if (written != kNoSize && m_fileSize != kUnknownSize)
-        m_fileSize += written;
+    written(m_file.write(banner));
 }
 
 void OMKLogSenderAppender::write(const omklog::CRecord& record)

@@ -86,7 +86,9 @@ private:
 
 // Daily and size rollover into numbered dated backups; files of this log
 // older than maxDaysToKeep are removed. Errors of the folder and of opening
-// the file are raised as omklog::LogFileError.
+// the file are raised as omklog::LogFileError; a record that cannot be
+// written (a full disk) is dropped whole, the first such one told on
+// standard error.
 template <class Formatter>
 class OMKRollingFileAppender : public OMKIAppender {
 public:
@@ -107,6 +109,8 @@ private:
     void dateRollover();
     void rollover();
     void reopen();
+    // Counts what got in; the first failure is told once.
+    void written(size_t bytes);
 
     base::CMutex m_mutex;
     Util::TextFileWriter m_file;
@@ -120,6 +124,7 @@ private:
     uint64_t m_maxDaysToKeep;
     tm m_fileModifiedTime;
     bool m_firstWrite;
+    bool m_failureReported;
 };
 
 // Hands records to the task server through the server link, when there is one.

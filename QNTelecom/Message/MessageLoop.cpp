@@ -72,7 +72,9 @@ void CMessageLoop::handleDataAvailable(const base::CTimestamp&, CMessageHandler*
     QN_ASSERT_X(m_looping, "CMessageLoop::handleDataAvailable",
                 "You cannot call 'handleDataAvailable()' without starting loop.");
     m_messages.clear();
-    if (!m_reader->take(&m_messages, [handler](const CInstanceHandle& writer) { return handler->acceptsWriter(writer); }))
+    if (!m_reader->take(&m_messages, [handler](const CInstanceHandle& writer, bool compressed) {
+            return handler->acceptsMessage(writer, compressed);
+        }))
         return;
     for (const MessageContext& context : m_messages) handler->onMessage(context);
     m_messages.clear();

@@ -23,6 +23,8 @@ public:
     // Whether messages of this writer are taken; a refused one is neither
     // copied nor expanded.
     virtual bool acceptsWriter(const CInstanceHandle&) { return true; }
+    // The same for one message, before it is copied or expanded.
+    virtual bool acceptsMessage(const CInstanceHandle& writer, bool /*compressed*/) { return acceptsWriter(writer); }
     // After every wait of the loop: the longest the next one may last, in ms.
     virtual int onLoopTurn() { return 200; }
 };

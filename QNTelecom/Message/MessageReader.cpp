@@ -129,7 +129,7 @@ bool CMessageReader::take(std::vector<MessageContext>* out, const WriterFilter& 
         if (!infos[i].valid_data) continue;
         const TelecomMessage& m = samples[i];
         const CInstanceHandle writer(infos[i].publication_handle.value);
-        if (accepted && !accepted(writer)) continue;
+        if (accepted && !accepted(writer, m.compress == 1)) continue;
         if (m.compress == 1 && !expandable(m, writer, infos[i].publication_handle)) {
             ++m_dropped;
             continue;

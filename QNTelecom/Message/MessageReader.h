@@ -47,8 +47,9 @@ public:
     bool wait(CMessageEventList& events, int waitMs);
     // Queues an Invalid event so that a waiting loop returns.
     void wakeup();
-    // Decides per writer whether its messages are taken at all.
-    typedef std::function<bool(const CInstanceHandle& writer)> WriterFilter;
+    // Decides per message, from its writer and whether it is compressed,
+    // whether it is taken at all.
+    typedef std::function<bool(const CInstanceHandle& writer, bool compressed)> WriterFilter;
     // Appends what has arrived; true when at least one message was appended.
     // Messages of writers the filter refuses are dropped unread; a compressed
     // one is expanded only when its writer is matched and its declared size

@@ -3,9 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+
+#include "TextUtil.h"
 
 namespace {
+
+// A template is a page of text; larger ones are refused.
+const long long kMaxTemplateBytes = 8LL << 20;
 
 bool ascii(const char* p, std::size_t n)
 {
@@ -87,12 +91,11 @@ void CodeWriter::clear()
 
 bool CodeWriter::loadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // A template is the user's file: a device or a pipe must not hang the run.
+    std::string text;
+    if (!readRegularFile(path, kMaxTemplateBytes, text))
         return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *this << s.str();
+    *this << text;
     return true;
 }
 

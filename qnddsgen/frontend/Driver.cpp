@@ -1,7 +1,5 @@
 #include "Driver.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <deque>
@@ -32,9 +30,7 @@ struct IncludeSite
 };
 IncludeSite g_includeSite;
 
-// An IDL file is text; one larger than this, or no regular file at all (a
-// link to /dev/zero would be read without end), is refused unread.
-const long long kMaxIdlFileBytes = 8LL << 20;
+const long long kMaxIdlFileBytes = idl_parser_yy::IdlParser::kMaxFileBytes;
 
 std::string siteSuffix()
 {
@@ -119,20 +115,17 @@ bool GeneratorConfig::parseFile(AstRoot* parent, const std::string& path)
         parent->includedRoots.push_back(found->second);
         return true;
     }
-    std::FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) {
-        Logger::error() << "打开文件 \"" << path << "\" 失败:" << errno << siteSuffix() << "\n";
-        return false;
-    }
-    struct stat st;
-    const bool regular = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-    if (!regular || st.st_size > kMaxIdlFileBytes) {
-        if (!regular)
+    FileRefusal refusal = FileRefusal::None;
+    long long detail = 0;
+    std::FILE* f = openRegularFile(path, kMaxIdlFileBytes, &refusal, &detail);
+    if (f == nullptr) {
+        if (refusal == FileRefusal::CannotOpen)
+            Logger::error() << "打开文件 \"" << path << "\" 失败:" << detail << siteSuffix() << "\n";
+        else if (refusal == FileRefusal::NotRegular)
             Logger::error() << "文件 \"" << path << "\" 不是普通文件" << siteSuffix() << "\n";
         else
-            Logger::error() << "文件 \"" << path << "\" 有" << static_cast<long long>(st.st_size) << "字节，超过上限"
-                            << kMaxIdlFileBytes << "字节" << siteSuffix() << "\n";
-        std::fclose(f);
+            Logger::error() << "文件 \"" << path << "\" 有" << detail << "字节，超过上限" << kMaxIdlFileBytes << "字节"
+                            << siteSuffix() << "\n";
         return false;
     }
     auto& scanner = idl_parser_yy::IdlScanner::instance();

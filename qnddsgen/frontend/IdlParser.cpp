@@ -1,11 +1,11 @@
 #include "IdlParser.h"
 
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "GeneratorConfig.h"
 #include "Logger.h"
+#include "TextUtil.h"
 
 namespace idl_parser_yy {
 
@@ -598,14 +598,14 @@ void IdlParser::error(const Location& location, const std::string& message)
 
 std::string IdlParser::sourceText(const std::string& path, const Location& location)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // The file the parser just read, read again: bounded and never blocking
+    // should it have been swapped meanwhile.
+    std::string all;
+    if (!readRegularFile(path, kMaxFileBytes, all)) {
         Logger::error() << "open file \"" << path << "\"\n";
         return std::string();
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    return sourceTextOf(all.str(), location);
+    return sourceTextOf(all, location);
 }
 
 std::string IdlParser::sourceTextOf(const std::string& text, const Location& location)

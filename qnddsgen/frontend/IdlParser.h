@@ -15,6 +15,10 @@ class IdlParser
 public:
     // Modules in modules and sequences in sequences nest at most this deep.
     static constexpr int kMaxNesting = 64;
+    // An IDL file is text; one larger than this, or no regular file at all (a
+    // link to /dev/zero would be read without end, a pipe would never end),
+    // is refused unread.
+    static constexpr long long kMaxFileBytes = 8LL << 20;
 
     struct syntax_error
     {

@@ -1,7 +1,9 @@
 #include "TextUtil.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <iconv.h>
 
@@ -127,4 +129,64 @@ bool makeDirectories(const std::string& path)
     if (::mkdir(path.c_str(), 0777) == 0)
         return true;
     return isDirectory(path);
+}
+
+std::FILE* openRegularFile(const std::string& path, long long maxBytes, FileRefusal* refusal, long long* detail)
+{
+    *refusal = FileRefusal::CannotOpen;
+    *detail = 0;
+    // Non-blocking, so that a pipe without a writer cannot hold the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *detail = errno;
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *refusal = FileRefusal::NotRegular;
+        return nullptr;
+    }
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        *refusal = FileRefusal::TooLarge;
+        *detail = static_cast<long long>(st.st_size);
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* f = flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : ::fdopen(fd, "r");
+    if (f == nullptr) {
+        *detail = errno;
+        ::close(fd);
+        return nullptr;
+    }
+    *refusal = FileRefusal::None;
+    return f;
+}
+
+bool readRegularFile(const std::string& path, long long maxBytes, std::string& out, FileRefusal* refusal,
+                     long long* detail)
+{
+    FileRefusal r = FileRefusal::None;
+    long long d = 0;
+    std::FILE* f = openRegularFile(path, maxBytes, &r, &d);
+    if (refusal != nullptr)
+        *refusal = r;
+    if (detail != nullptr)
+        *detail = d;
+    if (f == nullptr)
+        return false;
+    std::string text;
+    char block[65536];
+    size_t n = 0;
+    // A file that grows while it is read stops at the bound too.
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0 && static_cast<long long>(text.size()) <= maxBytes)
+        text.append(block, n);
+    const bool ok = std::ferror(f) == 0 && static_cast<long long>(text.size()) <= maxBytes;
+    std::fclose(f);
+    if (!ok && refusal != nullptr)
+        *refusal = static_cast<long long>(text.size()) > maxBytes ? FileRefusal::TooLarge : FileRefusal::CannotOpen;
+    if (ok)
+        out.swap(text);
+    return ok;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Text and path helpers shared by the whole compiler.
+#include <cstdio>
 #include <string>
 
 std::string capitalize(const std::string& text);
@@ -15,3 +16,15 @@ std::string baseName(const std::string& path);
 bool isDirectory(const std::string& path);
 // True only when the directory exists afterwards.
 bool makeDirectories(const std::string& path);
+
+// What openRegularFile found instead of a readable regular file.
+enum class FileRefusal { None, CannotOpen, NotRegular, TooLarge };
+// A regular file of at most maxBytes, open for reading in text mode; null
+// otherwise. The open never waits (a pipe without a writer) and a device,
+// pipe or folder is refused before a byte is read. On refusal *refusal says
+// why, with the system error number (CannotOpen) or the size (TooLarge) in
+// *detail.
+std::FILE* openRegularFile(const std::string& path, long long maxBytes, FileRefusal* refusal, long long* detail);
+// The whole of such a file; false, with the same refusal, otherwise.
+bool readRegularFile(const std::string& path, long long maxBytes, std::string& out, FileRefusal* refusal = nullptr,
+                     long long* detail = nullptr);

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcessSupport.h"
 #include "KernelLogCapture.h"
 #include "OMKKernel/ConfigReader.h"
 #include "QNBase/QNConfigFile.h"
 #include "QNBase/QNFileSystem.h"
 #include "TestSupport.h"
+#include "UnreadableFiles.h"
 
 using kerneltest::Captured;
 
@@ -118,6 +120,67 @@ TEST_F(ModelConfig, JoinWaitPastTwoToTheThirtyFirstIsClamped)
                                    (std::string(c.wait) == "2147483648" ? "2147483648" : "9223372036854775807") +
                                    "毫秒超出范围，按2147483647毫秒等待"));
         EXPECT_EQ(m_log.take(), records);
+    }
+}
+
+// A join wait that is no plain integer is read as the C library reads it,
+// with the WARN the clamp gives, naming the text and the wait it makes;
+// plain integers, below 0 too, are taken without a word.
+TEST_F(ModelConfig, JoinWaitThatIsNoPlainNumberIsWarned)
+{
+    struct Case {
+        const char* wait;
+        int64_t waitMs;
+        const char* waited;  // the wait the WARN names; null: no WARN
+    };
+    const Case cases[] = {
+        {"1e23", 1, "1"},
+        {"abc", 0, "0"},
+        {"250ms", 250, "250"},
+        {"0x", 0, "0"},
+        {" ", 0, "0"},
+        {"-5", -5, nullptr},
+        {"0", 0, nullptr},
+        {" 250 ", 250, nullptr},
+        {"0x10", 16, nullptr},
+        {"-1", -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wait);
+        const std::string path =
+            write("wait.xml", std::string("<model><instance/><task uuid=\"u\" name=\"n\" join_wait_time=\"") + c.wait +
+                                  "\"/></model>");
+        TaskInfo task;
+        readTaskInfo(path, &task);
+        EXPECT_EQ(task.waitMs, c.waitMs);
+        std::vector<Captured> records{info(readLine(base::CFileSystem::absolute(path)))};
+        if (c.waited != nullptr)
+            records.push_back(warn(std::string("加入任务的等待时间") + c.wait + "毫秒超出范围，按" + c.waited + "毫秒等待"));
+        EXPECT_EQ(m_log.take(), records);
+    }
+}
+
+// A configuration file swapped for a device, a pipe, a folder or a 100 MB
+// file after the model resolved it is refused at once at the join, with the
+// WARN that names it.
+TEST_F(ModelConfig, UnreadableConfigurationIsRefusedAtOnce)
+{
+    int n = 0;
+    for (const unreadable::Kind& kind : unreadable::kinds()) {
+        SCOPED_TRACE(kind.name);
+        const std::string path = m_dir + "/unreadable" + std::to_string(++n) + ".xml";
+        ASSERT_TRUE(kind.make(path));
+        const childtest::ChildRun run = childtest::runCaptured([&] {
+            TaskInfo task;
+            task.uuid = "prepared";
+            readTaskInfo(path, &task);
+            const std::vector<Captured> records = m_log.take();
+            const std::vector<Captured> expected{warn(readLine(base::CFileSystem::absolute(path)) + "失败")};
+            return task.uuid == "prepared" && records == expected ? 0 : 1;
+        });
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_GE(run.elapsedMs, 0);
+        EXPECT_LT(run.elapsedMs, omktest::kPromptLimit.count());
     }
 }
 

@@ -1,15 +1,23 @@
 // The kernel log's rolling file: size and daily rollover, numbered dated
 // backups and removal of old files.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <regex>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "ChildProcessSupport.h"
 #include "KernelLogTestSupport.h"
 #include "OMKKernel/OMKLog.h"
 #include "OMKKernel/logging/Appender.h"
@@ -208,6 +216,128 @@ TEST_F(RollingFile, FileThatCannotBeOpenedRaisesAtTheFirstWrite)
         EXPECT_STREQ(e.what(), "cannot open log file");
         EXPECT_EQ(e.folder(), dir.path);
         EXPECT_NE(e.error(), 0);
+    }
+}
+
+// A file system that fills up in the middle of a record: records are whole
+// or absent, the first failure is told once on standard error, and records
+// are written again once there is room.
+struct FullDisk {
+    const char* name;
+    // In the child, before the appender: leaves the folder room for about
+    // 4000 bytes of the log; 77 when this machine cannot.
+    int (*fill)(const std::string& dir);
+    // Makes room again.
+    void (*free)(const std::string& dir);
+    const char* error;  // the system's text for the failure
+};
+
+const long kRoom = 4000;
+
+int limitFileSize(const std::string&)
+{
+    // A write past the limit is cut short, the next one fails with EFBIG.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit r;
+    if (::getrlimit(RLIMIT_FSIZE, &r) != 0) return 91;
+    r.rlim_cur = static_cast<rlim_t>(kRoom);
+    return ::setrlimit(RLIMIT_FSIZE, &r) == 0 ? 0 : 92;
+}
+
+void liftFileSize(const std::string&)
+{
+    rlimit r;
+    if (::getrlimit(RLIMIT_FSIZE, &r) == 0) {
+        r.rlim_cur = r.rlim_max;
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+}
+
+int mountTinyTmpfs(const std::string& dir)
+{
+    // A mount of this child's own, in a namespace of its own (and a user
+    // namespace of its own when it is not root).
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
+        writeFile("/proc/self/setgroups", "deny");
+        writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+        writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+    // 16 pages, 15 of them taken by a file that free() removes: one page,
+    // 4096 bytes, for the log.
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) return 77;
+    writeFile(dir + "/filler", std::string(15 * 4096, 'f'));
+    return sizeOf(dir + "/filler") == 15 * 4096 ? 0 : 93;
+}
+
+void removeFiller(const std::string& dir)
+{
+    std::remove((dir + "/filler").c_str());
+}
+
+// In the child: writes 100 records of 300-odd bytes, of which about a dozen
+// fit, checking after each that it went in whole or not at all; then makes
+// room and writes one more. 0 when all held.
+int fillTheLog(const FullDisk& disk, const std::string& folder)
+{
+    const int filled = disk.fill(folder);
+    if (filled != 0) return filled;
+    const std::string path = folder + "/Engine.log";
+    FileAppender appender("Engine.log", folder, kLimit, 10, 30);
+    std::string expected;
+    int whole = 0;
+    for (int i = 0; i < 100; ++i) {
+        omklog::CRecord record(omklog::INFO, "Rolling.cpp", 7, "test", "Framework");
+        record << "record " << i << " " << std::string(256, static_cast<char>('a' + i % 26));
+        record.ready();
+        appender.write(record);
+        const std::string text = omklog::TxtFormatter::format(record);
+        const std::string now = readFile(path);
+        if (i == 0 && std::regex_search(now, kBanner) && now.size() == kBannerSize + text.size() &&
+            now.compare(kBannerSize, text.size(), text) == 0) {
+            expected = now;
+            ++whole;
+        } else if (i > 0 && now == expected + text) {
+            expected = now;
+            ++whole;
+        } else if (now != expected) {
+            std::fprintf(stderr, "record %d cut: %zu bytes, %zu expected\n", i, now.size(), expected.size());
+            return 94;
+        }
+    }
+    if (whole < 5 || whole > 20 || static_cast<long>(expected.size()) > 4096) {
+        std::fprintf(stderr, "%d records in %zu bytes\n", whole, expected.size());
+        return 95;
+    }
+    disk.free(folder);
+    omklog::CRecord last(omklog::INFO, "Rolling.cpp", 8, "test", "Framework");
+    last << "after room was made";
+    last.ready();
+    appender.write(last);
+    return readFile(path) == expected + omklog::TxtFormatter::format(last) ? 0 : 96;
+}
+
+TEST_F(RollingFile, FullDiskKeepsRecordsWholeAndSaysSoOnce)
+{
+    const FullDisk disks[] = {
+        {"file size limit", limitFileSize, liftFileSize, "File too large"},
+        {"full tmpfs", mountTinyTmpfs, removeFiller, "No space left on device"},
+    };
+    for (const FullDisk& disk : disks) {
+        SCOPED_TRACE(disk.name);
+        const std::string folder = dir / disk.name;
+        std::filesystem::create_directory(folder);
+        const childtest::ChildRun run = childtest::runCaptured([&] { return fillTheLog(disk, folder); });
+        if (run.status == 77) {
+            std::printf("no mount of its own here: the %s case is left out\n", disk.name);
+            continue;
+        }
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_EQ("OMKRollingFileAppender: " + folder + "/Engine.log: " + disk.error + "; the log record is dropped\n",
+                  run.err);
     }
 }
 

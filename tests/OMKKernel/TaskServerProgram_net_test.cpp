@@ -665,6 +665,42 @@ TEST(TaskServerProgram, SurvivorOfAModelLostWhileSteppingGoesOnToTheEnd)
     }
 }
 
+// Two models that both call themselves "twin": the one that answers the
+// query second is refused with a message naming both, is released, and
+// drops out; the other runs the task to its end. The refusal fails the run.
+TEST(TaskServerProgram, SecondModelOfAnInstanceNameInTheTaskIsRefused)
+{
+    const std::string task = "8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c06";
+    RealModels models(task, {});
+    const std::string text = iniText();
+    for (const char* folder : {"twin_a", "twin_b"})
+        models.models.emplace_back(new modelprocess::TestModelProcess(models.dir.path + "/" + folder, text,
+                                                                      modelprocess::modelConfig(task, "twin")));
+    const ProgramResult r = runProgram(models.serverDir, {"--task=" + task, "--models=2", "--steps=20", "--step-ms=5",
+                                                          "--domain=" + std::to_string(kDataDomain)});
+    EXPECT_EQ(1, r.code) << r.out << r.err;
+    std::smatch m;
+    const std::regex refusal(R"(taskserver: model pid (\d+) refused: instance name "twin" is already in the task \(pid (\d+)\))");
+    const std::string err = r.err;
+    ASSERT_TRUE(std::regex_search(err, m, refusal)) << r.err;
+    const pid_t refused = static_cast<pid_t>(std::stol(m[1].str()));
+    const pid_t kept = static_cast<pid_t>(std::stol(m[2].str()));
+    EXPECT_EQ(std::set<pid_t>({models.models[0]->pid(), models.models[1]->pid()}), std::set<pid_t>({refused, kept}));
+    // The refusal is the run's one failure; the other twin ran all its steps.
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(taskserver: model twin \(pid )" + std::to_string(kept) +
+                                                    R"(\): 20 steps, 20 samples received)")))
+        << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("1 answer not as expected")) << r.out;
+    for (const auto& model : models.models) {
+        if (model->pid() == kept) {
+            EXPECT_EQ(0, model->reap(std::chrono::seconds(60))) << model->errors();
+        } else {
+            // Released before its design, it waits for a task that never comes.
+            EXPECT_EQ(-1, model->reap(std::chrono::seconds(1)));
+        }
+    }
+}
+
 TEST(TaskServerProgram, ScriptRunsOnlyItsSteps)
 {
     const std::string task = "8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c05";

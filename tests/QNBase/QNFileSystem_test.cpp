@@ -105,6 +105,46 @@ TEST_F(FileSystemTest, ReadAllOfTooLargeFileFails)
     EXPECT_EQ(err, "the file is too big: " + big + "\n");
 }
 
+// A file of exactly the bound is read; one byte more, or anything but a
+// regular file, is refused unread with a reason that names it.
+TEST_F(FileSystemTest, ReadRegularReadsUpToTheBoundAndNamesWhatItRefuses)
+{
+    put("exact", "12345");
+    put("over", "123456");
+    struct Case {
+        std::string src;
+        base::FileRefusal refusal;
+        std::string why;
+    };
+    std::vector<Case> cases = {
+        {path("exact"), base::FileRefusal::None, ""},
+        {path("over"), base::FileRefusal::TooLarge, "\"" + path("over") + "\" has 6 bytes, more than the 5 it may have"},
+        {path("missing"), base::FileRefusal::CannotOpen,
+         "\"" + path("missing") + "\" cannot be opened: No such file or directory"},
+    };
+#ifndef _WIN32
+    // (On Windows a folder does not open for reading, and there are no such pipes or devices.)
+    ASSERT_EQ(0, ::mkfifo(path("fifo").c_str(), 0600));
+    cases.push_back({dir, base::FileRefusal::NotRegular, "\"" + dir + "\" is not a regular file"});
+    cases.push_back({path("fifo"), base::FileRefusal::NotRegular, "\"" + path("fifo") + "\" is not a regular file"});
+    cases.push_back({"/dev/zero", base::FileRefusal::NotRegular, "\"/dev/zero\" is not a regular file"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.src);
+        CByteArray out("stale", 5);
+        std::string why;
+        EXPECT_EQ(c.refusal, CFileSystem::readRegular(c.src, 5, &out, &why));
+        EXPECT_EQ(c.why, why);
+        EXPECT_EQ(c.refusal == base::FileRefusal::None ? "12345" : "", bytes(out));
+    }
+#ifndef _WIN32
+    // readAll says what it refused, naming it.
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(CFileSystem::readAll(path("fifo")).isEmpty());
+    EXPECT_EQ("the file is not a regular file: " + path("fifo") + "\n", testing::internal::GetCapturedStderr());
+#endif
+}
+
 TEST_F(FileSystemTest, WriteAllCases)
 {
     const CByteArray data("payload", 7);

@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "TestSupport.h"
+#ifndef _WIN32
+#include "ChildProcessSupport.h"
+#include "QNBase/QNLogging.h"
+#include "UnreadableFiles.h"
+#endif
 
 using base::CINIReader;
 
@@ -162,3 +170,41 @@ TEST(CINIReader, BufferWithoutTerminatorIsCopied)
     CINIReader empty(nullptr, 0);
     EXPECT_EQ(empty.parseError(), 0);
 }
+
+#ifndef _WIN32
+// A config.ini that is a device, a pipe, a folder or a 100 MB file is found
+// by the lookup like any other; the first log statement, which reads the
+// log's settings from it, and every later reader refuse it at once with a
+// line naming it.
+TEST(CINIReader, ConfigFileThatIsNoSmallRegularFileIsRefusedAtOnce)
+{
+    for (const unreadable::Kind& kind : unreadable::kinds()) {
+        SCOPED_TRACE(kind.name);
+        char real[PATH_MAX];
+        const std::string made = omktest::makeTempDir("ini-unreadable");
+        ASSERT_NE(nullptr, ::realpath(made.c_str(), real));
+        const std::string dir = real;
+        ASSERT_EQ(0, ::mkdir((dir + "/config").c_str(), 0700));
+        const std::string path = dir + "/config/config.ini";
+        ASSERT_TRUE(kind.make(path));
+        const childtest::ChildRun run = childtest::runCaptured([&] {
+            if (::chdir(dir.c_str()) != 0) return 90;
+            QN_LOG(base::INFO) << "started";
+            return CINIReader(path).parseError() == -1 ? 0 : 91;
+        });
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_GE(run.elapsedMs, 0);
+        EXPECT_LT(run.elapsedMs, omktest::kPromptLimit.count());
+        const std::string reason = std::string(kind.name) == "a 100 MB file"
+                                       ? "has 104857600 bytes, more than the 1048576 it may have"
+                                       : "is not a regular file";
+        const std::string line = "CINIReader: \"" + path + "\" " + reason + ": its settings are not used\n";
+        // Once for the log's own settings, once for the reader above.
+        size_t lines = 0;
+        for (size_t at = run.err.find(line); at != std::string::npos; at = run.err.find(line, at + 1)) ++lines;
+        EXPECT_EQ(2u, lines) << run.err;
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+}
+#endif

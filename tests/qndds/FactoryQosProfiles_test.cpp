@@ -2,6 +2,7 @@
 // libraries and profiles added and removed as text.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -205,8 +206,8 @@ TEST_F(ProfileFixture, EmptyProfileFileBuildsNoFactory)
 }
 
 // A profile file that is no regular file (a device read without end, also
-// behind a link) or is larger than 4 MiB is refused unread, with an ERROR
-// record; one of exactly 4 MiB is read.
+// behind a link, a pipe, a folder) or is larger than 4 MiB is refused unread,
+// with an ERROR record; one of exactly 4 MiB is read.
 TEST_F(ProfileFixture, DeviceOrOversizedProfileFileIsRefusedUnread)
 {
     ASSERT_NE(nullptr, omktest::StartQuietFactory("profiles-bounds"));
@@ -214,6 +215,9 @@ TEST_F(ProfileFixture, DeviceOrOversizedProfileFileIsRefusedUnread)
 #ifndef _WIN32
     // (Windows has no /dev/zero, and links need a privilege.)
     ASSERT_EQ(0, symlink("/dev/zero", (work + "/zero.xml").c_str()));
+    // A pipe nobody writes must not hold the open itself.
+    ASSERT_EQ(0, mkfifo((work + "/fifo.xml").c_str(), 0600));
+    ASSERT_EQ(0, mkdir((work + "/folder.xml").c_str(), 0700));
 #endif
     // The profiles padded with a comment to a given size.
     const auto padded = [&](const std::string& name, size_t size) {
@@ -230,6 +234,8 @@ TEST_F(ProfileFixture, DeviceOrOversizedProfileFileIsRefusedUnread)
 #ifndef _WIN32
         {"/dev/zero", "QoS profile file \"/dev/zero\" is not a regular file."},
         {"zero.xml", "QoS profile file \"zero.xml\" is not a regular file."},
+        {"fifo.xml", "QoS profile file \"fifo.xml\" is not a regular file."},
+        {"folder.xml", "QoS profile file \"folder.xml\" is not a regular file."},
 #endif
         {"over.xml", "QoS profile file \"over.xml\" has 4194305 bytes, more than the 4194304 a profile file may have."},
         {"limit.xml", nullptr},

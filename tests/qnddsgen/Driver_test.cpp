@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcessSupport.h"
 #include "CheckSupport.h"
 #include "GenRun.h"
 #include "CodeGenerator.h"
@@ -16,6 +17,7 @@
 #include "LineUps.h"
 #include "TestSupport.h"
 #include "TextUtil.h"
+#include "UnreadableFiles.h"
 
 namespace {
 
@@ -208,6 +210,41 @@ TEST_F(DriverRun, DeviceOrOversizedIdlFileIsRefusedUnread)
         GenRun r = gen(c.input);
         EXPECT_EQ(r.out, c.out) << c.input;
         EXPECT_EQ(r.status, c.out.find("[Error]") == std::string::npos ? 0 : -1) << c.input;
+    }
+}
+
+// An IDL file, given or reached by an include, that is a device, a pipe, a
+// folder or a 100 MB file is refused at once with a message naming it.
+TEST_F(DriverRun, UnreadableIdlOrIncludeIsRefusedAtOnce)
+{
+    file("main.idl", "#include <bad.idl>\nstruct A { long x; };\n");
+    const std::string bad = dir + "/bad.idl";
+    for (const unreadable::Kind& kind : unreadable::kinds()) {
+        SCOPED_TRACE(kind.name);
+        std::system(("rm -rf '" + bad + "'").c_str());
+        ASSERT_TRUE(kind.make(bad));
+        const std::string reason =
+            std::string(kind.name) == "a 100 MB file" ? "有104857600字节，超过上限8388608字节" : "不是普通文件";
+        for (const std::string input : {"bad.idl", "main.idl"}) {
+            SCOPED_TRACE(input);
+            const childtest::ChildRun run = childtest::runCaptured([&] {
+                const GenRun r = gen(input);
+                std::fputs(r.out.c_str(), stderr);
+                return r.status == -1 ? 0 : 1;
+            });
+            const std::string site = input == "main.idl" ? " (" + dir + "/main.idl:1:1)" : "";
+            EXPECT_EQ(0, run.status) << run.err;
+            EXPECT_EQ("[Error] 文件 \"" + bad + "\" " + reason + site + "\n\n", run.err);
+            EXPECT_GE(run.elapsedMs, 0);
+            EXPECT_LT(run.elapsedMs, omktest::kPromptLimit.count());
+        }
+        // A template of the user's template folder is no more read than an IDL file.
+        const childtest::ChildRun run = childtest::runCaptured([&] {
+            CodeWriter w;
+            return w.loadFile(bad) ? 1 : 0;
+        });
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_LT(run.elapsedMs, omktest::kPromptLimit.count());
     }
 }
 

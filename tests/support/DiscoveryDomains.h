@@ -116,6 +116,8 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainTelecomForeignFrames = 63,
     kDomainTelecomFrameBound = 64,
     kDomainTelecomSameProcess = 65,
+    // The stand-in task server beside a writer that no model greets from.
+    kDomainTaskServerForeignFrames = 66,
     // The builtin kernel types over DDS.
     kDomainKernelTypes = 144,
     kDomainKernelTypesFlat = 145,

@@ -16,6 +16,11 @@ std::string key(const net::CInstanceHandle& h)
     return std::string(reinterpret_cast<const char*>(h.value()), sizeof h.val);
 }
 
+// A control-message header; a greeting is one alone.
+const int kHeaderBytes = 36;
+// More greeting identities than any task has models are not kept.
+const size_t kMaxGreeted = 10000;
+
 template <class M>
 bool decodeInto(aub::MessageParser& parser, Received* out)
 {
@@ -86,6 +91,7 @@ bool CTaskServerCore::decode(const base::CByteArray& bytes, Received* out)
     out->decoded = false;
     out->payload = std::monostate();
     out->raw = bytes;
+    out->size = static_cast<size_t>(bytes.size());
     try {
         aub::MessageParser parser(bytes);
         out->header = parser.header();
@@ -129,26 +135,136 @@ bool CTaskServerCore::decode(const base::CByteArray& bytes, Received* out)
 
 void CTaskServerCore::onMessage(const net::MessageContext& context)
 {
+    const base::CByteArray& data = context.data;
+    const std::string client = key(context.subGuid);
     Received r;
     r.client = context.subGuid;
-    const bool decoded = decode(context.data, &r);
-    const bool greeting = decoded && r.header.messageMainType == aub::MT_HANDSHAKE;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (context.data.size() < 36) {
+        if (data.size() < kHeaderBytes) {
             ++m_dropped;
             return;
         }
+        if (m_refused.count(client) != 0) {
+            ++m_foreign;
+            return;
+        }
+        // From a writer no model greeted from only a greeting is read: the
+        // rest is dropped unread, whatever its size.
+        if (!knownWriter(context.pubGuid)) {
+            try {
+                if (aub::MessageParser(data).header().messageMainType != aub::MT_HANDSHAKE) {
+                    ++m_foreign;
+                    return;
+                }
+            } catch (const std::runtime_error&) {
+                ++m_foreign;
+                return;
+            }
+        }
+    }
+    const bool decoded = decode(data, &r);
+    const bool greeting = decoded && r.header.messageMainType == aub::MT_HANDSHAKE;
+    // What callers look at is the decoded record and the message's first bytes.
+    if (r.raw.size() > kKeptRawBytes) r.raw = r.raw.left(kKeptRawBytes);
+    std::vector<net::CInstanceHandle> release;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (greeting) {
-            ClientInfo& info = m_greeted[key(context.subGuid)];
+            // Forged greetings of ever new identities must not grow the table without end.
+            if (m_greeted.count(client) == 0 && m_greeted.size() >= kMaxGreeted) {
+                ++m_foreign;
+                return;
+            }
+            ClientInfo& info = m_greeted[client];
             info.subGuid = context.subGuid;
             info.address = r.header.address;
             info.processId = r.header.processId;
+            info.writer = context.pubGuid;
+            m_writers.insert(key(context.pubGuid));
+        } else if (!knownWriter(context.pubGuid)) {
+            ++m_foreign;  // a greeting that did not read whole
+            return;
         }
-        m_received.push_back(std::move(r));
+        if (const auto* entity = std::get_if<aub::ModelEntity>(&r.payload)) {
+            if (refuseDuplicate(client, *entity)) {
+                release.swap(m_toRelease);
+            } else {
+                m_names[client] = entity->instanceName;
+                m_received.push_back(std::move(r));
+            }
+        } else {
+            m_received.push_back(std::move(r));
+        }
     }
     m_cv.notify_all();
+    for (const net::CInstanceHandle& h : release) sendRelease(h);
     if (greeting) admitKnownClients();
+}
+
+bool CTaskServerCore::acceptsMessage(const net::CInstanceHandle& writer, bool compressed)
+{
+    // A greeting is never compressed: a compressed message of a writer no
+    // model greeted from is not worth expanding.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!compressed || knownWriter(writer)) return true;
+    ++m_foreign;
+    return false;
+}
+
+bool CTaskServerCore::knownWriter(const net::CInstanceHandle& writer) const
+{
+    return m_writers.count(key(writer)) != 0;
+}
+
+bool CTaskServerCore::refuseDuplicate(const std::string& client, const aub::ModelEntity& entity)
+{
+    if (entity.instanceName.empty()) return false;
+    for (const auto& named : m_names) {
+        if (named.first == client || named.second != entity.instanceName) continue;
+        // A holder whose reader has gone (a model that left and joined anew
+        // under another identity) no longer holds its name.
+        const ClientInfo* holder = nullptr;
+        auto admitted = m_clients.find(named.first);
+        if (admitted != m_clients.end()) {
+            if (m_connection && !m_connection->writer()->knownBy(admitted->second.subGuid)) continue;
+            holder = &admitted->second;
+        } else {
+            auto greeted = m_greeted.find(named.first);
+            if (greeted == m_greeted.end()) continue;
+            holder = &greeted->second;
+        }
+        unsigned int pid = 0;
+        net::CInstanceHandle handle;
+        for (const auto* table : {&m_clients, &m_greeted}) {
+            auto it = table->find(client);
+            if (it != table->end()) {
+                pid = it->second.processId;
+                handle = it->second.subGuid;
+            }
+        }
+        m_refused[client] = "model pid " + std::to_string(pid) + " refused: instance name \"" + entity.instanceName +
+                            "\" is already in the task (pid " + std::to_string(holder->processId) + ")";
+        for (auto* table : {&m_clients, &m_greeted}) {
+            auto it = table->find(client);
+            if (it != table->end()) m_writers.erase(key(it->second.writer));
+        }
+        m_clients.erase(client);
+        m_greeted.erase(client);
+        m_names.erase(client);
+        if (handle.isValid()) m_toRelease.push_back(handle);
+        return true;
+    }
+    return false;
+}
+
+bool CTaskServerCore::refused(const net::CInstanceHandle& client, std::string* why)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_refused.find(key(client));
+    if (it == m_refused.end()) return false;
+    if (why != nullptr) *why = it->second;
+    return true;
 }
 
 void CTaskServerCore::onPublicationMatched(const net::CInstanceHandle&) { admitKnownClients(); }
@@ -194,7 +310,10 @@ bool CTaskServerCore::waitFor(const net::CInstanceHandle& client, int mainType, 
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     auto found = m_received.end();
+    bool refusedClient = false;
     const bool arrived = m_cv.wait_for(lock, std::chrono::milliseconds(waitMs), [&] {
+        // A refused client's answers are dropped: none will come.
+        if (client.isValid() && m_refused.count(key(client)) != 0) return refusedClient = true;
         for (auto it = m_received.begin(); it != m_received.end(); ++it) {
             if ((!client.isValid() || it->client == client) && it->header.messageMainType == mainType &&
                 it->header.messageSubType == subType) {
@@ -204,7 +323,7 @@ bool CTaskServerCore::waitFor(const net::CInstanceHandle& client, int mainType, 
         }
         return false;
     });
-    if (!arrived) return false;
+    if (!arrived || refusedClient) return false;
     if (out != nullptr) *out = std::move(*found);
     m_received.erase(found);
     return true;
@@ -236,6 +355,12 @@ unsigned long long CTaskServerCore::dropped() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_dropped;
+}
+
+unsigned long long CTaskServerCore::foreign() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_foreign;
 }
 
 int CTaskServerCore::sendRaw(const net::CInstanceHandle& client, const base::CByteArray& bytes)

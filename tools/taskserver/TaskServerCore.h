@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,11 +30,13 @@ struct Settings {
     std::string password;
 };
 
-// A client that sent the handshake: its identity and the header's sender.
+// A client that sent the handshake: its identity, the header's sender and
+// the DDS writer the handshake came from.
 struct ClientInfo {
     net::CInstanceHandle subGuid;
     unsigned int address = 0;
     unsigned int processId = 0;
+    net::CInstanceHandle writer;
 };
 
 // Payload of a received message; monostate for a header alone (the
@@ -48,8 +51,12 @@ struct Received {
     aub::MessageHeader header;
     bool decoded = false;  // header and payload read whole
     Payload payload;
-    base::CByteArray raw;
+    base::CByteArray raw;  // the first kKeptRawBytes of a stored message
+    size_t size = 0;       // bytes of the whole message
 };
+
+// A stored record keeps no more of the message's bytes than this.
+const int kKeptRawBytes = 65536;
 
 class CTaskServerCore : public net::CMessageHandler {
 public:
@@ -90,13 +97,22 @@ public:
     // in arrival order (into out unless null): a caller that is flooded with
     // reports keeps the store small. Returns how many.
     size_t takeAll(int mainType, int subType, std::vector<Received>* out);
-    // Messages shorter than a header (every other one is recorded).
+    // Messages shorter than a header.
     unsigned long long dropped() const;
+    // Messages dropped unread, uncounted by dropped(): those of writers no
+    // model greeted from (a compressed one is not even expanded), and those
+    // of refused models.
+    unsigned long long foreign() const;
+    // Why the client was refused (a second model of an instance name already
+    // in the task); false when it was not. A refused client leaves the
+    // clients, is sent a release, and what it sends later is dropped.
+    bool refused(const net::CInstanceHandle& client, std::string* why);
 
     void onMessage(const net::MessageContext& context) override;
     void onConnectionMatched(const net::CInstanceHandle&) override {}
     void onConnectionLosted(const net::CInstanceHandle&) override {}
     void onPublicationMatched(const net::CInstanceHandle&) override;
+    bool acceptsMessage(const net::CInstanceHandle& writer, bool compressed) override;
     int onLoopTurn() override;
 
     // Decodes a model-to-server message: false when the header or the
@@ -109,6 +125,11 @@ private:
     // writer, asks the others to, and answers the admitted ones' greeting;
     // on the loop's thread. Whether some still wait.
     bool admitKnownClients();
+    // Under m_mutex: whether a model greeted from the writer.
+    bool knownWriter(const net::CInstanceHandle& writer) const;
+    // Under m_mutex: refuses client when another model in the task reported
+    // the same instance name; true when it did.
+    bool refuseDuplicate(const std::string& client, const aub::ModelEntity& entity);
 
     const std::string m_serverName;
     const Settings m_settings;
@@ -123,6 +144,15 @@ private:
     base::CElapsedTimer m_askTimer;
     std::deque<Received> m_received;
     unsigned long long m_dropped = 0;
+    unsigned long long m_foreign = 0;
+    // Writers the greetings came from.
+    std::set<std::string> m_writers;
+    // Instance name of each client's task-query reply.
+    std::map<std::string, std::string> m_names;
+    // Refused clients and why.
+    std::map<std::string, std::string> m_refused;
+    // Releases owed to refused clients, sent outside the lock.
+    std::vector<net::CInstanceHandle> m_toRelease;
 };
 
 }  // namespace taskserver

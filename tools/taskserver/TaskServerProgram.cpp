@@ -9,7 +9,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "ClockService/src/cs_clock_server_private.h"
+#include "QNBase/QNFileSystem.h"
 #include "QNBase/QNTimestamp.h"
 #include "QNBase/QNUtility.h"
 #include "tools/taskserver/TaskServerCore.h"
@@ -103,11 +103,15 @@ bool hexBytes(const std::string& text, base::CByteArray* out)
 
 bool readScript(const std::string& path, std::vector<std::string>* steps, std::string* why)
 {
-    std::ifstream in(path);
-    if (!in) {
-        *why = "cannot read " + path;
+    // A script is a few lines: a device or a pipe given by mistake must not hang the start.
+    base::CByteArray text;
+    std::string reason;
+    const base::FileRefusal refusal = base::CFileSystem::readRegular(path, 1 << 20, &text, &reason);
+    if (refusal != base::FileRefusal::None) {
+        *why = "cannot read " + (refusal == base::FileRefusal::CannotOpen ? path : reason);
         return false;
     }
+    std::istringstream in(std::string(text.constData(), static_cast<size_t>(text.size())));
     std::string line;
     while (std::getline(in, line)) {
         const size_t b = line.find_first_not_of(" \t\r");
@@ -221,7 +225,7 @@ std::string describe(const taskserver::Received& r)
     std::ostringstream os;
     os << r.header.messageMainType << "/" << r.header.messageSubType;
     if (!r.decoded) {
-        os << " (" << r.raw.size() << " bytes, not readable)";
+        os << " (" << r.size << " bytes, not readable)";
         return os.str();
     }
     if (const auto* e = std::get_if<aub::ModelEntity>(&r.payload)) {
@@ -320,7 +324,11 @@ private:
     {
         if (!m.alive) return false;
         if (m_core.waitFor(m.client.subGuid, mainType, subType, m_o.replyMs, r)) return true;
-        fail(m, expected, "nothing within " + std::to_string(m_o.replyMs) + " ms");
+        std::string why;
+        if (m_core.refused(m.client.subGuid, &why))
+            failRun(why);
+        else
+            fail(m, expected, "nothing within " + std::to_string(m_o.replyMs) + " ms");
         m.alive = false;
         return false;
     }

@@ -4,7 +4,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "QNLog.h"
 #include "QNQosLibrary.h"
 #include "QNMemPool.h"
+#include "QNRegularFile.h"
 #include "QNXMLParser.h"
 #include "QosFromProfile.h"
 
@@ -44,19 +44,26 @@ static const size_t kMaxHomePath = 512;
 // file (a device that never ends), is refused before it is read.
 static const long long kMaxProfileFileBytes = 4LL << 20;
 
-// The whole file as text; false when it is refused or cannot be read. An empty file gives "".
+// Opens a profile file: NULL when it cannot be opened (errno says why) or,
+// with *refused set and the reason logged, when it is refused unread.
+static FILE* openProfile(const char* path, bool* refused)
+{
+    QNFileRefusal refusal = QNFILE_OPENED;
+    long long size = 0;
+    FILE* f = QNOpenRegularFile(path, kMaxProfileFileBytes, &refusal, &size);
+    *refused = refusal == QNFILE_NOT_REGULAR || refusal == QNFILE_TOO_LARGE;
+    if (refusal == QNFILE_NOT_REGULAR) {
+        PROF_LOG(QNLOG_ERROR, "QoS profile file \"%s\" is not a regular file.", path);
+    } else if (refusal == QNFILE_TOO_LARGE) {
+        PROF_LOG(QNLOG_ERROR, "QoS profile file \"%s\" has %lld bytes, more than the %lld a profile file may have.",
+                 path, size, kMaxProfileFileBytes);
+    }
+    return f;
+}
+
+// The whole open file as text; false when it cannot be read. An empty file gives "".
 static bool readWhole(FILE* f, const char* path, std::string* out)
 {
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        PROF_LOG(QNLOG_ERROR, "QoS profile file \"%s\" is not a regular file.", path);
-        return false;
-    }
-    if ((long long)st.st_size > kMaxProfileFileBytes) {
-        PROF_LOG(QNLOG_ERROR, "QoS profile file \"%s\" has %lld bytes, more than the %lld a profile file may have.",
-                 path, (long long)st.st_size, kMaxProfileFileBytes);
-        return false;
-    }
     char buf[8192];
     size_t n;
     while ((n = fread(buf, 1, sizeof(buf), f)) > 0) {
@@ -123,9 +130,13 @@ DDS_ReturnCode_t DomainParticipantFactoryGetQosLibrary(QosLibraryRepo* repo, con
 
 QosLibraryRepo* DomainParticipantFactoryGetQosLibraryFromXML(const char* path, char* foundPath)
 {
-    FILE* f = fopen(path, "rb");
+    bool refused = false;
+    FILE* f = openProfile(path, &refused);
     const char* used = path;
     if (f == NULL) {
+        if (refused) {
+            return NULL;
+        }
         int e = errno;
         if (e != ENOENT) {
             PROF_LOG(QNLOG_WARNING, "open file \"%s\" failed(%d %s).", path, e, strerror(e));
@@ -147,8 +158,11 @@ QosLibraryRepo* DomainParticipantFactoryGetQosLibraryFromXML(const char* path, c
         memcpy(foundPath, home, hl);
         foundPath[hl] = '/';
         memcpy(foundPath + hl + 1, path, strlen(path) + 1);
-        f = fopen(foundPath, "rb");
+        f = openProfile(foundPath, &refused);
         if (f == NULL) {
+            if (refused) {
+                return NULL;
+            }
             int e2 = errno;
             PROF_LOG(QNLOG_WARNING, "open file \"%s\" and \"%s\" failed(%d %s).", path, foundPath, e2, strerror(e2));
             return NULL;
@@ -258,9 +272,12 @@ DDS_ReturnCode_t DomainParticipantFactoryReloadQosProfiles(DomainParticipantFact
         if (path == NULL) {
             continue;
         }
-        FILE* f = fopen(path, "rb");
+        bool refused = false;
+        FILE* f = openProfile(path, &refused);
         if (f == NULL) {
-            PROF_LOG(QNLOG_WARNING, "File \"%s\" not existed.", path);
+            if (!refused) {
+                PROF_LOG(QNLOG_WARNING, "File \"%s\" not existed.", path);
+            }
             continue;
         }
         std::string text;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "QNRegularFile.h"
 #include "QosLog.h"
 
 const char* customerFileName = "qndds.customer.xml";
@@ -75,7 +76,17 @@ int QNCustomerXmlParser::initialize(bool threadSafe)
     StoreLock lock(m_mutex);
     if (m_hasInited) return 0;
     m_threadSafe = threadSafe;
-    FILE* f = fopen(customerFileName, "rb");
+    QNFileRefusal refusal = QNFILE_OPENED;
+    long long size = 0;
+    FILE* f = QNOpenRegularFile(customerFileName, (long long)s_maxFileSize, &refusal, &size);
+    if (refusal == QNFILE_NOT_REGULAR) {
+        STORE_LOG(QNLOG_ERROR, "%s is not a regular file.", customerFileName);
+        return -1;
+    }
+    if (refusal == QNFILE_TOO_LARGE) {
+        STORE_LOG(QNLOG_ERROR, "%s is larger than %u bytes.", customerFileName, (unsigned)s_maxFileSize);
+        return -1;
+    }
     if (f) {
         size_t cap = 4096;
         size_t len = 0;

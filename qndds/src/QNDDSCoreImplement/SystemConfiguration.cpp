@@ -13,6 +13,7 @@
 #include "QNMemPoolImpl.h"
 #include "QNNetRecvThread.h"
 #include "QNNetwork.h"
+#include "QNRegularFile.h"
 #include "QosLog.h"
 
 static const char* const kUnit = "qndds/src/QNDDSCoreImplement/SystemConfiguration";
@@ -623,10 +624,17 @@ void setRetryLimit(QNDDSSystemConfig* c, const char* key, const char* value)
 
 void setIdentification(QNDDSSystemConfig* c, const char* key, const char* path)
 {
-    FILE* f = fopen(path, "r");
+    // The file holds one number; a device or a pipe must not hang the start.
+    QNFileRefusal refusal = QNFILE_OPENED;
+    long long size = 0;
+    FILE* f = QNOpenRegularFile(path, 65536, &refusal, &size);
     if (!f) {
         int e = errno;
-        SYSCFG_LOG(QNLOG_WARNING, "set %s(%s) failed(%d %s).", key, path, e, strerror(e));
+        if (refusal == QNFILE_CANNOT_OPEN) {
+            SYSCFG_LOG(QNLOG_WARNING, "set %s(%s) failed(%d %s).", key, path, e, strerror(e));
+        } else {
+            SYSCFG_LOG(QNLOG_WARNING, "set %s(%s) failed: not a regular file of at most 65536 bytes.", key, path);
+        }
         return;
     }
     char line[128];
