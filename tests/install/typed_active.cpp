@@ -99,9 +99,9 @@ int main()
         if (omkObjectEventRead(model, "task_end", text, sizeof text, &length, 0) == OMK_RETCODE_OK)
             ended = true;
     }
+    omkObjectExit(model, 0);
     install_test::PositionFinalize(&theirs);
     install_test::PositionFinalize(&mine);
-    omkObjectExit(model, 0);
     omkCloseHandle(model);
 
     std::printf("%s: %ld steps, %ld sent, %ld received intact, %ld event sent\n", kName, steps, sent, received,

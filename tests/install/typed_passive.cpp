@@ -1,8 +1,9 @@
 // typed_passive: a passive model of the C++ interface whose input and
 // output carry the qnddsgen type install_test::Position. The kernel calls
-// it for each command, step, sample and event; each step writes a Position
-// of the round, and each sample of the neighbour is checked to be the
-// round after the one before, every field intact.
+// it for each command, step, sample, match and event; it answers START once
+// its input and output have found their peers, each step writes a Position
+// of the round, and each sample of the neighbour is checked to be the round
+// after the one before, every field intact.
 //
 // Exits 0 when every step sent its sample, every sample received was
 // intact and followed the one before, and the task ended with "task_end".
@@ -19,12 +20,15 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace {
 
 const char kName[] = "typed_passive";
 const char kNeighbour[] = "typed_active";
 const auto kRunLimit = std::chrono::seconds(60);
+const auto kMatchLimit = std::chrono::seconds(4);  // within the stand-in's 5 s for an answer
+using Clock = std::chrono::steady_clock;
 
 class TypedModel : public omk::ModelBase, public omk::DataReaderListener, public omk::DataWriterListener {
 public:
@@ -45,7 +49,29 @@ public:
     }
 
     int onInitialize() override { return 0; }
-    int onCommandCallback(const OMKCommandData*) override { return 0; }
+
+    // A sample written before its reader matched the writer is lost: START
+    // is answered, and the clock runs, once the input and the output have
+    // found their peers.
+    int onCommandCallback(const OMKCommandData* data) override
+    {
+        if (data->command != OMK_COMMAND_START)
+            return 0;
+        const auto by = Clock::now() + kMatchLimit;
+        while ((readerPeers.load() <= 0 || writerPeers.load() <= 0) && Clock::now() < by)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return readerPeers.load() > 0 && writerPeers.load() > 0 ? 0 : 1;
+    }
+
+    void onSubscriptionMatched(omk::DataReader*, DDS::DataReader*, const OMKUuid&, bool matched) override
+    {
+        readerPeers += matched ? 1 : -1;
+    }
+
+    void onPublicationMatched(omk::DataWriter*, DDS::DataWriter*, const OMKUuid&, bool matched) override
+    {
+        writerPeers += matched ? 1 : -1;
+    }
 
     // On the stepper's thread; the next step waits for its return.
     int onStepCallback(const OMKStepPara* para) override
@@ -101,6 +127,7 @@ private:
     install_test::Position mine;  // written on the stepper's thread only
     std::atomic<long> steps{0}, sent{0}, received{0}, bad{0};
     std::atomic<int32_t> last{0};
+    std::atomic<int> readerPeers{0}, writerPeers{0};
     std::mutex mutex;
     std::condition_variable endedCv;
     bool ended = false;
