@@ -30,6 +30,10 @@ bool isStructAnnotation(TokenKind k)
     }
 }
 
+const char kMemberAnnotationHint[] =
+    "a struct member's annotation follows the member, after its semicolon, as in \"long station; @Key\"; union "
+    "cases take none\n";
+
 bool isInterfaceAnnotation(TokenKind k)
 {
     return k == TokAnnService || k == TokAnnRequestTopic || k == TokAnnReplyTopic;
@@ -578,6 +582,9 @@ int IdlParser::parse()
         root = m_impl->parseDocument();
     } catch (const Failure& f) {
         error(f.token.loc, f.token.kind == TokBadInt ? "integer literal out of range" : "syntax error");
+        // An annotation where none may stand is mostly a member's written before it.
+        if (isStructAnnotation(f.token.kind) || isInterfaceAnnotation(f.token.kind))
+            Logger::info() << kMemberAnnotationHint;
         return 1;
     }
     if (root) {

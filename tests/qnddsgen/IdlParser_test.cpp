@@ -69,6 +69,9 @@ TEST(IdlParser, RefusedInputNamesFileLineAndColumnOnce)
             std::to_string(line) + ", " + std::to_string(b) + ") to (" + std::to_string(line) + ", " +
             std::to_string(e) + ")\n";
     };
+    const std::string hint =
+        "[Info] a struct member's annotation follows the member, after its semicolon, as in \"long station; @Key\"; "
+        "union cases take none\n";
     std::string deepModules, deepSeq = "struct S { ";
     for (int i = 0; i < 65; ++i)
         deepModules += "module M { ";
@@ -81,7 +84,10 @@ TEST(IdlParser, RefusedInputNamesFileLineAndColumnOnce)
         {"module M { };", syn("}", 1, 12, 13)},
         {"enum E { A, };", syn("}", 1, 13, 14)},
         {"enum E { };", syn("}", 1, 10, 11)},
-        {"struct S {\n  @Key long x; };", syn("@Key", 2, 3, 7)},
+        // An annotation where none may stand gets the hint of the member form.
+        {"struct S {\n  @Key long x; };", syn("@Key", 2, 3, 7) + hint},
+        {"struct S { long station @key; };", syn("@key", 1, 25, 29) + hint},
+        {"union U switch (long) { case 1: long a; @Key };", syn("@Key", 1, 41, 45) + hint},
         {"struct S { sequence<long, 0> a; };", syn("0", 1, 27, 28)},
         {"struct S { long a[0]; };", syn("0", 1, 19, 20)},
         {"@BitBound(0) enum E { A };", syn("0", 1, 11, 12)},
