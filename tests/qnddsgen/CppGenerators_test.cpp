@@ -412,6 +412,8 @@ TEST(CppHeaderGenerator, WholeHeaderInBothModuleModes)
             "DDS_USER_SEQUENCE_CPP(" + d("PointsSeq") + ", " + d("Points") + ");\n\n"
             "typedef " + q("Point") + " " + d("Alias") + ";\n\n" + declarations(d("Alias")) +
             "typedef " + q("Alias") + " " + d("Alias2") + ";\n\n"
+            // A sequence of the alias of an alias is named after it.
+            "DDS_USER_SEQUENCE_CPP(" + d("Alias2Seq") + ", " + d("Alias2") + ");\n\n"
             "typedef DDS_Char* " + d("Tag") + ";\n\n"
             "DDS_USER_SEQUENCE_CPP(" + d("TagSeq") + ", " + d("Tag") + ");\n\n" +
             (namespaces ? "}\n" : "") +

@@ -278,10 +278,10 @@ bool hasDefault(const UnionInfo* u)
     return false;
 }
 
-void labels(CodeWriter& w, const UnionCaseInfo& c)
+void labels(CodeWriter& w, const UnionInfo* u, const UnionCaseInfo& c)
 {
     for (auto l : c.labels)
-        w.line("case " + std::to_string(l) + ":");
+        w.line("case " + cCaseLabel(u, l) + ":");
     if (c.isDefault)
         w.line("default:");
 }
@@ -390,7 +390,7 @@ void XRCECSourceGenerator::writeUnionGetLen(UnionInfo* u)
     writeMemberGetLen(w, u->discriminator, "sample->_d", {}, false);
     w.line("switch (sample->_d)").line("{");
     for (const UnionCaseInfo& c : u->cases) {
-        labels(w, c);
+        labels(w, u, c);
         open(w, "");
         writeMemberGetLen(w, c.memberType, "sample->_u." + c.memberName, c.memberDimensions, false);
         w.line("break;");
@@ -536,7 +536,7 @@ void XRCECSourceGenerator::writeUnionSerialize(UnionInfo* u)
     w.line("");
     w.line("switch (sample->_d)").line("{");
     for (const UnionCaseInfo& c : u->cases) {
-        labels(w, c);
+        labels(w, u, c);
         open(w, "");
         writeMemberSerialize(w, c.memberType, "sample->_u." + c.memberName, c.memberDimensions, false, "");
         w.line("break;");
@@ -711,7 +711,7 @@ void XRCECSourceGenerator::writeUnionDeserialize(UnionInfo* u)
     w.line("");
     w.line("switch (sample->_d)").line("{");
     for (const UnionCaseInfo& c : u->cases) {
-        labels(w, c);
+        labels(w, u, c);
         open(w, "");
         const std::string path = "sample->_u." + c.memberName;
         writeMemberDeserialize(w, c.memberType, path, c.memberDimensions, path, false);
