@@ -13,6 +13,10 @@ namespace {
 
 // MATLAB's `namelengthmax`: the longest struct field, class and function name.
 constexpr std::size_t kMatlabNameMax = 63;
+// The longest type name discovery carries: an RTPS parameter's length is 16
+// bits, and a name takes its count word, its characters, a terminator and
+// padding to 4 (so at most 65532 bytes of value).
+constexpr std::size_t kDiscoveryNameMax = 65527;
 
 template <typename E>
 [[noreturn]] void refuseAt(E e, const InfoRecord& where)
@@ -80,9 +84,13 @@ public:
                 break;
             }
             case KindStruct: structure(recordAs<StructInfo>(e)); break;
-            case KindUnion: named(recordAs<UnionInfo>(e)); break;
-            case KindEnum: named(recordAs<EnumInfo>(e)); break;
-            case KindTypedef: named(recordAs<TypedefInfo>(e)); break;
+            case KindUnion: named(recordAs<UnionInfo>(e), true); break;
+            case KindEnum: named(recordAs<EnumInfo>(e), false); break;
+            case KindTypedef: {
+                const int target = GenerationContext::resolveTypedef(recordAs<TypedefInfo>(e)->target).kind;
+                named(recordAs<TypedefInfo>(e), target == KindStruct || target == KindUnion);
+                break;
+            }
             case KindInterface: {
                 const InterfaceInfo* i = recordAs<InterfaceInfo>(e);
                 if (m_language == "JAVA")
@@ -95,17 +103,32 @@ public:
     }
 
 private:
+    // Structs, unions and their aliases are the types samples are written of.
     template <typename T>
-    void named(const T* record)
+    void named(const T* record, bool sampleType)
     {
         typeName(record->name, *record, record->scope);
+        if (sampleType)
+            discoveredName(record->qualifiedName, *record, record->scope);
+    }
+
+    // The name a type with type support is registered and announced under.
+    void discoveredName(const std::string& name, const InfoRecord& where, const ModuleInfo* scope)
+    {
+        // XRCE-C registers no type with a participant of its own.
+        if (m_language == "XRCE-C" || name.size() <= kDiscoveryNameMax)
+            return;
+        refuseLong(name, "a type name of at most " + std::to_string(kDiscoveryNameMax) +
+                             " characters, the longest a discovery parameter carries",
+                   where, scope);
     }
 
     void structure(const StructInfo* s)
     {
         const std::string lang = m_language;
-        if (lang == "MEX" && withoutMembers(s))
-            // A MATLAB struct of it would have no field.
+        if ((lang == "C" || lang == "XRCE-C" || lang == "MEX") && withoutMembers(s))
+            // ISO C has no struct without members (GNU C's has size 0, of which
+            // no sample can be allocated); a MATLAB struct of it would have no field.
             refuseAt(err::UnsupportedFeature(fileOf(*s), moduleOf(s->scope), "struct without members in " + lang,
                                              s->name),
                      *s);
@@ -116,6 +139,7 @@ private:
                                              "struct whose samples are no bytes in " + lang, s->name),
                      *s);
         typeName(s->name, *s, s->scope);
+        discoveredName(s->qualifiedName, *s, s->scope);
         if (lang == "MEX") {
             for (const StructInfo* p = s; p; p = p->base)
                 for (const MemberInfo& m : p->members)
@@ -152,12 +176,19 @@ private:
     {
         if (stem.size() + suffix.size() <= m_nameMax)
             return;
-        refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
-                                   "a name of at most " + std::to_string(m_nameMax - suffix.size()) +
-                                       " characters, as the " + m_language + " code names its files after it (\"" +
-                                       shown(stem) + suffix + "\"), and a file name here holds " +
-                                       std::to_string(m_nameMax) + " bytes",
-                                   std::to_string(stem.size()) + " characters", shown(stem)),
+        refuseLong(stem,
+                   "a name of at most " + std::to_string(m_nameMax - suffix.size()) + " characters, as the " +
+                       m_language + " code names its files after it (\"" + shown(stem) + suffix +
+                       "\"), and a file name here holds " + std::to_string(m_nameMax) + " bytes",
+                   where, scope);
+    }
+
+    // A name longer than the target takes; `expected` says how long it may be.
+    [[noreturn]] static void refuseLong(const std::string& name, const std::string& expected, const InfoRecord& where,
+                                        const ModuleInfo* scope)
+    {
+        refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope), expected,
+                                   std::to_string(name.size()) + " characters", shown(name)),
                  where);
     }
 
@@ -165,11 +196,8 @@ private:
     {
         if (name.size() <= kMatlabNameMax)
             return;
-        refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
-                                   "a name of at most " + std::to_string(kMatlabNameMax) +
-                                       " characters, the longest MATLAB takes",
-                                   std::to_string(name.size()) + " characters", shown(name)),
-                 where);
+        refuseLong(name, "a name of at most " + std::to_string(kMatlabNameMax) + " characters, the longest MATLAB takes",
+                   where, scope);
     }
 
     std::string m_language;
