@@ -1,16 +1,16 @@
 // IDL shapes at the edge of what the targets express, through every target:
 // a sequence of an array typedef (directly and through an alias), a sequence
-// of an alias of an alias of a struct, names the target's code uses itself
-// (a C# member named as its struct, types named String and Object), an empty
-// struct and an empty mutable one, a case label of 2^64-1 and the constant
-// form of it, and a 200,000-letter type name. Each is either refused with its
-// place in the IDL, exit status -1 and no file left, or its output compiles
-// with the stock toolchain (gcc, g++, javac, mcs, the C++ compiler over
-// Octave's MEX headers) and, in C, C++, Java and C#, the example pair it
-// writes exchanges a sample. Per target, the accepted shapes stand in one
-// IDL file whose example type holds a member of each, so that one build and
-// one pair serve them all; the empty mutable struct also gets a pair of its
-// own, as the type written.
+// of an alias of an alias of a struct, an array of an array typedef, names
+// the target's code uses itself (a C# member named as its struct, types named
+// String and Object), an empty struct and an empty mutable one, a case label
+// of 2^64-1 and the constant form of it, and a 200,000-letter type name. Each
+// is either refused with its place in the IDL, exit status -1 and no file
+// left, or its output compiles with the stock toolchain (gcc, g++, javac,
+// mcs, the C++ compiler over Octave's MEX headers) and, in C, C++, Java and
+// C#, the example pair it writes exchanges a sample. Per target, the
+// accepted shapes stand in one IDL file whose example type holds a member of
+// each, so that one build and one pair serve them all; the empty mutable
+// struct also gets a pair of its own, as the type written.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -170,6 +170,7 @@ std::vector<Accepted> accepted()
         {"a sequence of an alias of an alias of a struct",
          "struct Part { long x; string<4> s; };\ntypedef Part PartAlias;\ntypedef PartAlias PartAlias2;\n",
          "sequence<PartAlias2, 2> parts;", all},
+        {"an array of an array typedef", "typedef double Triple[3];\n", "Triple triples[2];", all},
         {"a member named as its struct", "struct Level { long Level; };\n", "Level level;",
          {"C", "C++", "JAVA", "XRCE-C", "MEX"}},
         {"a type named String", "struct String { long a; };\n", "String text;", {"C", "C++", "XRCE-C", "MEX"}},

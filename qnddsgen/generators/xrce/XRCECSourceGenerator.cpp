@@ -413,9 +413,15 @@ void XRCECSourceGenerator::writeMemberGetLen(CodeWriter& w, const TypeRef& t, co
                                              const std::vector<std::int64_t>& dims, bool pointer)
 {
     if (!dims.empty()) {
-        if (!pointer && (t.kind == KindBaseType || t.kind == KindEnum)) {
-            const std::string n = std::to_string(elementSize(t));
-            w.line("len += DDS_XRCE_CdrGetPaddingLen(len, " + n + ");").line("len += " + n + " * " + count(dims) + ";");
+        // An array of base values, also through array aliases, is one run of them.
+        std::vector<std::int64_t> all = dims;
+        TypeRef r = t;
+        for (; r.kind == KindTypedef; r = recordAs<TypedefInfo>(r)->target)
+            all.insert(all.end(), recordAs<TypedefInfo>(r)->dimensions.begin(),
+                       recordAs<TypedefInfo>(r)->dimensions.end());
+        if (!pointer && (r.kind == KindBaseType || r.kind == KindEnum)) {
+            const std::string n = std::to_string(elementSize(r));
+            w.line("len += DDS_XRCE_CdrGetPaddingLen(len, " + n + ");").line("len += " + n + " * " + count(all) + ";");
             return;
         }
         forEachElement(w, t, path, dims, pointer, true,
