@@ -43,7 +43,9 @@ void aboutToWrite(const std::string& path)
     Entry e;
     e.path = path;
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return;  // a folder or device in the way: opening it fails, and it is not the run's
+    if (::stat(path.c_str(), &st) == 0) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
