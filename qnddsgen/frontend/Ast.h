@@ -3,6 +3,7 @@
 // line and 1-based column of its first token for the diagnostics.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,8 @@ public:
 struct AstUnionCase
 {
     std::vector<std::int64_t> numericLabels;
+    // The numeric labels written from 2^63 to 2^64-1, as their bit patterns.
+    std::set<std::int64_t> wideLabels;
     std::vector<std::string> namedLabels;
     std::unique_ptr<AstVariableDefinition> member;
     SourceLoc loc;

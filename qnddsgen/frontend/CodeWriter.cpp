@@ -6,6 +6,8 @@
 
 #include "TextUtil.h"
 
+#include "RunFiles.h"
+
 namespace {
 
 // A template is a page of text; larger ones are refused.
@@ -113,6 +115,7 @@ void CodeWriter::spill()
     if (!m_spill) {
         m_spillIsTarget = false;
         if (!m_forPath.empty()) {
+            runfiles::aboutToWrite(m_forPath);
             m_spill = std::fopen(m_forPath.c_str(), "w+");
             m_spillIsTarget = m_spill != nullptr;
         }
@@ -152,6 +155,13 @@ void CodeWriter::dropSpill()
 
 bool CodeWriter::writeToFile(const std::string& path) const { return putFile(path, "w", nullptr, nullptr); }
 
+bool CodeWriter::writeTemplate(const std::string& path) const
+{
+    const bool ok = writeToFile(path);
+    runfiles::keep(path);
+    return ok;
+}
+
 bool CodeWriter::appendToFile(const std::string& path) const { return putFile(path, "a", nullptr, nullptr); }
 
 bool CodeWriter::writeToFile(const std::string& path, Convert convert, bool* converted) const
@@ -182,6 +192,7 @@ bool CodeWriter::putFile(const std::string& path, const char* mode, Convert conv
             std::remove(path.c_str());
         return ok;
     }
+    runfiles::aboutToWrite(path);
     std::FILE* f = std::fopen(path.c_str(), mode);
     if (!f)
         return false;

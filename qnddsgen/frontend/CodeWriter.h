@@ -39,6 +39,9 @@ public:
     bool loadFile(const std::string& path);
     // False also when writing or closing fails; errno then tells why.
     bool writeToFile(const std::string& path) const;
+    // Like writeToFile, for a template of the working folder: it stays there
+    // for later runs, also when this run fails.
+    bool writeTemplate(const std::string& path) const;
     // Like writeToFile, but adds the text at the end of an existing file.
     bool appendToFile(const std::string& path) const;
     // Like writeToFile, each piece of the text passed through `convert`

@@ -17,6 +17,8 @@
 #include "Logger.h"
 #include "ProjectWriters.h"
 #include "QosProfileExample.h"
+#include "RunFiles.h"
+#include "TargetChecks.h"
 #include "TextUtil.h"
 #include "TypeInfoBuilder.h"
 
@@ -194,6 +196,7 @@ bool GeneratorConfig::loadAndCheck()
         GenerationContext& ctx = GenerationContext::instance();
         ctx.resolveForwardReferences(builder);
         ctx.computeTypeSizes(builder);
+        checkTargetLimits(ctx, language_, outputDir_);
         if (builder.servicesLowered())
             hasInterfaces_ = true;
         if (builder.rpcTypesUsed())
@@ -270,10 +273,12 @@ void resetCompilerState()
     idl_parser_yy::IdlScanner::instance().reset();
     CodeGenerator::runFailed() = false;
     g_includeSite = IncludeSite();
+    runfiles::forget();
 }
 
 int qnddsgenMain(const std::vector<std::string>& arguments)
 {
+    runfiles::forget();
     CommandLine commandLine(arguments);
     bool ok = commandLine.parse();
     if (ok && commandLine.helpRequested())
@@ -285,6 +290,11 @@ int qnddsgenMain(const std::vector<std::string>& arguments)
         if (ok)
             Logger::info() << "生成成功\n";
     }
+    // A failed run leaves the folders as they were: what it wrote is taken back.
+    if (ok)
+        runfiles::forget();
+    else
+        runfiles::undo();
     Logger::instance().printAll(3);
     return ok ? 0 : -1;
 }

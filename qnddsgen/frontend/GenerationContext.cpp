@@ -333,6 +333,14 @@ TypeRef GenerationContext::resolveTypedef(TypeRef ref)
     return ref;
 }
 
+bool GenerationContext::typedefsHoldArray(TypeRef ref)
+{
+    for (; ref.kind == KindTypedef && ref.record; ref = static_cast<TypedefInfo*>(ref.record)->target)
+        if (!static_cast<TypedefInfo*>(ref.record)->dimensions.empty())
+            return true;
+    return false;
+}
+
 std::string GenerationContext::findMarkedMember(const StructInfo* s, bool& fromBase)
 {
     for (int depth = 0; s && depth < 1000; ++depth) {

@@ -68,6 +68,9 @@ public:
     StringInfo* lookupString(const std::string& key) const;
 
     static TypeRef resolveTypedef(TypeRef ref);
+    // True when a typedef on the way from `ref` to its final type has array
+    // dimensions: the type is an array.
+    static bool typedefsHoldArray(TypeRef ref);
     static std::string findMarkedMember(const StructInfo* s, bool& fromBase);
 
     void resolveForwardReferences(TypeInfoBuilder& builder);

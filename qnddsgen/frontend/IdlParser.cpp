@@ -416,10 +416,15 @@ struct IdlParser::Impl
                 c->namedLabels.push_back("default");
             } else {
                 advance();
-                if (at(TokIdentifier))
+                if (at(TokIdentifier)) {
                     c->namedLabels.push_back(expect(TokIdentifier).text);
-                else
+                } else if (at(TokWideInt)) {
+                    // Only an unsigned 64-bit discriminator holds it (checked later).
+                    c->numericLabels.push_back(expect(TokWideInt).value);
+                    c->wideLabels.insert(c->numericLabels.back());
+                } else {
                     c->numericLabels.push_back(signedLiteral());
+                }
             }
             expect(TokColon);
         }
@@ -581,7 +586,9 @@ int IdlParser::parse()
     try {
         root = m_impl->parseDocument();
     } catch (const Failure& f) {
-        error(f.token.loc, f.token.kind == TokBadInt ? "integer literal out of range" : "syntax error");
+        // A literal above 2^63-1 fits nowhere but a case label.
+        const bool range = f.token.kind == TokBadInt || f.token.kind == TokWideInt;
+        error(f.token.loc, range ? "integer literal out of range" : "syntax error");
         // An annotation where none may stand is mostly a member's written before it.
         if (isStructAnnotation(f.token.kind) || isInterfaceAnnotation(f.token.kind))
             Logger::info() << kMemberAnnotationHint;

@@ -64,6 +64,7 @@ const char* tokenKindName(TokenKind kind)
     case TokPositiveInt: return "POSITIVE_INT";
     case TokZeroInt: return "ZERO_INT";
     case TokNegativeInt: return "NEGATIVE_INT";
+    case TokWideInt: return "WIDE_INT";
     case TokBadInt: return "BAD_INT";
     default: break;
     }
@@ -132,29 +133,32 @@ void IdlScanner::reset()
     m_column = 1;
 }
 
-// Converts a literal's text; false when it has more than one minus sign or
-// does not fit a signed 64-bit value.
-static bool convertLiteral(const std::string& text, bool hex, std::int64_t& out)
+// How a literal's text converts: to a signed 64-bit value, only to an
+// unsigned one (2^63 to 2^64-1), or not at all (more than one minus sign, or
+// too large for 64 bits).
+enum class LiteralFit { Signed, Unsigned, None };
+
+static LiteralFit convertLiteral(const std::string& text, bool hex, std::int64_t& out)
 {
     std::size_t i = 0;
     while (i < text.size() && text[i] == '-')
         ++i;
     if (i > 1)
-        return false;
+        return LiteralFit::None;
     bool negative = i == 1;
     if (hex)
         i += 2;
     std::uint64_t value = 0;
-    const std::uint64_t limit = negative ? (1ULL << 63) : (1ULL << 63) - 1;
+    const std::uint64_t limit = negative ? (1ULL << 63) : UINT64_MAX;
     const unsigned base = hex ? 16 : 10;
     for (; i < text.size(); ++i) {
         std::uint64_t d = static_cast<std::uint64_t>(hexDigit(text[i]));
         if (value > (limit - d) / base)
-            return false;
+            return LiteralFit::None;
         value = value * base + d;
     }
-    out = negative ? static_cast<std::int64_t>(~value + 1) : static_cast<std::int64_t>(value);
-    return true;
+    out = static_cast<std::int64_t>(negative ? ~value + 1 : value);
+    return !negative && value > static_cast<std::uint64_t>(INT64_MAX) ? LiteralFit::Unsigned : LiteralFit::Signed;
 }
 
 Token IdlScanner::next()
@@ -281,8 +285,12 @@ Token IdlScanner::next()
         default: {
             tok.text = text;
             std::int64_t v = 0;
-            if (!convertLiteral(text, rule == 7, v)) {
+            const LiteralFit fit = convertLiteral(text, rule == 7, v);
+            if (fit == LiteralFit::None) {
                 tok.kind = TokBadInt;
+            } else if (fit == LiteralFit::Unsigned) {
+                tok.value = v;
+                tok.kind = TokWideInt;
             } else {
                 tok.value = v;
                 tok.kind = v > 0 ? TokPositiveInt : (v == 0 ? TokZeroInt : TokNegativeInt);

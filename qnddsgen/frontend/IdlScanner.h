@@ -23,7 +23,10 @@ enum TokenKind : int {
     TokInclude,
     // tokens with a value
     TokFileName, TokIdentifier, TokPositiveInt, TokZeroInt, TokNegativeInt,
-    // a literal that does not fit 64 signed bits, or has more than one minus sign
+    // a literal from 2^63 to 2^64-1: only an unsigned 64-bit value holds it; its
+    // value is that value's bit pattern
+    TokWideInt,
+    // a literal that does not fit 64 bits, or has more than one minus sign
     TokBadInt,
 };
 

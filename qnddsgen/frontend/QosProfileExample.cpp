@@ -71,7 +71,7 @@ bool writeQosProfileFile()
         Logger::warning() << "使用工作目录中的QoS配置模板 \"" << kTemplatePath << "\"\n";
     } else {
         w.setText(kBuiltIn);
-        w.writeToFile(kTemplatePath);  // no template folder: this run only
+        w.writeTemplate(kTemplatePath);  // no template folder: this run only
     }
     return CodeGenerator::writeOutputFile(w, GeneratorConfig::instance().outputDir() + "/QNDDS_QOS_PROFILES.xml", -1);
 }

@@ -67,7 +67,88 @@ const std::set<std::string>& matlabWords()
     return words;
 }
 
+// The Java code imports com.qndds.infrastructure and com.qndds.rpc.qntype
+// whole, and uses java.lang, java.io and further binding classes by their
+// simple names; "com" and "java" start the names it qualifies.
+const std::set<std::string>& javaTargetNames()
+{
+    static const std::set<std::string> names = {
+        // java.lang, java.io
+        "Integer", "InterruptedException", "Object", "Override", "RuntimeException", "String", "System", "Thread",
+        "UnsupportedEncodingException", "com", "java",
+        // com.qndds.infrastructure
+        "BooleanSeq", "ByteSeq", "CDRDeserializer", "CDRSerializer", "CDRStream", "DoubleSeq",
+        "DurabilityQosPolicyKind", "Duration_t", "EndpointQos", "FloatSeq", "HistoryQosPolicyKind", "InstanceHandle_t",
+        "InstanceStateKind", "LivelinessChangedStatus", "LongLongSeq", "LongSeq", "MatchedStatus", "Nesting",
+        "PrimitiveSeq", "PublicationMatchedStatus", "QNDDSNative", "QNSequence", "ReliabilityQosPolicyKind",
+        "RequestedDeadlineMissedStatus", "RequestedIncompatibleQosStatus", "ReturnCode_t", "SampleInfo",
+        "SampleInfoSeq", "SampleLostStatus", "SampleRejectedStatus", "SampleStateKind", "ShortSeq", "StatusKind",
+        "StringSeq", "SubscriptionMatchedStatus", "Time_t", "TypeCode", "TypeCodeFactory", "TypeCodeImpl",
+        "TypeCodeKind", "TypeCodeModifierKind", "TypeCodeText", "ViewStateKind",
+        // com.qndds.rpc.qntype
+        "QNBoolean", "QNByte", "QNDouble", "QNFloat", "QNInt", "QNLong", "QNShort", "QNString",
+        // single classes of the other binding packages
+        "ClientParams", "DDSIF", "DataReader", "DataReaderImpl", "DataReaderListener", "DataReaderQos", "DataWriter",
+        "DataWriterImpl", "DataWriterQos", "DomainParticipant", "DomainParticipantFactory", "Publisher",
+        "QNDDSRPCEntity", "QNDDSRPCEntityListener", "QNDDSReplier", "QNDDSReplierType", "QNDDSRequester",
+        "QNDDSRequesterType", "ReplierParams", "ReplyHeader", "ReplyHeaderTypeSupport", "RequestHeader",
+        "RequestHeaderTypeSupport", "RequesterParams", "SampleIdentity_t", "ServiceParams", "Subscriber", "Topic",
+        "TypeSupport"};
+    return names;
+}
+
+// The C# code lives in the binding's namespace QNDDS_CSharp, with `using
+// System`; every generated struct and union class has Copy, Clone,
+// CompareTo and DeepCopy. The binding's sequence classes of base types are
+// named qualified (and refused at file level by the C# generator).
+const std::set<std::string>& csharpTargetNames()
+{
+    static const std::set<std::string> names = {
+        // System
+        "Array", "Console", "GCHandle", "Int32", "IntPtr", "InvalidOperationException", "String", "System", "Thread",
+        "QNDDS_CSharp",
+        // members of every generated class
+        "Clone", "CompareTo", "Copy", "DeepCopy",
+        // the binding
+        "BasicSequence", "CDRDeserializer", "Constants", "DataReader", "DataReaderListener", "DataReaderQos",
+        "DataWriter", "DataWriterListener", "DataWriterQos", "Deserializer", "DomainParticipant",
+        "DomainParticipantFactory", "DomainParticipantListener", "DomainParticipantQos", "DurabilityQosPolicy",
+        "DurabilityQosPolicyKind", "Duration_t", "EndpointQos", "ExtensibilityKind", "HistoryQosPolicy",
+        "HistoryQosPolicyKind", "IQNDDSDeepCopy", "ITypeSupport", "InstanceHandle_t", "KeyHashFn",
+        "LivelinessChangedStatus", "MatchedStatus", "Member", "Native", "ObjectSequence", "PublicationMatchedStatus",
+        "Publisher", "PublisherListener", "PublisherQos", "QNDDSDataReaderCSharp", "QNDDSDataWriterCSharp",
+        "ReliabilityQosPolicy", "ReliabilityQosPolicyKind", "RequestedDeadlineMissedStatus",
+        "RequestedIncompatibleQosStatus", "ReturnCode_t", "SampleInfo", "SampleInfoSeq", "SampleLostStatus",
+        "SampleNesting", "SampleRejectedStatus", "SequenceBase", "Serializer", "StatusFn", "StatusKind", "Subscriber",
+        "SubscriberListener", "SubscriberQos", "SubscriptionMatchedStatus", "TCTypeKind", "Time_t", "Topic",
+        "TopicListener", "TopicQos", "TypeCode", "TypeCodeFactory", "TypeCodeModifierKind", "TypePlugin",
+        "TypeSupportKeys"};
+    return names;
+}
+
 }  // namespace
+
+bool isTargetTypeName(const std::string& language, const std::string& name)
+{
+    if (language == "JAVA")
+        return javaTargetNames().count(name) != 0;
+    if (language == "C#")
+        return csharpTargetNames().count(name) != 0;
+    return false;
+}
+
+bool isTargetMemberName(const std::string& language, const std::string& name, bool unionCase)
+{
+    if (language == "JAVA")
+        return unionCase && (name == "_d" || name == "_e");
+    if (language == "C#") {
+        // The class's own members, and the types its code names inside it.
+        static const std::set<std::string> names = {"Clone", "CompareTo", "Copy", "DeepCopy", "Array",
+                                                    "String", "System", "QNDDS_CSharp", "SampleNesting"};
+        return names.count(name) != 0 || (unionCase && name == "_d");
+    }
+    return false;
+}
 
 bool isReservedWord(const std::string& language, const std::string& name)
 {

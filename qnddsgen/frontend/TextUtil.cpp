@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+#include "RunFiles.h"
+
 std::string capitalize(const std::string& text)
 {
     std::string out = text;
@@ -117,8 +119,10 @@ bool isDirectory(const std::string& path)
 
 bool makeDirectories(const std::string& path)
 {
-    if (::mkdir(path.c_str(), 0777) == 0)
+    if (::mkdir(path.c_str(), 0777) == 0) {
+        runfiles::createdFolder(path);
         return true;
+    }
     if (errno != ENOENT)
         return isDirectory(path);  // already there, or refused for good
     std::string parent = directoryOf(path);
@@ -126,8 +130,10 @@ bool makeDirectories(const std::string& path)
         return false;
     if (!makeDirectories(parent))
         return false;
-    if (::mkdir(path.c_str(), 0777) == 0)
+    if (::mkdir(path.c_str(), 0777) == 0) {
+        runfiles::createdFolder(path);
         return true;
+    }
     return isDirectory(path);
 }
 

@@ -93,6 +93,7 @@ bool TypeInfoBuilder::visitModule(AstModule* node)
     if (node->name.empty())
         return visitDefinitions(node);
     refuseReserved(node->name, node->loc);
+    refuseTargetName(node->name, node->loc);
     place(node->loc);
     ModuleInfo* outer = m_scope;
     ModuleInfo* m = m_ctx.newScope(qualifyName(outer, node->name));
@@ -219,6 +220,12 @@ bool TypeInfoBuilder::visitSequenceType(AstSequenceType* node)
         throw err::UnsupportedFeature(m_diagFile, "", "sequence<sequence> or sequence<string>", "");
     if (element.kind == KindFwdStruct)
         throw err::InvalidTypeRef(m_diagFile, mod(), m_lastTypeName, "FwdStruct", "sequence", "");
+    // No target has a sequence of arrays: C, C++ and XRCE-C would need the
+    // element operations of an array, Java and C# drop a typedef's dimensions.
+    if (GenerationContext::typedefsHoldArray(element))
+        throw err::UnsupportedFeature(m_diagFile, mod(),
+                                      "sequence of an array typedef in " + GeneratorConfig::instance().language(),
+                                      m_lastTypeName);
     SequenceInfo* companion = sequenceCompanionOf(element.kind, element.record);
     if (!companion)
         throw err::InvalidTypeRef(m_diagFile, mod(), m_lastTypeName, GenerationContext::kindName(element.kind),
@@ -309,6 +316,32 @@ void TypeInfoBuilder::refuseReserved(const std::string& name, const SourceLoc& l
     throw err::InvalidValue(m_diagFile, mod(), "a name that is no reserved word of " + language, name, name);
 }
 
+void TypeInfoBuilder::refuseTargetName(const std::string& name, const SourceLoc& loc)
+{
+    const std::string language = GeneratorConfig::instance().language();
+    if (!isTargetTypeName(language, name))
+        return;
+    place(loc);
+    throw err::InvalidValue(m_diagFile, mod(), "a name the generated " + language + " code does not use itself", name,
+                            name);
+}
+
+void TypeInfoBuilder::refuseTargetMember(const std::string& name, const std::string& owner, bool unionCase,
+                                         const SourceLoc& loc)
+{
+    const std::string language = GeneratorConfig::instance().language();
+    // A C# member cannot be named as its enclosing class.
+    const bool ownName = language == "C#" && name == owner;
+    if (!ownName && !isTargetMemberName(language, name, unionCase))
+        return;
+    place(loc);
+    throw err::InvalidValue(m_diagFile, mod(),
+                            ownName ? "a member name other than the name of " + owner + " in " + language
+                                    : "a member name the generated " + language + " class of " + owner +
+                                          " does not use itself",
+                            name, name);
+}
+
 void TypeInfoBuilder::refuseSelfSequence(const TypeRef& t, const InfoRecord* self, const std::string& member)
 {
     const std::string language = GeneratorConfig::instance().language();
@@ -321,23 +354,28 @@ void TypeInfoBuilder::refuseSelfSequence(const TypeRef& t, const InfoRecord* sel
     throw err::UnsupportedFeature(m_diagFile, mod(), "sequence of the enclosing type in " + language, member);
 }
 
-void TypeInfoBuilder::checkLabelRange(const UnionInfo* u, const UnionCaseInfo& c, const std::string& unionName)
+void TypeInfoBuilder::checkLabelRange(const UnionInfo* u, const UnionCaseInfo& c, const std::set<std::int64_t>& wide,
+                                      const std::string& unionName)
 {
     const std::string what = unionName + " case label";
+    auto written = [&](std::int64_t v) {
+        return wide.count(v) ? std::to_string(static_cast<std::uint64_t>(v)) : int64ToString(v);
+    };
     TypeRef r = GenerationContext::resolveTypedef(u->discriminator);
     if (r.kind == KindEnum) {
         const EnumInfo* e = recordAs<EnumInfo>(r);
         for (auto v : c.labels) {
             bool found = false;
             for (const EnumLiteralInfo* lit : e->literals)
-                found = found || lit->value == v;
+                found = found || (lit->value == v && !wide.count(v));
             if (!found)
-                throw err::InvalidValue(m_diagFile, mod(), "a value of a literal of " + e->name, int64ToString(v), what);
+                throw err::InvalidValue(m_diagFile, mod(), "a value of a literal of " + e->name, written(v), what);
         }
         return;
     }
     std::int64_t lo = 0, hi = 0;
-    switch (recordAs<BaseTypeInfo>(r)->code) {
+    const int code = recordAs<BaseTypeInfo>(r)->code;
+    switch (code) {
     case 1: hi = 255; break;
     case 2: lo = -128; hi = 127; break;
     case 3: lo = -32768; hi = 32767; break;
@@ -349,10 +387,14 @@ void TypeInfoBuilder::checkLabelRange(const UnionInfo* u, const UnionCaseInfo& c
     case 12: hi = 1; break;
     default: return;
     }
-    for (auto v : c.labels)
-        if (v < lo || v > hi)
-            throw err::InvalidValue(m_diagFile, mod(), int64ToString(lo) + " <= " + what + " <= " + int64ToString(hi),
-                                    int64ToString(v), what);
+    // An unsigned 64-bit discriminator holds every label from 0 to 2^64-1.
+    const std::string range = code == 8 ? "0 <= " + what + " <= " + std::to_string(UINT64_MAX)
+                                        : int64ToString(lo) + " <= " + what + " <= " + int64ToString(hi);
+    for (auto v : c.labels) {
+        const bool fits = wide.count(v) ? code == 8 : v >= lo && v <= hi;
+        if (!fits)
+            throw err::InvalidValue(m_diagFile, mod(), range, written(v), what);
+    }
 }
 
 // ---- enums ----
@@ -360,6 +402,7 @@ void TypeInfoBuilder::checkLabelRange(const UnionInfo* u, const UnionCaseInfo& c
 bool TypeInfoBuilder::visitEnum(AstEnum* node)
 {
     refuseReserved(node->name, node->loc);
+    refuseTargetName(node->name, node->loc);
     place(node->loc);
     EnumInfo* e = m_ctx.defineEnum(qualifyName(m_scope, node->name));
     stamp(e, node->loc);
@@ -471,6 +514,7 @@ void TypeInfoBuilder::assignMemberIds(StructInfo* s, bool& ok)
 bool TypeInfoBuilder::visitStruct(AstStruct* node)
 {
     refuseReserved(node->name, node->loc);
+    refuseTargetName(node->name, node->loc);
     place(node->loc);
     StructInfo* s = m_ctx.defineStruct(qualifyName(m_scope, node->name));
     stamp(s, node->loc);
@@ -586,7 +630,10 @@ bool TypeInfoBuilder::visitStructMember(AstStructMember* node)
     m.name = m_lastDeclName;
     m.dimensions = m_lastDims;
     m.direction = directionCode(node->direction ? node->direction->text : "IN");
-    refuseReserved(m.name, node->declarator->loc.line > 0 ? node->declarator->loc : node->loc);
+    const SourceLoc nameLoc = node->declarator->loc.line > 0 ? node->declarator->loc : node->loc;
+    refuseReserved(m.name, nameLoc);
+    if (m_struct)
+        refuseTargetMember(m.name, m_struct->name, false, nameLoc);
     place(node->loc);
     checkCount(elementCount(m.type, m.dimensions), m.name + " element count");
     if (!m_struct) {
@@ -658,6 +705,7 @@ bool TypeInfoBuilder::visitStructMember(AstStructMember* node)
 bool TypeInfoBuilder::visitUnion(AstUnion* node)
 {
     refuseReserved(node->name, node->loc);
+    refuseTargetName(node->name, node->loc);
     place(node->loc);
     UnionInfo* u = m_ctx.defineUnion(qualifyName(m_scope, node->name));
     stamp(u, node->loc);
@@ -702,7 +750,7 @@ bool TypeInfoBuilder::visitUnion(AstUnion* node)
                 ci.labels.insert(recordAs<EnumLiteralInfo>(t)->value);
             }
         }
-        checkLabelRange(u, ci, node->name);
+        checkLabelRange(u, ci, c->wideLabels, node->name);
         for (auto v : ci.labels) {
             if (!seen.insert(v).second)
                 throw err::InvalidTypeRef(m_diagFile, mod(), "case " + int64ToString(v), "repeated label",
@@ -714,7 +762,9 @@ bool TypeInfoBuilder::visitUnion(AstUnion* node)
             seenDefault = true;
         }
         c->member->accept(*this);
-        refuseReserved(m_lastDeclName, c->member->declarator->loc.line > 0 ? c->member->declarator->loc : c->loc);
+        const SourceLoc nameLoc = c->member->declarator->loc.line > 0 ? c->member->declarator->loc : c->loc;
+        refuseReserved(m_lastDeclName, nameLoc);
+        refuseTargetMember(m_lastDeclName, node->name, true, nameLoc);
         place(c->loc);
         ci.memberType = m_lastType;
         ci.memberName = m_lastDeclName;
@@ -752,6 +802,7 @@ bool TypeInfoBuilder::visitTypedef(AstTypedef* node)
     place(node->loc);
     node->definition->accept(*this);
     refuseReserved(m_lastDeclName, node->loc);
+    refuseTargetName(m_lastDeclName, node->loc);
     place(node->loc);
     refuseMisplaced(m_lastType, m_lastTypeName, "", m_lastDeclName, false);
     TypedefInfo* t = m_ctx.defineTypedef(qualifyName(m_scope, m_lastDeclName));
@@ -774,6 +825,7 @@ bool TypeInfoBuilder::visitTypedef(AstTypedef* node)
 bool TypeInfoBuilder::visitFwdStruct(AstFwdStruct* node)
 {
     refuseReserved(node->name, node->loc);
+    refuseTargetName(node->name, node->loc);
     place(node->loc);
     std::string key = qualifyName(m_scope, node->name) + "@";
     FwdStructInfo* f = m_ctx.defineFwdStruct(key);

@@ -3,6 +3,7 @@
 // entity in the generation context, checks it and fills its record; lowers
 // interfaces into request and reply types that it then visits like written ones.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,11 +73,17 @@ private:
                          const std::string& member, bool refuseForward);
     // A name the chosen target language reserves, refused at `loc`.
     void refuseReserved(const std::string& name, const SourceLoc& loc);
+    // A type or module name the chosen target's code uses for a type of its own.
+    void refuseTargetName(const std::string& name, const SourceLoc& loc);
+    // A member (or union case) name the target's class of `owner` cannot take.
+    void refuseTargetMember(const std::string& name, const std::string& owner, bool unionCase, const SourceLoc& loc);
     // A member of `self` that is a sequence of `self`, where the target
     // declares the sequence type after the type and cannot compile it.
     void refuseSelfSequence(const TypeRef& t, const InfoRecord* self, const std::string& member);
-    // Union labels the discriminator type cannot hold.
-    void checkLabelRange(const UnionInfo* u, const UnionCaseInfo& c, const std::string& unionName);
+    // Union labels the discriminator type cannot hold; `wide` holds the labels
+    // written from 2^63 to 2^64-1 (as bit patterns).
+    void checkLabelRange(const UnionInfo* u, const UnionCaseInfo& c, const std::set<std::int64_t>& wide,
+                         const std::string& unionName);
 
     GenerationContext& m_ctx;
     ModuleInfo* m_scope = nullptr;

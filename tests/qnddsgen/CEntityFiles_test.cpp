@@ -226,15 +226,16 @@ TEST(CTypeSupportGenerator, UnwritableFileFailsTheRun)
     auto r = gentest::runGen({"-i", "t.idl", "-d", "out", "-l", "C"}, dir);
     EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.out.find("[Error] 写入文件 \"out/tDataWriter.h\" 失败:21\n"), std::string::npos) << r.out;
-    // The other files are still written.
-    EXPECT_FALSE(readFile(dir + "/out/tTypeSupport.c").empty());
+    // The files written before are taken back.
+    EXPECT_TRUE(readFile(dir + "/out/tTypeSupport.c").empty());
 
-    // So is an example that cannot be written.
+    // So are they when an example cannot be written.
     makeDirectories(dir + "/out/t_subscription.c");
     r = gentest::runGen({"-i", "t.idl", "-d", "out", "-l", "C", "-e", "normal"}, dir);
     EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.out.find("[Error] 写入文件 \"out/t_subscription.c\" 失败:21\n"), std::string::npos) << r.out;
-    EXPECT_FALSE(readFile(dir + "/out/t_publication.c").empty());
+    EXPECT_TRUE(readFile(dir + "/out/t_publication.c").empty());
+    EXPECT_TRUE(readFile(dir + "/out/t.h").empty());
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

@@ -200,7 +200,6 @@ TEST(CSourceGenerator, CodecStatements)
         std::vector<std::string> present;
     };
     const std::vector<Case> cases = {
-        {"struct E {};", {"DDS_Long ESerialize(const E* sample, CDRSerializer *cdr)\n{\n    return 0;\n}\n"}},
         {"struct S { long a[2][3]; };",
          {"if (!CDRSerializerPutUntypeArray(cdr, (const DDS_Octet*) sample->a, 6, 4))",
           "if (!CDRDeserializerGetUntypeArray(cdr, (DDS_Octet*) sample->a, 6, 4))"}},

@@ -412,6 +412,8 @@ TEST(CppHeaderGenerator, WholeHeaderInBothModuleModes)
             "DDS_USER_SEQUENCE_CPP(" + d("PointsSeq") + ", " + d("Points") + ");\n\n"
             "typedef " + q("Point") + " " + d("Alias") + ";\n\n" + declarations(d("Alias")) +
             "typedef " + q("Alias") + " " + d("Alias2") + ";\n\n"
+            // A sequence of the alias of an alias is named after it.
+            "DDS_USER_SEQUENCE_CPP(" + d("Alias2Seq") + ", " + d("Alias2") + ");\n\n"
             "typedef DDS_Char* " + d("Tag") + ";\n\n"
             "DDS_USER_SEQUENCE_CPP(" + d("TagSeq") + ", " + d("Tag") + ");\n\n" +
             (namespaces ? "}\n" : "") +
@@ -435,9 +437,8 @@ TEST(CppHeaderGenerator, AliasOnlyFileAndRepeatedNames)
     Files repeated = generate("module M { struct A { long x; }; struct S { long a; short a; }; struct B { long y; }; };");
     EXPECT_NE(repeated.status, 0);
     EXPECT_NE(repeated.log.find("中存在重复变量名"), std::string::npos) << repeated.log;
-    // The scope stops at the failing type: A is gone too (the checks run first).
-    EXPECT_EQ(repeated.out["t.h"].find("typedef struct A"), std::string::npos);
-    EXPECT_NE(repeated.out["t.h"].find("namespace M\n{\n#ifdef __cplusplus"), std::string::npos);
+    // The failed run leaves no header behind.
+    EXPECT_TRUE(repeated.out["t.h"].empty());
 }
 
 TEST(CppTypeSupportGenerator, FourFilesOfStructsUnionAndNestedStruct)
@@ -783,7 +784,7 @@ TEST(CppSourceGenerator, RemoteProcedurePlaceholderIsOneLine)
     EXPECT_EQ(f.out["tTypeSupport.cpp"].find("Svc_ping_In"), std::string::npos);
 }
 
-TEST(CppGenerators, UnwritableFileFailsTheRunAndTheOthersAreWritten)
+TEST(CppGenerators, UnwritableFileFailsTheRunAndTheOthersAreTakenBack)
 {
     for (const char* blocked : {"t.h", "t.cpp", "tTypeSupport.cpp"}) {
         SCOPED_TRACE(blocked);
@@ -793,7 +794,7 @@ TEST(CppGenerators, UnwritableFileFailsTheRunAndTheOthersAreWritten)
         for (const char* suffix : kSuffixes) {
             const std::string name = std::string("t") + suffix;
             if (name != blocked) {
-                EXPECT_FALSE(f.out[name].empty()) << name;
+                EXPECT_TRUE(f.out[name].empty()) << name;
             }
         }
     }

@@ -259,6 +259,25 @@ TEST_F(DriverRun, WriteFailureFailsTheRun)
               std::vector<std::string>({"a_CSourceGenerator.h"}));
 }
 
+TEST_F(DriverRun, FailedRunTakesBackWhatItWrote)
+{
+    // Refused before any file: the folders the run made are gone.
+    file("e.idl", "struct E { };\n");
+    GenRun r = gen("e.idl", {"-java_package", "p/q"});
+    EXPECT_EQ(r.status, -1) << r.out;
+    EXPECT_FALSE(isDirectory(out)) << r.out;
+
+    // A file of an earlier run, and a directory where a file of this one goes:
+    // the earlier file gets its text back, the file written meanwhile goes.
+    file("a.idl", "struct A { long x; };\n");
+    file("out/a_CSourceGenerator.h", "earlier text");
+    makeDirectories(out + "/a_CHeaderGenerator.h");
+    r = gen("a.idl");
+    EXPECT_EQ(r.status, -1) << r.out;
+    EXPECT_EQ(gentest::readFile(out + "/a_CSourceGenerator.h"), "earlier text");
+    EXPECT_TRUE(isDirectory(out + "/a_CHeaderGenerator.h"));
+}
+
 TEST_F(DriverRun, HelpExamplesAndLanguages)
 {
     file("a.idl", "struct A { long x; };\n");

@@ -87,6 +87,19 @@ inline std::string readFile(const std::string& path)
     return s.str();
 }
 
+// Replaces every `from` in the file by `to`; false when there is none.
+inline bool edit(const std::string& path, const std::string& from, const std::string& to)
+{
+    std::string text = readFile(path);
+    bool found = false;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+        found = true;
+    }
+    std::ofstream(path, std::ios::binary) << text;
+    return found;
+}
+
 inline RunResult runGen(const std::vector<std::string>& args, const std::string& cwd = std::string())
 {
     return runProgram(QNDDSGEN_EXE, args, cwd);

@@ -161,6 +161,9 @@ TEST(IdlScanner, TokensOfTheVocabulary)
         {"modules long_x module Module :: : 1.idl", "IDENTIFIER:modules IDENTIFIER:long_x module IDENTIFIER:Module :: : FILE_NAME: 1.idl"},
         {"  \t\r\n// a\n\n//b", ""},
         {"-9223372036854775808 9223372036854775807", "NEGATIVE_INT:-9223372036854775808 POSITIVE_INT:9223372036854775807"},
+        // Above 2^63-1 only an unsigned 64-bit value holds a literal; above 2^64-1 nothing does.
+        {"9223372036854775808 18446744073709551615 0xFFFFFFFFFFFFFFFF 18446744073709551616 -9223372036854775809",
+         "WIDE_INT:9223372036854775808 WIDE_INT:18446744073709551615 WIDE_INT:18446744073709551615 BAD_INT BAD_INT"},
         {"@Extensibility(FINAL_EXTENSIBILITY) @Extensibility( x", "@Extensibility(FINAL_EXTENSIBILITY)"},
     };
     for (const auto& c : cases) {
@@ -175,6 +178,8 @@ TEST(IdlScanner, TokensOfTheVocabulary)
                     got += ":" + t.text;
                 else if (t.kind >= TokPositiveInt && t.kind <= TokNegativeInt)
                     got += ":" + std::to_string(t.value);
+                else if (t.kind == TokWideInt)
+                    got += ":" + std::to_string(static_cast<std::uint64_t>(t.value));
             }
         } catch (const std::string&) {
             // the last case stops at "@Extensibility(" which starts no token

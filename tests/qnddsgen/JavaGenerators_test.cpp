@@ -52,7 +52,9 @@ Files generate(const std::string& idl, std::vector<std::string> extra = {}, cons
     f.status = qnddsgenMain(args);
     f.log = testing::internal::GetCapturedStdout();
     f.registered = GeneratorConfig::instance().outputFiles->filesOf(2, 1);
-    for (auto& e : std::filesystem::recursive_directory_iterator(dir + "/out")) {
+    // A failed run leaves no output folder it made.
+    std::error_code none;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir + "/out", none)) {
         std::string rel = e.path().string().substr(dir.size() + 4);
         if (e.is_directory())
             f.folders.push_back(rel);
@@ -294,10 +296,9 @@ TEST(JavaGenerators, DuplicateNamesSilenceTheScopeAndFailTheRun)
     Files f = generate("struct B { long x; };\nstruct D : B { long x; };\nstruct Other { long y; };");
     EXPECT_EQ(f.status, -1);
     EXPECT_NE(f.log.find("fatal error: \"D\" 中存在重复变量名： \"x\""), std::string::npos) << f.log;
-    EXPECT_EQ(f.out.count("/Other.java"), 0u);
-    EXPECT_EQ(f.out.count("/B.java"), 0u);
-    // The other generators run no checks.
-    EXPECT_EQ(f.out.count("/OtherSeq.java"), 1u);
+    // The failed run takes back what it wrote, the files of the generators
+    // that run no checks included.
+    EXPECT_TRUE(f.out.empty()) << f.out.begin()->first;
 }
 
 TEST(JavaGenerators, UnwritableFileFailsTheRun)

@@ -317,7 +317,7 @@ TEST(ProjectFiles, UnwritableProjectFileFailsTheRunNamingIt)
     struct Case {
         const char* project;
         const char* blocked;  // made a folder, so the file cannot be written
-        const char* stillWritten;
+        const char* writtenBefore;  // taken back when the run fails
     };
     const Case cases[] = {{"LINUXMAKEFILE", "pubMakefile", "release.mak"},
                           {"LINUXECLIPSE", "publication/.cproject", "publication/.project"}};
@@ -329,7 +329,8 @@ TEST(ProjectFiles, UnwritableProjectFileFailsTheRunNamingIt)
         EXPECT_NE(r.status, 0) << r.out;
         EXPECT_NE(r.out.find("[Error] 写入文件 \"out/" + std::string(c.blocked) + "\" 失败"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("生成成功"), std::string::npos) << r.out;
-        EXPECT_TRUE(fs::exists(dir + "/out/" + c.stillWritten));
+        EXPECT_FALSE(fs::exists(dir + "/out/" + c.writtenBefore));
+        EXPECT_FALSE(fs::exists(dir + "/out/Sensor.c"));
         fs::remove_all(dir);
     }
 }

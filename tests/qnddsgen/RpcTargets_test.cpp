@@ -18,14 +18,16 @@
 #include <vector>
 
 #include "GenRun.h"
+#include "TargetCompile.h"
 #include "TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using gentest::readFile;
-
-const std::chrono::milliseconds kToolLimit(600000);
+using targetcompile::compileTarget;
+using targetcompile::kToolLimit;
+using targetcompile::missingTool;
 
 struct Target
 {
@@ -65,130 +67,12 @@ std::string caseName(const testing::TestParamInfo<Case>& info)
     return n + (info.param.service ? "_Service" : "_Plain");
 }
 
-std::vector<std::string> split(const std::string& words)
-{
-    std::istringstream in(words);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;)
-        out.push_back(w);
-    return out;
-}
-
-// Every file below `dir` with that extension, in name order.
-std::vector<std::string> filesOf(const std::string& dir, const std::string& extension)
-{
-    std::vector<std::string> found;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file() && e.path().extension() == extension)
-            found.push_back(e.path().string());
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-bool endsWith(const std::string& s, const std::string& tail)
-{
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 bool anyFileHas(const std::string& dir, const std::string& text)
 {
     for (const auto& e : fs::recursive_directory_iterator(dir))
         if (e.is_regular_file() && readFile(e.path().string()).find(text) != std::string::npos)
             return true;
     return false;
-}
-
-// Runs a tool; a failure names the command and shows its output.
-void run(const std::string& exe, std::vector<std::string> args, const std::string& cwd)
-{
-    gentest::RunResult r = gentest::runProgram(exe, args, cwd, kToolLimit);
-    std::string line = exe;
-    for (const std::string& a : args)
-        line += " " + a;
-    EXPECT_EQ(0, r.status) << line << "\n" << r.out;
-}
-
-bool isMain(const std::string& path)
-{
-    for (const char* tail : {"_publication", "_subscription", "_clientMain", "_serviceMain"})
-        for (const char* ext : {".c", ".cpp"})
-            if (endsWith(path, std::string(tail) + ext))
-                return true;
-    return false;
-}
-
-// Each source compiled alone; each example program linked with the other
-// objects and the library.
-void compileAndLink(const std::string& compiler, const std::vector<std::string>& flags, const std::string& ext,
-                    const std::string& dir)
-{
-    std::vector<std::string> objects, mains;
-    int n = 0;
-    for (const std::string& src : filesOf(dir + "/out", ext)) {
-        const std::string obj = dir + "/obj" + std::to_string(n++) + ".o";
-        std::vector<std::string> args = flags;
-        args.insert(args.end(), {"-I" + dir + "/out", "-c", src, "-o", obj});
-        run(compiler, args, dir);
-        (isMain(src) ? mains : objects).push_back(obj);
-    }
-    EXPECT_FALSE(objects.empty());
-    for (const std::string& m : mains) {
-        std::vector<std::string> args = {"-o", m + ".exe", m};
-        args.insert(args.end(), objects.begin(), objects.end());
-        args.insert(args.end(), {QNDDS_LIBRARY, "-lpthread", "-ldl", "-lrt"});
-        for (const std::string& f : split(LINK_SANITIZER_FLAGS))
-            args.push_back(f);
-        run(CXX_COMPILER, args, dir);
-    }
-}
-
-void compileTarget(const std::string& language, const std::string& dir)
-{
-    const std::string core = std::string("-I") + QNDDS_INCLUDE_DIR, cpp = std::string("-I") + QNDDS_CPP_INCLUDE_DIR;
-    if (language == "C") {
-        compileAndLink(C_COMPILER, {"-std=c11", "-Wall", "-Werror", core, cpp}, ".c", dir);
-    } else if (language == "C++") {
-        compileAndLink(CXX_COMPILER, {"-std=c++17", "-Wall", "-Werror", core, cpp}, ".cpp", dir);
-    } else if (language == "JAVA") {
-        // The build line users are given.
-        std::vector<std::string> args = {"-encoding", "GBK", "-cp", QNDDS_JAR, "-d", dir + "/classes"};
-        for (const std::string& f : filesOf(dir + "/out", ".java"))
-            args.push_back(f);
-        run(JAVAC_EXE, args, dir);
-    } else if (language == "C#") {
-        std::vector<std::string> args = {"-nologo", "-target:library", std::string("-r:") + CSHARP_BINDING,
-                                         "-out:" + dir + "/generated.dll"};
-        for (const std::string& f : filesOf(dir + "/out", ".cs"))
-            args.push_back(f);
-        run(MCS_EXE, args, dir);
-    } else if (language == "XRCE-C") {
-        for (const std::string& src : filesOf(dir + "/out", ".c"))
-            run(C_COMPILER, {"-std=c11", "-Wall", "-Werror", std::string("-I") + XRCE_RUNTIME_DIR, "-I" + dir + "/out",
-                             "-c", src, "-o", src + ".o"},
-                dir);
-    } else if (language == "MEX") {
-        std::vector<std::string> flags = {"-std=c++17", "-Wall", "-Werror", "-DMX_HAS_INTERLEAVED_COMPLEX=1",
-                                          std::string("-I") + MEX_SHIM_DIR, core, cpp, "-I" + dir + "/out"};
-        for (const std::string& f : split(MEX_INCLUDE_FLAGS))
-            flags.push_back(f);
-        for (const std::string& src : filesOf(dir + "/out", ".cpp")) {
-            std::vector<std::string> args = flags;
-            args.insert(args.end(), {"-c", src, "-o", src + ".o"});
-            run(CXX_COMPILER, args, dir);
-        }
-    }
-}
-
-// The tool a target needs, empty when the build found none.
-std::string missingTool(const std::string& language)
-{
-    if (language == "JAVA" && (std::string(JAVAC_EXE).empty() || std::string(QNDDS_JAR).empty()))
-        return "javac";
-    if (language == "C#" && (std::string(MCS_EXE).empty() || std::string(CSHARP_BINDING).empty()))
-        return "mcs";
-    if (language == "MEX" && std::string(MEX_INCLUDE_FLAGS).empty())
-        return "mkoctfile";
-    return "";
 }
 
 std::string calcIdl(bool service)

@@ -202,7 +202,7 @@ TEST(TargetRefusals, UnionLabelsOutsideTheDiscriminatorAreRefused)
         {"union U switch (unsigned long) { case 4294967296: long a; };",
          "0 <= U case label <= 4294967295, actual value: 4294967296"},
         {"union U switch (unsigned long long) { case -3: long a; };",
-         "0 <= U case label <= 9223372036854775807, actual value: -3"},
+         "0 <= U case label <= 18446744073709551615, actual value: -3"},
         {"enum E { A, B };\nunion U switch (E) { case 5: long a; };",
          "expected value: a value of a literal of E, actual value: 5 (t.idl:2:22)"},
         {"enum E { A, B };\nenum F { X, Y, Z };\nunion U switch (E) { case Z: long a; };",

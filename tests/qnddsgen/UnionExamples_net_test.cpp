@@ -26,20 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using examplepair::occurrences;
+using gentest::edit;
 using javatest::Peer;
-
-// Replaces every `from` in the file by `to`; false when there is none.
-bool edit(const std::string& path, const std::string& from, const std::string& to)
-{
-    std::string text = gentest::readFile(path);
-    bool found = false;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-        found = true;
-    }
-    std::ofstream(path, std::ios::binary) << text;
-    return found;
-}
 
 bool run(const std::vector<std::string>& argv, const std::string& dir)
 {

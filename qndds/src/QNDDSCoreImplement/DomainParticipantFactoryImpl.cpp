@@ -9,6 +9,7 @@
 #include <atomic>
 #include <new>
 
+#include "ProcessUtility_p.h"
 #include "QNCustomerXmlParser.h"
 #include "QNDDSEntitySeams.h"
 #include "QNLog.h"
@@ -443,6 +444,8 @@ static DomainParticipantFactoryImpl* getInstanceImpl(const DDS_DomainParticipant
         unlockInstance();
         return f;
     }
+    // The factory starts the library's threads: its code must stay mapped.
+    QNKeepModuleLoaded();
     int r = DomainParticipantFactoryInitial(qos);
     if (r < 0) {
         DPF_LOG(QNLOG_ERROR, "DomainParticipantFactoryInitial failed(%d).", r);

@@ -1,9 +1,12 @@
 // Process facts on Linux, read from /proc.
 #include "ProcessUtility.h"
 
+#include <dlfcn.h>
 #include <errno.h>
 #include <string.h>
 #include <unistd.h>
+
+#include <mutex>
 
 #include "ProcessUtility_p.h"
 #include "QNLog.h"
@@ -55,4 +58,18 @@ int QNGetUserName(char* userName, unsigned length)
     (void)length;
     memcpy(userName, "LINUX USER", 11);
     return 0;
+}
+
+void QNKeepModuleLoaded(void)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Dl_info info;
+        if (dladdr(reinterpret_cast<void*>(&QNKeepModuleLoaded), &info) == 0 || info.dli_fname == NULL) {
+            return;
+        }
+        // The handle is kept on purpose: the module is never to be unloaded.
+        // The program itself and a static program give no handle, and need none.
+        (void)dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    });
 }

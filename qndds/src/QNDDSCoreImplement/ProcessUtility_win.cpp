@@ -62,3 +62,11 @@ int QNGetUserName(char* userName, unsigned length)
     }
     return 0;
 }
+
+void QNKeepModuleLoaded(void)
+{
+    HMODULE module = NULL;
+    // A pinned DLL stays until the process ends; pinning again changes nothing.
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCSTR>(&QNKeepModuleLoaded), &module);
+}

@@ -23,7 +23,7 @@ void writeExampleFile(CodeWriter& w, GenerationContext& context, const std::stri
         if (!buildBuiltIn())
             return;
         if (!templatePath.empty())
-            w.writeToFile(templatePath);  // no template folder: this run only
+            w.writeTemplate(templatePath);  // no template folder: this run only
     }
     std::string type = cfg.exampleTypeName();
     if (type.empty())

@@ -163,7 +163,7 @@ bool CHeaderGenerator::generateUnion(UnionInfo* u)
             text += "[" + std::to_string(static_cast<unsigned long long>(d)) + "]";
         text += "; /*";
         for (auto l : c.labels)
-            text += " " + std::to_string(l);
+            text += " " + cCaseLabel(u, l);
         if (c.isDefault)
             text += " default";
         w.line(text + " */");
@@ -199,8 +199,7 @@ bool CHeaderGenerator::generateTypedef(TypedefInfo* td)
         declareTypeFunctions(t);
     } else if (td->dimensions.empty()) {
         // Sequences of this alias are named after it: declare that sequence too.
-        TypeRef r = GenerationContext::resolveTypedef(td->target);
-        if (r.kind == KindBaseType || r.kind == KindString || r.kind == KindEnum)
+        if (ownsSequence(td))
             w.line("DDS_USER_SEQUENCE_C(" + t + "Seq, " + t + ");").line("");
     }
     return true;

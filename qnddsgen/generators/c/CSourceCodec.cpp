@@ -525,9 +525,15 @@ void sampleSize(CodeWriter& w, const TypeRef& t, const std::string& access, cons
 {
     const std::string type = c.typeName(t);
     if (!dims.empty()) {
-        if (t.kind == KindBaseType || (t.kind == KindEnum && enumSize(t) == 4)) {
-            w.line("currentAlignment += CDRSerializerGetUntypeArraySize(" + std::to_string(elementSize(t)) + ", " +
-                   count(dims) + ", currentAlignment);");
+        // An array of base values, also through array aliases, is one run of them.
+        std::vector<std::int64_t> all = dims;
+        TypeRef r = t;
+        for (; r.kind == KindTypedef; r = recordAs<TypedefInfo>(r)->target)
+            all.insert(all.end(), recordAs<TypedefInfo>(r)->dimensions.begin(),
+                       recordAs<TypedefInfo>(r)->dimensions.end());
+        if (r.kind == KindBaseType || (r.kind == KindEnum && enumSize(r) == 4)) {
+            w.line("currentAlignment += CDRSerializerGetUntypeArraySize(" + std::to_string(elementSize(r)) + ", " +
+                   count(all) + ", currentAlignment);");
             return;
         }
         forEachElement(w, c, t, access, dims, true, [&](const std::string& e) { sampleSize(w, t, e, {}, c); });

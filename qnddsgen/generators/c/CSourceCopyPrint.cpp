@@ -268,10 +268,10 @@ void printValue(CodeWriter& w, Names& n, const TypeRef& t, const std::string& ac
     }
 }
 
-void labels(CodeWriter& w, const UnionCaseInfo& c)
+void labels(CodeWriter& w, const UnionInfo* u, const UnionCaseInfo& c)
 {
     for (auto l : c.labels)
-        w.line("case " + std::to_string(l) + ":");
+        w.line("case " + cCaseLabel(u, l) + ":");
     if (c.isDefault)
         w.line("default:");
 }
@@ -313,7 +313,7 @@ void CSourceGenerator::emitCopyEx(const TypeRef& self)
         w.line("dst->_d = src->_d;").line("");
         w.line("switch (dst->_d)").line("{");
         for (const UnionCaseInfo& c : u->cases) {
-            labels(w, c);
+            labels(w, u, c);
             open(w, "");
             copyMember(w, n, c.memberType, "dst->_u." + c.memberName, "src->_u." + c.memberName, c.memberDimensions,
                        c.memberName, false);
@@ -361,7 +361,7 @@ void CSourceGenerator::emitPrintData(const TypeRef& self)
         w.line("");
         w.line("switch (sample->_d)").line("{");
         for (const UnionCaseInfo& c : u->cases) {
-            labels(w, c);
+            labels(w, u, c);
             open(w, "");
             const std::string acc = "sample->_u." + c.memberName;
             printValue(w, n, c.memberType, acc, acc, {}, c.memberDimensions, false);

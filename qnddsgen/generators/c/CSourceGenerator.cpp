@@ -58,14 +58,15 @@ void CSourceGenerator::signature(const std::string& head, const std::vector<std:
     m_writer.dedent();
 }
 
-void CSourceGenerator::sequenceBlock(const std::string& t, bool hooks)
+void CSourceGenerator::sequenceBlock(const std::string& t, bool hooks, const std::string& hookOwner)
 {
     CodeWriter& w = m_writer;
+    const std::string& h = hookOwner.empty() ? t : hookOwner;
     w.line("#define T " + t).line("#define TSeq " + t + "Seq");
     if (hooks)
-        w.line("#define TINITIALIZE " + t + "InitializeEx")
-            .line("#define TFINALIZE " + t + "FinalizeEx")
-            .line("#define TCOPY " + t + "CopyEx");
+        w.line("#define TINITIALIZE " + h + "InitializeEx")
+            .line("#define TFINALIZE " + h + "FinalizeEx")
+            .line("#define TCOPY " + h + "CopyEx");
     w.line("").line("#include \"QNSequence.cpp\"").line("");
     if (hooks)
         w.line("#undef TCOPY").line("#undef TFINALIZE").line("#undef TINITIALIZE");
@@ -256,13 +257,15 @@ bool CSourceGenerator::generateTypedef(TypedefInfo* td)
     if (k == KindString || k == KindBaseType || k == KindTypedef) {
         // The alias's own sequence, declared in the header for these targets.
         TypeRef r = GenerationContext::resolveTypedef(td->target);
-        if (td->dimensions.empty() && (r.kind == KindBaseType || r.kind == KindString || r.kind == KindEnum)) {
-            w.line("#define T " + t);
-            if (r.kind == KindString)
+        if (ownsSequence(td)) {
+            if (r.kind == KindString) {
+                w.line("#define T " + t);
                 stringSequenceTail(w, t + "Seq");
-            else
-                w.line("#define TSeq " + t + "Seq").line("").line("#include \"QNSequence.cpp\"").line("")
-                    .line("#undef TSeq").line("#undef T").line("");
+            } else {
+                // Elements of a struct or union are handled as the type the alias names.
+                const bool constructed = r.kind == KindStruct || r.kind == KindUnion;
+                sequenceBlock(t, constructed, constructed ? cTypeName(r) : std::string());
+            }
         }
         return true;
     }

@@ -63,7 +63,9 @@ public:
 
 private:
     enum FrameKind { FrameStruct, FrameUnion, FrameTypedef };
-    void sequenceBlock(const std::string& t, bool hooks);
+    // The sequence functions of `t`; with hooks, elements are set up, released
+    // and copied by the functions of `hookOwner` (`t` when empty).
+    void sequenceBlock(const std::string& t, bool hooks, const std::string& hookOwner = std::string());
     void emitCodecFunctions(const TypeRef& self);
     int m_localCounter = 0;
     void frameFunctions(const std::string& t, FrameKind kind, std::int64_t maxSize, std::int64_t maxKeySize,

@@ -114,10 +114,10 @@ void parameterLoop(CodeWriter& w, Cases cases)
 }
 
 // Case labels of a union case; an enum discriminator switch gets a default.
-void labels(CodeWriter& w, const UnionCaseInfo& c)
+void labels(CodeWriter& w, const UnionInfo* u, const UnionCaseInfo& c)
 {
     for (auto l : c.labels)
-        w.line("case " + std::to_string(l) + ":");
+        w.line("case " + cCaseLabel(u, l) + ":");
     if (c.isDefault)
         w.line("default:");
 }
@@ -255,7 +255,7 @@ void CdrFunctions::serialize(const TypeRef& self)
         ++w.level;
         for (std::size_t i = 0; i < u->cases.size(); ++i) {
             const UnionCaseInfo& uc = u->cases[i];
-            labels(w, uc);
+            labels(w, u, uc);
             open(w, "");
             auto body = [&] {
                 ccodec::serialize(w, uc.memberType, "sample->_u." + uc.memberName, uc.memberDimensions, "", c);
@@ -433,7 +433,7 @@ void CdrFunctions::deserialize(const TypeRef& self)
             w.line("switch (sample->_d)").line("{");
             ++w.level;
             for (const UnionCaseInfo& uc : u->cases) {
-                labels(w, uc);
+                labels(w, u, uc);
                 open(w, "");
                 ccodec::deserialize(w, uc.memberType, "sample->_u." + uc.memberName, uc.memberDimensions, "", c);
                 w.line("break;");
@@ -543,7 +543,7 @@ void CdrFunctions::sampleSize(const TypeRef& self)
         w.line("switch (sample->_d)").line("{");
         ++w.level;
         for (const UnionCaseInfo& uc : u->cases) {
-            labels(w, uc);
+            labels(w, u, uc);
             open(w, "");
             auto body = [&] {
                 ccodec::sampleSize(w, uc.memberType, "sample->_u." + uc.memberName, uc.memberDimensions, c);

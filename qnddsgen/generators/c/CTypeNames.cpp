@@ -75,7 +75,31 @@ std::string typeCodeLabel(std::int64_t label)
 {
     if (label >= INT32_MIN && label <= INT32_MAX)
         return std::to_string(label);
+    // The least 64-bit value has no literal of its own in C.
+    if (label == INT64_MIN)
+        return "(DDS_Long) (-9223372036854775807LL - 1)";
     return "(DDS_Long) " + std::to_string(label) + "LL";
+}
+
+std::string cCaseLabel(const UnionInfo* u, std::int64_t label)
+{
+    const TypeRef r = GenerationContext::resolveTypedef(u->discriminator);
+    if (label < 0 && r.kind == KindBaseType && recordAs<BaseTypeInfo>(r)->code == 8)
+        return std::to_string(static_cast<std::uint64_t>(label)) + "ULL";
+    if (label == INT64_MIN)
+        return "(-9223372036854775807LL - 1)";
+    return std::to_string(label);
+}
+
+bool ownsSequence(const TypedefInfo* td)
+{
+    const int k = td->target.kind;
+    if (k == KindSequence || k == KindStruct || k == KindEnum || k == KindUnion || !td->dimensions.empty())
+        return false;
+    const int r = GenerationContext::resolveTypedef(td->target).kind;
+    if (r == KindStruct || r == KindUnion)
+        return !GenerationContext::typedefsHoldArray(td->target);
+    return r == KindBaseType || r == KindString || r == KindEnum;
 }
 
 std::string cPrintFormat(const std::string& idlName)

@@ -22,3 +22,12 @@ std::string initialDiscriminator(const UnionInfo* u, std::string (*literal)(cons
 // A union label in a type code's 32-bit label array: a label beyond 32 bits
 // is cast to the bits the array keeps.
 std::string typeCodeLabel(std::int64_t label);
+// A union case label as C and C++ write it: a label of an unsigned 64-bit
+// discriminator from 2^63 up keeps its unsigned value (C++ refuses the
+// negative bit pattern as a narrowing conversion).
+std::string cCaseLabel(const UnionInfo* u, std::int64_t label);
+// True when the alias declares "<alias>Seq" outside the per-type declarations
+// (which a direct alias of a struct, enum or union gets): an alias without
+// dimensions of a base type, string or enum, or of a struct or union through
+// other aliases none of which has dimensions.
+bool ownsSequence(const TypedefInfo* td);

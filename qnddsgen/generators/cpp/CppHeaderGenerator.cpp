@@ -182,7 +182,7 @@ bool CppHeaderGenerator::generateUnion(UnionInfo* u)
     for (const UnionCaseInfo& c : u->cases) {
         std::string text = cppTypeName(c.memberType) + " " + c.memberName + dimensionText(c.memberDimensions) + "; //";
         for (auto l : c.labels)
-            text += " " + std::to_string(l);
+            text += " " + cCaseLabel(u, l);
         if (c.isDefault)
             text += " default";
         w.line(text);
@@ -215,10 +215,8 @@ bool CppHeaderGenerator::generateTypedef(TypedefInfo* td)
     const int k = td->target.kind;
     if (k == KindStruct || k == KindEnum || k == KindUnion) {
         declareTypeFunctions(n);
-    } else if (td->dimensions.empty()) {
-        const int r = GenerationContext::resolveTypedef(td->target).kind;
-        if (r == KindBaseType || r == KindString || r == KindEnum)
-            declareOwnSequence();
+    } else if (ownsSequence(td)) {
+        declareOwnSequence();
     }
     return true;
 }

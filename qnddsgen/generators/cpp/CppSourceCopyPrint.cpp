@@ -42,10 +42,10 @@ bool structLike(const TypeRef& t)
 
 // Case labels in ascending order, then the default; a switch without a
 // default case gets an empty one so that no discriminator value is unhandled.
-void caseLabels(CodeWriter& w, const UnionCaseInfo& c)
+void caseLabels(CodeWriter& w, const UnionInfo* u, const UnionCaseInfo& c)
 {
     for (std::int64_t l : c.labels)
-        w.line("case " + std::to_string(l) + ":");
+        w.line("case " + cCaseLabel(u, l) + ":");
     if (c.isDefault)
         w.line("default:");
 }
@@ -203,7 +203,7 @@ bool CppSourceGenerator::writeCopyEx(const TypeRef& self)
         const UnionInfo* u = recordAs<UnionInfo>(self);
         w.line("dst->_d = src->_d;").line("").line("switch (dst->_d)").line("{");
         for (const UnionCaseInfo& c : u->cases) {
-            caseLabels(w, c);
+            caseLabels(w, u, c);
             open(w, "");
             writeMemberCopy(w, c.memberType, "dst->_u." + c.memberName, "src->_u." + c.memberName, c.memberDimensions,
                             "");
@@ -325,7 +325,7 @@ bool CppSourceGenerator::writePrintData(const TypeRef& self)
         writeMemberPrintData(w, u->discriminator, "sample->_d", "sample->_d", {}, {});
         w.line("").line("switch (sample->_d)").line("{");
         for (const UnionCaseInfo& c : u->cases) {
-            caseLabels(w, c);
+            caseLabels(w, u, c);
             open(w, "");
             const std::string path = "sample->_u." + c.memberName;
             writeMemberPrintData(w, c.memberType, path, path, {}, c.memberDimensions);

@@ -106,14 +106,16 @@ bool CppSourceGenerator::generateScope(ModuleInfo* scope)
     return true;
 }
 
-void CppSourceGenerator::sequenceBlock(const std::string& element, const std::string& sequence, bool hooks)
+void CppSourceGenerator::sequenceBlock(const std::string& element, const std::string& sequence, bool hooks,
+                                       const std::string& hookOwner)
 {
     CodeWriter& w = m_writer;
+    const std::string& h = hookOwner.empty() ? element : hookOwner;
     w.line("#define T " + element).line("#define TSeq " + sequence);
     if (hooks)
-        w.line("#define TINITIALIZE " + element + "InitializeEx")
-            .line("#define TFINALIZE " + element + "FinalizeEx")
-            .line("#define TCOPY " + element + "CopyEx");
+        w.line("#define TINITIALIZE " + h + "InitializeEx")
+            .line("#define TFINALIZE " + h + "FinalizeEx")
+            .line("#define TCOPY " + h + "CopyEx");
     w.line("").line("#include \"QNSequence.cpp\"").line("#include \"QNCPlusPlusSequence.cpp\"").line("");
     if (hooks)
         w.line("#undef TCOPY").line("#undef TFINALIZE").line("#undef TINITIALIZE");
@@ -346,11 +348,11 @@ bool CppSourceGenerator::generateTypedef(TypedefInfo* td)
     const TypeRef self{KindTypedef, td};
     const std::string n = cppDeclaredName(self);
     const int k = td->target.kind;
-    const int resolved = GenerationContext::resolveTypedef(td->target).kind;
-    // The header declares "<alias>Seq" for aliases of base types, strings and
-    // enums; it is defined here so that members of that sequence type link.
-    const bool ownSequence =
-        td->dimensions.empty() && (resolved == KindBaseType || resolved == KindString || resolved == KindEnum);
+    const TypeRef final = GenerationContext::resolveTypedef(td->target);
+    const int resolved = final.kind;
+    // The header declares "<alias>Seq" when the per-type declarations do not
+    // (`ownsSequence`); it is defined here so that members of that sequence type link.
+    const bool ownSequence = ownsSequence(td);
     if (k == KindBaseType || k == KindString || k == KindTypedef) {
         if (!ownSequence)
             return true;
@@ -362,6 +364,9 @@ bool CppSourceGenerator::generateTypedef(TypedefInfo* td)
             m_writer.line("").line("#include \"QNSequence.cpp\"").line("#include \"QNCPlusPlusSequence.cpp\"").line("");
             m_writer.line("#undef TFINALIZE").line("#undef TCOMPARE").line("#undef TCOPY").line("#undef TINITIALIZE");
             m_writer.line("#undef TSeq").line("#undef T").line("");
+        } else if (resolved == KindStruct || resolved == KindUnion) {
+            // Elements are set up, released and copied as the type the alias names.
+            sequenceBlock(n, n + "Seq", true, cppTypeName(final));
         } else {
             sequenceBlock(n, n + "Seq", false);
         }

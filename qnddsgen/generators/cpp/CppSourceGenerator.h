@@ -92,7 +92,10 @@ private:
     void typeCodeFailure(const std::vector<std::string>& lines);
 
     enum WrapperKind { StructWrappers, UnionWrappers, TypedefWrappers };
-    void sequenceBlock(const std::string& element, const std::string& sequence, bool hooks);
+    // With hooks, elements are set up, released and copied by the functions
+    // of `hookOwner` (`element` when empty).
+    void sequenceBlock(const std::string& element, const std::string& sequence, bool hooks,
+                       const std::string& hookOwner = std::string());
     void initializeFinalizeWrappers(const std::string& n);
     // W3 to W10; `maxSize` and `maxKeySize` are unused for typedefs.
     void wrappers(const std::string& n, WrapperKind kind, std::int64_t maxSize, std::int64_t maxKeySize,

@@ -220,7 +220,7 @@ void writeJavaExample(CodeWriter& w, const char* templateFile, std::initializer_
             w << "import " << i << ";\n";
         builtIn();
         if (!path.empty())
-            w.writeToFile(path);  // no template folder: this run only
+            w.writeTemplate(path);  // no template folder: this run only
     }
     text += w.text();
     replaceAll(text, "$exampleName$", name);

@@ -147,11 +147,6 @@ std::vector<const StructInfo*> lineage(const StructInfo* s)
     return chain;
 }
 
-std::string location(const InfoRecord* r)
-{
-    return r->sourcePath + ":" + std::to_string(r->loc.line) + ":" + std::to_string(r->loc.column);
-}
-
 }  // namespace
 
 MexFunctionGenerator::MexFunctionGenerator(GenerationContext& context) : CodeGenerator(context) {}
@@ -191,32 +186,8 @@ std::string MexFunctionGenerator::frame(const char* text, const StructInfo* s) c
     return fillTemplate(t, "#FILE_NAME#", m_context.idlBaseName());
 }
 
-void MexFunctionGenerator::refuseUnconvertible(const StructInfo* s)
-{
-    bool anyMember = false;
-    for (const StructInfo* p : lineage(s))
-        anyMember = anyMember || !p->members.empty();
-    if (!anyMember)
-        throw std::runtime_error("struct \"" + s->qualifiedName + "\" (" + location(s) +
-                                 ") has no members: a MATLAB struct of it cannot be converted");
-    // One pair of files per struct name: another struct of the name would overwrite them.
-    if (m_byName.empty())
-        for (const auto& entry : m_context.structs())
-            if (!entry.second->placeholder)
-                m_byName.emplace(entry.second->name, entry.second);
-    const auto same = m_byName.equal_range(s->name);
-    for (auto it = same.first; it != same.second; ++it) {
-        const StructInfo* other = it->second;
-        if (other != s)
-            throw std::runtime_error("structs \"" + s->qualifiedName + "\" (" + location(s) + ") and \"" +
-                                     other->qualifiedName + "\" (" + location(other) + ") would both write " +
-                                     s->name + "Mex.cpp and " + s->name + ".m");
-    }
-}
-
 bool MexFunctionGenerator::generateStruct(StructInfo* s)
 {
-    refuseUnconvertible(s);
     m_body.clear();
     m_class.clear();
     StructSet referenced;

@@ -28,16 +28,12 @@ public:
     void leaveOut(const StructInfo* s, const MemberInfo& m);
 
 private:
-    // Refuses what would give wrong or overwritten files, before any is written.
-    void refuseUnconvertible(const StructInfo* s);
     std::string frame(const char* text, const StructInfo* s) const;
     // What `emit` writes to the body, taken back out of it.
     std::string membersText(const std::function<void()>& emit);
     static std::string pStructUsed(const std::string& head, const std::string& members);
 
     std::set<const MemberInfo*> m_leftOut;
-    // Every struct of the run by its name, filled at the first look.
-    std::multimap<std::string, const StructInfo*> m_byName;
     CodeWriter m_head;
     CodeWriter m_body;
     CodeWriter m_class;

@@ -1,6 +1,7 @@
 #include "XRCECHeaderGenerator.h"
 
 #include "CHeaderGenerator.h"
+#include "CTypeNames.h"
 #include "GeneratorConfig.h"
 #include "Nesting.h"
 #include "XRCEGenerators.h"
@@ -132,7 +133,7 @@ bool XRCECHeaderGenerator::generateUnion(UnionInfo* u)
     for (const UnionCaseInfo& c : u->cases) {
         std::string text = xrceTypeName(c.memberType) + " " + c.memberName + dimensionsText(c.memberDimensions) + "; /*";
         for (auto l : c.labels)
-            text += " " + std::to_string(l);
+            text += " " + cCaseLabel(u, l);
         if (c.isDefault)
             text += " default";
         w.line(text + " */");

@@ -278,10 +278,10 @@ bool hasDefault(const UnionInfo* u)
     return false;
 }
 
-void labels(CodeWriter& w, const UnionCaseInfo& c)
+void labels(CodeWriter& w, const UnionInfo* u, const UnionCaseInfo& c)
 {
     for (auto l : c.labels)
-        w.line("case " + std::to_string(l) + ":");
+        w.line("case " + cCaseLabel(u, l) + ":");
     if (c.isDefault)
         w.line("default:");
 }
@@ -390,7 +390,7 @@ void XRCECSourceGenerator::writeUnionGetLen(UnionInfo* u)
     writeMemberGetLen(w, u->discriminator, "sample->_d", {}, false);
     w.line("switch (sample->_d)").line("{");
     for (const UnionCaseInfo& c : u->cases) {
-        labels(w, c);
+        labels(w, u, c);
         open(w, "");
         writeMemberGetLen(w, c.memberType, "sample->_u." + c.memberName, c.memberDimensions, false);
         w.line("break;");
@@ -413,9 +413,15 @@ void XRCECSourceGenerator::writeMemberGetLen(CodeWriter& w, const TypeRef& t, co
                                              const std::vector<std::int64_t>& dims, bool pointer)
 {
     if (!dims.empty()) {
-        if (!pointer && (t.kind == KindBaseType || t.kind == KindEnum)) {
-            const std::string n = std::to_string(elementSize(t));
-            w.line("len += DDS_XRCE_CdrGetPaddingLen(len, " + n + ");").line("len += " + n + " * " + count(dims) + ";");
+        // An array of base values, also through array aliases, is one run of them.
+        std::vector<std::int64_t> all = dims;
+        TypeRef r = t;
+        for (; r.kind == KindTypedef; r = recordAs<TypedefInfo>(r)->target)
+            all.insert(all.end(), recordAs<TypedefInfo>(r)->dimensions.begin(),
+                       recordAs<TypedefInfo>(r)->dimensions.end());
+        if (!pointer && (r.kind == KindBaseType || r.kind == KindEnum)) {
+            const std::string n = std::to_string(elementSize(r));
+            w.line("len += DDS_XRCE_CdrGetPaddingLen(len, " + n + ");").line("len += " + n + " * " + count(all) + ";");
             return;
         }
         forEachElement(w, t, path, dims, pointer, true,
@@ -536,7 +542,7 @@ void XRCECSourceGenerator::writeUnionSerialize(UnionInfo* u)
     w.line("");
     w.line("switch (sample->_d)").line("{");
     for (const UnionCaseInfo& c : u->cases) {
-        labels(w, c);
+        labels(w, u, c);
         open(w, "");
         writeMemberSerialize(w, c.memberType, "sample->_u." + c.memberName, c.memberDimensions, false, "");
         w.line("break;");
@@ -711,7 +717,7 @@ void XRCECSourceGenerator::writeUnionDeserialize(UnionInfo* u)
     w.line("");
     w.line("switch (sample->_d)").line("{");
     for (const UnionCaseInfo& c : u->cases) {
-        labels(w, c);
+        labels(w, u, c);
         open(w, "");
         const std::string path = "sample->_u." + c.memberName;
         writeMemberDeserialize(w, c.memberType, path, c.memberDimensions, path, false);

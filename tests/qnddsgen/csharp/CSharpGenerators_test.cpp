@@ -111,7 +111,8 @@ TEST_P(CSharpGolden, WritesExactlyTheExpectedFiles)
         EXPECT_NE(o.log.find(c.logText), std::string::npos) << o.log;
     }
     o.files = withoutTypeSupports(o.files);
-    Files expected = readFolder(kGolden + c.folder + "/expected");
+    // A failed run takes back every file it wrote.
+    Files expected = c.succeeds ? readFolder(kGolden + c.folder + "/expected") : Files();
     ASSERT_EQ(names(o.files), names(expected));
     for (const auto& e : expected)
         EXPECT_EQ(o.files[e.first], e.second) << c.folder << "/" << e.first;
@@ -122,11 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // One literal without a comma; literals carry their IDL values.
         GoldenCase{"enum1", true, nullptr},
-        // A built-in sequence name at file scope stops the run; files written before it stay.
+        // A built-in sequence name at file scope stops the run; files written before it are taken back.
         GoldenCase{"conflict", false, "[Error] Enum name \"LongSeq\" conflict with DDS builtin type"},
         GoldenCase{"conflictmod", true, nullptr},
-        // A repeated base member in M: no class files of M or its modules; the
-        // sequence, reader and writer files are still written.
+        // A repeated base member in M fails the run: the sequence, reader and
+        // writer files, written all the same, are taken back.
         GoldenCase{"dup", false, "fatal error: \"D\" 中存在重复变量名： \"x\""},
         GoldenCase{"tdlong", true, nullptr}, GoldenCase{"tdstruct", true, nullptr},
         GoldenCase{"tdunion", true, nullptr},
@@ -265,13 +266,13 @@ TEST(CSharpGenerators, LanguageAcceptedOnlyOnceInstalled)
     resetLineUps();
 }
 
-TEST(CSharpGenerators, UnwritableFileFailsTheRunAndTheOthersAreWritten)
+TEST(CSharpGenerators, UnwritableFileFailsTheRunAndTheOthersAreTakenBack)
 {
     Output o = generate("struct A { long a; }; struct B { long b; };", {}, {"ASeq.cs"});
     EXPECT_NE(o.status, 0);
     EXPECT_NE(o.log.find("ASeq.cs"), std::string::npos) << o.log;
     for (const char* f : {"A.cs", "B.cs", "BSeq.cs", "ADataWriter.cs", "BDataReader.cs"})
-        EXPECT_FALSE(o.files[f].empty()) << f;
+        EXPECT_TRUE(o.files[f].empty()) << f;
 }
 
 TEST(CSharpGenerators, UnboundedModeSetsNoMaximum)

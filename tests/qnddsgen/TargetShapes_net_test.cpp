@@ -1,0 +1,317 @@
+// IDL shapes at the edge of what the targets express, through every target:
+// a sequence of an array typedef (directly and through an alias), a sequence
+// of an alias of an alias of a struct, an array of an array typedef, names
+// the target's code uses itself (a C# member named as its struct, types named
+// String and Object), an empty struct and an empty mutable one, a case label
+// of 2^64-1 and the constant form of it, and a 200,000-letter type name. Each
+// is either refused with its place in the IDL, exit status -1 and no file
+// left, or its output compiles with the stock toolchain (gcc, g++, javac,
+// mcs, the C++ compiler over Octave's MEX headers) and, in C, C++, Java and
+// C#, the example pair it writes exchanges a sample. Per target, the
+// accepted shapes stand in one IDL file whose example type holds a member of
+// each, so that one build and one pair serve them all; the empty mutable
+// struct also gets a pair of its own, as the type written.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ExamplePair.h"
+#include "GenRun.h"
+#include "JavaPeers.h"
+#include "TargetCompile.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using examplepair::occurrences;
+using gentest::edit;
+using javatest::Peer;
+
+const char* const kLanguages[] = {"C", "C++", "JAVA", "C#", "XRCE-C", "MEX"};
+
+const std::string kLongName(200000, 'N');
+
+struct Folder
+{
+    explicit Folder(const char* name) : path(omktest::makeTempDir(name)) {}
+    ~Folder() { fs::remove_all(path); }
+    std::string path;
+};
+
+// qnddsgen on dir/t.idl into dir/out, which the run creates.
+gentest::RunResult generate(const std::string& dir, const std::string& idl, const std::string& language,
+                            std::vector<std::string> extra = {})
+{
+    std::ofstream(dir + "/t.idl") << idl;
+    fs::remove_all(dir + "/out");
+    std::vector<std::string> args = {"-i", "t.idl", "-d", "out", "-l", language};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return gentest::runProgram(QNDDSGEN_EXE, args, dir, targetcompile::kToolLimit);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at; (at = text.find(from)) != std::string::npos;)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string withLanguage(const std::string& text, const std::string& language)
+{
+    return replaced(text, "%s", language);
+}
+
+struct Refusal
+{
+    const char* shape;
+    std::string idl;
+    // Per language, the text after "[Error] ", "%s" standing for the language.
+    std::map<std::string, std::string> messages;
+};
+
+std::map<std::string, std::string> everyTarget(const std::string& message)
+{
+    std::map<std::string, std::string> m;
+    for (const char* l : kLanguages)
+        m[l] = message;
+    return m;
+}
+
+std::vector<Refusal> refusals()
+{
+    const std::string noBytes =
+        "Feature \"struct whose samples are no bytes in %s\" in file \"t.idl\" location \"E\" is not supported (t.idl:1:1)";
+    std::map<std::string, std::string> empty = everyTarget(noBytes);
+    const std::string noMembers =
+        "Feature \"struct without members in %s\" in file \"t.idl\" location \"@\" is not supported (t.idl:1:1)";
+    for (const char* l : {"C", "XRCE-C", "MEX"})
+        empty[l] = replaced(noMembers, "@", "E");
+    const std::string longName = "Value \"" + std::string(32, 'N') + "...\" in file \"t.idl\" is not valid, expected value: ";
+    const std::string longActual = ", actual value: 200000 characters (t.idl:1:1)";
+    const std::string discovery =
+        longName + "a type name of at most 65527 characters, the longest a discovery parameter carries" + longActual;
+    return {
+        {"sequence of an array typedef", "typedef double M[3];\nstruct S { sequence<M, 2> m; };\n",
+         everyTarget("Feature \"sequence of an array typedef in %s\" in file \"t.idl\" location \"M\" is not "
+                     "supported (t.idl:2:12)")},
+        {"sequence of an array typedef through an alias",
+         "typedef double M[3];\ntypedef M F;\nstruct S { sequence<F, 2> m; };\n",
+         everyTarget("Feature \"sequence of an array typedef in %s\" in file \"t.idl\" location \"F\" is not "
+                     "supported (t.idl:3:12)")},
+        {"a C# member named as its struct", "struct Level { long Level; };\n",
+         {{"C#", "Value \"Level\" in file \"t.idl\" is not valid, expected value: a member name other than the name "
+                 "of Level in C#, actual value: Level (t.idl:1:21)"}}},
+        {"a type named String", "struct String { long a; };\n",
+         {{"JAVA", "Value \"String\" in file \"t.idl\" is not valid, expected value: a name the generated JAVA code "
+                   "does not use itself, actual value: String (t.idl:1:1)"},
+          {"C#", "Value \"String\" in file \"t.idl\" is not valid, expected value: a name the generated C# code does "
+                 "not use itself, actual value: String (t.idl:1:1)"}}},
+        {"a type named Object", "struct Object { long a; };\n",
+         {{"JAVA", "Value \"Object\" in file \"t.idl\" is not valid, expected value: a name the generated JAVA code "
+                   "does not use itself, actual value: Object (t.idl:1:1)"}}},
+        {"an empty struct", "struct E { };\n", empty},
+        {"an empty mutable struct", "@Extensibility(MUTABLE_EXTENSIBILITY) struct Hollow { };\n",
+         {{"C", replaced(noMembers, "@", "Hollow")},
+          {"XRCE-C", replaced(noMembers, "@", "Hollow")},
+          {"MEX", replaced(noMembers, "@", "Hollow")}}},
+        {"a label of 2^64-1 on a signed discriminator",
+         "union U switch (long long) { case 18446744073709551615: long a; };\n",
+         everyTarget("Value \"U case label\" in file \"t.idl\" is not valid, expected value: -9223372036854775808 <= "
+                     "U case label <= 9223372036854775807, actual value: 18446744073709551615 (t.idl:1:30)")},
+        {"a constant of 2^64-1", "const unsigned long long C = 18446744073709551615;\nstruct S { long a; };\n",
+         everyTarget("failed to parse file \"t.idl\", syntax error near \"const\" from (1, 1) to (1, 6)")},
+        {"a 200,000-letter type name", "struct " + kLongName + " { long a; };\n",
+         {{"C", discovery},
+          {"C++", discovery},
+          {"JAVA", longName + "a name of at most "},
+          {"C#", longName + "a name of at most "},
+          {"MEX", longName + "a name of at most 63 characters, the longest MATLAB takes" + longActual}}},
+    };
+}
+
+TEST(TargetShapes, RefusedWithTheirPlaceAndNoFileLeft)
+{
+    Folder d("qnddsgen_shapes_refused");
+    for (const Refusal& r : refusals()) {
+        for (const auto& m : r.messages) {
+            const std::string& language = m.first;
+            SCOPED_TRACE(language + ": " + r.shape);
+            gentest::RunResult run = generate(d.path, r.idl, language);
+            EXPECT_EQ(run.status, 255) << run.out.substr(0, 2000);
+            EXPECT_NE(run.out.find("[Error] " + withLanguage(m.second, language)), std::string::npos)
+                << run.out.substr(0, 2000);
+            EXPECT_EQ(run.out.find("生成成功"), std::string::npos);
+            // The run made the output folder: nothing of it is left.
+            EXPECT_FALSE(fs::exists(d.path + "/out"));
+        }
+    }
+}
+
+struct Accepted
+{
+    const char* shape;
+    std::string idl;
+    std::string member;  // of the example type, which holds one of each
+    std::vector<std::string> languages;
+};
+
+std::vector<Accepted> accepted()
+{
+    const std::vector<std::string> all(std::begin(kLanguages), std::end(kLanguages));
+    return {
+        {"a sequence of an alias of an alias of a struct",
+         "struct Part { long x; string<4> s; };\ntypedef Part PartAlias;\ntypedef PartAlias PartAlias2;\n",
+         "sequence<PartAlias2, 2> parts;", all},
+        {"an array of an array typedef", "typedef double Triple[3];\n", "Triple triples[2];", all},
+        {"a member named as its struct", "struct Level { long Level; };\n", "Level level;",
+         {"C", "C++", "JAVA", "XRCE-C", "MEX"}},
+        {"a type named String", "struct String { long a; };\n", "String text;", {"C", "C++", "XRCE-C", "MEX"}},
+        {"a type named Object", "struct Object { long a; };\n", "Object thing;", {"C", "C++", "C#", "XRCE-C", "MEX"}},
+        {"an empty mutable struct", "@Extensibility(MUTABLE_EXTENSIBILITY) struct Hollow { };\n", "Hollow hollow;",
+         {"C++", "JAVA", "C#"}},
+        {"a case label of 2^64-1",
+         "union Wide switch (unsigned long long) { case 18446744073709551615: long top; case 1: short one; };\n",
+         "Wide wide;", all},
+        {"a 200,000-letter type name", "struct " + kLongName + " { long a; };\n", kLongName + " big;", {"XRCE-C"}},
+    };
+}
+
+// The accepted shapes of a language in one IDL text, its example type last.
+std::string carrierIdl(const std::string& language)
+{
+    std::string types, members;
+    for (const Accepted& a : accepted()) {
+        for (const std::string& l : a.languages) {
+            if (l == language) {
+                types += a.idl;
+                members += "    " + a.member + "\n";
+            }
+        }
+    }
+    return types + "struct Carrier\n{\n    long id;\n" + members + "};\n";
+}
+
+bool haveJava() { return std::string(JAVA_EXE).size() > 0 && std::string(JAVAC_EXE).size() > 0; }
+bool haveCSharp() { return std::string(MONO_EXE).size() > 0 && std::string(MCS_EXE).size() > 0; }
+
+// Waits until the subscriber has printed `marker` three times.
+bool takes(Peer& subscriber, const std::string& marker)
+{
+    return examplepair::readUntil(subscriber.out, subscriber.text,
+                                  examplepair::Clock::now() + std::chrono::seconds(60),
+                                  [&] { return occurrences(subscriber.text, marker) >= 3; });
+}
+
+// Generates `idl` with its examples into dir/out, compiles everything and
+// runs the example pair of type `type`: the subscriber takes its samples.
+void buildAndExchange(const std::string& language, const std::string& idl, const std::string& type)
+{
+    Folder d("qnddsgen_shapes_pair");
+    const bool examples = language == "C" || language == "C++" || language == "JAVA" || language == "C#";
+    gentest::RunResult r =
+        generate(d.path, idl, language, examples ? std::vector<std::string>{"-e", "normal"} : std::vector<std::string>{});
+    ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
+    ASSERT_NE(r.out.find("生成成功"), std::string::npos) << r.out.substr(0, 2000);
+    const std::string out = d.path + "/out";
+    if (language == "JAVA") {
+        // Listen long enough for the publisher's ten samples.
+        ASSERT_TRUE(edit(out + "/" + type + "_subscription.java", "Thread.sleep(1000);", "Thread.sleep(60000);"));
+    }
+    if (language == "C#") {
+        // The print of an empty struct shows nothing: a line per sample taken.
+        ASSERT_TRUE(edit(out + "/t_subscription.cs", "print_data(dataSeq.get_at(i));",
+                         "print_data(dataSeq.get_at(i));\n                System.Console.WriteLine(\"took a sample\");"));
+    }
+    targetcompile::compileTarget(language, d.path);
+    if (testing::Test::HasFailure() || !examples)
+        return;
+
+    if (language == "C" || language == "C++") {
+        const std::string ext = language == "C" ? ".c" : ".cpp";
+        // A C subscriber ends at the end of its input; a C++ one waits for ever and is ended.
+        const bool cleanUp = language == "C";
+        examplepair::PairResult p = examplepair::runPairUntil(
+            {out + "/t_publication" + ext + ".exe"}, {out + "/t_subscription" + ext + ".exe"}, d.path,
+            [](const std::string& text) { return occurrences(text, "received data") >= 3; }, cleanUp);
+        EXPECT_TRUE(p.received) << p.out;
+        if (cleanUp) {
+            EXPECT_EQ(p.subStatus, 0) << p.out;
+        }
+    } else if (language == "JAVA") {
+        if (!haveJava())
+            GTEST_SKIP() << "no java in this build";
+        auto javaRun = [&](const std::string& cls) {
+            return std::vector<std::string>{JAVA_EXE, "-cp", d.path + "/classes:" + std::string(JAVA_JAR),
+                                            std::string("-Djava.library.path=") + JAVA_LIBRARY_PATH, cls};
+        };
+        Peer subscriber(javaRun(type + "_subscription"), out);
+        ASSERT_TRUE(subscriber.waitFor("QNDDS version")) << subscriber.text;
+        Peer publisher(javaRun(type + "_publication"), out);
+        EXPECT_TRUE(takes(subscriber, "Receive data.")) << subscriber.text << publisher.text;
+    } else if (language == "C#") {
+        if (!haveCSharp())
+            GTEST_SKIP() << "no mono in this build";
+        setenv("MONO_PATH", CSHARP_BINDING_DIR, 1);
+        setenv("LD_LIBRARY_PATH", CSHARP_BINDING_DIR, 1);
+        std::vector<std::string> types;
+        for (const std::string& f : targetcompile::filesOf(out, ".cs"))
+            if (f.find("_publication") == std::string::npos && f.find("_subscription") == std::string::npos)
+                types.push_back(f);
+        for (const char* role : {"publication", "subscription"}) {
+            std::vector<std::string> args = {"-nologo", std::string("-r:") + CSHARP_BINDING,
+                                             "-out:" + d.path + "/" + role + ".exe", out + "/t_" + role + ".cs"};
+            args.insert(args.end(), types.begin(), types.end());
+            ASSERT_TRUE(targetcompile::run(MCS_EXE, args, d.path));
+        }
+        Peer subscriber({MONO_EXE, d.path + "/subscription.exe"}, d.path);
+        ASSERT_TRUE(subscriber.waitFor("QNDDS version")) << subscriber.text;
+        Peer publisher({MONO_EXE, d.path + "/publication.exe"}, d.path);
+        EXPECT_TRUE(takes(subscriber, "took a sample")) << subscriber.text << publisher.text;
+        EXPECT_EQ(publisher.text.find("failed"), std::string::npos) << publisher.text;
+    }
+}
+
+class TargetShapes : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(TargetShapes, AcceptedShapesCompileAndTheirExamplesExchange)
+{
+    const std::string language = GetParam();
+    const std::string tool = targetcompile::missingTool(language);
+    if (!tool.empty())
+        GTEST_SKIP() << "no " << tool << " in this build";
+    if (!omktest::inIsolatedNetwork())
+        GTEST_SKIP() << "needs the loopback-only namespace";
+    {
+        SCOPED_TRACE("every accepted shape as a member of the example type");
+        buildAndExchange(language, carrierIdl(language), "Carrier");
+    }
+    for (const Accepted& a : accepted()) {
+        const bool hollow = std::string(a.shape) == "an empty mutable struct";
+        if (!hollow || std::find(a.languages.begin(), a.languages.end(), language) == a.languages.end())
+            continue;
+        SCOPED_TRACE("the empty mutable struct as the type written");
+        buildAndExchange(language, a.idl, "Hollow");
+    }
+}
+
+std::string languageName(const testing::TestParamInfo<const char*>& info)
+{
+    std::string n;
+    for (const char* c = info.param; *c; ++c)
+        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : (*c == '+' ? 'p' : (*c == '#' ? 's' : '_'));
+    return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTarget, TargetShapes, testing::ValuesIn(kLanguages), languageName);
+
+}  // namespace
