@@ -121,7 +121,8 @@ TEST(WinTimerQueue, SpeedFarAboveTheIntervalGivesOneMillisecondSilently)
     const int64_t begin = monotonicMs();
     ASSERT_TRUE(q.start());
     ASSERT_TRUE(rec.waitCount(50));
-    EXPECT_LT(monotonicMs() - begin, 50 * 100);  // fifty 100 ms periods take five seconds
+    // Fifty 100 ms periods take five seconds; fifty of 1 ms, even starved, far less.
+    EXPECT_LT(monotonicMs() - begin, 50 * 100 / 2);
 }
 
 namespace {
