@@ -127,14 +127,14 @@ windows: configure-windows
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
 # Then a Windows publisher under Wine and the Linux subscriber (the Release
-# example) exchange 10,000 reliable samples, and the other way round; and a
-# C and a C++ model built for Windows run a task of 500 forced steps of the
-# Linux stand-in task server beside a Linux model.
+# example) exchange 10,000 reliable samples, and the other way round; a C and
+# a C++ model built for Windows run a task of 500 forced steps of the Linux
+# stand-in task server beside a Linux model; and the two example models,
+# built for Windows at -O0 and at -O2, run a task of 500 forced steps each.
+# Each script starts the Wine server in its own loopback-only namespace, where
+# Wine opens the programs' sockets, and ends it there (scripts/wine-server):
+# it refuses to run while a server of the prefix runs elsewhere.
 windows-test: windows configure-release
-	@scripts/wine-run cmd /c exit
-	@# One Wine server for the whole run, kept 30 s past its last program: a
-	@# program that starts while an idle server shuts down loses its connection.
-	@WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wineprefix sh -c 'wineserver -w; wineserver -p30'
 	@JOBS=$(TEST_JOBS) bash scripts/run-tests $(WINDOWS_DIR) -LE 'wine_unsupported|windows_open' $(WINDOWS_TEST_ARGS)
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target example_keyedstring_pubsub omk-taskserver omk_task_model_cxx
 	@bash scripts/cross-pair $(WINDOWS_DIR) $(RELEASE_DIR) 10000

@@ -168,6 +168,17 @@ if(TARGET example_keyedstring_pubsub)
   set_tests_properties(KeyedStringPair PROPERTIES LABELS "net" TIMEOUT 200 WORKING_DIRECTORY ${pair_dir})
 endif()
 
+# The namespace test: a Windows program that the suite starts sees only
+# loopback addresses, and its sockets are in the run's network namespace,
+# beside the run's Wine server (scripts/wine-server).
+add_executable(wine_netns_probe windows/NetnsProbe.cpp)
+target_link_libraries(wine_netns_probe PRIVATE ws2_32 iphlpapi)
+add_test(NAME WineNamespace.ProgramSeesOnlyLoopbackAndItsSocketsAreInTheRunsNamespace
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-netns-check ${CMAKE_CROSSCOMPILING_EMULATOR}
+          $<TARGET_FILE:wine_netns_probe>)
+set_tests_properties(WineNamespace.ProgramSeesOnlyLoopbackAndItsSocketsAreInTheRunsNamespace PROPERTIES
+  LABELS "net" TIMEOUT 120)
+
 # The logging example writes its log file below its working folder and says
 # so; it fails when the file is missing.
 if(TARGET example_logging)

@@ -191,4 +191,10 @@ ReturnCode DataWriter::write(const void* data, unsigned length, DDS::DataWriter*
     return sender->write(data, length, writer, omkUuidIsValid(dest) ? dest : nullptr, timestamp);
 }
 
+// The listeners' key functions: their virtual tables and type information
+// are emitted here, and exported.
+DataReaderListener::~DataReaderListener() = default;
+
+DataWriterListener::~DataWriterListener() = default;
+
 }  // namespace omk

@@ -12,8 +12,12 @@
 
 #include <stdio.h>
 #include <string.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <threads.h>
 #include <time.h>
+#endif
 
 #define NAME "model_c"
 #define NEIGHBOUR "model_cpp"
@@ -21,12 +25,36 @@
 #define RUN_LIMIT_MS 60000.0
 #define SAMPLE_LIMIT_MS 1000.0
 
+/* A clock in milliseconds and a short pause between two polls: C11's on
+ * Linux; Win32's on Windows, whose C run time (msvcrt) has neither
+ * <threads.h> nor timespec_get. */
+#ifdef _WIN32
+static double nowMs(void)
+{
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return (double)counter.QuadPart * 1000.0 / (double)frequency.QuadPart;
+}
+
+static void pauseBriefly(void)
+{
+    Sleep(1);
+}
+#else
 static double nowMs(void)
 {
     struct timespec t;
     timespec_get(&t, TIME_UTC);
     return (double)t.tv_sec * 1000.0 + (double)t.tv_nsec / 1e6;
 }
+
+static void pauseBriefly(void)
+{
+    const struct timespec pause = {0, 100000};
+    thrd_sleep(&pause, NULL);
+}
+#endif
 
 static const char* commandName(int32_t command)
 {
@@ -38,13 +66,12 @@ static const char* commandName(int32_t command)
 /* Polls the input until it holds the round; returns the last value seen. */
 static int32_t readRound(OMKHandle in, int32_t round, int32_t last)
 {
-    const struct timespec pause = {0, 100000};
     const double by = nowMs() + SAMPLE_LIMIT_MS;
     OMKMessageHead head;
     int32_t value = last;
     while (value != round && nowMs() < by) {
         if (omkDataRead(in, &head, &value, sizeof value) != OMK_RETCODE_OK)
-            thrd_sleep(&pause, NULL);
+            pauseBriefly();
     }
     return value;
 }

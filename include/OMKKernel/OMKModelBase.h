@@ -124,9 +124,12 @@ private:
 };
 
 // Implemented by the model; each operation does nothing unless overridden.
+// The destructors are the library's: a program that derives from a listener
+// or makes one takes its virtual table and type information from there, at
+// every optimisation level and with every compiler.
 class OMK_API DataReaderListener {
 public:
-    virtual ~DataReaderListener() {}
+    virtual ~DataReaderListener();
     virtual void onDataAvailable(DataReader* reader, const void* data, unsigned size)
     {
         (void)reader;
@@ -146,7 +149,7 @@ public:
 
 class OMK_API DataWriterListener {
 public:
-    virtual ~DataWriterListener() {}
+    virtual ~DataWriterListener();
     virtual void onPublicationMatched(DataWriter* writer, DDS::DataWriter* ddsWriter, const OMKUuid& subscription,
                                       bool matched)
     {

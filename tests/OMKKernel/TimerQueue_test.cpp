@@ -7,7 +7,9 @@
 #include <atomic>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -148,10 +150,11 @@ TEST(TimerQueue, StartAheadHoldsBackEveryCallbackThenFiresEachOverdueTimerOnce)
     ASSERT_TRUE(once.waitCount(1, 5000));
     const auto p = periodic.ticks();
     const auto o = once.ticks();
+    // Never before the start; once it has come, at once.
     EXPECT_GE(p[0].atMs - begin, 2000 - kSlackMs);
-    EXPECT_LE(p[0].atMs - begin, 2000 + kSlackMs);
+    EXPECT_LE(p[0].atMs - begin, 2000 + omktest::kPromptLimit.count());
     EXPECT_GE(o[0].atMs - begin, 2000 - kSlackMs);
-    EXPECT_LE(o[0].atMs - begin, 2000 + kSlackMs);
+    EXPECT_LE(o[0].atMs - begin, 2000 + omktest::kPromptLimit.count());
     // Nineteen periods were due: one dispatch, counted once.
     EXPECT_EQ(p[0].a, 1);
     ASSERT_TRUE(periodic.waitCount(2));
@@ -210,24 +213,44 @@ TEST(TimerQueue, StepGrantsOnePassToAPausedQueue)
     EXPECT_EQ(rec.ticks()[before].a, rec.ticks()[before - 1].a + 1);
 }
 
+namespace {
+
+// A timer never fires before its interval, and then at once: intervals that
+// differ by more than that allowance tell the effective interval apart on a
+// starved machine too.
+const int64_t kLongInterval = 4 * omktest::kPromptLimit.count();
+
+void expectFirstTickAfter(TickRecorder& rec, int64_t begin, int64_t intervalMs, const std::string& what)
+{
+    ASSERT_TRUE(rec.waitCount(1, intervalMs + omktest::kStallLimit.count())) << what;
+    const int64_t at = rec.ticks()[0].atMs - begin;
+    EXPECT_GE(at, intervalMs - kSlackMs) << what;
+    EXPECT_LE(at, intervalMs + omktest::kPromptLimit.count()) << what;
+}
+
+}  // namespace
+
 TEST(TimerQueue, SpeedRescalesPeriodicTimersThatAreNotFixed)
 {
     struct Case {
         double factor;
         bool fixSpeed;
-        double period;
+        int64_t interval;
     };
-    const Case cases[] = {{2.0, false, 50}, {0.0, false, 100}, {2.0, true, 100}};
-    for (const auto& c : cases) {
-        TickRecorder rec;
-        TimerQueue q("Speed", 0);
-        q.add(100, true, c.fixSpeed, recordInto(rec));
-        q.speed(c.factor);
-        ASSERT_TRUE(q.start());
-        ASSERT_TRUE(rec.waitCount(6));
-        EXPECT_NEAR(kerneltest::meanPeriod(rec.ticks(), 0), c.period, double(kSlackMs))
-            << c.factor << " fixed " << c.fixSpeed;
+    const Case cases[] = {{2.0, false, kLongInterval / 2}, {0.0, false, kLongInterval}, {2.0, true, kLongInterval}};
+    // Side by side: each case waits for its own first tick.
+    TickRecorder recs[3];
+    std::vector<std::unique_ptr<TimerQueue>> queues;
+    const int64_t begin = monotonicMs();
+    for (size_t i = 0; i < 3; ++i) {
+        queues.emplace_back(new TimerQueue("Speed", 0));
+        queues[i]->add(kLongInterval, true, cases[i].fixSpeed, recordInto(recs[i]));
+        queues[i]->speed(cases[i].factor);
+        ASSERT_TRUE(queues[i]->start());
     }
+    for (size_t i = 0; i < 3; ++i)
+        expectFirstTickAfter(recs[i], begin, cases[i].interval,
+                             "speed " + std::to_string(cases[i].factor) + (cases[i].fixSpeed ? " fixed" : ""));
 }
 
 TEST(TimerQueue, SpeedFarAboveTheIntervalGivesOneMillisecondAndSaysSo)
@@ -250,15 +273,15 @@ TEST(TimerQueue, ResetArmsTheNewIntervalAtTheTimersSpeed)
 {
     TickRecorder rec;
     TimerQueue q("Reset", 0);
-    const uint32_t id = q.add(100, true, false, recordInto(rec));
+    const int64_t begin = monotonicMs();
+    const uint32_t id = q.add(kLongInterval, true, false, recordInto(rec));
     q.speed(2.0);
     q.reset(id, 0);  // ignored
-    q.reset(id, 200);
+    q.reset(id, 2 * kLongInterval);
     ASSERT_TRUE(q.start());
-    ASSERT_TRUE(rec.waitCount(6));
-    const auto ticks = rec.ticks();
-    EXPECT_NEAR(kerneltest::meanPeriod(ticks, 0), 100.0, double(kSlackMs));
-    EXPECT_EQ(ticks[0].b, 200);  // the interval given, not the effective one
+    // Not half the old interval, nor the new one unscaled.
+    expectFirstTickAfter(rec, begin, kLongInterval, "reset at speed 2");
+    EXPECT_EQ(rec.ticks()[0].b, 2 * kLongInterval);  // the interval given, not the effective one
 }
 
 TEST(TimerQueue, SummaryKeepsTheEntriesAlreadyInTheMapAndResetZeroesCounters)

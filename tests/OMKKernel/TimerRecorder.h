@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "TestTimeouts.h"
+
 namespace kerneltest {
 
 inline int64_t monotonicMs()
@@ -31,8 +33,9 @@ public:
         m_ticks.push_back({a, b, c, user, monotonicMs()});
         m_cond.notify_all();
     }
-    // True once at least n ticks came; false after the time-out.
-    bool waitCount(size_t n, int64_t timeoutMs = 5000)
+    // True once at least n ticks came; false after the time-out (by default
+    // the allowance for no progress at all).
+    bool waitCount(size_t n, int64_t timeoutMs = omktest::kStallLimit.count())
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_ticks.size() >= n; });

@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,6 +19,7 @@
 #include "QNLog.h"
 #include "QNPropertyQos.h"
 #include "TestSupport.h"
+#include "TestTimeouts.h"
 #include "TestTypePlugin.h"
 
 namespace {
@@ -217,9 +221,19 @@ TEST_F(FactoryFixture, EnabledTeardownRunsTimedStagesNotEnabledDoesNotWait)
         f, 4, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, idle);
     EXPECT_EQ(NOT_ENABLED, idle->m_base.m_enabled);
-    t0 = Clock::now();
-    ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, idle));
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(31));
+    // Its timer never ran: a teardown that waited for a timed stage would
+    // wait for ever, and one that ran the timer would run this probe.
+    ASSERT_EQ(0u, idle->m_timer->getThreadID());
+    StageProbe idleProbe;
+    ASSERT_NE(nullptr, idle->m_timer->createEvent(21, 1, &StageProbe::cb, 0, &idleProbe));
+    auto teardown = std::async(std::launch::async, [&] { return DomainParticipantFactoryDeleteParticipant(f, idle); });
+    if (teardown.wait_for(omktest::kStallLimit) != std::future_status::ready) {
+        ADD_FAILURE() << "the teardown of a participant never enabled waits for its timer";
+        std::fflush(stdout);
+        std::_Exit(1);  // the teardown holds this test's objects: it cannot be left behind
+    }
+    EXPECT_EQ(DDS_RETCODE_OK, teardown.get());
+    EXPECT_FALSE(idleProbe.ran.load());
 }
 
 TEST_F(FactoryFixture, TeardownOfAParticipantLeftEnablingUsesTheStages)

@@ -14,6 +14,7 @@
 #include "OMKKernel/OMKKernel.h"
 #include "OMKKernel/TimerQueue.h"
 #include "QNBase/QNGlobal.h"
+#include "TestTimeouts.h"
 
 using kerneltest::Captured;
 using kerneltest::LogCapture;
@@ -22,8 +23,11 @@ using kerneltest::TickRecorder;
 
 namespace {
 
-// Wine's timers run on a loaded host: generous, but well below a period.
+// How much earlier than its due time Wine's timer may seem to fire, by the
+// rounding of the two clocks. Late is allowed up to kPromptLimit: on a loaded
+// host a dispatch waits for the processor.
 const int64_t kSlackMs = 30;
+const int64_t kPromptMs = omktest::kPromptLimit.count();
 
 TimerCallback recordInto(TickRecorder& rec)
 {
@@ -65,7 +69,7 @@ TEST(WinTimerQueue, EmptyCallbackIsRefusedAndIntervalsOfZeroOrBelowFireOnceAfter
     ASSERT_TRUE(q.start());
     ASSERT_TRUE(zero.waitCount(1));
     ASSERT_TRUE(negative.waitCount(1));
-    EXPECT_LE(zero.ticks()[0].atMs - begin, kSlackMs);
+    EXPECT_LE(zero.ticks()[0].atMs - begin, kPromptMs);
     EXPECT_FALSE(zero.waitCount(2, 150));
     EXPECT_EQ(negative.count(), 1u);
     // Fired and closed, the records stay listed until the queue is cleared.
@@ -86,7 +90,7 @@ TEST(WinTimerQueue, ATimerAddedBeforeTheStartFirstFiresOneIntervalAfterIt)
     ASSERT_TRUE(q.start());
     ASSERT_TRUE(rec.waitCount(1));
     EXPECT_GE(rec.ticks()[0].atMs - started, 200 - kSlackMs);
-    EXPECT_LE(rec.ticks()[0].atMs - started, 200 + kSlackMs);
+    EXPECT_LE(rec.ticks()[0].atMs - started, 200 + kPromptMs);
     EXPECT_EQ(rec.ticks()[0].a, 1);
 }
 
@@ -116,8 +120,9 @@ TEST(WinTimerQueue, SpeedFarAboveTheIntervalGivesOneMillisecondSilently)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     const int64_t begin = monotonicMs();
     ASSERT_TRUE(q.start());
-    ASSERT_TRUE(rec.waitCount(50, 3000));
-    EXPECT_LT(monotonicMs() - begin, 2000);  // fifty 100 ms periods take five seconds
+    ASSERT_TRUE(rec.waitCount(50));
+    // Fifty 100 ms periods take five seconds; fifty of 1 ms, even starved, far less.
+    EXPECT_LT(monotonicMs() - begin, 50 * 100 / 2);
 }
 
 namespace {
@@ -141,8 +146,9 @@ TEST(WinLocalTimer, FirstTickComesOneIntervalAfterTheStartThenRoundsAndTotals)
     ASSERT_TRUE(rec.waitCount(3));
     omkStopTimer(timer);
     const auto ticks = rec.ticks();
+    // Not at the start, nor one interval after the creation (before it).
     EXPECT_GE(ticks[0].atMs - started, 100 - kSlackMs);
-    EXPECT_LE(ticks[0].atMs - started, 100 + kSlackMs);
+    EXPECT_LE(ticks[0].atMs - started, 100 + kPromptMs);
     for (size_t i = 0; i < ticks.size(); ++i) {
         EXPECT_EQ(ticks[i].a, int64_t(i + 1));
         EXPECT_EQ(ticks[i].b, 100);

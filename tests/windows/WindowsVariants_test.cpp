@@ -35,13 +35,20 @@ TEST(WindowsGlobal, IdsAndErrorTexts)
 
 TEST(WindowsGlobal, ClockIsTheSystemFileTime)
 {
-    FILETIME ft;
-    GetSystemTimeAsFileTime(&ft);
-    const int64_t sys = static_cast<int64_t>(((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 10) -
-                        11644473600000000LL;
+    auto systemUs = [] {
+        FILETIME ft;
+        GetSystemTimeAsFileTime(&ft);
+        return static_cast<int64_t>(((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 10) -
+               11644473600000000LL;
+    };
+    // Read between two readings of the system's, so that no wait for the
+    // processor counts; the coarse clock may lag the precise one by its tick.
+    const int64_t before = systemUs();
     const int64_t us = base::qnGetCurrentMicroSeconds();
-    // The coarse clock may lag the precise one by its tick.
-    EXPECT_LT(std::llabs(us - sys), 100000) << us << " " << sys;
+    const int64_t after = systemUs();
+    const int64_t kTickUs = 100000;
+    EXPECT_GE(us, before - kTickUs) << us << " " << before;
+    EXPECT_LE(us, after + kTickUs) << us << " " << after;
     EXPECT_GE(base::qnGetCurrentClock(), 0);
 }
 
