@@ -10,6 +10,7 @@
 #include "ConfigReader.h"
 #include "HandleWrapper.h"
 #include "OMKLog.h"
+#include "QNBase/QNElapsedTimer.h"
 #include "QNBase/QNUtility.h"
 #include "ClockService/src/cs_clock_client_private.h"
 #include "NetLocatorInfo.h"
@@ -32,6 +33,10 @@ std::mutex& instanceLock()
     return lock;
 }
 CModel* instance = nullptr;
+
+// The longest a clock step waits for its samples to be acknowledged: a
+// reader that stays silent longer is taken for gone and the clock goes on.
+const int64_t kDeliveryLimitMs = 5000;
 
 std::string text(const char* s)
 {
@@ -68,6 +73,7 @@ CModel::CModel()
     m_cmdMng.setServer(&m_server);
     m_eventMng.setServer(&m_server);
     m_stepMng.setServer(&m_server);
+    m_stepMng.setDelivery([this](const std::function<bool()>& goOn) { awaitStepDelivered(goOn); });
     m_server.setMain(this);
     try {
         m_statusReportTimerId.store(static_cast<int32_t>(
@@ -941,6 +947,20 @@ _OMKReturnCode CModel::waitStep(_OMKStepPara* para, int waitMs)
 void CModel::endStep(long long currentRound)
 {
     m_stepMng.end(currentRound);
+}
+
+void CModel::awaitStepDelivered(const std::function<bool()>& goOn)
+{
+    // The table is complete before join and never changes while running.
+    const base::CElapsedTimer timer;
+    for (auto& entry : m_senders) {
+        if (entry.second->awaitAcknowledged(kDeliveryLimitMs - timer.elapsed(), goOn))
+            continue;
+        if (goOn())
+            OMK_LOG(omklog::WARN) << "输出" << entry.first << "的数据在" << kDeliveryLimitMs
+                                  << "毫秒内未被全部接收者确认，时钟继续步进";
+        return;
+    }
 }
 
 // ---- task handlers and status reports ----

@@ -5,6 +5,7 @@
 // link and status broadcaster.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -93,6 +94,10 @@ public:
     _OMKReturnCode sendState(const char* stateName, const char* value, unsigned length);
     _OMKReturnCode waitStep(_OMKStepPara* para, int waitMs);
     void endStep(long long currentRound);
+    // After each clock step, before the clock hears of its end: until every
+    // sample the outputs wrote is acknowledged by their matched reliable
+    // readers (bounded), so that the next step finds them delivered.
+    void awaitStepDelivered(const std::function<bool()>& goOn);
 
     // What the status broadcaster snapshots.
     const aub::ModelEntity& entity() const { return m_entity; }

@@ -100,6 +100,9 @@ void ClockServiceStepper::run()
         stamp.nanosec = static_cast<uint64_t>(lt.tv_nsec);
         const int64_t step = timestep.load();
         stepMng->step(round, step, stamp);
+        // The clock may begin the next step only once this one's samples
+        // have reached their readers.
+        stepMng->settle([this] { return running.load(); });
         timespec next;
         cs_add_timespec_ms(lt, static_cast<int32_t>(std::min<int64_t>(step, INT32_MAX)), next);
         int rc = 1;
@@ -299,6 +302,13 @@ void CStepManager::step(int64_t round, int64_t timeStep, const _OMKTimeval& time
     base::CMutexLocker locker(m_endMutex);
     while (m_running.load() && !m_dropping && m_complateRound != round) m_endCv.wait(locker);
     m_complateRound = 0;
+}
+
+void CStepManager::settle(const std::function<bool()>& goOn)
+{
+    // A model that left the task in its step owes the clock nothing more.
+    if (m_delivery && m_running.load())
+        m_delivery([&] { return m_running.load() && goOn(); });
 }
 
 int64_t CStepManager::current()

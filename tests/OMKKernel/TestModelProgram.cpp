@@ -4,7 +4,10 @@
 // events "go" and "task_end", joins the task of its configuration file and
 // writes its round number to "out" at every step. What its functions see goes
 // to the task server as custom states ("command", "event", "gain", "raw"),
-// and, once "task_end" came, to "report.txt" in the working folder.
+// and, once "task_end" came, to "report.txt" in the working folder, with
+// the count of its input's samples and of the rounds missing among them.
+// With --drop=SHARE --drop-rounds=N it loses that share of the datagrams it
+// receives (seeded) from START until its step of round N.
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +25,7 @@
 #include "OMKKernel/Model.h"
 #include "OMKKernel/Receiver.h"
 #include "OMKKernel/Sender.h"
+#include "QNNetRecvThread.h"
 
 namespace {
 
@@ -37,6 +41,12 @@ struct State {
     std::atomic<long long> rounds{0}, firstRound{0}, lastRound{0};
     std::atomic<bool> contiguous{true};
     std::atomic<long long> samples{0};
+    // The rounds of the input's samples: each one after the one before.
+    std::atomic<long long> lastSample{0}, gaps{0};
+    // From START until the step of round dropRounds, a seeded share of the
+    // datagrams this process receives is lost.
+    double drop = 0.0;
+    long long dropRounds = 0;
     std::atomic<int> inMatches{0}, outMatches{0};
     std::mutex mutex;
     std::condition_variable cv;
@@ -49,7 +59,17 @@ void destroyRaw(void* p) { std::free(p); }
 
 struct Counting : CReceiverCallbacker {
     void setReceiver(CReceiver* receiver) override { g.receiver = receiver; }
-    void callback(const _OMKMessageHead*, const void*, unsigned) override { g.samples.fetch_add(1); }
+    void callback(const _OMKMessageHead*, const void* data, unsigned size) override
+    {
+        g.samples.fetch_add(1);
+        int32_t round = 0;
+        if (size == sizeof round)
+            std::memcpy(&round, data, sizeof round);
+        // A new design starts the rounds again at 1.
+        if (round != 1 && round != g.lastSample.load() + 1)
+            g.gaps.fetch_add(1);
+        g.lastSample.store(round);
+    }
     void subscriptionMatched(DDS::DataReader*, const _OMKUuid&, bool matched) override
     {
         g.inMatches.fetch_add(matched ? 1 : -1);
@@ -100,6 +120,8 @@ int onCommand(const OMKCommandData* c)
         state("raw", hex(g.raw, sizeof g.raw));
     } else if (c->command == OMK_COMMAND_START) {
         awaitPeers();
+        if (g.drop > 0.0)
+            QNNetUDPRecvSetFaults(g.drop, 0.0, 0.0, static_cast<QN_UINT64>(::getpid()));
         // A null value and a whole zero-terminated text.
         g.model->sendState("null", nullptr, 3);
         g.model->sendState("whole", "all of it", 0xFFFFFFFFu);
@@ -124,6 +146,8 @@ void onStep(const OMKStepPara* step)
     if (g.rounds.fetch_add(1) == 0) g.firstRound.store(round);
     if (g.lastRound.load() != 0 && round != g.lastRound.load() + 1) g.contiguous.store(false);
     g.lastRound.store(round);
+    if (g.drop > 0.0 && round == g.dropRounds)
+        QNNetUDPRecvSetFaults(0.0, 0.0, 0.0, 0);
     const int32_t value = static_cast<int32_t>(round);
     if (g.sender != nullptr) g.sender->write(&value, sizeof value);
 }
@@ -163,8 +187,13 @@ int main(int argc, char** argv)
             config = arg.substr(9);
         } else if (arg.compare(0, 8, "--run-s=") == 0) {
             runSeconds = std::atoll(arg.c_str() + 8);
+        } else if (arg.compare(0, 7, "--drop=") == 0) {
+            g.drop = std::atof(arg.c_str() + 7);
+        } else if (arg.compare(0, 14, "--drop-rounds=") == 0) {
+            g.dropRounds = std::atoll(arg.c_str() + 14);
         } else {
-            std::fprintf(stderr, "usage: omk_test_model [--config=FILE] [--run-s=N]\n");
+            std::fprintf(stderr,
+                         "usage: omk_test_model [--config=FILE] [--run-s=N] [--drop=SHARE --drop-rounds=N]\n");
             return 2;
         }
     }
@@ -186,7 +215,8 @@ int main(int argc, char** argv)
         std::ofstream report("report.txt");
         report << "join " << joined << "\nended " << (ended ? 1 : 0) << "\nrounds " << g.rounds.load() << " first "
                << g.firstRound.load() << " last " << g.lastRound.load() << " contiguous "
-               << (g.contiguous.load() ? 1 : 0) << "\nsamples " << g.samples.load() << "\n";
+               << (g.contiguous.load() ? 1 : 0) << "\nsamples " << g.samples.load() << "\ngaps " << g.gaps.load()
+               << "\nlastSample " << g.lastSample.load() << "\n";
     }
     HandleWrapper::deallocate(handle);
     return joined == OMK_RETCODE_OK && ended ? 0 : 1;

@@ -173,6 +173,12 @@ enum DiscoveryDomain : QN_UINT32 {
     // Two models of a task, one of them killed while they step.
     kDomainModelLeaseExpiry = 115,
     kDomainModelLeaseExpiryData = 116,
+    // Rings of models on the stand-in's forced clock: every sample of every
+    // step counted, without and with datagrams lost.
+    kDomainForcedStepDelivery = 23,
+    kDomainForcedStepDeliveryData = 24,
+    kDomainForcedStepRepair = 27,
+    kDomainForcedStepRepairData = 28,
 };
 
 }  // namespace omktest
