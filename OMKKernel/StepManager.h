@@ -109,6 +109,9 @@ public:
     void release();
     // release, then ends the stepper.
     void exit();
+    // The clock's server is gone: what the clock client knew of it is
+    // dropped, so that no later stepper steps on it. Not in local mode.
+    void forgetClock();
     void sendStepResult(int64_t round, int code, const char* text);
 
     int64_t timeStep() const { return m_timeStep.load(); }
