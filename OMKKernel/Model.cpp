@@ -1028,6 +1028,14 @@ void CModel::handleInitDesign(const aub::ModelInitDesign& design)
         m_server.sendInitDesignReply(m_localInitResult, 0, "已使用本地互联设计参数初始化模型对象！");
         return;
     }
+    // A server that is gone can release nothing: the task it designed is
+    // released here, before the design of the server that took its place.
+    const uint64_t losses = m_server.serverLosses();
+    if (m_transfer.isValid() && losses != m_designLosses) {
+        OMK_LOG(omklog::INFO) << "互联设计初始化：设计传输服务的任务服务器已断开，释放原任务";
+        releaseTask();
+        m_stepMng.forgetClock();
+    }
     aub::ModelInitDesignResult result;
     result.domainId = design.domainId;
     int code = 0;
@@ -1050,6 +1058,7 @@ void CModel::handleInitDesign(const aub::ModelInitDesign& design)
                                                : "互联设计初始化：传输域对象初始化失败！");
         return;
     }
+    m_designLosses = losses;
     OMK_LOG(omklog::VERB) << "互联设计初始化完成，发送应答消息。";
     m_server.sendInitDesignReply(result, 0, "");
     OMK_LOG(omklog::VERB) << "互联设计初始化应答消息发送完成。";
@@ -1171,6 +1180,12 @@ void CModel::handleEvent(const aub::EventContext& context)
 
 void CModel::handleRelease()
 {
+    releaseTask();
+    m_server.sendReleaseReply();
+}
+
+void CModel::releaseTask()
+{
     // The outputs close first, as at STOP: no write may reach a writer
     // that is being deleted, and none succeeds after the release.
     writersFlag(false);
@@ -1180,7 +1195,6 @@ void CModel::handleRelease()
     m_started.store(false);
     m_lastCommandType.store(OMK_COMMAND_INVALID);
     m_remoteInitResult = aub::ModelInitDesignResult();
-    m_server.sendReleaseReply();
 }
 
 void CModel::handleModelStatusRequest()

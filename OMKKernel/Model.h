@@ -180,6 +180,8 @@ private:
     _OMKReturnCode failJoin(const char* participant, unsigned domainId, bool messagingWasStarted);
     void reportStatus();
     void endStepsAndReports();
+    // What a release does to the model, without the reply.
+    void releaseTask();
     void finalizeTransfer();
     void resetTransfer();
     template <typename T>
@@ -198,6 +200,9 @@ private:
     std::atomic<bool> m_localMode;
     aub::ModelInitDesignResult m_localInitResult;
     aub::ModelInitDesignResult m_remoteInitResult;
+    // The server link's losses when the running design was applied; on the
+    // companion thread only.
+    uint64_t m_designLosses = 0;
     std::string m_configfile;
     // The adapters given to inputs and outputs, which do not own them; they
     // outlive the transfer that delivers through them.

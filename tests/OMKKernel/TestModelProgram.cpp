@@ -24,6 +24,8 @@
 #include "OMKKernel/HandleWrapper.h"
 #include "OMKKernel/Model.h"
 #include "OMKKernel/Receiver.h"
+#include "DataReader.h"
+#include "DataWriter.h"
 #include "OMKKernel/Sender.h"
 #include "QNNetRecvThread.h"
 
@@ -47,7 +49,9 @@ struct State {
     // datagrams this process receives is lost.
     double drop = 0.0;
     long long dropRounds = 0;
-    std::atomic<int> inMatches{0}, outMatches{0};
+    // The steps since the stepper began at round 1 again, and the time
+    // stamp of that round 1.
+    std::atomic<long long> runSteps{0}, runFirstStamp{-1};
     std::mutex mutex;
     std::condition_variable cv;
     bool ended = false;
@@ -70,18 +74,10 @@ struct Counting : CReceiverCallbacker {
             g.gaps.fetch_add(1);
         g.lastSample.store(round);
     }
-    void subscriptionMatched(DDS::DataReader*, const _OMKUuid&, bool matched) override
-    {
-        g.inMatches.fetch_add(matched ? 1 : -1);
-    }
 };
 
 struct Matching : CSenderCallbacker {
     void setSender(CSender* sender) override { g.sender = sender; }
-    void publicationMatched(DDS::DataWriter*, const _OMKUuid&, bool matched) override
-    {
-        g.outMatches.fetch_add(matched ? 1 : -1);
-    }
 };
 
 std::string hex(const unsigned char* p, size_t n)
@@ -104,11 +100,27 @@ void state(const char* name, const std::string& value)
 // step's sample is written into the void.
 void awaitPeers()
 {
-    const bool wiredIn = g.receiver != nullptr && !g.receiver->m_readers.empty();
-    const bool wiredOut = g.sender != nullptr && !g.sender->m_writers.empty();
+    // The design's endpoints, on this (the companion) thread that made
+    // them; asked of themselves, so that no earlier design's count is taken.
+    auto allMatched = [] {
+        if (g.receiver != nullptr) {
+            for (const CReceiver::ReaderInfo& r : g.receiver->m_readers) {
+                DDS_SubscriptionMatchedStatus st;
+                if (r.reader->get_subscription_matched_status(st) != DDS::RETCODE_OK || st.current_count <= 0)
+                    return false;
+            }
+        }
+        if (g.sender != nullptr) {
+            for (const CSender::WriterInfo& w : g.sender->m_writers) {
+                DDS_PublicationMatchedStatus st;
+                if (w.writer->get_publication_matched_status(st) != DDS::RETCODE_OK || st.current_count <= 0)
+                    return false;
+            }
+        }
+        return true;
+    };
     const auto by = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < by &&
-           ((wiredIn && g.inMatches.load() <= 0) || (wiredOut && g.outMatches.load() <= 0)))
+    while (std::chrono::steady_clock::now() < by && !allMatched())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
@@ -146,6 +158,11 @@ void onStep(const OMKStepPara* step)
     if (g.rounds.fetch_add(1) == 0) g.firstRound.store(round);
     if (g.lastRound.load() != 0 && round != g.lastRound.load() + 1) g.contiguous.store(false);
     g.lastRound.store(round);
+    if (round == 1) {
+        g.runSteps.store(0);
+        g.runFirstStamp.store(step->timestamp);
+    }
+    g.runSteps.fetch_add(1);
     if (g.drop > 0.0 && round == g.dropRounds)
         QNNetUDPRecvSetFaults(0.0, 0.0, 0.0, 0);
     const int32_t value = static_cast<int32_t>(round);
@@ -216,7 +233,8 @@ int main(int argc, char** argv)
         report << "join " << joined << "\nended " << (ended ? 1 : 0) << "\nrounds " << g.rounds.load() << " first "
                << g.firstRound.load() << " last " << g.lastRound.load() << " contiguous "
                << (g.contiguous.load() ? 1 : 0) << "\nsamples " << g.samples.load() << "\ngaps " << g.gaps.load()
-               << "\nlastSample " << g.lastSample.load() << "\n";
+               << "\nlastSample " << g.lastSample.load() << "\nrunSteps " << g.runSteps.load() << "\nrunFirstStamp "
+               << g.runFirstStamp.load() << "\n";
     }
     HandleWrapper::deallocate(handle);
     return joined == OMK_RETCODE_OK && ended ? 0 : 1;

@@ -179,6 +179,9 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainForcedStepDeliveryData = 24,
     kDomainForcedStepRepair = 27,
     kDomainForcedStepRepairData = 28,
+    // Ten models of a task whose stand-in is killed and started again.
+    kDomainServerRestartTask = 33,
+    kDomainServerRestartTaskData = 34,
 };
 
 }  // namespace omktest
