@@ -7,9 +7,13 @@
 // and, once "task_end" came, to "report.txt" in the working folder, with
 // the count of its input's samples and of the rounds missing among them.
 // With --drop=SHARE --drop-rounds=N it loses that share of the datagrams it
-// receives (seeded) from START until its step of round N.
+// receives (seeded) from START until its step of round N. START waits until
+// its input and output have matched --peers=N peers each (default 1); the
+// report gives the fewest and most samples of any round, for an input that
+// several writers feed.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "OMKKernel/HandleWrapper.h"
 #include "OMKKernel/Model.h"
@@ -45,6 +50,11 @@ struct State {
     std::atomic<long long> samples{0};
     // The rounds of the input's samples: each one after the one before.
     std::atomic<long long> lastSample{0}, gaps{0};
+    // The samples of each round, for an input that several writers feed.
+    std::mutex roundsMutex;
+    std::vector<unsigned> perRound;
+    // The matched peers each input and output waits for at START.
+    unsigned peers = 1;
     // From START until the step of round dropRounds, a seeded share of the
     // datagrams this process receives is lost.
     double drop = 0.0;
@@ -73,6 +83,12 @@ struct Counting : CReceiverCallbacker {
         if (round != 1 && round != g.lastSample.load() + 1)
             g.gaps.fetch_add(1);
         g.lastSample.store(round);
+        if (round >= 1 && round <= 1000000) {
+            std::lock_guard<std::mutex> lock(g.roundsMutex);
+            if (g.perRound.size() <= static_cast<size_t>(round))
+                g.perRound.resize(static_cast<size_t>(round) + 1, 0);
+            ++g.perRound[static_cast<size_t>(round)];
+        }
     }
 };
 
@@ -106,14 +122,14 @@ void awaitPeers()
         if (g.receiver != nullptr) {
             for (const CReceiver::ReaderInfo& r : g.receiver->m_readers) {
                 DDS_SubscriptionMatchedStatus st;
-                if (r.reader->get_subscription_matched_status(st) != DDS::RETCODE_OK || st.current_count <= 0)
+                if (r.reader->get_subscription_matched_status(st) != DDS::RETCODE_OK || st.current_count < g.peers)
                     return false;
             }
         }
         if (g.sender != nullptr) {
             for (const CSender::WriterInfo& w : g.sender->m_writers) {
                 DDS_PublicationMatchedStatus st;
-                if (w.writer->get_publication_matched_status(st) != DDS::RETCODE_OK || st.current_count <= 0)
+                if (w.writer->get_publication_matched_status(st) != DDS::RETCODE_OK || st.current_count < g.peers)
                     return false;
             }
         }
@@ -208,9 +224,11 @@ int main(int argc, char** argv)
             g.drop = std::atof(arg.c_str() + 7);
         } else if (arg.compare(0, 14, "--drop-rounds=") == 0) {
             g.dropRounds = std::atoll(arg.c_str() + 14);
+        } else if (arg.compare(0, 8, "--peers=") == 0) {
+            g.peers = static_cast<unsigned>(std::atoi(arg.c_str() + 8));
         } else {
-            std::fprintf(stderr,
-                         "usage: omk_test_model [--config=FILE] [--run-s=N] [--drop=SHARE --drop-rounds=N]\n");
+            std::fprintf(stderr, "usage: omk_test_model [--config=FILE] [--run-s=N] [--drop=SHARE --drop-rounds=N] "
+                                 "[--peers=N]\n");
             return 2;
         }
     }
@@ -228,13 +246,21 @@ int main(int argc, char** argv)
         ended = g.cv.wait_for(lock, std::chrono::seconds(runSeconds), [] { return g.ended; });
     }
     g.model->exit(0);
+    unsigned fewest = 0, most = 0;
+    {
+        std::lock_guard<std::mutex> lock(g.roundsMutex);
+        for (size_t r = 1; r < g.perRound.size(); ++r) {
+            fewest = r == 1 ? g.perRound[r] : std::min(fewest, g.perRound[r]);
+            most = std::max(most, g.perRound[r]);
+        }
+    }
     {
         std::ofstream report("report.txt");
         report << "join " << joined << "\nended " << (ended ? 1 : 0) << "\nrounds " << g.rounds.load() << " first "
                << g.firstRound.load() << " last " << g.lastRound.load() << " contiguous "
                << (g.contiguous.load() ? 1 : 0) << "\nsamples " << g.samples.load() << "\ngaps " << g.gaps.load()
                << "\nlastSample " << g.lastSample.load() << "\nrunSteps " << g.runSteps.load() << "\nrunFirstStamp "
-               << g.runFirstStamp.load() << "\n";
+               << g.runFirstStamp.load() << "\nperRound " << fewest << " " << most << "\n";
     }
     HandleWrapper::deallocate(handle);
     return joined == OMK_RETCODE_OK && ended ? 0 : 1;

@@ -182,6 +182,9 @@ enum DiscoveryDomain : QN_UINT32 {
     // Ten models of a task whose stand-in is killed and started again.
     kDomainServerRestartTask = 33,
     kDomainServerRestartTaskData = 34,
+    // A whole task of ten models under the outside (Cyclone) task server.
+    kDomainInteropTaskRun = 37,
+    kDomainInteropTaskRunData = 38,
 };
 
 }  // namespace omktest
