@@ -8,6 +8,8 @@
 
 #include "BaseTypeSupport.h"
 #include "ConfigReader.h"
+#include "DataReader.h"
+#include "DataWriter.h"
 #include "HandleWrapper.h"
 #include "OMKLog.h"
 #include "QNBase/QNElapsedTimer.h"
@@ -37,6 +39,9 @@ CModel* instance = nullptr;
 // The longest a clock step waits for its samples to be acknowledged: a
 // reader that stays silent longer is taken for gone and the clock goes on.
 const int64_t kDeliveryLimitMs = 5000;
+// The longest START waits for the designed inputs and outputs to find their
+// peers: an endpoint the design gives none does not hold the task for long.
+const int64_t kPeerLimitMs = 3000;
 
 std::string text(const char* s)
 {
@@ -949,6 +954,42 @@ void CModel::endStep(long long currentRound)
     m_stepMng.end(currentRound);
 }
 
+void CModel::awaitDesignedPeers()
+{
+    const int kPollMs = 5;
+    const base::CElapsedTimer timer;
+    for (;;) {
+        std::string missing;
+        {
+            // The companion thread (this one) and exit change the endpoints under it.
+            std::lock_guard<std::mutex> lock(m_ioMutex);
+            for (const auto& entry : m_senders) {
+                for (const CSender::WriterInfo& w : entry.second->m_writers) {
+                    DDS_PublicationMatchedStatus st;
+                    if (missing.empty() &&
+                        (w.writer->get_publication_matched_status(st) != DDS::RETCODE_OK || st.current_count == 0))
+                        missing = "输出" + entry.first;
+                }
+            }
+            for (const auto& entry : m_receivers) {
+                for (const CReceiver::ReaderInfo& r : entry.second->m_readers) {
+                    DDS_SubscriptionMatchedStatus st;
+                    if (missing.empty() &&
+                        (r.reader->get_subscription_matched_status(st) != DDS::RETCODE_OK || st.current_count == 0))
+                        missing = "输入" + entry.first;
+                }
+            }
+        }
+        if (missing.empty() || !running.load())
+            return;
+        if (timer.hasExpired(kPeerLimitMs)) {
+            OMK_LOG(omklog::WARN) << "启动：" << missing << "在" << kPeerLimitMs << "毫秒内未连接到对端，模型照常启动";
+            return;
+        }
+        base::CThread::sleep(kPollMs);
+    }
+}
+
 void CModel::awaitStepDelivered(const std::function<bool()>& goOn)
 {
     // The table is complete before join and never changes while running.
@@ -1166,6 +1207,8 @@ void CModel::handleCommand(const aub::TaskControlParameter& parameter)
     default: break;
     }
     m_server.sendCommandReply(parameter.sequenceNo, parameter.command);
+    if (type == OMK_COMMAND_START)
+        awaitDesignedPeers();
     if (type != OMK_COMMAND_INVALID)
         m_cmdMng.command(parameter.sequenceNo, type, parameter.data);
     m_lastCommandType.store(type);

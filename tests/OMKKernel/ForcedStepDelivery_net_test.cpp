@@ -85,10 +85,13 @@ void runRing(const Ring& ring)
 
 }  // namespace
 
+// The models do not wait at START for their peers themselves: the runtime's
+// START does, or the first step's samples would go to readers their writers
+// do not know yet.
 TEST(ForcedStepDelivery, TwentyModelsReceiveEverySampleOfTwoThousandSteps)
 {
     runRing({omktest::kDomainForcedStepDelivery, omktest::kDomainForcedStepDeliveryData,
-             "2b6f1d40-3c7e-4a18-9f05-6d2e8c1b7a90", 20, 2000, {}});
+             "2b6f1d40-3c7e-4a18-9f05-6d2e8c1b7a90", 20, 2000, {"--peers=0"}});
 }
 
 // A reliable output keeps only its last sample: one lost on the wire and not
