@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 
@@ -954,19 +955,42 @@ void CModel::endStep(long long currentRound)
     m_stepMng.end(currentRound);
 }
 
+namespace {
+
+// Whether the endpoint is reliable, asked of it once.
+template <typename Endpoint, typename Qos>
+bool reliableEndpoint(Endpoint* e, std::map<const void*, bool>& known)
+{
+    auto it = known.find(e);
+    if (it != known.end())
+        return it->second;
+    Qos qos;
+    const bool reliable = e->get_qos(qos) == DDS::RETCODE_OK && qos.reliability.kind == DDS_RELIABLE_RELIABILITY_QOS;
+    known[e] = reliable;
+    return reliable;
+}
+
+}  // namespace
+
 void CModel::awaitDesignedPeers()
 {
     const int kPollMs = 5;
     const base::CElapsedTimer timer;
+    // Only reliable data is promised to arrive: a best-effort endpoint
+    // without a peer holds nothing.
+    std::map<const void*, bool> reliable;
     for (;;) {
         std::string missing;
         {
-            // The companion thread (this one) and exit change the endpoints under it.
+            // The companion thread (this one) and exit change the endpoints
+            // under it; exit stops the model running first.
             std::lock_guard<std::mutex> lock(m_ioMutex);
+            if (!running.load())
+                return;
             for (const auto& entry : m_senders) {
                 for (const CSender::WriterInfo& w : entry.second->m_writers) {
                     DDS_PublicationMatchedStatus st;
-                    if (missing.empty() &&
+                    if (missing.empty() && reliableEndpoint<DDS::DataWriter, DDS_DataWriterQos>(w.writer, reliable) &&
                         (w.writer->get_publication_matched_status(st) != DDS::RETCODE_OK || st.current_count == 0))
                         missing = "输出" + entry.first;
                 }
@@ -974,16 +998,16 @@ void CModel::awaitDesignedPeers()
             for (const auto& entry : m_receivers) {
                 for (const CReceiver::ReaderInfo& r : entry.second->m_readers) {
                     DDS_SubscriptionMatchedStatus st;
-                    if (missing.empty() &&
+                    if (missing.empty() && reliableEndpoint<DDS::DataReader, DDS_DataReaderQos>(r.reader, reliable) &&
                         (r.reader->get_subscription_matched_status(st) != DDS::RETCODE_OK || st.current_count == 0))
                         missing = "输入" + entry.first;
                 }
             }
         }
-        if (missing.empty() || !running.load())
+        if (missing.empty())
             return;
         if (timer.hasExpired(kPeerLimitMs)) {
-            OMK_LOG(omklog::WARN) << "启动：" << missing << "在" << kPeerLimitMs << "毫秒内未连接到对端，模型照常启动";
+            OMK_LOG(omklog::WARN) << "启动：可靠" << missing << "在" << kPeerLimitMs << "毫秒内未连接到对端，模型照常启动";
             return;
         }
         base::CThread::sleep(kPollMs);

@@ -98,9 +98,9 @@ public:
     // sample the outputs wrote is acknowledged by their matched reliable
     // readers (bounded), so that the next step finds them delivered.
     void awaitStepDelivered(const std::function<bool()>& goOn);
-    // At START, before the model hears of it: until every designed input and
-    // output has matched a peer (bounded). A writer sends nothing to a reader
-    // it does not know yet, so the first step's samples would be lost.
+    // At START, before the model hears of it: until every reliable designed
+    // input and output has matched a peer (bounded). A writer sends nothing
+    // to a reader it does not know yet: the first step's samples would be lost.
     void awaitDesignedPeers();
 
     // What the status broadcaster snapshots.
