@@ -1094,11 +1094,14 @@ void CModel::handleInitDesign(const aub::ModelInitDesign& design)
         return;
     }
     // A server that is gone can release nothing: the task it designed is
-    // released here, before the design of the server that took its place.
+    // released here, before the design of the server that took its place,
+    // and its clock, which no step may follow any more, is forgotten.
     const uint64_t losses = m_server.serverLosses();
-    if (m_transfer.isValid() && losses != m_designLosses) {
-        OMK_LOG(omklog::INFO) << "互联设计初始化：设计传输服务的任务服务器已断开，释放原任务";
-        releaseTask();
+    if (losses != m_designLosses) {
+        if (m_transfer.isValid()) {
+            OMK_LOG(omklog::INFO) << "互联设计初始化：设计传输服务的任务服务器已断开，释放原任务";
+            releaseTask();
+        }
         m_stepMng.forgetClock();
     }
     aub::ModelInitDesignResult result;

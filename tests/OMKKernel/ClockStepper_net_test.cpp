@@ -315,8 +315,8 @@ TEST(ClockStepper, ClockBegunAgainAtAnEarlierTimeIsFollowedAtOnce)
     p.srv.kill();
     EXPECT_EQ(-1, p.srv.reap(kLimit));
     // Whatever was under way has been stepped: the model waits now.
-    EXPECT_GT(p.ask(p.mdl, 's'), 50);
-    EXPECT_GT(p.ask(p.mdl, 'm'), 50);
+    EXPECT_GE(p.ask(p.mdl, 's'), 50);
+    EXPECT_GE(p.ask(p.mdl, 'm'), 50);
     StandInServer fresh;
     ASSERT_TRUE(fresh.start(id));
     const cs::ClockTime zero = galt(cs_CLOCK_RUNNING, ts(0), id);

@@ -451,6 +451,11 @@ void Exchange::design()
                                                          same(r.result.outputs, m.output);
                                               });
     }
+    // A model's reports come in the order it sent them: what came before its
+    // design's answer counted an earlier task (one of a server that is gone,
+    // whose transfer the design released).
+    m_core.takeAll(aub::MT_TASK_MONITOR, aub::TASK_MON_RUN_ROUND, nullptr);
+    m_core.takeAll(aub::MT_TASK_MONITOR, aub::TASK_MON_IO_STATUS, nullptr);
 }
 
 void Exchange::param()
