@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 
 #include "BaseTypeSupport.h"
 #include "ConfigReader.h"
+#include "DataReader.h"
+#include "DataWriter.h"
 #include "HandleWrapper.h"
 #include "OMKLog.h"
+#include "QNBase/QNElapsedTimer.h"
 #include "QNBase/QNThread.h"
 #include "QNBase/QNUtility.h"
 #include "ClockService/src/cs_clock_client_private.h"
@@ -34,6 +38,13 @@ std::mutex& instanceLock()
     return lock;
 }
 CModel* instance = nullptr;
+
+// The longest a clock step waits for its samples to be acknowledged: a
+// reader that stays silent longer is taken for gone and the clock goes on.
+const int64_t kDeliveryLimitMs = 5000;
+// The longest START waits for the designed inputs and outputs to find their
+// peers: an endpoint the design gives none does not hold the task for long.
+const int64_t kPeerLimitMs = 3000;
 
 std::string text(const char* s)
 {
@@ -95,6 +106,7 @@ CModel::CModel()
     m_cmdMng.setServer(&m_server);
     m_eventMng.setServer(&m_server);
     m_stepMng.setServer(&m_server);
+    m_stepMng.setDelivery([this](const std::function<bool()>& goOn) { awaitStepDelivered(goOn); });
     m_server.setMain(this);
     try {
         m_statusReportTimerId.store(static_cast<int32_t>(
@@ -1041,6 +1053,79 @@ void CModel::endStep(long long currentRound)
     m_stepMng.end(currentRound);
 }
 
+namespace {
+
+// Whether the endpoint is reliable, asked of it once.
+template <typename Endpoint, typename Qos>
+bool reliableEndpoint(Endpoint* e, std::map<const void*, bool>& known)
+{
+    auto it = known.find(e);
+    if (it != known.end())
+        return it->second;
+    Qos qos;
+    const bool reliable = e->get_qos(qos) == DDS::RETCODE_OK && qos.reliability.kind == DDS_RELIABLE_RELIABILITY_QOS;
+    known[e] = reliable;
+    return reliable;
+}
+
+}  // namespace
+
+void CModel::awaitDesignedPeers()
+{
+    const int kPollMs = 5;
+    const base::CElapsedTimer timer;
+    // Only reliable data is promised to arrive: a best-effort endpoint
+    // without a peer holds nothing.
+    std::map<const void*, bool> reliable;
+    for (;;) {
+        std::string missing;
+        {
+            // The companion thread (this one) and exit change the endpoints
+            // under it; exit stops the model running first.
+            std::lock_guard<std::mutex> lock(m_ioMutex);
+            if (!running.load())
+                return;
+            for (const auto& entry : m_senders) {
+                for (const CSender::WriterInfo& w : entry.second->m_writers) {
+                    DDS_PublicationMatchedStatus st;
+                    if (missing.empty() && reliableEndpoint<DDS::DataWriter, DDS_DataWriterQos>(w.writer, reliable) &&
+                        (w.writer->get_publication_matched_status(st) != DDS::RETCODE_OK || st.current_count == 0))
+                        missing = "输出" + entry.first;
+                }
+            }
+            for (const auto& entry : m_receivers) {
+                for (const CReceiver::ReaderInfo& r : entry.second->m_readers) {
+                    DDS_SubscriptionMatchedStatus st;
+                    if (missing.empty() && reliableEndpoint<DDS::DataReader, DDS_DataReaderQos>(r.reader, reliable) &&
+                        (r.reader->get_subscription_matched_status(st) != DDS::RETCODE_OK || st.current_count == 0))
+                        missing = "输入" + entry.first;
+                }
+            }
+        }
+        if (missing.empty())
+            return;
+        if (timer.hasExpired(kPeerLimitMs)) {
+            OMK_LOG(omklog::WARN) << "启动：可靠" << missing << "在" << kPeerLimitMs << "毫秒内未连接到对端，模型照常启动";
+            return;
+        }
+        base::CThread::sleep(kPollMs);
+    }
+}
+
+void CModel::awaitStepDelivered(const std::function<bool()>& goOn)
+{
+    // The table is complete before join and never changes while running.
+    const base::CElapsedTimer timer;
+    for (auto& entry : m_senders) {
+        if (entry.second->awaitAcknowledged(kDeliveryLimitMs - timer.elapsed(), goOn))
+            continue;
+        if (goOn())
+            OMK_LOG(omklog::WARN) << "输出" << entry.first << "的数据在" << kDeliveryLimitMs
+                                  << "毫秒内未被全部接收者确认，时钟继续步进";
+        return;
+    }
+}
+
 // ---- task handlers and status reports ----
 
 void DeserializeParam(const TypeSupport* ts, const base::CByteArray& bytes, void* pointer)
@@ -1106,6 +1191,17 @@ void CModel::handleInitDesign(const aub::ModelInitDesign& design)
         m_server.sendInitDesignReply(m_localInitResult, 0, "已使用本地互联设计参数初始化模型对象！");
         return;
     }
+    // A server that is gone can release nothing: the task it designed is
+    // released here, before the design of the server that took its place,
+    // and its clock, which no step may follow any more, is forgotten.
+    const uint64_t losses = m_server.serverLosses();
+    if (losses != m_designLosses) {
+        if (m_transfer.isValid()) {
+            OMK_LOG(omklog::INFO) << "互联设计初始化：设计传输服务的任务服务器已断开，释放原任务";
+            releaseTask();
+        }
+        m_stepMng.forgetClock();
+    }
     aub::ModelInitDesignResult result;
     result.domainId = design.domainId;
     int code = 0;
@@ -1128,6 +1224,7 @@ void CModel::handleInitDesign(const aub::ModelInitDesign& design)
                                                : "互联设计初始化：传输域对象初始化失败！");
         return;
     }
+    m_designLosses = losses;
     OMK_LOG(omklog::VERB) << "互联设计初始化完成，发送应答消息。";
     m_server.sendInitDesignReply(result, 0, "");
     OMK_LOG(omklog::VERB) << "互联设计初始化应答消息发送完成。";
@@ -1235,6 +1332,8 @@ void CModel::handleCommand(const aub::TaskControlParameter& parameter)
     default: break;
     }
     m_server.sendCommandReply(parameter.sequenceNo, parameter.command);
+    if (type == OMK_COMMAND_START)
+        awaitDesignedPeers();
     if (type != OMK_COMMAND_INVALID)
         m_cmdMng.command(parameter.sequenceNo, type, parameter.data);
     m_lastCommandType.store(type);
@@ -1249,6 +1348,12 @@ void CModel::handleEvent(const aub::EventContext& context)
 
 void CModel::handleRelease()
 {
+    releaseTask();
+    m_server.sendReleaseReply();
+}
+
+void CModel::releaseTask()
+{
     // The outputs close first, as at STOP: no write may reach a writer
     // that is being deleted, and none succeeds after the release.
     writersFlag(false);
@@ -1258,7 +1363,6 @@ void CModel::handleRelease()
     m_started.store(false);
     m_lastCommandType.store(OMK_COMMAND_INVALID);
     m_remoteInitResult = aub::ModelInitDesignResult();
-    m_server.sendReleaseReply();
 }
 
 void CModel::handleModelStatusRequest()

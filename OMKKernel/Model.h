@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -106,6 +107,14 @@ public:
     _OMKReturnCode sendState(const char* stateName, const char* value, unsigned length);
     _OMKReturnCode waitStep(_OMKStepPara* para, int waitMs);
     void endStep(long long currentRound);
+    // After each clock step, before the clock hears of its end: until every
+    // sample the outputs wrote is acknowledged by their matched reliable
+    // readers (bounded), so that the next step finds them delivered.
+    void awaitStepDelivered(const std::function<bool()>& goOn);
+    // At START, before the model hears of it: until every reliable designed
+    // input and output has matched a peer (bounded). A writer sends nothing
+    // to a reader it does not know yet: the first step's samples would be lost.
+    void awaitDesignedPeers();
 
     // What the status broadcaster snapshots.
     const aub::ModelEntity& entity() const { return m_entity; }
@@ -196,6 +205,8 @@ private:
     // taken it; returns with lock released.
     void finishExit(std::unique_lock<std::mutex>& lock);
     void endStepsAndReports();
+    // What a release does to the model, without the reply.
+    void releaseTask();
     void finalizeTransfer();
     void resetTransfer();
     template <typename T>
@@ -214,6 +225,9 @@ private:
     std::atomic<bool> m_localMode;
     aub::ModelInitDesignResult m_localInitResult;
     aub::ModelInitDesignResult m_remoteInitResult;
+    // The server link's losses when the running design was applied; on the
+    // companion thread only.
+    uint64_t m_designLosses = 0;
     std::string m_configfile;
     // The adapters given to inputs and outputs, which do not own them; they
     // outlive the transfer that delivers through them.

@@ -1,8 +1,10 @@
 #include "Sender.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "OMKLog.h"
+#include "QNBase/QNElapsedTimer.h"
 #include "QNTelecom/TimeSync/NetworkTiming.h"
 #include "Transfer.h"
 
@@ -150,6 +152,31 @@ _OMKReturnCode CSender::write(const void* data, uint32_t length, DDS::DataWriter
             return writeTo(&w, data, length, destination, timestamp);
     OMK_LOG(omklog::ERRR) << "发送者" << m_name << "不能发送数据，未注册的DDS::DataWriter";
     return OMK_RETCODE_PRECONDITION_NOT_MET;
+}
+
+bool CSender::awaitAcknowledged(int64_t limitMs, const std::function<bool()>& goOn)
+{
+    // Each wait asks the readers again, so a lost acknowledgement costs one
+    // slice, not a heartbeat period.
+    const int64_t kSliceMs = 100;
+    const base::CGate::Pass pass(m_gate);
+    if (!pass)
+        return true;
+    const base::CElapsedTimer timer;
+    for (WriterInfo& w : m_writers) {
+        w.writer->flush();
+        for (;;) {
+            const int64_t left = limitMs - timer.elapsed();
+            if (left <= 0 || !m_gate.isOpen() || !goOn())
+                return false;
+            const DDS_ReturnCode_t rc = w.writer->wait_for_acknowledgments(
+                DurationFromMillis(static_cast<QN_UINT32>(std::min(left, kSliceMs))));
+            // Anything but a time-out leaves nothing to wait for.
+            if (rc != DDS::RETCODE_TIMEOUT)
+                break;
+        }
+    }
+    return true;
 }
 
 void CSender::status(std::vector<aub::IOStatus>& out) const

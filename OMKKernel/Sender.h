@@ -3,6 +3,7 @@
 // time-stamped with the network time, to each of its DDS writers.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,12 @@ public:
     _OMKReturnCode write(const void* data, uint32_t length, const _OMKTimeval* timestamp);
     _OMKReturnCode write(const void* data, uint32_t length, DDS::DataWriter* writer, const _OMKUuid* destination,
                          const _OMKTimeval* timestamp);
+
+    // Until every sample written so far has been acknowledged by every
+    // matched reliable reader (pending batches are sent first), limitMs has
+    // passed, or goOn() turns false. True when all were acknowledged, or
+    // when writing is off: nothing then waits on a closed output.
+    bool awaitAcknowledged(int64_t limitMs, const std::function<bool()>& goOn);
 
     void status(std::vector<aub::IOStatus>& out) const;
     void reset();

@@ -152,7 +152,8 @@ void CServerManager::onConnectStatusChanged(bool connected)
         LINK_LOG(base::WARN) << "重复连接服务器";
         return;
     }
-    m_connected.store(connected);
+    if (m_connected.exchange(connected) && !connected)
+        m_losses.fetch_add(1);
     if (connected) {
         LINK_LOG(base::INFO) << "与服务器连接成功，即将开始握手。";
         sendHandshake();

@@ -76,6 +76,9 @@ public:
     bool connect(const std::string& serverName, int64_t waitMs);
     void disconnect();
     bool isConnect() const { return m_connected.load(); }
+    // How often the connected server was lost: what a server set up before
+    // the last loss belongs to a server that is gone.
+    uint64_t serverLosses() const { return m_losses.load(); }
 
     // 0 in local mode, -1 when not connected, else the telecom client's result.
     // Virtual so that a test double can record what the builders send.
@@ -110,6 +113,7 @@ private:
     // Owned; freed also when a later member's construction throws.
     std::unique_ptr<net::CTelecomClient> m_client;
     std::atomic<bool> m_connected;
+    std::atomic<uint64_t> m_losses{0};
     // Runs from connect to disconnect.
     CLogForwarder m_forwarder;
 };

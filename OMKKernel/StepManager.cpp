@@ -80,7 +80,9 @@ void ClockServiceStepper::run()
     bool announceNow = true;
     base::CElapsedTimer sinceAnnounce;
     while (running.load()) {
-        const cs_CLOCK_STATE state = csc_get_clock_state();
+        timespec lt;
+        uint64_t generation = 0;
+        const cs_CLOCK_STATE state = client.state(&lt, &generation);
         if (state != cs_CLOCK_RUNNING) {
             if (announceNow || sinceAnnounce.hasExpired(kAnnounceMs)) {
                 timespec now;
@@ -92,19 +94,23 @@ void ClockServiceStepper::run()
             base::CThread::sleep(kIdlePollMs);
             continue;
         }
-        timespec lt;
-        csc_get_clock_lt(&lt);
         ++round;
         _OMKTimeval stamp;
         stamp.sec = lt.tv_sec;
         stamp.nanosec = static_cast<uint64_t>(lt.tv_nsec);
         const int64_t step = timestep.load();
         stepMng->step(round, step, stamp);
+        // The clock may begin the next step only once this one's samples
+        // have reached their readers.
+        stepMng->settle([this] { return running.load(); });
         timespec next;
         cs_add_timespec_ms(lt, static_cast<int32_t>(std::min<int64_t>(step, INT32_MAX)), next);
+        // Only this clock can reach next: one begun anew (a new task's, at an
+        // earlier time) ends the wait, and its own time is taken at once.
         int rc = 1;
         while (running.load() && rc == 1) {
-            rc = csc_wait_clock_lt_timeout(&next, kWaitSliceMs);
+            client.advanceTime(next);
+            rc = client.waitGALT(next, kWaitSliceMs, generation);
         }
         // A clock that stopped meanwhile is announced again from the idle loop.
         announceNow = rc != 0;
@@ -301,6 +307,13 @@ void CStepManager::step(int64_t round, int64_t timeStep, const _OMKTimeval& time
     m_complateRound = 0;
 }
 
+void CStepManager::settle(const std::function<bool()>& goOn)
+{
+    // A model that left the task in its step owes the clock nothing more.
+    if (m_delivery && m_running.load())
+        m_delivery([&] { return m_running.load() && goOn(); });
+}
+
 int64_t CStepManager::current()
 {
     base::CMutexLocker locker(m_waitMutex);
@@ -363,6 +376,12 @@ void CStepManager::exit()
 {
     release();
     deleteStepper();
+}
+
+void CStepManager::forgetClock()
+{
+    if (!m_localMode.load())
+        csc::ClockClient::Instance().forgetState();
 }
 
 void CStepManager::sendStepResult(int64_t round, int code, const char* text)

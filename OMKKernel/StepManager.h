@@ -5,6 +5,7 @@
 // collect with wait and finish with end.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "AubCommonLib/AubTaskMonitor.h"
 #include "Function.h"
@@ -78,6 +79,11 @@ public:
     void setStepWait(bool wait) { m_stepWait.store(wait); }
     // Deletes the callbacker held so far.
     void setCallback(CStepCallbacker* cb);
+    // What a clock step must have delivered before the clock hears that this
+    // model is done with it: called on the clock stepper's thread after each
+    // step, with the stepper's own "go on" test. Set before the first join.
+    typedef std::function<void(const std::function<bool()>& goOn)> Delivery;
+    void setDelivery(Delivery delivery) { m_delivery = std::move(delivery); }
 
     // A time step above 0 replaces the current one.
     void initialize(int64_t clockId, int64_t timeStep);
@@ -89,6 +95,8 @@ public:
     void end(int64_t round);
     // From the stepper's thread, for every step.
     void step(int64_t round, int64_t timeStep, const _OMKTimeval& timestamp);
+    // From the clock stepper's thread once a step has been delivered.
+    void settle(const std::function<bool()>& goOn);
     // Time stamp of the last step in ms.
     int64_t current();
     void current(_OMKTimeval* timestamp);
@@ -101,6 +109,9 @@ public:
     void release();
     // release, then ends the stepper.
     void exit();
+    // The clock's server is gone: what the clock client knew of it is
+    // dropped, so that no later stepper steps on it. Not in local mode.
+    void forgetClock();
     void sendStepResult(int64_t round, int code, const char* text);
 
     int64_t timeStep() const { return m_timeStep.load(); }
@@ -138,4 +149,5 @@ private:
     LocalServiceStepper* m_retiredLocal;
     // Written before join; the pointer is read on the stepper's thread.
     std::atomic<CStepCallbacker*> m_cb;
+    Delivery m_delivery;
 };

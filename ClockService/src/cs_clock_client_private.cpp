@@ -19,6 +19,32 @@ ClockClient::~ClockClient() = default;
 
 ClockClient& ClockClient::Instance() { return getInstance(); }
 
+void ClockClient::resetLocked()
+{
+    m_galt = {0, 0};
+    m_advanceTime = {0, 0};
+    m_state = cs_CLOCK_INVALID;
+    m_type = cs_CLOCK_NO_TYPE;
+    ++m_generation;
+    m_cond.notify_all();
+}
+
+void ClockClient::setGALTLocked(const timespec& galt)
+{
+    if (cs_compare_timespec(galt, m_galt) < 0) ++m_generation;
+    m_galt = galt;
+}
+
+void ClockClient::dropFreeEngine()
+{
+    std::unique_ptr<ClockClientFree> engine;
+    {
+        base::CMutexLocker locker(m_engineMutex);
+        engine.swap(m_free);
+    }
+    engine.reset();
+}
+
 void ClockClient::forgetClock(ClockId clockId)
 {
     bool changed = false;
@@ -26,24 +52,13 @@ void ClockClient::forgetClock(ClockId clockId)
         base::CMutexLocker locker(m_mutex);
         if (clockId != m_clockId) {
             changed = true;
-            m_galt = {0, 0};
-            m_advanceTime = {0, 0};
-            m_state = cs_CLOCK_INVALID;
-            m_type = cs_CLOCK_NO_TYPE;
+            resetLocked();
             // Set here, so that what still comes for the old clock is ignored.
             m_clockId = clockId;
-            m_cond.notify_all();
         }
     }
-    if (changed) {
-        // The engine sends through the connection: it goes first.
-        std::unique_ptr<ClockClientFree> engine;
-        {
-            base::CMutexLocker locker(m_engineMutex);
-            engine.swap(m_free);
-        }
-        engine.reset();
-    }
+    // The engine sends through the connection: it goes first.
+    if (changed) dropFreeEngine();
     std::shared_ptr<ClockClientDDS> old;
     {
         base::CMutexLocker locker(m_ddsMutex);
@@ -66,6 +81,16 @@ bool ClockClient::follows(ClockId clockId)
 {
     base::CMutexLocker init(m_initMutex);
     return clockId == this->clockId() && connected();
+}
+
+void ClockClient::forgetState()
+{
+    base::CMutexLocker init(m_initMutex);
+    {
+        base::CMutexLocker locker(m_mutex);
+        resetLocked();
+    }
+    dropFreeEngine();
 }
 
 void ClockClient::release()
@@ -92,6 +117,14 @@ timespec ClockClient::getGALT()
     return m_galt;
 }
 
+cs_CLOCK_STATE ClockClient::state(timespec* galt, uint64_t* generation)
+{
+    base::CMutexLocker locker(m_mutex);
+    if (galt != nullptr) *galt = m_galt;
+    if (generation != nullptr) *generation = m_generation;
+    return m_state;
+}
+
 timespec ClockClient::getAdTime()
 {
     base::CMutexLocker locker(m_mutex);
@@ -116,8 +149,9 @@ void ClockClient::advanceTime(const timespec& time)
 int ClockClient::waitGALT(const timespec& time)
 {
     base::CMutexLocker locker(m_mutex);
+    const uint64_t generation = m_generation;
     while (cs_compare_timespec(m_galt, time) < 0) {
-        if (m_state != cs_CLOCK_RUNNING) return -1;
+        if (m_state != cs_CLOCK_RUNNING || m_generation != generation) return -1;
         m_cond.wait(locker);
     }
     return 0;
@@ -125,11 +159,18 @@ int ClockClient::waitGALT(const timespec& time)
 
 int ClockClient::waitGALT(const timespec& time, int timeoutMs)
 {
+    uint64_t generation;
+    state(nullptr, &generation);
+    return waitGALT(time, timeoutMs, generation);
+}
+
+int ClockClient::waitGALT(const timespec& time, int timeoutMs, uint64_t generation)
+{
     const int64_t limit = timeoutMs < 1 ? 1 : timeoutMs;
     const base::CElapsedTimer timer;
     base::CMutexLocker locker(m_mutex);
-    while (cs_compare_timespec(m_galt, time) < 0) {
-        if (m_state != cs_CLOCK_RUNNING) return -1;
+    while (m_generation != generation || cs_compare_timespec(m_galt, time) < 0) {
+        if (m_state != cs_CLOCK_RUNNING || m_generation != generation) return -1;
         const int64_t rest = limit - timer.elapsed();
         if (rest <= 0) return 1;
         m_cond.wait(locker, static_cast<unsigned long>(rest));
@@ -167,7 +208,7 @@ void ClockClient::updateClockFromForceClock(const cs::ClockTime& msg)
     base::CMutexLocker locker(m_mutex);
     if (msg.clockId != m_clockId) return;
     m_state = msg.state;
-    m_galt = msg.galt;
+    setGALTLocked(msg.galt);
     m_type = msg.type;
     m_cond.notify_all();
 }
@@ -178,7 +219,7 @@ void ClockClient::updateFromFreeClock(const timespec& logic)
     {
         base::CMutexLocker locker(m_mutex);
         if (m_type != cs_CLOCK_FREE_TYPE) return;
-        m_galt = logic;
+        setGALTLocked(logic);
         state = m_state;
         m_cond.notify_all();
     }

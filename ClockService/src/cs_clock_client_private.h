@@ -33,6 +33,13 @@ public:
     void release();
     ClockId clockId();
     timespec getGALT();
+    // State and GALT as one, with the clock's generation: it changes when
+    // the clock starts again at an earlier time (a new task's clock), when
+    // the client follows another clock and when forgetState drops the state.
+    cs_CLOCK_STATE state(timespec* galt, uint64_t* generation);
+    // The clock's server is gone: state, type, GALT and advance time as
+    // before the first message, the generation changed, the connection kept.
+    void forgetState();
     // Announces time (the GALT when time lies before it) and stores it as the advance time.
     void advanceTime(const timespec& time);
     timespec getAdTime();
@@ -40,6 +47,9 @@ public:
     int waitGALT(const timespec& time);
     // The same, giving 1 once timeoutMs (at least 1) has passed.
     int waitGALT(const timespec& time, int timeoutMs);
+    // The same for a time of the clock's given generation: -1 as soon as the
+    // generation is another, since that clock will not reach it.
+    int waitGALT(const timespec& time, int timeoutMs, uint64_t generation);
     cs_CLOCK_STATE state();
     void setState(cs_CLOCK_STATE state);
     void setType(cs_CLOCK_TYPE type);
@@ -59,6 +69,12 @@ private:
     // Under m_initMutex: a new id resets the state and ends the free engine;
     // the connection goes in any case.
     void forgetClock(ClockId clockId);
+    // Under m_mutex: the state of no clock yet, waiters woken.
+    void resetLocked();
+    // Under m_mutex: a GALT before the current one is a clock begun anew.
+    void setGALTLocked(const timespec& galt);
+    // Ends and drops the free engine, if any.
+    void dropFreeEngine();
 
     std::atomic<uint64_t> m_dropped{0};
     base::CMutex m_mutex;
@@ -68,6 +84,7 @@ private:
     timespec m_galt = {0, 0};
     cs_CLOCK_STATE m_state = cs_CLOCK_INVALID;
     cs_CLOCK_TYPE m_type = cs_CLOCK_NO_TYPE;
+    uint64_t m_generation = 0;
 
     // Initialisations one at a time; never held across a wait of the caller.
     base::CMutex m_initMutex;

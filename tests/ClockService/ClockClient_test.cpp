@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -96,6 +97,91 @@ TEST(ClockClient, WaitForALogicTimeWithATimeOut)
     }
     EXPECT_EQ(-1, csc_wait_clock_lt_timeout(nullptr, 10));
     feed(cs_CLOCK_INVALID, 0);
+}
+
+// A clock that starts again at an earlier time is another clock (a new
+// task's): a wait for a time of the old one ends with -1 at once, also when
+// the new clock's first message came before the wait began; a later time, or
+// the same one again, of the same clock changes nothing.
+TEST(ClockClient, ClockBegunAgainEarlierEndsAWaitForTheOldClocksTime)
+{
+    csc::ClockClient& client = csc::ClockClient::Instance();
+    auto feed = [&](long long ms) {
+        cs::ClockTime m;
+        m.clockId = client.clockId();
+        m.state = cs_CLOCK_RUNNING;
+        m.type = cs_CLOCK_FORCE_TYPE;
+        m.galt = timespec{static_cast<time_t>(ms / 1000), (ms % 1000) * 1000000L};
+        client.updateClockFromForceClock(m);
+    };
+    struct Case {
+        const char* name;
+        std::function<int(const timespec&)> wait;  // for 5 s 10 ms, from a clock at 5 s
+        long long meanwhileMs;                     // fed 20 ms into the wait
+        int want;
+    };
+    uint64_t before = 0;
+    const Case cases[] = {
+        {"the library's wait", [&](const timespec& t) { return client.waitGALT(t); }, 0, -1},
+        {"the wait with a time-out", [&](const timespec& t) { return client.waitGALT(t, 60000); }, 0, -1},
+        {"of the generation seen", [&](const timespec& t) { return client.waitGALT(t, 60000, before); }, 0, -1},
+        {"the same clock going on", [&](const timespec& t) { return client.waitGALT(t, 60000); }, 5010, 0},
+    };
+    for (const Case& c : cases) {
+        feed(5000);
+        feed(5000);  // the same time again
+        client.state(nullptr, &before);
+        std::thread other([&] {
+            std::this_thread::sleep_for(milliseconds(20));
+            feed(c.meanwhileMs);
+        });
+        const auto t0 = steady_clock::now();
+        EXPECT_EQ(c.want, c.wait(timespec{5, 10000000})) << c.name;
+        EXPECT_LT(steady_clock::now() - t0, milliseconds(10000)) << c.name;
+        other.join();
+        uint64_t after = 0;
+        client.state(nullptr, &after);
+        EXPECT_EQ(c.meanwhileMs < 5000, after != before) << c.name;
+    }
+    // The new clock came before the wait for the old one's time began.
+    feed(5000);
+    client.state(nullptr, &before);
+    feed(0);
+    const auto t0 = steady_clock::now();
+    EXPECT_EQ(-1, client.waitGALT(timespec{5, 10000000}, 60000, before));
+    EXPECT_LT(steady_clock::now() - t0, milliseconds(1000));
+    client.forgetState();
+}
+
+// A clock whose server is gone is forgotten: the state of no clock, with
+// another generation, the clock id and the connection kept.
+TEST(ClockClient, ForgottenClockKeepsItsIdAndConnection)
+{
+    csc::ClockClient& client = csc::ClockClient::Instance();
+    const ClockId id = client.clockId();
+    const std::shared_ptr<csc::ClockClientDDS> connection = client.connection();
+    cs::ClockTime m;
+    m.clockId = id;
+    m.state = cs_CLOCK_RUNNING;
+    m.type = cs_CLOCK_FORCE_TYPE;
+    m.galt = timespec{3, 0};
+    client.updateClockFromForceClock(m);
+    client.advanceTime(timespec{3, 5000000});
+    uint64_t before = 0, after = 0;
+    client.state(nullptr, &before);
+    client.forgetState();
+    timespec galt = {9, 9};
+    EXPECT_EQ(cs_CLOCK_INVALID, client.state(&galt, &after));
+    EXPECT_NE(before, after);
+    EXPECT_EQ(0, galt.tv_sec);
+    EXPECT_EQ(0, galt.tv_nsec);
+    const timespec advance = client.getAdTime();
+    EXPECT_EQ(0, advance.tv_sec);
+    EXPECT_EQ(0, advance.tv_nsec);
+    EXPECT_EQ(id, client.clockId());
+    EXPECT_EQ(connection, client.connection());
+    // Waits for any time but 0 end at once: nothing runs.
+    EXPECT_EQ(-1, csc_wait_clock_lt_timeout(&m.galt, 60000));
 }
 
 // What a peer sends with a time, state, type or command out of range is

@@ -60,7 +60,9 @@ int32_t cpuPerMille()
 // that the clock has not moved on meanwhile. Commands from the parent:
 // 'u' CPU over a second; 'n' wait for the rounds and check them; 's' wait
 // until no step comes for 300 ms; 'd' the GALT messages its client dropped;
-// 'x' exit, answered with its duration.
+// 'x' exit, answered with its duration; 'c' the rounds so far; 'm' marks the
+// rounds so far; 'f' the time stamp (ms) + 1 of the first round after the
+// mark, 0 while none came.
 // A passive model that exits in its step callback at this round (0: never);
 // set in the model's child only.
 int64_t g_exitAt = 0;
@@ -115,9 +117,19 @@ int model(const Channel& c, ClockId id, bool active, size_t rounds, int64_t step
     }
     if (!c.send('j')) return 1;
     int rc = 0;
+    size_t mark = 0;
     for (char k; rc == 0 && (k = c.receive(milliseconds(120000))) != 0 && k != 'q';) {
         int32_t v = 0;
         if (k == 'u') v = cpuPerMille();
+        if (k == 'c' || k == 'm') {
+            const size_t n = steps->seen().size();
+            if (k == 'm') mark = n;
+            v = static_cast<int32_t>(n);
+        }
+        if (k == 'f') {
+            const std::vector<_OMKStepPara> seen = steps->seen();
+            v = seen.size() > mark ? static_cast<int32_t>(seen[mark].timestamp + 1) : 0;
+        }
         if (k == 'n') {
             steps->waitFor(rounds, milliseconds(60000));
             // A round too many would come within a few steps.
@@ -286,6 +298,32 @@ TEST(ClockStepper, ExitAfterTheClockServerWasKilled)
     EXPECT_EQ(-1, p.srv.reap(kLimit));
     EXPECT_GT(p.ask(p.mdl, 's'), 0);
     EXPECT_LE(p.ask(p.mdl, 'x'), 200);
+    p.finish();
+}
+
+// The clock's server dies while the model waits for its next logic time,
+// and a new task's clock of the same id runs from 0; the first the model
+// hears of it is a running clock at 0 (its reset was missed). A clock that
+// starts again at an earlier time is a new one: the model steps at its 0 at
+// once, instead of waiting until it passes the old clock's time.
+TEST(ClockStepper, ClockBegunAgainAtAnEarlierTimeIsFollowedAtOnce)
+{
+    const ClockId id = kBase + 8;
+    Parties p;
+    ASSERT_TRUE(p.run(id, ts(100000), false, 0));
+    ASSERT_TRUE(omktest::waitUntil([&] { return p.ask(p.mdl, 'c') >= 50; }, kLimit, milliseconds(10)));
+    p.srv.kill();
+    EXPECT_EQ(-1, p.srv.reap(kLimit));
+    // Whatever was under way has been stepped: the model waits now.
+    EXPECT_GE(p.ask(p.mdl, 's'), 50);
+    EXPECT_GE(p.ask(p.mdl, 'm'), 50);
+    StandInServer fresh;
+    ASSERT_TRUE(fresh.start(id));
+    const cs::ClockTime zero = galt(cs_CLOCK_RUNNING, ts(0), id);
+    // Written until it is heard (what comes before the match is lost).
+    EXPECT_TRUE(fresh.writeUntil('G', &zero, sizeof zero, [&] { return p.ask(p.mdl, 'f') != 0; }));
+    EXPECT_EQ(1, p.ask(p.mdl, 'f')) << "the first round after the restart is not at the new clock's 0";
+    EXPECT_EQ(0, fresh.quit());
     p.finish();
 }
 

@@ -6,13 +6,21 @@
 
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../QNTelecom/MessageChild.h"
 #include "TestModelSupport.h"
+#include "TestTimeouts.h"
 #include "tools/taskserver/TaskServerCore.h"
 
 namespace {
@@ -62,7 +70,113 @@ int serverBody(const Place& place, const Channel& ch, int64_t joinMs, bool answe
     return ch.expect('Q', seconds(120)) ? 0 : 3;
 }
 
+const unsigned kDataDomain = 100;  // the design's raw data transfer domain
+
+// The stand-in program in place's folder, its output in files there.
+bool startProgram(omktest::PeerProcess& program, const Place& place, const std::vector<std::string>& args)
+{
+    std::vector<std::string> all = {TASKSERVER_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    return program.start([&](const Channel&) {
+        if (!enter(place)) return 120;
+        ::setenv("QNDDS_HOME", CLOCK_QOS_HOME, 1);
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(TASKSERVER_EXE, argv.data());
+        return 121;
+    });
+}
+
+// Until the traced program's output shows every one of n processes report a
+// round above 0, within limit.
+bool awaitSteppingReports(const Place& place, size_t n, milliseconds limit)
+{
+    const std::regex report(R"(taskserver: <- pid (\d+) 302/1 number \d+, round ([1-9]\d*))");
+    const Clock::time_point end = Clock::now() + limit;
+    for (;;) {
+        const std::string out = telecomtest::readFile(place.dir + "/stdout.txt");
+        std::set<std::string> stepping;
+        for (std::sregex_iterator it(out.begin(), out.end(), report), last; it != last; ++it)
+            stepping.insert((*it)[1]);
+        if (stepping.size() >= n) return true;
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+}
+
 }  // namespace
+
+// The stand-in killed while ten models step on its clock, and started again
+// for a run of its own: once the old one's lease has ended the models greet
+// the new one, take its design although the old task's transfer still ran,
+// and follow its clock, which starts again at 0, from its very first step.
+TEST(ServerRestart, TenModelsTakeTheRestartedServersDesignAndStepOnItsClockFromItsFirstStep)
+{
+    const char task[] = "4d2c1b0a-9e8f-4a7b-8c6d-5e4f3a2b1c0d";
+    const size_t models = 10;
+    const long long steps = 300;
+    telecomtest::Folder dir;
+    const std::string text =
+        ini(omktest::kDomainServerRestartTask,
+            "LivelinessLeaseDuration = 3\nLivelinessAssertPeriod = 1\n[Address]\nDefault = 127.0.0.1\n"
+            "[RawDataTransfer:" + std::to_string(kDataDomain) + "]\nID = " +
+                std::to_string(omktest::kDomainServerRestartTaskData) + "\n",
+            telecomtest::kLogSection);
+    const Place first(dir.path, "server1", text), second(dir.path, "server2", text);
+    std::vector<std::unique_ptr<modelprocess::TestModelProcess>> processes;
+    for (size_t i = 0; i < models; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "restart_%02zu", i);
+        processes.emplace_back(new modelprocess::TestModelProcess(dir.path + "/" + name, text,
+                                                                  modelprocess::modelConfig(task, name)));
+    }
+    const std::string common = std::string("--task=") + task;
+    const std::string modelCount = "--models=" + std::to_string(models);
+    const std::string domain = "--domain=" + std::to_string(kDataDomain);
+    omktest::PeerProcess oldServer, newServer;
+    // A run far longer than the test: it is killed while the models step.
+    ASSERT_TRUE(startProgram(oldServer, first,
+                             {common, modelCount, "--steps=100000000", "--step-ms=10", domain, "--trace",
+                              "--join-ms=" + std::to_string(omktest::kRunLimit.count() / 4)}));
+    ASSERT_TRUE(awaitSteppingReports(first, models, omktest::kRunLimit / 4))
+        << telecomtest::readFile(first.dir + "/stdout.txt") << processes[0]->errors();
+    oldServer.kill(SIGKILL);
+    oldServer.reap(omktest::kStallLimit);
+    const Clock::time_point killed = Clock::now();
+
+    ASSERT_TRUE(startProgram(newServer, second,
+                             {common, modelCount, "--steps=" + std::to_string(steps), "--step-ms=10", domain,
+                              "--trace", "--join-ms=" + std::to_string(omktest::kStallLimit.count()),
+                              "--reply-ms=5000"}));
+    // Once joined, its own run: design, clock, status, STOP, release, end.
+    const int code = newServer.reap(omktest::kRunLimit / 2);
+    const std::string out = telecomtest::readFile(second.dir + "/stdout.txt");
+    ASSERT_EQ(0, code) << out << telecomtest::readFile(second.dir + "/stderr.txt");
+    for (auto& m : processes) EXPECT_EQ(0, m->reap(omktest::kStallLimit)) << m->dir() << ": " << m->errors();
+    // Every model stepped the new clock from its time 0, every step of it,
+    // and got every sample of its neighbour's steps.
+    const std::string all = std::to_string(steps);
+    for (auto& m : processes) {
+        std::map<std::string, std::string> r = m->report();
+        EXPECT_EQ(all, r["runSteps"]) << m->dir();
+        EXPECT_EQ("0", r["runFirstStamp"]) << m->dir();
+        EXPECT_EQ("0", r["gaps"]) << m->dir();
+        EXPECT_EQ(all, r["lastSample"]) << m->dir();
+    }
+    const std::regex line("taskserver: model restart_\\d\\d \\(pid \\d+\\): " + all + " steps, " + all +
+                          " samples received, ");
+    size_t lines = 0;
+    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) ++lines;
+    EXPECT_EQ(models, lines) << out;
+    // The old task's transfer was released for the new design, by every model.
+    for (auto& m : processes) {
+        const std::string log = telecomtest::readFile(m->dir() + "/logs/omk_test_model.log");
+        EXPECT_NE(std::string::npos, log.find("设计传输服务的任务服务器已断开，释放原任务")) << m->dir();
+    }
+    std::printf("the restarted server's run ended %.1f s after the kill\n",
+                std::chrono::duration<double>(Clock::now() - killed).count());
+}
 
 TEST(ServerRestart, ModelsGreetAServerRestartedWithinTheLeaseWithinFiveSeconds)
 {

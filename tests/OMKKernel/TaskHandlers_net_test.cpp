@@ -16,6 +16,7 @@
 #include "../QNTelecom/MessageChild.h"
 #include "StandInSupport.h"
 #include "TestModelSupport.h"
+#include "TestTimeouts.h"
 #include "tools/taskserver/TaskServerCore.h"
 
 namespace {
@@ -57,8 +58,12 @@ protected:
         // Upper case, as the core names its server: the model must find it.
         core.reset(new taskserver::CTaskServerCore(base::to_upper(task), taskserver::Settings()));
         ASSERT_TRUE(core->start());
+        // The START test's model does not wait for its peers itself.
+        const std::vector<std::string> args = test.find("Start") != std::string::npos
+                                                  ? std::vector<std::string>{"--peers=0"}
+                                                  : std::vector<std::string>{};
         model.reset(new modelprocess::TestModelProcess(dir.path + "/model", text,
-                                                       modelprocess::modelConfig(task, "handled")));
+                                                       modelprocess::modelConfig(task, "handled"), args));
         ASSERT_TRUE(core->waitClients(1, 60000)) << model->errors();
         client = core->clients().front().subGuid;
     }
@@ -280,6 +285,51 @@ TEST_F(TaskHandlers, EveryMessageIsAnsweredAsItsRowSays)
     core->sendRelease(client);
     EXPECT_TRUE(core->waitFor(client, aub::MT_TASK_CONTROL, aub::TASK_CTRL_RELEASE_REPLY, 20000, nullptr));
     prepare(9);
+}
+
+// START holds the model until its reliable inputs and outputs have found
+// their peers, so that the first step's samples reach them: at once for a
+// design that feeds the model's output to its own input; for one whose
+// output and input have no peer, at most 3 s, with a WARN naming the first.
+TEST_F(TaskHandlers, StartWaitsForThePeersOfTheReliableDesignedEndpoints)
+{
+    const std::string warning = "启动：可靠输出out在3000毫秒内未连接到对端，模型照常启动";
+    struct Case {
+        const char* name;
+        aub::ModelInitDesign design;
+        bool warned;
+    };
+    aub::ModelInitDesign apart = design("lonely_in");
+    apart.outputs[0].topicName = "lonely_out";
+    aub::ModelInitDesign bestEffort = apart;
+    bestEffort.inputs[0].transmissionType = aub::ModelIO::BestEffort;
+    bestEffort.outputs[0].transmissionType = aub::ModelIO::BestEffort;
+    const Case cases[] = {{"its own peer", design("self"), false},
+                          {"no peer, best effort", bestEffort, false},
+                          {"no peer", apart, true}};
+    long long seq = 1;
+    for (const Case& c : cases) {
+        core->sendInitDesign(client, c.design);
+        EXPECT_EQ(0, take<aub::ModelInitDesignReplyData>(aub::MT_TASK_CONTROL, aub::TASK_CTRL_INIT_DESIGN_REPLY).reply.code)
+            << c.name;
+        sendParams({});
+        EXPECT_EQ(0, reply(aub::TASK_CTRL_INIT_PARAM_REPLY).code) << c.name;
+        EXPECT_EQ(0, result().sequenceNo) << c.name;
+        const int64_t sent = nowMs();
+        command(seq, aub::TASK_COMMAND_START);
+        expectCommand(seq, aub::TASK_COMMAND_START);
+        const int64_t took = nowMs() - sent;
+        if (c.warned) {
+            EXPECT_GE(took, 3000) << c.name;
+            EXPECT_TRUE(logged(warning)) << c.name;
+        } else {
+            EXPECT_LT(took, omktest::kStallLimit.count()) << c.name;
+            EXPECT_FALSE(logged(warning, 0)) << c.name;
+        }
+        core->sendRelease(client);
+        EXPECT_TRUE(core->waitFor(client, aub::MT_TASK_CONTROL, aub::TASK_CTRL_RELEASE_REPLY, 20000, nullptr)) << c.name;
+        ++seq;
+    }
 }
 
 TEST_F(TaskHandlers, ReportsFollowTheEventLoopAndTheReportPeriod)

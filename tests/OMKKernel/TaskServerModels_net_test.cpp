@@ -60,8 +60,9 @@ TEST(CInterface, ActiveCModelAndPassiveCxxModelRunAHundredStepsThroughTheTaskSer
     EXPECT_EQ(cModel.reap(std::chrono::seconds(60)), 0) << cModel.errors();
     EXPECT_EQ(cxxModel.reap(std::chrono::seconds(60)), 0) << cxxModel.errors();
     ASSERT_EQ(server.exitCode, 0) << server.out << server.err;
-    // An active model reports round 0 once its program took the step.
-    for (const char* line : {"taskserver: model model_c (pid ", "): 0 steps, 100 samples received",
+    // The active model's steps come from the clock: its own reports give
+    // round 0 once its program took the step.
+    for (const char* line : {"taskserver: model model_c (pid ", "): 100 steps, 100 samples received",
                              "taskserver: model model_cxx (pid ", "): 100 steps, 100 samples received",
                              "all answers as expected"})
         EXPECT_NE(server.out.find(line), std::string::npos) << server.out;

@@ -4,9 +4,16 @@
 // events "go" and "task_end", joins the task of its configuration file and
 // writes its round number to "out" at every step. What its functions see goes
 // to the task server as custom states ("command", "event", "gain", "raw"),
-// and, once "task_end" came, to "report.txt" in the working folder.
+// and, once "task_end" came, to "report.txt" in the working folder, with
+// the count of its input's samples and of the rounds missing among them.
+// With --drop=SHARE --drop-rounds=N it loses that share of the datagrams it
+// receives (seeded) from START until its step of round N. START waits until
+// its input and output have matched --peers=N peers each (default 1); the
+// report gives the fewest and most samples of any round, for an input that
+// several writers feed.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,11 +24,15 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "OMKKernel/HandleWrapper.h"
 #include "OMKKernel/Model.h"
 #include "OMKKernel/Receiver.h"
+#include "DataReader.h"
+#include "DataWriter.h"
 #include "OMKKernel/Sender.h"
+#include "QNNetRecvThread.h"
 
 namespace {
 
@@ -37,7 +48,20 @@ struct State {
     std::atomic<long long> rounds{0}, firstRound{0}, lastRound{0};
     std::atomic<bool> contiguous{true};
     std::atomic<long long> samples{0};
-    std::atomic<int> inMatches{0}, outMatches{0};
+    // The rounds of the input's samples: each one after the one before.
+    std::atomic<long long> lastSample{0}, gaps{0};
+    // The samples of each round, for an input that several writers feed.
+    std::mutex roundsMutex;
+    std::vector<unsigned> perRound;
+    // The matched peers each input and output waits for at START.
+    unsigned peers = 1;
+    // From START until the step of round dropRounds, a seeded share of the
+    // datagrams this process receives is lost.
+    double drop = 0.0;
+    long long dropRounds = 0;
+    // The steps since the stepper began at round 1 again, and the time
+    // stamp of that round 1.
+    std::atomic<long long> runSteps{0}, runFirstStamp{-1};
     std::mutex mutex;
     std::condition_variable cv;
     bool ended = false;
@@ -49,19 +73,27 @@ void destroyRaw(void* p) { std::free(p); }
 
 struct Counting : CReceiverCallbacker {
     void setReceiver(CReceiver* receiver) override { g.receiver = receiver; }
-    void callback(const _OMKMessageHead*, const void*, unsigned) override { g.samples.fetch_add(1); }
-    void subscriptionMatched(DDS::DataReader*, const _OMKUuid&, bool matched) override
+    void callback(const _OMKMessageHead*, const void* data, unsigned size) override
     {
-        g.inMatches.fetch_add(matched ? 1 : -1);
+        g.samples.fetch_add(1);
+        int32_t round = 0;
+        if (size == sizeof round)
+            std::memcpy(&round, data, sizeof round);
+        // A new design starts the rounds again at 1.
+        if (round != 1 && round != g.lastSample.load() + 1)
+            g.gaps.fetch_add(1);
+        g.lastSample.store(round);
+        if (round >= 1 && round <= 1000000) {
+            std::lock_guard<std::mutex> lock(g.roundsMutex);
+            if (g.perRound.size() <= static_cast<size_t>(round))
+                g.perRound.resize(static_cast<size_t>(round) + 1, 0);
+            ++g.perRound[static_cast<size_t>(round)];
+        }
     }
 };
 
 struct Matching : CSenderCallbacker {
     void setSender(CSender* sender) override { g.sender = sender; }
-    void publicationMatched(DDS::DataWriter*, const _OMKUuid&, bool matched) override
-    {
-        g.outMatches.fetch_add(matched ? 1 : -1);
-    }
 };
 
 std::string hex(const unsigned char* p, size_t n)
@@ -84,11 +116,27 @@ void state(const char* name, const std::string& value)
 // step's sample is written into the void.
 void awaitPeers()
 {
-    const bool wiredIn = g.receiver != nullptr && !g.receiver->m_readers.empty();
-    const bool wiredOut = g.sender != nullptr && !g.sender->m_writers.empty();
+    // The design's endpoints, on this (the companion) thread that made
+    // them; asked of themselves, so that no earlier design's count is taken.
+    auto allMatched = [] {
+        if (g.receiver != nullptr) {
+            for (const CReceiver::ReaderInfo& r : g.receiver->m_readers) {
+                DDS_SubscriptionMatchedStatus st;
+                if (r.reader->get_subscription_matched_status(st) != DDS::RETCODE_OK || st.current_count < g.peers)
+                    return false;
+            }
+        }
+        if (g.sender != nullptr) {
+            for (const CSender::WriterInfo& w : g.sender->m_writers) {
+                DDS_PublicationMatchedStatus st;
+                if (w.writer->get_publication_matched_status(st) != DDS::RETCODE_OK || st.current_count < g.peers)
+                    return false;
+            }
+        }
+        return true;
+    };
     const auto by = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < by &&
-           ((wiredIn && g.inMatches.load() <= 0) || (wiredOut && g.outMatches.load() <= 0)))
+    while (std::chrono::steady_clock::now() < by && !allMatched())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
@@ -100,6 +148,8 @@ int onCommand(const OMKCommandData* c)
         state("raw", hex(g.raw, sizeof g.raw));
     } else if (c->command == OMK_COMMAND_START) {
         awaitPeers();
+        if (g.drop > 0.0)
+            QNNetUDPRecvSetFaults(g.drop, 0.0, 0.0, static_cast<QN_UINT64>(::getpid()));
         // A null value and a whole zero-terminated text.
         g.model->sendState("null", nullptr, 3);
         g.model->sendState("whole", "all of it", 0xFFFFFFFFu);
@@ -124,6 +174,13 @@ void onStep(const OMKStepPara* step)
     if (g.rounds.fetch_add(1) == 0) g.firstRound.store(round);
     if (g.lastRound.load() != 0 && round != g.lastRound.load() + 1) g.contiguous.store(false);
     g.lastRound.store(round);
+    if (round == 1) {
+        g.runSteps.store(0);
+        g.runFirstStamp.store(step->timestamp);
+    }
+    g.runSteps.fetch_add(1);
+    if (g.drop > 0.0 && round == g.dropRounds)
+        QNNetUDPRecvSetFaults(0.0, 0.0, 0.0, 0);
     const int32_t value = static_cast<int32_t>(round);
     if (g.sender != nullptr) g.sender->write(&value, sizeof value);
 }
@@ -163,8 +220,15 @@ int main(int argc, char** argv)
             config = arg.substr(9);
         } else if (arg.compare(0, 8, "--run-s=") == 0) {
             runSeconds = std::atoll(arg.c_str() + 8);
+        } else if (arg.compare(0, 7, "--drop=") == 0) {
+            g.drop = std::atof(arg.c_str() + 7);
+        } else if (arg.compare(0, 14, "--drop-rounds=") == 0) {
+            g.dropRounds = std::atoll(arg.c_str() + 14);
+        } else if (arg.compare(0, 8, "--peers=") == 0) {
+            g.peers = static_cast<unsigned>(std::atoi(arg.c_str() + 8));
         } else {
-            std::fprintf(stderr, "usage: omk_test_model [--config=FILE] [--run-s=N]\n");
+            std::fprintf(stderr, "usage: omk_test_model [--config=FILE] [--run-s=N] [--drop=SHARE --drop-rounds=N] "
+                                 "[--peers=N]\n");
             return 2;
         }
     }
@@ -182,11 +246,21 @@ int main(int argc, char** argv)
         ended = g.cv.wait_for(lock, std::chrono::seconds(runSeconds), [] { return g.ended; });
     }
     g.model->exit(0);
+    unsigned fewest = 0, most = 0;
+    {
+        std::lock_guard<std::mutex> lock(g.roundsMutex);
+        for (size_t r = 1; r < g.perRound.size(); ++r) {
+            fewest = r == 1 ? g.perRound[r] : std::min(fewest, g.perRound[r]);
+            most = std::max(most, g.perRound[r]);
+        }
+    }
     {
         std::ofstream report("report.txt");
         report << "join " << joined << "\nended " << (ended ? 1 : 0) << "\nrounds " << g.rounds.load() << " first "
                << g.firstRound.load() << " last " << g.lastRound.load() << " contiguous "
-               << (g.contiguous.load() ? 1 : 0) << "\nsamples " << g.samples.load() << "\n";
+               << (g.contiguous.load() ? 1 : 0) << "\nsamples " << g.samples.load() << "\ngaps " << g.gaps.load()
+               << "\nlastSample " << g.lastSample.load() << "\nrunSteps " << g.runSteps.load() << "\nrunFirstStamp "
+               << g.runFirstStamp.load() << "\nperRound " << fewest << " " << most << "\n";
     }
     HandleWrapper::deallocate(handle);
     return joined == OMK_RETCODE_OK && ended ? 0 : 1;

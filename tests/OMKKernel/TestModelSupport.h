@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../QNTelecom/TelecomChild.h"
 #include "ChildProcessSupport.h"
@@ -25,18 +26,26 @@ inline std::string modelConfig(const std::string& task, const std::string& insta
 class TestModelProcess {
 public:
 #ifdef TEST_MODEL_EXE
-    // Starts the program in dir with the INI and the model configuration.
-    TestModelProcess(const std::string& dir, const std::string& ini, const std::string& config)
-        : TestModelProcess(TEST_MODEL_EXE, dir, ini, config)
+    // Starts the program in dir with the INI and the model configuration,
+    // and args after the configuration's.
+    TestModelProcess(const std::string& dir, const std::string& ini, const std::string& config,
+                     const std::vector<std::string>& args = {})
+        : TestModelProcess(TEST_MODEL_EXE, dir, ini, config, args)
     {
     }
 #endif
     // Another model program, started the same way.
-    TestModelProcess(const char* exe, const std::string& dir, const std::string& ini, const std::string& config)
+    TestModelProcess(const char* exe, const std::string& dir, const std::string& ini, const std::string& config,
+                     const std::vector<std::string>& args = {})
         : m_dir(dir)
     {
         telecomtest::writeFile(dir + "/config/config.ini", ini);
         telecomtest::writeFile(dir + "/ModelConfig.xml", config);
+        const std::string configArg = "--config=" + dir + "/ModelConfig.xml";
+        std::vector<char*> argv = {const_cast<char*>(exe), const_cast<char*>(configArg.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
         m_pid = ::fork();
         if (m_pid == 0) {
             const int out = ::open((dir + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -45,9 +54,7 @@ public:
                 _exit(120);
             ::setenv("HOME", dir.c_str(), 1);
             ::setenv("QNDDS_HOME", CLOCK_QOS_HOME, 1);
-            const std::string config = "--config=" + dir + "/ModelConfig.xml";
-            char* argv[] = {const_cast<char*>(exe), const_cast<char*>(config.c_str()), nullptr};
-            ::execv(exe, argv);
+            ::execv(exe, argv.data());
             _exit(121);
         }
     }

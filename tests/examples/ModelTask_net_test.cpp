@@ -119,8 +119,17 @@ bool alive(pid_t pid)
 TEST(ModelTask, BothModelsRunFiveHundredStepsAndTheServerFindsEveryAnswer)
 {
     Launcher run;
-    const int code = run.finish(std::chrono::seconds(90));
+    // Each model prints its step 500 as it begins; the stand-in's last line
+    // comes as it ends. The run, status, STOP, release and end event after
+    // the last step take round trips only.
+    ASSERT_TRUE(run.readUntil(std::regex("model_c: step 500 at"), std::chrono::seconds(90))) << run.output();
+    ASSERT_TRUE(run.readUntil(std::regex("model_cpp: step 500 at"), std::chrono::seconds(30))) << run.output();
+    const auto lastStep = Clock::now();
+    ASSERT_TRUE(run.readUntil(std::regex("taskserver: 2 models, "), std::chrono::seconds(30))) << run.output();
+    const double afterLastStep = std::chrono::duration<double>(Clock::now() - lastStep).count();
+    const int code = run.finish(std::chrono::seconds(30));
     const std::string out = run.output();
+    EXPECT_LT(afterLastStep, 2.0) << out;
     EXPECT_EQ(code, 0) << out;
     for (const char* line :
          {"[model_c] model_c: joined the task, active", "[model_cpp] model_cpp: joined the task, passive",
@@ -131,6 +140,12 @@ TEST(ModelTask, BothModelsRunFiveHundredStepsAndTheServerFindsEveryAnswer)
           "example_model_task: taskserver exited 0", "example_model_task: model_c exited 0",
           "example_model_task: model_cpp exited 0"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    // The active model's steps too: its own reports give round 0 once its
+    // program took the step.
+    for (const char* model : {"model_c", "model_cpp"})
+        EXPECT_TRUE(std::regex_search(out, std::regex(std::string("\\[taskserver\\] taskserver: model ") + model +
+                                                      " \\(pid [0-9]+\\): 500 steps, 500 samples received, ")))
+            << model << "\n" << out;
     EXPECT_TRUE(std::regex_search(out, std::regex("\\[taskserver\\] taskserver: 2 models, 500 steps of 10 ms in "
                                                   "[0-9.]+ s \\([0-9.]+ steps/s\\), 1000 samples exchanged, all "
                                                   "answers as expected\n")))

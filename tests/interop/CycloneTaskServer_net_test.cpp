@@ -3,6 +3,8 @@
 // gets a sample written before it matched the writer. Fifty models start one
 // after another (a few at a time alive); each one's handshake must arrive,
 // exactly once, and the model must answer the server's event that follows.
+// Ten models run a whole task under it, on its own forced clock, and each
+// gets every sample of every step.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -23,6 +25,7 @@
 #include "DiscoveryDomains.h"
 #include "QNBase/QNUtility.h"
 #include "TestSupport.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -70,6 +73,19 @@ std::string modelConfig(int i)
 {
     return "<model><instance name=\"greeter_" + std::to_string(i) + "\"></instance><task uuid=\"" + kTask +
            "\" name=\"handshake task\" time_step=\"10\" join_wait_time=\"0\" passive=\"1\"/></model>";
+}
+
+// Its next line that begins with one of kinds; false when the server ended first.
+bool nextOf(Lines& lines, const std::string& kinds, std::string* line, std::vector<std::string>* others,
+            milliseconds limit)
+{
+    const Clock::time_point end = Clock::now() + limit;
+    for (;;) {
+        const auto rest = std::chrono::duration_cast<milliseconds>(end - Clock::now());
+        if (rest.count() <= 0 || !lines.next(line, rest)) return false;
+        if (!line->empty() && kinds.find((*line)[0]) != std::string::npos) return true;
+        if (!line->empty() && (*line)[0] == 'X') others->push_back(*line);
+    }
 }
 
 }  // namespace
@@ -155,4 +171,65 @@ TEST(CycloneTaskServer, FiftyModelsGreetAStandardServerExactlyOnceEach)
     for (auto& m : models) m->reap(seconds(1));
     std::printf("50 models greeted the server in %.1f s\n",
                 std::chrono::duration<double>(Clock::now() - began).count());
+}
+
+// One design for every model (the outside server writes to all of them at
+// once): each model's output and input on one reliable topic, so that every
+// input takes the samples of all ten outputs, its own included. The server
+// runs its own forced clock, each GALT the smallest advance time the models
+// announced; a step's samples must all have arrived before the next begins.
+TEST(CycloneTaskServer, TenModelsGetEverySampleOfTwoThousandStepsOfItsForcedClock)
+{
+    if (!omktest::inIsolatedNetwork()) GTEST_SKIP() << "needs the loopback-only namespace of scripts/run-tests";
+    const char task[] = "5e6f708192a34b5c8d9eafb0c1d2e3f4";
+    const int models = 10;
+    const long long steps = 2000;
+    const unsigned dataDomain = 100;
+    telecomtest::Folder dir;
+    const std::string upper = base::to_upper(std::string(task));
+    const uint64_t clockId = static_cast<uint64_t>(base::qnHash64(reinterpret_cast<const uint8_t*>(upper.data()), upper.size()));
+    const std::string ini = msgtest::ini(omktest::kDomainInteropTaskRun,
+                                         "[Address]\nDefault = 127.0.0.1\n[RawDataTransfer:" + std::to_string(dataDomain) +
+                                             "]\nID = " + std::to_string(omktest::kDomainInteropTaskRunData) + "\n",
+                                         telecomtest::kLogSection);
+    omktest::PeerProcess server;
+    ASSERT_TRUE(interoptest::startCyclonePeer(
+        server, CYCLONE_TASK_SERVER_EXE,
+        {std::to_string(omktest::kDomainInteropTaskRun), "TASK_SERVER_" + upper, std::to_string(models),
+         std::to_string(clockId), std::to_string(steps), "10", std::to_string(dataDomain)}));
+    Lines lines(server.channel().in);
+    std::string line;
+    ASSERT_TRUE(lines.next(&line, seconds(60)) && line == "S") << line;
+    std::vector<std::unique_ptr<modelprocess::TestModelProcess>> processes;
+    for (int i = 0; i < models; ++i) {
+        const std::string name = "stepper_" + std::to_string(i);
+        processes.emplace_back(new modelprocess::TestModelProcess(
+            TEST_MODEL_EXE, dir.path + "/" + name, ini,
+            "<model><instance name=\"" + name + "\"></instance><task uuid=\"" + task +
+                "\" name=\"forced task\" time_step=\"10\" join_wait_time=\"0\" passive=\"1\"/></model>",
+            {"--peers=" + std::to_string(models)}));
+    }
+    std::vector<std::string> failures;
+    std::string run, end;
+    const milliseconds limit = std::chrono::duration_cast<milliseconds>(omktest::kRunLimit) / 2;
+    if (nextOf(lines, "RE", &line, &failures, limit) && line[0] == 'R') {
+        run = line;
+        nextOf(lines, "E", &end, &failures, limit);
+    } else {
+        end = line;
+    }
+    EXPECT_EQ(0, server.reap(end.empty() ? seconds(1) : seconds(30))) << end;
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ("E " + std::to_string(models) + " 0", end);
+    EXPECT_EQ(0u, run.find("R " + std::to_string(steps) + " ")) << run;
+    const std::string all = std::to_string(steps);
+    for (auto& m : processes) {
+        EXPECT_EQ(0, m->reap(omktest::kStallLimit)) << m->dir() << ": " << m->errors();
+        std::map<std::string, std::string> r = m->report();
+        EXPECT_EQ(all + " first 1 last " + all + " contiguous 1", r["rounds"]) << m->dir();
+        EXPECT_EQ(std::to_string(steps * models), r["samples"]) << m->dir();
+        // Every round from every model: none missing, none twice.
+        EXPECT_EQ(std::to_string(models) + " " + std::to_string(models), r["perRound"]) << m->dir();
+    }
+    std::printf("%s\n", run.c_str());
 }

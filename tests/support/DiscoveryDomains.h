@@ -187,6 +187,18 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainModelExitTimer = 106,
     kDomainModelExitClose = 107,
     kDomainModelExitSecond = 108,
+    // Rings of models on the stand-in's forced clock: every sample of every
+    // step counted, without and with datagrams lost.
+    kDomainForcedStepDelivery = 23,
+    kDomainForcedStepDeliveryData = 24,
+    kDomainForcedStepRepair = 27,
+    kDomainForcedStepRepairData = 28,
+    // Ten models of a task whose stand-in is killed and started again.
+    kDomainServerRestartTask = 33,
+    kDomainServerRestartTaskData = 34,
+    // A whole task of ten models under the outside (Cyclone) task server.
+    kDomainInteropTaskRun = 37,
+    kDomainInteropTaskRunData = 38,
 };
 
 }  // namespace omktest

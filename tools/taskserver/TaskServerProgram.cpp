@@ -286,7 +286,10 @@ struct Model {
     std::string label;  // "pid N" until the entity names it
     aub::ModelEntity entity;
     bool alive = true;  // answers still come
-    long long round = 0;
+    long long round = 0;  // the highest round its reports gave
+    // The steps it answered, from its last announcement to the clock; -1
+    // while the clock heard nothing of it.
+    long long clockSteps = -1;
     std::vector<unsigned long long> inputs;  // counters of the last IO report
     unsigned long long logs = 0;
     aub::ModelIO input, output;  // the designed ring ends
@@ -353,6 +356,7 @@ private:
     void command(aub::TaskCommand command, const char* name);
     void report();
     void runClock();
+    void countClockSteps();
     void status();
     void event(const Event& e);
     void release();
@@ -455,6 +459,11 @@ void Exchange::design()
                                                          same(r.result.outputs, m.output);
                                               });
     }
+    // A model's reports come in the order it sent them: what came before its
+    // design's answer counted an earlier task (one of a server that is gone,
+    // whose transfer the design released).
+    m_core.takeAll(aub::MT_TASK_MONITOR, aub::TASK_MON_RUN_ROUND, nullptr);
+    m_core.takeAll(aub::MT_TASK_MONITOR, aub::TASK_MON_IO_STATUS, nullptr);
 }
 
 void Exchange::param()
@@ -566,6 +575,29 @@ void Exchange::runClock()
     m_runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     // A step ends where the clock's next one begins: whole steps up to where it got.
     m_stepsRun = reached > 0 ? reached / (m_o.stepMs * 1000000LL) : 0;
+    countClockSteps();
+}
+
+void Exchange::countClockSteps()
+{
+    // After each step a model announces the logic time it waits for next,
+    // the end of that step: whole steps up to it are the steps it answered.
+    // An active model's own reports cannot say this: they give round 0 once
+    // its program took the step.
+    std::vector<cs_CLIENT_STATUS> rows;
+    css::ClockServer::ReadAdTime(m_clockId, rows);
+    const long long stepNs = m_o.stepMs * 1000000LL;
+    for (Model& m : m_models) {
+        for (const cs_CLIENT_STATUS& row : rows) {
+            // The client's identity carries its process id in bytes 4 to 7.
+            const uint32_t pid = static_cast<uint32_t>(row.guid[4]) | static_cast<uint32_t>(row.guid[5]) << 8 |
+                                 static_cast<uint32_t>(row.guid[6]) << 16 | static_cast<uint32_t>(row.guid[7]) << 24;
+            if (pid != m.client.processId) continue;
+            const long long ns = static_cast<long long>(row.advance_logic_time.tv_sec) * 1000000000LL +
+                                 row.advance_logic_time.tv_nsec;
+            m.clockSteps = std::max(m.clockSteps, ns / stepNs);
+        }
+    }
 }
 
 void Exchange::status()
@@ -609,8 +641,8 @@ void Exchange::status()
                 if (const auto* v = std::get_if<aub::ModelIOStatus>(&r.payload)) noteInputs(m, *v);
             }
             if (!m.alive) continue;
-            // A model still busy with the clock's last rounds has not stepped them all yet.
-            done = done && m.round >= m_o.steps;
+            // The clock paused only once every model had answered its last
+            // step: what is still missing are samples.
             for (unsigned long long c : m.inputs) done = done && c >= static_cast<unsigned long long>(m_o.steps);
         }
         if (done || nowMs() >= until) break;
@@ -721,7 +753,8 @@ int Exchange::run()
         for (unsigned long long c : m.inputs) received += c;
         samples += received;
         if (!m_o.quiet) {
-            say(stdout, "taskserver: model " + m.label + ": " + std::to_string(m.round) + " steps, " +
+            const long long steps = m.clockSteps >= 0 ? m.clockSteps : m.round;
+            say(stdout, "taskserver: model " + m.label + ": " + std::to_string(steps) + " steps, " +
                             std::to_string(received) + " samples received, " + std::to_string(m.logs) +
                             " log records");
         }
