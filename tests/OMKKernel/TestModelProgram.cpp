@@ -176,6 +176,9 @@ int main(int argc, char** argv)
         return 3;
     }
     const int joined = g.model->join(0);
+    // Told at once: a test counts the joins of models that then stay.
+    std::printf("join %d\n", joined);
+    std::fflush(stdout);
     bool ended = false;
     if (joined == OMK_RETCODE_OK) {
         std::unique_lock<std::mutex> lock(g.mutex);
