@@ -184,6 +184,9 @@ int main(int argc, char** argv)
         std::unique_lock<std::mutex> lock(g.mutex);
         ended = g.cv.wait_for(lock, std::chrono::seconds(runSeconds), [] { return g.ended; });
     }
+    // Said, so that a server whose model stops answering knows why.
+    if (joined == OMK_RETCODE_OK && !ended)
+        std::fprintf(stderr, "omk_test_model: no task_end within %lld s (--run-s): leaving the task\n", runSeconds);
     g.model->exit(0);
     {
         std::ofstream report("report.txt");

@@ -16,43 +16,17 @@
  *
  *   interop_cyclone_task_server DOMAIN SERVER_NAME MODELS
  */
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "TelecomTypes.h"
+#include "cyclone_server_support.h"
 #include "dds/dds.h"
 
-#define MAX_MODELS 256
 #define RUN_LIMIT DDS_SECS(300)
 #define BYE_PERIOD DDS_MSECS(200)
-#define HEADER_SIZE 36
-
-struct Model {
-    uint32_t pid;
-    int handshakes;
-    int answered;
-    dds_time_t lastBye;
-};
-
-static struct Model models[MAX_MODELS];
-static int modelCount;
-
-static void line(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    vprintf(format, args);
-    va_end(args);
-    fflush(stdout);
-}
-
-static uint32_t be32(const unsigned char* p)
-{
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-}
 
 static unsigned char* putBe32(unsigned char* p, uint32_t v)
 {
@@ -61,18 +35,6 @@ static unsigned char* putBe32(unsigned char* p, uint32_t v)
     p[2] = (unsigned char)(v >> 8);
     p[3] = (unsigned char)v;
     return p + 4;
-}
-
-static struct Model* modelOf(uint32_t pid, int create)
-{
-    for (int i = 0; i < modelCount; ++i) {
-        if (models[i].pid == pid) return &models[i];
-    }
-    if (!create || modelCount == MAX_MODELS) return NULL;
-    struct Model* m = &models[modelCount++];
-    memset(m, 0, sizeof *m);
-    m->pid = pid;
-    return m;
 }
 
 /* The event "bye" for one process: header, sequence number, name, data. */
@@ -132,15 +94,6 @@ static void received(const TelecomMessage* m)
     }
 }
 
-static dds_qos_t* endpointQos(void)
-{
-    dds_qos_t* q = dds_create_qos();
-    dds_qset_reliability(q, DDS_RELIABILITY_RELIABLE, DDS_SECS(10));
-    dds_qset_durability(q, DDS_DURABILITY_VOLATILE);
-    dds_qset_history(q, DDS_HISTORY_KEEP_LAST, 64);
-    return q;
-}
-
 int main(int argc, char** argv)
 {
     if (argc < 4) {
@@ -159,7 +112,7 @@ int main(int argc, char** argv)
     }
     const dds_entity_t reqTopic = dds_create_topic(pp, &TelecomMessage_desc, requestTopic, NULL, NULL);
     const dds_entity_t repTopic = dds_create_topic(pp, &TelecomMessage_desc, replyTopic, NULL, NULL);
-    dds_qos_t* q = endpointQos();
+    dds_qos_t* q = reliableQos(0, 64);
     const dds_entity_t reader = reqTopic < 0 ? reqTopic : dds_create_reader(pp, reqTopic, q, NULL);
     const dds_entity_t writer = repTopic < 0 ? repTopic : dds_create_writer(pp, repTopic, q, NULL);
     dds_delete_qos(q);
