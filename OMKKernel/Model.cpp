@@ -14,6 +14,7 @@
 #include "DataWriter.h"
 #include "HandleWrapper.h"
 #include "OMKLog.h"
+#include "ParticipantClaim.h"
 #include "QNBase/QNElapsedTimer.h"
 #include "QNBase/QNThread.h"
 #include "QNBase/QNUtility.h"
@@ -705,6 +706,10 @@ bool CModel::createStatusBroadcastor()
 
 namespace {
 
+// Far beyond what the models of one host take to make their participants
+// one after another: only a holder that hangs makes a join wait this long.
+const std::chrono::milliseconds kParticipantClaimLimit(120000);
+
 // Why a participant could not be made, as far as this thread saw it.
 std::string participantFailureCause()
 {
@@ -807,19 +812,34 @@ _OMKReturnCode CModel::join(int)
     // participants is made here, so that a model that cannot have one does
     // not join: it would answer its server and never step.
     const bool messagingWasStarted = net::telecomStarted();
-    if (!local) {
-        TelecomInitialize(entry::TELECOM_CONTROL);
-        if (!net::messagingRunning()) {
-            net::DomainParameter messaging;
-            net::readDomainParameter("Domain", 0, messaging);
-            return failJoin("消息通信（messaging）", messaging.domainId, messagingWasStarted);
+    bool messagingStartedHere = false;
+    base::CElapsedTimer sinceMessaging;
+    {
+        // All of them or none, one model at a time on the host: a join that
+        // fails gives its indexes back before the next model looks.
+        const CParticipantClaim claim(kParticipantClaimLimit);
+        if (!local) {
+            messagingStartedHere = net::startMessaging();
+            sinceMessaging.restart();
+            if (!net::messagingRunning()) {
+                net::DomainParameter messaging;
+                net::readDomainParameter("Domain", 0, messaging);
+                return failJoin("消息通信（messaging）", messaging.domainId, messagingWasStarted);
+            }
+            csc_init_client(static_cast<ClockId>(clockId));
+            if (!csc::ClockClient::Instance().connected())
+                return failJoin("时钟服务客户端（clock client）", 0, messagingWasStarted);
         }
-        csc_init_client(static_cast<ClockId>(clockId));
-        if (!csc::ClockClient::Instance().connected())
-            return failJoin("时钟服务客户端（clock client）", 0, messagingWasStarted);
+        if (!createStatusBroadcastor())
+            return failJoin("状态广播（status broadcaster）", 0, messagingWasStarted);
     }
-    if (!createStatusBroadcastor())
-        return failJoin("状态广播（status broadcaster）", 0, messagingWasStarted);
+    // The messaging domain's time for discovery before the first message,
+    // waited here, outside the claim, as TelecomInitialize would have.
+    if (messagingStartedHere) {
+        const int64_t rest = net::kMessagingDiscoveryWaitMs - sinceMessaging.elapsed();
+        if (rest > 0)
+            base::CThread::sleep(static_cast<int>(rest));
+    }
     if (local)
         pushStatus(new StatusBroadcastor::InitDesignEvent(m_localInitResult));
 

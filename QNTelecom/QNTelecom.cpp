@@ -25,19 +25,11 @@ extern "C" void TelecomInitialize(entry::TelecomType type)
     if ((type & entry::TELECOM_CONTROL) == 0) {
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(startMutex());
-        if (TELECOM_INIT_FLAG[0]) {
-            return;
-        }
-        // A failed start is logged where it is found; the entry is set all
-        // the same, so no later call retries.
-        (void)MessageDomain::getInstance().initialize("Domain", 0, "MessageQosConfig");
-        TELECOM_INIT_FLAG[0] = true;
-    }
     // Time for discovery before the first message goes out; concurrent
     // callers find the domain running and need not wait.
-    base::CThread::sleep(1500);
+    if (net::startMessaging()) {
+        base::CThread::sleep(net::kMessagingDiscoveryWaitMs);
+    }
 }
 
 extern "C" void TelecomFinalize()
@@ -53,6 +45,19 @@ extern "C" void TelecomFinalize()
 }
 
 namespace net {
+
+bool startMessaging()
+{
+    std::lock_guard<std::mutex> lock(startMutex());
+    if (TELECOM_INIT_FLAG[0]) {
+        return false;
+    }
+    // A failed start is logged where it is found; the entry is set all
+    // the same, so no later call retries.
+    (void)MessageDomain::getInstance().initialize("Domain", 0, "MessageQosConfig");
+    TELECOM_INIT_FLAG[0] = true;
+    return true;
+}
 
 bool telecomStarted()
 {

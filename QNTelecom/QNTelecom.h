@@ -38,6 +38,11 @@ QNTELECOM_API void TelecomFinalize();
 }
 
 namespace net {
+// What the first TelecomInitialize with the control bit waits after the start.
+const int kMessagingDiscoveryWaitMs = 1500;
+// That start without the wait: true for the call that started the messaging
+// domain (a caller that needs the time for discovery waits it itself).
+bool startMessaging();
 // Whether the messaging domain has been started, and whether it runs with
 // its participant (a start that could make none leaves it started, not running).
 bool telecomStarted();

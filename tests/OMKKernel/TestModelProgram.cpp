@@ -240,11 +240,17 @@ int main(int argc, char** argv)
         return 3;
     }
     const int joined = g.model->join(0);
+    // Told at once: a test counts the joins of models that then stay.
+    std::printf("join %d\n", joined);
+    std::fflush(stdout);
     bool ended = false;
     if (joined == OMK_RETCODE_OK) {
         std::unique_lock<std::mutex> lock(g.mutex);
         ended = g.cv.wait_for(lock, std::chrono::seconds(runSeconds), [] { return g.ended; });
     }
+    // Said, so that a server whose model stops answering knows why.
+    if (joined == OMK_RETCODE_OK && !ended)
+        std::fprintf(stderr, "omk_test_model: no task_end within %lld s (--run-s): leaving the task\n", runSeconds);
     g.model->exit(0);
     unsigned fewest = 0, most = 0;
     {

@@ -39,36 +39,6 @@ const int kModels = 50;
 const size_t kAlive = 8;  // models running at once
 const milliseconds kStagger(250);
 
-// Lines from the server's standard output, each within a limit.
-class Lines {
-public:
-    explicit Lines(int fd) : m_fd(fd) {}
-    // The next line, or false after the limit (or when the server closed).
-    bool next(std::string* line, milliseconds limit)
-    {
-        const Clock::time_point end = Clock::now() + limit;
-        for (;;) {
-            const size_t eol = m_buffer.find('\n');
-            if (eol != std::string::npos) {
-                *line = m_buffer.substr(0, eol);
-                m_buffer.erase(0, eol + 1);
-                return true;
-            }
-            const auto rest = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
-            pollfd p{m_fd, POLLIN, 0};
-            if (rest <= 0 || ::poll(&p, 1, static_cast<int>(rest)) != 1) return false;
-            char chunk[256];
-            const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
-            if (n <= 0) return false;
-            m_buffer.append(chunk, static_cast<size_t>(n));
-        }
-    }
-
-private:
-    int m_fd;
-    std::string m_buffer;
-};
-
 std::string modelConfig(int i)
 {
     return "<model><instance name=\"greeter_" + std::to_string(i) + "\"></instance><task uuid=\"" + kTask +
@@ -102,7 +72,7 @@ TEST(CycloneTaskServer, FiftyModelsGreetAStandardServerExactlyOnceEach)
     ASSERT_TRUE(interoptest::startCyclonePeer(
         server, CYCLONE_TASK_SERVER_EXE,
         {std::to_string(omktest::kDomainInteropTaskServer), serverName, std::to_string(kModels)}));
-    Lines lines(server.channel().in);
+    interoptest::Lines lines(server.channel().in);
     std::string line;
     ASSERT_TRUE(lines.next(&line, seconds(60)) && line == "S") << line;
 
