@@ -46,7 +46,7 @@ std::string modelConfig(int i)
 }
 
 // Its next line that begins with one of kinds; false when the server ended first.
-bool nextOf(Lines& lines, const std::string& kinds, std::string* line, std::vector<std::string>* others,
+bool nextOf(interoptest::Lines& lines, const std::string& kinds, std::string* line, std::vector<std::string>* others,
             milliseconds limit)
 {
     const Clock::time_point end = Clock::now() + limit;
@@ -167,7 +167,7 @@ TEST(CycloneTaskServer, TenModelsGetEverySampleOfTwoThousandStepsOfItsForcedCloc
         server, CYCLONE_TASK_SERVER_EXE,
         {std::to_string(omktest::kDomainInteropTaskRun), "TASK_SERVER_" + upper, std::to_string(models),
          std::to_string(clockId), std::to_string(steps), "10", std::to_string(dataDomain)}));
-    Lines lines(server.channel().in);
+    interoptest::Lines lines(server.channel().in);
     std::string line;
     ASSERT_TRUE(lines.next(&line, seconds(60)) && line == "S") << line;
     std::vector<std::unique_ptr<modelprocess::TestModelProcess>> processes;
