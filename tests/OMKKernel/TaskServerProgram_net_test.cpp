@@ -736,6 +736,35 @@ TEST(TaskServerProgram, TooFewModelsWithinTheJoinTimeExitTwo)
     EXPECT_EQ(2, r.code) << r.out << r.err;
     EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500));
     EXPECT_NE(std::string::npos, r.err.find("taskserver: 0 of 1 models joined within 1500 ms")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("taskserver: no other model broadcast its status (domain 0) within 6000 ms: "
+                                            "the models not heard have not joined"))
+        << r.err;
+}
+
+// One model greets the server; the other names another ServerName in its
+// config.ini, so it greets elsewhere but still broadcasts its status: the
+// server names the first as heard and the second as not heard, and why.
+TEST(TaskServerProgram, ModelsNotHeardWithinTheJoinTimeAreNamed)
+{
+    const std::string task = "8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c07";
+    RealModels models(task, {"heard_one"});
+    const std::string elsewhere =
+        ini(omktest::kDomainTaskServerProgram, "[Address]\nDefault = 127.0.0.1\nServerName = elsewhere\n",
+            telecomtest::kLogSection);
+    models.models.emplace_back(new modelprocess::TestModelProcess(models.dir.path + "/lost_one", elsewhere,
+                                                                  modelprocess::modelConfig(task, "lost_one")));
+    const ProgramResult r = runProgram(models.serverDir, {"--task=" + task, "--models=2", "--join-ms=3000"});
+    EXPECT_EQ(2, r.code) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("taskserver: 1 of 2 models joined within 3000 ms")) << r.err;
+    EXPECT_TRUE(std::regex_search(
+        r.err, std::regex("taskserver: heard model heard_one \\(pid " + std::to_string(models.models[0]->pid()) +
+                          "\\)")))
+        << r.err;
+    EXPECT_NE(std::string::npos,
+              r.err.find("taskserver: did not hear model lost_one: it broadcasts its status for this task but sent "
+                         "nothing to TASK_SERVER_" + base::to_upper(task) +
+                         " (its config.ini may name another ServerName or messaging domain)"))
+        << r.err;
 }
 
 TEST(TaskServerProgram, BadCommandLinesExitTwoWithTheUsage)

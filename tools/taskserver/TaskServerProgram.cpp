@@ -20,6 +20,7 @@
 #include "QNBase/QNFileSystem.h"
 #include "QNBase/QNTimestamp.h"
 #include "QNBase/QNUtility.h"
+#include "tools/taskserver/StatusWatch.h"
 #include "tools/taskserver/TaskServerCore.h"
 
 namespace {
@@ -361,6 +362,7 @@ private:
     void event(const Event& e);
     void release();
     void drainLogs();
+    void nameTheUnheard();
 
     const Options& m_o;
     Core m_core;
@@ -701,6 +703,60 @@ void Exchange::drainLogs()
     }
 }
 
+// After too few joined: the models that greeted, by name, and those that
+// broadcast their status but never greeted this server (a model whose
+// config.ini names another ServerName or messaging domain, or whose
+// ModelConfig.xml names another task, still broadcasts).
+void Exchange::nameTheUnheard()
+{
+    const auto began = std::chrono::steady_clock::now();
+    taskserver::CStatusWatch watch;
+    const bool watching = watch.open();
+    const std::vector<taskserver::ClientInfo> clients = m_core.clients();
+    const aub::TaskInfo info{m_o.task, "omk-taskserver"};
+    for (const taskserver::ClientInfo& c : clients) m_core.sendTaskQuery(c.subGuid, info);
+    std::set<std::string> heard;
+    const int64_t repliesBy = nowMs() + m_o.replyMs;
+    for (const taskserver::ClientInfo& c : clients) {
+        taskserver::Received r;
+        std::string name;
+        if (m_core.waitFor(c.subGuid, aub::MT_TASK_CONTROL, aub::TASK_CTRL_QUERY_REPLY,
+                           std::max<int64_t>(0, repliesBy - nowMs()), &r))
+            if (const aub::ModelEntity* e = std::get_if<aub::ModelEntity>(&r.payload)) name = e->instanceName;
+        if (!name.empty()) heard.insert(name);
+        say(stderr, "taskserver: heard " + (name.empty() ? std::string("a model") : "model " + name) + " (pid " +
+                        std::to_string(c.processId) + ")");
+    }
+    if (!watching) {
+        say(stderr, "taskserver: the model status topic cannot be read: the models not heard cannot be named");
+        return;
+    }
+    // One status period from the start of the watch: every joined model has
+    // written once by then.
+    const int64_t watched = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - began).count();
+    const int64_t period = taskserver::kModelStatusPeriodMs + 1000;
+    watch.collect(std::max<int64_t>(0, period - watched));
+    const std::string task = base::to_upper(m_o.task);
+    int unheard = 0;
+    for (const auto& entry : watch.seen()) {
+        const taskserver::StatusSeen& s = entry.second;
+        if (heard.count(s.instanceName) != 0) continue;
+        if (++unheard > 20) continue;
+        if (base::to_upper(s.taskUuid) == task)
+            say(stderr, "taskserver: did not hear model " + s.instanceName +
+                            ": it broadcasts its status for this task but sent nothing to " + m_core.serverName() +
+                            " (its config.ini may name another ServerName or messaging domain)");
+        else
+            say(stderr, "taskserver: did not hear model " + s.instanceName + ": it broadcasts its status for task " +
+                            s.taskUuid + ", not this one");
+    }
+    if (unheard > 20) say(stderr, "taskserver: and " + std::to_string(unheard - 20) + " more models not heard");
+    if (unheard == 0)
+        say(stderr, "taskserver: no other model broadcast its status (domain 0) within " + std::to_string(period) +
+                        " ms: the models not heard have not joined");
+}
+
 int Exchange::run()
 {
     const std::string upper = base::to_upper(m_o.task);
@@ -715,6 +771,7 @@ int Exchange::run()
     if (!m_core.waitClients(n, m_o.joinMs)) {
         say(stderr, "taskserver: " + std::to_string(m_core.clients().size()) + " of " + std::to_string(n) +
                         " models joined within " + std::to_string(m_o.joinMs) + " ms");
+        nameTheUnheard();
         if (m_clock) css_free_lock(m_clockId);
         return 2;
     }
