@@ -40,28 +40,6 @@ bool withoutMembers(const StructInfo* s)
     return true;
 }
 
-// True when every value of the type is encoded in no bytes at all.
-bool encodesNothing(const TypeRef& t)
-{
-    switch (t.kind) {
-    case KindBaseType: return recordAs<BaseTypeInfo>(t)->size == 0;
-    case KindTypedef: return encodesNothing(recordAs<TypedefInfo>(t)->target);
-    case KindStruct: {
-        // A mutable struct ends its member list with a word of its own.
-        const StructInfo* s = recordAs<StructInfo>(t);
-        if (s->extensibility == ExtMutable)
-            return false;
-        if (s->base && !encodesNothing(TypeRef{KindStruct, s->base}))
-            return false;
-        for (const MemberInfo& m : s->members)
-            if (m.shared || !encodesNothing(m.type))
-                return false;
-        return true;
-    }
-    default: return false;
-    }
-}
-
 class Checker
 {
 public:
@@ -129,14 +107,11 @@ private:
         if ((lang == "C" || lang == "XRCE-C" || lang == "MEX") && withoutMembers(s))
             // ISO C has no struct without members (GNU C's has size 0, of which
             // no sample can be allocated); a MATLAB struct of it would have no field.
+            // A struct whose samples are no bytes holds such a struct, so none
+            // reaches these targets. The other targets carry its samples as the
+            // encapsulation header alone.
             refuseAt(err::UnsupportedFeature(fileOf(*s), moduleOf(s->scope), "struct without members in " + lang,
                                              s->name),
-                     *s);
-        const TypeRef self{KindStruct, const_cast<StructInfo*>(s)};
-        if (!s->nested && encodesNothing(self))
-            // A sample of no bytes has no payload to carry: the writer could send nothing a reader takes.
-            refuseAt(err::UnsupportedFeature(fileOf(*s), moduleOf(s->scope),
-                                             "struct whose samples are no bytes in " + lang, s->name),
                      *s);
         typeName(s->name, *s, s->scope);
         discoveredName(s->qualifiedName, *s, s->scope);

@@ -8,9 +8,7 @@
 class GenerationContext;
 
 // Throws for the first definition, in file and declaration order, that
-// `language` cannot carry: a struct with type support whose samples are no
-// bytes at all, a C, XRCE-C or MEX struct without members, two MEX structs
-// writing the same files,
-// a name longer than the target's files or MATLAB take (`outputDir` holds
-// the files).
+// `language` cannot carry: a C, XRCE-C or MEX struct without members, two
+// MEX structs writing the same files, a name longer than discovery, the
+// target's files or MATLAB take (`outputDir` holds the files).
 void checkTargetLimits(const GenerationContext& ctx, const std::string& language, const std::string& outputDir);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "LoanTake.h"
 #include "ReaderTestSupport.h"
 #include "QNDDSEntitySeams.h"
 #include "WaitSetImpl.h"
@@ -46,25 +47,14 @@ TEST_F(ReadFixture, SamplesFedThroughTheReceiveEntryComeBackByteExact)
         payload[i] = (QN_UINT8)(i * 7 + 3);
     }
     ASSERT_EQ(0, feed(br, 1, 1, bytesBody(payload)));
-    DDS_SampleInfoSeq infos;
-    DDS_SampleInfoSeq_initialize(&infos);
-    DataReaderReadOrTakeParams p;
-    memset(&p, 0, sizeof(p));
-    p.sampleInfos = &infos;
-    p.sampleMask = p.viewMask = p.instanceMask = 0xFFFF;
-    p.maxSamples = -1;
-    p.dataSeq_has_ownership = 1;
-    p.isTake = 1;
-    ASSERT_EQ(DDS_RETCODE_OK, DataReaderImplReadOrTake(br, &p));
-    ASSERT_TRUE(p.isLoan);
-    ASSERT_EQ(1u, p.dataCount);
-    const DDS_Bytes* got = (const DDS_Bytes*)p.dataPtrArray[0];
-    ASSERT_EQ(payload.size(), DDS_OctetSeq_get_length(&got->value));
-    EXPECT_EQ(0, memcmp(payload.data(), DDS_OctetSeq_get_contiguous_buffer(&got->value), payload.size()));
-    EXPECT_EQ(1u, DDS_SampleInfoSeq_get_reference(&infos, 0)->write_sequence_number.low);
-    EXPECT_EQ(DDS_RETCODE_OK, DataReaderImplReturnLoan(br, p.dataPtrArray, 0, &infos));
-    DDS_SampleInfoSeq_unloan(&infos);
-    DDS_SampleInfoSeq_finalize(&infos);
+    std::vector<std::vector<QN_UINT8>> got;
+    ASSERT_EQ(DDS_RETCODE_OK, omktest::TakeOnLoan(br, [&](const void* s, const DDS_SampleInfo& info) {
+                  const DDS_Bytes* b = (const DDS_Bytes*)s;
+                  const QN_UINT8* at = (const QN_UINT8*)DDS_OctetSeq_get_contiguous_buffer(&b->value);
+                  got.emplace_back(at, at + DDS_OctetSeq_get_length(&b->value));
+                  EXPECT_EQ(1u, info.write_sequence_number.low);
+              }));
+    EXPECT_EQ(std::vector<std::vector<QN_UINT8>>{payload}, got);
     EXPECT_EQ(0u, br->m_recvQueue.m_storedSampleList.m_curSamplesNum);
 
     DataReaderImpl* kr = keyed();

@@ -1,12 +1,12 @@
 // A reader's receive path: order per writer, duplicates, the window before
-// the first HEARTBEAT, best effort, batches and lost samples.
+// the first HEARTBEAT, best effort, batches, lost samples and samples of no bytes.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
 #include <vector>
 
-#include "DataBatch.h"
+#include "LoanTake.h"
 #include "ReaderTestFixture.h"
 
 namespace {
@@ -28,17 +28,6 @@ struct RecvFixture : omktest::ReaderFixture {
         g_available = 0;
         listener = &dataListener;
         listenerMask = DDS_DATA_AVAILABLE_STATUS;
-    }
-
-    // A DDS_Bytes body of `n` octets appended, little-endian.
-    static void body(std::vector<QN_INT8>& out, QN_UINT32 n)
-    {
-        for (int i = 0; i < 4; ++i) {
-            out.push_back((QN_INT8)((n >> (8 * i)) & 0xFF));
-        }
-        for (QN_UINT32 i = 0; i < n; ++i) {
-            out.push_back((QN_INT8)i);
-        }
     }
 
     QN_INT32 feed(QN_UINT32 seq, bool truncated = false) { return feedData(seq, truncated); }
@@ -133,47 +122,94 @@ TEST_F(RecvFixture, BatchStopsAtTheFirstDuplicateAndChecksLengths)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        buf.clear();
-        body(buf, 3);
-        body(buf, 3);
-        body(buf, 3);
-        MessageBlockInit(&block, buf.data(), (QN_UINT32)buf.size(), NULL, false);
-        block.m_wrPtr = (QN_UINT32)buf.size();
-        BatchSampleInfo infos[3];
-        memset((void*)infos, 0, sizeof(infos));
-        for (QN_UINT32 i = 0; i < 3; ++i) {
-            infos[i].flags[1] = DATABATCH_SAMPLEINFO_DATA_FLAG;
-            infos[i].serializedDataLength = 7;
-        }
         // The third names sequence number 1 again (or, in the second case, a fresh one too long).
-        infos[2].flags[1] |= DATABATCH_SAMPLEINFO_OFFSETSN_FLAG;
-        infos[2].offsetSN = c.thirdLength == 0 ? 0 : 2;
-        if (c.thirdLength != 0) {
-            infos[2].serializedDataLength = c.thirdLength;
-        }
-        DataBatch b;
-        memset((void*)&b, 0, sizeof(b));
-        b.firstSampleSN.low = c.thirdLength == 0 ? 1 : 3;
-        b.batchSampleCount = 3;
-        b.sampleInfoList = infos;
-        b.sampleListEncapsulationId[1] = 0x01;
-        RTPSReceiver rcv;
-        memset((void*)&rcv, 0, sizeof(rcv));
-        rcv.m_headerBlock = &block;
-        rcv.m_nextMsgOffset = block.m_wrPtr;  // the batch submessage's end, as the walk gives it
+        const QN_INT32 result = feedBatch(c.thirdLength == 0 ? 1 : 3, {body(3), body(3), body(3)},
+                                          [&](std::vector<BatchSampleInfo>& infos) {
+                                              infos[2].flags[1] |= DATABATCH_SAMPLEINFO_OFFSETSN_FLAG;
+                                              infos[2].offsetSN = c.thirdLength == 0 ? 0 : 2;
+                                              if (c.thirdLength != 0) {
+                                                  infos[2].serializedDataLength = c.thirdLength;
+                                              }
+                                          });
         if (c.thirdLength != 0) {
             // First two of this batch are 3 and 4, the third (5) claims 400 bytes.
-            EXPECT_EQ(c.result, DataReaderImplOnDataBatchReceived(r, &writerId, &b, &block, &rcv));
+            EXPECT_EQ(c.result, result);
             EXPECT_EQ((std::vector<QN_UINT32>{1, 2, 3, 4}), stored());
             EXPECT_GE(r->m_msgInfo.recvCount[RTPS_MSG_INVALID], 1u);
             EXPECT_EQ(2, g_available);
         } else {
-            EXPECT_EQ(c.result, DataReaderImplOnDataBatchReceived(r, &writerId, &b, &block, &rcv));
+            EXPECT_EQ(c.result, result);
             EXPECT_EQ(c.stored, stored());
             // One notice for the samples one batch stored.
             EXPECT_EQ(1, g_available);
         }
     }
+}
+
+// A type whose empty samples are no bytes at all: their DATA carries the
+// encapsulation header alone and their batch entry a length of 0. The
+// deserializer counts the calls that found no byte to read.
+int g_emptyReads = 0;
+
+QNDDSTypePlugin* MaybeEmptyPlugin()
+{
+    static QNDDSTypePlugin p = [] {
+        QNDDSTypePlugin q = *omktest::BytesTypePlugin();
+        q.m_deserializeFunc = [](void* s, CDRDeserializer* c, QNMemPool* pool, const void* ts) -> DDS_Long {
+            if (CDRDeserializerGetBufferLength(c) != 0) {
+                return DDS_BytesDeserialize((DDS_Bytes*)s, c, pool, ts);
+            }
+            ++g_emptyReads;
+            return 0;
+        };
+        return q;
+    }();
+    return &p;
+}
+
+struct EmptyFixture : RecvFixture {
+    void SetUp() override
+    {
+        RecvFixture::SetUp();
+        g_emptyReads = 0;
+        ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantRegisterType(dp, "MaybeEmpty", MaybeEmptyPlugin()));
+        topic = DomainParticipantCreateTopic(dp, "maybeEmpty", "MaybeEmpty", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+        ASSERT_NE(nullptr, topic);
+    }
+
+    // Takes every sample: the body length of each, -1 for one without valid data.
+    std::vector<int> takeAll()
+    {
+        std::vector<int> got;
+        EXPECT_EQ(DDS_RETCODE_OK, omktest::TakeOnLoan(r, [&](const void* s, const DDS_SampleInfo& info) {
+                      got.push_back(info.valid_data ? (int)DDS_OctetSeq_get_length(&((const DDS_Bytes*)s)->value)
+                                                    : -1);
+                  }));
+        return got;
+    }
+};
+
+TEST_F(EmptyFixture, SampleOfNoBytesIsTakenFromABestEffortWriter)
+{
+    makeReader(DDS_BEST_EFFORT_RELIABILITY_QOS);
+    EXPECT_EQ(0, feedPayload(1, {}));
+    EXPECT_EQ(0, feed(2));
+    EXPECT_EQ(0, feedPayload(3, {}));
+    EXPECT_EQ((std::vector<QN_UINT32>{1, 2, 3}), stored());
+    EXPECT_EQ(2, g_emptyReads);
+    EXPECT_EQ(3, g_available);
+    EXPECT_EQ((std::vector<int>{0, 3, 0}), takeAll());
+}
+
+TEST_F(EmptyFixture, SampleOfNoBytesIsTakenFromAReliableWriterAlsoInABatch)
+{
+    makeReader(DDS_RELIABLE_RELIABILITY_QOS);
+    EXPECT_EQ(0, feedPayload(1, {}));
+    // A batch of an empty sample, one of three octets and an empty one.
+    EXPECT_EQ(0, feedBatch(2, {{}, body(3), {}}));
+    EXPECT_EQ((std::vector<QN_UINT32>{1, 2, 3, 4}), stored());
+    EXPECT_EQ(3, g_emptyReads);
+    EXPECT_EQ((std::vector<int>{0, 0, 3, 0}), takeAll());
 }
 
 TEST_F(RecvFixture, UnmatchedWriterIsCountedAndDropped)

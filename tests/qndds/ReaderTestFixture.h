@@ -1,13 +1,15 @@
 #pragma once
 // A participant, a subscriber and one DDS_Bytes reader with a record of one
 // remote writer, as the receive path's tests use them; and the wire forms of
-// DATA, DATA_FRAG, HEARTBEAT and GAP handed straight to the reader.
+// DATA, DATA_FRAG, DATA_BATCH, HEARTBEAT and GAP handed straight to the reader.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
+#include <functional>
 #include <vector>
 
+#include "DataBatch.h"
 #include "DataReaderImplReliable.h"
 #include "DomainParticipantFactoryImpl.h"
 #include "DomainParticipantOperations.h"
@@ -123,13 +125,46 @@ struct ReaderFixture : ::testing::Test {
         if (truncated) {
             b.resize(5);
         }
-        RTPSReceiver rcv = receiverFor(b);
+        return feedPayload(seq, b);
+    }
+
+    // A DATA whose payload after the encapsulation header is `bytes`.
+    QN_INT32 feedPayload(QN_UINT32 seq, const std::vector<QN_INT8>& bytes)
+    {
+        RTPSReceiver rcv = receiverFor(bytes);
         Data d;
         memset((void*)&d, 0, sizeof(d));
         d.m_header.m_subMsgFlags = 0x01 | DATA_FLAG_DATA;
         d.m_writerSN.low = seq;
         d.m_dataInfo.m_cdrType[1] = 0x01;
         return DataReaderImplOnDataReceivedRapid(r, writerId, d, &block, rcv);
+    }
+
+    // A DATA_BATCH from `first` on of the sample bodies; each info is a
+    // DATA entry of its body's length until `adjust` changes it.
+    QN_INT32 feedBatch(QN_UINT32 first, const std::vector<std::vector<QN_INT8>>& bodies,
+                       const std::function<void(std::vector<BatchSampleInfo>&)>& adjust = {})
+    {
+        std::vector<QN_INT8> bytes;
+        std::vector<BatchSampleInfo> infos(bodies.size());
+        memset((void*)infos.data(), 0, sizeof(BatchSampleInfo) * infos.size());
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            bytes.insert(bytes.end(), bodies[i].begin(), bodies[i].end());
+            infos[i].flags[1] = DATABATCH_SAMPLEINFO_DATA_FLAG;
+            infos[i].serializedDataLength = (QN_UINT32)bodies[i].size();
+        }
+        if (adjust) {
+            adjust(infos);
+        }
+        DataBatch b;
+        memset((void*)&b, 0, sizeof(b));
+        b.firstSampleSN.low = first;
+        b.batchSampleCount = (QN_UINT32)infos.size();
+        b.sampleInfoList = infos.data();
+        b.sampleListEncapsulationId[1] = 0x01;
+        // The receiver's next offset is the batch submessage's end, as the walk gives it.
+        RTPSReceiver rcv = receiverFor(bytes);
+        return DataReaderImplOnDataBatchReceived(r, &writerId, &b, &block, &rcv);
     }
 
     // Fragments start..start+count-1 of the encapsulated sample `sample`

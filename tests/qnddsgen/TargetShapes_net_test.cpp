@@ -2,15 +2,16 @@
 // a sequence of an array typedef (directly and through an alias), a sequence
 // of an alias of an alias of a struct, an array of an array typedef, names
 // the target's code uses itself (a C# member named as its struct, types named
-// String and Object), an empty struct and an empty mutable one, a case label
-// of 2^64-1 and the constant form of it, and a 200,000-letter type name. Each
-// is either refused with its place in the IDL, exit status -1 and no file
-// left, or its output compiles with the stock toolchain (gcc, g++, javac,
-// mcs, the C++ compiler over Octave's MEX headers) and, in C, C++, Java and
-// C#, the example pair it writes exchanges a sample. Per target, the
-// accepted shapes stand in one IDL file whose example type holds a member of
-// each, so that one build and one pair serve them all; the empty mutable
-// struct also gets a pair of its own, as the type written.
+// String and Object), an empty struct, a struct of empty structs and an empty
+// mutable one, a case label of 2^64-1 and the constant form of it, and a
+// 200,000-letter type name. Each is either refused with its place in the IDL,
+// exit status -1 and no file left, or its output compiles with the stock
+// toolchain (gcc, g++, javac, mcs, the C++ compiler over Octave's MEX
+// headers) and, in C, C++, Java and C#, the example pair it writes exchanges
+// a sample. Per target, the accepted shapes stand in one IDL file whose
+// example type holds a member of each, so that one build and one pair serve
+// them all; the empty structs also get pairs of their own, as the type
+// written (the samples of two of them are the encapsulation header alone).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -38,6 +39,9 @@ using javatest::Peer;
 const char* const kLanguages[] = {"C", "C++", "JAVA", "C#", "XRCE-C", "MEX"};
 
 const std::string kLongName(200000, 'N');
+
+// A struct whose samples are no bytes though it has members.
+const char* const kShellIdl = "@Nested struct Void { };\nstruct Shell { Void v; Void vs[2]; };\n";
 
 struct Folder
 {
@@ -87,13 +91,15 @@ std::map<std::string, std::string> everyTarget(const std::string& message)
 
 std::vector<Refusal> refusals()
 {
-    const std::string noBytes =
-        "Feature \"struct whose samples are no bytes in %s\" in file \"t.idl\" location \"E\" is not supported (t.idl:1:1)";
-    std::map<std::string, std::string> empty = everyTarget(noBytes);
     const std::string noMembers =
         "Feature \"struct without members in %s\" in file \"t.idl\" location \"@\" is not supported (t.idl:1:1)";
-    for (const char* l : {"C", "XRCE-C", "MEX"})
+    // C, XRCE-C and MEX have no struct without members, nested or not.
+    std::map<std::string, std::string> empty, hollow, shell;
+    for (const char* l : {"C", "XRCE-C", "MEX"}) {
         empty[l] = replaced(noMembers, "@", "E");
+        hollow[l] = replaced(noMembers, "@", "Hollow");
+        shell[l] = replaced(noMembers, "@", "Void");
+    }
     const std::string longName = "Value \"" + std::string(32, 'N') + "...\" in file \"t.idl\" is not valid, expected value: ";
     const std::string longActual = ", actual value: 200000 characters (t.idl:1:1)";
     const std::string discovery =
@@ -118,10 +124,8 @@ std::vector<Refusal> refusals()
          {{"JAVA", "Value \"Object\" in file \"t.idl\" is not valid, expected value: a name the generated JAVA code "
                    "does not use itself, actual value: Object (t.idl:1:1)"}}},
         {"an empty struct", "struct E { };\n", empty},
-        {"an empty mutable struct", "@Extensibility(MUTABLE_EXTENSIBILITY) struct Hollow { };\n",
-         {{"C", replaced(noMembers, "@", "Hollow")},
-          {"XRCE-C", replaced(noMembers, "@", "Hollow")},
-          {"MEX", replaced(noMembers, "@", "Hollow")}}},
+        {"a struct of empty structs", kShellIdl, shell},
+        {"an empty mutable struct", "@Extensibility(MUTABLE_EXTENSIBILITY) struct Hollow { };\n", hollow},
         {"a label of 2^64-1 on a signed discriminator",
          "union U switch (long long) { case 18446744073709551615: long a; };\n",
          everyTarget("Value \"U case label\" in file \"t.idl\" is not valid, expected value: -9223372036854775808 <= "
@@ -161,6 +165,7 @@ struct Accepted
     std::string idl;
     std::string member;  // of the example type, which holds one of each
     std::vector<std::string> languages;
+    const char* written = nullptr;  // a type also exchanged on its own
 };
 
 std::vector<Accepted> accepted()
@@ -175,8 +180,10 @@ std::vector<Accepted> accepted()
          {"C", "C++", "JAVA", "XRCE-C", "MEX"}},
         {"a type named String", "struct String { long a; };\n", "String text;", {"C", "C++", "XRCE-C", "MEX"}},
         {"a type named Object", "struct Object { long a; };\n", "Object thing;", {"C", "C++", "C#", "XRCE-C", "MEX"}},
+        {"an empty struct", "struct E { };\n", "E empty;", {"C++", "JAVA", "C#"}, "E"},
+        {"a struct of empty structs", kShellIdl, "Shell shell;", {"C++", "JAVA", "C#"}, "Shell"},
         {"an empty mutable struct", "@Extensibility(MUTABLE_EXTENSIBILITY) struct Hollow { };\n", "Hollow hollow;",
-         {"C++", "JAVA", "C#"}},
+         {"C++", "JAVA", "C#"}, "Hollow"},
         {"a case label of 2^64-1",
          "union Wide switch (unsigned long long) { case 18446744073709551615: long top; case 1: short one; };\n",
          "Wide wide;", all},
@@ -225,8 +232,12 @@ void buildAndExchange(const std::string& language, const std::string& idl, const
         // Listen long enough for the publisher's ten samples.
         ASSERT_TRUE(edit(out + "/" + type + "_subscription.java", "Thread.sleep(1000);", "Thread.sleep(60000);"));
     }
+    // The print of an empty struct shows nothing: a line per valid sample taken.
+    if (language == "C++") {
+        ASSERT_TRUE(edit(out + "/t_subscription.cpp", type + "PrintData(&dataValues[i]);",
+                         type + "PrintData(&dataValues[i]);\n            printf(\"took a sample\\n\");"));
+    }
     if (language == "C#") {
-        // The print of an empty struct shows nothing: a line per sample taken.
         ASSERT_TRUE(edit(out + "/t_subscription.cs", "print_data(dataSeq.get_at(i));",
                          "print_data(dataSeq.get_at(i));\n                System.Console.WriteLine(\"took a sample\");"));
     }
@@ -238,9 +249,10 @@ void buildAndExchange(const std::string& language, const std::string& idl, const
         const std::string ext = language == "C" ? ".c" : ".cpp";
         // A C subscriber ends at the end of its input; a C++ one waits for ever and is ended.
         const bool cleanUp = language == "C";
+        const std::string marker = language == "C" ? "received data" : "took a sample";
         examplepair::PairResult p = examplepair::runPairUntil(
             {out + "/t_publication" + ext + ".exe"}, {out + "/t_subscription" + ext + ".exe"}, d.path,
-            [](const std::string& text) { return occurrences(text, "received data") >= 3; }, cleanUp);
+            [&](const std::string& text) { return occurrences(text, marker) >= 3; }, cleanUp);
         EXPECT_TRUE(p.received) << p.out;
         if (cleanUp) {
             EXPECT_EQ(p.subStatus, 0) << p.out;
@@ -296,11 +308,10 @@ TEST_P(TargetShapes, AcceptedShapesCompileAndTheirExamplesExchange)
         buildAndExchange(language, carrierIdl(language), "Carrier");
     }
     for (const Accepted& a : accepted()) {
-        const bool hollow = std::string(a.shape) == "an empty mutable struct";
-        if (!hollow || std::find(a.languages.begin(), a.languages.end(), language) == a.languages.end())
+        if (!a.written || std::find(a.languages.begin(), a.languages.end(), language) == a.languages.end())
             continue;
-        SCOPED_TRACE("the empty mutable struct as the type written");
-        buildAndExchange(language, a.idl, "Hollow");
+        SCOPED_TRACE(std::string(a.shape) + " as the type written");
+        buildAndExchange(language, a.idl, a.written);
     }
 }
 
