@@ -20,14 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "model_task_limits.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-const auto kRunLimit = std::chrono::seconds(60);
-// Once the task server has ended, the models have this long to follow it.
-const auto kAfterServer = std::chrono::seconds(5);
+using modeltask::kAfterServer;
+using modeltask::kRunLimit;
 
 struct Program {
     std::string name;

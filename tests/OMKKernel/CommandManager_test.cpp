@@ -14,6 +14,7 @@
 #include "ManagerTestSupport.h"
 #include "OMKKernel/CommandManager.h"
 #include "OMKKernel/EventManager.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST(CommandManager, EdgeCases)
              }));
              const auto start = std::chrono::steady_clock::now();
              f.mgr.command(20, OMK_COMMAND_START, base::CByteArray());
-             EXPECT_LT(elapsedMs(start), 100);
+             EXPECT_LT(elapsedMs(start), omktest::kPromptLimit.count());
              EXPECT_EQ(2, calls);
              EXPECT_EQ(Strings({"43 21/4/", "43 20/2/"}), f.link.take());
          }},

@@ -10,6 +10,7 @@
 #include "KernelLogCapture.h"
 #include "ManagerTestSupport.h"
 #include "OMKKernel/EventManager.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST(EventManager, EdgeCases)
              }));
              const auto start = std::chrono::steady_clock::now();
              f.mgr.handleEvent(event(3, "ev", ""));
-             EXPECT_LT(elapsedMs(start), 100);
+             EXPECT_LT(elapsedMs(start), omktest::kPromptLimit.count());
              EXPECT_EQ(Strings({"52 0/", "51 0/answer/ok", "53 3/0/"}), f.link.take());
          }},
     };

@@ -47,10 +47,15 @@ TEST(LocalTimer, PeriodicTimerTicksStopsAndResumesWithItsCountAndTotal)
     omkStopTimer(timer);
     const int64_t stopped = monotonicMs();
     const size_t atStop = rec.count();
-    EXPECT_FALSE(rec.waitCount(atStop + 1, 200));
-    // At most one tick already under way when the stop came.
-    for (const auto& t : rec.ticks())
-        EXPECT_LE(t.atMs, stopped + 5);
+    // At most one tick already under way when the stop came, which ends at
+    // once; none after it.
+    EXPECT_FALSE(rec.waitCount(atStop + 2, 200));
+    size_t late = 0;
+    for (const auto& t : rec.ticks()) {
+        late += t.atMs > stopped ? 1 : 0;
+        EXPECT_LE(t.atMs, stopped + omktest::kPromptLimit.count());
+    }
+    EXPECT_LE(late, 1u);
     omkStartTimer(timer);
     omkStartTimer(timer);  // a running timer stays as it is
     ASSERT_TRUE(rec.waitCount(atStop + 2));

@@ -16,6 +16,7 @@
 #include "QNLockRank.h"
 #include "QNThreadMutex.h"
 #include "ServerLinkSupport.h"
+#include "TestTimeouts.h"
 #include "tools/taskserver/TaskServerCore.h"
 
 namespace {
@@ -321,14 +322,17 @@ TEST(ServerLink, ConnectWaitsNoLongerThanAsked)
             std::fprintf(stderr, "wait %lld: endpoints %lld ms, connect %lld ms\n", static_cast<long long>(wait),
                          static_cast<long long>(std::chrono::duration_cast<milliseconds>(base).count()),
                          static_cast<long long>(std::chrono::duration_cast<milliseconds>(took).count()));
-            c.that(took < base + milliseconds(500));
+            // No wait: the endpoints, then an answer at once.
+            c.that(took < base + omktest::kPromptLimit);
         }
         {
+            const Clock::duration base = endpoints("NOBODY_AT_ALL");
             CServerManager link;
             const Clock::time_point t0 = Clock::now();
             c.that(!link.connect("NOBODY_AT_ALL", 3000));
             const Clock::duration took = Clock::now() - t0;
-            c.that(took >= milliseconds(3000) && took < milliseconds(8000));
+            // The endpoints and the wait asked for, then an answer at once.
+            c.that(took >= milliseconds(3000) && took < base + milliseconds(3000) + omktest::kPromptLimit);
         }
         FakeModel fake;
         TimedLink link;

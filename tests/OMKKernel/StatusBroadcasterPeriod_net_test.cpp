@@ -13,6 +13,7 @@
 
 #include "PeerProcess.h"
 #include "StatusReaderSupport.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -97,27 +98,32 @@ TEST(StatusBroadcaster, ReaderProcessGetsASampleEveryFiveSeconds)
     entity.name = "Radar";
     const int64_t started = nowMs();
     std::unique_ptr<StatusBroadcastor> broadcaster(new StatusBroadcastor(entity, TaskInfo(), false));
+    const int64_t made = nowMs();
 
+    // Each sample a period after the one before, give or take what a
+    // delivery takes; the first a period after the broadcaster was made.
+    const int64_t period = StatusBroadcastor::PublishPeriodMs, prompt = omktest::kPromptLimit.count();
     Arrival first, second, third;
     ASSERT_TRUE(nextSample(peer, first));
-    EXPECT_GE(first.atMs - started, 4500);
-    EXPECT_LE(first.atMs - started, 6500);
+    EXPECT_GE(first.atMs - started, period - prompt);
+    EXPECT_LE(first.atMs - made, period + prompt);
     EXPECT_NE(first.text.find("<runtime command=\"stop\"/>"), std::string::npos);
     broadcaster->push(new StatusBroadcastor::CommandEvent(aub::TASK_COMMAND_START));
 
     ASSERT_TRUE(nextSample(peer, second));
-    EXPECT_GE(second.atMs - first.atMs, 4500);
-    EXPECT_LE(second.atMs - first.atMs, 5500);
+    EXPECT_GE(second.atMs - first.atMs, period - prompt);
+    EXPECT_LE(second.atMs - first.atMs, period + prompt);
     EXPECT_NE(second.text.find("<runtime command=\"start\"/>"), std::string::npos);
 
     ASSERT_TRUE(nextSample(peer, third));
-    EXPECT_GE(third.atMs - second.atMs, 4500);
-    EXPECT_LE(third.atMs - second.atMs, 5500);
+    EXPECT_GE(third.atMs - second.atMs, period - prompt);
+    EXPECT_LE(third.atMs - second.atMs, period + prompt);
     EXPECT_EQ(third.text, second.text);
 
+    // Its thread sees the end within one wait for events.
     const int64_t destroying = nowMs();
     broadcaster.reset();
-    EXPECT_LT(nowMs() - destroying, 1500);
+    EXPECT_LT(nowMs() - destroying, StatusBroadcastor::EventWaitMs + prompt);
     EXPECT_EQ(DDS::DomainParticipantFactory::get_instance()->lookup_participant(0), nullptr);
 
     peer.channel().send('q');

@@ -15,6 +15,7 @@
 #include "QNBase/QNCompress.h"
 #include "StatusReaderSupport.h"
 #include "TestSupport.h"
+#include "TestTimeouts.h"
 
 using modeltest::kPositionUuid;
 using modeltest::kVelocityUuid;
@@ -175,9 +176,11 @@ TEST_F(StatusBroadcaster, DestructionDeletesTheParticipant)
     EXPECT_NE(factory->lookup_participant(0), nullptr);
     // Events still queued go with it.
     broadcaster->push(new StatusBroadcastor::CommandEvent(aub::TASK_COMMAND_PAUSE));
+    // Its thread sees the end within one wait for events.
     const auto begin = std::chrono::steady_clock::now();
     broadcaster.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin,
+              std::chrono::milliseconds(StatusBroadcastor::EventWaitMs) + omktest::kPromptLimit);
     EXPECT_EQ(factory->lookup_participant(0), nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include "KernelLogCapture.h"
 #include "ManagerTestSupport.h"
 #include "OMKKernel/StepManager.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(StepManager, CommonWait)
         long long minMs, maxMs;
     };
     const std::vector<Row> rows = {
-        {"0: nothing pending", 0, nullptr, OMK_RETCODE_NO_DATA, 0, 20},
+        {"0: nothing pending", 0, nullptr, OMK_RETCODE_NO_DATA, 0, omktest::kPromptLimit.count()},
         {"negative: woken by a step", -1,
          [](CStepManager& m) {
              std::this_thread::sleep_for(milliseconds(30));
@@ -47,7 +48,7 @@ TEST(StepManager, CommonWait)
              m.release();
          },
          OMK_RETCODE_ERROR, 0, 5000},
-        {"positive: time-out", 50, nullptr, OMK_RETCODE_TIMEOUT, 30, 70},
+        {"positive: time-out", 50, nullptr, OMK_RETCODE_TIMEOUT, 30, 50 + omktest::kPromptLimit.count()},
         {"positive: released while waiting", 5000,
          [](CStepManager& m) {
              std::this_thread::sleep_for(milliseconds(30));

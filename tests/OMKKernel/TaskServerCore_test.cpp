@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "AubCommonLib/AubTaskMonitor.h"
+#include "TestTimeouts.h"
 #include "tools/taskserver/TaskServerCore.h"
 
 namespace {
@@ -192,7 +193,7 @@ TEST(TaskServerCore, SecondClientOfAnInstanceNameIsRefused)
               why);
     const auto began = std::chrono::steady_clock::now();
     EXPECT_FALSE(core.waitFor(second, aub::MT_TASK_CONTROL, aub::TASK_CTRL_QUERY_REPLY, 60000, nullptr));
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, omktest::kPromptLimit);
     Received r;
     ASSERT_TRUE(core.waitFor(first, aub::MT_TASK_CONTROL, aub::TASK_CTRL_QUERY_REPLY, 0, &r));
     EXPECT_EQ("twin", std::get<aub::ModelEntity>(r.payload).instanceName);

@@ -262,11 +262,13 @@ TEST(TimerQueue, SpeedFarAboveTheIntervalGivesOneMillisecondAndSaysSo)
     q.speed(1000.0);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "[OMKernel::TimerQueue::speed] set interval error, will be set to 1\n");
+    // Fifty 1 ms periods and a prompt allowance; fifty 100 ms periods would
+    // take five seconds.
+    const int64_t within = 50 * 1 + omktest::kPromptLimit.count();
     const int64_t begin = monotonicMs();
     ASSERT_TRUE(q.start());
-    ASSERT_TRUE(rec.waitCount(50, 2000));
-    // Fifty 100 ms periods would take five seconds.
-    EXPECT_LT(monotonicMs() - begin, 1000);
+    ASSERT_TRUE(rec.waitCount(50, within));
+    EXPECT_LT(monotonicMs() - begin, within);
 }
 
 TEST(TimerQueue, ResetArmsTheNewIntervalAtTheTimersSpeed)

@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <regex>
 #include <string>
 
 #include "ChildProcessSupport.h"
+#include "TestTimeouts.h"
+#include "model_task_limits.h"
 
 namespace {
 
@@ -114,6 +117,27 @@ bool alive(pid_t pid)
     return pid > 0 && ::kill(pid, 0) == 0;
 }
 
+// The first number the pattern's group takes in text, in milliseconds; -1 without one.
+std::chrono::milliseconds msIn(const std::string& text, const std::string& pattern)
+{
+    std::smatch m;
+    return std::chrono::milliseconds(std::regex_search(text, m, std::regex(pattern)) ? std::stoll(m[1]) : -1);
+}
+
+// How long the stand-in waits for each answer: its default, as its usage
+// says (the launcher gives it no --reply-ms).
+std::chrono::milliseconds standInReplyWait()
+{
+    std::string usage;
+    if (FILE* p = ::popen(TASKSERVER_EXE " --help", "r")) {
+        char block[4096];
+        for (size_t n; (n = std::fread(block, 1, sizeof block, p)) > 0;)
+            usage.append(block, n);
+        ::pclose(p);
+    }
+    return msIn(usage, "--reply-ms=N [^\n]*\\(default ([0-9]+)\\)");
+}
+
 }  // namespace
 
 TEST(ModelTask, BothModelsRunFiveHundredStepsAndTheServerFindsEveryAnswer)
@@ -126,10 +150,14 @@ TEST(ModelTask, BothModelsRunFiveHundredStepsAndTheServerFindsEveryAnswer)
     ASSERT_TRUE(run.readUntil(std::regex("model_cpp: step 500 at"), std::chrono::seconds(30))) << run.output();
     const auto lastStep = Clock::now();
     ASSERT_TRUE(run.readUntil(std::regex("taskserver: 2 models, "), std::chrono::seconds(30))) << run.output();
-    const double afterLastStep = std::chrono::duration<double>(Clock::now() - lastStep).count();
+    const auto afterLastStep = Clock::now() - lastStep;
     const int code = run.finish(std::chrono::seconds(30));
     const std::string out = run.output();
-    EXPECT_LT(afterLastStep, 2.0) << out;
+    // An answer waited for until the stand-in's time for it ran out would
+    // take longer; the few round trips take a prompt limit each.
+    const std::chrono::milliseconds replyWait = standInReplyWait();
+    ASSERT_GE(replyWait, 5 * omktest::kPromptLimit);
+    EXPECT_LT(afterLastStep, replyWait) << out;
     EXPECT_EQ(code, 0) << out;
     for (const char* line :
          {"[model_c] model_c: joined the task, active", "[model_cpp] model_cpp: joined the task, passive",
@@ -168,10 +196,20 @@ TEST(ModelTask, KillingTheCxxModelMidRunFailsTheServerAndTheLauncherSoon)
     const auto took = Clock::now() - killed;
     const std::string out = run.output();
     EXPECT_NE(code, 0) << out;
-    EXPECT_LT(took, std::chrono::seconds(15)) << out;
     EXPECT_TRUE(std::regex_search(out, std::regex("taskserver: model model_cpp \\(pid " + std::to_string(cxxModel) +
                                                   "\\): expected [^\n]*, received nothing")))
         << out;
+    // The waits the kill costs: the stand-in's clock stands still for its
+    // reply time, then the killed model's status answer is waited for as
+    // long; the launcher gives the models a while to follow the server.
+    // Everything else (answers, exits) is allowed a stall limit in all.
+    const std::chrono::milliseconds stoodStill = msIn(out, "taskserver: clock stood still at [0-9]+ ms for ([0-9]+) ms");
+    const std::chrono::milliseconds answerWait = msIn(out, "model_cpp [^\n]*, received nothing within ([0-9]+) ms");
+    ASSERT_GT(stoodStill.count(), 0) << out;
+    ASSERT_GT(answerWait.count(), 0) << out;
+    const auto soon = stoodStill + answerWait + modeltask::kAfterServer + omktest::kStallLimit;
+    ASSERT_LT(soon, modeltask::kRunLimit);
+    EXPECT_LT(took, soon) << out;
     EXPECT_NE(out.find("answers not as expected\n"), std::string::npos) << out;
     EXPECT_NE(out.find("example_model_task: taskserver exited 1"), std::string::npos) << out;
     EXPECT_NE(out.find("example_model_task: model_cpp ended by signal 9"), std::string::npos) << out;

@@ -166,7 +166,7 @@ TEST(CycloneTaskServer, TenModelsGetEverySampleOfTwoThousandStepsOfItsForcedCloc
     ASSERT_TRUE(interoptest::startCyclonePeer(
         server, CYCLONE_TASK_SERVER_EXE,
         {std::to_string(omktest::kDomainInteropTaskRun), "TASK_SERVER_" + upper, std::to_string(models),
-         std::to_string(clockId), std::to_string(steps), "10", std::to_string(dataDomain)}));
+         std::to_string(clockId), std::to_string(steps), "10", std::to_string(dataDomain), "all"}));
     interoptest::Lines lines(server.channel().in);
     std::string line;
     ASSERT_TRUE(lines.next(&line, seconds(60)) && line == "S") << line;
@@ -182,7 +182,7 @@ TEST(CycloneTaskServer, TenModelsGetEverySampleOfTwoThousandStepsOfItsForcedCloc
     std::vector<std::string> failures;
     std::string run, end;
     const milliseconds limit = std::chrono::duration_cast<milliseconds>(omktest::kRunLimit) / 2;
-    if (nextOf(lines, "RE", &line, &failures, limit) && line[0] == 'R') {
+    if (nextOf(lines, "CE", &line, &failures, limit) && line[0] == 'C') {
         run = line;
         nextOf(lines, "E", &end, &failures, limit);
     } else {
@@ -191,7 +191,7 @@ TEST(CycloneTaskServer, TenModelsGetEverySampleOfTwoThousandStepsOfItsForcedCloc
     EXPECT_EQ(0, server.reap(end.empty() ? seconds(1) : seconds(30))) << end;
     EXPECT_TRUE(failures.empty()) << failures.front();
     EXPECT_EQ("E " + std::to_string(models) + " 0", end);
-    EXPECT_EQ(0u, run.find("R " + std::to_string(steps) + " ")) << run;
+    EXPECT_EQ(0u, run.find("C " + std::to_string(steps) + " ")) << run;
     const std::string all = std::to_string(steps);
     for (auto& m : processes) {
         EXPECT_EQ(0, m->reap(omktest::kStallLimit)) << m->dir() << ": " << m->errors();
