@@ -163,6 +163,18 @@ struct Announcement {
         QNThreadMutexRelease(&dp->m_dpRscLock);
         return rc;
     }
+
+    // The participant's first word to our builtin endpoints (its publications
+    // writer's HEARTBEAT, say), which matches its builtin endpoints with ours;
+    // whether that matched them now.
+    bool speaks(DomainParticipantImpl* dp) const
+    {
+        const GUID_t writer = {sample->m_rtpsData.m_header.m_guidPrefix, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER};
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        const bool matched = QNSpdpMatchEndpointsOf(dp->m_spdp, &writer);
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        return matched;
+    }
 };
 
 // The participant's receive thread changes these tables meanwhile (it hears
@@ -280,9 +292,14 @@ TEST(SpdpReception, ScreeningAssociationAndRemovalFollowTheAnnouncements)
     EXPECT_EQ(1, first.arrive(dp)) << "an unknown sender goes on to the reader";
     ASSERT_TRUE(known(dp, a));
     EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
+    GUID_t pubReader = {a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER};
+    // Its builtin endpoints wait for its first word to ours; an announcement alone keeps only its record.
+    EXPECT_FALSE(hasRemoteWriter(dp, a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
+    EXPECT_FALSE(hasRemoteReader(dp, pubReader));
+    EXPECT_TRUE(first.speaks(dp));
+    EXPECT_FALSE(first.speaks(dp)) << "matched once";
     EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
     EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER));
-    GUID_t pubReader = {a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER};
     EXPECT_TRUE(hasRemoteReader(dp, pubReader));
 
     struct Case {
@@ -720,9 +737,11 @@ TEST(SpdpDiscovery, AProbeThatNeverHearsBackStallsNoOtherAnnouncement)
     const Clock::time_point start = Clock::now();
     auto msSince = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(); };
     EXPECT_EQ(1, hanging.arrive(dp));
+    EXPECT_TRUE(hanging.speaks(dp)) << "its probe starts once its endpoints are matched";
     EXPECT_LT(msSince(), 1000) << "associated without waiting for the probe";
     QNThreadMutexAcquire(&dp->m_dpRscLock);  // held on: the probe applies its result only after
     EXPECT_EQ(1, sorted.arrive(dp));
+    EXPECT_TRUE(sorted.speaks(dp));
     EXPECT_TRUE(known(dp, mute));
     EXPECT_EQ("2 1 ", metaOrder(dp, later)) << "the announced order first";
     QNThreadMutexRelease(&dp->m_dpRscLock);
@@ -845,6 +864,7 @@ TEST(SpdpReception, AnAnnouncementAboutAnotherParticipantRemovesNothing)
     const GuidPrefix_t sender = prefixOf(100), named = prefixOf(101);
     Announcement own(sender, 1, 100, "s");
     ASSERT_EQ(1, own.arrive(dp));
+    ASSERT_TRUE(own.speaks(dp));
     struct Case {
         const char* what;
         QN_UINT32 seq;
@@ -1099,7 +1119,7 @@ TEST(SpdpReception, AppointedReceiveAddressesAreTakenOnlyAsUnicastWithAPort)
 // The probe of a new participant, off the receive path, takes only the
 // first eight of its announced addresses; one announcing a single address
 // is not probed at all.
-// The probe a participant's association starts: the announced metatraffic
+// The probe a participant's matched endpoints start: the announced metatraffic
 // addresses that answer at the first one's port move to the front, in their
 // order; a single address, a remote without version bytes or a switched off
 // sort is not probed.
@@ -1142,6 +1162,7 @@ TEST(SpdpDiscovery, AParticipantsReachableAddressesMoveToTheFront)
         HeldLock held(dp);
         g_qnddsSysConfig.m_enable_autosort = c.sort;
         EXPECT_EQ(1, an.arrive(dp)) << c.what;
+        EXPECT_TRUE(an.speaks(dp)) << c.what;
         g_qnddsSysConfig.m_enable_autosort = autosort;
     }
     // The probes run in the order of their associations: the last ones' ends
@@ -1176,12 +1197,14 @@ TEST(SpdpDiscovery, AParticipantsProbeTakesAtMostEightAddressesAndNoneOfASingleO
     Announcement one(single, 1, 1, "s");
     one.metaUnicast({{11, port}});
     ASSERT_EQ(1, one.arrive(dp));
+    ASSERT_TRUE(one.speaks(dp));
     const GuidPrefix_t p = prefixOf(150);
     Announcement an(p, 1, 1, "p");
     std::vector<std::pair<QN_UINT8, QN_UINT16>> meta;
     for (QN_UINT8 x = 1; x <= 10; x++) meta.push_back({x, port});
     an.metaUnicast(meta);
     ASSERT_EQ(1, an.arrive(dp));
+    ASSERT_TRUE(an.speaks(dp));
     // Unprobed, 9 and 10 would have moved in front of 1 as well.
     EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(3000),
                         [&] { return metaOrder(dp, p) == "2 3 4 5 6 7 8 1 9 10 "; }))
