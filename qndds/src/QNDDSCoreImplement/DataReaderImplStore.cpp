@@ -70,7 +70,11 @@ static void keepSerializedKey(DataReaderImpl* dr, SubscriptionInstance* inst, Da
 QN_INT32 DataReaderImplVerifyStoreSampleCondition(DataReaderImpl* dr, DataSampleNode* node)
 {
     SubscriptionInstance* inst = DataReaderImplGetSampleInstance(dr, node);
-    if (node->m_filtered) {
+    // A builtin reader's goodbye of an instance it never held (an endpoint
+    // discovery dropped at its bound, or never announced) tells discovery
+    // nothing: it passes as filtered out rather than making an instance.
+    const bool builtin = (dr->m_guid.m_entityId.entityKind & 0xC0) == 0xC0;
+    if (node->m_filtered || (builtin && inst == NULL && dr->m_hasKey && node->m_statusInfo != STATUSINFO_DATA)) {
         countSlot(dr, node, 25);
         return 1;
     }

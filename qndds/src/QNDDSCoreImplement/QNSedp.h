@@ -28,8 +28,8 @@
  * participants) and the remote topic records one participant keeps
  * (docs/limits.md). DATA(w), DATA(r) and DATA(t) of further ones are dropped
  * before the builtin readers keep them. */
-#define QNSEDP_MAX_REMOTE_ENDPOINTS 2048u
-#define QNSEDP_MAX_REMOTE_TOPICS 2048u
+#define QNSEDP_MAX_REMOTE_ENDPOINTS 1024u
+#define QNSEDP_MAX_REMOTE_TOPICS 1024u
 
 struct DomainParticipantImpl;
 struct TopicImpl;

@@ -32,9 +32,9 @@ class QNTimer;
 
 /* The remote participants one participant keeps, associated and held back
  * together (docs/limits.md): a task of 100 models over four hosts makes
- * some 210 participants in domain 0. Announcements of further ones are
- * dropped before anything is kept of them. */
-#define QNSPDP_MAX_REMOTE_PARTICIPANTS 1024u
+ * some 210 participants in domain 0, four full hosts 496. Announcements of
+ * further ones are dropped before anything is kept of them. */
+#define QNSPDP_MAX_REMOTE_PARTICIPANTS 512u
 
 struct QNSpdp;
 

@@ -4,6 +4,8 @@
 #include <time.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 
 #include "QNClockIds.h"
 
@@ -124,23 +126,29 @@ static void stopLease(QNSpdp* spdp, DiscoveryDPInfo* info)
 
 // Memory of removed remotes goes back to the system once the builtin
 // readers have purged their samples too: they look every second and keep a
-// disposed sample one second. One event in the process at a time, on the
-// timer of the participant that removed something first.
-static std::atomic<bool> s_giveBackArmed{false};
+// disposed sample one second. An event per participant timer that removed
+// something: what its thread freed waits in that thread's cache.
+static std::mutex s_giveBackLock;
+static std::set<QNTimer*> s_giveBackTimers;
 static std::atomic<QN_INT64> s_lastReleaseMs{0};
 static const QN_INT64 kGiveBackQuietMs = 2100;
 static const QN_UINT64 kGiveBackLookMs = 250;
 
 static int giveBackEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 {
+    QNTimer* timer = static_cast<QNTimer*>(event->param);
     if (type == DELETING) {
-        s_giveBackArmed.store(false);
+        std::lock_guard<std::mutex> hold(s_giveBackLock);
+        s_giveBackTimers.erase(timer);
         return 0;
     }
     if (nowMs() - s_lastReleaseMs.load() < kGiveBackQuietMs) return 0;
-    s_giveBackArmed.store(false);
+    {
+        std::lock_guard<std::mutex> hold(s_giveBackLock);
+        s_giveBackTimers.erase(timer);
+    }
     QNGlobalMemPoolGiveBack();
-    static_cast<QNTimer*>(event->param)->removeEvent(event, false);
+    timer->removeEvent(event, false);
     return 0;
 }
 
@@ -148,10 +156,10 @@ void QNSpdpGiveBackLater(QNSpdp* spdp)
 {
     s_lastReleaseMs.store(nowMs());
     if (!spdp || !spdp->m_timer) return;
-    bool armed = false;
-    if (!s_giveBackArmed.compare_exchange_strong(armed, true)) return;
+    std::lock_guard<std::mutex> hold(s_giveBackLock);
+    if (!s_giveBackTimers.insert(spdp->m_timer).second) return;
     if (!spdp->m_timer->createEvent(kGiveBackLookMs, 0xFFFFFFFFu, giveBackEvent, 0, spdp->m_timer))
-        s_giveBackArmed.store(false);
+        s_giveBackTimers.erase(spdp->m_timer);
 }
 
 QN_INT32 QNSpdpRemoveParticipant(QNSpdp* spdp, const GuidPrefix_t* prefix)
