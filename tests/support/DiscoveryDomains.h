@@ -173,6 +173,13 @@ enum DiscoveryDomain : QN_UINT32 {
     // Two models of a task, one of them killed while they step.
     kDomainModelLeaseExpiry = 115,
     kDomainModelLeaseExpiryData = 116,
+    // Participants and their entities deleted from several threads at once.
+    kDomainDeletionThreads = 118,
+    // Discovery's bounds on remote participants, endpoints and topics, and
+    // the first word to a participant whose endpoints wait for it.
+    kDomainParticipantBound = 119,
+    kDomainEndpointBound = 120,
+    kDomainFirstWord = 139,
 };
 
 }  // namespace omktest

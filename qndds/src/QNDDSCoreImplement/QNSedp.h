@@ -228,6 +228,10 @@ QN_INT32 QNSedpGetWriterAddrs(QNSedp* sedp, const GUID_t* writer, DiscoveredWrit
  * endpoint or topic not known yet while the bound is reached (counted).
  * True for everything else. */
 bool QNSedpKeepsAnnouncement(QNSedp* sedp, const GUID_t* reader, MessageBlock* payload, bool littleEndian);
+/* Whether discovery knows what a builtin reader's instance key names: the
+ * participant, the remote writer or reader, or the topic record (true for
+ * any other reader). */
+bool QNSedpKnowsAnnounced(QNSedp* sedp, const GUID_t* reader, const DDS_InstanceHandle_t* key);
 /* Room for one more remote endpoint or topic record; false (counted, logged
  * once while full) at the bound. */
 bool QNSedpRoomForEndpoint(QNSedp* sedp, const GUID_t* guid);

@@ -119,6 +119,23 @@ bool QNSedpRoomForTopic(QNSedp* self, const GUID_t* guid)
     return false;
 }
 
+bool QNSedpKnowsAnnounced(QNSedp* self, const GUID_t* reader, const DDS_InstanceHandle_t* key)
+{
+    if (!self || !reader || !key) return true;
+    GUID_t guid;
+    GUIDFromDDS_InstanceHandle(&guid, key);
+    const EntityId_t& id = reader->m_entityId;
+    if (sameEntityId(id, ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER))
+        return QNSpdpFindDiscoveredDPInfo(self->m_spdp, &guid.m_prefix) != NULL;
+    if (sameEntityId(id, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER))
+        return self->m_remoteWriter->find(guid) != self->m_remoteWriter->end();
+    if (sameEntityId(id, ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_READER))
+        return self->m_remoteReader->find(guid) != self->m_remoteReader->end();
+    if (sameEntityId(id, ENTITYID_SEDP_BUILTIN_TOPIC_READER))
+        return self->m_discoveredTopicInfos->find(guid) != self->m_discoveredTopicInfos->end();
+    return true;
+}
+
 bool QNSedpKeepsAnnouncement(QNSedp* self, const GUID_t* reader, MessageBlock* payload, bool littleEndian)
 {
     if (!self || !reader || !payload) return true;

@@ -3,8 +3,9 @@
 #include <string.h>
 #include <time.h>
 
+#include <pthread.h>
+
 #include <atomic>
-#include <mutex>
 #include <set>
 
 #include "QNClockIds.h"
@@ -128,25 +129,30 @@ static void stopLease(QNSpdp* spdp, DiscoveryDPInfo* info)
 // readers have purged their samples too: they look every second and keep a
 // disposed sample one second. An event per participant timer that removed
 // something: what its thread freed waits in that thread's cache.
-static std::mutex s_giveBackLock;
-static std::set<QNTimer*> s_giveBackTimers;
+// Never destroyed, and taken with no lock of the timers held inside it:
+// timers call in under their own lock (a timer's teardown deletes its events).
+static pthread_mutex_t s_giveBackLock = PTHREAD_MUTEX_INITIALIZER;
+static std::set<QNTimer*>* const s_giveBackTimers = new std::set<QNTimer*>();
 static std::atomic<QN_INT64> s_lastReleaseMs{0};
 static const QN_INT64 kGiveBackQuietMs = 2100;
 static const QN_UINT64 kGiveBackLookMs = 250;
+
+static void disarm(QNTimer* timer)
+{
+    pthread_mutex_lock(&s_giveBackLock);
+    s_giveBackTimers->erase(timer);
+    pthread_mutex_unlock(&s_giveBackLock);
+}
 
 static int giveBackEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 {
     QNTimer* timer = static_cast<QNTimer*>(event->param);
     if (type == DELETING) {
-        std::lock_guard<std::mutex> hold(s_giveBackLock);
-        s_giveBackTimers.erase(timer);
+        disarm(timer);
         return 0;
     }
     if (nowMs() - s_lastReleaseMs.load() < kGiveBackQuietMs) return 0;
-    {
-        std::lock_guard<std::mutex> hold(s_giveBackLock);
-        s_giveBackTimers.erase(timer);
-    }
+    disarm(timer);
     QNGlobalMemPoolGiveBack();
     timer->removeEvent(event, false);
     return 0;
@@ -156,10 +162,11 @@ void QNSpdpGiveBackLater(QNSpdp* spdp)
 {
     s_lastReleaseMs.store(nowMs());
     if (!spdp || !spdp->m_timer) return;
-    std::lock_guard<std::mutex> hold(s_giveBackLock);
-    if (!s_giveBackTimers.insert(spdp->m_timer).second) return;
-    if (!spdp->m_timer->createEvent(kGiveBackLookMs, 0xFFFFFFFFu, giveBackEvent, 0, spdp->m_timer))
-        s_giveBackTimers.erase(spdp->m_timer);
+    pthread_mutex_lock(&s_giveBackLock);
+    const bool arm = s_giveBackTimers->insert(spdp->m_timer).second;
+    pthread_mutex_unlock(&s_giveBackLock);
+    if (arm && !spdp->m_timer->createEvent(kGiveBackLookMs, 0xFFFFFFFFu, giveBackEvent, 0, spdp->m_timer))
+        disarm(spdp->m_timer);
 }
 
 QN_INT32 QNSpdpRemoveParticipant(QNSpdp* spdp, const GuidPrefix_t* prefix)

@@ -1,0 +1,120 @@
+// Publishers, subscribers and participants with their contained entities
+// deleted from several threads at once, 200 rounds: every deferred deletion
+// hands its record to the participant's timer with none of its locks held,
+// and no clean-up on the timer destroys a lock or frees a record another
+// thread still uses (run under ThreadSanitizer and AddressSanitizer).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "DiscoveryDomains.h"
+#include "DomainParticipantFactoryImpl.h"
+#include "DomainParticipantOperations.h"
+#include "FactorySupport.h"
+#include "PublisherImpl.h"
+#include "SubscriberImpl.h"
+#include "TestTimeouts.h"
+#include "TestTypePlugin.h"
+#include "TopicImpl.h"
+
+namespace {
+
+const int kRounds = 200;
+
+// A participant with a topic, publishers with a writer each and a
+// subscriber with a reader, all enabled.
+struct Populated {
+    DomainParticipantImpl* dp = nullptr;
+    std::vector<PublisherImpl*> pubs;
+    SubscriberImpl* sub = nullptr;
+
+    bool make(DomainParticipantFactoryImpl* f, int publishers)
+    {
+        dp = DomainParticipantFactoryCreateParticipant(f, omktest::kDomainDeletionThreads, &DDS_DOMAINPARTICIPANT_QOS_DEFAULT,
+                                                       nullptr, 0);
+        if (dp == nullptr || omktest::RegisterTestTypes(dp) != DDS_RETCODE_OK) return false;
+        TopicImpl* t = DomainParticipantCreateTopic(dp, "DeletedAtOnce", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+        if (t == nullptr) return false;
+        for (int i = 0; i < publishers; i++) {
+            PublisherImpl* p = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
+            if (p == nullptr || PublisherCreateDataWriter(p, t, &DDS_DATAWRITER_QOS_DEFAULT, nullptr, 0) == nullptr)
+                return false;
+            pubs.push_back(p);
+        }
+        sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+        return sub != nullptr &&
+               SubscriberCreateDataReader(sub, &t->m_description, &DDS_DATAREADER_QOS_DEFAULT, nullptr, 0) != nullptr;
+    }
+};
+
+// Releases the threads of a round together.
+class Start {
+public:
+    void go()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_go = true;
+        m_cv.notify_all();
+    }
+    bool wait()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        return m_cv.wait_for(hold, omktest::kStallLimit, [&] { return m_go; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_go = false;
+};
+
+}  // namespace
+
+TEST(EntityDeletionThreads, PublishersSubscribersAndParticipantsGoFromSeveralThreadsAtOnce)
+{
+    DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("entity-deletion-threads");
+    ASSERT_NE(nullptr, f);
+    for (int round = 0; round < kRounds && !::testing::Test::HasFailure(); round++) {
+        // a: its publishers and its subscriber go on three threads of their
+        // own, each with what it contains; b and c go whole on two more.
+        Populated a, b, c;
+        ASSERT_TRUE(a.make(f, 2)) << round;
+        ASSERT_TRUE(b.make(f, 2)) << round;
+        ASSERT_TRUE(c.make(f, 1)) << round;
+        Start start;
+        std::atomic<int> wrong{0};
+        auto expectOk = [&](DDS_ReturnCode_t rc) {
+            if (rc != DDS_RETCODE_OK) wrong++;
+        };
+        std::vector<std::thread> threads;
+        for (PublisherImpl* p : a.pubs)
+            threads.emplace_back([&, p] {
+                if (!start.wait()) return wrong++, void();
+                expectOk(PublisherDeleteContainedEntities(p));
+                expectOk(DomainParticipantDeletePublisher(a.dp, p));
+            });
+        threads.emplace_back([&] {
+            if (!start.wait()) return wrong++, void();
+            expectOk(SubscriberDeleteContainedEntities(a.sub));
+            expectOk(DomainParticipantDeleteSubscriber(a.dp, a.sub));
+        });
+        for (Populated* whole : {&b, &c})
+            threads.emplace_back([&, whole] {
+                if (!start.wait()) return wrong++, void();
+                expectOk(DomainParticipantDeleteContainedEntities(whole->dp));
+                expectOk(DomainParticipantFactoryDeleteParticipant(f, whole->dp));
+            });
+        start.go();
+        for (std::thread& t : threads) t.join();
+        EXPECT_EQ(0, wrong.load()) << round;
+        // What is left of a (its topic), then a itself.
+        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(a.dp)) << round;
+        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, a.dp)) << round;
+    }
+    DomainParticipantFactoryFinalizeInstance();
+}
