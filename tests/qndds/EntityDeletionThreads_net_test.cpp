@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "FactorySupport.h"
 #include "PublisherImpl.h"
 #include "SubscriberImpl.h"
+#include "TestSupport.h"
 #include "TestTimeouts.h"
 #include "TestTypePlugin.h"
 #include "TopicImpl.h"
@@ -52,27 +51,6 @@ struct Populated {
     }
 };
 
-// Releases the threads of a round together.
-class Start {
-public:
-    void go()
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_go = true;
-        m_cv.notify_all();
-    }
-    bool wait()
-    {
-        std::unique_lock<std::mutex> hold(m_lock);
-        return m_cv.wait_for(hold, omktest::kStallLimit, [&] { return m_go; });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_cv;
-    bool m_go = false;
-};
-
 }  // namespace
 
 TEST(EntityDeletionThreads, PublishersSubscribersAndParticipantsGoFromSeveralThreadsAtOnce)
@@ -86,30 +64,36 @@ TEST(EntityDeletionThreads, PublishersSubscribersAndParticipantsGoFromSeveralThr
         ASSERT_TRUE(a.make(f, 2)) << round;
         ASSERT_TRUE(b.make(f, 2)) << round;
         ASSERT_TRUE(c.make(f, 1)) << round;
-        Start start;
+        omktest::Gate start;  // the threads of a round go together
         std::atomic<int> wrong{0};
         auto expectOk = [&](DDS_ReturnCode_t rc) {
             if (rc != DDS_RETCODE_OK) wrong++;
         };
         std::vector<std::thread> threads;
+        auto onStart = [&](const std::function<void()>& body) {
+            threads.emplace_back([&start, &wrong, body] {
+                if (start.waitOpen(omktest::kStallLimit)) {
+                    body();
+                } else {
+                    wrong++;
+                }
+            });
+        };
         for (PublisherImpl* p : a.pubs)
-            threads.emplace_back([&, p] {
-                if (!start.wait()) return wrong++, void();
+            onStart([&, p] {
                 expectOk(PublisherDeleteContainedEntities(p));
                 expectOk(DomainParticipantDeletePublisher(a.dp, p));
             });
-        threads.emplace_back([&] {
-            if (!start.wait()) return wrong++, void();
+        onStart([&] {
             expectOk(SubscriberDeleteContainedEntities(a.sub));
             expectOk(DomainParticipantDeleteSubscriber(a.dp, a.sub));
         });
         for (Populated* whole : {&b, &c})
-            threads.emplace_back([&, whole] {
-                if (!start.wait()) return wrong++, void();
+            onStart([&, whole] {
                 expectOk(DomainParticipantDeleteContainedEntities(whole->dp));
                 expectOk(DomainParticipantFactoryDeleteParticipant(f, whole->dp));
             });
-        start.go();
+        start.release();
         for (std::thread& t : threads) t.join();
         EXPECT_EQ(0, wrong.load()) << round;
         // What is left of a (its topic), then a itself.
