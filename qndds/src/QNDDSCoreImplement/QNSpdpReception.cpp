@@ -298,10 +298,16 @@ static void knock(QNSpdp* spdp, DiscoveryDPInfo* info)
     info->m_lastKnockMs = nowMs();
     const QNSpdpRemoteAddrInfo& to = info->m_remoteMetaAddrs;
     if (!spdp->m_netLocInfo) return;
+    // Its unicast addresses, else its multicast ones (everyone there hears
+    // it; the destination names whom it is for).
     QNNetSocksAddr udp[2 * DISCOVERY_MAX_LOCATORS_PER_LIST];
     QN_UINT32 n = 0;
-    for (QN_UINT32 i = 0; i < to.m_locatorNum && n < sizeof udp / sizeof udp[0]; i++)
-        if (to.m_locators[i].kind == LOCATOR_KIND_UDPv4) udp[n++] = to.m_locators[i];
+    for (int pass = 0; pass < 2 && n == 0; pass++) {
+        const QN_UINT32 type = pass == 0 ? QNNET_ADDR_IPv4_UNICAST : QNNET_ADDR_IPv4_MULTICAST;
+        for (QN_UINT32 i = 0; i < to.m_locatorNum && n < sizeof udp / sizeof udp[0]; i++)
+            if (to.m_locators[i].kind == LOCATOR_KIND_UDPv4 && to.m_locators[i].type == type)
+                udp[n++] = to.m_locators[i];
+    }
     QN_INT8 bytes[RTPS_MSG_HEADER_SIZE + INFODST_MSG_SIZE + ACKNACK_MAXSIZE];
     MessageBlock blk;
     MessageBlockInit(&blk, bytes, sizeof bytes, NULL, false);
