@@ -542,6 +542,7 @@ QN_INT32 walk(RecvMessage& m, QN_INT32 result)
                 break;
             }
             countRecv(dp, RTPS_MSG_GAP);
+            releaseOwnedWriter(t);  // a first word matches endpoints under the builtin publisher's lock
             result = DomainParticipantOnGapReceived(dp, &t->m_gapMsg, &r);
             break;
         case INFO_TS:
