@@ -51,54 +51,68 @@ struct Populated {
     }
 };
 
+// One round: a's publishers and its subscriber go on threads of their own,
+// each with what it contains, while b goes whole on another; then what is
+// left of a (its topic) and a itself. The failures, counted.
+int deletionRound(DomainParticipantFactoryImpl* f)
+{
+    Populated a, b;
+    if (!a.make(f, 2) || !b.make(f, 2)) return 1;
+    omktest::Gate start;  // the threads of a round go together
+    std::atomic<int> wrong{0};
+    auto expectOk = [&](DDS_ReturnCode_t rc) {
+        if (rc != DDS_RETCODE_OK) wrong++;
+    };
+    std::vector<std::thread> threads;
+    auto onStart = [&](const std::function<void()>& body) {
+        threads.emplace_back([&start, &wrong, body] {
+            if (start.waitOpen(omktest::kStallLimit)) {
+                body();
+            } else {
+                wrong++;
+            }
+        });
+    };
+    for (PublisherImpl* p : a.pubs)
+        onStart([&, p] {
+            expectOk(PublisherDeleteContainedEntities(p));
+            expectOk(DomainParticipantDeletePublisher(a.dp, p));
+        });
+    onStart([&] {
+        expectOk(SubscriberDeleteContainedEntities(a.sub));
+        expectOk(DomainParticipantDeleteSubscriber(a.dp, a.sub));
+    });
+    onStart([&] {
+        expectOk(DomainParticipantDeleteContainedEntities(b.dp));
+        expectOk(DomainParticipantFactoryDeleteParticipant(f, b.dp));
+    });
+    start.release();
+    for (std::thread& t : threads) t.join();
+    expectOk(DomainParticipantDeleteContainedEntities(a.dp));
+    expectOk(DomainParticipantFactoryDeleteParticipant(f, a.dp));
+    return wrong.load();
+}
+
 }  // namespace
 
+// Four lanes of 50 rounds side by side: participants go from several
+// threads at once, beside the other lanes' publishers and subscribers.
 TEST(EntityDeletionThreads, PublishersSubscribersAndParticipantsGoFromSeveralThreadsAtOnce)
 {
     DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("entity-deletion-threads");
     ASSERT_NE(nullptr, f);
-    for (int round = 0; round < kRounds && !::testing::Test::HasFailure(); round++) {
-        // a: its publishers and its subscriber go on three threads of their
-        // own, each with what it contains; b and c go whole on two more.
-        Populated a, b, c;
-        ASSERT_TRUE(a.make(f, 2)) << round;
-        ASSERT_TRUE(b.make(f, 2)) << round;
-        ASSERT_TRUE(c.make(f, 1)) << round;
-        omktest::Gate start;  // the threads of a round go together
-        std::atomic<int> wrong{0};
-        auto expectOk = [&](DDS_ReturnCode_t rc) {
-            if (rc != DDS_RETCODE_OK) wrong++;
-        };
-        std::vector<std::thread> threads;
-        auto onStart = [&](const std::function<void()>& body) {
-            threads.emplace_back([&start, &wrong, body] {
-                if (start.waitOpen(omktest::kStallLimit)) {
-                    body();
-                } else {
-                    wrong++;
-                }
-            });
-        };
-        for (PublisherImpl* p : a.pubs)
-            onStart([&, p] {
-                expectOk(PublisherDeleteContainedEntities(p));
-                expectOk(DomainParticipantDeletePublisher(a.dp, p));
-            });
-        onStart([&] {
-            expectOk(SubscriberDeleteContainedEntities(a.sub));
-            expectOk(DomainParticipantDeleteSubscriber(a.dp, a.sub));
+    const int kLanes = 4;
+    std::atomic<int> wrong{0}, rounds{0};
+    std::vector<std::thread> lanes;
+    for (int lane = 0; lane < kLanes; lane++)
+        lanes.emplace_back([&] {
+            for (int r = 0; r < kRounds / kLanes && wrong.load() == 0; r++) {
+                wrong += deletionRound(f);
+                rounds++;
+            }
         });
-        for (Populated* whole : {&b, &c})
-            onStart([&, whole] {
-                expectOk(DomainParticipantDeleteContainedEntities(whole->dp));
-                expectOk(DomainParticipantFactoryDeleteParticipant(f, whole->dp));
-            });
-        start.release();
-        for (std::thread& t : threads) t.join();
-        EXPECT_EQ(0, wrong.load()) << round;
-        // What is left of a (its topic), then a itself.
-        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(a.dp)) << round;
-        EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, a.dp)) << round;
-    }
+    for (std::thread& t : lanes) t.join();
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(kRounds, rounds.load());
     DomainParticipantFactoryFinalizeInstance();
 }
