@@ -3,16 +3,23 @@
  * interface: one INT32 output "out" and one INT32 input "in". Each step
  * writes the step's round; each sample received is checked to follow the
  * neighbour's last one without a gap. The task's end event ends it; it then
- * prints one line of its counts and its peak resident memory.
- *   bench_forced_stepping_model [CONFIG [END_EVENT]]
+ * prints one line of its counts and its peak resident memory. Given a
+ * progress file, each step takes at least PACE_US microseconds and then puts
+ * the step count and the monotonic time of the step there (two 64-bit
+ * numbers), for a test that reads them while the task runs.
+ *   bench_forced_stepping_model [CONFIG [END_EVENT [PROGRESS PACE_US]]]
  */
 #include <errno.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <stdatomic.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "OMKKernel/OMKKernel.h"
 
@@ -25,6 +32,9 @@ static OMKHandle g_out = NULL;
 static const char* g_endEvent = "task_end";
 static long long g_stepNs[MAX_STEPS];
 static atomic_llong g_steps, g_sent, g_writeFailures;
+/* The progress file, mapped, and the pace; none without the file. */
+static long long* g_progress = NULL;
+static long long g_paceNs, g_nextNs;
 
 /* The input's counts; samples of one input may come on more than one thread. */
 static pthread_mutex_t g_inLock = PTHREAD_MUTEX_INITIALIZER;
@@ -43,8 +53,24 @@ static long long nowNs(void)
     return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
+/* Sleeps until the pace allows the next step. */
+static long long paced(void)
+{
+    long long now = nowNs();
+    if (now < g_nextNs) {
+        const long long rest = g_nextNs - now;
+        struct timespec pause = {(time_t)(rest / 1000000000LL), (long)(rest % 1000000000LL)};
+        while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+        }
+        now = nowNs();
+    }
+    g_nextNs = now + g_paceNs;
+    return now;
+}
+
 static void onStep(const OMKStepPara* step)
 {
+    const long long at = g_progress != NULL ? paced() : 0;
     const int32_t round = (int32_t)step->currentRound;
     if (omkDataWrite(g_out, &round, sizeof round) == OMK_RETCODE_OK) {
         atomic_fetch_add(&g_sent, 1);
@@ -53,6 +79,24 @@ static void onStep(const OMKStepPara* step)
     }
     const long long k = atomic_fetch_add(&g_steps, 1);
     if (k < MAX_STEPS) g_stepNs[k] = nowNs();
+    if (g_progress != NULL) {
+        __atomic_store_n(&g_progress[1], at, __ATOMIC_RELAXED);
+        __atomic_store_n(&g_progress[0], k + 1, __ATOMIC_RELEASE);
+    }
+}
+
+/* The progress file of the given path, mapped; false when it cannot be. */
+static int openProgress(const char* path)
+{
+    const int fd = open(path, O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return 0;
+    void* map = ftruncate(fd, 2 * sizeof(long long)) == 0
+                    ? mmap(NULL, 2 * sizeof(long long), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                    : MAP_FAILED;
+    close(fd);
+    if (map == MAP_FAILED) return 0;
+    g_progress = (long long*)map;
+    return 1;
 }
 
 static void onInput(const OMKMessageHead* head, const void* data)
@@ -121,6 +165,13 @@ int main(int argc, char** argv)
 {
     const char* config = argc > 1 ? argv[1] : NULL;
     if (argc > 2) g_endEvent = argv[2];
+    if (argc > 4) {
+        g_paceNs = atoll(argv[4]) * 1000LL;
+        if (!openProgress(argv[3])) {
+            fprintf(stderr, "bench_forced_stepping_model: no progress file %s\n", argv[3]);
+            return 2;
+        }
+    }
     const OMKTypeInfo type = {"6d0c6b5e-0000-4000-8000-00000000f0cd", "ForcedSteppingModel",
                               "writes its round, checks its neighbour's", "1.0"};
     OMKHandle model = omkCreateObject(&type, config, "1.0", NULL);

@@ -233,6 +233,11 @@ TEST_F(PubSubFixture, WriterEntityIds)
     EXPECT_EQ(0, memcmp(&bw->guid.m_entityId, &pubBuiltin, 4));
     EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, DomainParticipantDeleteTopic(dp, plain));
     EXPECT_EQ(2, PublisherImplDelete(pub, false)); // writers remain
+    // Its clean-up destroys its lock: a caller that holds it cannot delete it.
+    QNThreadMutexAcquire(&pub->pubRscLock);
+    EXPECT_EQ(4, PublisherImplDelete(pub, true));
+    QNThreadMutexRelease(&pub->pubRscLock);
+    EXPECT_NE(nullptr, PublisherLookupDataWriter(pub, "plain")) << "refused untouched";
     EXPECT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(pub, PublisherLookupDataWriter(pub, "plain")));
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteTopic(dp, plain));
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));

@@ -689,6 +689,35 @@ TEST(QNMemPool, ProcessWidePoolServesEverySizeFromItsClass)
     }
 }
 
+// Blocks of many sizes taken and released again (the records of remote
+// participants a lease removed): the pools keep what their give-back rules
+// keep until asked to give all of it back, and then hold no more than before.
+TEST(QNGlobalMemPool, GiveBackReturnsWhatCameFreeToTheSystem)
+{
+    QNDealloc(NULL, QNMalloc(NULL, 8));
+    const QN_UINT64 heldBefore = g_gMemPool->m_allocFromSys.load() - g_gMemPool->m_deallocToSys.load();
+    static const unsigned kSizes[4] = {200, 900, 5700, 40000};
+    std::vector<void*> held;
+    for (int i = 0; i < 4000; ++i) {
+        held.push_back(QNMalloc(NULL, kSizes[i % 4]));
+        ASSERT_NE(nullptr, held.back());
+    }
+    const QN_UINT64 heldAtPeak = g_gMemPool->m_allocFromSys.load() - g_gMemPool->m_deallocToSys.load();
+    ASSERT_GT(heldAtPeak, heldBefore + 40u * 1024 * 1024);
+    for (void* m : held) {
+        QNDealloc(NULL, m);
+    }
+    QNGlobalMemPoolGiveBack();
+    const QN_UINT64 heldAfter = g_gMemPool->m_allocFromSys.load() - g_gMemPool->m_deallocToSys.load();
+    EXPECT_LT(heldAfter, heldBefore + 1024u * 1024) << "held before " << heldBefore << ", at the peak " << heldAtPeak;
+    // The pools still serve every class afterwards.
+    for (unsigned size : kSizes) {
+        void* again = QNMalloc(NULL, size);
+        EXPECT_NE(nullptr, again) << size;
+        QNDealloc(NULL, again);
+    }
+}
+
 TEST(QNMemPool, ShortLivedThreadsGiveTheirCachedBlocksBack)
 {
     QNDealloc(NULL, QNMalloc(NULL, 8));

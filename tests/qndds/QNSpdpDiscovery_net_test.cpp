@@ -37,6 +37,7 @@
 #include "QNTypeToString.h"
 #include "QosTestSupport.h"
 #include "RtpsMessageBuilder.h"
+#include "TestTimeouts.h"
 #include "SubscriberImpl.h"
 #include "SystemConfiguration.h"
 #include "TestTypePlugin.h"
@@ -163,6 +164,18 @@ struct Announcement {
         QNThreadMutexRelease(&dp->m_dpRscLock);
         return rc;
     }
+
+    // The participant's first word to our builtin endpoints (its publications
+    // writer's HEARTBEAT, say), which matches its builtin endpoints with ours;
+    // whether that matched them now.
+    bool speaks(DomainParticipantImpl* dp) const
+    {
+        const GUID_t writer = {sample->m_rtpsData.m_header.m_guidPrefix, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER};
+        QNThreadMutexAcquire(&dp->m_dpRscLock);
+        const bool matched = QNSpdpMatchEndpointsOf(dp->m_spdp, &writer);
+        QNThreadMutexRelease(&dp->m_dpRscLock);
+        return matched;
+    }
 };
 
 // The participant's receive thread changes these tables meanwhile (it hears
@@ -280,9 +293,14 @@ TEST(SpdpReception, ScreeningAssociationAndRemovalFollowTheAnnouncements)
     EXPECT_EQ(1, first.arrive(dp)) << "an unknown sender goes on to the reader";
     ASSERT_TRUE(known(dp, a));
     EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
+    GUID_t pubReader = {a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER};
+    // Its builtin endpoints wait for its first word to ours; an announcement alone keeps only its record.
+    EXPECT_FALSE(hasRemoteWriter(dp, a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
+    EXPECT_FALSE(hasRemoteReader(dp, pubReader));
+    EXPECT_TRUE(first.speaks(dp));
+    EXPECT_FALSE(first.speaks(dp)) << "matched once";
     EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
     EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER));
-    GUID_t pubReader = {a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER};
     EXPECT_TRUE(hasRemoteReader(dp, pubReader));
 
     struct Case {
@@ -720,9 +738,11 @@ TEST(SpdpDiscovery, AProbeThatNeverHearsBackStallsNoOtherAnnouncement)
     const Clock::time_point start = Clock::now();
     auto msSince = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(); };
     EXPECT_EQ(1, hanging.arrive(dp));
+    EXPECT_TRUE(hanging.speaks(dp)) << "its probe starts once its endpoints are matched";
     EXPECT_LT(msSince(), 1000) << "associated without waiting for the probe";
     QNThreadMutexAcquire(&dp->m_dpRscLock);  // held on: the probe applies its result only after
     EXPECT_EQ(1, sorted.arrive(dp));
+    EXPECT_TRUE(sorted.speaks(dp));
     EXPECT_TRUE(known(dp, mute));
     EXPECT_EQ("2 1 ", metaOrder(dp, later)) << "the announced order first";
     QNThreadMutexRelease(&dp->m_dpRscLock);
@@ -845,6 +865,7 @@ TEST(SpdpReception, AnAnnouncementAboutAnotherParticipantRemovesNothing)
     const GuidPrefix_t sender = prefixOf(100), named = prefixOf(101);
     Announcement own(sender, 1, 100, "s");
     ASSERT_EQ(1, own.arrive(dp));
+    ASSERT_TRUE(own.speaks(dp));
     struct Case {
         const char* what;
         QN_UINT32 seq;
@@ -1099,7 +1120,7 @@ TEST(SpdpReception, AppointedReceiveAddressesAreTakenOnlyAsUnicastWithAPort)
 // The probe of a new participant, off the receive path, takes only the
 // first eight of its announced addresses; one announcing a single address
 // is not probed at all.
-// The probe a participant's association starts: the announced metatraffic
+// The probe a participant's matched endpoints start: the announced metatraffic
 // addresses that answer at the first one's port move to the front, in their
 // order; a single address, a remote without version bytes or a switched off
 // sort is not probed.
@@ -1142,6 +1163,7 @@ TEST(SpdpDiscovery, AParticipantsReachableAddressesMoveToTheFront)
         HeldLock held(dp);
         g_qnddsSysConfig.m_enable_autosort = c.sort;
         EXPECT_EQ(1, an.arrive(dp)) << c.what;
+        EXPECT_TRUE(an.speaks(dp)) << c.what;
         g_qnddsSysConfig.m_enable_autosort = autosort;
     }
     // The probes run in the order of their associations: the last ones' ends
@@ -1176,12 +1198,14 @@ TEST(SpdpDiscovery, AParticipantsProbeTakesAtMostEightAddressesAndNoneOfASingleO
     Announcement one(single, 1, 1, "s");
     one.metaUnicast({{11, port}});
     ASSERT_EQ(1, one.arrive(dp));
+    ASSERT_TRUE(one.speaks(dp));
     const GuidPrefix_t p = prefixOf(150);
     Announcement an(p, 1, 1, "p");
     std::vector<std::pair<QN_UINT8, QN_UINT16>> meta;
     for (QN_UINT8 x = 1; x <= 10; x++) meta.push_back({x, port});
     an.metaUnicast(meta);
     ASSERT_EQ(1, an.arrive(dp));
+    ASSERT_TRUE(an.speaks(dp));
     // Unprobed, 9 and 10 would have moved in front of 1 as well.
     EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(3000),
                         [&] { return metaOrder(dp, p) == "2 3 4 5 6 7 8 1 9 10 "; }))
@@ -1189,6 +1213,230 @@ TEST(SpdpDiscovery, AParticipantsProbeTakesAtMostEightAddressesAndNoneOfASingleO
     for (size_t i = 0; i < ls.size(); i++)
         EXPECT_EQ(i + 2 <= 8 ? 1 : 0, ls[i]->connections()) << "127.0.0." << i + 2;
     EXPECT_EQ(0, lone.connections()) << "a single address is not probed";
+    dropParticipant(dp);
+}
+
+// ---- what discovery keeps of remotes ----
+
+QN_UINT64 droppedParticipants(DomainParticipantImpl* dp)
+{
+    HeldLock held(dp);
+    return dp->m_spdp->m_droppedParticipants;
+}
+
+size_t keptParticipants(DomainParticipantImpl* dp)
+{
+    HeldLock held(dp);
+    return dp->m_spdp->m_discParts->size() + dp->m_spdp->m_preDiscParts->size();
+}
+
+// At the bound, the announcement of a new participant is dropped before
+// anything is kept of it (not even its announcing writer's record), counted,
+// and logged once until room is found again; known participants go on.
+TEST(SpdpReception, PastTheBoundNewParticipantsAreDroppedCountedAndLoggedOnce)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainParticipantBound);
+    ASSERT_NE(nullptr, dp);
+    nettest::LogCapture log;
+    for (QN_UINT32 n = 0; keptParticipants(dp) < QNSPDP_MAX_REMOTE_PARTICIPANTS; n++) {
+        Announcement an(prefixOf(1000 + n), 1, 1, "x");
+        ASSERT_EQ(1, an.arrive(dp)) << n;
+    }
+    const QN_UINT64 before = droppedParticipants(dp);
+    const GuidPrefix_t late = prefixOf(5000), later = prefixOf(5001);
+    Announcement lateOne(late, 1, 1, "late"), laterOne(later, 1, 1, "later");
+    EXPECT_EQ(0, lateOne.arrive(dp));
+    EXPECT_EQ(0, laterOne.arrive(dp));
+    EXPECT_EQ(0, lateOne.arrive(dp)) << "again";
+    EXPECT_FALSE(known(dp, late));
+    EXPECT_FALSE(hasRemoteWriter(dp, late, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
+    EXPECT_EQ(before + 3, droppedParticipants(dp));
+    EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote participants known already, no more are kept"));
+    Announcement changed(prefixOf(1000), 2, 1, "y");
+    EXPECT_EQ(1, changed.arrive(dp)) << "a known participant's news still goes on";
+    EXPECT_EQ("y", userDataOf(dp, prefixOf(1000)));
+    // One goes: the next new one is kept, and a later drop is logged anew.
+    {
+        HeldLock held(dp);
+        const GuidPrefix_t gone = prefixOf(1001);
+        EXPECT_EQ(0, QNSpdpRemoveParticipant(dp->m_spdp, &gone));
+    }
+    EXPECT_EQ(1, lateOne.arrive(dp));
+    EXPECT_TRUE(known(dp, late));
+    EXPECT_EQ(0, laterOne.arrive(dp));
+    EXPECT_EQ(2, log.count(QNLOG_WARNING, "remote participants known already, no more are kept"));
+    dropParticipant(dp);
+}
+
+// A UDP socket on loopback with a free port, for what a participant sends.
+struct Listening {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    QN_UINT16 port = 0;
+    Listening()
+    {
+        sockaddr_in a;
+        memset(&a, 0, sizeof a);
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~Listening() { ::close(fd); }
+    // The next datagram that passes the test, within the limit; empty when none.
+    rtpsmsg::Bytes next(std::chrono::milliseconds limit, const std::function<bool(const rtpsmsg::Bytes&)>& wanted)
+    {
+        for (const Clock::time_point by = Clock::now() + limit; Clock::now() < by;) {
+            pollfd p = {fd, POLLIN, 0};
+            const int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(by - Clock::now()).count();
+            if (::poll(&p, 1, left > 0 ? left : 0) != 1) break;
+            rtpsmsg::Bytes b(65536);
+            const ssize_t n = ::recv(fd, b.data(), b.size(), 0);
+            if (n <= 0) continue;
+            b.resize((size_t)n);
+            if (wanted(b)) return b;
+        }
+        return {};
+    }
+};
+
+// A message of one INFO_DST and one ACKNACK: the first word.
+bool firstWord(const rtpsmsg::Bytes& b)
+{
+    return b.size() > 36 && b[20] == 0x0E && b[36] == 0x06;
+}
+
+// A participant whose endpoints are not matched is asked by our publications
+// reader for all its publications writer holds: an ACKNACK of nothing, to
+// its metatraffic unicast addresses, byte for byte. It is asked again when it
+// announces itself again, at most once a second, and no more once matched.
+TEST(SpdpReception, AnUnmatchedParticipantIsAskedWithAnAcknackOfNothing)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainFirstWord);
+    ASSERT_NE(nullptr, dp);
+    Listening at;
+    ASSERT_NE(0, at.port);
+    const GuidPrefix_t remote = prefixOf(300);
+    Announcement an(remote, 1, 1, "w");
+    an.metaUnicast({{1, at.port}});
+    ASSERT_EQ(1, an.arrive(dp));
+    const rtpsmsg::Bytes got = at.next(omktest::kPromptLimit, firstWord);
+    const Clock::time_point first = Clock::now();
+    rtpsmsg::Bytes expected = {'R', 'T', 'P', 'S', 2, 1, 0x01, 0xE1};
+    const QN_UINT8* local = reinterpret_cast<const QN_UINT8*>(&dp->m_prefix);
+    const QN_UINT8* to = reinterpret_cast<const QN_UINT8*>(&remote);
+    expected.insert(expected.end(), local, local + 12);
+    expected.insert(expected.end(), {0x0E, 0x01, 0x0C, 0x00});
+    expected.insert(expected.end(), to, to + 12);
+    expected.insert(expected.end(), {0x06, 0x01, 0x18, 0x00,                           // ACKNACK, E, 24
+                                     0x00, 0x00, 0x03, 0xC7, 0x00, 0x00, 0x03, 0xC2,   // publications reader, writer
+                                     0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,   // base 1
+                                     0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00}); // no bits, count 1
+    EXPECT_EQ(expected, got);
+    EXPECT_TRUE(an.arrive(dp) == 0 && at.next(std::chrono::milliseconds(200), firstWord).empty())
+        << "not again within a second";
+    std::this_thread::sleep_until(first + std::chrono::milliseconds(1100));
+    EXPECT_EQ(0, an.arrive(dp));
+    EXPECT_EQ(expected, at.next(omktest::kPromptLimit, firstWord)) << "again a second later";
+    ASSERT_TRUE(an.speaks(dp));
+    {
+        HeldLock held(dp);
+        EXPECT_EQ(0u, dp->m_spdp->m_endpointsAwaited) << "nobody is asked any more";
+    }
+    dropParticipant(dp);
+}
+
+char* textCopy(const char* text)
+{
+    char* c = (char*)QNMalloc(NULL, (unsigned)strlen(text) + 1);
+    if (c) memcpy(c, text, strlen(text) + 1);
+    return c;
+}
+
+// A writer of the remote participant with a 3-byte entity key.
+GUID_t keyedGuid(const GuidPrefix_t& p, QN_UINT32 key, QN_UINT8 kind)
+{
+    GUID_t g = {p, {{QN_UINT8(key >> 16), QN_UINT8(key >> 8), QN_UINT8(key)}, kind}};
+    return g;
+}
+
+// The serialized DATA(w) body of a remote writer.
+std::vector<QN_INT8> publicationBody(const GUID_t& g)
+{
+    DiscoveredWriterData* w = userWriterData(g, DDS_AUTOMATIC_LIVELINESS_QOS, 100000);
+    std::vector<QN_INT8> body(4096);
+    MessageBlock mb;
+    MessageBlockInit(&mb, body.data(), (QN_UINT32)body.size(), NULL, false);
+    EXPECT_EQ(0, DiscoveredWriterDataSerialize(w, &mb, true, NULL));
+    body.resize(mb.m_wrPtr);
+    DiscoveredWriterDataDestroySample(NULL, w, NULL);
+    return body;
+}
+
+bool keeps(DomainParticipantImpl* dp, std::vector<QN_INT8> body)
+{
+    MessageBlock mb;
+    MessageBlockInit(&mb, body.data(), (QN_UINT32)body.size(), NULL, false);
+    mb.m_wrPtr = (QN_UINT32)body.size();
+    const GUID_t reader = {dp->m_prefix, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER};
+    return QNSedpKeepsAnnouncement(dp->m_sedp, &reader, &mb, true);
+}
+
+// At the bound, a new remote endpoint is not kept: the builtin reader drops
+// its DATA(w) as filtered (counted), SEDP refuses its record; both logged
+// once while full. A topic record likewise at its own bound.
+TEST(SedpRemote, PastTheBoundNewEndpointsAndTopicsAreDroppedCountedAndLoggedOnce)
+{
+    const GuidPrefix_t p = prefixOf(400);
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainEndpointBound);
+    ASSERT_NE(nullptr, dp);
+    Announcement an(p, 1, 1, "e");
+    ASSERT_EQ(1, an.arrive(dp));
+    ASSERT_TRUE(an.speaks(dp));
+    nettest::LogCapture log;
+    {
+        HeldLock held(dp);
+        QNSedp* sedp = dp->m_sedp;
+        const QN_UINT32 base = sedp->m_remoteUserEndpoints;
+        for (QN_UINT32 i = 0; base + i < QNSEDP_MAX_REMOTE_ENDPOINTS; i++) {
+            const GUID_t g = keyedGuid(p, i + 1, 0x02);
+            DiscoveredWriterData* w = userWriterData(g, DDS_AUTOMATIC_LIVELINESS_QOS, 100000);
+            ASSERT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &g, w)) << i;
+            DiscoveredWriterDataDestroySample(NULL, w, NULL);
+        }
+        const GUID_t known = keyedGuid(p, 1, 0x02), fresh = keyedGuid(p, 0xFFFF00, 0x02);
+        EXPECT_TRUE(keeps(dp, publicationBody(known))) << "a known writer's news still goes on";
+        EXPECT_FALSE(keeps(dp, publicationBody(fresh)));
+        DiscoveredWriterData* w = userWriterData(fresh, DDS_AUTOMATIC_LIVELINESS_QOS, 100000);
+        EXPECT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &fresh, w));
+        EXPECT_EQ(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &fresh));
+        EXPECT_EQ(2u, sedp->m_droppedEndpoints);
+        EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote writers and readers known already, no more are kept"));
+        EXPECT_EQ(0, QNSedpRemoveDiscoveredDataWriter(sedp, &known, NULL));
+        EXPECT_TRUE(keeps(dp, publicationBody(fresh))) << "room again";
+        EXPECT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &fresh, w));
+        EXPECT_NE(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &fresh));
+        DiscoveredWriterDataDestroySample(NULL, w, NULL);
+        EXPECT_EQ(QNSEDP_MAX_REMOTE_ENDPOINTS, sedp->m_remoteUserEndpoints);
+
+        auto topic = [&](QN_UINT32 key) {
+            DDS_TopicBuiltinTopicData* t = DiscoveredTopicDataCreateSample(NULL, true, NULL);
+            const GUID_t g = keyedGuid(p, key, 0x0A);
+            memcpy(t->key.value, &g, sizeof g);
+            t->topic_name = textCopy("BoundTopic");
+            t->type_name = textCopy("BoundType");
+            const QN_INT32 rc = QNSedpOnTopicDataReceived(sedp, t, &g);
+            DiscoveredTopicDataDestroySample(NULL, t, NULL);
+            return rc;
+        };
+        for (QN_UINT32 i = 1; sedp->m_discoveredTopicInfos->size() < QNSEDP_MAX_REMOTE_TOPICS; i++)
+            ASSERT_EQ(0, topic(i)) << i;
+        EXPECT_EQ(0, topic(0xFFFF00));
+        EXPECT_EQ(QNSEDP_MAX_REMOTE_TOPICS, sedp->m_discoveredTopicInfos->size());
+        EXPECT_EQ(1u, sedp->m_droppedTopics);
+        EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote topics known already, no more are kept"));
+    }
     dropParticipant(dp);
 }
 

@@ -127,6 +127,12 @@ bool holdsBack(DomainParticipantImpl* dp, const GuidPrefix_t& p)
     });
 }
 
+// Announcements the screening turned away as association would decline them.
+QN_UINT64 declined(DomainParticipantImpl* dp)
+{
+    return omktest::UnderParticipantLock(dp, [&] { return dp->m_spdp->m_declinedAnnouncements; });
+}
+
 bool hasRemoteWriter(DomainParticipantImpl* dp, const GuidPrefix_t& p, const EntityId_t& id)
 {
     return omktest::UnderParticipantLock(dp, [&] {
@@ -320,11 +326,12 @@ TEST_F(SpdpProcesses, AnIgnoredParticipantStaysOut)
     ASSERT_EQ(DDS_RETCODE_OK, ignored);
     EXPECT_FALSE(listedAfter);
     EXPECT_FALSE(writerAfter);
-    // A later announcement of the ignored one registers its announcing writer
-    // again in the screening; association still declines it.
-    EXPECT_TRUE(waitUntil(milliseconds(2500),
-                          [&] { return hasRemoteWriter(dp, theirs, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER); }))
+    // A later announcement of the ignored one is declined in the screening:
+    // nothing of it is kept, not even its announcing writer's record.
+    const QN_UINT64 declinedBefore = declined(dp);
+    EXPECT_TRUE(waitUntil(milliseconds(2500), [&] { return declined(dp) > declinedBefore; }))
         << "another announcement arrived";
+    EXPECT_FALSE(hasRemoteWriter(dp, theirs, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
     EXPECT_FALSE(lists(dp, theirs));
     EXPECT_EQ(1u, listed(dp));
     stopPeer(peer);
@@ -367,14 +374,19 @@ std::string judgeGatewayKinds(QN_UINT32 domain, const std::vector<size_t>& mine,
         dps.push_back(makePeer(q, &prefixes[i]));
         if (dps.back() == nullptr) wrong += "participant " + std::to_string(i) + " not made\n";
     }
-    // Screening registers every sender's announcing writer before the gateway
-    // decides: once all are there, every announcement has been judged.
+    // A sender the gateway kind accepts is listed; one it declines is turned
+    // away in the screening, which counts it: once every receiver lists what
+    // it accepts and has turned away as many announcements as it declines
+    // senders, twice over, the announcements have been judged.
     const bool judged = wrong.empty() && waitUntil(milliseconds(3000), [&] {
-        for (size_t a = 0; a < mine.size(); a++)
+        for (size_t a = 0; a < mine.size(); a++) {
+            QN_UINT64 declines = 0;
             for (size_t b = 0; b < kGatewayPeers; b++) {
-                if (!hasRemoteWriter(dps[a], prefixes[b], ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER)) return false;
-                if (gatewayAccepts(mine[a], b) && !lists(dps[a], prefixes[b])) return false;
+                if (!gatewayAccepts(mine[a], b)) declines++;
+                else if (!lists(dps[a], prefixes[b])) return false;
             }
+            if (declined(dps[a]) < 2 * declines) return false;
+        }
         return true;
     });
     if (!judged) wrong += "not every announcement was judged in time\n";

@@ -171,7 +171,7 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainMexSendRecv = 232,
     // Matched listeners at a peer's lease expiry (killed, stopped past its
     // lease) and when the application ignores it.
-    kDomainLeaseExpiryKilled = 113,
+    kDomainLeaseExpiryKilled = 159,
     kDomainLeaseExpiryStopped = 114,
     kDomainLeaseExpiryIgnored = 117,
     // Two models of a task, one of them killed while they step.
@@ -199,6 +199,13 @@ enum DiscoveryDomain : QN_UINT32 {
     // A whole task of ten models under the outside (Cyclone) task server.
     kDomainInteropTaskRun = 37,
     kDomainInteropTaskRunData = 38,
+    // Participants and their entities deleted from several threads at once.
+    kDomainDeletionThreads = 118,
+    // Discovery's bounds on remote participants, endpoints and topics, and
+    // the first word to a participant whose endpoints wait for it.
+    kDomainParticipantBound = 119,
+    kDomainEndpointBound = 120,
+    kDomainFirstWord = 139,
 };
 
 }  // namespace omktest

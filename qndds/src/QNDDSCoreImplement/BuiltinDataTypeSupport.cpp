@@ -19,11 +19,9 @@ static inline bool copied(QN_INT32 rc)
 }
 
 #define QNDDS_BUILTIN_TYPE_SUPPORT_DEFINE(T, S, NAME)                                                             \
-    static QNDDSTypePlugin s_##T##Plugin;                                                                         \
-    QNDDSTypePlugin* T##TypeSupportPluginNew(void)                                                                \
+    static QNDDSTypePlugin T##TypeSupportPluginFilled(void)                                                       \
     {                                                                                                             \
-        QNDDSTypePlugin& p = s_##T##Plugin;                                                                       \
-        p = QNDDSTypePlugin();                                                                                    \
+        QNDDSTypePlugin p = QNDDSTypePlugin();                                                                    \
         p.m_createSampleFunc = [](QNMemPool* pool, DDS_Boolean m, const void* ts) -> void* {                      \
             return T##CreateSample(pool, m, ts);                                                                  \
         };                                                                                                        \
@@ -56,7 +54,13 @@ static inline bool copied(QN_INT32 rc)
         };                                                                                                        \
         p.m_hasKeyFunc = [](const void* ts) -> DDS_Boolean { return T##HasKey(ts); };                             \
         p.m_typecodeFunc = [](const void* ts) -> TypeCodeHeader* { return (TypeCodeHeader*)T##GetInnerTypeCode(ts); };               \
-        return &p;                                                                                                \
+        return p;                                                                                                 \
+    }                                                                                                             \
+    QNDDSTypePlugin* T##TypeSupportPluginNew(void)                                                                \
+    {                                                                                                             \
+        /* Filled once: participants created on several threads read it while others register it. */            \
+        static QNDDSTypePlugin s_plugin = T##TypeSupportPluginFilled();                                           \
+        return &s_plugin;                                                                                         \
     }                                                                                                             \
     const char* T##TypeSupportGetTypeName(void)                                                                   \
     {                                                                                                             \

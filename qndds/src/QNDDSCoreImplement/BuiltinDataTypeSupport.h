@@ -11,7 +11,7 @@
 #define DISCOVEREDTOPIC "DISCOVEREDTOPIC_TYPENAME"
 #define PARTICIPANT_MSG_TYPENAME "PARTICIPANT_MSG_TYPENAME"
 
-/* Per type T: PluginNew fills T's record (again on every call) and returns it;
+/* Per type T: PluginNew returns T's record, filled on the first call;
  * RegisterType registers it under the given name or T's own (null), marked
  * builtin: 0, 1 no memory, 3 null participant, 4 the name holds another
  * plug-in; UnRegisterType: 3 for a null participant, else the registry's

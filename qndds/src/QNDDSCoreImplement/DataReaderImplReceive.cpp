@@ -12,6 +12,7 @@
 #include "QNDDSTypePlugin.h"
 #include "QNLog.h"
 #include "QNMemPool.h"
+#include "QNSedp.h"
 #include "QNTypeToString.h"
 #include "SPDPParticipantData.h"
 #include "SubscriberImpl.h"
@@ -263,6 +264,21 @@ static void markNotAlive(DataReaderImpl* dr, DataSampleNode* node)
     }
 }
 
+// A discovery announcement endpoint discovery will not keep (its bound is
+// reached) passes as filtered out: its number counts as received, so the
+// writer's stream goes on, and nothing of it is stored.
+static bool discoveryKeeps(DataReaderImpl* dr, const MessageBlock* payload, QN_UINT32 len, bool littleEndian)
+{
+    if ((dr->m_guid.m_entityId.entityKind & 0xC0) != 0xC0 || payload == NULL || dr->m_parent == NULL ||
+        dr->m_parent->m_owner == NULL) {
+        return true;
+    }
+    MessageBlock view = *payload;
+    view.m_wrPtr = payload->m_rdPtr + len;
+    view.m_cont = NULL;
+    return QNSedpKeepsAnnouncement(dr->m_parent->m_owner->m_sedp, &dr->m_guid, &view, littleEndian);
+}
+
 QN_INT32 DataReaderImplFillDataSampleNode(DataReaderImpl* dr, WriterSampleList* w, DataSampleNode* node,
                                           const GUID_t* srcId, const DDS_SequenceNumber_t* seqNum,
                                           const ParameterList* inlineQos, const RTPSReceiver* receiver,
@@ -293,6 +309,9 @@ QN_INT32 DataReaderImplFillDataSampleNode(DataReaderImpl* dr, WriterSampleList* 
             view.m_wrPtr = payload->m_rdPtr + len;
             view.m_cont = NULL;
             node->m_filtered = !ContentFilteredTopicEvaluateFilterExp(dr->m_contentFilterTopic, &view, littleEndian);
+        }
+        if (!node->m_filtered && !alreadyDeserialize) {
+            node->m_filtered = !discoveryKeeps(dr, payload, len, littleEndian);
         }
         if (!node->m_filtered && !alreadyDeserialize) {
             if (!ensureSampleObject(dr, node)) {
@@ -635,6 +654,9 @@ static QN_INT32 onDataRapid(DataReaderImpl* dr, const GUID_t& srcId, Data& data,
         view.m_cont = NULL;
         node->m_filtered = !ContentFilteredTopicEvaluateFilterExp(dr->m_contentFilterTopic, &view,
                                                                   encapsulationLittle(data.m_dataInfo.m_cdrType));
+    }
+    if (hasData && !node->m_filtered) {
+        node->m_filtered = !discoveryKeeps(dr, payload, len, encapsulationLittle(data.m_dataInfo.m_cdrType));
     }
     node->m_rawPayload = payload;
     node->m_payloadLen = len;

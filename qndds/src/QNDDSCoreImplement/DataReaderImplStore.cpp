@@ -4,6 +4,7 @@
 
 #include "ConditionImpl.h"
 #include "DataReaderImpl.h"
+#include "QNSedp.h"
 #include "QNLockRank.h"
 #include "DiscoveredReaderData.h"
 #include "DiscoveredTopicData.h"
@@ -67,10 +68,23 @@ static void keepSerializedKey(DataReaderImpl* dr, SubscriptionInstance* inst, Da
     inst->m_serializedKeySize = size;
 }
 
+// A builtin reader's goodbye of an instance it never held, of an endpoint
+// discovery does not know (one dropped at its bound, or never announced),
+// tells discovery nothing: it passes as filtered out rather than making an
+// instance.
+static bool goodbyeOfUnknown(DataReaderImpl* dr, const SubscriptionInstance* inst, const DataSampleNode* node)
+{
+    if (inst != NULL || !dr->m_hasKey || node->m_statusInfo == STATUSINFO_DATA ||
+        (dr->m_guid.m_entityId.entityKind & 0xC0) != 0xC0 || dr->m_parent == NULL || dr->m_parent->m_owner == NULL) {
+        return false;
+    }
+    return !QNSedpKnowsAnnounced(dr->m_parent->m_owner->m_sedp, &dr->m_guid, &node->m_info.instance_handle);
+}
+
 QN_INT32 DataReaderImplVerifyStoreSampleCondition(DataReaderImpl* dr, DataSampleNode* node)
 {
     SubscriptionInstance* inst = DataReaderImplGetSampleInstance(dr, node);
-    if (node->m_filtered) {
+    if (node->m_filtered || goodbyeOfUnknown(dr, inst, node)) {
         countSlot(dr, node, 25);
         return 1;
     }

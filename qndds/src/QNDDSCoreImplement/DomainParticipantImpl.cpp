@@ -10,6 +10,7 @@
 #include "QNDDSSystemConfigSeam.h"
 #include "QNEndian.h"
 #include "QNLog.h"
+#include "QNSpdpReception.h"
 #include "QNTypeToString.h"
 #include "SerializedDataHeader.h"
 #include "SubscriberImpl.h"
@@ -541,6 +542,7 @@ QN_INT32 walk(RecvMessage& m, QN_INT32 result)
                 break;
             }
             countRecv(dp, RTPS_MSG_GAP);
+            releaseOwnedWriter(t);  // a first word matches endpoints under the builtin publisher's lock
             result = DomainParticipantOnGapReceived(dp, &t->m_gapMsg, &r);
             break;
         case INFO_TS:
@@ -1002,6 +1004,21 @@ void forEachWriter(DomainParticipantNetRecvThread* t, LocalEndpointNode* list, c
 
 }  // namespace
 
+namespace {
+
+// A remote reader's first word to our writers matches its participant's
+// endpoints with ours: that takes the builtin publisher's lock, so the
+// writer lock this thread keeps between feedback submessages goes first.
+void matchEndpointsOfReader(DomainParticipantNetRecvThread* t, const GUID_t& reader)
+{
+    if (QNSpdpAwaitsEndpoints(t->m_owner->m_spdp, &reader)) {
+        releaseOwnedWriter(t);
+        QNSpdpMatchEndpointsOf(t->m_owner->m_spdp, &reader);
+    }
+}
+
+}  // namespace
+
 QN_INT32 DomainParticipantOnDataReceived(DomainParticipantImpl* self, const Data& dataMsg, const RTPSReceiver& receiver,
                                          MessageBlock* payload)
 {
@@ -1030,6 +1047,7 @@ QN_INT32 DomainParticipantOnDataReceived(DomainParticipantImpl* self, const Data
             }
         }
     }
+    QNSpdpMatchEndpointsOf(self->m_spdp, &srcId);
     unsigned readerNum = 0;
     LocalEndpointNode* readers =
         QNSedpLoanMatchedReadersForData(self->m_sedp, &receiver, srcId, dstId, readerNum);
@@ -1048,6 +1066,7 @@ QN_INT32 DomainParticipantOnDataFragReceived(DomainParticipantImpl* self, const 
 {
     const GUID_t srcId = guidOf(receiver->m_header.m_guidPrefix, dataMsg->m_writerId);
     const GUID_t dstId = guidOf(receiver->m_destGuidPrefix, dataMsg->m_readerId);
+    QNSpdpMatchEndpointsOf(self->m_spdp, &srcId);
     unsigned readerNum = 0;
     LocalEndpointNode* readers = QNSedpLoanMatchedReadersForData(self->m_sedp, receiver, srcId, dstId, readerNum);
     DP_TRACE(self, 271, "domainId(%u) participant(%s) distribute datafrag from srcId(%s) to readerNum(%u) readers ",
@@ -1064,6 +1083,7 @@ QN_INT32 DomainParticipantOnDataBatchReceived(DomainParticipantImpl* self, const
 {
     const GUID_t srcId = guidOf(receiver->m_header.m_guidPrefix, dataMsg->writerId);
     const GUID_t dstId = guidOf(receiver->m_destGuidPrefix, dataMsg->readerId);
+    QNSpdpMatchEndpointsOf(self->m_spdp, &srcId);
     unsigned readerNum = 0;
     LocalEndpointNode* readers = QNSedpLoanMatchedReadersForData(self->m_sedp, receiver, srcId, dstId, readerNum);
     DP_TRACE(self, 269, "domainId(%u) participant(%s) distribute databatch from srcId(%s) to readerNum(%u) readers ",
@@ -1086,6 +1106,7 @@ QN_INT32 DomainParticipantOnHeartbeatReceived(DomainParticipantImpl* self, const
     QNNetLocator** netLocators = NULL;
     unsigned netLocatorNum = 0;
     const bool liveliness = (hbMsg->m_header.m_subMsgFlags & HEARTBEAT_FLAG_LIVELINESS) != 0;
+    QNSpdpMatchEndpointsOf(self->m_spdp, &srcId);
     LocalEndpointNode* readers = QNSedpLoanMatchedReaders(self->m_sedp, receiver, &srcId, &dstId, &locators,
                                                           &locatorNum, &netLocators, &netLocatorNum, liveliness);
     DP_TRACE(self, 258, "domainId(%u) participant(%s) distribute hb from srcId(%s) locators(%s) to readers ",
@@ -1113,6 +1134,7 @@ QN_INT32 DomainParticipantOnGapReceived(DomainParticipantImpl* self, const Gap* 
 {
     const GUID_t srcId = guidOf(receiver->m_header.m_guidPrefix, gapMsg->m_writerId);
     const GUID_t dstId = guidOf(receiver->m_destGuidPrefix, gapMsg->m_readerId);
+    QNSpdpMatchEndpointsOf(self->m_spdp, &srcId);
     LocalEndpointNode* readers =
         QNSedpLoanMatchedReaders(self->m_sedp, receiver, &srcId, &dstId, NULL, NULL, NULL, NULL, true);
     DP_TRACE(self, 273, "domainId(%u) participant(%s) distribute gap from srcId(%s) to readers ", self->m_domainId,
@@ -1129,6 +1151,7 @@ QN_INT32 DomainParticipantOnAckNackReceived(DomainParticipantNetRecvThread* self
     DomainParticipantImpl* dp = self->m_owner;
     const GUID_t readerGuid = guidOf(receiver->m_header.m_guidPrefix, ackMsg->m_readerId);
     const GUID_t writerGuid = guidOf(receiver->m_destGuidPrefix, ackMsg->m_writerId);
+    matchEndpointsOfReader(self, readerGuid);
     LocalEndpointNode* writers = QNSedpLoanMatchedWriters(dp->m_sedp, &writerGuid, &readerGuid);
     DP_TRACE(dp, 260, "domainId(%u) participant(%s) distribute acknack from srcId(%s) to writers ", dp->m_domainId,
              GuidPrefixToString(&dp->m_prefix), GuidToString(&readerGuid));
@@ -1145,6 +1168,7 @@ QN_INT32 DomainParticipantOnNackFragReceived(DomainParticipantNetRecvThread* sel
     DomainParticipantImpl* dp = self->m_owner;
     const GUID_t readerGuid = guidOf(receiver->m_header.m_guidPrefix, ackMsg->m_readerId);
     const GUID_t writerGuid = guidOf(receiver->m_destGuidPrefix, ackMsg->m_writerId);
+    matchEndpointsOfReader(self, readerGuid);
     LocalEndpointNode* writers = QNSedpLoanMatchedWriters(dp->m_sedp, &writerGuid, &readerGuid);
     DP_TRACE(dp, 262, "domainId(%u) participant(%s) distribute nackfrag from srcId(%s) to writers ", dp->m_domainId,
              GuidPrefixToString(&dp->m_prefix), GuidToString(&readerGuid));

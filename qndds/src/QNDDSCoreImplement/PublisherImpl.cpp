@@ -425,9 +425,9 @@ int PublisherImplDelete(PublisherImpl* pub, bool forceDelete)
         PUB_LOG(QNLOG_ERROR, "Delete Publisher %s failed: another thread is waiting for ack.", guidText(pub->guid, g));
         return 3;
     }
-    // Joining the batch or send threads needs this lock open: a caller that
-    // holds it already (a listener) cannot delete the publisher.
-    if ((pub->batchTimer != NULL || pub->asyncSendThread != NULL) && QNThreadMutexHoldsOfCaller(&pub->pubRscLock) > 1) {
+    // The clean-up destroys this lock, and joining the batch or send threads
+    // needs it open: a caller that holds it already cannot delete the publisher.
+    if (QNThreadMutexHoldsOfCaller(&pub->pubRscLock) > 1) {
         QNThreadMutexRelease(&pub->pubRscLock);
         PUB_LOG(QNLOG_ERROR, "Delete Publisher %s failed: called with the publisher's lock held.", guidText(pub->guid, g));
         return 4;
@@ -471,13 +471,14 @@ int PublisherImplDelete(PublisherImpl* pub, bool forceDelete)
         PublisherImplCleanup(pub);
         return 0;
     }
+    // Let go before the record goes to the timer: its clean-up there destroys
+    // this lock, at any moment from then on.
+    QNThreadMutexRelease(&pub->pubRscLock);
     if (dp->m_timer->createEvent(21, 1, PublisherInfoDeletePublisher, 0, pub) == NULL) {
-        QNThreadMutexRelease(&pub->pubRscLock);
         PUB_LOG(QNLOG_ERROR, "Delete Publisher %s failed: failed to create Publisher deletion event. Memory leak happened.",
                 guidText(pub->guid, g));
         return -2;
     }
-    QNThreadMutexRelease(&pub->pubRscLock);
     return 0;
 }
 

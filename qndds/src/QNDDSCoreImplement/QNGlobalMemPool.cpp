@@ -329,19 +329,49 @@ void QNGlobalMemPool::deallocLittle(QNMemBlock* freeList, size_t blockNum)
                 if (released + slots > inUse) {
                     break;
                 }
-                if (chunk->m_prevChunk != NULL) {
-                    chunk->m_prevChunk->m_nextChunk = next;
-                } else {
-                    lp.m_memChunks[lc] = next;
-                }
-                if (next != NULL) {
-                    next->m_prevChunk = chunk->m_prevChunk;
-                }
-                lp.m_totalFreeNum[lc] -= slots;
-                lp.m_totalAllocNum[lc] -= slots;
-                m_deallocToSys += sizeof(QNMemChunk) + 7;
-                free(chunk->m_originAddr);
+                dropChunk(lc, chunk);
                 released += slots;
+            }
+            chunk = next;
+        }
+    }
+    QNThreadMutexRelease(&m_mtx);
+}
+
+// An empty chunk out of its class's list, back to the system. Under m_mtx.
+void QNGlobalMemPool::dropChunk(QN_UINT32 lc, QNMemChunk* chunk)
+{
+    QNLittleMemPool& lp = m_littleMemPool;
+    QNMemChunk* next = chunk->m_nextChunk;
+    if (chunk->m_prevChunk != NULL) {
+        chunk->m_prevChunk->m_nextChunk = next;
+    } else {
+        lp.m_memChunks[lc] = next;
+    }
+    if (next != NULL) {
+        next->m_prevChunk = chunk->m_prevChunk;
+    }
+    const QN_UINT32 slots = QNMemChunkSlots(chunk->m_size);
+    lp.m_totalFreeNum[lc] -= slots;
+    lp.m_totalAllocNum[lc] -= slots;
+    m_deallocToSys += sizeof(QNMemChunk) + 7;
+    free(chunk->m_originAddr);
+}
+
+void QNGlobalMemPool::releaseFree()
+{
+    QNThreadMutexAcquire(&m_mtx);
+    for (int i = 0; i < QNMemPool::TOTAL_NODE_SIZE; ++i) {
+        releaseBigBlocks(&m_memList[i], m_memList[i].freeSize);
+    }
+    // Every class keeps its first chunk, as at the start.
+    for (QN_UINT32 lc = 0; lc < S_MEM_LEVEL; ++lc) {
+        QNMemChunk* chunk = m_littleMemPool.m_memChunks[lc];
+        chunk = chunk != NULL ? chunk->m_nextChunk : NULL;
+        while (chunk != NULL) {
+            QNMemChunk* next = chunk->m_nextChunk;
+            if (chunk->m_mask == 0) {
+                dropChunk(lc, chunk);
             }
             chunk = next;
         }

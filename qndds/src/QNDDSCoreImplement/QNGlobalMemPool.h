@@ -50,6 +50,8 @@ public:
     /* Takes back a chain of one class; tail and count may be missing. */
     void dealloc(QNMemBlock* freeList, QNMemBlock* listTail, size_t blockNum);
     void showMemPool();
+    /* Every free block and every empty chunk but each class's first back to the system. */
+    void releaseFree();
 
     std::atomic<QN_UINT64> m_allocFromSys;
     std::atomic<QN_UINT64> m_deallocToSys;
@@ -69,7 +71,12 @@ private:
     void deallocLittle(QNMemBlock* freeList, size_t blockNum);
     void deallocBig(QNMemBlock* freeList, QNMemBlock* listTail, size_t blockNum);
     void releaseBigBlocks(QNMemListNode* node, size_t count);
+    void dropChunk(QN_UINT32 littleClass, QNMemChunk* chunk);
 };
+
+/* Lets the C library hand the pages freed back to the system
+ * (QNGlobalMemPool_unix, QNGlobalMemPool_win). */
+void QNSystemReleaseFreeMemory(void);
 
 extern QNGlobalMemPool* g_gMemPool;
 

@@ -154,25 +154,31 @@ bool s_cacheKeyReady = false;
 
 // Thread exit: the cached blocks go back to the process-wide pool; later
 // calls of this thread (other exit handlers) use the pool directly.
+// Every cached block back to the pool, when the cache serves it.
+void flushCache(ThreadCache* cache, QNMemPool* pool)
+{
+    if (cache->state != CACHE_ACTIVE || pool == NULL || cache->generation != pool->m_generation) {
+        return;
+    }
+    for (int i = 0; i < QNMemPool::TOTAL_NODE_SIZE; ++i) {
+        CacheBin& bin = cache->bins[i];
+        if (bin.head == NULL) {
+            continue;
+        }
+        QNMemBlock* tail = bin.head;
+        while (tail->next != NULL) {
+            tail = tail->next;
+        }
+        pool->giveBatch(i, bin.head, tail, bin.count);
+        bin.head = NULL;
+        bin.count = 0;
+    }
+}
+
 void closeThreadCache(void* arg)
 {
     ThreadCache* cache = static_cast<ThreadCache*>(arg);
-    QNMemPool* pool = __atomic_load_n(&QNMemPool::s_gobalMemPool, __ATOMIC_ACQUIRE);
-    if (cache->state == CACHE_ACTIVE && pool != NULL && cache->generation == pool->m_generation) {
-        for (int i = 0; i < QNMemPool::TOTAL_NODE_SIZE; ++i) {
-            CacheBin& bin = cache->bins[i];
-            if (bin.head == NULL) {
-                continue;
-            }
-            QNMemBlock* tail = bin.head;
-            while (tail->next != NULL) {
-                tail = tail->next;
-            }
-            pool->giveBatch(i, bin.head, tail, bin.count);
-            bin.head = NULL;
-            bin.count = 0;
-        }
-    }
+    flushCache(cache, __atomic_load_n(&QNMemPool::s_gobalMemPool, __ATOMIC_ACQUIRE));
     cache->state = CACHE_CLOSED;
     cache->generation = 0;
 }
@@ -472,6 +478,29 @@ void QNMemPool::giveBatch(int index, QNMemBlock* head, QNMemBlock* tail, size_t 
     node->freeSize += n;
     node->usingSize -= n;
     giveBackSurplus(node);
+    unlock();
+}
+
+void QNMemPool::giveBackFree()
+{
+    QNGlobalMemPool* global = globalPool();
+    if (global == NULL) {
+        return;
+    }
+    lock();
+    for (int i = 0; i < TOTAL_NODE_SIZE; ++i) {
+        QNMemListNode* node = &m_memList[i];
+        if (node->freeSize == 0 || node->freeList == NULL) {
+            continue;
+        }
+        QNMemBlock* tail = node->freeList;
+        while (tail->next != NULL) {
+            tail = tail->next;
+        }
+        global->dealloc(node->freeList, tail, node->freeSize);
+        node->freeList = NULL;
+        node->freeSize = 0;
+    }
     unlock();
 }
 
@@ -906,6 +935,22 @@ void QNGlobalMemPoolSetMemMode(int mode)
     if (global != NULL) {
         global->m_memMode.store(mode, std::memory_order_relaxed);
     }
+}
+
+void QNGlobalMemPoolGiveBack(void)
+{
+    QNMemPool* pool = __atomic_load_n(&QNMemPool::s_gobalMemPool, __ATOMIC_ACQUIRE);
+    QNGlobalMemPool* global = globalPool();
+    if (pool == NULL || global == NULL) {
+        return;
+    }
+    // The calling thread's bins: the blocks its removals released.
+    if (kThreadCaches) {
+        flushCache(&t_cache, pool);
+    }
+    pool->giveBackFree();
+    global->releaseFree();
+    QNSystemReleaseFreeMemory();
 }
 
 void* QNMalloc(QNMemPool* pool, unsigned size)

@@ -109,6 +109,8 @@ public:
     /* Takes back n free blocks of class index (head..tail) under the lock
      * and applies the give-back rule once. */
     void giveBatch(int index, QNMemBlock* head, QNMemBlock* tail, size_t n);
+    /* Every free block of every class back to the process-wide supplier. */
+    void giveBackFree();
 
 private:
     void lock();
@@ -154,6 +156,10 @@ void QNInitialGlobalMemPool(void);
 void QNFinalizeGlobalMemPool(void);
 void QNShowMemPool(void);
 void QNGlobalMemPoolSetMemMode(int mode);
+/* After much memory came free: the process-wide pool's free blocks, those
+ * the calling thread keeps, and the pages the C library holds go back to the
+ * system. Takes the pools' locks a moment: never on a hot path. */
+void QNGlobalMemPoolGiveBack(void);
 QNDDS_END_C
 
 #endif /* QNDDS_QNMEMPOOLIMPL_H */

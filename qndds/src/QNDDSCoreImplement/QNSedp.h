@@ -24,6 +24,13 @@
 #define BUILTIN_SUBSCRIPTION_TOPIC_NAME "BUILTIN_SUBSCRIPTION_TOPIC_NAME"
 #define BUILTIN_PARTICIPANT_MSG_TOPIC_NAME "BUILTIN_PARTICIPANT_MSG_TOPIC_NAME"
 
+/* The remote writers and readers (builtin ones apart: they go with their
+ * participants) and the remote topic records one participant keeps
+ * (docs/limits.md). DATA(w), DATA(r) and DATA(t) of further ones are dropped
+ * before the builtin readers keep them. */
+#define QNSEDP_MAX_REMOTE_ENDPOINTS 1024u
+#define QNSEDP_MAX_REMOTE_TOPICS 1024u
+
 struct DomainParticipantImpl;
 struct TopicImpl;
 struct PublisherImpl;
@@ -144,6 +151,12 @@ typedef struct QNSedp {
     DiscoveredWriterInfo* m_lastWriterInfo;
     GUID_t m_lastRemoteWriterId;
     GUID_t m_debugGuid;
+    QN_UINT32 m_remoteUserEndpoints; /* remote writers and readers but the builtin ones */
+    /* announcements dropped at the bounds, each bound logged once while full */
+    QN_UINT64 m_droppedEndpoints;
+    QN_UINT64 m_droppedTopics;
+    bool m_endpointDropLogged;
+    bool m_topicDropLogged;
 } QNSedp;
 
 QNDDS_BEGIN_C
@@ -210,6 +223,19 @@ LocalEndpointNode* QNSedpLoanMatchedWriters(QNSedp* sedp, const GUID_t* writer, 
 QN_INT32 QNSedpGetWriterAddrs(QNSedp* sedp, const GUID_t* writer, DiscoveredWriterInfo* writerInfo,
                               QNNetSocksAddr** locators, unsigned* locatorNum, QNNetLocator*** netLocators,
                               unsigned* netLocatorNum);
+/* Before a builtin reader keeps a sample: false for a DATA(w), DATA(r) or
+ * DATA(t) (payload after its encapsulation header) that announces an
+ * endpoint or topic not known yet while the bound is reached (counted).
+ * True for everything else. */
+bool QNSedpKeepsAnnouncement(QNSedp* sedp, const GUID_t* reader, MessageBlock* payload, bool littleEndian);
+/* Whether discovery knows what a builtin reader's instance key names: the
+ * participant, the remote writer or reader, or the topic record (true for
+ * any other reader). */
+bool QNSedpKnowsAnnounced(QNSedp* sedp, const GUID_t* reader, const DDS_InstanceHandle_t* key);
+/* Room for one more remote endpoint or topic record; false (counted, logged
+ * once while full) at the bound. */
+bool QNSedpRoomForEndpoint(QNSedp* sedp, const GUID_t* guid);
+bool QNSedpRoomForTopic(QNSedp* sedp, const GUID_t* guid);
 QN_INT32 QNSedpOnWriterDataReceived(QNSedp* sedp, DiscoveredWriterData* data, const GUID_t* guid);
 QN_INT32 QNSedpOnReaderDataReceived(QNSedp* sedp, DiscoveredReaderData* data, const GUID_t* guid);
 QN_INT32 QNSedpOnTopicDataReceived(QNSedp* sedp, DDS_TopicBuiltinTopicData* data, const GUID_t* guid);

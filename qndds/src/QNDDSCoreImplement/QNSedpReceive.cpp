@@ -7,6 +7,7 @@
 #include "DiscoveredWriterData.h"
 #include "QNLog.h"
 #include "QNSedpLog.h"
+#include "QNSpdpReception.h"
 #include "QNTypeToString.h"
 
 QN_INT32 QNSedpOnTopicDataReceived(QNSedp* self, DDS_TopicBuiltinTopicData* data, const GUID_t* guid)
@@ -21,6 +22,7 @@ QN_INT32 QNSedpOnTopicDataReceived(QNSedp* self, DDS_TopicBuiltinTopicData* data
         }
         DiscoveredTopicDataDestroySample(NULL, it->second, NULL);
         self->m_discoveredTopicInfos->erase(it);
+        QNSpdpGiveBackLater(self->m_spdp);
         SEDP_DEBUG(self, 209, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) remove topic(%s)", localText(self),
                    GuidToString(guid));
         return 0;
@@ -30,6 +32,7 @@ QN_INT32 QNSedpOnTopicDataReceived(QNSedp* self, DDS_TopicBuiltinTopicData* data
                    localText(self), GuidToString(guid), data->topic_name != NULL ? data->topic_name : "");
         return 0;
     }
+    if (!QNSedpRoomForTopic(self, guid)) return 0;
     DDS_TopicBuiltinTopicData* copy = (DDS_TopicBuiltinTopicData*)DiscoveredTopicDataCreateSample(NULL, true, NULL);
     if (copy == NULL) {
         SEDP_LOG(QNLOG_ERROR, "local(%s) create DiscoveredTopicData for topic(%s) name(%s) failed.", localText(self),
@@ -65,6 +68,7 @@ QN_INT32 QNSedpOnWriterDataReceived(QNSedp* self, DiscoveredWriterData* data, co
         }
         return 0;
     }
+    QNSpdpGiveBackLater(self->m_spdp);
     QN_INT32 r = QNSedpRemoveDiscoveredDataWriter(self, guid, NULL);
     if (r < 0) {
         SEDP_LOG(QNLOG_ERROR, "local(%s) remove remote writer(%s) failed(%d).", localText(self), GuidToString(guid),
@@ -87,6 +91,7 @@ QN_INT32 QNSedpOnReaderDataReceived(QNSedp* self, DiscoveredReaderData* data, co
         }
         return 0;
     }
+    QNSpdpGiveBackLater(self->m_spdp);
     QN_INT32 r = QNSedpRemoveDiscoveredDataReader(self, guid, NULL);
     if (r < 0) {
         SEDP_LOG(QNLOG_ERROR, "local(%s) remove remote reader(%s) failed(%d).", localText(self), GuidToString(guid),

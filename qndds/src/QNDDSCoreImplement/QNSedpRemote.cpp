@@ -6,6 +6,7 @@
 
 #include "DataReaderImpl.h"
 #include "DataWriterImpl.h"
+#include "DiscoveryParameterCodec.h"
 #include "DomainParticipantImpl.h"
 #include "QNSedpLog.h"
 #include "QNSpdpReception.h"
@@ -36,6 +37,19 @@ static bool ignoredGuid(const QNSedp* self, const GUID_t& g)
 static bool userKind(const GUID_t& g)
 {
     return (g.m_entityId.entityKind & 0xC0) == 0;
+}
+
+// The bound counts every endpoint but the builtin ones.
+static bool userEndpoint(const GUID_t* g)
+{
+    return (g->m_entityId.entityKind & 0xC0) != 0xC0;
+}
+
+static void countEndpoint(QNSedp* self, const GUID_t* g, int by)
+{
+    if (!userEndpoint(g)) return;
+    if (by > 0) self->m_remoteUserEndpoints++;
+    else if (self->m_remoteUserEndpoints > 0) self->m_remoteUserEndpoints--;
 }
 
 static bool sameEntityId(const EntityId_t& a, const EntityId_t& b)
@@ -70,6 +84,78 @@ bool QNPropertyListIsSameNode(const DDS_PropertyList* local, const DDS_PropertyL
         }
     }
     return false;
+}
+
+/* ---- the bounds ---- */
+
+bool QNSedpRoomForEndpoint(QNSedp* self, const GUID_t* guid)
+{
+    if (!userEndpoint(guid)) return true;
+    if (self->m_remoteUserEndpoints < QNSEDP_MAX_REMOTE_ENDPOINTS) {
+        self->m_endpointDropLogged = false;
+        return true;
+    }
+    self->m_droppedEndpoints++;
+    if (!self->m_endpointDropLogged) {
+        self->m_endpointDropLogged = true;
+        SEDP_LOG(QNLOG_WARNING, "local(%s) drop remote endpoint(%s): %u remote writers and readers known already, no more "
+                 "are kept.", localText(self), GuidToString(guid), (unsigned)QNSEDP_MAX_REMOTE_ENDPOINTS);
+    }
+    return false;
+}
+
+bool QNSedpRoomForTopic(QNSedp* self, const GUID_t* guid)
+{
+    if (self->m_discoveredTopicInfos->size() < QNSEDP_MAX_REMOTE_TOPICS) {
+        self->m_topicDropLogged = false;
+        return true;
+    }
+    self->m_droppedTopics++;
+    if (!self->m_topicDropLogged) {
+        self->m_topicDropLogged = true;
+        SEDP_LOG(QNLOG_WARNING, "local(%s) drop remote topic(%s): %u remote topics known already, no more are kept.",
+                 localText(self), GuidToString(guid), (unsigned)QNSEDP_MAX_REMOTE_TOPICS);
+    }
+    return false;
+}
+
+bool QNSedpKnowsAnnounced(QNSedp* self, const GUID_t* reader, const DDS_InstanceHandle_t* key)
+{
+    if (!self || !reader || !key) return true;
+    GUID_t guid;
+    GUIDFromDDS_InstanceHandle(&guid, key);
+    const EntityId_t& id = reader->m_entityId;
+    if (sameEntityId(id, ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER))
+        return QNSpdpFindDiscoveredDPInfo(self->m_spdp, &guid.m_prefix) != NULL;
+    if (sameEntityId(id, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER))
+        return self->m_remoteWriter->find(guid) != self->m_remoteWriter->end();
+    if (sameEntityId(id, ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_READER))
+        return self->m_remoteReader->find(guid) != self->m_remoteReader->end();
+    if (sameEntityId(id, ENTITYID_SEDP_BUILTIN_TOPIC_READER))
+        return self->m_discoveredTopicInfos->find(guid) != self->m_discoveredTopicInfos->end();
+    return true;
+}
+
+bool QNSedpKeepsAnnouncement(QNSedp* self, const GUID_t* reader, MessageBlock* payload, bool littleEndian)
+{
+    if (!self || !reader || !payload) return true;
+    const EntityId_t& id = reader->m_entityId;
+    const bool topic = sameEntityId(id, ENTITYID_SEDP_BUILTIN_TOPIC_READER);
+    const bool pub = sameEntityId(id, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER);
+    if (!topic && !pub && !sameEntityId(id, ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_READER)) return true;
+    const bool full = topic ? self->m_discoveredTopicInfos->size() >= QNSEDP_MAX_REMOTE_TOPICS
+                            : self->m_remoteUserEndpoints >= QNSEDP_MAX_REMOTE_ENDPOINTS;
+    if (!full) return true;
+    DDS_InstanceHandle_t key;
+    if (DiscoveryReadKeyHandle(payload, littleEndian, PID_ENDPOINT_GUID, &key) != 0) return true;  // the reader judges it
+    GUID_t guid;
+    GUIDFromDDS_InstanceHandle(&guid, &key);
+    if (topic)
+        return self->m_discoveredTopicInfos->find(guid) != self->m_discoveredTopicInfos->end() ||
+               QNSedpRoomForTopic(self, &guid);
+    const bool known = pub ? self->m_remoteWriter->find(guid) != self->m_remoteWriter->end()
+                           : self->m_remoteReader->find(guid) != self->m_remoteReader->end();
+    return known || QNSedpRoomForEndpoint(self, &guid);
 }
 
 // Weak: the reader's matching tests give their own writer data.
@@ -266,6 +352,7 @@ QN_INT32 QNSedpAddDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, Discove
     }
     DiscoveryWriterMap::iterator known = self->m_remoteWriter->find(*guid);
     if (known != self->m_remoteWriter->end()) return updateWriter(self, guid, known->second, data);
+    if (!QNSedpRoomForEndpoint(self, guid)) return 0;
     DiscoveredWriterInfo* info = (DiscoveredWriterInfo*)QNMalloc(NULL, sizeof(DiscoveredWriterInfo));
     GUIDSet* set = makeContainer<GUIDSet>();
     DiscoveredWriterData* copy = DiscoveredWriterDataCreateSample(NULL, true, NULL);
@@ -331,12 +418,14 @@ QN_INT32 QNSedpAddDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, Discove
     }
     info->m_writerData = copy;
     (*self->m_remoteWriter)[*guid] = info;
+    countEndpoint(self, guid, 1);
     bool hasEndpoint = false;
     TopicTypeInfo* topic = QNSedpAddDiscoveredTopic(self, tn, ty, guid, &hasEndpoint);
     if (!topic) {
         SEDP_LOG(QNLOG_ERROR, "local(%s) add remote topic info topicName(%s) typeName(%s) from writer(%s) failed.",
                  localText(self), tn, ty, GuidToString(guid));
         self->m_remoteWriter->erase(*guid);
+        countEndpoint(self, guid, -1);
         QNSpdpRemoteAddrInfoFinilize(&info->m_remoteAddr);
         QNDealloc(NULL, info);
         dropContainer(set);
@@ -446,6 +535,7 @@ QN_INT32 QNSedpAddDiscoveredDataReader(QNSedp* self, const GUID_t* guid, Discove
     }
     DiscoveryReaderMap::iterator known = self->m_remoteReader->find(*guid);
     if (known != self->m_remoteReader->end()) return updateReader(self, guid, known->second, data);
+    if (!QNSedpRoomForEndpoint(self, guid)) return 0;
     DiscoveredReaderInfo* info = (DiscoveredReaderInfo*)QNMalloc(NULL, sizeof(DiscoveredReaderInfo));
     MatchedLocalWriterInfoMap* map = makeContainer<MatchedLocalWriterInfoMap>();
     DiscoveredReaderData* copy = DiscoveredReaderDataCreateSample(NULL, true, NULL);
@@ -510,12 +600,14 @@ QN_INT32 QNSedpAddDiscoveredDataReader(QNSedp* self, const GUID_t* guid, Discove
     info->m_readerData = copy;
     info->m_matchedLocalWriter = map;
     (*self->m_remoteReader)[*guid] = info;
+    countEndpoint(self, guid, 1);
     bool hasEndpoint = false;
     TopicTypeInfo* topic = QNSedpAddDiscoveredTopic(self, tn, ty, guid, &hasEndpoint);
     if (!topic) {
         SEDP_LOG(QNLOG_ERROR, "local(%s) add remote topic info topicName(%s) typeName(%s) from reader(%s) failed.",
                  localText(self), tn, ty, GuidToString(guid));
         self->m_remoteReader->erase(*guid);
+        countEndpoint(self, guid, -1);
         release();
         return -4;
     }
@@ -619,6 +711,7 @@ QNDDS_TEST_SEAM QN_INT32 QNSedpRemoveDiscoveredDataWriter(QNSedp* self, const GU
     SEDP_DEBUG(self, 186, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) discovered writer(%s) finish.", localText(self),
                GuidToString(guid));
     DiscoveryWriterMap::iterator next = self->m_remoteWriter->erase(it);
+    countEndpoint(self, guid, -1);
     if (nextIter) *nextIter = next;
     return 0;
 }
@@ -663,6 +756,7 @@ QN_INT32 QNSedpRemoveDiscoveredDataReader(QNSedp* self, const GUID_t* guid, Disc
     SEDP_DEBUG(self, 202, BUILTIN_SUBSCRIPTION_TOPIC_NAME, "local(%s) remove discovered reader(%s) finish.",
                localText(self), GuidToString(guid));
     DiscoveryReaderMap::iterator next = self->m_remoteReader->erase(it);
+    countEndpoint(self, guid, -1);
     if (nextIter) *nextIter = next;
     return 0;
 }

@@ -30,6 +30,12 @@ class QNTimer;
 /* No clock offset measured yet. */
 #define QNSPDP_NO_DIFF_TIME ((QN_INT64)4294967295LL)
 
+/* The remote participants one participant keeps, associated and held back
+ * together (docs/limits.md): a task of 100 models over four hosts makes
+ * some 210 participants in domain 0, four full hosts 496. Announcements of
+ * further ones are dropped before anything is kept of them. */
+#define QNSPDP_MAX_REMOTE_PARTICIPANTS 512u
+
 struct QNSpdp;
 
 typedef struct DiscoveryDPInfo {
@@ -42,6 +48,14 @@ typedef struct DiscoveryDPInfo {
     QNSpdpRemoteAddrInfo m_remoteUserAddrs;
     QNSpdpRemoteAddrInfo m_remoteMetaAddrs;
     QN_INT64 m_diffTime; /* remote clock minus local, microseconds */
+    /* Its builtin endpoints are matched with ours: only once it has spoken
+     * to them, so that an announcement alone (a replayed one among them)
+     * costs this record and nothing more. */
+    bool m_endpointsMatched;
+    QN_INT64 m_lastKnockMs; /* when our endpoints last spoke to it first, monotonic */
+    /* appointed addresses put in front of its metatraffic and usertraffic unicast lists */
+    QN_UINT8 m_appointedMeta;
+    QN_UINT8 m_appointedUser;
 } DiscoveryDPInfo;
 
 typedef struct PreDiscoveryDPInfo {
@@ -79,6 +93,13 @@ typedef struct QNSpdp {
     bool m_topicsLeftOut;
     /* the QoS pre-matching settings were taken (a retried enable takes them once) */
     bool m_prematchTaken;
+    /* associated participants whose builtin endpoints are not matched yet */
+    QN_UINT32 m_endpointsAwaited;
+    /* announcements of new participants dropped at QNSPDP_MAX_REMOTE_PARTICIPANTS */
+    QN_UINT64 m_droppedParticipants;
+    bool m_dropLogged; /* since room was last found */
+    /* announcements of participants association would decline, turned away in the screening */
+    QN_UINT64 m_declinedAnnouncements;
 } QNSpdp;
 
 QNDDS_BEGIN_C

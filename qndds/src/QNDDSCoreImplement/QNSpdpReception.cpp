@@ -3,13 +3,25 @@
 #include <string.h>
 #include <time.h>
 
+#include <pthread.h>
+
+#include <atomic>
+#include <set>
+
 #include "QNClockIds.h"
+
+#include "AckNack.h"
+#include "InfoDestination.h"
+#include "RTPSMsgHeader.h"
 
 #include "BuiltinDataTypeSupport.h"
 #include "BuiltinQoS.h"
 #include "DataReaderImpl.h"
+#include "DiscoveryParameterCodec.h"
 #include "DomainParticipantImpl.h"
+#include "NetLocatorInfo.h"
 #include "QNDDSEntitySeams.h"
+#include "QNMemPoolImpl.h"
 #include "QNSedpRemote.h"
 #include "QNSpdpReception.h"
 #include "QNTypeToString.h"
@@ -97,6 +109,12 @@ static void freeRecord(DiscoveryDPInfo* info)
     QNDealloc(NULL, info);
 }
 
+// A record leaves the table: it no longer waits for its endpoints.
+static void unfile(QNSpdp* spdp, DiscoveryDPInfo* info)
+{
+    if (!info->m_endpointsMatched && spdp->m_endpointsAwaited > 0) spdp->m_endpointsAwaited--;
+}
+
 static void stopLease(QNSpdp* spdp, DiscoveryDPInfo* info)
 {
     if (info->m_expireEvent && spdp->m_timer) {
@@ -105,6 +123,50 @@ static void stopLease(QNSpdp* spdp, DiscoveryDPInfo* info)
     } else {
         freeRecord(info);
     }
+}
+
+// Memory of removed remotes goes back to the system once the builtin
+// readers have purged their samples too: they look every second and keep a
+// disposed sample one second. An event per participant timer that removed
+// something: what its thread freed waits in that thread's cache.
+// Never destroyed, and taken with no lock of the timers held inside it:
+// timers call in under their own lock (a timer's teardown deletes its events).
+static pthread_mutex_t s_giveBackLock = PTHREAD_MUTEX_INITIALIZER;
+static std::set<QNTimer*>* const s_giveBackTimers = new std::set<QNTimer*>();
+static std::atomic<QN_INT64> s_lastReleaseMs{0};
+static const QN_INT64 kGiveBackQuietMs = 2100;
+static const QN_UINT64 kGiveBackLookMs = 250;
+
+static void disarm(QNTimer* timer)
+{
+    pthread_mutex_lock(&s_giveBackLock);
+    s_giveBackTimers->erase(timer);
+    pthread_mutex_unlock(&s_giveBackLock);
+}
+
+static int giveBackEvent(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
+{
+    QNTimer* timer = static_cast<QNTimer*>(event->param);
+    if (type == DELETING) {
+        disarm(timer);
+        return 0;
+    }
+    if (nowMs() - s_lastReleaseMs.load() < kGiveBackQuietMs) return 0;
+    disarm(timer);
+    QNGlobalMemPoolGiveBack();
+    timer->removeEvent(event, false);
+    return 0;
+}
+
+void QNSpdpGiveBackLater(QNSpdp* spdp)
+{
+    s_lastReleaseMs.store(nowMs());
+    if (!spdp || !spdp->m_timer) return;
+    pthread_mutex_lock(&s_giveBackLock);
+    const bool arm = s_giveBackTimers->insert(spdp->m_timer).second;
+    pthread_mutex_unlock(&s_giveBackLock);
+    if (arm && !spdp->m_timer->createEvent(kGiveBackLookMs, 0xFFFFFFFFu, giveBackEvent, 0, spdp->m_timer))
+        disarm(spdp->m_timer);
 }
 
 QN_INT32 QNSpdpRemoveParticipant(QNSpdp* spdp, const GuidPrefix_t* prefix)
@@ -123,7 +185,9 @@ QN_INT32 QNSpdpRemoveParticipant(QNSpdp* spdp, const GuidPrefix_t* prefix)
         spdp->m_relatedDp->m_qos.gateway.kind == DDS_SPDP_FORWARD_GATEWAY_QOS)
         BuiltinParticipantWriterRemoveKnownDP(spdp->m_partWriter, prefix);
     spdp->m_discParts->erase(it);
+    unfile(spdp, info);
     stopLease(spdp, info);
+    QNSpdpGiveBackLater(spdp);
     RX_DEBUG(spdp, 40, "local(%s) remove participant(%s).", localOf(spdp), GuidPrefixToString2(prefix));
     return 0;
 }
@@ -138,6 +202,7 @@ QN_INT32 QNSpdpDisassociateAllParticipant(QNSpdp* spdp)
                 RX_LOG(QNLOG_WARNING, "local(%s) dismatch with dp(%s) failed(%d).", localOf(spdp),
                        GuidPrefixToString2(&it->first), (int)r);
         }
+        unfile(spdp, it->second);
         stopLease(spdp, it->second);
     }
     delete spdp->m_discParts;
@@ -215,6 +280,118 @@ static QN_INT32 readScratch(const Data* d, MessageBlock* payload, SPDPParticipan
     return rc;
 }
 
+// The first word of endpoint discovery towards a participant whose
+// endpoints are not matched yet: our publications reader asks its
+// publications writer for everything (an ACKNACK of nothing). A participant
+// that answers, or speaks to our endpoints first, gets them matched.
+static const QN_INT64 kKnockAgainMs = 1000;
+
+static bool knockable(const QNSpdpRemoteAddrInfo& to)
+{
+    for (QN_UINT32 i = 0; i < to.m_locatorNum; i++)
+        if (to.m_locators[i].kind == LOCATOR_KIND_UDPv4) return true;
+    return false;
+}
+
+static void knock(QNSpdp* spdp, DiscoveryDPInfo* info)
+{
+    info->m_lastKnockMs = nowMs();
+    const QNSpdpRemoteAddrInfo& to = info->m_remoteMetaAddrs;
+    if (!spdp->m_netLocInfo) return;
+    // Its unicast addresses, else its multicast ones (everyone there hears
+    // it; the destination names whom it is for).
+    QNNetSocksAddr udp[2 * DISCOVERY_MAX_LOCATORS_PER_LIST];
+    QN_UINT32 n = 0;
+    for (int pass = 0; pass < 2 && n == 0; pass++) {
+        const QN_UINT32 type = pass == 0 ? QNNET_ADDR_IPv4_UNICAST : QNNET_ADDR_IPv4_MULTICAST;
+        for (QN_UINT32 i = 0; i < to.m_locatorNum && n < sizeof udp / sizeof udp[0]; i++)
+            if (to.m_locators[i].kind == LOCATOR_KIND_UDPv4 && to.m_locators[i].type == type)
+                udp[n++] = to.m_locators[i];
+    }
+    QN_INT8 bytes[RTPS_MSG_HEADER_SIZE + INFODST_MSG_SIZE + ACKNACK_MAXSIZE];
+    MessageBlock blk;
+    MessageBlockInit(&blk, bytes, sizeof bytes, NULL, false);
+    RTPSMsgHeader header;
+    header.m_protocol = PROTOCOL_RTPS_LITTLE_ENDIAN;
+    header.m_version = PROTOCOLVERSION;
+    header.m_vendorId = VENDORID_QN;
+    header.m_guidPrefix = selfPrefix(spdp);
+    InfoDestination dst;
+    InfoDestinationInitial(&dst, 1);
+    dst.m_prefix = info->m_pData.m_rtpsData.m_header.m_guidPrefix;
+    AckNack ack;
+    AckNackInitial(&ack, 0, 1);
+    ack.m_readerId = ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER;
+    ack.m_writerId = ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER;
+    ack.m_count = 1;
+    if (n == 0 || !RTPSMsgHeaderSerialize(&header, &blk) || InfoDstSerialize(&dst, &blk) != 0 ||
+        AckNackSerialize(&ack, &blk) != 0)
+        return;
+    QNNetBuf buf;
+    buf.content = (char*)blk.m_base;
+    buf.length = blk.m_wrPtr;
+    const QN_INT32 rc = NetLocatorSendMsg(spdp->m_netLocInfo, udp, n, &buf, 1);
+    if (rc < 0)
+        RX_DEBUG(spdp, 36, "local(%s) first acknack to remote(%s) not sent(%d).", localOf(spdp),
+                 GuidPrefixToString2(&dst.m_prefix), (int)rc);
+}
+
+// A participant that announces itself again while our first word went
+// unanswered hears it again, at most once a second.
+static void knockAgain(QNSpdp* spdp, DiscoveryDPInfo* info)
+{
+    if (!info->m_endpointsMatched && nowMs() - info->m_lastKnockMs >= kKnockAgainMs) knock(spdp, info);
+}
+
+static const char* const kGatewayNames[] = {"DDS_NO_FORWARD_GATEWAY_QOS", "DDS_SPDP_FORWARD_GATEWAY_QOS",
+                                            "DDS_SEDP_FORWARD_GATEWAY_QOS", "DDS_USER_FORWARD_GATEWAY_QOS"};
+
+// The announced gateway kind, or -1 when none is announced.
+static int remoteGatewayKind(const SPDPParticipantData* s)
+{
+    const DDS_PropertyList& l = s->m_dcpsData.property_list;
+    for (QN_UINT32 i = 0; i < l.size; i++) {
+        const DDS_Property* p = DDS_PropertyListAt(&l, i);
+        if (!p || !p->name || strcmp(p->name, "dds.sys_info.gateway_kind") != 0) continue;
+        for (int k = 0; k < 4; k++)
+            if (p->value && strcmp(p->value, kGatewayNames[k]) == 0) return k;
+        return -1;
+    }
+    return -1;
+}
+
+// Whether association would decline the participant: ignored, or of a
+// gateway kind that does not fit ours.
+static bool declined(const QNSpdp* spdp, const SPDPParticipantData* s)
+{
+    const GuidPrefix_t& prefix = s->m_rtpsData.m_header.m_guidPrefix;
+    if (spdp->m_ignoredParticipants && spdp->m_ignoredParticipants->find(prefix) != spdp->m_ignoredParticipants->end())
+        return true;
+    const int remoteKind = remoteGatewayKind(s);
+    const int localKind = spdp->m_relatedDp ? (int)spdp->m_relatedDp->m_qos.gateway.kind : 0;
+    return remoteKind >= 0 ? remoteKind != localKind : localKind != 0;
+}
+
+// Room for one more remote participant; the first announcement turned away
+// after room was last found is logged.
+static bool roomForAnother(QNSpdp* spdp, const GuidPrefix_t& sender)
+{
+    const size_t known = spdp->m_discParts->size() + (spdp->m_preDiscParts ? spdp->m_preDiscParts->size() : 0);
+    if (known < QNSPDP_MAX_REMOTE_PARTICIPANTS || GuidPrefixCompare(&sender, &selfPrefix(spdp)) == 0) {
+        spdp->m_dropLogged = false;
+        return true;
+    }
+    spdp->m_droppedParticipants++;
+    if (!spdp->m_dropLogged) {
+        spdp->m_dropLogged = true;
+        RX_LOG(QNLOG_WARNING,
+               "local(%s) drop data(p) of new participant(%s): %u remote participants known already, no more are "
+               "kept.",
+               localOf(spdp), GuidPrefixToString2(&sender), (unsigned)QNSPDP_MAX_REMOTE_PARTICIPANTS);
+    }
+    return false;
+}
+
 // Weak: the receive-dispatch tests record the calls in its place.
 QNDDS_TEST_SEAM QN_INT32 QNSpdpPreprocessDatap(QNSpdp* spdp, const Data* d, MessageBlock* payload, const GUID_t* src,
                                const GUID_t* dst)
@@ -232,7 +409,10 @@ QNDDS_TEST_SEAM QN_INT32 QNSpdpPreprocessDatap(QNSpdp* spdp, const Data* d, Mess
     DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(spdp, &sender);
     const DDS_Duration_t& created = d->m_inlineQos.m_paraInfo.m_createTime;
     const bool restarted = info && !sameTime(info->m_createTime, created);
+    if (info && !restarted) knockAgain(spdp, info);
     if (info && !restarted && SequenceNumCompare(&info->m_lastSeq, &d->m_writerSN) >= 0) return 0;
+    const bool heldBack = spdp->m_preDiscParts && spdp->m_preDiscParts->find(sender) != spdp->m_preDiscParts->end();
+    if (!info && !heldBack && spdp->m_discParts && !roomForAnother(spdp, sender)) return 0;
     SPDPParticipantData* scratch = NULL;
     QN_INT32 rc = readScratch(d, payload, &scratch);
     if (rc != 0) {
@@ -262,7 +442,14 @@ QNDDS_TEST_SEAM QN_INT32 QNSpdpPreprocessDatap(QNSpdp* spdp, const Data* d, Mess
         SPDPParticipantDataDestroySample(NULL, scratch, NULL);
         return same ? 0 : 1;
     }
+    // Nothing is kept of a participant association would decline: not even
+    // the writer record below, which would outlive it.
+    const bool decline = declined(spdp, scratch);
     SPDPParticipantDataDestroySample(NULL, scratch, NULL);
+    if (decline) {
+        spdp->m_declinedAnnouncements++;
+        return 0;
+    }
     if (d->m_extraFlags[0] != 0x02 || d->m_extraFlags[1] != 0x44)
         RX_LOG(QNLOG_USER_INFO, "current(%d.%d.%d) discovery participant(%s) with diff version(%d.%d.%d)", 2, 4, 4,
                GuidPrefixToString2(&sender), d->m_extraFlags[0], d->m_extraFlags[1] >> 4, d->m_extraFlags[1] & 0x0F);
@@ -293,23 +480,6 @@ QNDDS_TEST_SEAM QN_INT32 QNSpdpPreprocessDatap(QNSpdp* spdp, const Data* d, Mess
     return 1;
 }
 
-static const char* const kGatewayNames[] = {"DDS_NO_FORWARD_GATEWAY_QOS", "DDS_SPDP_FORWARD_GATEWAY_QOS",
-                                            "DDS_SEDP_FORWARD_GATEWAY_QOS", "DDS_USER_FORWARD_GATEWAY_QOS"};
-
-// The announced gateway kind, or -1 when none is announced.
-static int remoteGatewayKind(const SPDPParticipantData* s)
-{
-    const DDS_PropertyList& l = s->m_dcpsData.property_list;
-    for (QN_UINT32 i = 0; i < l.size; i++) {
-        const DDS_Property* p = DDS_PropertyListAt(&l, i);
-        if (!p || !p->name || strcmp(p->name, "dds.sys_info.gateway_kind") != 0) continue;
-        for (int k = 0; k < 4; k++)
-            if (p->value && strcmp(p->value, kGatewayNames[k]) == 0) return k;
-        return -1;
-    }
-    return -1;
-}
-
 // Appointed addresses are unicast IPv4 with a port, as announced ones are.
 static bool appointable(const Locator_t& l)
 {
@@ -335,8 +505,10 @@ static bool appointedAccepted(const QNSpdp* spdp)
     return false;
 }
 
-static void takeAppointedAddresses(SPDPParticipantData* s)
+// Counted, so that a probe later looks at the announced entries only.
+static void takeAppointedAddresses(DiscoveryDPInfo* info)
 {
+    SPDPParticipantData* s = &info->m_pData;
     static const char* const names[] = {"dds.appointed_dp_recv_address", "dds.appointed_meta_recv_address",
                                         "dds.appointed_user_recv_address"};
     DPLocatorInfo& li = s->m_rtpsData.m_locaInfo;
@@ -354,6 +526,8 @@ static void takeAppointedAddresses(SPDPParticipantData* s)
                 break;
             }
             LocatorListPrependLocotor(lists[k], &loc);
+            if (k == 1) info->m_appointedMeta++;
+            if (k == 2) info->m_appointedUser++;
             break;
         }
     }
@@ -364,7 +538,33 @@ static void undoAssociation(QNSpdp* spdp, DiscoveryDPInfo* info, bool disassocia
     const GuidPrefix_t prefix = info->m_pData.m_rtpsData.m_header.m_guidPrefix;
     if (disassociate && spdp->m_sedp) QNSedpDisAssociationParticipant(spdp->m_sedp, &prefix);
     spdp->m_discParts->erase(prefix);
+    unfile(spdp, info);
     stopLease(spdp, info);
+}
+
+// The participant's builtin endpoints matched with ours, then its addresses
+// probed; 0, or SEDP's result.
+static QN_INT32 matchEndpoints(QNSpdp* spdp, DiscoveryDPInfo* info)
+{
+    SPDPParticipantData& c = info->m_pData;
+    const GuidPrefix_t& prefix = c.m_rtpsData.m_header.m_guidPrefix;
+    if (spdp->m_sedp) {
+        QN_INT32 rc = QNSedpAssociationSpdpEntities(spdp->m_sedp, &c.m_rtpsData);
+        if (rc != 0) {
+            RX_LOG(QNLOG_ERROR, "local(%s) associate builtin spdp endpoint with(%s) failed(%d).", localOf(spdp),
+                   GuidPrefixToString2(&prefix), (int)rc);
+            return rc;
+        }
+        rc = QNSedpAssociationSedpEntities(spdp->m_sedp, &c.m_rtpsData);
+        if (rc != 0) {
+            RX_LOG(QNLOG_ERROR, "local(%s) associate builtin sedp endpoint with(%s) failed(%d).", localOf(spdp),
+                   GuidPrefixToString2(&prefix), (int)rc);
+            return rc;
+        }
+    }
+    if (QNSpdpProbeParticipantLater(spdp, info, remoteGatewayKind(&c) != DDS_USER_FORWARD_GATEWAY_QOS) != 0)
+        RX_LOG(QNLOG_WARNING, "local(%s) probe remote(%s) addresses failed.", localOf(spdp), GuidPrefixToString2(&prefix));
+    return 0;
 }
 
 QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* seq, const SPDPParticipantData* s)
@@ -410,8 +610,8 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
     SPDPParticipantData& c = info->m_pData;
     DPLocatorInfo& li = c.m_rtpsData.m_locaInfo;
     GUID_t remote = {prefix, ENTITYID_PARTICIPANT};
-    // Association goes on with the announced order; the probes run later
-    // on the timer thread and their result is applied when they end.
+    // Association goes on with the announced order; the probes run on the
+    // timer thread once its endpoints are matched, their result applied when they end.
     QN_INT32 rc = QNSpdpRemoteAddrInfoInitial(&info->m_remoteUserAddrs, info, spdp, &remote, &li.m_userUnicastAddrs,
                                               &li.m_userMulticastAddrs);
     if (rc != 0) {
@@ -432,10 +632,7 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
         freeRecord(info);
         return -2;
     }
-    // taken before the appointed addresses go in front: only announced ones are probed
-    if (QNSpdpProbeParticipantLater(spdp, info, remoteKind != DDS_USER_FORWARD_GATEWAY_QOS) != 0)
-        RX_LOG(QNLOG_WARNING, "local(%s) probe remote(%s) addresses failed.", localOf(spdp), GuidPrefixToString2(&prefix));
-    if (remoteKind != DDS_USER_FORWARD_GATEWAY_QOS && appointedAccepted(spdp)) takeAppointedAddresses(&c);
+    if (remoteKind != DDS_USER_FORWARD_GATEWAY_QOS && appointedAccepted(spdp)) takeAppointedAddresses(info);
     const QN_UINT64 leaseMs = DurationGetMillisec(&c.m_rtpsData.m_leaseDuration);
     info->m_expireEvent =
         spdp->m_timer ? spdp->m_timer->createEvent(leaseMs > 0 ? leaseMs : 1, 0xFFFFFFFFu, QNSpdpExpireTimeCallback, 0, info)
@@ -446,22 +643,18 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
         freeRecord(info);
         return -3;
     }
+    // A participant reached by no UDP address, or through a gateway, may
+    // never hear a first word: it is matched at once, as is the local one.
+    const bool now = isSelf || localKind != 0 || !knockable(info->m_remoteMetaAddrs);
+    info->m_endpointsMatched = now;
     (*spdp->m_discParts)[prefix] = info;
+    if (!now) spdp->m_endpointsAwaited++;
     if (spdp->m_preDiscParts) spdp->m_preDiscParts->erase(prefix);
     if (remoteKind == DDS_SPDP_FORWARD_GATEWAY_QOS && spdp->m_partWriter)
         BuiltinParticipantWriterAddKnownDP(spdp->m_partWriter, &prefix, &li.m_dpRecvUnicastAddrs);
-    if (spdp->m_sedp) {
-        rc = QNSedpAssociationSpdpEntities(spdp->m_sedp, &c.m_rtpsData);
+    if (now) {
+        rc = matchEndpoints(spdp, info);
         if (rc != 0) {
-            RX_LOG(QNLOG_ERROR, "local(%s) associate builtin spdp endpoint with(%s) failed(%d).", localOf(spdp),
-                   GuidPrefixToString2(&prefix), (int)rc);
-            undoAssociation(spdp, info, true);
-            return rc;
-        }
-        rc = QNSedpAssociationSedpEntities(spdp->m_sedp, &c.m_rtpsData);
-        if (rc != 0) {
-            RX_LOG(QNLOG_ERROR, "local(%s) associate builtin sedp endpoint with(%s) failed(%d).", localOf(spdp),
-                   GuidPrefixToString2(&prefix), (int)rc);
             undoAssociation(spdp, info, true);
             return rc;
         }
@@ -478,7 +671,37 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
         undoAssociation(spdp, info, true);
         return -4;
     }
+    if (!now) knock(spdp, info);
     return 0;
+}
+
+bool QNSpdpAwaitsEndpoints(QNSpdp* spdp, const GUID_t* remote)
+{
+    if (!spdp || !remote || spdp->m_endpointsAwaited == 0) return false;
+    // Only the endpoints matched with ours count: the participant's own
+    // announcement proves nothing.
+    const EntityId_t& id = remote->m_entityId;
+    if ((id.entityKind & 0xC0) != 0xC0 || memcmp(&id, &ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER, sizeof id) == 0 ||
+        memcmp(&id, &ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER, sizeof id) == 0)
+        return false;
+    const DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(spdp, &remote->m_prefix);
+    return info && !info->m_endpointsMatched;
+}
+
+bool QNSpdpMatchEndpointsOf(QNSpdp* spdp, const GUID_t* remote)
+{
+    if (!QNSpdpAwaitsEndpoints(spdp, remote)) return false;
+    DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(spdp, &remote->m_prefix);
+    RX_DEBUG(spdp, 37, "local(%s) remote(%s) spoke to our endpoints first(%s).", localOf(spdp),
+             GuidPrefixToString2(&remote->m_prefix), GuidToString(remote));
+    const QN_INT32 rc = matchEndpoints(spdp, info);
+    if (rc != 0) {
+        undoAssociation(spdp, info, true);
+        return false;
+    }
+    info->m_endpointsMatched = true;
+    spdp->m_endpointsAwaited--;
+    return true;
 }
 
 // Weak: the receive-dispatch tests record the calls in its place.
@@ -557,6 +780,19 @@ static QN_INT32 buildDisposal(QNSpdp* spdp, DiscoveryDPInfo* info)
     return 0;
 }
 
+// Held-back participants are forgotten with the writer record their
+// announcement left (screening registered it).
+static void forgetHeldBack(QNSpdp* spdp)
+{
+    if (!spdp->m_preDiscParts) return;
+    for (QNSpdp::PreDiscoveryDPInfoMap::iterator it = spdp->m_preDiscParts->begin(); it != spdp->m_preDiscParts->end();
+         ++it) {
+        if (spdp->m_sedp && !QNSpdpFindDiscoveredDPInfo(spdp, &it->first))
+            QNSedpDisAssociationParticipant(spdp->m_sedp, &it->first);
+    }
+    spdp->m_preDiscParts->clear();
+}
+
 int QNSpdpExpireTimeCallback(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
 {
     DiscoveryDPInfo* info = (DiscoveryDPInfo*)event->param;
@@ -578,7 +814,7 @@ int QNSpdpExpireTimeCallback(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
     if (GuidPrefixCompare(&prefix, &selfPrefix(spdp)) == 0) {
         const QN_INT64 clean = (QN_INT64)DurationGetMillisec(&dp->m_dpConfig.m_cleanPreMatchParticipantDuration);
         if (now >= msOf(spdp->m_lastCleanTime) + clean) {
-            if (spdp->m_preDiscParts) spdp->m_preDiscParts->clear();
+            forgetHeldBack(spdp);
             nowTime(&spdp->m_lastCleanTime);
         }
     }

@@ -320,13 +320,13 @@ static void closeSet(ProbeSet* set)
 
 // Takes up to eight entries of list (reordering: every entry; connections:
 // TCPv4 ones only) as one probe of the job.
-static void addSet(QNSpdpProbeJob* job, ProbeUse use, const LocatorList_t* list)
+static void addSet(QNSpdpProbeJob* job, ProbeUse use, const LocatorList_t* list, QN_UINT32 from)
 {
     ProbeSet* set = &job->sets[job->setNum];
     memset(set, 0, sizeof(*set));
     set->use = use;
     const bool reorder = use == PROBE_REORDER_META || use == PROBE_REORDER_USER;
-    for (QN_UINT32 i = 0; i < list->m_size && set->n < QNSPDP_MAX_PROBE_CANDIDATES; i++) {
+    for (QN_UINT32 i = from; i < list->m_size && set->n < QNSPDP_MAX_PROBE_CANDIDATES; i++) {
         const Locator_t* l = LocatorListConstAt(list, i);
         if (!l || (!reorder && l->kind != LOCATOR_KIND_TCPv4)) continue;
         set->locators[set->n++] = *l;
@@ -536,14 +536,16 @@ QN_INT32 QNSpdpProbeParticipantLater(QNSpdp* spdp, const DiscoveryDPInfo* info, 
     QNSpdpProbeJob* job = newJob(&remote);
     if (!job) return -1;
     const QN_UINT8* v = c.m_rtpsData.m_ddsversion;
+    // Only announced entries are probed: appointed ones stand in front.
+    const QN_UINT32 meta = info->m_appointedMeta, user = info->m_appointedUser;
     if (reorder && g_qnddsSysConfig.m_enable_autosort && (v[0] != 0 || v[1] != 0)) {
-        const Locator_t* first = LocatorListConstAt(&li.m_metaUnicastAddrs, 0);
+        const Locator_t* first = LocatorListConstAt(&li.m_metaUnicastAddrs, meta);
         job->port = first ? first->port : 0;
-        addSet(job, PROBE_REORDER_META, &li.m_metaUnicastAddrs);
-        addSet(job, PROBE_REORDER_USER, &li.m_userUnicastAddrs);
+        addSet(job, PROBE_REORDER_META, &li.m_metaUnicastAddrs, meta);
+        addSet(job, PROBE_REORDER_USER, &li.m_userUnicastAddrs, user);
     }
-    addSet(job, PROBE_CONNECT_USER, &li.m_userUnicastAddrs);
-    addSet(job, PROBE_CONNECT_META, &li.m_metaUnicastAddrs);
+    addSet(job, PROBE_CONNECT_USER, &li.m_userUnicastAddrs, user);
+    addSet(job, PROBE_CONNECT_META, &li.m_metaUnicastAddrs, meta);
     return startJob(spdp, job);
 }
 
@@ -552,6 +554,6 @@ QN_INT32 QNSpdpProbeWriterLater(QNSpdp* spdp, const GUID_t* writer, const Locato
     if (!spdp || !writer || !unicast) return -1;
     QNSpdpProbeJob* job = newJob(writer);
     if (!job) return -1;
-    addSet(job, PROBE_CONNECT_WRITER, unicast);
+    addSet(job, PROBE_CONNECT_WRITER, unicast, 0);
     return startJob(spdp, job);
 }
