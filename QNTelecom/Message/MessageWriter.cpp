@@ -20,7 +20,7 @@ typedef CDomainOperator<TelecomMessageTypeSupport, 0> MessageDomain;
 // kUnacknowledged are held; a write beyond waits for acknowledgements up to
 // the reliability's blocking time and then fails, so a message is delivered
 // or its send reports the failure.
-const int32_t kUnacknowledged = 1024;
+const int32_t kUnacknowledged = 4096;
 
 QosPolicy messageQos()
 {

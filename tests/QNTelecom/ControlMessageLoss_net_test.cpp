@@ -24,9 +24,10 @@ using namespace msgtest;
 using Channel = omktest::PeerProcess::Channel;
 
 const char kServer[] = "LOSSY_CONTROL";
-const int kMessages = 2000;
 // What a writer holds unacknowledged before a send waits and fails.
-const int kHeld = 1024;
+const int kHeld = 4096;
+// Within what a writer holds: the bursts never wait for acknowledgements.
+const int kMessages = 2000;
 
 std::string text(const base::CByteArray& a) { return bytes(a); }
 
