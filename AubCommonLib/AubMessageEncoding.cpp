@@ -60,7 +60,9 @@ void AbstractMessage::decodeProject(base::CDataStream& stream)
 
 const base::CByteArray& HandshakeMessage()
 {
-    static const base::CByteArray bytes = base::archive::toByteArray(MessageHeader(CT_MODEL, MT_HANDSHAKE, 0));
+    // Never destroyed: a link's thread may greet while the process exits.
+    static const base::CByteArray& bytes =
+        *new base::CByteArray(base::archive::toByteArray(MessageHeader(CT_MODEL, MT_HANDSHAKE, 0)));
     return bytes;
 }
 

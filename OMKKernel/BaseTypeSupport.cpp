@@ -391,7 +391,8 @@ std::map<std::string, TypeSupport> buildBaseTypeSupports()
     return supports;
 }
 
-const std::map<std::string, TypeSupport> baseTypeSupports = buildBaseTypeSupports();
+const std::map<std::string, TypeSupport>& baseTypeSupports = *new std::map<std::string, TypeSupport>(
+    buildBaseTypeSupports());
 
 // The template families, for the twelve value types.
 #define OMK_BASE_TYPE_INSTANTIATE(V)                                          \

@@ -80,4 +80,6 @@ OMK_BASE_TYPE_BINDING(enum)
 std::map<std::string, TypeSupport> buildBaseTypeSupports();
 
 // Built when the library is loaded and never changed: read without a lock.
-extern const std::map<std::string, TypeSupport> baseTypeSupports;
+// Never destroyed: inputs and outputs of a model the program never closed
+// hold its entries while the process exits.
+extern const std::map<std::string, TypeSupport>& baseTypeSupports;

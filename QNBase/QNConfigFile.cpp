@@ -17,7 +17,7 @@ std::string currentConfigFile(const std::string& path)
     // and announced under one lock. Never destroyed, as callers may run late.
     static CMutex* const mutex = new CMutex(CMutex::NonRecursive);
     CMutexLocker locker(*mutex);
-    static std::string current;
+    static std::string& current = *new std::string;
     static bool firstUse = true;
     if (!path.empty() && CFileSystem::exists(path))
         current = CFileSystem::absolute(path);

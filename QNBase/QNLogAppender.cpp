@@ -256,7 +256,8 @@ void RollingFileAppender<Formatter>::rollover()
 template <class Formatter>
 void RollingFileAppender<Formatter>::reopen()
 {
-    static const std::string separator = "\n" + std::string(76, '-') + "\n\n";
+    // Never destroyed: a logging thread may roll the file while the process exits.
+    static const std::string& separator = *new std::string("\n" + std::string(76, '-') + "\n\n");
     m_file.close();
     // Until an open succeeds the next record only retries the open; another
     // size roll would shift the backups again for every lost record.

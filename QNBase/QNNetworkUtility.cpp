@@ -146,7 +146,9 @@ bool CNetworkUtility::addressIsValid(const std::string& ip)
     // The matcher recurses per character: longer texts are refused unseen.
     if (ip.size() > 15)
         return false;
-    static const std::regex pattern(
+    // Never destroyed, as the other patterns here: any thread may check an
+    // address while the process exits.
+    static const std::regex& pattern = *new std::regex(
         "((25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)",
         std::regex::ECMAScript);
     return std::regex_match(ip, pattern);
@@ -156,7 +158,8 @@ bool CNetworkUtility::macAddressIsValid(const std::string& macAddress)
 {
     if (macAddress.size() != 17)
         return false;
-    static const std::regex macRegex("^([0-9A-Fa-f]{2}[:-]){5}([0-9A-Fa-f]{2})$", std::regex::ECMAScript);
+    static const std::regex& macRegex =
+        *new std::regex("^([0-9A-Fa-f]{2}[:-]){5}([0-9A-Fa-f]{2})$", std::regex::ECMAScript);
     return std::regex_match(macAddress, macRegex);
 }
 
@@ -208,7 +211,8 @@ uint32_t CNetworkUtility::convert(const std::string& ip)
 
 uint32_t qnGetDefaultLocalAddress()
 {
-    static const std::string configFile = qnGetCurrentConfigFile();
+    // Never destroyed: a participant made late may still ask while the process exits.
+    static const std::string& configFile = *new std::string(qnGetCurrentConfigFile());
     if (!CFileSystem::exists(configFile))
         return CNetworkUtility::localAddress();
     CINIReader reader(configFile);

@@ -91,7 +91,8 @@ int uuidv7_new(uint8_t* uuid_out) {
     std::lock_guard<std::mutex> lock(g_mutex);
     const uint64_t now = uint64_t(base::qnGetCurrentMilliSeconds());
     if (g_nRandConsumed > kPoolSize - 10) {
-        static std::random_device device("default");
+        // Never destroyed: a thread may make an identity while the process exits.
+        static std::random_device& device = *new std::random_device("default");
         for (int i = 0; i < g_nRandConsumed; i++) g_randBytes[i] = uint8_t(device() & 0xFF);
         g_nRandConsumed = 0;
     }

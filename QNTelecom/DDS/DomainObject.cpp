@@ -41,9 +41,10 @@ std::string toUtf8(const std::string& path)
 }
 
 // The INI file as it was when first asked for; later edits are not seen.
+// Never destroyed: a domain may still be read while the process exits.
 const base::CINIReader& parameterReader()
 {
-    static const base::CINIReader reader(base::qnGetCurrentConfigFile());
+    static const base::CINIReader& reader = *new base::CINIReader(base::qnGetCurrentConfigFile());
     return reader;
 }
 

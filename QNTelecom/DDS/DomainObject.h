@@ -188,6 +188,11 @@ public:
         qos.reliability.enabled = true;
         qos.reliability.kind = reliable ? RELIABLE_RELIABILITY_QOS : BEST_EFFORT_RELIABILITY_QOS;
         setDurability(qos, durability);
+        return publish(topicName, qos, listener);
+    }
+    // With the caller's own policies.
+    DDS::DataWriter* publish(const std::string& topicName, const QosPolicy& qos, DDS::DataWriterListener* listener)
+    {
         return CDomainBase::publish(topicName, qos, typeSupport, listener);
     }
     DDS::DataReader* subscribe(const std::string& topicName, DDS::DataReaderListener* listener, bool reliable,

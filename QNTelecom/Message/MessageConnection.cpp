@@ -14,11 +14,12 @@ namespace net {
 std::string getServerFullName(const std::string& basicName)
 {
     QN_ASSERT_X(!basicName.empty(), "getServerFullName", "basic-name cannot be empty.");
-    // Read once for the process, as the INI readers are.
-    static const std::string prefix = [] {
-        static const base::CINIReader ini(base::qnGetCurrentConfigFile());
+    // Read once for the process, as the INI readers are; never destroyed, as
+    // a connection may still be named while the process exits.
+    static const std::string& prefix = *new std::string([] {
+        const base::CINIReader ini(base::qnGetCurrentConfigFile());
         return ini.getString("Address", "ServerName", "");
-    }();
+    }());
     if (prefix.empty()) return basicName;
     // The value as a whole must match "^[\S]+$": no white space anywhere.
     const bool noBlank = std::none_of(prefix.begin(), prefix.end(), [](char c) {

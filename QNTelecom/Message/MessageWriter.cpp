@@ -12,7 +12,29 @@ namespace net {
 
 namespace {
 typedef CDomainOperator<TelecomMessageTypeSupport, 0> MessageDomain;
+
+// Reliable and volatile, as every reader of the topic expects, keeping every
+// message until the matched readers have acknowledged it: with a history of
+// one, a message whose datagram was lost was replaced by the next one before
+// its repair and never arrived, though its write had succeeded. At most
+// kUnacknowledged are held; a write beyond waits for acknowledgements up to
+// the reliability's blocking time and then fails, so a message is delivered
+// or its send reports the failure.
+const int32_t kUnacknowledged = 4096;
+
+QosPolicy messageQos()
+{
+    QosPolicy qos;
+    qos.reliability.enabled = true;
+    qos.reliability.kind = RELIABLE_RELIABILITY_QOS;
+    qos.history.enabled = true;
+    qos.history.kind = KEEP_ALL_HISTORY_QOS;
+    qos.resource_limits.enabled = true;
+    qos.resource_limits.max_samples = kUnacknowledged;
+    qos.resource_limits.max_samples_per_instance = kUnacknowledged;
+    return qos;
 }
+}  // namespace
 
 namespace details {
 
@@ -39,7 +61,7 @@ CMessageWriter::CMessageWriter(CMessageEventQueue& eventQueue, const std::string
     TelecomInitialize(entry::TELECOM_CONTROL);
     QN_ASSERT_X(!topicName.empty(), "CMessageWriter", "topic name cannot be empty");
     m_listener = new details::CMessageWriterListener(this, &eventQueue);
-    m_writer = MessageDomain::getInstance().publish(topicName, m_listener, true, false);
+    m_writer = MessageDomain::getInstance().publish(topicName, messageQos(), m_listener);
     m_released = false;
 }
 

@@ -187,6 +187,11 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainModelExitTimer = 106,
     kDomainModelExitClose = 107,
     kDomainModelExitSecond = 108,
+    // Models that end their process mid-task without exit or close.
+    kDomainExitMidTask = 109,
+    kDomainExitMidTaskData = 118,
+    // Control messages and replies counted while datagrams are lost.
+    kDomainControlMessageLoss = 119,
     // Rings of models on the stand-in's forced clock: every sample of every
     // step counted, without and with datagrams lost.
     kDomainForcedStepDelivery = 23,

@@ -1,24 +1,41 @@
 #include "BuiltinQoS.h"
 
 #include "DefaultQos.h"
+#include "QNNeverDestroyed.h"
 #include "QoSHelper.h"
 #include "QosLog.h"
 
 static const char* const kUnit = "qndds/src/QNDDSCoreImplement/BuiltinQoS";
 
 bool QOS_INITIALIZED = false;
-DDS_TopicQos DEFAULT_BUILTIN_TOPIC_QOS;
-DDS_PublisherQos DEFAULT_BUILTIN_PUBLISHER_QOS;
-DDS_SubscriberQos DEFAULT_BUILTIN_SUBSCRIBER_QOS;
-DDS_DataReaderQos DEFAULT_PARTICIPANT_BUILTIN_READER_QOS;
-DDS_DataReaderQos DEFAULT_SUBSCRIPTION_BUILTIN_READER_QOS;
-DDS_DataReaderQos DEFAULT_PUBLICATION_BUILTIN_READER_QOS;
-DDS_DataReaderQos DEFAULT_PARTICIPANT_MSG_BUILTIN_READER_QOS;
-DDS_DataReaderQos DEFAULT_RAPIDIOINFODATA_BUILTIN_READER_QOS;
-DDS_DataWriterQos DEFAULT_SUBSCRIPTION_BUILTIN_WRITER_QOS;
-DDS_DataWriterQos DEFAULT_PUBLICATION_BUILTIN_WRITER_QOS;
-DDS_DataWriterQos DEFAULT_PARTICIPANT_MSG_BUILTIN_WRITER_QOS;
-DDS_DataWriterQos DEFAULT_RAPIDIOINFODATA_BUILTIN_WRITER_QOS;
+
+namespace {
+QNNeverDestroyed<DDS_TopicQos> s_default_builtin_topic_qos;
+QNNeverDestroyed<DDS_PublisherQos> s_default_builtin_publisher_qos;
+QNNeverDestroyed<DDS_SubscriberQos> s_default_builtin_subscriber_qos;
+QNNeverDestroyed<DDS_DataReaderQos> s_default_participant_builtin_reader_qos;
+QNNeverDestroyed<DDS_DataReaderQos> s_default_subscription_builtin_reader_qos;
+QNNeverDestroyed<DDS_DataReaderQos> s_default_publication_builtin_reader_qos;
+QNNeverDestroyed<DDS_DataReaderQos> s_default_participant_msg_builtin_reader_qos;
+QNNeverDestroyed<DDS_DataReaderQos> s_default_rapidioinfodata_builtin_reader_qos;
+QNNeverDestroyed<DDS_DataWriterQos> s_default_subscription_builtin_writer_qos;
+QNNeverDestroyed<DDS_DataWriterQos> s_default_publication_builtin_writer_qos;
+QNNeverDestroyed<DDS_DataWriterQos> s_default_participant_msg_builtin_writer_qos;
+QNNeverDestroyed<DDS_DataWriterQos> s_default_rapidioinfodata_builtin_writer_qos;
+}  // namespace
+
+DDS_TopicQos& DEFAULT_BUILTIN_TOPIC_QOS = s_default_builtin_topic_qos.value;
+DDS_PublisherQos& DEFAULT_BUILTIN_PUBLISHER_QOS = s_default_builtin_publisher_qos.value;
+DDS_SubscriberQos& DEFAULT_BUILTIN_SUBSCRIBER_QOS = s_default_builtin_subscriber_qos.value;
+DDS_DataReaderQos& DEFAULT_PARTICIPANT_BUILTIN_READER_QOS = s_default_participant_builtin_reader_qos.value;
+DDS_DataReaderQos& DEFAULT_SUBSCRIPTION_BUILTIN_READER_QOS = s_default_subscription_builtin_reader_qos.value;
+DDS_DataReaderQos& DEFAULT_PUBLICATION_BUILTIN_READER_QOS = s_default_publication_builtin_reader_qos.value;
+DDS_DataReaderQos& DEFAULT_PARTICIPANT_MSG_BUILTIN_READER_QOS = s_default_participant_msg_builtin_reader_qos.value;
+DDS_DataReaderQos& DEFAULT_RAPIDIOINFODATA_BUILTIN_READER_QOS = s_default_rapidioinfodata_builtin_reader_qos.value;
+DDS_DataWriterQos& DEFAULT_SUBSCRIPTION_BUILTIN_WRITER_QOS = s_default_subscription_builtin_writer_qos.value;
+DDS_DataWriterQos& DEFAULT_PUBLICATION_BUILTIN_WRITER_QOS = s_default_publication_builtin_writer_qos.value;
+DDS_DataWriterQos& DEFAULT_PARTICIPANT_MSG_BUILTIN_WRITER_QOS = s_default_participant_msg_builtin_writer_qos.value;
+DDS_DataWriterQos& DEFAULT_RAPIDIOINFODATA_BUILTIN_WRITER_QOS = s_default_rapidioinfodata_builtin_writer_qos.value;
 
 static DDS_Duration_t seconds(DDS_Long s, DDS_ULong ns)
 {

@@ -13,6 +13,7 @@
 #include "QNMemPoolImpl.h"
 #include "QNNetRecvThread.h"
 #include "QNNetwork.h"
+#include "QNNeverDestroyed.h"
 #include "QNRegularFile.h"
 #include "QosLog.h"
 
@@ -20,7 +21,11 @@ static const char* const kUnit = "qndds/src/QNDDSCoreImplement/SystemConfigurati
 
 #define SYSCFG_LOG(type, ...) QOS_LOG(kUnit, type, __VA_ARGS__)
 
-QNDDSSystemConfig g_qnddsSysConfig;
+namespace {
+QNNeverDestroyed<QNDDSSystemConfig> s_sysConfig;
+}  // namespace
+
+QNDDSSystemConfig& g_qnddsSysConfig = s_sysConfig.value;
 
 namespace {
 struct GlobalDefaults {

@@ -110,8 +110,8 @@ struct QNDDSSystemDataReaderConfig {
 };
 
 /* The process-wide record; it stands in for the participant factory's own
- * until the factory exists. Starts with the defaults. */
-extern QNDDSSystemConfig g_qnddsSysConfig;
+ * until the factory exists. Starts with the defaults; never destroyed. */
+extern QNDDSSystemConfig& g_qnddsSysConfig;
 
 /* A growable stack of the evaluator, on the C heap. */
 template <class T>
