@@ -205,10 +205,10 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainInteropTaskRun = 37,
     kDomainInteropTaskRunData = 38,
     // Participants and their entities deleted from several threads at once.
-    kDomainDeletionThreads = 118,
+    kDomainDeletionThreads = 98,
     // Discovery's bounds on remote participants, endpoints and topics, and
     // the first word to a participant whose endpoints wait for it.
-    kDomainParticipantBound = 119,
+    kDomainParticipantBound = 99,
     kDomainEndpointBound = 120,
     kDomainFirstWord = 139,
 };
