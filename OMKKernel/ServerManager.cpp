@@ -152,14 +152,18 @@ void CServerManager::onConnectStatusChanged(bool connected)
         LINK_LOG(base::WARN) << "重复连接服务器";
         return;
     }
-    if (m_connected.exchange(connected) && !connected)
-        m_losses.fetch_add(1);
     if (connected) {
         LINK_LOG(base::INFO) << "与服务器连接成功，即将开始握手。";
+        // The greeting is written before anyone sees the connection: what the
+        // model sends once connected follows it on the same writer, and a
+        // server reads nothing of a writer that has not greeted.
         sendHandshake();
-    } else {
-        LINK_LOG(base::WARN) << "与服务器断开连接，请检查服务器或者通信网络！";
+        m_connected.store(true);
+        return;
     }
+    if (m_connected.exchange(false))
+        m_losses.fetch_add(1);
+    LINK_LOG(base::WARN) << "与服务器断开连接，请检查服务器或者通信网络！";
 }
 
 void CServerManager::onMessage(const base::CByteArray& data)

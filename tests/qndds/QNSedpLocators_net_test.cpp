@@ -68,8 +68,8 @@ namespace {
 
 const QN_UINT8 kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 127, 0, 0, 1};
 
-// Ports of their own, clear of the participants' standard ports and below the
-// ephemeral range, where another test's socket could take one first.
+// Ports of their own, clear of the participants' standard ports and of the
+// ports the system picks, where another test's socket could take one first.
 // (Readers use 27313 to 27315, one each: a released port is not at once free again.)
 enum : QN_UINT32 { kSharedPort = 27311, kOwnPort = 27312 };
 
