@@ -846,9 +846,9 @@ TEST(SpdpDiscovery, TwoParticipantsOfOneProcessListEachOtherAndThemselves)
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantGetDiscoveredParticipants(a, &handles));
     EXPECT_EQ(2u, DDS_InstanceHandleSeq_get_length(&handles));
     DDS_InstanceHandleSeq_finalize(&handles);
-    QNThreadMutexAcquire(&a->m_dpRscLock);
-    EXPECT_TRUE(hasRemoteWriter(a, b->m_prefix, ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_WRITER));
-    QNThreadMutexRelease(&a->m_dpRscLock);
+    // B's builtin writers are matched once B speaks to A, after its announcement.
+    EXPECT_TRUE(waitFor(a, std::chrono::milliseconds(3000),
+                        [&] { return hasRemoteWriter(a, b->m_prefix, ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_WRITER); }));
     // B's disposal at deletion removes it from A
     const GuidPrefix_t bp = b->m_prefix;
     dropParticipant(b);

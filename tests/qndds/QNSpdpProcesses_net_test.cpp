@@ -283,7 +283,9 @@ TEST_F(SpdpProcesses, ARestartUnderTheSamePrefixWithANewCreationTimeReassociates
         const DDS_Time_t now = createdOf();
         return now.sec != 0 && (now.sec != before.sec || now.nanosec != before.nanosec);
     })) << "re-associated with the new creation time";
-    EXPECT_TRUE(hasRemoteWriter(dp, theirs, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
+    // Its builtin writers are matched again once the new life speaks to us.
+    EXPECT_TRUE(waitUntil(milliseconds(3000),
+                          [&] { return hasRemoteWriter(dp, theirs, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER); }));
     // The earlier life's endpoints went with it; the new life's writer is learnt afresh.
     EXPECT_TRUE(waitUntil(milliseconds(2000), [&] { return hasUserWriterOf(dp, theirs); }));
     EXPECT_EQ(2u, listed(dp));
