@@ -228,9 +228,8 @@ TEST_F(NetLocatorInfos, ConfiguredPortsAndOtherKinds)
     const QN_UINT32 takenPort = boundPort(taken);
     Lists l;
     add(&l.li.m_userUnicastAddrs, loc(LOCATOR_KIND_UDPv4, "127.0.0.1", 65536));
-    // Fixed ports in this file lie above the ports the test namespace picks
-    // (scripts/run-tests) and below the RTPS ports of the domains tests use,
-    // so no parallel test can hold them.
+    // Fixed ports in this file lie below the ephemeral range and the RTPS
+    // ports of the domains tests use, so no parallel test can hold them.
     add(&l.li.m_userUnicastAddrs, loc(LOCATOR_KIND_UDPv4, "127.0.0.1", 5301));
     add(&l.li.m_userUnicastAddrs, loc(LOCATOR_KIND_UDPv6, "127.0.0.1", 0));
     add(&l.li.m_userUnicastAddrs, loc(LOCATOR_KIND_SHMEM, "0.0.0.0", 4096));
