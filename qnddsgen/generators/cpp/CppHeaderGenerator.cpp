@@ -144,6 +144,14 @@ bool CppHeaderGenerator::generateStruct(StructInfo* s)
         if (here && !t->placeholder && !m_written.count(t) && m_declared.insert(t).second)
             w.line("struct " + cppDeclaredName(TypeRef{KindStruct, const_cast<StructInfo*>(t)}) + ";").line("");
     }
+    // A struct without members of its own lies in the header's extern "C"
+    // block, where Clang warns that C would give it size 0: only C++ uses it.
+    const bool noMembers = s->members.empty();
+    if (noMembers)
+        w.line("#if defined(__clang__)")
+            .line("#pragma clang diagnostic push")
+            .line("#pragma clang diagnostic ignored \"-Wextern-c-compat\"")
+            .line("#endif");
     w.line("typedef struct " + n + (s->base ? " : public " + cppTypeName(TypeRef{KindStruct, s->base}) : ""))
         .line("{");
     ++w.level;
@@ -151,8 +159,10 @@ bool CppHeaderGenerator::generateStruct(StructInfo* s)
         memberLine(m);
     w.dedent();
     w.line("} " + n + "; // @Extensibility(" + extensibilityText(s->extensibility) + ")" +
-           (s->nested ? " @Nested" : ""))
-        .line("");
+           (s->nested ? " @Nested" : ""));
+    if (noMembers)
+        w.line("#if defined(__clang__)").line("#pragma clang diagnostic pop").line("#endif");
+    w.line("");
     declareTypeFunctions(n);
     declareCountingForms(TypeRef{KindStruct, s}, n);
     if (s->extensibility == ExtMutable) {
