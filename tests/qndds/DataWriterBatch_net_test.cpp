@@ -257,16 +257,28 @@ TEST_F(BatchFixture, BatchOpenedJustAfterAFlushLeavesWithinTheDelay)
         for (int i = 0; i < 3; ++i) {
             ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
         }
-        ASSERT_FALSE(rx.next().empty());  // closed by count
+        // Closed by count, or in more batches by the timer where this thread
+        // was held up past a short delay between the writes.
+        QN_UINT32 batches = 0;
+        for (QN_UINT32 last = 0; last < 3;) {
+            const Bytes got = rx.next();
+            ASSERT_GE(got.size(), 32u + 40);
+            ++batches;
+            last = U32(got, 32 + 28) + U32(got, 32 + 36) - 1;
+        }
         ASSERT_NE(nullptr, dw->batchTimerEvent);
         EXPECT_EQ(0u, __atomic_load_n(&dw->batchTimerEvent->ownerStamp, __ATOMIC_ACQUIRE));
         const auto t0 = std::chrono::steady_clock::now();
         ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE));
-        EXPECT_NE(0u, __atomic_load_n(&dw->batchTimerEvent->ownerStamp, __ATOMIC_ACQUIRE));
+        // Open on the event, unless this thread was held up past the delay
+        // and the timer already sent it.
+        if (__atomic_load_n(&dw->batchTimerEvent->ownerStamp, __ATOMIC_ACQUIRE) == 0) {
+            EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(ms)) << "closed before its delay";
+        }
         const Bytes got = rx.next((int)(ms + omktest::kStallLimit.count()));
         const auto waited =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
-        ExpectSingleSampleBatch(got, 2, 4);
+        ExpectSingleSampleBatch(got, batches + 1, 4);
         EXPECT_GE(waited, (long long)ms * 1000);
         EXPECT_LE(waited, ((long long)ms + kLateMs) * 1000);
         EXPECT_EQ(0u, __atomic_load_n(&dw->batchTimerEvent->ownerStamp, __ATOMIC_ACQUIRE));
