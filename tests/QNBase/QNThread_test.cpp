@@ -186,11 +186,17 @@ TEST(CThread, TerminateCancelsBlockedThread)
     });
     t->start();
     ASSERT_TRUE(omktest::waitUntil([&] { return t->threadId() != 0; }));
+    const std::string task = "/proc/self/task/" + std::to_string(t->threadId());
     t->terminate();
     EXPECT_TRUE(t->wait(10000));
     EXPECT_TRUE(t->isFinished());
     EXPECT_EQ(t->threadId(), 0u);
     delete t;
+    // wait() returns once the thread's clean-up ran; the cancellation still
+    // unwinds past it. A process that exits meanwhile can take the unwinder's
+    // frame tables away (a static program, slow under emulation: abort).
+    struct stat st;
+    EXPECT_TRUE(omktest::waitUntil([&] { return stat(task.c_str(), &st) != 0; }));
     close(fds[0]);
     close(fds[1]);
 }
