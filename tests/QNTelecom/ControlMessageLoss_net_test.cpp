@@ -16,6 +16,7 @@
 #include "../QNTelecom/MessageChild.h"
 #include "QNNetRecvThread.h"
 #include "QNTelecom/Message/MessageLoop.h"
+#include "TestSupport.h"
 #include "TestTimeouts.h"
 
 namespace {
@@ -44,6 +45,19 @@ public:
     {
         const std::string data = text(c.data);
         if (data == "go") {
+            // As a server does (the stand-in admits a client only then), the
+            // burst waits until this writer knows the client's reader: the
+            // client's announcement of it may have been lost, and what is
+            // written to a reader not yet matched never reaches it.
+            net::CMessageWriter& writer = *m_connection.writer();
+            const bool known = omktest::waitUntil(
+                [&] {
+                    if (writer.knownBy(c.subGuid)) return true;
+                    writer.askKnown(c.subGuid);
+                    return false;
+                },
+                omktest::kStallLimit, std::chrono::milliseconds(100));
+            if (!known) ++m_sendFailures;
             for (int i = 0; i < kMessages; ++i) {
                 if (m_connection.writer()->send(0, c.subGuid, array("s:" + std::to_string(i)), c.subGuid) != 0)
                     ++m_sendFailures;
