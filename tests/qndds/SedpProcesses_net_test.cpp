@@ -502,11 +502,14 @@ TEST(SedpProcesses, AnotherTypeNameRaisesInconsistentTopicAndMatchesNothing)
         [&](Peer& p, const Channel& c) {
             const std::vector<PairingEnd> ends = makePairings(p, rows, false, &l);
             EXPECT_EQ(0, settle(rows, ends));
+            // The call comes after discovery let go of its locks, maybe after
+            // the rows settled; a status read first would take the change.
+            EXPECT_TRUE(waitUntil([] { return g_inconsistentCalls.load() > 0; })) << "the listener hears it";
             const DDS_InconsistentTopicStatus s = inconsistency(ends[0].topic);
             EXPECT_EQ(1, s.total_count);
             EXPECT_EQ(0, inconsistency(ends[1].topic).total_count);
-            EXPECT_EQ(1, g_inconsistentCalls.load()) << "the listener hears it once";
             EXPECT_TRUE(c.expect(kDone, kStep)) << "the peer saw the same";
+            EXPECT_EQ(1, g_inconsistentCalls.load()) << "the listener hears it once";
         });
 }
 

@@ -4,17 +4,11 @@
 #include "DomainParticipantImpl.h"
 #include "MonitoringTypePlugin.h"
 
-namespace {
-
-QNDDSTypePlugin g_plugin;
-
-}  // namespace
-
 QNDDSTypePlugin* DDSLogMessageTypeSupportPluginNew(void)
 {
-    // Rebuilt with the same contents on every registration.
-    g_plugin = QNDDS_MONITORING_PLUGIN(DDSLogMessage, DDSLogMessageCopySampleEx);
-    return &g_plugin;
+    // Built once: another participant's writer reads it while this registers.
+    static QNDDSTypePlugin plugin = QNDDS_MONITORING_PLUGIN(DDSLogMessage, DDSLogMessageCopySampleEx);
+    return &plugin;
 }
 
 const char* DDSLogMessageTypeSupportGetTypeName(void)

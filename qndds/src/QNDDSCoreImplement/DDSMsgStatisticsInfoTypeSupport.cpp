@@ -4,17 +4,11 @@
 #include "DomainParticipantImpl.h"
 #include "MonitoringTypePlugin.h"
 
-namespace {
-
-QNDDSTypePlugin g_plugin;
-
-}  // namespace
-
 QNDDSTypePlugin* DDSMsgStatisticsInfoTypeSupportPluginNew(void)
 {
-    // Rebuilt with the same contents on every registration.
-    g_plugin = QNDDS_MONITORING_PLUGIN(DDSMsgStatisticsInfo, DDSMsgStatisticsInfoCopySample);
-    return &g_plugin;
+    // Built once: another participant's writer reads it while this registers.
+    static QNDDSTypePlugin plugin = QNDDS_MONITORING_PLUGIN(DDSMsgStatisticsInfo, DDSMsgStatisticsInfoCopySample);
+    return &plugin;
 }
 
 const char* DDSMsgStatisticsInfoTypeSupportGetTypeName(void)

@@ -410,21 +410,13 @@ bool topicTakerOf(const TopicImpl* dt, void (**out)(TopicImpl*, DDS_Inconsistent
     return true;
 }
 
-// Discovery counts the status under the participant's lock: it is taken
-// there, then called with nothing held.
-DDS_ReturnCode_t takeTopicStatus(TopicImpl* dt, DDS_InconsistentTopicStatus* s)
-{
-    QNThreadMutexAcquire(&dt->m_factory->m_dpRscLock);
-    const DDS_ReturnCode_t r = TopicGetInconsistentTopicStatus(dt, s);
-    QNThreadMutexRelease(&dt->m_factory->m_dpRscLock);
-    return r;
-}
-
+// The getter takes the status under the participant's lock, where
+// discovery counts it; the call is made with nothing held.
 void deliverTopic(TopicImpl* dt)
 {
     void (*cb)(TopicImpl*, DDS_InconsistentTopicStatus*) = NULL;
     if (topicTakerOf(dt, &cb)) {
-        callWith(dt, takeTopicStatus, cb);
+        callWith(dt, TopicGetInconsistentTopicStatus, cb);
     }
 }
 

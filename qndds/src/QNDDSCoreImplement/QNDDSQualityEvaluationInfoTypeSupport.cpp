@@ -4,17 +4,11 @@
 #include "DomainParticipantImpl.h"
 #include "MonitoringTypePlugin.h"
 
-namespace {
-
-QNDDSTypePlugin g_plugin;
-
-}  // namespace
-
 QNDDSTypePlugin* DDSQualityEvaluationInfoTypeSupportPluginNew(void)
 {
-    // Rebuilt with the same contents on every registration.
-    g_plugin = QNDDS_MONITORING_PLUGIN(DDSQualityEvaluationInfo, DDSQualityEvaluationInfoCopySample);
-    return &g_plugin;
+    // Built once: another participant's writer reads it while this registers.
+    static QNDDSTypePlugin plugin = QNDDS_MONITORING_PLUGIN(DDSQualityEvaluationInfo, DDSQualityEvaluationInfoCopySample);
+    return &plugin;
 }
 
 const char* DDSQualityEvaluationInfoTypeSupportGetTypeName(void)

@@ -391,9 +391,13 @@ DDS_ReturnCode_t TopicGetInconsistentTopicStatus(TopicImpl* self, DDS_Inconsiste
     if (self == NULL || status == NULL) {
         return DDS_RETCODE_BAD_PARAMETER;
     }
+    // Discovery counts it under the participant's lock.
+    QNThreadMutex* lock = self->m_factory != NULL ? &self->m_factory->m_dpRscLock : NULL;
+    if (lock != NULL) QNThreadMutexAcquire(lock);
     *status = self->m_topicStatus;
     self->m_topicStatus.total_count_change = 0;
     __atomic_and_fetch(&self->m_base.m_statusMask, (QN_UINT16)~DDS_INCONSISTENT_TOPIC_STATUS, __ATOMIC_RELAXED);
+    if (lock != NULL) QNThreadMutexRelease(lock);
     return DDS_RETCODE_OK;
 }
 
