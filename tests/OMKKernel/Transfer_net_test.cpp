@@ -152,19 +152,24 @@ TEST(Transfer, DomainTopicsQosMissingFunctionsAndTearDown)
     EXPECT_NE(std::string::npos, out.find("Destroy TransferReaderListener\n"));
 }
 
-// The writer process: publishes, waits to be matched, writes one sample
+// The writer process: publishes, waits for both inputs, writes one sample
 // per token with its network time as the value, then tears down.
 int writerProcess(const omktest::PeerProcess::Channel& c)
 {
     CTransfer t;
     if (!t.initialize(3)) return 10;
     Handle<CSender> s("out1", &baseTypeSupports.at(OMK_UUID_INT64));
-    MatchCallbacker cb;
-    s->setCallback(&cb);
     aub::ModelInitDesignIOInfo info;
     if (!t.publish(s.object, "TASK_", io("data"), info)) return 11;
     s->flag(true);
-    if (!omktest::waitUntil([&] { return cb.matches.load() > 0; }, 30s)) return 12;
+    // Both of the parent's inputs: a sample written before one of them is
+    // matched never reaches it.
+    DDS::DataWriter* w = s->m_writers.front().writer;
+    const auto bothMatched = [&] {
+        DDS_PublicationMatchedStatus st;
+        return w->get_publication_matched_status(st) == DDS_RETCODE_OK && st.current_count >= 2;
+    };
+    if (!omktest::waitUntil(bothMatched, 30s)) return 12;
     c.send('m');
     for (int i = 0; i < 3; ++i) {
         if (!c.expect('n', 30000ms)) return 13;
