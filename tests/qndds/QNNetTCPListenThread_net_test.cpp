@@ -316,8 +316,16 @@ TEST_F(QNNetTCPListenThreads, SlotsArePinnedAndHandedOnWhenAConnectionEnds)
     EXPECT_EQ(third->m_locThNum, 0);
     EXPECT_EQ(affinityOf(thirdTid), std::set<int>{cpuOfMask(masks[0])});
     EXPECT_EQ(t->m_freeThMask, 3u);
-    // The ended thread is joined at the next hand-over, once the new
-    // connection's thread runs (it may read its first message before that).
+    // The ended thread is joined at the next hand-over once it has left its
+    // loop; it hands its slot on before that, so wait for it to be done.
+    ASSERT_TRUE(waitUntil([&] {
+        QNThreadMutexAcquire(&t->m_recvThreadMapLock);
+        const bool done = t->m_delThreadList.size() == 1 && (*t->m_delThreadList.begin())->m_exitDone.load();
+        QNThreadMutexRelease(&t->m_recvThreadMapLock);
+        return done;
+    }));
+    // The new connection's thread may read its first message before it is
+    // joined.
     peer.send1('o');
     ASSERT_TRUE(waitUntil([&] { return probe.count() == 4; }));
     EXPECT_EQ(probe.at(3).locThNum, -1);

@@ -693,7 +693,12 @@ bool QNNetTCPRecvThread::deleteOnRemove(const QNNetLocator* loc) const
 
 void QNNetTCPRecvThread::setThreadExitCallback(THREAD_EXIT_CALLBACK callback, void* param)
 {
-    m_exitCallbackParam = param;
+    // A running thread may already have loaded the callback it is about to
+    // call: clearing takes the callback only, so the parameter it reads
+    // next is still the one it was armed with.
+    if (callback != NULL) {
+        m_exitCallbackParam = param;
+    }
     m_exitCallback.store(callback);
 }
 
