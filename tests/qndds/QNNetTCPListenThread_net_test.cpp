@@ -33,7 +33,6 @@ struct Seen {
     QNNetLocator* loc;
     long tid;
     std::string body;
-    int locThNum;
 };
 
 // Receive callback, parameter creator and destroyer that record everything.
@@ -50,7 +49,7 @@ struct Probe {
     {
         EXPECT_NE(param, nullptr);
         std::lock_guard<std::mutex> l(s_probe->m);
-        s_probe->seen.push_back({loc, syscall(SYS_gettid), std::string(bufs[0].content, size), loc->m_locThNum});
+        s_probe->seen.push_back({loc, syscall(SYS_gettid), std::string(bufs[0].content, size)});
         return 0;
     }
     static void* create(QNNetRecvThread*, void* fact)
@@ -111,6 +110,24 @@ struct QNNetTCPListenThreads : ::testing::Test {
         return t;
     }
 };
+
+size_t noCoreCount(QNNetTCPListenThread* t)
+{
+    QNThreadMutexAcquire(&t->m_recvThreadMapLock);
+    const size_t n = t->m_noCoreLocs.size();
+    QNThreadMutexRelease(&t->m_recvThreadMapLock);
+    return n;
+}
+
+// A connection's slot, written by the listen thread under its map lock (the
+// connection's own thread never reads it); the connection must be open.
+int slotOf(QNNetTCPListenThread* t, const Seen& seen)
+{
+    QNThreadMutexAcquire(&t->m_recvThreadMapLock);
+    const int slot = seen.loc->m_locThNum;
+    QNThreadMutexRelease(&t->m_recvThreadMapLock);
+    return slot;
+}
 
 void stopAndDelete(QNNetTCPListenThread* t)
 {
@@ -297,11 +314,11 @@ TEST_F(QNNetTCPListenThreads, SlotsArePinnedAndHandedOnWhenAConnectionEnds)
         peer.send1('o');
         ASSERT_TRUE(waitUntil([&] { return probe.count() == (size_t)i + 1; }));
     }
-    EXPECT_EQ(probe.at(0).locThNum, 0);
-    EXPECT_EQ(probe.at(1).locThNum, 1);
-    EXPECT_EQ(probe.at(2).locThNum, -1);
+    EXPECT_EQ(slotOf(t, probe.at(0)), 0);
+    EXPECT_EQ(slotOf(t, probe.at(1)), 1);
+    EXPECT_EQ(slotOf(t, probe.at(2)), -1);
     EXPECT_EQ(affinityOf(probe.at(0).tid), std::set<int>{cpuOfMask(masks[0])});
-    EXPECT_EQ(t->m_noCoreLocs.size(), 1u);
+    EXPECT_EQ(noCoreCount(t), 1u);
     QNNetLocator* third = probe.at(2).loc;
     long thirdTid = probe.at(2).tid;
     peer.send1('c');
@@ -328,7 +345,7 @@ TEST_F(QNNetTCPListenThreads, SlotsArePinnedAndHandedOnWhenAConnectionEnds)
     // joined.
     peer.send1('o');
     ASSERT_TRUE(waitUntil([&] { return probe.count() == 4; }));
-    EXPECT_EQ(probe.at(3).locThNum, -1);
+    EXPECT_EQ(slotOf(t, probe.at(3)), -1);
     EXPECT_TRUE(waitUntil([&] { return probe.destroyed.load() == 1; }));
     EXPECT_EQ(probe.destroyed.load(), 1);
     stopAndDelete(t);
@@ -343,13 +360,13 @@ TEST_F(QNNetTCPListenThreads, RoundRobinCyclesTheMasksAndFreesNothing)
     for (int i = 0; i < 4; ++i) {
         peer.send1('o');
         ASSERT_TRUE(waitUntil([&] { return probe.count() == (size_t)i + 1; }));
-        EXPECT_EQ(probe.at((size_t)i).locThNum, i % 2);
+        EXPECT_EQ(slotOf(t, probe.at((size_t)i)), i % 2);
     }
     peer.send1('c');
     peer.send1('o');
     ASSERT_TRUE(waitUntil([&] { return probe.count() == 5; }));
-    EXPECT_EQ(probe.at(4).locThNum, 0);
-    EXPECT_EQ(t->m_noCoreLocs.size(), 0u);
+    EXPECT_EQ(slotOf(t, probe.at(4)), 0);
+    EXPECT_EQ(noCoreCount(t), 0u);
     stopAndDelete(t);
 }
 
