@@ -10,7 +10,10 @@
 // receives (seeded) from START until its step of round N. START waits until
 // its input and output have matched --peers=N peers each (default 1); the
 // report gives the fewest and most samples of any round, for an input that
-// several writers feed.
+// several writers feed. With --end-after=N[:CODE] its process ends at the
+// step after round N, as soon as it begins: with _exit(CODE), or killed by
+// SIGKILL when CODE is "kill".
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +65,10 @@ struct State {
     // The steps since the stepper began at round 1 again, and the time
     // stamp of that round 1.
     std::atomic<long long> runSteps{0}, runFirstStamp{-1};
+    // The process ends at the step after this round (0: never), with this
+    // exit code (-1: SIGKILL).
+    long long endAfter = 0;
+    int endCode = 0;
     std::mutex mutex;
     std::condition_variable cv;
     bool ended = false;
@@ -171,6 +178,11 @@ int onEvent(const char* name, const void* data, uint32_t length)
 void onStep(const OMKStepPara* step)
 {
     const long long round = step->currentRound;
+    if (g.endAfter > 0 && round > g.endAfter) {
+        std::fflush(nullptr);
+        if (g.endCode < 0) ::kill(::getpid(), SIGKILL);
+        ::_exit(g.endCode);
+    }
     if (g.rounds.fetch_add(1) == 0) g.firstRound.store(round);
     if (g.lastRound.load() != 0 && round != g.lastRound.load() + 1) g.contiguous.store(false);
     g.lastRound.store(round);
@@ -226,9 +238,15 @@ int main(int argc, char** argv)
             g.dropRounds = std::atoll(arg.c_str() + 14);
         } else if (arg.compare(0, 8, "--peers=") == 0) {
             g.peers = static_cast<unsigned>(std::atoi(arg.c_str() + 8));
+        } else if (arg.compare(0, 12, "--end-after=") == 0) {
+            const std::string value = arg.substr(12);
+            const size_t colon = value.find(':');
+            g.endAfter = std::atoll(value.c_str());
+            const std::string code = colon == std::string::npos ? "0" : value.substr(colon + 1);
+            g.endCode = code == "kill" ? -1 : std::atoi(code.c_str());
         } else {
             std::fprintf(stderr, "usage: omk_test_model [--config=FILE] [--run-s=N] [--drop=SHARE --drop-rounds=N] "
-                                 "[--peers=N]\n");
+                                 "[--peers=N] [--end-after=N[:CODE|:kill]]\n");
             return 2;
         }
     }
