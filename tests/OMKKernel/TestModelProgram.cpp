@@ -3,7 +3,9 @@
 // "gain" (INT32) and "raw" (16 bytes of a type without deserializer) and the
 // events "go" and "task_end", joins the task of its configuration file and
 // writes its round number to "out" at every step. What its functions see goes
-// to the task server as custom states ("command", "event", "gain", "raw"),
+// to the task server as custom states ("command", "event", "gain", "ratio",
+// "label", "raw"; the properties gain INT32, ratio REAL64 and label STRING
+// read as the builtin types read their parameters),
 // and, once "task_end" came, to "report.txt" in the working folder, with
 // the count of its input's samples and of the rounds missing among them.
 // With --drop=SHARE --drop-rounds=N it loses that share of the datagrams it
@@ -47,6 +49,8 @@ struct State {
     CSender* sender = nullptr;
     CReceiver* receiver = nullptr;
     int32_t gain = 0;
+    double ratio = 0;
+    std::string label;
     unsigned char raw[16] = {};
     std::atomic<long long> rounds{0}, firstRound{0}, lastRound{0};
     std::atomic<bool> contiguous{true};
@@ -152,6 +156,10 @@ int onCommand(const OMKCommandData* c)
     state("command", std::to_string(c->command) + "/" + std::to_string(c->sequenceNo));
     if (c->command == OMK_COMMAND_INIT) {
         state("gain", std::to_string(g.gain));
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, "%.17g", g.ratio);
+        state("ratio", ratio);
+        state("label", g.label);
         state("raw", hex(g.raw, sizeof g.raw));
     } else if (c->command == OMK_COMMAND_START) {
         awaitPeers();
@@ -210,6 +218,8 @@ bool registerAll(CModel& m)
     raw.fnDestroy = destroyRaw;
     bool ok = m.registerTypeSupport(&raw);
     ok = ok && m.registerProperty("gain", OMK_UUID_INT32, &g.gain, sizeof g.gain) == OMK_RETCODE_OK;
+    ok = ok && m.registerProperty("ratio", OMK_UUID_REAL64, &g.ratio, sizeof g.ratio) == OMK_RETCODE_OK;
+    ok = ok && m.registerProperty("label", OMK_UUID_STRING, &g.label, sizeof g.label) == OMK_RETCODE_OK;
     ok = ok && m.registerProperty("raw", kRawUuid, g.raw, sizeof g.raw) == OMK_RETCODE_OK;
     ok = ok && m.registerReceivedEvent("go") && m.registerReceivedEvent("task_end");
     ok = ok && m.registerInputObject("in", OMK_UUID_INT32, new Counting) != OMK_INVALID_HANDLE;
