@@ -39,8 +39,8 @@ std::string joinUnansweredText(const JoinFacts& f, const std::string& serverName
     const std::string prefix = serverNamePrefix(f, serverName);
     const std::string ms = std::to_string(afterMs);
     const std::string domain = std::to_string(f.messagingDomain);
-    return "模型" + f.instanceName + "加入任务" + f.taskName + "后" + ms + "毫秒内未得到任务服务器的应答，继续等待：" +
-           "等待的服务器" + serverName + "（任务ID " + f.taskId + "，config.ini的[Address] ServerName " +
+    return "模型" + f.instanceName + "加入任务" + f.taskName + "后" + ms + "毫秒内未得到任务服务器的应答，继续等待：等待的服务器" +
+           serverName + "（任务ID " + f.taskId + "，config.ini的[Address] ServerName " +
            (prefix.empty() ? std::string("未设置") : prefix) + "，消息域 " + domain +
            "）。可能的原因：任务服务器未运行；任务服务器的任务ID、ServerName或消息域与本模型的不同；两者之间的网络不通。\n" +
            "model " + f.instanceName + ": no answer from its task server within " + ms +
