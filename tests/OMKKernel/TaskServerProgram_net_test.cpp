@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <random>
 #include <regex>
 #include <set>
 #include <thread>
@@ -688,15 +689,15 @@ TEST(TaskServerProgram, ModelWhoseProcessEndsMidTaskIsToldWithItsExitCodeOrSigna
         int reaped;
     };
     const Case cases[] = {
-        {"8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c31", "--end-after=2000:3", "its process ended with exit code 3", 3},
-        {"8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c32", "--end-after=2000:kill",
-         "its process was killed by signal 9 (SIGKILL)", -1},
+        {"8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c31", "--end-with=3", "its process ended with exit code 3", 3},
+        {"8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c32", "--end-with=KILL", "its process was killed by signal 9 (SIGKILL)",
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.end);
         RealModels models(c.task, {"keeper"});
         models.models.emplace_back(new modelprocess::TestModelProcess(
-            models.dir.path + "/ender", iniText(), modelprocess::modelConfig(c.task, "ender"), {c.end}));
+            models.dir.path + "/ender", iniText(), modelprocess::modelConfig(c.task, "ender"), {"--end-at=2001", c.end}));
         const std::string pid = std::to_string(models.models[1]->pid());
         const ProgramResult r = runProgram(models.serverDir, {std::string("--task=") + c.task, "--models=2",
                                                               "--steps=5000", "--step-ms=1", "--report-ms=200",
@@ -718,6 +719,104 @@ TEST(TaskServerProgram, ModelWhoseProcessEndsMidTaskIsToldWithItsExitCodeOrSigna
         const long long samples = std::stoll(m[1].str());
         EXPECT_GT(samples, 0) << r.out;
         EXPECT_LE(samples, 2001) << r.out;
+    }
+}
+
+// Models whose processes end at a seeded random point of the exchange (in
+// the function of INIT, START, STOP or an event, or as a step begins) by a
+// seeded random exit code or signal: each is told of once, with its exit code
+// or signal exactly, and nothing more is waited for from it, so the run ends
+// long before the stand-in's time for one answer. The clock's leases are
+// short, so the clock goes on without it. OMK_TEST_SEED repeats a run,
+// OMK_TEST_ROUNDS lengthens it.
+TEST(TaskServerProgram, ModelsEndingAtRandomPointsAreToldOnceWithTheirEnd)
+{
+    const char* seedText = std::getenv("OMK_TEST_SEED");
+    const char* roundsText = std::getenv("OMK_TEST_ROUNDS");
+    const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                              : static_cast<unsigned>(std::random_device()());
+    const int rounds = roundsText != nullptr ? std::atoi(roundsText) : 4;
+    std::printf("seed %u, %d rounds\n", seed, rounds);
+    std::mt19937 random(seed);
+    const std::string profiles = shortLeaseProfiles();
+    ASSERT_FALSE(profiles.empty());
+    const std::string text =
+        ini(omktest::kDomainTaskServerProgram,
+            "[Address]\nDefault = 127.0.0.1\n[RawDataTransfer:" + std::to_string(kDataDomain) +
+                "]\nID = " + std::to_string(omktest::kDomainTaskServerProgramData) +
+                "\nLivelinessAssertPeriod = 1\nLivelinessLeaseDuration = 2\n",
+            telecomtest::kLogSection);
+    const char* const points[] = {"init", "start", "go", "stop", "task_end", "step"};
+    const struct {
+        const char* name;
+        std::string told;
+    } signals[] = {{"KILL", "its process was killed by signal 9 (SIGKILL)"},
+                   {"TERM", "its process was killed by signal 15 (SIGTERM)"},
+                   {"INT", "its process was killed by signal 2 (SIGINT)"},
+                   {"HUP", "its process was killed by signal 1 (SIGHUP)"},
+                   {"USR1", "its process was killed by signal 10 (SIGUSR1)"},
+                   {"ALRM", "its process was killed by signal 14 (SIGALRM)"}};
+    const long long replyMs = 30000;
+    for (int round = 0; round < rounds; ++round) {
+        std::string at = points[random() % 6];
+        if (at == "step") at = std::to_string(1 + random() % 200);
+        std::string with, told;
+        int status = -1;
+        if (random() % 2 == 0) {
+            const int code = 1 + static_cast<int>(random() % 120);
+            with = std::to_string(code);
+            told = "its process ended with exit code " + with;
+            status = code;
+        } else {
+            const auto& s = signals[random() % 6];
+            with = s.name;
+            told = s.told;
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) + ": at " + at + " with " + with);
+        char task[64];
+        std::snprintf(task, sizeof task, "8a1f3c20-7b4e-4d1a-9c55-2e2f6a7b%04x", round);
+        telecomtest::Folder dir;
+        const std::string serverDir = Place(dir.path, "server", text).dir;
+        telecomtest::writeFile(serverDir + "/QNDDS_QOS_PROFILES.xml", profiles);
+        std::vector<std::unique_ptr<modelprocess::TestModelProcess>> models;
+        for (const char* name : {"ender", "keeper"}) {
+            const std::string modelDir = dir.path + "/" + name;
+            telecomtest::writeFile(modelDir + "/QNDDS_QOS_PROFILES.xml", profiles);
+            std::vector<std::string> args;
+            if (std::string(name) == "ender") args = {"--end-at=" + at, "--end-with=" + with};
+            // A model that ends by START has matched nothing the keeper's START could wait for.
+            if (std::string(name) == "keeper" && (at == "init" || at == "start")) args = {"--peers=0"};
+            models.emplace_back(
+                new modelprocess::TestModelProcess(modelDir, text, modelprocess::modelConfig(task, name), args));
+        }
+        const std::string pid = std::to_string(models[0]->pid());
+        const auto began = std::chrono::steady_clock::now();
+        const ProgramResult r =
+            runProgram(serverDir, {std::string("--task=") + task, "--models=2", "--steps=200", "--step-ms=1",
+                                   "--event=go", "--reply-ms=" + std::to_string(replyMs),
+                                   "--domain=" + std::to_string(kDataDomain)});
+        const auto took = std::chrono::steady_clock::now() - began;
+        // Its status is taken only now, after the stand-in read it.
+        EXPECT_EQ(status, models[0]->reap(std::chrono::seconds(10)));
+        EXPECT_EQ(0, models[1]->reap(std::chrono::seconds(60))) << models[1]->errors();
+        EXPECT_EQ(1, r.code) << r.out << r.err;
+        // Told once, with its end.
+        size_t tellings = 0;
+        for (const std::string& line : lines(r.err)) {
+            if (line.find("taskserver: model ender (pid " + pid + "): ") != 0) continue;
+            EXPECT_NE(std::string::npos, line.find(told)) << line;
+            ++tellings;
+        }
+        EXPECT_EQ(1u, tellings) << r.err;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(taskserver: model ender \(pid )" + pid + R"(\): [^\n]*; )" +
+                                                        std::regex_replace(told, std::regex(R"([()])"), R"(\$&)") +
+                                                        "\n")))
+            << r.out;
+        // No answer of it was waited for, nor samples it would have written.
+        EXPECT_LT(took, std::chrono::milliseconds(replyMs)) << r.err;
+        std::printf("round %d: ended at %s with %s, told; the run took %.1f s\n", round, at.c_str(), with.c_str(),
+                    std::chrono::duration<double>(took).count());
+        if (HasFailure()) break;
     }
 }
 

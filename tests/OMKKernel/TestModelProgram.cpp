@@ -12,9 +12,11 @@
 // receives (seeded) from START until its step of round N. START waits until
 // its input and output have matched --peers=N peers each (default 1); the
 // report gives the fewest and most samples of any round, for an input that
-// several writers feed. With --end-after=N[:CODE] its process ends at the
-// step after round N, as soon as it begins: with _exit(CODE), or killed by
-// SIGKILL when CODE is "kill".
+// several writers feed. With --end-at=WHEN its process ends, with
+// --end-with=HOW: WHEN is a round (as soon as its step begins), or "init",
+// "start", "go", "stop" or "task_end" (in that command's or event's
+// function, before it returns); HOW is an exit code for _exit (default 0)
+// or a signal's name (KILL, TERM, INT, HUP, USR1, ALRM) it sends itself.
 #include <signal.h>
 #include <unistd.h>
 
@@ -69,15 +71,33 @@ struct State {
     // The steps since the stepper began at round 1 again, and the time
     // stamp of that round 1.
     std::atomic<long long> runSteps{0}, runFirstStamp{-1};
-    // The process ends at the step after this round (0: never), with this
-    // exit code (-1: SIGKILL).
-    long long endAfter = 0;
+    // The process ends at this round's step (0: never) or in the function of
+    // this command or event, with this exit code or, when endSignal is not
+    // 0, by this signal.
+    long long endRound = 0;
+    std::string endOn;
     int endCode = 0;
+    int endSignal = 0;
     std::mutex mutex;
     std::condition_variable cv;
     bool ended = false;
 };
 State g;
+
+void endNow()
+{
+    std::fflush(nullptr);
+    if (g.endSignal != 0) {
+        ::signal(g.endSignal, SIG_DFL);
+        ::kill(::getpid(), g.endSignal);
+    }
+    ::_exit(g.endCode);
+}
+
+void endOn(const char* when)
+{
+    if (g.endOn == when) endNow();
+}
 
 void* createRaw() { return std::calloc(1, 16); }
 void destroyRaw(void* p) { std::free(p); }
@@ -153,6 +173,9 @@ void awaitPeers()
 
 int onCommand(const OMKCommandData* c)
 {
+    if (c->command == OMK_COMMAND_INIT) endOn("init");
+    if (c->command == OMK_COMMAND_START) endOn("start");
+    if (c->command == OMK_COMMAND_STOP) endOn("stop");
     state("command", std::to_string(c->command) + "/" + std::to_string(c->sequenceNo));
     if (c->command == OMK_COMMAND_INIT) {
         state("gain", std::to_string(g.gain));
@@ -174,6 +197,7 @@ int onCommand(const OMKCommandData* c)
 
 int onEvent(const char* name, const void* data, uint32_t length)
 {
+    endOn(name);
     state("event", std::string(name) + "=" + std::string(static_cast<const char*>(data), data ? length : 0));
     if (std::strcmp(name, "task_end") == 0) {
         std::lock_guard<std::mutex> lock(g.mutex);
@@ -186,11 +210,7 @@ int onEvent(const char* name, const void* data, uint32_t length)
 void onStep(const OMKStepPara* step)
 {
     const long long round = step->currentRound;
-    if (g.endAfter > 0 && round > g.endAfter) {
-        std::fflush(nullptr);
-        if (g.endCode < 0) ::kill(::getpid(), SIGKILL);
-        ::_exit(g.endCode);
-    }
+    if (g.endRound > 0 && round == g.endRound) endNow();
     if (g.rounds.fetch_add(1) == 0) g.firstRound.store(round);
     if (g.lastRound.load() != 0 && round != g.lastRound.load() + 1) g.contiguous.store(false);
     g.lastRound.store(round);
@@ -248,15 +268,22 @@ int main(int argc, char** argv)
             g.dropRounds = std::atoll(arg.c_str() + 14);
         } else if (arg.compare(0, 8, "--peers=") == 0) {
             g.peers = static_cast<unsigned>(std::atoi(arg.c_str() + 8));
-        } else if (arg.compare(0, 12, "--end-after=") == 0) {
-            const std::string value = arg.substr(12);
-            const size_t colon = value.find(':');
-            g.endAfter = std::atoll(value.c_str());
-            const std::string code = colon == std::string::npos ? "0" : value.substr(colon + 1);
-            g.endCode = code == "kill" ? -1 : std::atoi(code.c_str());
+        } else if (arg.compare(0, 9, "--end-at=") == 0) {
+            g.endOn = arg.substr(9);
+            g.endRound = std::atoll(g.endOn.c_str());
+        } else if (arg.compare(0, 11, "--end-with=") == 0) {
+            const std::string how = arg.substr(11);
+            const struct {
+                const char* name;
+                int signal;
+            } signals[] = {{"KILL", SIGKILL}, {"TERM", SIGTERM}, {"INT", SIGINT},
+                           {"HUP", SIGHUP},   {"USR1", SIGUSR1}, {"ALRM", SIGALRM}};
+            for (const auto& s : signals)
+                if (how == s.name) g.endSignal = s.signal;
+            if (g.endSignal == 0) g.endCode = std::atoi(how.c_str());
         } else {
             std::fprintf(stderr, "usage: omk_test_model [--config=FILE] [--run-s=N] [--drop=SHARE --drop-rounds=N] "
-                                 "[--peers=N] [--end-after=N[:CODE|:kill]]\n");
+                                 "[--peers=N] [--end-at=ROUND|init|start|go|stop|task_end [--end-with=CODE|SIGNAL]]\n");
             return 2;
         }
     }

@@ -298,6 +298,7 @@ struct Model {
     std::vector<unsigned long long> inputs;  // counters of the last IO report
     unsigned long long logs = 0;
     aub::ModelIO input, output;  // the designed ring ends
+    long feeder = -1;            // the model whose output feeds the input, by index
     bool watched = false;  // its process is one of this host's, watched
     // Its process ended while answers were still owed: told once, it then
     // also ends its line.
@@ -502,6 +503,7 @@ void Exchange::design()
             to.input = io;
             to.input.interfaceName = in.name;
             to.input.topicName = topic;
+            to.feeder = static_cast<long>(&from - m_models.data());
         }
     }
     for (Model& m : m_models) {
@@ -734,8 +736,11 @@ void Exchange::status()
             }
             if (!m.alive) continue;
             // The clock paused only once every model had answered its last
-            // step: what is still missing are samples.
-            for (unsigned long long c : m.inputs) done = done && c >= static_cast<unsigned long long>(m_o.steps);
+            // step: what is still missing are samples, unless the model that
+            // writes them has ended.
+            const bool fed = m.feeder < 0 || m_models[static_cast<size_t>(m.feeder)].alive;
+            for (unsigned long long c : m.inputs)
+                done = done && (c >= static_cast<unsigned long long>(m_o.steps) || !fed);
         }
         if (done || nowMs() >= until) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
