@@ -162,6 +162,9 @@ void CServerManager::onConnectStatusChanged(bool connected)
     }
     if (connected) {
         LINK_LOG(base::INFO) << "与服务器连接成功，即将开始握手。";
+        // A server found anew (one that took a lost one's place) has
+        // designed nothing yet; marked before the greeting it answers.
+        m_designed.store(false);
         // The greeting is written before anyone sees the connection: what the
         // model sends once connected follows it on the same writer, and a
         // server reads nothing of a writer that has not greeted.
