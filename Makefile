@@ -64,7 +64,10 @@ test-release: build-release
 test-clang: build-clang
 	@JOBS=$(TEST_JOBS) bash scripts/run-tests $(CLANG_DIR)
 
-run: build-release
+# The example programs alone (no test or benchmark target), run one after
+# another, then a few lines of what ran and whether each passed.
+run: configure-release
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target example_programs
 	@bash scripts/run-examples $(RELEASE_DIR)
 
 # Each benchmark in a loopback-only network namespace where one can be made:

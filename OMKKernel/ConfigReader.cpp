@@ -312,7 +312,8 @@ bool readDesignConfig(const std::string& path, aub::ModelInitDesign* design)
     if (design == nullptr)
         return false;
     ConfigDocument doc;
-    rapidxml::xml_node<>* root = doc.load(path, path, omklog::WARN);
+    // Read at every join, as the other two readers: nothing to warn of.
+    rapidxml::xml_node<>* root = doc.load(path, path, omklog::INFO);
     if (root == nullptr)
         return false;
     rapidxml::xml_node<>* instance = instanceOf(root, path);

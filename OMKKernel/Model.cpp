@@ -851,6 +851,7 @@ _OMKReturnCode CModel::join(int)
     } else {
         const std::string server = aub::TaskServerName(taskId);
         OMK_LOG(omklog::INFO) << "连接任务" << task.name << "(" << taskId << ")";
+        m_server.setJoinFacts(JoinFacts{m_entity.instanceName, taskId, task.name, messagingId, task.waitMs});
         m_server.connect(server, task.waitMs);
     }
     OMK_LOG(omklog::INFO) << "模型对象" << m_entity.instanceName << "运行成功，" << (local ? "本地模式" : "远程模式");

@@ -7,6 +7,7 @@
 #include "QNBase/QNElapsedTimer.h"
 #include "QNBase/QNLogging.h"
 #include "QNBase/QNThread.h"
+#include "QNTelecom/Message/MessageConnection.h"
 
 #define LINK_LOG(severity) QN_LOG_CAT(severity, "OMKKernel")
 
@@ -106,6 +107,7 @@ CServerManager::~CServerManager()
         CServerManager* self = this;
         g_instance.compare_exchange_strong(self, nullptr);
     }
+    m_joinNotice.end();
     m_forwarder.stop();
     m_client.reset();
 }
@@ -122,7 +124,10 @@ bool CServerManager::connect(const std::string& serverName, int64_t waitMs)
 {
     // Ready before the connection can come up: its first records go too.
     m_forwarder.begin();
+    m_designed.store(false);
+    m_joinNotice.begin(m_joinFacts, net::getServerFullName(serverName));
     if (!m_client->connect(serverName, this)) {
+        m_joinNotice.end();
         m_forwarder.stop();
         return false;
     }
@@ -132,7 +137,9 @@ bool CServerManager::connect(const std::string& serverName, int64_t waitMs)
     while (!timer.hasExpired(waitMs) && !m_connected.load()) {
         base::CThread::sleep(10);
     }
-    return m_connected.load();
+    const bool connected = m_connected.load();
+    m_joinNotice.joinWaitEnded(connected);
+    return connected;
 }
 
 void CServerManager::disconnect()
@@ -140,6 +147,7 @@ void CServerManager::disconnect()
     // No log record goes out any more; the handler under way and the sends
     // under way end before the connection goes.
     m_forwarder.stop();
+    m_joinNotice.end();
     m_client->disconnect();
     // Only now that no notification can come any more: the next connect must
     // greet the server again.
@@ -154,11 +162,15 @@ void CServerManager::onConnectStatusChanged(bool connected)
     }
     if (connected) {
         LINK_LOG(base::INFO) << "与服务器连接成功，即将开始握手。";
+        // A server found anew (one that took a lost one's place) has
+        // designed nothing yet; marked before the greeting it answers.
+        m_designed.store(false);
         // The greeting is written before anyone sees the connection: what the
         // model sends once connected follows it on the same writer, and a
         // server reads nothing of a writer that has not greeted.
         sendHandshake();
         m_connected.store(true);
+        m_joinNotice.connected();
         return;
     }
     if (m_connected.exchange(false))
@@ -219,7 +231,10 @@ void CServerManager::dispatch(const aub::MessageHeader& header, aub::MessagePars
         break;
     case aub::TASK_CTRL_INIT_DESIGN:
         decodeAndCall<aub::MsgInitDesign>(parser, "不能正确解析报文 TASK_CTRL_INIT_DESIGN",
-                                          [&](const aub::ModelInitDesign& v) { model->handleInitDesign(v); });
+                                          [&](const aub::ModelInitDesign& v) {
+                                              m_designed.store(true);
+                                              model->handleInitDesign(v);
+                                          });
         break;
     case aub::TASK_CTRL_INIT_PARAM:
         decodeAndCall<aub::MsgInitParam>(parser, "不能正确解析报文 TASK_CTRL_INIT_PARAM",
@@ -234,6 +249,10 @@ void CServerManager::dispatch(const aub::MessageHeader& header, aub::MessagePars
                                          [&](const aub::EventContext& v) { model->handleEvent(v); });
         break;
     case aub::TASK_CTRL_RELEASE:
+        // Released before any design: the server took the model out of the
+        // task, which would otherwise wait without a word.
+        if (!m_designed.exchange(false))
+            m_joinNotice.releasedBeforeDesign();
         model->handleRelease();
         break;
     case aub::TASK_CTRL_MODEL_STATUS_REQUEST:

@@ -15,6 +15,7 @@
 #include "AubCommonLib/AubMessageEncoding.h"
 #include "AubCommonLib/AubTaskControl.h"
 #include "AubCommonLib/AubTaskMonitor.h"
+#include "OMKKernel/JoinNotice.h"
 #include "OMKKernel/ModelHandlers.h"
 #include "OMKKernel/OMKLog.h"
 #include "QNBase/QNByteArray.h"
@@ -72,6 +73,8 @@ public:
     void setMain(CModelHandlers* model) { m_main.store(model); }
     void setLocalMode(bool local) { m_localMode.store(local); }
     bool isLocalMode() const { return m_localMode.load(); }
+    // What the join notice names when the server does not answer; set before connect.
+    void setJoinFacts(const JoinFacts& facts) { m_joinFacts = facts; }
     // True once connected within waitMs (0 or less: no wait).
     bool connect(const std::string& serverName, int64_t waitMs);
     void disconnect();
@@ -116,4 +119,8 @@ private:
     std::atomic<uint64_t> m_losses{0};
     // Runs from connect to disconnect.
     CLogForwarder m_forwarder;
+    JoinFacts m_joinFacts;
+    CJoinNotice m_joinNotice;
+    // A design came since the connection or the last release.
+    std::atomic<bool> m_designed{false};
 };

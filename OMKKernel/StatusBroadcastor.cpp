@@ -355,8 +355,9 @@ std::string StatusBroadcastor::typeUuidReplace(const std::string& uuid)
 void StatusBroadcastor::createDesignXmlElement(Document& doc, Node* element, const std::string& design,
                                                std::vector<char>& cache)
 {
+    // Registering a design is the model's choice: a model without one is no fault.
     if (design.empty()) {
-        OMK_LOG(omklog::ERRR) << "Design data is empty.";
+        OMK_LOG(omklog::DBUG) << "Design data is empty.";
         return;
     }
     if (design.size() <= 4) {

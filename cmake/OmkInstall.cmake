@@ -1,8 +1,9 @@
 # What `cmake --install` ships: the shared library, the public headers, the
 # IDL compiler, the stand-in task server when it is built, the clock QoS
-# profile and example configuration files, the Java and C# bindings, the QNDDS
-# folder of the generated build files, a CMake package and a pkg-config
-# file; and the Debian package CPack makes of the same tree.
+# profile, example configuration files and models, the user documentation,
+# the Java and C# bindings, the QNDDS folder of the generated build files, a
+# CMake package and a pkg-config file; and the Debian package CPack makes of
+# the same tree.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -37,11 +38,17 @@ install(FILES ${CLOCKSERVICE_QOS_PROFILES}
               ${PROJECT_SOURCE_DIR}/OMKKernel/config/config.ini
               ${PROJECT_SOURCE_DIR}/OMKKernel/config/ModelConfig.xml
         DESTINATION ${OMK_INSTALL_DATADIR})
-# The two example models with their configuration, to copy and build
-# against the installed package (docs/writing-a-model.md).
-foreach(example model_c model_cpp)
+# The example models with their configuration, to copy and build against
+# the installed package: every file docs/writing-a-model.md quotes is one
+# of theirs.
+foreach(example model_c model_cpp model_c_passive model_typed)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/${example}/ DESTINATION ${OMK_INSTALL_DATADIR}/examples/${example})
 endforeach()
+# The user documentation, laid out as in the source tree so that its links
+# hold: README.md and docs/.
+set(OMK_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/omkkernel)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${OMK_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${OMK_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.md")
 
 # The language bindings that qnddsgen's Java and C# output compile and run
 # against, each with its native half (which holds its own static copy of

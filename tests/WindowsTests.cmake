@@ -179,6 +179,20 @@ add_test(NAME WineNamespace.ProgramSeesOnlyLoopbackAndItsSocketsAreInTheRunsName
 set_tests_properties(WineNamespace.ProgramSeesOnlyLoopbackAndItsSocketsAreInTheRunsNamespace PROPERTIES
   LABELS "net" TIMEOUT 120)
 
+# The Wine rig's refusals, each on a prefix of its own (made by its first
+# run): a run killed with SIGKILL of its process group leaves a server that
+# the next run names within 30 s and runs beside once it is ended; a server
+# in a namespace with a link besides loopback is refused.
+foreach(check "killed;AKilledRunsServerIsNamedByTheNextRunWhichRunsOnceItIsEnded"
+              "links;AServerInANamespaceWithLinksBesidesLoopbackIsRefused")
+  list(GET check 0 mode)
+  list(GET check 1 name)
+  add_test(NAME WineRig.${name}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-rig-check ${PROJECT_SOURCE_DIR}/scripts
+            ${CMAKE_BINARY_DIR}/wineprefix-rig-${mode} ${mode})
+  set_tests_properties(WineRig.${name} PROPERTIES LABELS "net" TIMEOUT 300)
+endforeach()
+
 # The logging example writes its log file below its working folder and says
 # so; it fails when the file is missing.
 if(TARGET example_logging)

@@ -260,7 +260,8 @@ void CDomainObject::createDomainParticipantFactory(DomainConfig& config)
         for (const Default& d : defaults) {
             if ((config.*d.field).empty()) {
                 config.*d.field = d.value;
-                QN_LOG_CAT(base::WARN, kCategory) << "域" << config.qosConfigName << "(DomainId = " << config.domainId
+                // The installed config.ini names none of them: the defaults are the usual case.
+                QN_LOG_CAT(base::INFO, kCategory) << "域" << config.qosConfigName << "(DomainId = " << config.domainId
                                                   << ")的" << d.key << "未指定，使用默认值" << d.value;
             }
         }

@@ -57,6 +57,10 @@ public:
     // The buffer is kept, not copied: it must outlive the model.
     bool registerProperty(const char* attrName, const char* typeUuid, void* pointer, unsigned size);
     // The reader, its type UUID text and the listener must outlive the model.
+    // Each is refused (false, and a WARN record in the kernel log) for an
+    // empty name, a null reader or writer and a null listener alike: a model
+    // that wants no calls passes a listener of its own whose operations do
+    // nothing (the listener classes below do nothing unless overridden).
     bool registerInput(const char* name, DataReader* reader, DataReaderListener* listener);
     bool registerOutput(const char* name, DataWriter* writer, DataWriterListener* listener);
     // Triggers are not carried out: always false.

@@ -239,7 +239,7 @@ TEST_F(ModelConfig, DomainIds)
         aub::ModelInitDesign design;
         EXPECT_TRUE(readDesignConfig(path, &design));
         EXPECT_EQ(design.domainId, c.expected);
-        EXPECT_EQ(m_log.take(), std::vector<Captured>{warn(readLine(path))});
+        EXPECT_EQ(m_log.take(), std::vector<Captured>{info(readLine(path))});
     }
 }
 
@@ -312,7 +312,7 @@ TEST_F(ModelConfig, LocalDesignTimersInputsAndOutputs)
     // Without an interval element: type All, interval 0.
     EXPECT_EQ(design.outputs[0].transmissionInterval.type, aub::ModelIO::TransmissionInterval::All);
     EXPECT_EQ(design.outputs[0].transmissionInterval.interval, 0);
-    EXPECT_EQ(m_log.take(), std::vector<Captured>{warn(readLine(path))});
+    EXPECT_EQ(m_log.take(), std::vector<Captured>{info(readLine(path))});
 }
 
 TEST_F(ModelConfig, UnusableMulticastPortIsKeptAsZero)
@@ -330,7 +330,7 @@ TEST_F(ModelConfig, UnusableMulticastPortIsKeptAsZero)
         EXPECT_EQ(design.inputs[0].multicast.port, 0);
         std::string shown = port;
         shown = shown.empty() ? "" : shown.substr(6, shown.size() - 7);
-        EXPECT_EQ(m_log.take(), (std::vector<Captured>{warn(readLine(path)),
+        EXPECT_EQ(m_log.take(), (std::vector<Captured>{info(readLine(path)),
                                                        warn("接口in的组播端口\"" + shown + "\"无效，使用端口0")}));
     }
 }
@@ -346,9 +346,9 @@ TEST_F(ModelConfig, NoLocalDesign)
         std::vector<Captured> records;
     };
     const Case cases[] = {
-        {noLocal, {warn(readLine(noLocal))}},
-        {wordLocal, {warn(readLine(wordLocal))}},
-        {noInstance, {warn(readLine(noInstance)), fatal("模型配置文件" + noInstance + "无instance节点")}},
+        {noLocal, {info(readLine(noLocal))}},
+        {wordLocal, {info(readLine(wordLocal))}},
+        {noInstance, {info(readLine(noInstance)), fatal("模型配置文件" + noInstance + "无instance节点")}},
         {missing, {warn(readLine(missing) + "失败")}},
     };
     for (const Case& c : cases) {

@@ -92,7 +92,7 @@ bool startProgram(omktest::PeerProcess& program, const Place& place, const std::
 // round above 0, within limit.
 bool awaitSteppingReports(const Place& place, size_t n, milliseconds limit)
 {
-    const std::regex report(R"(taskserver: <- pid (\d+) 302/1 number \d+, round ([1-9]\d*))");
+    const std::regex report(R"(taskserver: <- pid (\d+) 302/1 \(run-round report\) number \d+, round ([1-9]\d*))");
     const Clock::time_point end = Clock::now() + limit;
     for (;;) {
         const std::string out = telecomtest::readFile(place.dir + "/stdout.txt");

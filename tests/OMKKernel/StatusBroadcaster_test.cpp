@@ -75,24 +75,29 @@ TEST(StatusBroadcaster, DesignFailuresLeaveTheElementEmpty)
     kerneltest::LogCapture capture;
     std::string deep;
     for (int i = 0; i < 1001; ++i) deep += "<a>";
+    // A model without a design is no fault: only a design that is there and broken is an error.
     const struct {
         const char* what;
         std::string design;
+        omklog::Severity severity;
         std::string logged;
     } cases[] = {
-        {"empty", "", "Design data is empty."},
-        {"four bytes", std::string(4, '\0'), "Design data length is too short: 4"},
-        {"length mismatch", std::string("\0\0\0\x0a", 4) + "abc", "Design data length mismatch: expected 14, got 7"},
-        {"no compressed block", std::string("\0\0\0\x06", 4) + "garbag", "Design XML root element is null."},
-        {"no XML", framedDesign("just text"), "Failed to parse design XML: expected <"},
-        {"no root element", framedDesign("<?xml version=\"1.0\"?>\n<!-- nothing -->\n"),
+        {"empty", "", omklog::DBUG, "Design data is empty."},
+        {"four bytes", std::string(4, '\0'), omklog::ERRR, "Design data length is too short: 4"},
+        {"length mismatch", std::string("\0\0\0\x0a", 4) + "abc", omklog::ERRR,
+         "Design data length mismatch: expected 14, got 7"},
+        {"no compressed block", std::string("\0\0\0\x06", 4) + "garbag", omklog::ERRR,
          "Design XML root element is null."},
-        {"nested too deep", framedDesign(deep), "Failed to parse design XML: element nesting deeper than 1000 levels"},
+        {"no XML", framedDesign("just text"), omklog::ERRR, "Failed to parse design XML: expected <"},
+        {"no root element", framedDesign("<?xml version=\"1.0\"?>\n<!-- nothing -->\n"), omklog::ERRR,
+         "Design XML root element is null."},
+        {"nested too deep", framedDesign(deep), omklog::ERRR,
+         "Failed to parse design XML: element nesting deeper than 1000 levels"},
     };
     capture.take();
     for (const auto& c : cases) {
         EXPECT_EQ(designElement(c.design), "<design/>\n\n") << c.what;
-        const std::vector<Captured> expected = {{omklog::ERRR, "Framework", c.logged}};
+        const std::vector<Captured> expected = {{c.severity, "Framework", c.logged}};
         EXPECT_EQ(capture.take(), expected) << c.what;
     }
 }

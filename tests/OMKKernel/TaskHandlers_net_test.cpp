@@ -207,7 +207,7 @@ TEST_F(TaskHandlers, EveryMessageIsAnsweredAsItsRowSays)
     EXPECT_EQ(std::vector<std::string>({"go", "task_end"}), entity.events);
     ASSERT_EQ(1u, entity.inputs.size());
     EXPECT_EQ("in", entity.inputs[0].name);
-    ASSERT_EQ(2u, entity.properties.size());
+    ASSERT_EQ(4u, entity.properties.size());
 
     // Parameters before any design.
     sendParams({{"gain", base::CByteArray::fromHex("00000102")}});
@@ -234,12 +234,15 @@ TEST_F(TaskHandlers, EveryMessageIsAnsweredAsItsRowSays)
     EXPECT_EQ("互联设计初始化：已运行的传输服务未释放，请联系开发人员！", d.reply.info);
     EXPECT_TRUE(d.result.inputs.empty() && d.result.outputs.empty());
 
-    // An INT32 from big-endian bytes, a type without deserializer copies at
-    // most its 16 bytes, a parameter without property is passed over.
+    // An INT32 and a REAL64 from big-endian bytes, a STRING from a
+    // big-endian length and its bytes (the forms docs/writing-a-model.md
+    // gives), a type without deserializer copies at most its 16 bytes, a
+    // parameter without property is passed over.
     base::CByteArray raw;
     for (int i = 0; i < 20; ++i) raw.append(static_cast<char>(i));
     sendParams({{"gain", base::CByteArray::fromHex("00000102")}, {"nope", base::CByteArray::fromHex("01")},
-                {"raw", raw}});
+                {"ratio", base::CByteArray::fromHex("3FF8000000000000")},
+                {"label", base::CByteArray::fromHex("00000003616263")}, {"raw", raw}});
     r = reply(aub::TASK_CTRL_INIT_PARAM_REPLY);
     EXPECT_EQ(0, r.code);
     EXPECT_EQ("", r.info);
@@ -248,6 +251,8 @@ TEST_F(TaskHandlers, EveryMessageIsAnsweredAsItsRowSays)
     EXPECT_EQ(0, init.retcode);
     EXPECT_EQ("1/0", state("command"));
     EXPECT_EQ("258", state("gain"));
+    EXPECT_EQ("1.5", state("ratio"));
+    EXPECT_EQ("abc", state("label"));
     EXPECT_EQ("000102030405060708090a0b0c0d0e0f", state("raw"));
     EXPECT_TRUE(logged("未找到属性对象nope"));
     EXPECT_TRUE(logged("参数raw无反序列化支持，仅拷贝"));

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <random>
 #include <regex>
 #include <set>
 #include <thread>
@@ -462,8 +463,8 @@ void expectFullSequenceNumbers(const ProgramResult& r)
     ASSERT_EQ(0, r.code) << r.out << r.err;
     // START, the event, STOP and the end event take the numbers in turn.
     std::vector<std::string> results, receipts;
-    const std::regex result(R"(taskserver: <- pid \d+ 301/43 sequence (\d+) code 0)");
-    const std::regex receipt(R"(taskserver: <- pid \d+ 301/42 sequence (\d+) command (\d+))");
+    const std::regex result(R"(taskserver: <- pid \d+ 301/43 \(command result\) sequence (\d+) code 0)");
+    const std::regex receipt(R"(taskserver: <- pid \d+ 301/42 \(command receipt\) sequence (\d+) command (\d+))");
     for (const std::string& line : lines(r.out)) {
         std::smatch m;
         if (std::regex_match(line, m, result)) results.push_back(m[1]);
@@ -471,7 +472,7 @@ void expectFullSequenceNumbers(const ProgramResult& r)
     }
     EXPECT_EQ(std::vector<std::string>({"0", "8589934597", "8589934599"}), results) << r.out;
     EXPECT_EQ(std::vector<std::string>({"8589934597/1", "8589934599/0"}), receipts) << r.out;
-    EXPECT_NE(std::string::npos, r.out.find("301/53 sequence 8589934598 code 0")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("301/53 (event result) sequence 8589934598 code 0")) << r.out;
 }
 
 // One model "broken" given a design on domain 233.
@@ -489,13 +490,13 @@ void expectUnusableDomain(const ProgramResult& r, const std::string& task)
     EXPECT_EQ(1, r.code) << r.out << r.err;
     const std::string topic = "\"" + base::to_upper(task) + "_ring_0\"";
     EXPECT_NE(std::string::npos,
-              r.err.find("): expected 301/22 code 0, domain 233, input in " + topic + ", output out " + topic +
-                         ", received 301/22 code 2 \"互联设计初始化：传输域对象初始化失败！\", domain 233\n"))
+              r.err.find("): expected 301/22 (design answer) code 0, domain 233, input in " + topic + ", output out " +
+                         topic + ", received 301/22 (design answer) code 2 \"互联设计初始化：传输域对象初始化失败！\", domain 233\n"))
         << r.err;
     EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(taskserver: model broken \(pid \d+\): expected 301/22)")))
         << r.err;
     // The parameters then find no design.
-    EXPECT_NE(std::string::npos, r.err.find("expected 301/32 code 0, received 301/32 code 1 \"未初始化模型\""))
+    EXPECT_NE(std::string::npos, r.err.find("expected 301/32 (parameters answer) code 0, received 301/32 (parameters answer) code 1 \"未初始化模型\""))
         << r.err;
     // Quiet: the last line alone.
     const std::vector<std::string> out = lines(r.out);
@@ -524,7 +525,7 @@ TEST(TaskServerProgram, TestModelAnswersWithTheFullSequenceNumber)
     RealModels models(task, {"solo"});
     const ProgramResult r = runSequenceBase(models, task);
     expectFullSequenceNumbers(r);
-    EXPECT_NE(std::string::npos, r.out.find("301/53 sequence 8589934600 code 0")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("301/53 (event result) sequence 8589934600 code 0")) << r.out;
 }
 
 TEST(TaskServerProgram, TestModelOnAnUnusableDomainFailsNamingTheModel)
@@ -566,7 +567,7 @@ TEST(TaskServerProgram, ClockThatStandsStillFailsTheRunAndTheExchangeGoesOn)
     EXPECT_EQ(1, r.code) << r.out << r.err;
     EXPECT_NE(std::string::npos, r.err.find("taskserver: clock stood still at 50 ms for 2000 ms\n")) << r.err;
     EXPECT_TRUE(std::regex_search(
-        r.err, std::regex(R"(taskserver: model stalling \(pid \d+\): expected 302/2 input counters of 50, received a counter of 5\n)")))
+        r.err, std::regex(R"(taskserver: model stalling \(pid \d+\): expected 302/2 \(IO status report\) input counters of 50, received a counter of 5\n)")))
         << r.err;
     // The model still answered STOP, the release and the end event.
     EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(taskserver: model stalling \(pid \d+\): 5 steps, 5 samples received)")))
@@ -640,7 +641,8 @@ TEST(TaskServerProgram, SurvivorOfAModelLostWhileSteppingGoesOnToTheEnd)
         const bool running = omktest::waitUntil(
             [&] { return telecomtest::readFile(serverDir + "/program.out").find("taskserver: clock runs to") != std::string::npos; },
             std::chrono::seconds(120), std::chrono::milliseconds(1));
-        ::kill(models[1]->pid(), c.signal);
+        const pid_t lost = models[1]->pid();
+        ::kill(lost, c.signal);
         server.join();
         if (c.signal == SIGSTOP) ::kill(models[1]->pid(), SIGKILL);
         ASSERT_TRUE(running) << c.task << r.out << r.err;
@@ -662,6 +664,159 @@ TEST(TaskServerProgram, SurvivorOfAModelLostWhileSteppingGoesOnToTheEnd)
             << r.out;
         EXPECT_NE(std::string::npos, r.out.find("taskserver: 2 models, " + std::to_string(steps) + " steps of 1 ms in "))
             << r.out;
+        // A killed process is named as such, at once; a stopped one still runs.
+        const std::string told = "taskserver: model lost (pid " + std::to_string(lost) +
+                                 "): its process was killed by signal 9 (SIGKILL) while the clock ran, after ";
+        if (c.signal == SIGKILL)
+            EXPECT_NE(std::string::npos, r.err.find(told)) << r.err;
+        else
+            EXPECT_EQ(std::string::npos, r.err.find("its process")) << r.err;
+    }
+}
+
+// A model whose process ends mid-task, by an exit of its own or killed, is
+// told of as soon as it ended, with its exit code or signal, while the
+// clock runs; it is not waited for again, and its line counts the steps it
+// answered and the samples it reported up to its end. (The test, the
+// models' parent, takes their status only after the stand-in ended, so the
+// stand-in can read it.)
+TEST(TaskServerProgram, ModelWhoseProcessEndsMidTaskIsToldWithItsExitCodeOrSignal)
+{
+    struct Case {
+        const char* task;
+        const char* end;
+        std::string told;
+        int reaped;
+    };
+    const Case cases[] = {
+        {"8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c31", "--end-with=3", "its process ended with exit code 3", 3},
+        {"8a1f3c20-7b4e-4d1a-9c55-0e2f6a7b1c32", "--end-with=KILL", "its process was killed by signal 9 (SIGKILL)",
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        RealModels models(c.task, {"keeper"});
+        models.models.emplace_back(new modelprocess::TestModelProcess(
+            models.dir.path + "/ender", iniText(), modelprocess::modelConfig(c.task, "ender"), {"--end-at=2001", c.end}));
+        const std::string pid = std::to_string(models.models[1]->pid());
+        const ProgramResult r = runProgram(models.serverDir, {std::string("--task=") + c.task, "--models=2",
+                                                              "--steps=5000", "--step-ms=1", "--report-ms=200",
+                                                              "--reply-ms=3000", "--domain=" + std::to_string(kDataDomain)});
+        EXPECT_EQ(c.reaped, models.models[1]->reap(std::chrono::seconds(10)));
+        EXPECT_EQ(0, models.models[0]->reap(std::chrono::seconds(60))) << models.models[0]->errors();
+        EXPECT_EQ(1, r.code) << r.out << r.err;
+        EXPECT_NE(std::string::npos,
+                  r.err.find("taskserver: model ender (pid " + pid + "): " + c.told + " while the clock ran, after 2000 steps\n"))
+            << r.err;
+        // No answer was waited for from it after that.
+        EXPECT_EQ(std::string::npos, r.err.find("taskserver: model ender (pid " + pid + "): expected")) << r.err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.out, m,
+                                      std::regex(R"(taskserver: model ender \(pid )" + pid +
+                                                 R"(\): 2000 steps, (\d+) samples received, \d+ log records; )" +
+                                                 std::regex_replace(c.told, std::regex(R"([()])"), R"(\$&)") + "\n")))
+            << r.out;
+        const long long samples = std::stoll(m[1].str());
+        EXPECT_GT(samples, 0) << r.out;
+        EXPECT_LE(samples, 2001) << r.out;
+    }
+}
+
+// Models whose processes end at a seeded random point of the exchange (in
+// the function of INIT, START, STOP or an event, or as a step begins) by a
+// seeded random exit code or signal: each is told of once, with its exit code
+// or signal exactly, and nothing more is waited for from it, so the run ends
+// long before the stand-in's time for one answer. The clock's leases are
+// short, so the clock goes on without it. OMK_TEST_SEED repeats a run,
+// OMK_TEST_ROUNDS lengthens it.
+TEST(TaskServerProgram, ModelsEndingAtRandomPointsAreToldOnceWithTheirEnd)
+{
+    const char* seedText = std::getenv("OMK_TEST_SEED");
+    const char* roundsText = std::getenv("OMK_TEST_ROUNDS");
+    const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                              : static_cast<unsigned>(std::random_device()());
+    const int rounds = roundsText != nullptr ? std::atoi(roundsText) : 4;
+    std::printf("seed %u, %d rounds\n", seed, rounds);
+    std::mt19937 random(seed);
+    const std::string profiles = shortLeaseProfiles();
+    ASSERT_FALSE(profiles.empty());
+    const std::string text =
+        ini(omktest::kDomainTaskServerProgram,
+            "[Address]\nDefault = 127.0.0.1\n[RawDataTransfer:" + std::to_string(kDataDomain) +
+                "]\nID = " + std::to_string(omktest::kDomainTaskServerProgramData) +
+                "\nLivelinessAssertPeriod = 1\nLivelinessLeaseDuration = 2\n",
+            telecomtest::kLogSection);
+    const char* const points[] = {"init", "start", "go", "stop", "task_end", "step"};
+    const struct {
+        const char* name;
+        std::string told;
+    } signals[] = {{"KILL", "its process was killed by signal 9 (SIGKILL)"},
+                   {"TERM", "its process was killed by signal 15 (SIGTERM)"},
+                   {"INT", "its process was killed by signal 2 (SIGINT)"},
+                   {"HUP", "its process was killed by signal 1 (SIGHUP)"},
+                   {"USR1", "its process was killed by signal 10 (SIGUSR1)"},
+                   {"ALRM", "its process was killed by signal 14 (SIGALRM)"}};
+    const long long replyMs = 30000;
+    for (int round = 0; round < rounds; ++round) {
+        std::string at = points[random() % 6];
+        if (at == "step") at = std::to_string(1 + random() % 200);
+        std::string with, told;
+        int status = -1;
+        if (random() % 2 == 0) {
+            const int code = 1 + static_cast<int>(random() % 120);
+            with = std::to_string(code);
+            told = "its process ended with exit code " + with;
+            status = code;
+        } else {
+            const auto& s = signals[random() % 6];
+            with = s.name;
+            told = s.told;
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) + ": at " + at + " with " + with);
+        char task[64];
+        std::snprintf(task, sizeof task, "8a1f3c20-7b4e-4d1a-9c55-2e2f6a7b%04x", round);
+        telecomtest::Folder dir;
+        const std::string serverDir = Place(dir.path, "server", text).dir;
+        telecomtest::writeFile(serverDir + "/QNDDS_QOS_PROFILES.xml", profiles);
+        std::vector<std::unique_ptr<modelprocess::TestModelProcess>> models;
+        for (const char* name : {"ender", "keeper"}) {
+            const std::string modelDir = dir.path + "/" + name;
+            telecomtest::writeFile(modelDir + "/QNDDS_QOS_PROFILES.xml", profiles);
+            std::vector<std::string> args;
+            if (std::string(name) == "ender") args = {"--end-at=" + at, "--end-with=" + with};
+            // A model that ends by START has matched nothing the keeper's START could wait for.
+            if (std::string(name) == "keeper" && (at == "init" || at == "start")) args = {"--peers=0"};
+            models.emplace_back(
+                new modelprocess::TestModelProcess(modelDir, text, modelprocess::modelConfig(task, name), args));
+        }
+        const std::string pid = std::to_string(models[0]->pid());
+        const auto began = std::chrono::steady_clock::now();
+        const ProgramResult r =
+            runProgram(serverDir, {std::string("--task=") + task, "--models=2", "--steps=200", "--step-ms=1",
+                                   "--event=go", "--reply-ms=" + std::to_string(replyMs),
+                                   "--domain=" + std::to_string(kDataDomain)});
+        const auto took = std::chrono::steady_clock::now() - began;
+        // Its status is taken only now, after the stand-in read it.
+        EXPECT_EQ(status, models[0]->reap(std::chrono::seconds(10)));
+        EXPECT_EQ(0, models[1]->reap(std::chrono::seconds(60))) << models[1]->errors();
+        EXPECT_EQ(1, r.code) << r.out << r.err;
+        // Told once, with its end.
+        size_t tellings = 0;
+        for (const std::string& line : lines(r.err)) {
+            if (line.find("taskserver: model ender (pid " + pid + "): ") != 0) continue;
+            EXPECT_NE(std::string::npos, line.find(told)) << line;
+            ++tellings;
+        }
+        EXPECT_EQ(1u, tellings) << r.err;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(taskserver: model ender \(pid )" + pid + R"(\): [^\n]*; )" +
+                                                        std::regex_replace(told, std::regex(R"([()])"), R"(\$&)") +
+                                                        "\n")))
+            << r.out;
+        // No answer of it was waited for, nor samples it would have written.
+        EXPECT_LT(took, std::chrono::milliseconds(replyMs)) << r.err;
+        std::printf("round %d: ended at %s with %s, told; the run took %.1f s\n", round, at.c_str(), with.c_str(),
+                    std::chrono::duration<double>(took).count());
+        if (HasFailure()) break;
     }
 }
 
@@ -695,8 +850,17 @@ TEST(TaskServerProgram, SecondModelOfAnInstanceNameInTheTaskIsRefused)
         if (model->pid() == kept) {
             EXPECT_EQ(0, model->reap(std::chrono::seconds(60))) << model->errors();
         } else {
-            // Released before its design, it waits for a task that never comes.
+            // Released before its design, it waits for a task that never
+            // comes, and says so on its standard error and in its log.
             EXPECT_EQ(-1, model->reap(std::chrono::seconds(1)));
+            const std::string server = "TASK_SERVER_" + base::to_upper(task);
+            EXPECT_NE(std::string::npos,
+                      model->errors().find("model twin: released by its task server " + server +
+                                           " before any design: the server took it out of the task, most often "
+                                           "because a model of instance name \"twin\" is in the task already"))
+                << model->errors();
+            const std::string log = telecomtest::readFile(model->dir() + "/logs/omk_test_model.log");
+            EXPECT_NE(std::string::npos, log.find("模型twin在收到互联设计之前被任务服务器" + server + "释放")) << log;
         }
     }
 }

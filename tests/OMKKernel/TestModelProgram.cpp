@@ -3,14 +3,21 @@
 // "gain" (INT32) and "raw" (16 bytes of a type without deserializer) and the
 // events "go" and "task_end", joins the task of its configuration file and
 // writes its round number to "out" at every step. What its functions see goes
-// to the task server as custom states ("command", "event", "gain", "raw"),
+// to the task server as custom states ("command", "event", "gain", "ratio",
+// "label", "raw"; the properties gain INT32, ratio REAL64 and label STRING
+// read as the builtin types read their parameters),
 // and, once "task_end" came, to "report.txt" in the working folder, with
 // the count of its input's samples and of the rounds missing among them.
 // With --drop=SHARE --drop-rounds=N it loses that share of the datagrams it
 // receives (seeded) from START until its step of round N. START waits until
 // its input and output have matched --peers=N peers each (default 1); the
 // report gives the fewest and most samples of any round, for an input that
-// several writers feed.
+// several writers feed. With --end-at=WHEN its process ends, with
+// --end-with=HOW: WHEN is a round (as soon as its step begins), or "init",
+// "start", "go", "stop" or "task_end" (in that command's or event's
+// function, before it returns); HOW is an exit code for _exit (default 0)
+// or a signal's name (KILL, TERM, INT, HUP, USR1, ALRM) it sends itself.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +51,8 @@ struct State {
     CSender* sender = nullptr;
     CReceiver* receiver = nullptr;
     int32_t gain = 0;
+    double ratio = 0;
+    std::string label;
     unsigned char raw[16] = {};
     std::atomic<long long> rounds{0}, firstRound{0}, lastRound{0};
     std::atomic<bool> contiguous{true};
@@ -62,11 +71,33 @@ struct State {
     // The steps since the stepper began at round 1 again, and the time
     // stamp of that round 1.
     std::atomic<long long> runSteps{0}, runFirstStamp{-1};
+    // The process ends at this round's step (0: never) or in the function of
+    // this command or event, with this exit code or, when endSignal is not
+    // 0, by this signal.
+    long long endRound = 0;
+    std::string endOn;
+    int endCode = 0;
+    int endSignal = 0;
     std::mutex mutex;
     std::condition_variable cv;
     bool ended = false;
 };
 State g;
+
+void endNow()
+{
+    std::fflush(nullptr);
+    if (g.endSignal != 0) {
+        ::signal(g.endSignal, SIG_DFL);
+        ::kill(::getpid(), g.endSignal);
+    }
+    ::_exit(g.endCode);
+}
+
+void endOn(const char* when)
+{
+    if (g.endOn == when) endNow();
+}
 
 void* createRaw() { return std::calloc(1, 16); }
 void destroyRaw(void* p) { std::free(p); }
@@ -142,9 +173,16 @@ void awaitPeers()
 
 int onCommand(const OMKCommandData* c)
 {
+    if (c->command == OMK_COMMAND_INIT) endOn("init");
+    if (c->command == OMK_COMMAND_START) endOn("start");
+    if (c->command == OMK_COMMAND_STOP) endOn("stop");
     state("command", std::to_string(c->command) + "/" + std::to_string(c->sequenceNo));
     if (c->command == OMK_COMMAND_INIT) {
         state("gain", std::to_string(g.gain));
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, "%.17g", g.ratio);
+        state("ratio", ratio);
+        state("label", g.label);
         state("raw", hex(g.raw, sizeof g.raw));
     } else if (c->command == OMK_COMMAND_START) {
         awaitPeers();
@@ -159,6 +197,7 @@ int onCommand(const OMKCommandData* c)
 
 int onEvent(const char* name, const void* data, uint32_t length)
 {
+    endOn(name);
     state("event", std::string(name) + "=" + std::string(static_cast<const char*>(data), data ? length : 0));
     if (std::strcmp(name, "task_end") == 0) {
         std::lock_guard<std::mutex> lock(g.mutex);
@@ -171,6 +210,7 @@ int onEvent(const char* name, const void* data, uint32_t length)
 void onStep(const OMKStepPara* step)
 {
     const long long round = step->currentRound;
+    if (g.endRound > 0 && round == g.endRound) endNow();
     if (g.rounds.fetch_add(1) == 0) g.firstRound.store(round);
     if (g.lastRound.load() != 0 && round != g.lastRound.load() + 1) g.contiguous.store(false);
     g.lastRound.store(round);
@@ -198,6 +238,8 @@ bool registerAll(CModel& m)
     raw.fnDestroy = destroyRaw;
     bool ok = m.registerTypeSupport(&raw);
     ok = ok && m.registerProperty("gain", OMK_UUID_INT32, &g.gain, sizeof g.gain) == OMK_RETCODE_OK;
+    ok = ok && m.registerProperty("ratio", OMK_UUID_REAL64, &g.ratio, sizeof g.ratio) == OMK_RETCODE_OK;
+    ok = ok && m.registerProperty("label", OMK_UUID_STRING, &g.label, sizeof g.label) == OMK_RETCODE_OK;
     ok = ok && m.registerProperty("raw", kRawUuid, g.raw, sizeof g.raw) == OMK_RETCODE_OK;
     ok = ok && m.registerReceivedEvent("go") && m.registerReceivedEvent("task_end");
     ok = ok && m.registerInputObject("in", OMK_UUID_INT32, new Counting) != OMK_INVALID_HANDLE;
@@ -226,9 +268,22 @@ int main(int argc, char** argv)
             g.dropRounds = std::atoll(arg.c_str() + 14);
         } else if (arg.compare(0, 8, "--peers=") == 0) {
             g.peers = static_cast<unsigned>(std::atoi(arg.c_str() + 8));
+        } else if (arg.compare(0, 9, "--end-at=") == 0) {
+            g.endOn = arg.substr(9);
+            g.endRound = std::atoll(g.endOn.c_str());
+        } else if (arg.compare(0, 11, "--end-with=") == 0) {
+            const std::string how = arg.substr(11);
+            const struct {
+                const char* name;
+                int signal;
+            } signals[] = {{"KILL", SIGKILL}, {"TERM", SIGTERM}, {"INT", SIGINT},
+                           {"HUP", SIGHUP},   {"USR1", SIGUSR1}, {"ALRM", SIGALRM}};
+            for (const auto& s : signals)
+                if (how == s.name) g.endSignal = s.signal;
+            if (g.endSignal == 0) g.endCode = std::atoi(how.c_str());
         } else {
             std::fprintf(stderr, "usage: omk_test_model [--config=FILE] [--run-s=N] [--drop=SHARE --drop-rounds=N] "
-                                 "[--peers=N]\n");
+                                 "[--peers=N] [--end-at=ROUND|init|start|go|stop|task_end [--end-with=CODE|SIGNAL]]\n");
             return 2;
         }
     }

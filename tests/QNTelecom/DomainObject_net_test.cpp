@@ -130,9 +130,9 @@ TEST(DomainObject, ProfileFileWithoutQosNamesUsesTheDefaultNames)
         const std::string head = "域MessageQosConfig(DomainId = " + kId + ")的";
         r.equal(std::vector<std::string>{
                     "[INFO] 使用QoS配置文件: " + path, "[INFO] 使用QoS配置文件（" + path + "）创建域工厂对象。",
-                    "[WARN] " + head + "QosLibName未指定，使用默认值default_lib",
-                    "[WARN] " + head + "QosProfileName未指定，使用默认值default_profile",
-                    "[WARN] " + head + "ParticipantFactoryQosName未指定，使用默认值default",
+                    "[INFO] " + head + "QosLibName未指定，使用默认值default_lib",
+                    "[INFO] " + head + "QosProfileName未指定，使用默认值default_profile",
+                    "[INFO] " + head + "ParticipantFactoryQosName未指定，使用默认值default",
                     "[DEBUG] 创建域" + kId + "对象时，获取工厂对象使用QoS配置文件: " + path +
                         ", qos_library=default_lib, qos_profile=default_profile, participant_factory_qos_name=default",
                     "[INFO] 域 " + kId + " 使用地址 " + kLocator},

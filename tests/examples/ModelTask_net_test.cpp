@@ -196,18 +196,22 @@ TEST(ModelTask, KillingTheCxxModelMidRunFailsTheServerAndTheLauncherSoon)
     const auto took = Clock::now() - killed;
     const std::string out = run.output();
     EXPECT_NE(code, 0) << out;
+    // The stand-in names the killed process at once and waits for no answer
+    // of it. The launcher reaps its children as soon as they end, so the
+    // stand-in may find the status taken already.
     EXPECT_TRUE(std::regex_search(out, std::regex("taskserver: model model_cpp \\(pid " + std::to_string(cxxModel) +
-                                                  "\\): expected [^\n]*, received nothing")))
+                                                  "\\): its process (was killed by signal 9 \\(SIGKILL\\)|ended) "
+                                                  "while the clock ran, after [0-9]+ steps\n")))
         << out;
+    EXPECT_EQ(std::string::npos, out.find("model_cpp (pid " + std::to_string(cxxModel) + "): expected")) << out;
     // The waits the kill costs: the stand-in's clock stands still for its
-    // reply time, then the killed model's status answer is waited for as
-    // long; the launcher gives the models a while to follow the server.
-    // Everything else (answers, exits) is allowed a stall limit in all.
+    // reply time (the killed model's clock client is in the clock's table
+    // until its lease runs out); the launcher gives the models a while to
+    // follow the server. Everything else (answers, exits) is allowed a stall
+    // limit in all.
     const std::chrono::milliseconds stoodStill = msIn(out, "taskserver: clock stood still at [0-9]+ ms for ([0-9]+) ms");
-    const std::chrono::milliseconds answerWait = msIn(out, "model_cpp [^\n]*, received nothing within ([0-9]+) ms");
     ASSERT_GT(stoodStill.count(), 0) << out;
-    ASSERT_GT(answerWait.count(), 0) << out;
-    const auto soon = stoodStill + answerWait + modeltask::kAfterServer + omktest::kStallLimit;
+    const auto soon = stoodStill + modeltask::kAfterServer + omktest::kStallLimit;
     ASSERT_LT(soon, modeltask::kRunLimit);
     EXPECT_LT(took, soon) << out;
     EXPECT_NE(out.find("answers not as expected\n"), std::string::npos) << out;

@@ -211,6 +211,8 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainParticipantBound = 99,
     kDomainEndpointBound = 120,
     kDomainFirstWord = 139,
+    // A model whose task server does not answer its join, and the late answer.
+    kDomainJoinNotice = 51,
 };
 
 }  // namespace omktest

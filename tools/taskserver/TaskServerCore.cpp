@@ -47,6 +47,42 @@ public:
 
 }  // namespace
 
+std::string messageKind(int mainType, int subType)
+{
+    struct Kind {
+        int main, sub;
+        const char* what;
+    };
+    // The handshake goes to the server, the server information comes back.
+    static const Kind kinds[] = {
+        {aub::MT_HANDSHAKE, 0, "greeting"},
+        {aub::MT_TASK_CONTROL, aub::TASK_CTRL_QUERY, "task query"},
+        {aub::MT_TASK_CONTROL, aub::TASK_CTRL_QUERY_REPLY, "task-query answer"},
+        {aub::MT_TASK_CONTROL, aub::TASK_CTRL_INIT_DESIGN, "design"},
+        {aub::MT_TASK_CONTROL, aub::TASK_CTRL_INIT_DESIGN_REPLY, "design answer"},
+        {aub::MT_TASK_CONTROL, aub::TASK_CTRL_INIT_PARAM, "initial parameters"},
+        {aub::MT_TASK_CONTROL, aub::TASK_CTRL_INIT_PARAM_REPLY, "parameters answer"},
+        {aub::MT_TASK_CONTROL, aub::TASK_CTRL_COMMAND, "command"},
+        {aub::MT_TASK_CONTROL, aub::TASK_CTRL_COMMAND_REPLY, "command receipt"},
+        {aub::MT_TASK_CONTROL, aub::TASK_CTRL_COMMAND_RESULT, "command result"},
+        {aub::MT_TASK_CONTROL, aub::TASK_CTRL_EVENT, "event"},
+        {aub::MT_TASK_CONTROL, aub::TASK_CTRL_EVENT_REPLY, "event receipt"},
+        {aub::MT_TASK_CONTROL, aub::TASK_CTRL_EVENT_RESULT, "event result"},
+        {aub::MT_TASK_CONTROL, aub::TASK_CTRL_RELEASE, "release"},
+        {aub::MT_TASK_CONTROL, aub::TASK_CTRL_RELEASE_REPLY, "release answer"},
+        {aub::MT_TASK_CONTROL, aub::TASK_CTRL_MODEL_STATUS_REQUEST, "status request"},
+        {aub::MT_TASK_CONTROL, aub::TASK_CTRL_MODEL_STATUS_REPORT_PERIOD_SET, "report period"},
+        {aub::MT_TASK_MONITOR, aub::TASK_MON_RUN_ROUND, "run-round report"},
+        {aub::MT_TASK_MONITOR, aub::TASK_MON_IO_STATUS, "IO status report"},
+        {aub::MT_TASK_MONITOR, aub::TASK_MON_CUSTOM_STATE, "custom state"},
+        {aub::MT_TASK_MONITOR, aub::TASK_MON_LOG, "log record"},
+    };
+    std::string text = std::to_string(mainType) + "/" + std::to_string(subType);
+    for (const Kind& k : kinds)
+        if (k.main == mainType && k.sub == subType) return text + " (" + k.what + ")";
+    return text;
+}
+
 CTaskServerCore::CTaskServerCore(const std::string& taskUuid, const Settings& settings)
     : m_serverName(aub::TaskServerName(taskUuid)), m_settings(settings)
 {

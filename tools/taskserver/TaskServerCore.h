@@ -58,6 +58,10 @@ struct Received {
 // A stored record keeps no more of the message's bytes than this.
 const int kKeptRawBytes = 65536;
 
+// A message kind's number and what it is, "302/1 (run-round report)"; the
+// number alone for a kind outside the exchange.
+std::string messageKind(int mainType, int subType);
+
 class CTaskServerCore : public net::CMessageHandler {
 public:
     CTaskServerCore(const std::string& taskUuid, const Settings& settings);

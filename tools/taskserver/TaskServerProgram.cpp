@@ -20,6 +20,7 @@
 #include "QNBase/QNFileSystem.h"
 #include "QNBase/QNTimestamp.h"
 #include "QNBase/QNUtility.h"
+#include "tools/taskserver/ProcessWatch.h"
 #include "tools/taskserver/StatusWatch.h"
 #include "tools/taskserver/TaskServerCore.h"
 
@@ -221,10 +222,13 @@ void say(FILE* f, const std::string& line)
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// A task-control message's number and name.
+std::string kind(int subType) { return taskserver::messageKind(aub::MT_TASK_CONTROL, subType); }
+
 std::string describe(const taskserver::Received& r)
 {
     std::ostringstream os;
-    os << r.header.messageMainType << "/" << r.header.messageSubType;
+    os << taskserver::messageKind(r.header.messageMainType, r.header.messageSubType);
     if (!r.decoded) {
         os << " (" << r.size << " bytes, not readable)";
         return os.str();
@@ -294,7 +298,31 @@ struct Model {
     std::vector<unsigned long long> inputs;  // counters of the last IO report
     unsigned long long logs = 0;
     aub::ModelIO input, output;  // the designed ring ends
+    long feeder = -1;            // the model whose output feeds the input, by index
+    bool watched = false;  // its process is one of this host's, watched
+    // Its process ended while answers were still owed: told once, it then
+    // also ends its line.
+    std::string ended;
 };
+
+// Reports of the model's loop and answers to a request are written by
+// different threads and may arrive in either order: the counters only grow,
+// so the highest seen counts.
+void noteRound(Model& m, const aub::ModelRunRound& r)
+{
+    if (!r.context.empty()) m.round = std::max(m.round, static_cast<long long>(r.context.front().round));
+}
+
+void noteInputs(Model& m, const aub::ModelIOStatus& s)
+{
+    if (m.inputs.size() != s.inputStatus.size()) m.inputs.assign(s.inputStatus.size(), 0);
+    for (size_t i = 0; i < s.inputStatus.size(); ++i)
+        m.inputs[i] = std::max(m.inputs[i], static_cast<unsigned long long>(s.inputStatus[i].counter));
+}
+
+// The steps m answered: the end of step it last announced to the clock,
+// else the round of its reports.
+long long stepsOf(const Model& m) { return m.clockSteps >= 0 ? m.clockSteps : m.round; }
 
 int64_t nowMs()
 {
@@ -323,19 +351,56 @@ private:
     {
         if (m_o.trace) say(stdout, "taskserver: -> " + m.label + " " + what);
     }
-    // The answer of m; a missing one drops m from the exchange.
+    // How m's process ended, once it did; empty while it runs (or is not watched).
+    std::string endOf(const Model& m)
+    {
+        taskserver::ProcessEnd end;
+        if (!m.watched || !m_watch.ended(m.client.processId, &end)) return std::string();
+        return taskserver::describeEnd(end);
+    }
+    // The answer of m; a missing one drops m from the exchange. A model
+    // whose process ended is not waited for longer than its last messages
+    // take to arrive.
     bool take(Model& m, int mainType, int subType, const std::string& expected, taskserver::Received* r)
     {
         if (!m.alive) return false;
-        if (m_core.waitFor(m.client.subGuid, mainType, subType, m_o.replyMs, r)) return true;
-        std::string why;
-        if (m_core.refused(m.client.subGuid, &why))
-            failRun(why);
-        else
-            fail(m, expected, "nothing within " + std::to_string(m_o.replyMs) + " ms");
+        const int64_t by = nowMs() + m_o.replyMs;
+        int64_t endedBy = -1;
+        for (;;) {
+            const int64_t now = nowMs();
+            const int64_t until = endedBy >= 0 ? std::min(by, endedBy) : by;
+            if (m_core.waitFor(m.client.subGuid, mainType, subType, std::max<int64_t>(0, std::min(until - now, kSliceMs)),
+                               r))
+                return true;
+            std::string why;
+            if (m_core.refused(m.client.subGuid, &why)) {
+                failRun(why);
+                break;
+            }
+            if (endedBy < 0 && !endOf(m).empty()) endedBy = nowMs() + kEndedGraceMs;
+            if (endedBy >= 0 && nowMs() >= endedBy) {
+                m.ended = endOf(m);
+                fail(m, expected, "nothing: " + m.ended);
+                break;
+            }
+            if (nowMs() >= by) {
+                fail(m, expected, "nothing within " + std::to_string(m_o.replyMs) + " ms");
+                break;
+            }
+        }
         m.alive = false;
         return false;
     }
+    // Tells, once, that m's process ended while answers were still owed.
+    void tellEnd(Model& m, const std::string& end, const std::string& when)
+    {
+        m.ended = end;
+        m.alive = false;
+        failRun("model " + m.label + ": " + end + " " + when);
+    }
+    // The reports that came unasked, noted for their models: what a model
+    // reported up to its end is what it is counted by.
+    void noteReports();
     // The answer of m, checked by ok.
     template <class T, class Ok>
     bool expect(Model& m, int mainType, int subType, const std::string& expected, Ok ok)
@@ -364,8 +429,14 @@ private:
     void drainLogs();
     void nameTheUnheard();
 
+    // Answers are waited for in slices, so that a model's end is seen.
+    static constexpr int64_t kSliceMs = 100;
+    // What an ended model sent before its end is in by then.
+    static constexpr int64_t kEndedGraceMs = 500;
+
     const Options& m_o;
     Core m_core;
+    taskserver::CProcessWatch m_watch;
     std::vector<Model> m_models;
     long long m_seq;
     int m_failures = 0;
@@ -381,10 +452,10 @@ void Exchange::query()
     for (Model& m : m_models) {
         if (!m.alive) continue;
         m_core.sendTaskQuery(m.client.subGuid, info);
-        traceSent(m, "301/11");
+        traceSent(m, kind(aub::TASK_CTRL_QUERY));
     }
     for (Model& m : m_models) {
-        expect<aub::ModelEntity>(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_QUERY_REPLY, "301/12",
+        expect<aub::ModelEntity>(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_QUERY_REPLY, kind(aub::TASK_CTRL_QUERY_REPLY),
                                  [&](const aub::ModelEntity& e) {
                                      m.entity = e;
                                      if (!e.instanceName.empty())
@@ -413,8 +484,8 @@ void Exchange::design()
             Model& from = *ring[i];
             Model& to = *ring[(i + 1) % n];
             if (from.entity.outputs.empty() || to.entity.inputs.empty()) {
-                if (from.entity.outputs.empty()) fail(from, "301/12 with an output for the ring", "none");
-                if (to.entity.inputs.empty()) fail(to, "301/12 with an input for the ring", "none");
+                if (from.entity.outputs.empty()) fail(from, kind(aub::TASK_CTRL_QUERY_REPLY) + " with an output for the ring", "none");
+                if (to.entity.inputs.empty()) fail(to, kind(aub::TASK_CTRL_QUERY_REPLY) + " with an input for the ring", "none");
                 continue;
             }
             const aub::ModelTypeFunction& out = from.entity.outputs.front();
@@ -432,6 +503,7 @@ void Exchange::design()
             to.input = io;
             to.input.interfaceName = in.name;
             to.input.topicName = topic;
+            to.feeder = static_cast<long>(&from - m_models.data());
         }
     }
     for (Model& m : m_models) {
@@ -441,10 +513,10 @@ void Exchange::design()
         if (!m.input.interfaceName.empty()) d.inputs.push_back(m.input);
         if (!m.output.interfaceName.empty()) d.outputs.push_back(m.output);
         m_core.sendInitDesign(m.client.subGuid, d);
-        traceSent(m, "301/21 domain " + std::to_string(d.domainId));
+        traceSent(m, kind(aub::TASK_CTRL_INIT_DESIGN) + " domain " + std::to_string(d.domainId));
     }
     for (Model& m : m_models) {
-        std::string expected = "301/22 code 0, domain " + std::to_string(m_o.domain);
+        std::string expected = kind(aub::TASK_CTRL_INIT_DESIGN_REPLY) + " code 0, domain " + std::to_string(m_o.domain);
         if (!m.input.interfaceName.empty())
             expected += ", input " + m.input.interfaceName + " " + quoted(prefix() + m.input.topicName);
         if (!m.output.interfaceName.empty())
@@ -480,15 +552,16 @@ void Exchange::param()
         p.params = m_o.params;
         p.startTime = aub::TimeSpec(now.tv_sec, static_cast<unsigned long long>(now.tv_nsec));
         m_core.sendInitParam(m.client.subGuid, p);
-        traceSent(m, "301/31 " + std::to_string(p.params.size()) + " parameters");
+        traceSent(m, kind(aub::TASK_CTRL_INIT_PARAM) + " " + std::to_string(p.params.size()) + " parameters");
     }
     // The two answers come in either order; a refused 31 issues no INIT.
     for (Model& m : m_models) {
         bool applied = false;
-        expect<aub::ReplyResult>(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_INIT_PARAM_REPLY, "301/32 code 0",
+        expect<aub::ReplyResult>(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_INIT_PARAM_REPLY, kind(aub::TASK_CTRL_INIT_PARAM_REPLY) + " code 0",
                                  [&](const aub::ReplyResult& r) { return applied = r.code == 0; });
         if (!applied) continue;
-        expect<aub::ExecuteResult>(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_COMMAND_RESULT, "301/43 sequence 0 code 0",
+        expect<aub::ExecuteResult>(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_COMMAND_RESULT,
+                                   kind(aub::TASK_CTRL_COMMAND_RESULT) + " sequence 0 code 0",
                                    [](const aub::ExecuteResult& r) { return r.sequenceNo == 0 && r.retcode == 0; });
     }
 }
@@ -504,17 +577,17 @@ void Exchange::command(aub::TaskCommand command, const char* name)
         c.timestamp = static_cast<long long>(base::CTimestamp::now());
         c.timeStep = m_o.stepMs;
         m_core.sendCommand(m.client.subGuid, c);
-        traceSent(m, std::string("301/41 ") + name + " sequence " + std::to_string(seq));
+        traceSent(m, kind(aub::TASK_CTRL_COMMAND) + " " + name + " sequence " + std::to_string(seq));
     }
     const std::string s = std::to_string(seq);
     for (Model& m : m_models) {
         expect<aub::TaskControlResult>(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_COMMAND_REPLY,
-                                       "301/42 sequence " + s + " command " + std::to_string(int(command)),
+                                       kind(aub::TASK_CTRL_COMMAND_REPLY) + " sequence " + s + " command " + std::to_string(int(command)),
                                        [&](const aub::TaskControlResult& r) {
                                            return r.sequenceNo == seq && r.command == command;
                                        });
         expect<aub::ExecuteResult>(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_COMMAND_RESULT,
-                                   "301/43 sequence " + s + " code 0",
+                                   kind(aub::TASK_CTRL_COMMAND_RESULT) + " sequence " + s + " code 0",
                                    [&](const aub::ExecuteResult& r) { return r.sequenceNo == seq && r.retcode == 0; });
     }
 }
@@ -525,7 +598,7 @@ void Exchange::report()
     for (Model& m : m_models) {
         if (!m.alive) continue;
         m_core.sendStatusReportInterval(m.client.subGuid, m_o.reportMs);
-        traceSent(m, "301/102 " + std::to_string(m_o.reportMs) + " ms");
+        traceSent(m, kind(aub::TASK_CTRL_MODEL_STATUS_REPORT_PERIOD_SET) + " " + std::to_string(m_o.reportMs) + " ms");
     }
 }
 
@@ -557,7 +630,20 @@ void Exchange::runClock()
     long long lastGalt = -1;
     long long reached = 0;
     int64_t changed = nowMs();
+    int64_t looked = nowMs();
     for (;;) {
+        // A model whose process ended is told of at once, with what it
+        // answered and reported up to then; the clock waits for it until its
+        // clock client's lease runs out.
+        if (nowMs() - looked >= kSliceMs) {
+            looked = nowMs();
+            noteReports();
+            countClockSteps();
+            for (Model& m : m_models) {
+                const std::string end = m.alive ? endOf(m) : std::string();
+                if (!end.empty()) tellEnd(m, end, "while the clock ran, after " + std::to_string(stepsOf(m)) + " steps");
+            }
+        }
         cs_CLOCK_STATUS st{};
         css_get_clock_status(m_clockId, &st);
         const long long galtNs = static_cast<long long>(st.galt.tv_sec) * 1000000000LL + st.galt.tv_nsec;
@@ -602,34 +688,40 @@ void Exchange::countClockSteps()
     }
 }
 
+void Exchange::noteReports()
+{
+    std::vector<taskserver::Received> rounds, inputs;
+    m_core.takeAll(aub::MT_TASK_MONITOR, aub::TASK_MON_RUN_ROUND, &rounds);
+    m_core.takeAll(aub::MT_TASK_MONITOR, aub::TASK_MON_IO_STATUS, &inputs);
+    for (Model& m : m_models) {
+        for (const taskserver::Received& r : rounds)
+            if (r.client == m.client.subGuid)
+                if (const auto* v = std::get_if<aub::ModelRunRound>(&r.payload)) noteRound(m, *v);
+        for (const taskserver::Received& r : inputs)
+            if (r.client == m.client.subGuid)
+                if (const auto* v = std::get_if<aub::ModelIOStatus>(&r.payload)) noteInputs(m, *v);
+    }
+}
+
 void Exchange::status()
 {
-    // Reports of the model's loop and answers to a request are written by
-    // different threads and may arrive in either order: the counters only
-    // grow, so the highest seen counts.
-    auto noteRound = [](Model& m, const aub::ModelRunRound& r) {
-        if (!r.context.empty()) m.round = std::max(m.round, static_cast<long long>(r.context.front().round));
-    };
-    auto noteInputs = [](Model& m, const aub::ModelIOStatus& s) {
-        if (m.inputs.size() != s.inputStatus.size()) m.inputs.assign(s.inputStatus.size(), 0);
-        for (size_t i = 0; i < s.inputStatus.size(); ++i)
-            m.inputs[i] = std::max(m.inputs[i], static_cast<unsigned long long>(s.inputStatus[i].counter));
-    };
     const int64_t until = nowMs() + m_o.replyMs;
     for (;;) {
         bool done = true;
         for (Model& m : m_models) {
             if (!m.alive) continue;
             m_core.sendStatusRequest(m.client.subGuid);
-            traceSent(m, "301/101");
+            traceSent(m, kind(aub::TASK_CTRL_MODEL_STATUS_REQUEST));
         }
         for (Model& m : m_models) {
-            expect<aub::ModelRunRound>(m, aub::MT_TASK_MONITOR, aub::TASK_MON_RUN_ROUND, "302/1",
+            expect<aub::ModelRunRound>(m, aub::MT_TASK_MONITOR, aub::TASK_MON_RUN_ROUND,
+                                       taskserver::messageKind(aub::MT_TASK_MONITOR, aub::TASK_MON_RUN_ROUND),
                                        [&](const aub::ModelRunRound& r) {
                                            noteRound(m, r);
                                            return true;
                                        });
-            expect<aub::ModelIOStatus>(m, aub::MT_TASK_MONITOR, aub::TASK_MON_IO_STATUS, "302/2",
+            expect<aub::ModelIOStatus>(m, aub::MT_TASK_MONITOR, aub::TASK_MON_IO_STATUS,
+                                       taskserver::messageKind(aub::MT_TASK_MONITOR, aub::TASK_MON_IO_STATUS),
                                        [&](const aub::ModelIOStatus& s) {
                                            noteInputs(m, s);
                                            return true;
@@ -644,8 +736,11 @@ void Exchange::status()
             }
             if (!m.alive) continue;
             // The clock paused only once every model had answered its last
-            // step: what is still missing are samples.
-            for (unsigned long long c : m.inputs) done = done && c >= static_cast<unsigned long long>(m_o.steps);
+            // step: what is still missing are samples, unless the model that
+            // writes them has ended.
+            const bool fed = m.feeder < 0 || m_models[static_cast<size_t>(m.feeder)].alive;
+            for (unsigned long long c : m.inputs)
+                done = done && (c >= static_cast<unsigned long long>(m_o.steps) || !fed);
         }
         if (done || nowMs() >= until) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -654,7 +749,9 @@ void Exchange::status()
         if (!m.alive) continue;
         for (unsigned long long c : m.inputs) {
             if (c < static_cast<unsigned long long>(m_o.steps)) {
-                fail(m, "302/2 input counters of " + std::to_string(m_o.steps), "a counter of " + std::to_string(c));
+                fail(m, taskserver::messageKind(aub::MT_TASK_MONITOR, aub::TASK_MON_IO_STATUS) + " input counters of " +
+                            std::to_string(m_o.steps),
+                     "a counter of " + std::to_string(c));
                 break;
             }
         }
@@ -671,16 +768,16 @@ void Exchange::event(const Event& e)
         c.name = e.name;
         c.data = base::CByteArray(e.text.data(), static_cast<int>(e.text.size()));
         m_core.sendEvent(m.client.subGuid, c);
-        traceSent(m, "301/51 sequence " + std::to_string(seq) + " " + quoted(e.name));
+        traceSent(m, kind(aub::TASK_CTRL_EVENT) + " sequence " + std::to_string(seq) + " " + quoted(e.name));
     }
     for (Model& m : m_models) {
-        expect<aub::ReplyResult>(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_EVENT_REPLY, "301/52 code 0",
+        expect<aub::ReplyResult>(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_EVENT_REPLY, kind(aub::TASK_CTRL_EVENT_REPLY) + " code 0",
                                  [](const aub::ReplyResult& r) { return r.code == 0; });
         const auto& names = m.entity.events;
         if (std::find(names.begin(), names.end(), e.name) == names.end()) continue;
         if (m_o.active.count(m.entity.instanceName) != 0) continue;
         expect<aub::ExecuteResult>(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_EVENT_RESULT,
-                                   "301/53 sequence " + std::to_string(seq) + " code 0",
+                                   kind(aub::TASK_CTRL_EVENT_RESULT) + " sequence " + std::to_string(seq) + " code 0",
                                    [&](const aub::ExecuteResult& r) { return r.sequenceNo == seq && r.retcode == 0; });
     }
 }
@@ -690,10 +787,10 @@ void Exchange::release()
     for (Model& m : m_models) {
         if (!m.alive) continue;
         m_core.sendRelease(m.client.subGuid);
-        traceSent(m, "301/61");
+        traceSent(m, kind(aub::TASK_CTRL_RELEASE));
     }
     taskserver::Received r;
-    for (Model& m : m_models) take(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_RELEASE_REPLY, "301/62", &r);
+    for (Model& m : m_models) take(m, aub::MT_TASK_CONTROL, aub::TASK_CTRL_RELEASE_REPLY, kind(aub::TASK_CTRL_RELEASE_REPLY), &r);
 }
 
 void Exchange::drainLogs()
@@ -780,6 +877,7 @@ int Exchange::run()
         Model m;
         m.client = c;
         m.label = "pid " + std::to_string(c.processId);
+        m.watched = m_watch.watch(c.processId);
         m_models.push_back(m);
         if (m_o.trace) say(stdout, "taskserver: <- " + m.label + " joined, -> 1/0 server information");
     }
@@ -802,6 +900,7 @@ int Exchange::run()
         if (s == "end") event(Event{m_o.endEvent, std::string()});
     }
     drainLogs();
+    noteReports();
     if (m_clock) css_free_lock(m_clockId);
 
     unsigned long long samples = 0;
@@ -810,10 +909,9 @@ int Exchange::run()
         for (unsigned long long c : m.inputs) received += c;
         samples += received;
         if (!m_o.quiet) {
-            const long long steps = m.clockSteps >= 0 ? m.clockSteps : m.round;
-            say(stdout, "taskserver: model " + m.label + ": " + std::to_string(steps) + " steps, " +
+            say(stdout, "taskserver: model " + m.label + ": " + std::to_string(stepsOf(m)) + " steps, " +
                             std::to_string(received) + " samples received, " + std::to_string(m.logs) +
-                            " log records");
+                            " log records" + (m.ended.empty() ? std::string() : "; " + m.ended));
         }
     }
     char tail[256];

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include <atomic>
 #include <new>
 
 #include "Duration_t.h"
@@ -119,7 +120,11 @@ QN_INT32 interfaceAddrs(const GUID_t* guid, QN_UINT32** out, QN_UINT32* num)
     }
     QNDealloc(NULL, masks);
     if (got <= 0) {
-        NL_LOG(QNLOG_WARNING, guid, "can not get available ipv4 address use loopback.");
+        // Each participant of a host without an address comes here: once a
+        // process says it (a loopback-only namespace printed it 64 times a run).
+        static std::atomic<bool> told(false);
+        if (!told.exchange(true))
+            NL_LOG(QNLOG_WARNING, guid, "can not get available ipv4 address use loopback.");
         list[0] = htonl(INADDR_LOOPBACK);
         got = 1;
     }

@@ -1,4 +1,4 @@
-/* c_passive: a passive model in C11. The kernel calls its functions: each
+/* model_c_passive: a passive model in C11. The kernel calls its functions: each
  * command, each step and each event on the kernel's threads, and each
  * sample of its input "in" on a DDS receive thread. Each step writes the
  * round number (a builtin INT32) to its output "out"; each sample received
@@ -15,7 +15,7 @@
 #include <threads.h>
 #include <time.h>
 
-#define NAME "c_passive"
+#define NAME "model_c_passive"
 #define RUN_LIMIT_S 60
 
 static OMKHandle g_out;
