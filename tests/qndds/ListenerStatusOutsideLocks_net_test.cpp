@@ -474,7 +474,9 @@ TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicat
         DDS::Publisher* p = e.dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
         const auto took = std::chrono::steady_clock::now() - t0;
         ASSERT_NE(nullptr, p);
-        EXPECT_LT(took, milliseconds(50));
+        // At once: a call that waited for the held listener would wait until
+        // it is let go, below.
+        EXPECT_LT(took, omktest::kPromptLimit);
         const int before = e.counter.taken.load();
         EXPECT_TRUE(waitUntil([&] { return e.counter.taken.load() >= before + 3; }, omktest::kStallLimit))
             << "the other reader waited for the listener";

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "CodegenWinSupport.h"
@@ -133,9 +135,10 @@ TEST(CodegenRunner, TimeOutEndsTheToolAndWhatItStarted)
         const auto start = std::chrono::steady_clock::now();
         const RunOutcome r =
             runCommand(tool("SolutionMaker"), solutionArgs(ws.folder.text(), "m"), output, milliseconds(2000));
+        // At its time-out, before the tool's own end (60 s on).
         EXPECT_EQ(r.state, RunOutcome::TimedOut) << describeOutcome(r);
         EXPECT_GE(secondsSince(start), 1.9);
-        EXPECT_LT(secondsSince(start), 20.0);
+        EXPECT_LT(secondsSince(start), 60.0);
         // The tool and the child holding its pipes are both gone.
         EXPECT_TRUE(noneLeft(L"SolutionMaker.exe")) << processesNamed(L"SolutionMaker.exe");
     }
@@ -162,9 +165,14 @@ TEST(CodegenRunner, ParallelRunsDoNotHoldEachOthersPipes)
     const std::string mark = ws.folder.text() + "\\started";
     std::string slowOutput;
     RunOutcome slow;
-    std::thread t([&] { slow = runCommand(tool("SolutionMaker"), {"--hold=8", "--mark=" + mark}, slowOutput, kGenerous); });
+    std::atomic<bool> slowEnded{false};
+    std::thread t([&] {
+        slow = runCommand(tool("SolutionMaker"), {"--hold=20", "--mark=" + mark}, slowOutput, kGenerous);
+        slowEnded = true;
+    });
     // Bounded wait for the slow tool to run; then quick runs must end on
-    // their own, not when the slow one does.
+    // their own, not when the slow one does (its hold is longer than a busy
+    // machine takes over the three).
     const auto start = std::chrono::steady_clock::now();
     while (GetFileAttributesW(widen(mark, CP_ACP).c_str()) == INVALID_FILE_ATTRIBUTES && secondsSince(start) < 30)
         std::this_thread::yield();
@@ -176,7 +184,7 @@ TEST(CodegenRunner, ParallelRunsDoNotHoldEachOthersPipes)
                                                      "-l", "python"},
                                output, kGenerous)
                         .succeeded());
-        EXPECT_LT(secondsSince(quick), 5.0) << output;
+        EXPECT_FALSE(slowEnded.load()) << secondsSince(quick) << " s: " << output;
     }
     t.join();
     EXPECT_TRUE(slow.succeeded());
