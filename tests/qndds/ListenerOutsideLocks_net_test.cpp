@@ -146,7 +146,9 @@ int writingPeerOf(const omktest::PeerProcess::Channel& c, const char* slowName, 
     char key[] = "k", value[] = "v";
     DDS_KeyedString s = {key, value};
     if (ws->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 6;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Until the other end has seen what it needs, however long a busy
+    // machine makes that.
+    const auto end = std::chrono::steady_clock::now() + omktest::kRunLimit;
     while (std::chrono::steady_clock::now() < end) {
         if (wf->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 7;
         if (both && ws->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 7;
