@@ -4,8 +4,8 @@
 // for ten seconds: each client's offset from the server's time carried to
 // the moment it read its own. Printed as ratios of the same run: how far
 // the offset moved over the run against the logic time the run covered,
-// the client's pace over the server's, and the offset against the client
-// engine's 2 ms period.
+// the client's pace over the speed set and over the server's copy, and the
+// offset against the client engine's 2 ms period.
 #include <stdio.h>
 
 #include <algorithm>
@@ -73,16 +73,20 @@ int main()
             low = std::min(low, r.offset[i]);
             high = std::max(high, r.offset[i]);
         }
-        // The server's time carried to each reading of the client's.
+        // The client's time over the wall time it read it at, against the
+        // speed the server set; and over the server's copy (which stays at
+        // the slowest client's last announcement).
+        const double clientNs = static_cast<double>(last.clientTime[i] - first.clientTime[i]);
+        const double pace = clientNs / (clientNs - static_cast<double>(freeclock::offPace(first, last, i)));
         const long long serverFirst = first.clientTime[i] - first.offset[i];
         const long long serverLast = last.clientTime[i] - last.offset[i];
-        const double pace = static_cast<double>(last.clientTime[i] - first.clientTime[i]) /
-                            static_cast<double>(serverLast - serverFirst);
-        printf("free-running clock, client %d of %d over %.1f s of logic time: offset at the start %.2f ms "
-               "(%.2f engine periods); its spread %.2f ms, %.6f of the logic time; pace / the server's %.6f\n",
+        const double againstServer = clientNs / static_cast<double>(serverLast - serverFirst);
+        printf("free-running clock, client %d of %d over %.1f s of logic time: offset from the server's time at the "
+               "start %.2f ms (%.2f engine periods), its spread %.2f ms (%.6f of the logic time); pace / the set "
+               "speed %.6f, / the server's copy %.6f\n",
                i, kClients, logicNs / 1e9, static_cast<double>(first.offset[i]) / 1e6,
                static_cast<double>(first.offset[i]) / static_cast<double>(kEngineRoundNs),
-               static_cast<double>(high - low) / 1e6, static_cast<double>(high - low) / logicNs, pace);
+               static_cast<double>(high - low) / 1e6, static_cast<double>(high - low) / logicNs, pace, againstServer);
     }
     if (!pausedOk || !endedOk) {
         fprintf(stderr, "free-running clock: the pause or the end failed\n");

@@ -403,14 +403,14 @@ TEST(ClockServerNet, FourClientProcessesStepEveryMillisecondAndTheSlowestHoldsTh
 }
 
 // Each client starts its run when the command reaches it, the server when
-// its engine thread starts: that offset stays as it was, and the pace is the
-// server's. A reading is late by as long as a starved machine puts off the
-// client's engine (it updates every 2 ms) or its answer, at most the prompt
-// limit; over four of those of wall time a client at the server's pace
-// stays within that lateness of its first offset, where one at half the
-// pace falls behind by twice as much. How small the offsets are is a figure
-// of the machine's load: bench/FreeRunningClock_bench prints it as a ratio
-// of its run.
+// its engine thread starts, within a prompt limit of each other; then each
+// client keeps the pace the server set. A reading of a client's time is late
+// by as long as a starved machine puts off its engine (it updates every
+// 2 ms) or its answer, at most the prompt limit: over four of those of wall
+// time a client at that pace stays within that lateness of it, where one at
+// half the pace falls behind by twice as much. How small the offsets are is
+// a figure of the machine's load: bench/FreeRunningClock_bench prints them as
+// ratios of its run.
 TEST(ClockServerNet, FreeRunningClientsFollowReadyRunAndPauseAtTheServersPace)
 {
     using freeclock::kSpeed;
@@ -448,9 +448,9 @@ TEST(ClockServerNet, FreeRunningClientsFollowReadyRunAndPauseAtTheServersPace)
         EXPECT_EQ(cs_CLOCK_RUNNING, r.serverState) << round;
         for (size_t i = 0; i < session.clients(); ++i) {
             EXPECT_GT(r.clientTime[i], previous[i]) << "client " << i << ", round " << round;
-            EXPECT_LE(std::llabs(r.offset[i] - first.offset[i]), late)
-                << "client " << i << ", round " << round << ": its offset from the server's time moved from "
-                << first.offset[i] / kMs << " ms to " << r.offset[i] / kMs << " ms";
+            EXPECT_LE(std::llabs(freeclock::offPace(first, r, i)), late)
+                << "client " << i << ", round " << round << ": " << freeclock::offPace(first, r, i) / kMs
+                << " ms off the pace since the first reading";
         }
         previous = r.clientTime;
     }

@@ -89,12 +89,22 @@ inline int server(const omktest::PeerProcess::Channel& c, ClockId id)
     return 0;
 }
 
-// One look at the clock: the server's status, and each client's logic time
-// with its offset from the server's carried to the moment it read it.
+// One look at the clock: the server's status, and each client's logic time,
+// the wall time it read it at, and its offset from the server's carried to
+// that moment. (The server's copy stays at the slowest client's last
+// announcement, which a busy machine may hold back.)
 struct Reading {
     long long serverGalt = 0, serverWall = 0, serverState = -1;
-    std::vector<long long> clientTime, offset;
+    std::vector<long long> clientTime, clientWall, offset;
 };
+
+// How far a client's time has moved from the pace set between two readings:
+// its time's change less speed times the wall time's.
+inline long long offPace(const Reading& from, const Reading& to, size_t i)
+{
+    return (to.clientTime[i] - from.clientTime[i]) -
+           static_cast<long long>(kSpeed * static_cast<double>(to.clientWall[i] - from.clientWall[i]));
+}
 
 class Session {
 public:
@@ -145,6 +155,7 @@ public:
     {
         if (!status(r)) return false;
         r->clientTime.assign(m_clients.size(), 0);
+        r->clientWall.assign(m_clients.size(), 0);
         r->offset.assign(m_clients.size(), 0);
         for (size_t i = 0; i < m_clients.size(); ++i) {
             long long v[2] = {};
@@ -152,6 +163,7 @@ public:
             const long long serverAt =
                 r->serverGalt + static_cast<long long>(kSpeed * static_cast<double>(v[1] - r->serverWall));
             r->clientTime[i] = v[0];
+            r->clientWall[i] = v[1];
             r->offset[i] = v[0] - serverAt;
         }
         return true;

@@ -65,8 +65,9 @@ TEST(QNGlobal, ClocksAgree)
     const int64_t us = base::qnGetCurrentMicroSeconds();
     const int64_t ms = base::qnGetCurrentMilliSeconds();
     const int64_t after = base::qnGetCurrentMicroSeconds();
-    EXPECT_GE(ms, us / 1000);
-    EXPECT_LE(ms, after / 1000);
+    const int64_t beforeMs = us / 1000, afterMs = after / 1000;
+    EXPECT_GE(ms, beforeMs);
+    EXPECT_LE(ms, afterMs);
     // From the library's load, not from the epoch: never negative, and less
     // than a day (a test program lives minutes at most).
     const int64_t clk = base::qnGetCurrentClock();

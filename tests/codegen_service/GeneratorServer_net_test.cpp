@@ -37,6 +37,9 @@ extern char** environ;
 namespace {
 
 const char kSuccess[] = "{\"success\": \"code generate finished\"}";
+// The service's read time-out (its default): what a request that waited for
+// more of itself would take.
+const long kReadTimeoutMs = 10000;
 
 // The service as a child process; stopped and reaped when destroyed.
 class Service {
@@ -628,7 +631,7 @@ TEST(GeneratorServer, EveryErrorAnswerIsJson)
         const auto start = Clock::now();
         expectJsonError(parseAnswer(c.readToEnd(int(omktest::kStallLimit.count()))), k.status, k.what);
         // Before the read time-out of 10 s would have ended it.
-        EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - start).count(), 10000) << k.what;
+        EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - start).count(), kReadTimeoutMs) << k.what;
     }
     EXPECT_TRUE(emptyFolder(root.path()));
 }
@@ -660,7 +663,7 @@ TEST(GeneratorServer, OverLongRequestLinesGet414AtOnce)
         EXPECT_NE(a.head.find("\r\nAccess-Control-Allow-Origin: *\r\n"), std::string::npos) << what << a.head;
         EXPECT_NE(answer.find("the request line is too long"), std::string::npos) << what << answer;
         // Once that much came, not when the read time-out (10 s) ends the line.
-        EXPECT_LT(took, 10000) << what;
+        EXPECT_LT(took, kReadTimeoutMs) << what;
     }
     // A line the library takes is still served.
     RawConnection ok(svc.port());
@@ -825,7 +828,7 @@ TEST(GeneratorServer, TricklingConnectionsLeaveHealthAnswering)
     // A health request that waited behind the tricklers would wait until the
     // service drops them, 10 s after they began: none would be answered
     // while they trickle, and the first would take those 10 s.
-    EXPECT_LT(worstMs, 10000);
+    EXPECT_LT(worstMs, kReadTimeoutMs);
     EXPECT_GE(checks, 5);
     for (auto& s : slow) {
         ASSERT_TRUE(s->closed());

@@ -135,8 +135,9 @@ TEST(ProcessRunner, OverrunningToolsAreKilledAndReaped)
         const auto took = Clock::now() - start;
         EXPECT_EQ(r.state, RunOutcome::TimedOut) << c.knob;
         // Killed at the time-out, before the tool's own end (30 s on).
+        const milliseconds toolOwnEnd(30000);
         EXPECT_GE(took, milliseconds(1500)) << c.knob;
-        EXPECT_LT(took, milliseconds(30000)) << c.knob;
+        EXPECT_LT(took, toolOwnEnd) << c.knob;
         EXPECT_TRUE(noChildLeft()) << c.knob;
     }
     // The background child went with its tool's process group.

@@ -353,8 +353,9 @@ TEST_F(AcceptFixture, LifeSpanRemovesExpiredSamplesButNotLoanedOnesAndRearms)
     EXPECT_EQ(0, DurationCompare(&late, &r->m_nextExpireTime));
     // Set again for the last one's expiry: 100 s after its delivery, less
     // what has passed since (and a millisecond's rounding).
-    EXPECT_GE(run.ev.duration + msSince(delivering) + 1, 100000u);
-    EXPECT_LE(run.ev.duration, 100000u);
+    const QN_UINT64 lifespanMs = 100000;
+    EXPECT_GE(run.ev.duration + msSince(delivering) + 1, lifespanMs);
+    EXPECT_LE(run.ev.duration, lifespanMs);
 
     // The loan returned, the next run takes it; then the last one expires too.
     second->m_loaned = 0;
@@ -388,8 +389,9 @@ TEST_F(AcceptFixture, DeadlineMissesCountWhileAliveAndHandOverExclusiveOwnership
     inst->m_lastSampleTime = secondsAgo(4);
     EXPECT_EQ(0, run(DataReaderImplInstanceDeadlineCheckEvent));
     EXPECT_EQ(0, r->m_deadlineMissedStatus.total_count);
-    EXPECT_GE(run.ev.duration + msSince(stamped) + 1, 6000u);
-    EXPECT_LE(run.ev.duration, 6000u);
+    const QN_UINT64 restMs = 6000;
+    EXPECT_GE(run.ev.duration + msSince(stamped) + 1, restMs);
+    EXPECT_LE(run.ev.duration, restMs);
 
     // Silent for longer than the period: one miss per run, the strongest writer loses the instance.
     inst->m_lastSampleTime = secondsAgo(20);

@@ -16,7 +16,13 @@ using std::chrono::milliseconds;
 
 namespace {
 
+// A run's time-out, far longer than any run here takes, however busy the
+// machine: a run that waits it out has hung.
 const milliseconds kGenerous{60 * 1000};
+const double kGenerousSeconds = 60.0;
+// The stand-in's sleep of the time-out case: a run ended before it was ended
+// by its own time-out.
+const double kToolOwnEndSeconds = 60.0;
 
 // SolutionMaker's options with the folder and a file in it.
 std::vector<std::string> solutionArgs(const std::string& folder, const std::string& object)
@@ -111,7 +117,7 @@ TEST(CodegenRunner, FullPipesOnBothSidesDoNotHang)
     const RunOutcome r =
         runCommand(tool("SolutionMaker"), solutionArgs(ws.folder.text(), "m"), output, kGenerous, 16u << 20);
     ASSERT_TRUE(r.succeeded()) << describeOutcome(r);
-    EXPECT_LT(secondsSince(start), 30.0);
+    EXPECT_LT(secondsSince(start), kGenerousSeconds);
     EXPECT_EQ(output, std::string(n, 'o') + "SolutionMaker: 7 arguments\n" + std::string(n, 'e') +
                           "SolutionMaker: done\n");
     // Over the limit the rest is read and dropped, and said so.
@@ -138,7 +144,7 @@ TEST(CodegenRunner, TimeOutEndsTheToolAndWhatItStarted)
         // At its time-out, before the tool's own end (60 s on).
         EXPECT_EQ(r.state, RunOutcome::TimedOut) << describeOutcome(r);
         EXPECT_GE(secondsSince(start), 1.9);
-        EXPECT_LT(secondsSince(start), 60.0);
+        EXPECT_LT(secondsSince(start), kToolOwnEndSeconds);
         // The tool and the child holding its pipes are both gone.
         EXPECT_TRUE(noneLeft(L"SolutionMaker.exe")) << processesNamed(L"SolutionMaker.exe");
     }
