@@ -1,17 +1,12 @@
 #!/usr/bin/env python3
 """The timing check of scripts/check-test-timings: a table of test checks,
 and the project's own tests."""
-import importlib.machinery
-import importlib.util
 import os
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SRC = os.path.dirname(os.path.dirname(HERE))
-loader = importlib.machinery.SourceFileLoader("check_test_timings", os.path.join(SRC, "scripts", "check-test-timings"))
-spec = importlib.util.spec_from_loader("check_test_timings", loader)
-check = importlib.util.module_from_spec(spec)
-loader.exec_module(check)
+from ProjectScript import SRC, load
+
+check = load("check-test-timings", "check_test_timings")
 
 # (a test body, found)
 CASES = [
