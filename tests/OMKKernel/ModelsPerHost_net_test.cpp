@@ -109,15 +109,17 @@ struct Outcome {
     int indexesLeft = 0;    // indexes of domain 0 and of the messaging domain still taken after the models died
 };
 
-// Bytes the models have written to their output and logs: it grows while any
-// of them makes headway, also before the first answer.
-long long written(const std::vector<std::unique_ptr<modelprocess::TestModelProcess>>& models)
+// The answers so far and the bytes the models yet to answer have written to
+// their output and logs: it grows while any of them makes headway, also
+// before the first answer (what the joined ones write after does not count).
+long long progress(const std::vector<std::unique_ptr<modelprocess::TestModelProcess>>& models,
+                   const std::vector<int>& result, size_t answered)
 {
-    long long n = 0;
+    long long n = static_cast<long long>(answered);
     struct stat st;
-    for (const auto& m : models)
+    for (size_t i = 0; i < models.size(); ++i)
         for (const char* f : {"/stdout.txt", "/logs/omk_test_model.log"})
-            if (::stat((m->dir() + f).c_str(), &st) == 0) n += st.st_size;
+            if (result[i] < 0 && ::stat((models[i]->dir() + f).c_str(), &st) == 0) n += st.st_size;
     return n;
 }
 
@@ -144,7 +146,7 @@ Outcome startAtOnce(const std::string& dir, int models, int messagingDomain, int
     }
     std::vector<int> result(started.size(), -1);
     size_t answered = 0;
-    for (omktest::StallWatch watch; answered < started.size() && watch.moving(written(started));) {
+    for (omktest::StallWatch watch; answered < started.size() && watch.moving(progress(started, result, answered));) {
         for (size_t i = 0; i < started.size(); ++i) {
             if (result[i] >= 0) continue;
             result[i] = joinResult(*started[i]);
