@@ -112,9 +112,15 @@ function(omk_add_test_folder folder)
     if(CMAKE_CROSSCOMPILING_EMULATOR)
       target_compile_definitions(${target} PRIVATE OMK_TEST_UNDER_EMULATOR=1)
     endif()
+    # Programs that start model processes by the dozen wait as long as those
+    # make headway, which on a starved machine is longer than five minutes.
+    set(timeout 300)
+    if(DEFINED OMK_CROWD_TESTS AND name MATCHES "${OMK_CROWD_TESTS}")
+      set(timeout ${OMK_CROWD_TEST_TIMEOUT})
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 LABELS "${labels}" ${locks})
+      PROPERTIES TIMEOUT ${timeout} LABELS "${labels}" ${locks})
     if(DEFINED OMK_QEMU_UNSUPPORTED_${target})
       omk_qemu_unsupported(${target} "${labels}" "${OMK_QEMU_UNSUPPORTED_${target}}")
     endif()

@@ -62,7 +62,7 @@ TEST(ClockClient, FollowsAForcedClockAndAnnouncesWhatItAsksForNow)
     timespec early = ts(3);
     const auto t0 = steady_clock::now();
     EXPECT_EQ(0, csc_wait_clock_lt(&early));
-    EXPECT_LT(steady_clock::now() - t0, milliseconds(1000));
+    EXPECT_LT(steady_clock::now() - t0, omktest::kPromptLimit);
     EXPECT_TRUE(same(ts(5), csc::ClockClient::Instance().getAdTime()));
 
     // An announcement: 40 octets, this clock, this process, the time asked for now.
@@ -176,9 +176,10 @@ TEST(ClockClient, FreeClockPausesByItselfAtItsPauseTime)
     ASSERT_TRUE(omktest::waitUntil([] { return csc_get_clock_state() == cs_CLOCK_PAUSING; }, kLimit,
                                    milliseconds(1)));
     const auto took = steady_clock::now() - t0;
-    // 10 s of logic time at speed 20.
+    // 10 s of logic time at speed 20: never sooner, and paced by the wall
+    // clock, not by its own rounds (which a busy machine puts off).
     EXPECT_GE(took, milliseconds(450));
-    EXPECT_LT(took, milliseconds(5000));
+    EXPECT_LT(took, milliseconds(500) + omktest::kPromptLimit);
     timespec at;
     csc_get_clock_lt(&at);
     EXPECT_GE(cs_compare_timespec(at, ts(20)), 0);

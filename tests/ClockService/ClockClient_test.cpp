@@ -2,6 +2,7 @@
 // times out, waiting for a logic time gives -1 at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "ClockService/src/cs_clock_client_private.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ TEST(ClockClient, WaitForRunTimesOutAfterItsPolls)
         EXPECT_EQ(-1, csc_wait_clock_run(c.timeoutMs)) << c.timeoutMs;
         const auto took = steady_clock::now() - t0;
         EXPECT_GE(took, c.atLeast) << c.timeoutMs;
-        EXPECT_LT(took, c.atLeast + milliseconds(5000)) << c.timeoutMs;
+        EXPECT_LT(took, c.atLeast + omktest::kPromptLimit) << c.timeoutMs;
     }
 }
 
@@ -40,7 +42,7 @@ TEST(ClockClient, WithoutServerNothingRuns)
     timespec t = {1, 0};
     const auto t0 = steady_clock::now();
     EXPECT_EQ(-1, csc_wait_clock_lt(&t));
-    EXPECT_LT(steady_clock::now() - t0, milliseconds(1000));
+    EXPECT_LT(steady_clock::now() - t0, omktest::kPromptLimit);
     timespec zero = {0, 0};
     EXPECT_EQ(0, csc_wait_clock_lt(&zero));
     timespec galt = {5, 5};
@@ -92,8 +94,10 @@ TEST(ClockClient, WaitForALogicTimeWithATimeOut)
         EXPECT_EQ(c.want, csc_wait_clock_lt_timeout(&t, c.timeoutMs)) << c.name;
         const auto took = steady_clock::now() - t0;
         if (other.joinable()) other.join();
+        // Never before its time-out or the change; then at once (the
+        // result tells which ended it).
         EXPECT_GE(took, c.atLeast) << c.name;
-        EXPECT_LT(took, milliseconds(10000)) << c.name;
+        EXPECT_LT(took, std::max(c.atLeast, milliseconds(20)) + omktest::kPromptLimit) << c.name;
     }
     EXPECT_EQ(-1, csc_wait_clock_lt_timeout(nullptr, 10));
     feed(cs_CLOCK_INVALID, 0);
@@ -137,7 +141,8 @@ TEST(ClockClient, ClockBegunAgainEarlierEndsAWaitForTheOldClocksTime)
         });
         const auto t0 = steady_clock::now();
         EXPECT_EQ(c.want, c.wait(timespec{5, 10000000})) << c.name;
-        EXPECT_LT(steady_clock::now() - t0, milliseconds(10000)) << c.name;
+        // Ended by what was fed 20 ms in, at once then.
+        EXPECT_LT(steady_clock::now() - t0, milliseconds(20) + omktest::kPromptLimit) << c.name;
         other.join();
         uint64_t after = 0;
         client.state(nullptr, &after);
@@ -149,7 +154,7 @@ TEST(ClockClient, ClockBegunAgainEarlierEndsAWaitForTheOldClocksTime)
     feed(0);
     const auto t0 = steady_clock::now();
     EXPECT_EQ(-1, client.waitGALT(timespec{5, 10000000}, 60000, before));
-    EXPECT_LT(steady_clock::now() - t0, milliseconds(1000));
+    EXPECT_LT(steady_clock::now() - t0, omktest::kPromptLimit);
     client.forgetState();
 }
 

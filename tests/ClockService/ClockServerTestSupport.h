@@ -21,10 +21,13 @@ inline long long monoNs()
 
 inline long long toNs(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
 
-// One GALT message as the observer read it, with its arrival time.
+// One GALT message as the observer read it, with its arrival time and the
+// time its writer wrote it at (wall clock), which a busy observer does not
+// put off.
 struct Seen {
     cs::ClockTime msg;
     long long arrivalNs;
+    long long writtenNs;
 };
 
 // Reads the GALT topic; says 'm' once a writer matched, then sends each
@@ -61,13 +64,15 @@ private:
     struct Reader : DDS::SimpleDataReaderListener<DDS_Bytes, DDS_BytesSeq, DDS::BytesDataReader> {
         int out = -1;
         std::atomic<bool> told{false};
-        void on_process_sample(DDS::DataReader*, const DDS_Bytes& sample, const DDS_SampleInfo&) override
+        void on_process_sample(DDS::DataReader*, const DDS_Bytes& sample, const DDS_SampleInfo& info) override
         {
             size_t n = 0;
             const unsigned char* b = cs::bytesOf(sample, n);
             Seen s;
             if (!cs::readClockTime(b, n, s.msg)) return;
             s.arrivalNs = monoNs();
+            s.writtenNs = static_cast<long long>(info.source_timestamp.sec) * 1000000000LL +
+                          static_cast<long long>(info.source_timestamp.nanosec);
             writeAll(out, &s, sizeof s);
         }
         void on_subscription_matched(DDS::DataReader*, const DDS_SubscriptionMatchedStatus& st) override

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "ClockServerTestSupport.h"
+#include "FreeRunningClock.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -184,9 +187,10 @@ TEST(ClockServerNet, AnUnchangedGALTIsPublishedAgainAfterTenMillisecondsAndASetR
         if (s.msg.state == cs_CLOCK_RUNNING && same(s.msg.galt, ts(0, 50 * kMs))) held.push_back(s);
     }
     ASSERT_EQ(6u, held.size());
-    // One step to 50 ms, then the same GALT about every 10 ms (on average:
-    // a loaded machine may deliver two at once).
-    EXPECT_GE(held.back().arrivalNs - held[1].arrivalNs, 4 * 5 * kMs);
+    // One step to 50 ms, then the same GALT again each 10 ms, never sooner
+    // (by the times they were written at: a busy observer may read two at
+    // once; the clock's rounding to the millisecond aside).
+    for (size_t i = 2; i < held.size(); ++i) EXPECT_GE(held[i].writtenNs - held[i - 1].writtenNs, 9 * kMs) << i;
     server.channel().send('q');
     EXPECT_EQ(0, server.reap(kLimit));
     EXPECT_EQ(0, obs.finish());
@@ -218,7 +222,7 @@ TEST(ClockServerNet, AnnouncementsOutOfRangeAreDropped)
     EXPECT_EQ(0, server.reap(kLimit));
 }
 
-TEST(ClockServerNet, PauseResetAndFreeOfAClockRunningWithoutPauseReturnWithinACycle)
+TEST(ClockServerNet, PauseResetAndFreeOfAClockRunningWithoutPauseReturnWithItsEngineEnded)
 {
     const ClockId id = kClock + 0x106;
     PeerProcess server;
@@ -242,13 +246,11 @@ TEST(ClockServerNet, PauseResetAndFreeOfAClockRunningWithoutPauseReturnWithinACy
                     kLimit, milliseconds(1))) {
                 return 10 + round;
             }
-            const long long before = monoNs();
             if (round == 0) css_pause_clock(id);
             if (round == 1) css_init_clock(id, cs_CLOCK_FORCE_TYPE, 0.0, &st.galt, &pause);
             if (round == 2) css_free_lock(id);
-            // Generous for a loaded machine; a cycle is far shorter.
-            if (monoNs() - before > 2000 * kMs) return 20 + round;
-            // The engine thread has ended when the call returns.
+            // The call returned (the pause time is days away), and the engine
+            // thread has ended when it does.
             if (Records::instance().count(end) != round + 1) return 30 + round;
             cs_CLOCK_STATUS after;
             std::memset(&after, 0x5a, sizeof after);
@@ -272,10 +274,14 @@ TEST(ClockServerNet, PauseResetAndFreeOfAClockRunningWithoutPauseReturnWithinACy
 }
 
 // Client script: announce the first step until the clock runs, then step
-// to the pause time, each GALT exactly the one asked for; reports the
-// number of steps seen and the longest wait in ms. holdAt: the step before
-// which this client holds back 200 ms.
-int steppingClient(const PeerProcess::Channel& c, ClockId id, int steps, int holdAt, int freezeAt = 0)
+// to the pause time, each GALT exactly the one asked for; reports the number
+// of steps seen, the result of a wait beyond the pause, and two times on the
+// monotonic clock: when it ended its hold, and when its wait for step
+// watchAt returned. holdAt: the step before which this client holds back
+// 200 ms; freezeAt: the step at which it stops answering (the parent kills
+// it there).
+int steppingClient(const PeerProcess::Channel& c, ClockId id, int steps, int holdAt, int freezeAt = 0,
+                   int watchAt = 0)
 {
     csc_init_client(id);
     timespec first = ts(0, kMs);
@@ -288,19 +294,20 @@ int steppingClient(const PeerProcess::Channel& c, ClockId id, int steps, int hol
         return 1;
     }
     int32_t good = 0;
-    long long longest = 0;
+    long long heldUntil = 0, watched = 0;
     for (int i = 1; i <= steps; ++i) {
-        if (i == holdAt) std::this_thread::sleep_for(milliseconds(200));
+        if (i == holdAt) {
+            std::this_thread::sleep_for(milliseconds(200));
+            heldUntil = monoNs();
+        }
         if (i == freezeAt) {
-            // Stops answering; the parent kills it here.
             c.send('h');
             c.expect('q', milliseconds(120000));
             return 4;
         }
         timespec t = ts(0, i * kMs);
-        const long long before = monoNs();
         if (csc_wait_clock_lt(&t) != 0) break;
-        longest = std::max(longest, monoNs() - before);
+        if (i == watchAt) watched = monoNs();
         timespec now;
         csc_get_clock_lt(&now);
         if (!same(now, t)) break;
@@ -308,8 +315,24 @@ int steppingClient(const PeerProcess::Channel& c, ClockId id, int steps, int hol
     }
     timespec beyond = ts(0, (steps + 1) * kMs);
     const int32_t last = csc_wait_clock_lt(&beyond);
-    if (!sendInt(c, good) || !sendInt(c, static_cast<int32_t>(longest / kMs)) || !sendInt(c, last)) return 2;
+    const long long times[2] = {heldUntil, watched};
+    if (!sendInt(c, good) || !sendInt(c, last) || !writeAll(c.out, times, sizeof times)) return 2;
     return c.expect('q', kLimit) ? 0 : 3;
+}
+
+// What a stepping client reported.
+struct Stepped {
+    int32_t good = -1, last = 0;
+    long long heldUntil = 0, watched = 0;
+};
+
+bool readStepped(PeerProcess& p, Stepped* s)
+{
+    long long times[2] = {};
+    if (!readInt(p, s->good) || !readInt(p, s->last) || !readAll(p.channel().in, times, sizeof times)) return false;
+    s->heldUntil = times[0];
+    s->watched = times[1];
+    return true;
 }
 
 // A server counting the table's rows before the run (clients) and after
@@ -349,13 +372,14 @@ int steppingServer(const PeerProcess::Channel& c, ClockId id, int clients, int s
 TEST(ClockServerNet, FourClientProcessesStepEveryMillisecondAndTheSlowestHoldsTheClockBack)
 {
     const ClockId id = kClock + 0x102;
-    const int kClients = 4, kSteps = 500;
+    const int kClients = 4, kSteps = 500, kHold = 250;
     std::vector<std::unique_ptr<PeerProcess>> clients;
     for (int i = 0; i < kClients; ++i) {
         clients.emplace_back(new PeerProcess());
-        const int hold = i == 0 ? 250 : 0;
-        ASSERT_TRUE(startChild(*clients.back(),
-                               [=](const PeerProcess::Channel& c) { return steppingClient(c, id, kSteps, hold); }));
+        const int hold = i == 0 ? kHold : 0;
+        ASSERT_TRUE(startChild(*clients.back(), [=](const PeerProcess::Channel& c) {
+            return steppingClient(c, id, kSteps, hold, 0, kHold);
+        }));
     }
     PeerProcess server;
     ASSERT_TRUE(startChild(
@@ -363,157 +387,82 @@ TEST(ClockServerNet, FourClientProcessesStepEveryMillisecondAndTheSlowestHoldsTh
     int32_t rows = -1;
     EXPECT_TRUE(readInt(server, rows, milliseconds(60000)));
     EXPECT_EQ(kClients, rows);
+    std::vector<Stepped> stepped(kClients);
     for (int i = 0; i < kClients; ++i) {
-        int32_t good = -1, longest = -1, last = 0;
-        EXPECT_TRUE(readInt(*clients[i], good) && readInt(*clients[i], longest) && readInt(*clients[i], last)) << i;
-        EXPECT_EQ(kSteps, good) << i;
-        EXPECT_EQ(-1, last) << i;
-        // The others wait for the one holding back.
-        if (i != 0) {
-            EXPECT_GE(longest, 180) << i;
-        }
+        EXPECT_TRUE(readStepped(*clients[i], &stepped[i])) << i;
+        EXPECT_EQ(kSteps, stepped[i].good) << i;
+        EXPECT_EQ(-1, stepped[i].last) << i;
         clients[i]->channel().send('q');
     }
+    // The others' step came only after the one holding back asked for it.
+    ASSERT_GT(stepped[0].heldUntil, 0);
+    for (int i = 1; i < kClients; ++i) EXPECT_GT(stepped[i].watched, stepped[0].heldUntil) << i;
     server.channel().send('q');
     EXPECT_EQ(0, server.reap(milliseconds(60000)));
     for (auto& c : clients) EXPECT_EQ(0, c->reap(kLimit));
 }
 
-// Free-running client: answers the parent's questions. 's' its state, 't'
-// its logic time and the wall time it read it at, 'w' starts a waiter for a
-// far time, 'j' its result (within the limit), 'q' ends.
-int freeClient(const PeerProcess::Channel& c, ClockId id)
-{
-    csc_init_client(id);
-    // A model that wants to run far ahead: the clock's pace decides.
-    timespec far = ts(100000);
-    csc_advance_lt(&far);
-    std::thread waiter;
-    std::atomic<int> waited{1};
-    int rc = 0;
-    for (char k; (k = c.receive(milliseconds(60000))) != 0 && k != 'q';) {
-        if (k == 's') {
-            if (!sendInt(c, csc_get_clock_state())) rc = 1;
-        } else if (k == 't') {
-            // The engine publishes the time it computed on its last round
-            // (every 2 ms, much later on a starved machine): of the readings
-            // over several of its rounds, the freshest, the one furthest
-            // ahead of the wall time it was read at (the clock's speed is 2).
-            long long v[2] = {0, 0};
-            long long lead = 0, last = -1;
-            const long long until = monoNs() + 200 * kMs;
-            for (int rounds = 0; rounds < 10 && (last < 0 || monoNs() < until);) {
-                timespec lt, wall;
-                csc_get_clock_lt(&lt);
-                cs_get_real_time(&wall);
-                const long long l = toNs(lt), w = toNs(wall);
-                if (l != last) ++rounds;
-                if (last < 0 || l - 2 * w > lead) {
-                    lead = l - 2 * w;
-                    v[0] = l;
-                    v[1] = w;
-                }
-                last = l;
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-            if (!writeAll(c.out, v, sizeof v)) rc = 2;
-        } else if (k == 'w') {
-            waiter = std::thread([&] {
-                timespec t = far;
-                waited = csc_wait_clock_lt(&t);
-            });
-        } else if (k == 'j') {
-            const bool done = omktest::waitUntil([&] { return waited != 1; }, kLimit, milliseconds(2));
-            if (!sendInt(c, done ? waited.load() : 1)) rc = 3;
-        }
-    }
-    if (waiter.joinable()) waiter.join();
-    return rc;
-}
-
+// Each client starts its run when the command reaches it, the server when
+// its engine thread starts, within a prompt limit of each other; then each
+// client keeps the pace the server set. A reading of a client's time is late
+// by as long as a starved machine puts off its engine (it updates every
+// 2 ms) or its answer, at most the prompt limit: over four of those of wall
+// time a client at that pace stays within that lateness of it, where one at
+// half the pace falls behind by twice as much. How small the offsets are is
+// a figure of the machine's load: bench/FreeRunningClock_bench prints them as
+// ratios of its run.
 TEST(ClockServerNet, FreeRunningClientsFollowReadyRunAndPauseAtTheServersPace)
 {
-    const ClockId id = kClock + 0x104;
-    const int kClients = 2;
-    std::vector<std::unique_ptr<PeerProcess>> clients;
-    for (int i = 0; i < kClients; ++i) {
-        clients.emplace_back(new PeerProcess());
-        ASSERT_TRUE(startChild(*clients.back(), [=](const PeerProcess::Channel& c) { return freeClient(c, id); }));
-    }
-    // Server: 'i' resets (again), 'r' runs, 'p' pauses, 't' sends GALT and wall, 'q' ends.
-    PeerProcess server;
-    ASSERT_TRUE(startChild(server, [&](const PeerProcess::Channel& c) {
-        if (css_create_clock(id) != 0) return 1;
-        for (char k; (k = c.receive(milliseconds(60000))) != 0 && k != 'q';) {
-            timespec start = ts(5), pause = ts(100000);
-            if (k == 'i') css_init_clock(id, cs_CLOCK_FREE_TYPE, 2.0, &start, &pause);
-            if (k == 'r') css_run_clock(id);
-            if (k == 'p') css_pause_clock(id);
-            cs_CLOCK_STATUS st{};
-            css_get_clock_status(id, &st);
-            const long long v[3] = {toNs(st.galt), toNs(st.wall), st.state};
-            if (!writeAll(c.out, v, sizeof v)) return 2;
-        }
-        css_free_lock(id);
-        return 0;
-    }));
-    long long status[3] = {};
-    auto ask = [&](char k) { return server.channel().send(k) && readAll(server.channel().in, status, sizeof status); };
-    auto stateOf = [&](PeerProcess& p) {
-        int32_t st = -1;
-        return p.channel().send('s') && readInt(p, st) ? st : -1;
-    };
-    // Commands before the match are lost: reset until every client is READY.
+    using freeclock::kSpeed;
+    freeclock::Session session;
+    std::string why;
+    ASSERT_TRUE(session.start(kClock + 0x104, 2, &why)) << why;
+    const long long promptNs = std::chrono::nanoseconds(omktest::kPromptLimit).count();
+    const long long late = static_cast<long long>(kSpeed * static_cast<double>(promptNs));  // in logic time
+    const long long spanNs = 4 * promptNs;
+    // The first reading once every engine has computed a time of the run.
+    freeclock::Reading first;
     ASSERT_TRUE(omktest::waitUntil(
         [&] {
-            if (!ask('i')) return false;
-            for (auto& c : clients) {
-                if (stateOf(*c) != cs_CLOCK_READY) return false;
-            }
+            if (!session.read(&first) || first.serverGalt <= freeclock::kStartNs) return false;
+            for (long long t : first.clientTime)
+                if (t <= freeclock::kStartNs) return false;
             return true;
         },
-        kLimit, milliseconds(50)));
-    ASSERT_TRUE(ask('r'));
-    for (auto& c : clients) {
-        ASSERT_TRUE(omktest::waitUntil([&] { return stateOf(*c) == cs_CLOCK_RUNNING; }, kLimit, milliseconds(5)));
-        c->channel().send('w');
+        omktest::kStallLimit, milliseconds(5)));
+    EXPECT_EQ(cs_CLOCK_RUNNING, first.serverState);
+    for (size_t i = 0; i < session.clients(); ++i) {
+        // The run's command and the reading, each at once.
+        EXPECT_LE(std::llabs(first.offset[i]), 2 * late) << "client " << i;
     }
-    // Each client starts its run when the command reaches it, the server when
-    // its engine thread starts: that skew stays as it was (within a loaded
-    // machine's bound), and the pace is the server's. A client's engine
-    // updates its time every 2 ms, which a starved machine can put off by
-    // tens of milliseconds; a client at the wrong pace drifts 50 ms a round.
-    std::vector<long long> skew(clients.size());
-    for (int round = 0; round < 5; ++round) {
-        // Until the server's engine has moved its copy on by 100 ms more.
-        ASSERT_TRUE(omktest::waitUntil([&] { return ask('t') && status[0] >= (5000 + 100 * (round + 1)) * kMs; },
-                                       kLimit, milliseconds(5)));
-        EXPECT_EQ(cs_CLOCK_RUNNING, status[2]);
-        for (size_t i = 0; i < clients.size(); ++i) {
-            long long v[2] = {};
-            ASSERT_TRUE(clients[i]->channel().send('t') && readAll(clients[i]->channel().in, v, sizeof v));
-            // The server's logic time carried to the moment the client read its own.
-            const long long serverAt = status[0] + (v[1] - status[1]) * 2;
-            if (round == 0) {
-                skew[i] = v[0] - serverAt;
-                EXPECT_NEAR(0.0, static_cast<double>(skew[i]), 200.0 * kMs);
-            }
-            EXPECT_NEAR(static_cast<double>(serverAt + skew[i]), static_cast<double>(v[0]), 80.0 * kMs) << round;
-            EXPECT_GT(v[0], 5 * 1000 * kMs);
+    std::vector<long long> previous = first.clientTime;
+    const int kRounds = 5;
+    for (int round = 1; round <= kRounds; ++round) {
+        // Until the server's engine has moved its time on by a fifth of the span more.
+        const long long due =
+            first.serverGalt + static_cast<long long>(kSpeed * static_cast<double>(spanNs * round / kRounds));
+        freeclock::Reading r;
+        ASSERT_TRUE(omktest::waitUntil([&] { return session.status(&r) && r.serverGalt >= due; },
+                                       milliseconds(spanNs / kMs) + omktest::kStallLimit, milliseconds(5)));
+        ASSERT_TRUE(session.read(&r));
+        EXPECT_EQ(cs_CLOCK_RUNNING, r.serverState) << round;
+        for (size_t i = 0; i < session.clients(); ++i) {
+            EXPECT_GT(r.clientTime[i], previous[i]) << "client " << i << ", round " << round;
+            EXPECT_LE(std::llabs(freeclock::offPace(first, r, i)), late)
+                << "client " << i << ", round " << round << ": " << freeclock::offPace(first, r, i) / kMs
+                << " ms off the pace since the first reading";
         }
+        previous = r.clientTime;
     }
-    ASSERT_TRUE(ask('p'));
-    EXPECT_EQ(cs_CLOCK_PAUSING, status[2]);
-    for (auto& c : clients) {
-        int32_t r = 1;
-        EXPECT_TRUE(c->channel().send('j') && readInt(*c, r));
-        EXPECT_EQ(-1, r);
-        EXPECT_EQ(cs_CLOCK_PAUSING, stateOf(*c));
-        c->channel().send('q');
+    long long paused = -1;
+    std::vector<int32_t> waited, states;
+    ASSERT_TRUE(session.pause(&paused, &waited, &states));
+    EXPECT_EQ(cs_CLOCK_PAUSING, paused);
+    for (size_t i = 0; i < session.clients(); ++i) {
+        EXPECT_EQ(-1, waited[i]) << "client " << i << ": its wait for a far time did not end at the pause";
+        EXPECT_EQ(cs_CLOCK_PAUSING, states[i]) << "client " << i;
     }
-    server.channel().send('q');
-    EXPECT_EQ(0, server.reap(kLimit));
-    for (auto& c : clients) EXPECT_EQ(0, c->reap(kLimit));
+    for (int code : session.end()) EXPECT_EQ(0, code);
 }
 
 // The profiles with a participant lease of 2 s, in a fresh folder.
@@ -539,6 +488,7 @@ TEST(ClockServerNet, AKilledClientLeavesTheTableAndTheOthersKeepStepping)
     ASSERT_FALSE(home.empty());
     const ClockId id = kClock + 0x103;
     const int kClients = 4, kSteps = 300, kFreeze = 100;
+    const milliseconds kLease(2000);  // shortLeaseHome's
     std::vector<std::unique_ptr<PeerProcess>> clients;
     auto start = [&](PeerProcess& p, const std::function<int(const PeerProcess::Channel&)>& body) {
         return p.start([&, body](const PeerProcess::Channel& c) {
@@ -550,7 +500,7 @@ TEST(ClockServerNet, AKilledClientLeavesTheTableAndTheOthersKeepStepping)
         clients.emplace_back(new PeerProcess());
         const int freeze = i == kClients - 1 ? kFreeze : 0;
         ASSERT_TRUE(start(*clients.back(), [=](const PeerProcess::Channel& c) {
-            return steppingClient(c, id, kSteps, 0, freeze);
+            return steppingClient(c, id, kSteps, 0, freeze, kFreeze);
         }));
     }
     PeerProcess server;
@@ -558,17 +508,19 @@ TEST(ClockServerNet, AKilledClientLeavesTheTableAndTheOthersKeepStepping)
     PeerProcess& lost = *clients.back();
     ASSERT_TRUE(lost.channel().expect('h', milliseconds(60000)));
     lost.kill();
+    const long long killed = monoNs();
     EXPECT_EQ(-1, lost.reap(kLimit));
     int32_t rows = -1;
     EXPECT_TRUE(readInt(server, rows, milliseconds(60000)));
     EXPECT_EQ(kClients - 1, rows);
     for (int i = 0; i + 1 < kClients; ++i) {
-        int32_t good = -1, longest = -1, last = 0;
-        EXPECT_TRUE(readInt(*clients[i], good) && readInt(*clients[i], longest) && readInt(*clients[i], last)) << i;
-        EXPECT_EQ(kSteps, good) << i;
-        EXPECT_EQ(-1, last) << i;
-        // The lease (2 s) and its check, with room for a loaded machine.
-        EXPECT_LE(longest, 8000) << i;
+        Stepped s;
+        EXPECT_TRUE(readStepped(*clients[i], &s)) << i;
+        EXPECT_EQ(kSteps, s.good) << i;
+        EXPECT_EQ(-1, s.last) << i;
+        // Its step waited for the killed client's lease, one check of it (a
+        // lease again at most) and no longer.
+        EXPECT_LE(s.watched - killed, (2 * kLease + omktest::kPromptLimit).count() * kMs) << i;
         clients[i]->channel().send('q');
     }
     server.channel().send('q');

@@ -10,6 +10,7 @@
 #include "DiscoveryDomains.h"
 #include "DistinctValuesRun.h"
 #include "FactorySupport.h"
+#include "TestTimeouts.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Blocks that the sanitizer holds back after free would count as resident
@@ -67,9 +68,9 @@ TEST(BuiltinKernelTypes, DistinctValuesKeepMemoryAndTakeTimeFlat)
            r->lastCpuPerSampleNs(), r->firstLowCpuNs.load(), r->lastLowCpuNs.load());
     // Per instance kept, every take would walk one more: the cost of the
     // last samples would be hundreds of times that of the first. Other
-    // processes sharing the caches move a flat cost by up to about 2x.
+    // processes sharing the caches move a flat cost by the shared allowance.
     ASSERT_GT(r->firstLowCpuNs.load(), 0);
-    EXPECT_LT(double(r->lastLowCpuNs), 3.0 * double(r->firstLowCpuNs));
+    EXPECT_LT(double(r->lastLowCpuNs), omktest::kLoadRatio * double(r->firstLowCpuNs));
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST(LocalTimer, TimersRunOnThreadsOfTheirOwn)
     } blocker{&fast, &slow};
     auto blocking = [](int64_t count, int64_t interval, int64_t total, void* user) {
         auto* b = static_cast<Blocker*>(user);
-        b->fast->waitCount(2, 5000);
+        b->fast->waitCount(2);
         b->slow->record(count, interval, total, user);
     };
     OMKHandle a = omkCreateTimer(10, 0, blocking, &blocker);

@@ -105,6 +105,15 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_cv.wait_for(lock, limit, [&] { return m_seen.size() >= n; });
     }
+    // Until n came, as long as no step is stalled: false once none came for
+    // the stall limit.
+    bool waitWhileStepping(size_t n, std::chrono::milliseconds stall)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (size_t last = m_seen.size(); m_seen.size() < n; last = m_seen.size())
+            if (!m_cv.wait_for(lock, stall, [&] { return m_seen.size() != last; })) return false;
+        return true;
+    }
     // Until no step came for quiet (within the limit); the count then.
     size_t settle(std::chrono::milliseconds quiet, std::chrono::milliseconds limit)
     {

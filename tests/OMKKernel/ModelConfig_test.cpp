@@ -162,7 +162,8 @@ TEST_F(ModelConfig, JoinWaitThatIsNoPlainNumberIsWarned)
 
 // A configuration file swapped for a device, a pipe, a folder or a 100 MB
 // file after the model resolved it is refused at once at the join, with the
-// WARN that names it.
+// WARN that names it: without waiting on it (the child would be killed) nor
+// reading more of it than a configuration may have (16 MB).
 TEST_F(ModelConfig, UnreadableConfigurationIsRefusedAtOnce)
 {
     int n = 0;
@@ -179,8 +180,8 @@ TEST_F(ModelConfig, UnreadableConfigurationIsRefusedAtOnce)
             return task.uuid == "prepared" && records == expected ? 0 : 1;
         });
         EXPECT_EQ(0, run.status) << run.err;
-        EXPECT_GE(run.elapsedMs, 0);
-        EXPECT_LT(run.elapsedMs, omktest::kPromptLimit.count());
+        EXPECT_GE(run.readBytes, 0);
+        EXPECT_LT(run.readBytes, 17 << 20);
     }
 }
 

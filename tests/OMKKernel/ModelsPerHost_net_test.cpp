@@ -24,6 +24,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -42,7 +43,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 const char kTask[] = "7c2d9e41-5b3a-4f60-8d17-2e9a4c6b1f08";
@@ -105,14 +105,35 @@ int joinResult(const modelprocess::TestModelProcess& m)
 struct Outcome {
     int joined = 0;
     int refused = 0;        // failed with 5 and said why
-    int other = 0;          // anything else, or no answer in time
+    int other = 0;          // anything else, or no answer while the others still moved
     int indexesLeft = 0;    // indexes of domain 0 and of the messaging domain still taken after the models died
 };
 
+// The answers so far and the bytes the models yet to answer have written to
+// their output and logs: it grows while any of them makes headway, also
+// before the first answer (what the joined ones write after does not count).
+long long progress(const std::vector<std::unique_ptr<modelprocess::TestModelProcess>>& models,
+                   const std::vector<int>& result, size_t answered)
+{
+    long long n = static_cast<long long>(answered);
+    struct stat st;
+    for (size_t i = 0; i < models.size(); ++i)
+        for (const char* f : {"/stdout.txt", "/logs/omk_test_model.log"})
+            if (result[i] < 0 && ::stat((models[i]->dir() + f).c_str(), &st) == 0) n += st.st_size;
+    return n;
+}
+
+// What the child tells the parent: a byte for each model that answered (the
+// parent's wait is bounded by them), then the outcome after its mark.
+const char kAnswered = 'a';
+const char kOutcome = 'o';
+
 // In the child, in its own network namespace: models of a task nobody
 // serves, started at once; each says how its join went, the joined ones
-// stay until they are killed.
-Outcome startAtOnce(const std::string& dir, int models, int messagingDomain)
+// stay until they are killed. The models make their participants one at a
+// time (a claim of the host), so the last answers come long after the first
+// on a busy machine: the wait goes on while any model moves.
+Outcome startAtOnce(const std::string& dir, int models, int messagingDomain, int toParent)
 {
     Outcome o;
     const std::string ini = "[Log]\nMaxLevel = 3\nToConsole = false\n[Domain]\nID = " +
@@ -124,12 +145,15 @@ Outcome startAtOnce(const std::string& dir, int models, int messagingDomain)
                                                                 modelprocess::modelConfig(kTask, name)));
     }
     std::vector<int> result(started.size(), -1);
-    const Clock::time_point end = Clock::now() + omktest::kRunLimit;
-    for (size_t answered = 0; answered < started.size() && Clock::now() < end;) {
-        answered = 0;
+    size_t answered = 0;
+    for (omktest::StallWatch watch; answered < started.size() && watch.moving(progress(started, result, answered));) {
         for (size_t i = 0; i < started.size(); ++i) {
-            if (result[i] < 0) result[i] = joinResult(*started[i]);
-            if (result[i] >= 0) ++answered;
+            if (result[i] >= 0) continue;
+            result[i] = joinResult(*started[i]);
+            if (result[i] >= 0) {
+                ++answered;
+                if (::write(toParent, &kAnswered, 1) != 1) return o;
+            }
         }
         if (answered < started.size()) std::this_thread::sleep_for(milliseconds(20));
     }
@@ -163,23 +187,38 @@ void expectCapacity(int models, int messagingDomain, int capacity)
     ASSERT_TRUE(child.start([&](const omktest::PeerProcess::Channel& c) {
         if (::unshare(CLONE_NEWNET) != 0) return 77;
         if (!loopbackUp()) return 78;
-        const Outcome o = startAtOnce(dir.path, models, messagingDomain);
-        return ::write(c.out, &o, sizeof o) == static_cast<ssize_t>(sizeof o) ? 0 : 1;
+        const Outcome o = startAtOnce(dir.path, models, messagingDomain, c.out);
+        return ::write(c.out, &kOutcome, 1) == 1 && ::write(c.out, &o, sizeof o) == static_cast<ssize_t>(sizeof o)
+                   ? 0
+                   : 1;
     }));
+    // The child gives up once its models stand still; this side once the
+    // child does (it may kill and reap them all, and count the indexes).
     Outcome o;
+    int answers = 0;
+    bool marked = false;
     size_t got = 0;
-    const Clock::time_point end = Clock::now() + omktest::kRunLimit + omktest::kStallLimit;
-    while (got < sizeof o && Clock::now() < end) {
+    for (omktest::StallWatch watch(2 * omktest::kStallLimit); got < sizeof o && watch.moving(answers + got);) {
         pollfd p{child.channel().in, POLLIN, 0};
         if (::poll(&p, 1, 100) != 1) continue;
-        const ssize_t n = ::read(child.channel().in, reinterpret_cast<char*>(&o) + got, sizeof o - got);
+        ssize_t n = 0;
+        if (!marked) {
+            char k = 0;
+            n = ::read(child.channel().in, &k, 1);
+            if (n == 1 && k == kAnswered) ++answers;
+            if (n == 1 && k == kOutcome) marked = true;
+            if (n == 1 && k != kAnswered && k != kOutcome) break;
+        } else {
+            n = ::read(child.channel().in, reinterpret_cast<char*>(&o) + got, sizeof o - got);
+            if (n > 0) got += static_cast<size_t>(n);
+        }
         if (n <= 0) break;
-        got += static_cast<size_t>(n);
     }
     const int code = child.reap(omktest::kStallLimit);
     if (code == 77) GTEST_SKIP() << "no network namespace can be made here";
     ASSERT_EQ(0, code) << "the namespace's loopback could not be set up (78) or the outcome not told";
     ASSERT_EQ(sizeof o, got);
+    EXPECT_EQ(models, answers) << "models that told how their join went";
     EXPECT_EQ(capacity, o.joined);
     EXPECT_EQ(models - capacity, o.refused) << "refused with 5 and the record of the full domain";
     EXPECT_EQ(0, o.other);

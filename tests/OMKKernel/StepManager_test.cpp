@@ -41,20 +41,21 @@ TEST(StepManager, CommonWait)
              std::this_thread::sleep_for(milliseconds(30));
              m.step(1, 20, ms(40));
          },
-         OMK_RETCODE_OK, 0, 5000},
+         OMK_RETCODE_OK, 0, omktest::kStallLimit.count()},
         {"negative: ended by release", -1,
          [](CStepManager& m) {
              std::this_thread::sleep_for(milliseconds(30));
              m.release();
          },
-         OMK_RETCODE_ERROR, 0, 5000},
+         OMK_RETCODE_ERROR, 0, omktest::kStallLimit.count()},
         {"positive: time-out", 50, nullptr, OMK_RETCODE_TIMEOUT, 30, 50 + omktest::kPromptLimit.count()},
-        {"positive: released while waiting", 5000,
+        // Its result, not its time, tells the release from the time-out.
+        {"positive: released while waiting", static_cast<int>(omktest::kStallLimit.count()),
          [](CStepManager& m) {
              std::this_thread::sleep_for(milliseconds(30));
              m.release();
          },
-         OMK_RETCODE_ERROR, 0, 4000},
+         OMK_RETCODE_ERROR, 0, omktest::kStallLimit.count()},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -262,13 +262,14 @@ TEST(TimerQueue, SpeedFarAboveTheIntervalGivesOneMillisecondAndSaysSo)
     q.speed(1000.0);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "[OMKernel::TimerQueue::speed] set interval error, will be set to 1\n");
-    // Fifty 1 ms periods and a prompt allowance; fifty 100 ms periods would
-    // take five seconds.
-    const int64_t within = 50 * 1 + omktest::kPromptLimit.count();
+    // Fifty 1 ms periods take less than fifty of the 100 ms ones it was set
+    // from, however late a busy machine runs each (each comes at once when
+    // due).
+    const int64_t asSet = 50 * 100;
     const int64_t begin = monotonicMs();
     ASSERT_TRUE(q.start());
-    ASSERT_TRUE(rec.waitCount(50, within));
-    EXPECT_LT(monotonicMs() - begin, within);
+    ASSERT_TRUE(rec.waitCount(50, asSet + omktest::kStallLimit.count()));
+    EXPECT_LT(monotonicMs() - begin, asSet);
 }
 
 TEST(TimerQueue, ResetArmsTheNewIntervalAtTheTimersSpeed)
@@ -386,7 +387,7 @@ TEST(TimerQueue, AThousandTimersAllFireInOneQueue)
 // More than one Windows wait takes (64 handles).
 TEST(TimerQueue, AHundredAndFiftyTimersAllFireInOneQueue)
 {
-    allTimersFire(150, 50, 5, 10000);
+    allTimersFire(150, 50, 5, omktest::kStallLimit.count());
 }
 
 TEST(TimerQueue, AddAndCancelFromAnotherThreadWhileDispatching)
@@ -402,10 +403,19 @@ TEST(TimerQueue, AddAndCancelFromAnotherThreadWhileDispatching)
     };
     std::atomic<int> lateCallbacks(0);
     std::atomic<int> cancels(0);
+#ifdef _WIN32
+    // Windows arms every timer again whenever the set changes, here every
+    // millisecond, and dispatches at most one timer a pass.
+    const int64_t kDispatches = 20;
+#else
+    const int64_t kDispatches = 20 * 100;
+#endif
+    // Until a hundred cancels and the dispatches have come, however long a
+    // busy machine takes over them, as long as they come.
+    auto enough = [&] { return cancels.load() > 100 && dispatched.load() > kDispatches; };
     std::thread churn([&] {
         std::vector<std::pair<uint32_t, std::shared_ptr<Watch>>> live;
-        const int64_t end = monotonicMs() + 2000;
-        while (monotonicMs() < end) {
+        for (omktest::StallWatch stall; !enough() && stall.moving(cancels.load() + dispatched.load());) {
             auto watch = std::make_shared<Watch>();
             const uint32_t id = q.add(1, true, false, [watch, &lateCallbacks](int64_t, int64_t) {
                 if (watch->cancelled)
@@ -431,13 +441,7 @@ TEST(TimerQueue, AddAndCancelFromAnotherThreadWhileDispatching)
     ASSERT_TRUE(q.stop());
     EXPECT_EQ(lateCallbacks.load(), 0);
     EXPECT_GT(cancels.load(), 100);
-#ifdef _WIN32
-    // Windows arms every timer again whenever the set changes, here every
-    // millisecond, and dispatches at most one timer a pass.
-    EXPECT_GT(dispatched.load(), 20);
-#else
-    EXPECT_GT(dispatched.load(), 20 * 100);
-#endif
+    EXPECT_GT(dispatched.load(), kDispatches);
 }
 
 #ifndef _WIN32

@@ -1,5 +1,6 @@
 #include "QNBase/QNBlockingQueue.h"
 #include "QNBase/QNQueue.h"
+#include "TestTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(QNBlockingQueue, EmptyTakeTimesOut)
         EXPECT_FALSE(q.take(out, c.waitMs));
         const int64_t took = msSince(start);
         EXPECT_GE(took, static_cast<int64_t>(c.waitMs) - 1);
-        EXPECT_LE(took, static_cast<int64_t>(c.waitMs) + 500);  // loaded machines
+        EXPECT_LE(took, static_cast<int64_t>(c.waitMs) + omktest::kPromptLimit.count());  // late on a busy machine
         EXPECT_EQ(out, std::list<int>{7});  // untouched
     }
 }
@@ -72,11 +73,11 @@ TEST(QNBlockingQueue, PushFromAnotherThreadWakesTakeAtOnce)
     });
     std::list<int> out;
     const auto start = steady_clock::now();
-    const bool got = q.take(out, 5000);
+    const bool got = q.take(out, omktest::kStallLimit.count());
     producer.join();
     ASSERT_TRUE(got);
     EXPECT_EQ(out, std::list<int>{42});
-    EXPECT_LT(msSince(start), 1000);
+    EXPECT_LT(msSince(start), omktest::kPromptLimit.count());
 }
 
 TEST(QNBlockingQueue, ManyProducersOneConsumerLoseNothing)

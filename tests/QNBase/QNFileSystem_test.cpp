@@ -303,6 +303,7 @@ TEST_F(FileSystemTest, EntryListsAreBreadthFirst)
 
 TEST_F(FileSystemTest, FileInfoFromPath)
 {
+    const auto writing = CFileSystem::filetime();
     put("f", "abc");
     struct utimbuf times = {1000000000, 1234567890};
     ASSERT_EQ(utime(path("f").c_str(), &times), 0);
@@ -312,9 +313,12 @@ TEST_F(FileSystemTest, FileInfoFromPath)
     EXPECT_EQ(f.lastWriteTime, 1234567890);
     EXPECT_EQ(f.filepath, path("f"));
 
+    // Written by the put above, between these two readings of the clock (in
+    // whole seconds; the file system's clock may lag the other by a tick).
     FileInfo d(dir);
     EXPECT_TRUE(d.isDirectory());
-    EXPECT_NEAR(static_cast<double>(d.lastWriteTime), static_cast<double>(CFileSystem::filetime()), 60.0);
+    EXPECT_GE(d.lastWriteTime + CFileSystem::ticksPerTime_t(), writing);
+    EXPECT_LE(d.lastWriteTime, CFileSystem::filetime());
 
     FileInfo m(path("missing"));
     EXPECT_EQ(m.type, FileInfo::NotFound);

@@ -64,12 +64,15 @@ TEST(QNGlobal, ClocksAgree)
 {
     const int64_t us = base::qnGetCurrentMicroSeconds();
     const int64_t ms = base::qnGetCurrentMilliSeconds();
-    EXPECT_GE(ms, us / 1000);
-    EXPECT_LT(ms - us / 1000, 1000);
-    // Loaded moments ago: the clock is small and never negative.
+    const int64_t after = base::qnGetCurrentMicroSeconds();
+    const int64_t beforeMs = us / 1000, afterMs = after / 1000;
+    EXPECT_GE(ms, beforeMs);
+    EXPECT_LE(ms, afterMs);
+    // From the library's load, not from the epoch: never negative, and less
+    // than a day (a test program lives minutes at most).
     const int64_t clk = base::qnGetCurrentClock();
     EXPECT_GE(clk, 0);
-    EXPECT_LT(clk, 60000);
+    EXPECT_LT(clk, 24LL * 3600 * 1000);
     EXPECT_LE(clk, (base::qnGetCurrentMicroSeconds() - base::g_ullStartTime) / 1000);
 }
 

@@ -175,7 +175,8 @@ TEST(CINIReader, BufferWithoutTerminatorIsCopied)
 // A config.ini that is a device, a pipe, a folder or a 100 MB file is found
 // by the lookup like any other; the first log statement, which reads the
 // log's settings from it, and every later reader refuse it at once with a
-// line naming it.
+// line naming it: without waiting on it (the child would be killed) nor
+// reading more of it than a config.ini may have (1 MB).
 TEST(CINIReader, ConfigFileThatIsNoSmallRegularFileIsRefusedAtOnce)
 {
     for (const unreadable::Kind& kind : unreadable::kinds()) {
@@ -193,8 +194,8 @@ TEST(CINIReader, ConfigFileThatIsNoSmallRegularFileIsRefusedAtOnce)
             return CINIReader(path).parseError() == -1 ? 0 : 91;
         });
         EXPECT_EQ(0, run.status) << run.err;
-        EXPECT_GE(run.elapsedMs, 0);
-        EXPECT_LT(run.elapsedMs, omktest::kPromptLimit.count());
+        EXPECT_GE(run.readBytes, 0);
+        EXPECT_LT(run.readBytes, 2 << 20);
         const std::string reason = std::string(kind.name) == "a 100 MB file"
                                        ? "has 104857600 bytes, more than the 1048576 it may have"
                                        : "is not a regular file";

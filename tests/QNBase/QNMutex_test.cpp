@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "TestTimeouts.h"
 
 using namespace std::chrono;
 
@@ -129,9 +130,8 @@ TEST(QNWaitCondition, TimedWaitsEndOnTime)
         EXPECT_FALSE(cv.wait(l, c.ms));
         const int64_t took = elapsedMs(start);
         EXPECT_GE(took, static_cast<int64_t>(c.ms)) << c.ms;
-        // A few ms is typical; the margin absorbs a loaded test machine
-        // (tests run in parallel there).
-        EXPECT_LE(took, static_cast<int64_t>(c.ms) + 500) << c.ms;
+        // Never early; late by what a busy machine may add.
+        EXPECT_LE(took, static_cast<int64_t>(c.ms) + omktest::kPromptLimit.count()) << c.ms;
     }
 }
 

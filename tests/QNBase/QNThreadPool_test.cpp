@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "TestTimeouts.h"
 
 using base::CRunnable;
 using base::CThreadPool;
@@ -173,7 +174,7 @@ TEST(CThreadPool, WaitForDoneTimesOutWhileTaskRuns)
     EXPECT_FALSE(pool.waitForDone(100));
     const auto took = std::chrono::steady_clock::now() - begin;
     EXPECT_GE(took, 95ms);
-    EXPECT_LT(took, 5s);
+    EXPECT_LT(took, 100ms + omktest::kPromptLimit);
     gate.release();
     EXPECT_TRUE(pool.waitForDone(10000));
 }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
+#include "TestTimeouts.h"
 
 using base::CThread;
 using namespace std::chrono_literals;
@@ -134,7 +135,7 @@ TEST(CThread, WaitTimesOutThenSucceeds)
     EXPECT_FALSE(t.wait(100));
     const auto took = std::chrono::steady_clock::now() - begin;
     EXPECT_GE(took, 90ms);
-    EXPECT_LT(took, 5s);
+    EXPECT_LT(took, 100ms + omktest::kPromptLimit);
     gate.release();
     EXPECT_TRUE(t.wait(ULONG_MAX));
 }

@@ -47,8 +47,9 @@ TEST(QNTimestamp, NowIsTheWallClock)
 {
     const int64_t before = base::qnGetCurrentMicroSeconds();
     const int64_t now = base::CTimestamp::now();
+    const int64_t after = base::qnGetCurrentMicroSeconds();
     EXPECT_GE(now, before);
-    EXPECT_LT(now - before, 1000000);
+    EXPECT_LE(now, after);
     EXPECT_TRUE(base::CTimestamp::now().valid());
     EXPECT_FALSE(base::CTimestamp::invalid().valid());
     base::CTimestamp t(10);
@@ -58,18 +59,25 @@ TEST(QNTimestamp, NowIsTheWallClock)
 
 TEST(QNElapsedTimer, StartsAtZeroAndExpires)
 {
+    using std::chrono::steady_clock;
+    auto msSince = [](steady_clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - t).count();
+    };
+    const steady_clock::time_point made = steady_clock::now();
     base::CElapsedTimer timer;
     EXPECT_TRUE(timer.hasExpired(0));
     EXPECT_FALSE(timer.hasExpired(60000));
     const int64_t first = timer.restart();
+    // Never more than has passed around it.
     EXPECT_GE(first, 0);
-    EXPECT_LT(first, 1000);
+    EXPECT_LE(first, msSince(made));
     // Spin on the monotonic clock until 20 ms have passed.
+    const steady_clock::time_point restarted = steady_clock::now();
     const int64_t deadline = base::qnGetCurrentMilliSeconds() + 5000;
     while (!timer.hasExpired(20) && base::qnGetCurrentMilliSeconds() < deadline) {
     }
     EXPECT_GE(timer.elapsed(), 20);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LE(timer.elapsed(), msSince(restarted) + 1);
 }
 
 // Readings in whole milliseconds cut at both ends could call 0.1 ms past a

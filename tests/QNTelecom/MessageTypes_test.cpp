@@ -15,6 +15,7 @@
 #include "QNBase/QNCompress.h"
 #include "QNTelecom/Message/MessageReader.h"
 #include "QNTelecom/Message/TelecomClient.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ TEST(ReplyWaiter, TimeOutLeavesNothingPending)
     const Clock::time_point start = Clock::now();
     EXPECT_FALSE(w.wait(1, 50, &out));
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50) + omktest::kPromptLimit);
     EXPECT_TRUE(out.isEmpty());
     EXPECT_FALSE(w.pending(1));
     ASSERT_TRUE(w.join(2));
@@ -139,8 +141,9 @@ TEST(ReplyWaiter, ClearAndExitReleaseWaitersPromptly)
     w.exit(1);
     w.clear();
     for (std::thread& t : threads) t.join();
+    // At once, not when their minute is up.
     EXPECT_EQ(2, done.load());
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(Clock::now() - start, omktest::kPromptLimit);
 }
 
 TEST(ReplyWaiter, ConcurrentRequestsEachGetTheirOwnReply)

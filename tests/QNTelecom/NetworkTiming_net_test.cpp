@@ -22,6 +22,7 @@
 #include "QNTelecom/Message/MessageConnection.h"
 #include "QNTelecom/TimeSync/NetworkTiming.h"
 #include "TelecomMessageTypeSupport.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST(NetworkTimingNet, WorkerAnswersProbesAndExchangesAndCountsTheRest)
 
     const Clock::time_point stopAt = Clock::now();
     worker.stop();
-    EXPECT_LT(Clock::now() - stopAt, milliseconds(1500));
+    EXPECT_LT(Clock::now() - stopAt, omktest::kPromptLimit);
     EXPECT_TRUE(noThreadNamedWithin("NTPServerWorker", seconds(5)));
     EXPECT_TRUE(portFree("127.0.0.2", server.port));
 }

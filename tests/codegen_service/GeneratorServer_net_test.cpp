@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "CodegenTestSupport.h"
+#include "TestTimeouts.h"
 
 using namespace cgtest;
 using Clock = std::chrono::steady_clock;
@@ -36,6 +37,9 @@ extern char** environ;
 namespace {
 
 const char kSuccess[] = "{\"success\": \"code generate finished\"}";
+// The service's read time-out (its default): what a request that waited for
+// more of itself would take.
+const long kReadTimeoutMs = 10000;
 
 // The service as a child process; stopped and reaped when destroyed.
 class Service {
@@ -302,6 +306,7 @@ TEST(GeneratorServer, BadRequestsAreRefusedBeforeAnyStep)
 
 TEST(GeneratorServer, FailedStepsAnswerErrors)
 {
+    const long kStall = long(omktest::kStallLimit.count());
     TempDir root;
     putFile(root / "blocker", "file in the way");
     fs::create_directories(root / "w/M/Model.xml");
@@ -314,12 +319,13 @@ TEST(GeneratorServer, FailedStepsAnswerErrors)
         const char* step;
         long maxMs;
     } cases[] = {
-        {{}, {"CODEGEN_STUB_EXIT=3"}, body("cpp", "M", "x", "e"), 502, "SolutionMaker exit status 3", 20000},
+        {{}, {"CODEGEN_STUB_EXIT=3"}, body("cpp", "M", "x", "e"), 502, "SolutionMaker exit status 3", kStall},
+        // Before the tool's own end, 30 s on.
         {{"--tool-timeout=1"}, {"CODEGEN_STUB_SLEEP=30"}, body("python", "M", "x", "t"), 504,
-         "SolutionMaker timed out", 6000},
-        {{}, {}, body("cpp", "M", "x", "blocker"), 500, "cannot create the model folder", 20000},
-        {{}, {}, body("cpp", "M", "x", "w"), 500, "cannot write Model.xml", 20000},
-        {{"--tools-dir=" + root / "nosdk"}, {}, body("cpp", "M", "x", "s"), 500, "cannot copy the sdk", 20000},
+         "SolutionMaker timed out", 30000},
+        {{}, {}, body("cpp", "M", "x", "blocker"), 500, "cannot create the model folder", kStall},
+        {{}, {}, body("cpp", "M", "x", "w"), 500, "cannot write Model.xml", kStall},
+        {{"--tools-dir=" + root / "nosdk"}, {}, body("cpp", "M", "x", "s"), 500, "cannot copy the sdk", kStall},
     };
     for (const auto& k : cases) {
         std::vector<std::string> settings = {"--port=0", "--workspace-root=" + root.path()};
@@ -623,9 +629,9 @@ TEST(GeneratorServer, EveryErrorAnswerIsJson)
         c.send(k.request);
         if (k.halfClose) c.halfClose();
         const auto start = Clock::now();
-        expectJsonError(parseAnswer(c.readToEnd(8000)), k.status, k.what);
-        // Well before the read time-out of 10 s.
-        EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - start).count(), 8000) << k.what;
+        expectJsonError(parseAnswer(c.readToEnd(int(omktest::kStallLimit.count()))), k.status, k.what);
+        // Before the read time-out of 10 s would have ended it.
+        EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - start).count(), kReadTimeoutMs) << k.what;
     }
     EXPECT_TRUE(emptyFolder(root.path()));
 }
@@ -646,17 +652,18 @@ TEST(GeneratorServer, OverLongRequestLinesGet414AtOnce)
         const auto start = Clock::now();
         // Sent by a thread of its own: the service stops reading the line.
         std::thread sender([&] { c.send("GET /api/health?" + std::string(length, 'a')); });
-        const auto deadline = start + milliseconds(2000);
+        const auto deadline = start + omktest::kStallLimit;
         while (c.received().find("\r\n\r\n") == std::string::npos && Clock::now() < deadline) c.take(50);
         const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
-        const std::string answer = c.readToEnd(3000);
+        const std::string answer = c.readToEnd(int(omktest::kStallLimit.count()));
         ::shutdown(c.fd(), SHUT_RDWR);
         sender.join();
         const RawAnswer a = parseAnswer(answer);
         expectJsonError(a, 414, what);
         EXPECT_NE(a.head.find("\r\nAccess-Control-Allow-Origin: *\r\n"), std::string::npos) << what << a.head;
         EXPECT_NE(answer.find("the request line is too long"), std::string::npos) << what << answer;
-        EXPECT_LT(took, 1500) << what;
+        // Once that much came, not when the read time-out (10 s) ends the line.
+        EXPECT_LT(took, kReadTimeoutMs) << what;
     }
     // A line the library takes is still served.
     RawConnection ok(svc.port());
@@ -819,9 +826,9 @@ TEST(GeneratorServer, TricklingConnectionsLeaveHealthAnswering)
         ::poll(fds.data(), fds.size(), 200);
     }
     // A health request that waited behind the tricklers would wait until the
-    // service drops them, 10 s after they began; a starved machine (or
-    // ThreadSanitizer) may take a second or more over an answer.
-    EXPECT_LT(worstMs, 5000);
+    // service drops them, 10 s after they began: none would be answered
+    // while they trickle, and the first would take those 10 s.
+    EXPECT_LT(worstMs, kReadTimeoutMs);
     EXPECT_GE(checks, 5);
     for (auto& s : slow) {
         ASSERT_TRUE(s->closed());

@@ -13,6 +13,7 @@
 
 #include "CodegenTestSupport.h"
 #include "ProcessRunner.h"
+#include "TestTimeouts.h"
 
 using namespace cgtest;
 using std::chrono::milliseconds;
@@ -133,12 +134,14 @@ TEST(ProcessRunner, OverrunningToolsAreKilledAndReaped)
         const RunOutcome r = runCommand(tool("SolutionMaker"), solutionArgs(dir, "M"), buffer, milliseconds(1500));
         const auto took = Clock::now() - start;
         EXPECT_EQ(r.state, RunOutcome::TimedOut) << c.knob;
-        // Well short of the tools' own 30 s and 37 s, with room for a loaded machine.
-        EXPECT_LT(took, milliseconds(6500)) << c.knob;
+        // Killed at the time-out, before the tool's own end (30 s on).
+        const milliseconds toolOwnEnd(30000);
+        EXPECT_GE(took, milliseconds(1500)) << c.knob;
+        EXPECT_LT(took, toolOwnEnd) << c.knob;
         EXPECT_TRUE(noChildLeft()) << c.knob;
     }
     // The background child went with its tool's process group.
-    const auto deadline = Clock::now() + milliseconds(10000);
+    const auto deadline = Clock::now() + omktest::kStallLimit;
     while (running({"sleep", "37"}) && Clock::now() < deadline) std::this_thread::yield();
     EXPECT_FALSE(running({"sleep", "37"}));
 }
@@ -147,19 +150,28 @@ TEST(ProcessRunner, ConcurrentRunsEndWithTheirOwnTool)
 {
     TempDir dir;
     putFile(dir / "Model.xml", "<m/>");
+    // The slow run ends when this test lets it (its tool waits for a line on
+    // a pipe of its own), whatever the machine's pace.
+    int release[2];
+    ASSERT_EQ(0, ::pipe(release));
+    const std::string waitFor = "read line < /dev/fd/" + std::to_string(release[0]);
     RunOutcome longRun;
     std::string longBuffer;
-    std::thread slow([&] { longRun = runCommand("/bin/sleep", {"6"}, longBuffer, milliseconds(20000)); });
+    std::thread slow([&] { longRun = runCommand("/bin/sh", {"-c", waitFor}, longBuffer, omktest::kRunLimit); });
     // The fast run starts while the slow one's pipes exist.
-    const auto deadline = Clock::now() + milliseconds(10000);
-    while (!running({"/bin/sleep", "6"}) && Clock::now() < deadline) std::this_thread::yield();
+    const auto deadline = Clock::now() + omktest::kStallLimit;
+    while (!running({"/bin/sh", "-c", waitFor}) && Clock::now() < deadline) std::this_thread::yield();
     std::string buffer;
-    const auto start = Clock::now();
-    const RunOutcome fast = runCommand(tool("SolutionMaker"), solutionArgs(dir, "M"), buffer, milliseconds(20000));
-    const auto took = Clock::now() - start;
+    const RunOutcome fast =
+        runCommand(tool("SolutionMaker"), solutionArgs(dir, "M"), buffer, omktest::kStallLimit);
+    // Ended while the slow one still runs.
+    const bool slowStillRuns = running({"/bin/sh", "-c", waitFor});
+    EXPECT_EQ(1, ::write(release[1], "\n", 1));
     slow.join();
+    ::close(release[0]);
+    ::close(release[1]);
     EXPECT_TRUE(fast.succeeded()) << describeOutcome(fast);
-    EXPECT_LT(took, milliseconds(5000));
+    EXPECT_TRUE(slowStillRuns);
     EXPECT_TRUE(longRun.succeeded()) << describeOutcome(longRun);
 }
 

@@ -349,7 +349,7 @@ TEST(CycloneInterop, KeyedStreamFromThePeerWithDisposeUnregisterAndGoodbye)
     const auto left = std::chrono::steady_clock::now();
     EXPECT_TRUE(omktest::waitUntil([&] { return discovered() == before - 1 && omktest::MatchedWriters(r) == 0; },
                                    seconds(15)));
-    EXPECT_LT(std::chrono::steady_clock::now() - left, milliseconds(1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - left, omktest::kPromptLimit);
     pair.reaped();
     pair.side.reset();
     recording.check({"DATA(p)", "DATA(w)", "DATA(r)", "HEARTBEAT", "ACKNACK", "INFO_TS"});

@@ -15,6 +15,7 @@
 #include "FactorySupport.h"
 #include "SubscriberImpl.h"
 #include "TestTypePlugin.h"
+#include "TestTimeouts.h"
 #include "TopicImpl.h"
 
 namespace {
@@ -251,6 +252,12 @@ struct TimerRun {
     int operator()(int (*cb)(QNTIMER_TRIG_TYPE, QNTimerUserEvent*)) { return cb(NORMAL, &ev); }
 };
 
+// Milliseconds on the monotonic clock since t.
+QN_UINT64 msSince(std::chrono::steady_clock::time_point t)
+{
+    return (QN_UINT64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
+}
+
 DDS_Time_t secondsAgo(int s)
 {
     DDS_Time_t now;
@@ -327,6 +334,7 @@ TEST_F(AcceptFixture, LifeSpanRemovesExpiredSamplesButNotLoanedOnesAndRearms)
     w->m_lifeSpan.sec = 100;
     w->m_lifeSpan.nanosec = 0;
     r->m_needLifeSpan = 1; // as matching a writer with a lifespan sets it
+    const auto delivering = std::chrono::steady_clock::now();
     for (QN_UINT8 key = 1; key <= 3; ++key) {
         ASSERT_EQ(0, deliver(w, key, STATUSINFO_DATA, 1));
     }
@@ -343,8 +351,11 @@ TEST_F(AcceptFixture, LifeSpanRemovesExpiredSamplesButNotLoanedOnesAndRearms)
     EXPECT_EQ(2u, r->m_recvQueue.m_storedSampleList.m_curSamplesNum);
     EXPECT_EQ(second, r->m_recvQueue.m_storedSampleList.m_samples);
     EXPECT_EQ(0, DurationCompare(&late, &r->m_nextExpireTime));
-    EXPECT_GT(run.ev.duration, 98000u);
-    EXPECT_LE(run.ev.duration, 100000u);
+    // Set again for the last one's expiry: 100 s after its delivery, less
+    // what has passed since (and a millisecond's rounding).
+    const QN_UINT64 lifespanMs = 100000;
+    EXPECT_GE(run.ev.duration + msSince(delivering) + 1, lifespanMs);
+    EXPECT_LE(run.ev.duration, lifespanMs);
 
     // The loan returned, the next run takes it; then the last one expires too.
     second->m_loaned = 0;
@@ -372,12 +383,15 @@ TEST_F(AcceptFixture, DeadlineMissesCountWhileAliveAndHandOverExclusiveOwnership
     ASSERT_EQ(2u, inst->m_relatedWriters->size());
     TimerRun run(inst, 10000);
 
-    // A sample 4 s ago: no miss, the next run comes after the rest.
+    // A sample 4 s ago: no miss, the next run comes after the rest of the
+    // period (less what has passed since, and a millisecond's rounding).
+    const auto stamped = std::chrono::steady_clock::now();
     inst->m_lastSampleTime = secondsAgo(4);
     EXPECT_EQ(0, run(DataReaderImplInstanceDeadlineCheckEvent));
     EXPECT_EQ(0, r->m_deadlineMissedStatus.total_count);
-    EXPECT_GT(run.ev.duration, 4000u);
-    EXPECT_LE(run.ev.duration, 6000u);
+    const QN_UINT64 restMs = 6000;
+    EXPECT_GE(run.ev.duration + msSince(stamped) + 1, restMs);
+    EXPECT_LE(run.ev.duration, restMs);
 
     // Silent for longer than the period: one miss per run, the strongest writer loses the instance.
     inst->m_lastSampleTime = secondsAgo(20);
@@ -438,15 +452,16 @@ TEST_F(AcceptFixture, ShortLifespanExpiresOnTheParticipantTimer)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(99));
 }
 
-// The participant's timer thread checks a 100 ms deadline while the instance
-// is written every 50 ms: no miss. Once writing stops it misses once a period,
-// never sooner; how late a loaded run may be is bounded generously.
+// The participant's timer thread checks the deadline while the instance is
+// written every 50 ms: no miss. The period is longer than a busy machine may
+// put off the writing thread. Once writing stops it misses once a period,
+// never sooner, and each at once when its period is out.
 TEST_F(AcceptFixture, LiveDeadlineHoldsWhileWrittenThenMissesOncePerPeriod)
 {
     using Clock = std::chrono::steady_clock;
     using std::chrono::milliseconds;
-    const milliseconds period(100), pace(50);
-    const int writes = 20, misses = 6;
+    const milliseconds period = 2 * omktest::kPromptLimit, pace(50);
+    const int writes = 20, misses = 3;
     bool paced = false;
     for (int attempt = 0; attempt < 5 && !paced; ++attempt) {
         if (attempt != 0) {
@@ -456,8 +471,7 @@ TEST_F(AcceptFixture, LiveDeadlineHoldsWhileWrittenThenMissesOncePerPeriod)
             SetUp();
         }
         make([](DDS_DataReaderQos* q) {
-            q->deadline.period.sec = 0;
-            q->deadline.period.nanosec = 100000000;
+            q->deadline.period = DurationFromMillis(QN_UINT32(2 * omktest::kPromptLimit.count()));
         });
         WriterSampleList* w = writer(1, 0);
         // As the receive path stores, under the locks the timer callback takes.
@@ -492,7 +506,7 @@ TEST_F(AcceptFixture, LiveDeadlineHoldsWhileWrittenThenMissesOncePerPeriod)
             prevStart = lastStart;
         }
         const DDS_Long whileWritten = missed();
-        if (widest >= milliseconds(95)) {
+        if (widest >= period - milliseconds(5)) {
             continue; // the machine stalled the writer itself: not a run of this case
         }
         paced = true;
@@ -500,7 +514,7 @@ TEST_F(AcceptFixture, LiveDeadlineHoldsWhileWrittenThenMissesOncePerPeriod)
 
         // Silent now: watch the count grow, noting when each miss is first seen.
         std::vector<Clock::time_point> seen;
-        const Clock::time_point limit = lastEnd + milliseconds(5000);
+        const Clock::time_point limit = lastEnd + misses * (period + omktest::kPromptLimit) + omktest::kStallLimit;
         DDS_Long n = whileWritten;
         while ((int)seen.size() < misses && Clock::now() < limit) {
             std::this_thread::sleep_for(milliseconds(2));
@@ -510,16 +524,17 @@ TEST_F(AcceptFixture, LiveDeadlineHoldsWhileWrittenThenMissesOncePerPeriod)
                 seen.push_back(at);
             }
         }
-        ASSERT_GE((int)seen.size(), misses) << "misses seen within 5 s of the last write";
+        ASSERT_GE((int)seen.size(), misses) << "misses seen after the last write";
         for (int k = 1; k <= misses; ++k) {
-            // Never more than one per period (timer rounding allowed for)...
-            EXPECT_GE(seen[k - 1] - lastStart, k * milliseconds(98)) << "miss " << k;
+            // Never more than one per period (timer rounding allowed for),
+            // and each at once when its period is out (a timer set again
+            // from the one before: a late one puts off the next).
+            EXPECT_GE(seen[k - 1] - lastStart, k * (period - milliseconds(2))) << "miss " << k;
+            EXPECT_LE(seen[k - 1] - lastEnd, k * (period + omktest::kPromptLimit)) << "miss " << k;
         }
-        // ...and about one per period: all six within 600 ms plus a loaded run's margin.
-        EXPECT_LE(seen[misses - 1] - lastEnd, misses * period + milliseconds(1500));
         EXPECT_EQ(1, r->m_deadlineMissedStatus.last_instance_handle.value[0]);
     }
-    EXPECT_TRUE(paced) << "the writer never kept a 50 ms pace";
+    EXPECT_TRUE(paced) << "the writer was never within a period of its 50 ms pace";
 }
 
 } // namespace

@@ -321,7 +321,7 @@ TEST_F(ReaderFixture, QosChangesRespectImmutablePoliciesAndRearmDeadlines)
     EXPECT_EQ(50, r->m_qos.deadline.period.sec);
     // The overdue one is checked after 1 ms and, never written, misses; the other waits 50 s.
     DDS_RequestedDeadlineMissedStatus missed;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + omktest::kStallLimit;
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         QNThreadMutexAcquire(&sub->m_subRscLock);

@@ -262,7 +262,7 @@ TEST_F(ReadFixture, ReadConditionFollowsTheStoreAndWakesAWaitSet)
     std::thread waiter([&] {
         ConditionImplSeq active;
         ConditionImplSeq_initialize(&active);
-        DDS_Duration_t limit = {5, 0};
+        DDS_Duration_t limit = DurationFromMillis(QN_UINT32(omktest::kStallLimit.count()));
         blocked.release();
         waited = WaitSetWait(ws, &active, &limit);
         ConditionImplSeq_finalize(&active);
@@ -271,8 +271,9 @@ TEST_F(ReadFixture, ReadConditionFollowsTheStoreAndWakesAWaitSet)
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(0, feed(r, 1, 2, keyedBody("k", "w")));
     waiter.join();
+    // Woken by the sample, before its time-out.
     EXPECT_EQ(DDS_RETCODE_OK, waited.load());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, omktest::kStallLimit);
     EXPECT_TRUE(ReadConditionGetTriggerVal(unread));
     ASSERT_EQ(DDS_RETCODE_OK, t.run(true, -1, nullptr, false, unread));
     EXPECT_EQ(1u, t.p.dataCount);

@@ -307,9 +307,7 @@ TEST_F(WireFixture, OversizeDatagramsAreCountedAndLoggedOncePerSecond)
     for (QN_UINT64 i = 1; i <= total; ++i) {
         ASSERT_EQ((ssize_t)big.size(), sendto(s, big.data(), big.size(), 0, (sockaddr*)&to, sizeof(to)));
         if (i % 20 == 0 || i == total) {
-            ASSERT_TRUE(omktest::waitUntil([&] { return udpThread()->m_oversizeDrops.load() == i; },
-                                           std::chrono::seconds(10)))
-                << i;
+            ASSERT_TRUE(omktest::waitUntil([&] { return udpThread()->m_oversizeDrops.load() == i; })) << i;
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

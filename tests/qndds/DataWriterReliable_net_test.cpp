@@ -788,13 +788,15 @@ TEST_F(ReliableFixture, TheLastReaderLeavingEndsAWaitForAcknowledgements)
         drain();
         ASSERT_EQ(0, ackNack(13, 0, 0, true));
         std::atomic<int> rc{-1};
+        // Ended by the dismatch, before its own time-out.
+        const auto limit = std::chrono::duration_cast<std::chrono::seconds>(omktest::kStallLimit);
         const auto t0 = std::chrono::steady_clock::now();
-        std::thread waiter = waitForAcknowledgments(5, rc);
+        std::thread waiter = waitForAcknowledgments(int(limit.count()), rc);
         EXPECT_TRUE(waitStarted());
         EXPECT_EQ(0, DataWriterDismatchReader(dw, &reader.guid));
         waiter.join();
         EXPECT_EQ(DDS_RETCODE_OK, rc.load()) << batch;
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3)) << batch;
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, limit) << batch;
         ASSERT_EQ(DDS_RETCODE_OK, PublisherDeleteDataWriter(pub, dw));
         dw = nullptr;
         ackCount = 0;

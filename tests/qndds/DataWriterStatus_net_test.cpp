@@ -184,9 +184,14 @@ TEST_F(StatusFixture, DeadlineCheckReportsDueInstancesAndTimesTheNextRun)
     QNTimerUserEvent ev;
     memset(&ev, 0, sizeof(ev));
     ev.param = dw;
+    // Ages in tens of seconds: no time that passes between the steps, however
+    // busy the machine, makes one due; what did pass is taken off the next run.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point set;
     auto ages = [&](QN_UINT32 ageA, QN_UINT32 ageB) {
         QNThreadMutexAcquire(dw->pubRscLock);
-        dw->qos.deadline.period = Ms(500);
+        dw->qos.deadline.period = Ms(50000);
+        set = Clock::now();
         DDS_Time_t now;
         QNGetNowTime(&now);
         const DDS_Duration_t da = Ms(ageA), db = Ms(ageB);
@@ -194,33 +199,36 @@ TEST_F(StatusFixture, DeadlineCheckReportsDueInstancesAndTimesTheNextRun)
         ib->lastDeadlineUpdateTimestamp = DurationSub(&now, &db);
         QNThreadMutexRelease(dw->pubRscLock);
     };
-    // Written 100 and 400 ms ago: nothing due, the next run in 100 ms (times
-    // large enough that a loaded sanitizer run cannot pass them between the steps).
-    ages(100, 400);
+    // The next run: due in dueMs of the ages set, less what passed since
+    // (and a millisecond's rounding).
+    auto nextRunIn = [&](QN_UINT32 dueMs) {
+        const QN_UINT32 passed = QN_UINT32(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - set).count());
+        EXPECT_GE(ev.duration + passed + 1, dueMs);
+        EXPECT_LE(ev.duration, dueMs);
+    };
+    // Written 10 and 40 s ago: nothing due, the next run in 10 s.
+    ages(10000, 40000);
     ASSERT_EQ(0, DataWriterInfoDeadlineMissed(NORMAL, &ev));
     EXPECT_EQ(0, g.deadline.load());
-    // The rest of the 100 ms, less what passed since the ages were set.
-    EXPECT_GE(ev.duration, 1u);
-    EXPECT_LE(ev.duration, 100u);
-    // 100 ms later the second misses; its deadline starts again from now.
-    ages(200, 500);
+    nextRunIn(10000);
+    // 10 s later the second misses; its deadline starts again from now.
+    ages(20000, 50000);
     ASSERT_EQ(0, DataWriterInfoDeadlineMissed(NORMAL, &ev));
     EXPECT_EQ(1, g.deadline.load());
     EXPECT_EQ(0, memcmp(hb.value, dw->offeredDeadlineMissedStatus.last_instance_handle.value, 16));
     EXPECT_EQ(1, dw->offeredDeadlineMissedStatus.total_count);
     EXPECT_EQ(0, dw->offeredDeadlineMissedStatus.total_count_change);
-    // 300 ms for the first, less the time the listener and a loaded machine took.
-    EXPECT_GE(ev.duration, 150u);
-    EXPECT_LE(ev.duration, 300u);
+    // 30 s for the first.
+    nextRunIn(30000);
     // A deleting call and a removed event report nothing; a disposed instance is not looked at.
-    ages(600, 600);
+    ages(60000, 60000);
     ASSERT_EQ(0, DataWriterInfoDeadlineMissed(DELETING, &ev));
     ev.delFlag = true;
     ASSERT_EQ(0, DataWriterInfoDeadlineMissed(NORMAL, &ev));
     EXPECT_EQ(1, g.deadline.load());
     ev.delFlag = false;
     ASSERT_EQ(DDS_RETCODE_OK, DataWriterDispose(dw, &a, &DDS_HANDLE_NIL_NATIVE));
-    ages(600, 600);
+    ages(60000, 60000);
     ASSERT_EQ(0, DataWriterInfoDeadlineMissed(NORMAL, &ev));
     EXPECT_EQ(2, g.deadline.load());
     EXPECT_EQ(2, dw->offeredDeadlineMissedStatus.total_count);

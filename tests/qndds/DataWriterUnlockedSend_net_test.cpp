@@ -582,7 +582,7 @@ TEST_P(UnlockedSendFixture, NoKindOfSendHoldsThePublisherLock)
             // Heartbeats keep coming: read until the samples came, then a little longer for repeats.
             std::vector<QN_UINT32> sns;
             std::set<std::pair<QN_UINT32, QN_UINT32>> frags;
-            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            auto until = std::chrono::steady_clock::now() + omktest::kStallLimit;
             bool all = false;
             while (std::chrono::steady_clock::now() < until) {
                 for (const auto& f : DataSns(rxs[i]->next(50))) {

@@ -743,7 +743,7 @@ TEST_F(WriteFixture, ManualLivelinessWriteGoesOnWhileTheParticipantLockIsBusy)
     std::thread holder([&] {
         QNThreadMutexAcquire(&dp->m_dpRscLock);
         held.release();
-        done.waitOpen(std::chrono::seconds(10));
+        done.waitOpen(omktest::kStallLimit);
         QNThreadMutexRelease(&dp->m_dpRscLock);
     });
     ASSERT_TRUE(held.waitOpen());
@@ -755,7 +755,7 @@ TEST_F(WriteFixture, ManualLivelinessWriteGoesOnWhileTheParticipantLockIsBusy)
     done.release();
     holder.join();
     EXPECT_EQ(DDS_RETCODE_OK, r);
-    EXPECT_LT(took, std::chrono::seconds(5));  // it did not wait for the holder
+    EXPECT_LT(took, omktest::kPromptLimit);  // at once: it did not wait for the holder
     EXPECT_FALSE(m.empty());
 }
 
@@ -855,8 +855,10 @@ TEST_F(WriteFixture, ThousandTcpLocatorsGiveEightRecordsAndStallNothing)
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     matching = false;
     other.join();
-    EXPECT_LT(matchMs, 50);
-    EXPECT_LT(slowestUs.load(), 50000L);
+    // At once, as the application's calls are (a match that connected would
+    // wait on every record).
+    EXPECT_LT(matchMs, omktest::kPromptLimit.count());
+    EXPECT_LT(slowestUs.load(), (long)std::chrono::microseconds(omktest::kPromptLimit).count());
 
     QNThreadMutexAcquire(dw->pubRscLock);
     RemoteDREndpoint* ep = dw->remoteReaders->findEndpoint(read.guid);

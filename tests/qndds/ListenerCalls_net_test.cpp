@@ -77,10 +77,11 @@ struct CallingListener : DDS::DataReaderListener {
         DDS::Topic* t = dp->find_topic("calls-data", noWait);
         results.foundExisting = t != nullptr;
         if (t != nullptr) results.deleteFound = dp->delete_topic(t);
-        // Under the delivery it only looks: waiting would open the delivery.
-        const DDS_Duration_t fiveSeconds = {5, 0};
+        // Under the delivery it only looks: waiting would open the delivery,
+        // and take the whole time-out.
+        const DDS_Duration_t wait = {DDS_Long(omktest::kStallLimit.count() / 1000), 0};
         const auto t0 = std::chrono::steady_clock::now();
-        results.foundMissing = dp->find_topic("calls-missing", fiveSeconds) != nullptr;
+        results.foundMissing = dp->find_topic("calls-missing", wait) != nullptr;
         results.missingMs =
             std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - t0).count();
         DDS_DataReaderQos rq;
@@ -157,8 +158,9 @@ TEST(ListenerCalls, CallsFromAListenerWorkOrAreRefusedAndTheDeliveryStaysWhole)
     }
     writing.join();
     EXPECT_EQ(0, writeFailures.load());
-    EXPECT_TRUE(omktest::waitUntil([&] { return listener.taken.load() >= kSamples; }, milliseconds(30000)))
-        << listener.taken.load();
+    for (omktest::StallWatch watch; listener.taken.load() < kSamples && watch.moving(listener.taken.load());)
+        std::this_thread::sleep_for(milliseconds(1));
+    EXPECT_GE(listener.taken.load(), kSamples) << "no sample for " << omktest::kStallLimit.count() << " ms";
     ASSERT_TRUE(listener.called.load());
     EXPECT_EQ(kSamples, listener.taken.load());
     EXPECT_EQ(0, listener.outOfOrder.load());
@@ -167,7 +169,7 @@ TEST(ListenerCalls, CallsFromAListenerWorkOrAreRefusedAndTheDeliveryStaysWhole)
     EXPECT_TRUE(r.foundExisting);
     EXPECT_EQ(DDS_RETCODE_OK, r.deleteFound);
     EXPECT_FALSE(r.foundMissing);
-    EXPECT_LT(r.missingMs, 4000);
+    EXPECT_LT(r.missingMs, omktest::kStallLimit.count());
     EXPECT_EQ(DDS_RETCODE_OK, r.profile);
     EXPECT_TRUE(r.lookedUp);
     EXPECT_EQ(DDS_RETCODE_OK, r.publisherContained);

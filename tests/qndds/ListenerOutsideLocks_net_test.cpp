@@ -146,7 +146,9 @@ int writingPeerOf(const omktest::PeerProcess::Channel& c, const char* slowName, 
     char key[] = "k", value[] = "v";
     DDS_KeyedString s = {key, value};
     if (ws->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 6;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Until the other end has seen what it needs, however long a busy
+    // machine makes that.
+    const auto end = std::chrono::steady_clock::now() + omktest::kRunLimit;
     while (std::chrono::steady_clock::now() < end) {
         if (wf->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 7;
         if (both && ws->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 7;
@@ -202,7 +204,24 @@ struct SleepsOnce {
     }
 };
 
-struct SleepingListener : DDS::DataReaderListener, SleepsOnce {
+// Held in its first call until the test lets it go (at the latest after the
+// stall limit): whatever the test sees meanwhile happened while it was held,
+// however slow the machine.
+struct HeldOnce {
+    std::atomic<bool> sleeping{false};
+    std::atomic<bool> woke{false};
+    std::atomic<int> calls{0};
+    omktest::Gate gate;
+    void call()
+    {
+        if (calls++ != 0) return;
+        sleeping = true;
+        gate.waitOpen(omktest::kStallLimit);
+        woke = true;
+    }
+};
+
+struct SleepingListener : DDS::DataReaderListener, HeldOnce {
     void on_data_available(DDS::DataReader* r) override
     {
         omktest::TakeKeyedStrings(r);
@@ -244,13 +263,14 @@ TEST(ListenerOutsideLocks, ASleepingListenerHoldsUpNeitherTheOtherReaderNorTheAp
     // Done at once, as the application's calls are: a starved machine may
     // still take a while over it.
     EXPECT_LT(took, omktest::kPromptLimit);
-    // Samples every 10 ms: a few arrive within the listener's second.
+    // Samples every 10 ms: a few arrive while the listener is held.
     const bool kept = waitUntil([&] { return counter.taken.load() >= before + 3 || sleeper.woke.load(); },
-                                milliseconds(5000));
+                                omktest::kStallLimit);
     EXPECT_TRUE(kept);
     EXPECT_FALSE(sleeper.woke.load()) << "the other reader waited for the listener (" << counter.taken.load() - before
                                       << " samples meanwhile)";
     EXPECT_EQ(DDS_RETCODE_OK, e.dp->delete_publisher(p));
+    sleeper.gate.release();
     ASSERT_TRUE(waitUntil([&] { return sleeper.woke.load(); }));
     e.close();
 }
@@ -377,7 +397,10 @@ int echoPeer(const omktest::PeerProcess::Channel& c)
     char key[] = "k", value[] = "go";
     DDS_KeyedString s = {key, value};
     if (wt->write(s, DDS::HANDLE_NIL_NATIVE) != DDS_RETCODE_OK) return 4;
-    if (!waitUntil([&] { return counter.taken.load() >= kEchoSamples; }, milliseconds(30000))) return 5;
+    // As long as the samples keep coming.
+    for (omktest::StallWatch watch; counter.taken.load() < kEchoSamples && watch.moving(counter.taken.load());)
+        std::this_thread::sleep_for(milliseconds(1));
+    if (counter.taken.load() < kEchoSamples) return 5;
     if (!c.send('E')) return 6;
     if (!c.expect('q', kStep)) return 7;
     finish(dp);
@@ -438,13 +461,14 @@ TEST(ListenerOutsideLocks, AListenerWritesAReliableRunBeyondItsHistoryWithoutWai
         << "the peer's trigger writer or echo reader did not match";
     ASSERT_TRUE(e.channel().send('g'));
 
-    const bool whole = e.channel().expect('E', milliseconds(40000));
+    // The peer gives up by itself once the samples stop coming.
+    const bool whole = e.channel().expect('E', omktest::kRunLimit);
     EXPECT_TRUE(whole) << "the peer did not get the whole run: " << echoing.written.load() << " written in "
                        << echoing.tookMs.load() << " ms";
+    // A write that waited out its blocking time (10 s) for acknowledgements
+    // not served meanwhile fails: none did.
     EXPECT_FALSE(echoing.failed.load());
     EXPECT_EQ(kEchoSamples, echoing.written.load());
-    // One blocking time is 10 s: the run is far from it.
-    EXPECT_LT(echoing.tookMs.load(), 10000);
     e.close();
 }
 

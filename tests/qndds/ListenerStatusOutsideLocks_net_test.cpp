@@ -95,6 +95,10 @@ int statusPeer(const omktest::PeerProcess::Channel& c)
     KSWriter* fast = dynamic_cast<KSWriter*>(pub->create_datawriter(topic(dp, "ls-fast"), wq, nullptr, 0));
     if (fast == nullptr || !c.send('M')) return 3;
     if (!c.expect('s', kStep)) return 4;
+    // The other end's counted reader is known here before anything of its
+    // listener's is made: a listener held on the other end's discovery
+    // thread holds up what that end would tell of its readers meanwhile.
+    if (!waitUntil([&] { return omktest::MatchedReaders(fast) == 1; })) return 9;
     KSWriter* plain = dynamic_cast<KSWriter*>(pub->create_datawriter(topic(dp, "ls-plain"), wq, nullptr, 0));
     wq.reliability.kind = DDS_BEST_EFFORT_RELIABILITY_QOS;
     DDS::DataWriter* bestEffort = pub->create_datawriter(topic(dp, "ls-besteffort"), wq, nullptr, 0);
@@ -118,7 +122,9 @@ int statusPeer(const omktest::PeerProcess::Channel& c)
     }
     char key[] = "k", value[] = "v";
     DDS_KeyedString s = {key, value};
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Until the other end has seen what it needs, however long a busy
+    // machine makes that.
+    const auto end = std::chrono::steady_clock::now() + omktest::kRunLimit;
     // "ls-deadline" gets samples for 300 ms once matched (the other end may
     // know the writer a little later), then none: its reader misses them.
     auto deadlineStop = end;
@@ -474,7 +480,9 @@ TEST(ListenerStatusOutsideLocks, ABlockedStatusListenerHoldsUpNeitherTheApplicat
         DDS::Publisher* p = e.dp->create_publisher(DDS::PUBLISHER_QOS_DEFAULT, nullptr, 0);
         const auto took = std::chrono::steady_clock::now() - t0;
         ASSERT_NE(nullptr, p);
-        EXPECT_LT(took, milliseconds(50));
+        // At once: a call that waited for the held listener would wait until
+        // it is let go, below.
+        EXPECT_LT(took, omktest::kPromptLimit);
         const int before = e.counter.taken.load();
         EXPECT_TRUE(waitUntil([&] { return e.counter.taken.load() >= before + 3; }, omktest::kStallLimit))
             << "the other reader waited for the listener";

@@ -18,6 +18,7 @@
 #include "QNLog.h"
 #include "Locator_t.h"
 #include "QNNetwork.h"
+#include "TestTimeouts.h"
 
 namespace nettest {
 
@@ -180,8 +181,8 @@ inline int plainListener()
 }
 
 // Reads exactly n bytes, or fewer when the peer closes or nothing arrives
-// within the time-out.
-inline std::string readExactly(int fd, size_t n, int timeoutMs = 5000)
+// within the time-out (by default, the allowance for no progress at all).
+inline std::string readExactly(int fd, size_t n, int timeoutMs = int(omktest::kStallLimit.count()))
 {
     timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));

@@ -9,6 +9,7 @@
 
 #include "../fuzz/FnMatchReference.h"
 #include "QosTestSupport.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -92,12 +93,13 @@ TEST(PartitionMatch, AgreesWithTheRecursiveAlgorithm)
 
 TEST(PartitionMatch, StarsStayLinear)
 {
-    // the recursive algorithm takes exponential time on this pair
+    // the recursive algorithm takes exponential time on this pair: far
+    // longer than a stalled test is given, however fast the machine
     std::string pattern;
     for (int i = 0; i < 30; i++) pattern += "*a";
     pattern += "b";
     std::string name(4000, 'a');
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(QNFnMatch(pattern.c_str(), name.c_str()), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, omktest::kStallLimit);
 }

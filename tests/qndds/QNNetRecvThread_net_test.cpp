@@ -1,6 +1,7 @@
 // UDP and TCP receive threads fed by a second process over loopback.
 #include <gtest/gtest.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <time.h>
 
@@ -225,7 +226,7 @@ TEST_F(QNNetRecvThreads, UdpDatagramsFromAnotherProcessArriveWithSizeAndSource)
         ASSERT_TRUE(waitUntil([&] { return !t->containedLocator(rx); }));
         auto t0 = std::chrono::steady_clock::now();
         EXPECT_EQ(t->stopRecvThread(), 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, omktest::kPromptLimit);
         t->join(0);
         delete t;
     }
@@ -615,20 +616,40 @@ TEST_F(QNNetRecvThreads, StalledPeerNeitherSpinsNorDelaysStopAndIsDropped)
     std::string msg = framed(std::string(500, 'x'));
     auto* t = new QNNetTCPRecvThread(QNNET_RECVTHREAD_MULTI_LOCS, false, Recorder::callback, &record, true);
     int before = openFdCount();
-    pid_t pid = tcpChild(srv.port, {msg.substr(0, 100)}, 0, 3500);
+    // The peer sends a tenth of a frame and holds its end until this side
+    // closes it (at most a stall limit).
+    pid_t pid = spawn([&] {
+        const int fd = connectedSocket(srv.port);
+        if (send(fd, msg.data(), 100, MSG_NOSIGNAL) != 100) _exit(4);
+        char b;
+        pollfd p{fd, POLLIN, 0};
+        const bool closed = poll(&p, 1, int(omktest::kStallLimit.count())) == 1 && recv(fd, &b, 1, 0) <= 0;
+        close(fd);
+        _exit(closed ? 0 : 5);
+    });
     QNNetLocator* conn = srv.acceptOne();
     ASSERT_NE(conn, nullptr);
     ASSERT_EQ(t->addLocator(conn), 0);
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(t->start(false, 0xFFFFFFFFu));
+    // A thread that spun would take the second; one that waits, next to
+    // nothing (a busy machine gives a spinning one less, never a waiting one
+    // more).
     timespec c0, c1;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
     usleep(1000000);
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
     double cpu = (double)(c1.tv_sec - c0.tv_sec) + (double)(c1.tv_nsec - c0.tv_nsec) / 1e9;
     EXPECT_LT(cpu, 0.3);
-    EXPECT_TRUE(t->containedLocator(conn));
-    // Dropped (and deleted) once no byte came for two seconds.
-    ASSERT_TRUE(waitUntil([&] { return !t->containedLocator(conn); }, std::chrono::seconds(5)));
+    // Dropped (and deleted) once no byte came for two seconds, never sooner,
+    // while the peer still held its end (it exits 0 on seeing the close).
+    std::chrono::steady_clock::time_point dropped{};
+    ASSERT_TRUE(waitUntil([&] {
+        if (t->containedLocator(conn)) return false;
+        dropped = std::chrono::steady_clock::now();
+        return true;
+    }));
+    EXPECT_GE(dropped - started, std::chrono::milliseconds(2000));
     EXPECT_EQ(rec.count(), 0u);
     EXPECT_EQ(openFdCount(), before);
     reap(pid);
@@ -644,7 +665,8 @@ TEST_F(QNNetRecvThreads, StalledPeerNeitherSpinsNorDelaysStopAndIsDropped)
     usleep(200000);
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(t->stopRecvThread(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+    // At once, not when the peer sends the rest or closes (3 s on).
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, omktest::kPromptLimit);
     t->join(0);
     t->clearLocators();
     delete t;
@@ -663,14 +685,17 @@ TEST_F(QNNetRecvThreads, TricklingPeerDelaysNoOtherConnection)
     auto* t = new QNNetTCPRecvThread(QNNET_RECVTHREAD_MULTI_LOCS, false, Recorder::callback, &record, true);
     ASSERT_TRUE(t->start(false, 0xFFFFFFFFu));
     const std::string slowFrame = framed(std::string(100, 's'));
-    // Sends go on after it is dropped, and may then fail.
+    // Sends go on after it is dropped, and then fail; it ends with the number
+    // of bytes it could send (100: never dropped).
     const pid_t slow = spawn([&] {
         const int fd = connectedSocket(srv.port);
-        for (size_t i = 0; i < 100; ++i) {
+        size_t i = 0;
+        for (; i < 100; ++i) {
             if (send(fd, slowFrame.data() + i, 1, MSG_NOSIGNAL) != 1) break;
             usleep(100000);
         }
         close(fd);
+        _exit(int(i));
     });
     QNNetLocator* slowConn = srv.acceptOne();
     ASSERT_NE(slowConn, nullptr);
@@ -693,12 +718,11 @@ TEST_F(QNNetRecvThreads, TricklingPeerDelaysNoOtherConnection)
     // When the trickler is dropped, noted while the other's messages come
     // (on a starved machine they may still come long after).
     QN_INT64 slowDropped = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (slowDropped == 0 && !t->containedLocator(slowConn)) slowDropped = monotonicNs();
-            return rec.count() >= 1000;
-        },
-        std::chrono::seconds(30)));
+    for (omktest::StallWatch watch; rec.count() < 1000 && watch.moving((long long)rec.count());) {
+        if (slowDropped == 0 && !t->containedLocator(slowConn)) slowDropped = monotonicNs();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_GE(rec.count(), 1000u);
     reap(fast);
     QN_INT64 worst = 0;
     {
@@ -710,7 +734,9 @@ TEST_F(QNNetRecvThreads, TricklingPeerDelaysNoOtherConnection)
             worst = std::max(worst, m.atNs - sent);
         }
     }
-    EXPECT_LT(worst, 100 * 1000000LL) << worst / 1000000 << " ms";
+    // A thread that waited for the trickled frame would hold them for its two
+    // seconds; one that does not, only as long as a busy machine delays any.
+    EXPECT_LT(worst, std::chrono::nanoseconds(omktest::kPromptLimit).count()) << worst / 1000000 << " ms";
     // The trickled frame had two seconds from its start, not from its last
     // byte (10 s on): dropped while it still trickles, however starved.
     ASSERT_TRUE(waitUntil(
@@ -718,10 +744,15 @@ TEST_F(QNNetRecvThreads, TricklingPeerDelaysNoOtherConnection)
             if (slowDropped == 0 && !t->containedLocator(slowConn)) slowDropped = monotonicNs();
             return slowDropped != 0;
         },
-        std::chrono::seconds(20)));
-    EXPECT_LT(slowDropped - slowStart, 9000 * 1000000LL);
+        omktest::kStallLimit));
+    // At its deadline, two seconds from its first byte (sent before it was
+    // added), and at once then.
+    EXPECT_LT(slowDropped - slowStart, std::chrono::nanoseconds(std::chrono::milliseconds(2000) + omktest::kPromptLimit).count());
     EXPECT_EQ(1000u, rec.count());
-    reap(slow);
+    int status = 0;
+    ASSERT_EQ(slow, childtest::reapWithin(slow, &status));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_LT(WEXITSTATUS(status), 100) << "the trickler sent its whole frame: it was not dropped while it trickled";
     stopAndDelete(t);
     g_qnddsSysConfig = saved;
 }

@@ -335,10 +335,12 @@ TEST_F(QNNetSockets, TcpSendStalledMidFrameEndsTheConnection)
     QNNetECode r = QNNetSend(p.loc, &b, 1, nullptr, 0);
     auto spent = std::chrono::steady_clock::now() - t0;
     EXPECT_NE(r, QNNET_SUCCEED);
-    EXPECT_LT(spent, std::chrono::seconds(10));
+    // Given up after two seconds without progress, then at once.
+    EXPECT_GE(spent, std::chrono::milliseconds(1990));
+    EXPECT_LT(spent, std::chrono::milliseconds(2000) + omktest::kPromptLimit);
     // The peer reads the torn frame's bytes, then the end of the stream:
     // no further message can follow it.
-    std::string rest = readExactly(p.peer, big.size() + 4, 5000);
+    std::string rest = readExactly(p.peer, big.size() + 4);
     EXPECT_LT(rest.size(), big.size() + 4);
     char c;
     EXPECT_EQ(recv(p.peer, &c, 1, MSG_DONTWAIT), 0);

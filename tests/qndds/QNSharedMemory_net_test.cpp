@@ -269,8 +269,9 @@ TEST_F(QNSharedMemoryLinks, StoppedReceiverIsDeadForItsSenders)
     usleep(50000);
     kill(child.pid, SIGSTOP);
     auto t0 = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitUntil([&] { return !alive(l); }, std::chrono::seconds(5)));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+    ASSERT_TRUE(waitUntil([&] { return !alive(l); }));
+    // Five of the accept thread's 100 ms cycles without a heartbeat, then at once.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5 * std::chrono::milliseconds(100) + omktest::kPromptLimit);
     QN_INT32 r = 0;
     for (int i = 0; i < 100 && r == 0; ++i) {
         r = writeMsg(l, message((QN_UINT32)i, 500));

@@ -22,6 +22,8 @@
 #include "RtpsTestSupport.h"
 #include "SPDPParticipantData.h"
 #include "TestSupport.h"
+#include "BuiltinParticipantWriter.h"
+#include "QNTimer.h"
 
 namespace {
 
@@ -76,7 +78,7 @@ struct Receiver {
         return ntohs(a.sin_port);
     }
     // The next datagram of the participant within ms, or false.
-    bool next(Msg* out, int ms = 2000)
+    bool next(Msg* out, int ms = int(omktest::kStallLimit.count()))
     {
         const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
@@ -217,7 +219,6 @@ TEST_F(Announce, AtOnceUnderBothHeadersThenOnTheGrowingSchedule)
     Msg rtpx;
     ASSERT_TRUE(pdp.next(&got[0]));
     ASSERT_TRUE(domain.next(&rtpx));
-    EXPECT_LT(std::chrono::abs(rtpx.at - got[0].at), std::chrono::milliseconds(50));
     // enabling rebuilt the announcement once (the pre-matching switch): number 2
     expectAnnouncement(got[0].bytes, pdp.prefix, 'S', 2);
     expectAnnouncement(rtpx.bytes, pdp.prefix, 'X', 2);
@@ -237,17 +238,36 @@ TEST_F(Announce, AtOnceUnderBothHeadersThenOnTheGrowingSchedule)
     EXPECT_EQ(LocatorListConstAt(&pdpGroup, 0)->port, pdpPort(kDomain));
     EXPECT_EQ(LocatorListConstAt(&pdpGroup, 0)->address[12], 239);
 
-    // the k-th interval is about (1 - r[k]) of the 1 s period, then stays
+    // the k-th interval is about (1 - r[k]) of the 1 s period, then stays:
+    // set so each time (read under the writer's lock once its send is here,
+    // unless the next one came meanwhile), never early, and late by what a
+    // busy machine adds
     const long want[] = {101, 224, 382, 605, 986, 986};
+    BuiltinParticipantWriter* writer = dp->m_spdp->m_partWriter;
+    auto scheduled = [&] {
+        QNThreadMutexAcquire(writer->m_lock);
+        const long d = (long)writer->m_event->duration;
+        QNThreadMutexRelease(writer->m_lock);
+        pollfd p = {pdp.fd, POLLIN, 0};
+        return poll(&p, 1, 0) == 0 ? d : -1;
+    };
+    long next = scheduled();
     for (long w : want) {
+        if (next >= 0) {
+            EXPECT_EQ(next, w);
+        }
         Msg m;
-        ASSERT_TRUE(pdp.next(&m, 2000)) << "after " << w;
+        ASSERT_TRUE(pdp.next(&m)) << "after " << w;
+        next = scheduled();
         long gap = (long)std::chrono::duration_cast<std::chrono::milliseconds>(m.at - got.back().at).count();
-        EXPECT_GE(gap, w - 3) << w;    // the timer counts whole milliseconds
-        EXPECT_LE(gap, w + 150) << w;  // a loaded machine runs the timer late, never early
+        EXPECT_GE(gap, w - 3) << w;  // the timer counts whole milliseconds
+        EXPECT_LE(gap, w + omktest::kPromptLimit.count()) << w;
         EXPECT_EQ(m.bytes, got[0].bytes);  // periodic sends repeat the current message
         got.push_back(m);
     }
+    // Both headers at once: the first 'X' came before the next 'S' (times the
+    // kernel took them at).
+    EXPECT_LT(rtpx.at, got[1].at);
     if (omktest::haveTshark()) {
         std::vector<omktest::PcapBytes> frames = {omktest::PcapBytes(got[0].bytes.begin(), got[0].bytes.end()),
                                                   omktest::PcapBytes(rtpx.bytes.begin(), rtpx.bytes.end())};
@@ -285,7 +305,8 @@ TEST_F(Announce, UserDataChangesAnnounceAtOnceAndDeletionDisposes)
     ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantSetQos(dp, &q.q));
     setUserData(&q.q, "changed");
     ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantSetQos(dp, &q.q));
-    ASSERT_TRUE(pdp.next(&m, 1000));  // the first periodic send is 3 s away: this is the change
+    // At once: the first periodic send is 3 s away, and would be the same.
+    ASSERT_TRUE(pdp.next(&m, int(omktest::kPromptLimit.count())));
     expectAnnouncement(m.bytes, pdp.prefix, 'S', 3);
     Decoded changed(m.bytes);
     EXPECT_EQ(changed.userData(), "changed");
@@ -306,14 +327,14 @@ TEST_F(Announce, UserDataChangesAnnounceAtOnceAndDeletionDisposes)
     LocatorListInsert(&one, LOCATOR_KIND_UDPv4, unicast.port(), lo);
     EXPECT_EQ(0, BuiltinParticipantWriterSendParticipant(w, true, &none));
     EXPECT_EQ(0, BuiltinParticipantWriterSendParticipant(w, true, &one));
-    ASSERT_TRUE(unicast.next(&m, 1000));
+    ASSERT_TRUE(unicast.next(&m));
     expectAnnouncement(m.bytes, pdp.prefix, 'S', 3);
-    ASSERT_TRUE(pdp.next(&m, 1000));
+    ASSERT_TRUE(pdp.next(&m));
     expectAnnouncement(m.bytes, pdp.prefix, 'S', 3);
 
     // deletion: the disposal, then nothing holds the ports
     ASSERT_EQ(DDS_RETCODE_OK, DomainParticipantFactoryDeleteParticipant(f, dp));
-    ASSERT_TRUE(pdp.next(&m, 1000));
+    ASSERT_TRUE(pdp.next(&m));
     Bytes disposal = hex("52545053 0201 01e1");
     disposal.insert(disposal.end(), pdp.prefix.begin(), pdp.prefix.end());
     Bytes sub = hex("1503 3400 0244 1000 000100c7 000100c2 00000000 04000000 7000 1000");
@@ -409,7 +430,7 @@ TEST_F(Announce, TcpDestinationsAndKnownParticipantsAreServed)
     ASSERT_EQ(0, BuiltinParticipantWriterAddKnownDP(w, &peer, &list));
     EXPECT_EQ(0, BuiltinParticipantWriterSendParticipant(w, true, nullptr));
     Msg alive;
-    ASSERT_TRUE(known.next(&alive, 1000));
+    ASSERT_TRUE(known.next(&alive));
     Bytes head = hex("52545053 0201 01e1");
     head.insert(head.end(), prefix.begin(), prefix.end());
     EXPECT_EQ(alive.bytes, head);

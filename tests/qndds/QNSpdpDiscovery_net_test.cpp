@@ -382,24 +382,28 @@ TEST(SpdpReception, ASilentParticipantIsDisposedOneLeaseAfterAssociation)
 {
     DomainParticipantImpl* dp = makeParticipant(omktest::kDomainLease);
     ASSERT_NE(nullptr, dp);
+    // Longer than a busy machine may put off the thread that keeps the
+    // talking one alive; its lease is checked once a lease.
+    const std::chrono::milliseconds lease = 2 * omktest::kPromptLimit;
+    const std::chrono::milliseconds due = 2 * lease + omktest::kPromptLimit;
     const GuidPrefix_t quiet = prefixOf(3);
     const GuidPrefix_t talking = prefixOf(4);
-    Announcement q(quiet, 1, 1, "q", nullptr, 300);
-    Announcement t(talking, 1, 1, "t", nullptr, 300);
+    Announcement q(quiet, 1, 1, "q", nullptr, QN_UINT32(lease.count()));
+    Announcement t(talking, 1, 1, "t", nullptr, QN_UINT32(lease.count()));
     const Clock::time_point start = Clock::now();
     q.arrive(dp);
     t.arrive(dp);
     ASSERT_TRUE(known(dp, quiet));
-    // the talking one keeps its lease with a message every 100 ms
+    // the talking one keeps its lease with a message every 50 ms
     RTPSReceiver r;
     memset(&r, 0, sizeof r);
     r.m_header.m_guidPrefix = talking;
     bool quietGone = false;
     Clock::duration quietAfter{};
-    while (Clock::now() - start < std::chrono::milliseconds(1500)) {
+    while (!quietGone && Clock::now() - start < due + omktest::kStallLimit) {
         QNThreadMutexAcquire(&dp->m_dpRscLock);
         QNSpdpAssertRemoteParticipantLiveliness(dp->m_spdp, &r);
-        if (!quietGone && !known(dp, quiet)) {
+        if (!known(dp, quiet)) {
             quietGone = true;
             quietAfter = Clock::now() - start;
         }
@@ -407,12 +411,13 @@ TEST(SpdpReception, ASilentParticipantIsDisposedOneLeaseAfterAssociation)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(quietGone);
-    EXPECT_GE(quietAfter, std::chrono::milliseconds(250));
-    EXPECT_LE(quietAfter, std::chrono::milliseconds(900));
+    // Never before its lease; at the check after it, at once.
+    EXPECT_GE(quietAfter, lease - std::chrono::milliseconds(50));
+    EXPECT_LE(quietAfter, due);
     EXPECT_TRUE(known(dp, talking)) << "messages refresh the lease";
     EXPECT_FALSE(hasRemoteWriter(dp, quiet, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
-    // silent from now on: it goes within its lease plus a margin
-    EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(1000), [&] { return !known(dp, talking); }));
+    // silent from now on: it goes as the quiet one did
+    EXPECT_TRUE(waitFor(dp, due, [&] { return !known(dp, talking); }));
     dropParticipant(dp);
 }
 
@@ -726,7 +731,10 @@ TEST(SpdpDiscovery, AProbeThatNeverHearsBackStallsNoOtherAnnouncement)
     DomainParticipantImpl* dp = makeParticipant(domain);
     ASSERT_NE(nullptr, dp);
     const QN_UINT32 timeout = g_qnddsSysConfig.m_auto_sort_timeout;
-    g_qnddsSysConfig.m_auto_sort_timeout = 3000;  // a probe that waits it out would show
+    // A probe that waits it out would show: what follows takes a small part
+    // of it, also on a busy machine (a participant made, a discovery).
+    const std::chrono::milliseconds probeLimit = omktest::kStallLimit;
+    g_qnddsSysConfig.m_auto_sort_timeout = QN_UINT32(probeLimit.count());
     omktest::LoopbackTcpListener silent("127.0.0.1", 0, true), open("127.0.0.1");
     ASSERT_NE(0, silent.port);
     ASSERT_NE(0, open.port);
@@ -739,20 +747,20 @@ TEST(SpdpDiscovery, AProbeThatNeverHearsBackStallsNoOtherAnnouncement)
     auto msSince = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(); };
     EXPECT_EQ(1, hanging.arrive(dp));
     EXPECT_TRUE(hanging.speaks(dp)) << "its probe starts once its endpoints are matched";
-    EXPECT_LT(msSince(), 1000) << "associated without waiting for the probe";
+    EXPECT_LT(msSince(), probeLimit.count()) << "associated without waiting for the probe";
     QNThreadMutexAcquire(&dp->m_dpRscLock);  // held on: the probe applies its result only after
     EXPECT_EQ(1, sorted.arrive(dp));
     EXPECT_TRUE(sorted.speaks(dp));
     EXPECT_TRUE(known(dp, mute));
     EXPECT_EQ("2 1 ", metaOrder(dp, later)) << "the announced order first";
     QNThreadMutexRelease(&dp->m_dpRscLock);
-    EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(2000), [&] { return metaOrder(dp, later) == "1 2 "; }))
+    EXPECT_TRUE(waitFor(dp, probeLimit, [&] { return metaOrder(dp, later) == "1 2 "; }))
         << "the probe's result is applied when it ends";
     // A real participant's announcement goes through the receive path meanwhile.
     DomainParticipantImpl* other = makeParticipant(domain);
     ASSERT_NE(nullptr, other);
-    EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(2000), [&] { return known(dp, other->m_prefix); }));
-    EXPECT_LT(msSince(), 3000) << "before the silent probe gave up";
+    EXPECT_TRUE(waitFor(dp, probeLimit, [&] { return known(dp, other->m_prefix); }));
+    EXPECT_LT(msSince(), probeLimit.count()) << "before the silent probe gave up";
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     EXPECT_EQ("1 1 ", metaOrder(dp, mute));
     // Remote writers announcing TCP locators of their own: connected later too.
@@ -766,9 +774,9 @@ TEST(SpdpDiscovery, AProbeThatNeverHearsBackStallsNoOtherAnnouncement)
     }
     QNThreadMutexRelease(&dp->m_dpRscLock);
     auto connections = [&](const GUID_t& w) { return dp->m_sedp->m_remoteWriter->find(w)->second->m_remoteAddr.m_connectionLocatorNum; };
-    EXPECT_TRUE(waitFor(dp, std::chrono::milliseconds(2000), [&] { return connections(reachable) == 1; }));
+    EXPECT_TRUE(waitFor(dp, probeLimit, [&] { return connections(reachable) == 1; }));
     EXPECT_EQ(0u, omktest::UnderParticipantLock(dp, [&] { return connections(mutedWriter); }));
-    EXPECT_LT(msSince(), 3000) << "the writers' probes ran beside the silent one";
+    EXPECT_LT(msSince(), probeLimit.count()) << "the writers' probes ran beside the silent one";
     // Deleted while the silent probe still runs: its end touches nothing of the participant.
     dropParticipant(dp);
     dropParticipant(other);

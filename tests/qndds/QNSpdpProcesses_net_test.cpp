@@ -30,6 +30,7 @@
 #include "QNSedpRemote.h"
 #include "QNSpdpReception.h"
 #include "SubscriberImpl.h"
+#include "TestTimeouts.h"
 #include "TestTypePlugin.h"
 #include "TopicImpl.h"
 
@@ -184,7 +185,7 @@ bool waitListing(DomainParticipantImpl* dp, const std::vector<GuidPrefix_t>& all
 void stopPeer(omktest::PeerProcess& peer)
 {
     peer.channel().send('q');
-    EXPECT_EQ(0, peer.reap(milliseconds(3000)));
+    EXPECT_EQ(0, peer.reap(omktest::kStallLimit));
 }
 
 // Every test leaves no factory behind, so the next one forks a clean process.
@@ -202,23 +203,25 @@ TEST_F(SpdpProcesses, AKilledPeerIsDroppedWithinItsLease)
     if (child == 0) {
         DomainParticipantImpl* dp = makePeer(q);
         // lists the parent, then waits to be killed (bounded, never left behind)
-        waitUntil(std::chrono::milliseconds(10000), [&] { return dp && listed(dp) >= 2 && false; });
+        waitUntil(omktest::kRunLimit, [&] { return dp && listed(dp) >= 2 && false; });
         _exit(dp ? 0 : 1);
     }
     DomainParticipantImpl* dp = makePeer(q);
     ASSERT_NE(nullptr, dp);
-    EXPECT_TRUE(waitUntil(std::chrono::milliseconds(2000), [&] { return listed(dp) == 2; }))
+    EXPECT_TRUE(waitUntil(omktest::kStallLimit, [&] { return listed(dp) == 2; }))
         << "itself and the child";
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     const Clock::time_point killed = Clock::now();
-    EXPECT_TRUE(waitUntil(std::chrono::milliseconds(4000), [&] { return listed(dp) == 1; }));
-    EXPECT_LE(Clock::now() - killed, std::chrono::milliseconds(4000));
+    // Its lease from its last message (before the kill), then at once.
+    const milliseconds lease(q.leaseMs);
+    EXPECT_TRUE(waitUntil(lease + omktest::kStallLimit, [&] { return listed(dp) == 1; }));
+    EXPECT_LE(Clock::now() - killed, lease + omktest::kPromptLimit);
     DomainParticipantFactoryDeleteParticipant(DomainParticipantFactoryPeekInstance(), dp);
 }
 
-TEST_F(SpdpProcesses, TwoProcessesListEachOtherAndThemselvesWithinTwoSeconds)
+TEST_F(SpdpProcesses, TwoProcessesListEachOtherAndThemselves)
 {
     const GuidPrefix_t mine = prefixOf(1, 1), theirs = prefixOf(1, 2);
     PeerQos q;
@@ -226,17 +229,17 @@ TEST_F(SpdpProcesses, TwoProcessesListEachOtherAndThemselvesWithinTwoSeconds)
     omktest::PeerProcess peer;
     ASSERT_TRUE(peer.start([&](const omktest::PeerProcess::Channel& c) {
         DomainParticipantImpl* dp = makePeer(q, &theirs);
-        const bool ok = dp && waitListing(dp, {mine, theirs}, milliseconds(2000)) && listed(dp) == 2;
+        const bool ok = dp && waitListing(dp, {mine, theirs}, omktest::kStallLimit) && listed(dp) == 2;
         c.send(ok ? 'L' : 'F');
-        c.expect('q', milliseconds(5000));
+        c.expect('q', omktest::kRunLimit);
         dropPeer(dp);
         return ok ? 0 : 1;
     }));
     DomainParticipantImpl* dp = makePeer(q, &mine);
     ASSERT_NE(nullptr, dp);
-    EXPECT_TRUE(waitListing(dp, {mine, theirs}, milliseconds(2000)));
+    EXPECT_TRUE(waitListing(dp, {mine, theirs}, omktest::kStallLimit));
     EXPECT_EQ(2u, listed(dp));
-    EXPECT_EQ('L', peer.channel().receive(milliseconds(3000))) << "the peer lists both as well";
+    EXPECT_EQ('L', peer.channel().receive(omktest::kStallLimit)) << "the peer lists both as well";
     stopPeer(peer);
     dropPeer(dp);
 }
@@ -249,12 +252,12 @@ TEST_F(SpdpProcesses, ARestartUnderTheSamePrefixWithANewCreationTimeReassociates
     q.leaseMs = 30000;  // the old record must go by the restart, never by its lease
     auto body = [&](bool waitForGo) {
         return [&, waitForGo](const omktest::PeerProcess::Channel& c) {
-            if (waitForGo && !c.expect('g', milliseconds(8000))) return 2;
+            if (waitForGo && !c.expect('g', omktest::kRunLimit)) return 2;
             DomainParticipantImpl* dp = makePeer(q, &theirs);
             // both lives announce a writer under the same GUID, from sequence number 1
-            const bool ok = dp && writerOf(dp, "RestartT") && waitListing(dp, {mine}, milliseconds(2000));
+            const bool ok = dp && writerOf(dp, "RestartT") && waitListing(dp, {mine}, omktest::kStallLimit);
             c.send(ok ? 'L' : 'F');
-            c.expect('q', milliseconds(8000));
+            c.expect('q', omktest::kRunLimit);
             if (dp) DomainParticipantDeleteContainedEntities(dp);
             dropPeer(dp);
             return ok ? 0 : 1;
@@ -265,9 +268,9 @@ TEST_F(SpdpProcesses, ARestartUnderTheSamePrefixWithANewCreationTimeReassociates
     ASSERT_TRUE(second.start(body(true)));
     DomainParticipantImpl* dp = makePeer(q, &mine);
     ASSERT_NE(nullptr, dp);
-    ASSERT_EQ('L', first.channel().receive(milliseconds(3000)));
-    ASSERT_TRUE(waitListing(dp, {theirs}, milliseconds(2000)));
-    EXPECT_TRUE(waitUntil(milliseconds(2000), [&] { return hasUserWriterOf(dp, theirs); }));
+    ASSERT_EQ('L', first.channel().receive(omktest::kStallLimit));
+    ASSERT_TRUE(waitListing(dp, {theirs}, omktest::kStallLimit));
+    EXPECT_TRUE(waitUntil(omktest::kStallLimit, [&] { return hasUserWriterOf(dp, theirs); }));
     auto createdOf = [&] {
         return omktest::UnderParticipantLock(dp, [&] {
             DiscoveryDPInfo* i = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &theirs);
@@ -276,18 +279,18 @@ TEST_F(SpdpProcesses, ARestartUnderTheSamePrefixWithANewCreationTimeReassociates
     };
     const DDS_Time_t before = createdOf();
     first.kill();
-    first.reap(milliseconds(2000));
+    first.reap(omktest::kStallLimit);
     second.channel().send('g');
-    EXPECT_EQ('L', second.channel().receive(milliseconds(3000))) << "the restarted one lists us again";
-    EXPECT_TRUE(waitUntil(milliseconds(2000), [&] {
+    EXPECT_EQ('L', second.channel().receive(omktest::kStallLimit)) << "the restarted one lists us again";
+    EXPECT_TRUE(waitUntil(omktest::kStallLimit, [&] {
         const DDS_Time_t now = createdOf();
         return now.sec != 0 && (now.sec != before.sec || now.nanosec != before.nanosec);
     })) << "re-associated with the new creation time";
     // Its builtin writers are matched again once the new life speaks to us.
-    EXPECT_TRUE(waitUntil(milliseconds(3000),
+    EXPECT_TRUE(waitUntil(omktest::kStallLimit,
                           [&] { return hasRemoteWriter(dp, theirs, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER); }));
     // The earlier life's endpoints went with it; the new life's writer is learnt afresh.
-    EXPECT_TRUE(waitUntil(milliseconds(2000), [&] { return hasUserWriterOf(dp, theirs); }));
+    EXPECT_TRUE(waitUntil(omktest::kStallLimit, [&] { return hasUserWriterOf(dp, theirs); }));
     EXPECT_EQ(2u, listed(dp));
     stopPeer(second);
     dropPeer(dp);
@@ -302,14 +305,14 @@ TEST_F(SpdpProcesses, AnIgnoredParticipantStaysOut)
     ASSERT_TRUE(peer.start([&](const omktest::PeerProcess::Channel& c) {
         DomainParticipantImpl* dp = makePeer(q, &theirs);
         c.send(dp ? 'R' : 'F');
-        c.expect('q', milliseconds(8000));
+        c.expect('q', omktest::kRunLimit);
         dropPeer(dp);
         return dp ? 0 : 1;
     }));
     DomainParticipantImpl* dp = makePeer(q, &mine);
     ASSERT_NE(nullptr, dp);
-    ASSERT_EQ('R', peer.channel().receive(milliseconds(3000)));
-    ASSERT_TRUE(waitListing(dp, {theirs}, milliseconds(2000)));
+    ASSERT_EQ('R', peer.channel().receive(omktest::kStallLimit));
+    ASSERT_TRUE(waitListing(dp, {theirs}, omktest::kStallLimit));
     DDS_InstanceHandle_t h;
     memset(&h, 0, sizeof h);
     memcpy(h.value, &theirs, sizeof theirs);
@@ -331,7 +334,7 @@ TEST_F(SpdpProcesses, AnIgnoredParticipantStaysOut)
     // A later announcement of the ignored one is declined in the screening:
     // nothing of it is kept, not even its announcing writer's record.
     const QN_UINT64 declinedBefore = declined(dp);
-    EXPECT_TRUE(waitUntil(milliseconds(2500), [&] { return declined(dp) > declinedBefore; }))
+    EXPECT_TRUE(waitUntil(omktest::kStallLimit, [&] { return declined(dp) > declinedBefore; }))
         << "another announcement arrived";
     EXPECT_FALSE(hasRemoteWriter(dp, theirs, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
     EXPECT_FALSE(lists(dp, theirs));
@@ -380,7 +383,7 @@ std::string judgeGatewayKinds(QN_UINT32 domain, const std::vector<size_t>& mine,
     // away in the screening, which counts it: once every receiver lists what
     // it accepts and has turned away as many announcements as it declines
     // senders, twice over, the announcements have been judged.
-    const bool judged = wrong.empty() && waitUntil(milliseconds(3000), [&] {
+    const bool judged = wrong.empty() && waitUntil(omktest::kStallLimit, [&] {
         for (size_t a = 0; a < mine.size(); a++) {
             QN_UINT64 declines = 0;
             for (size_t b = 0; b < kGatewayPeers; b++) {
@@ -424,14 +427,14 @@ TEST_F(SpdpProcesses, GatewayKindsDecideWhoListsWhomAcrossProcesses)
         if (!wrong.empty()) fprintf(stderr, "peer: %s", wrong.c_str());
         c.send(wrong.empty() ? 'J' : 'F');
         // Announcing until the other side is done judging.
-        c.expect('q', milliseconds(8000));
+        c.expect('q', omktest::kRunLimit);
         for (DomainParticipantImpl* dp : dps) dropPeer(dp);
         DomainParticipantFactoryFinalizeInstance();
         return wrong.empty() ? 0 : 1;
     }));
     std::vector<DomainParticipantImpl*> dps;
     EXPECT_EQ("", judgeGatewayKinds(domain, ours, dps));
-    EXPECT_EQ('J', peer.channel().receive(milliseconds(5000))) << "the peer's participants judged as well";
+    EXPECT_EQ('J', peer.channel().receive(omktest::kStallLimit)) << "the peer's participants judged as well";
     stopPeer(peer);
     for (DomainParticipantImpl* dp : dps) dropPeer(dp);
 }
@@ -447,13 +450,13 @@ TEST_F(SpdpProcesses, PrematchingKeepsParticipantsApartUntilTheyShareATopic)
         DomainParticipantImpl* dp = makePeer(q, &b);
         if (!dp || !readerOf(dp, "PrematchU")) return 1;
         // held back: A's announcement (writer of T) came and was set aside
-        const bool held = waitUntil(milliseconds(3000), [&] { return holdsBack(dp, a); }) && !lists(dp, a);
+        const bool held = waitUntil(omktest::kStallLimit, [&] { return holdsBack(dp, a); }) && !lists(dp, a);
         c.send(held ? 'H' : 'F');
-        if (!c.expect('g', milliseconds(5000))) return 2;
+        if (!c.expect('g', omktest::kRunLimit)) return 2;
         if (!readerOf(dp, "PrematchT")) return 3;
-        const bool met = waitListing(dp, {a}, milliseconds(2000));
+        const bool met = waitListing(dp, {a}, omktest::kStallLimit);
         c.send(met ? 'L' : 'F');
-        c.expect('q', milliseconds(5000));
+        c.expect('q', omktest::kRunLimit);
         DomainParticipantDeleteContainedEntities(dp);
         dropPeer(dp);
         return held && met ? 0 : 4;
@@ -465,12 +468,12 @@ TEST_F(SpdpProcesses, PrematchingKeepsParticipantsApartUntilTheyShareATopic)
     PublisherImpl* pub = DomainParticipantCreatePublisher(dp, &DDS_PUBLISHER_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, pub);
     ASSERT_NE(nullptr, PublisherCreateDataWriter(pub, t, &DDS_DATAWRITER_QOS_DEFAULT, nullptr, 0));
-    EXPECT_EQ('H', peer.channel().receive(milliseconds(4000))) << "B holds A back";
-    EXPECT_TRUE(waitUntil(milliseconds(3000), [&] { return holdsBack(dp, b); })) << "A holds B back";
+    EXPECT_EQ('H', peer.channel().receive(omktest::kStallLimit)) << "B holds A back";
+    EXPECT_TRUE(waitUntil(omktest::kStallLimit, [&] { return holdsBack(dp, b); })) << "A holds B back";
     EXPECT_FALSE(lists(dp, b));
     peer.channel().send('g');
-    EXPECT_EQ('L', peer.channel().receive(milliseconds(3000))) << "B lists A once it reads T";
-    EXPECT_TRUE(waitListing(dp, {b}, milliseconds(2000)));
+    EXPECT_EQ('L', peer.channel().receive(omktest::kStallLimit)) << "B lists A once it reads T";
+    EXPECT_TRUE(waitListing(dp, {b}, omktest::kStallLimit));
     EXPECT_FALSE(holdsBack(dp, b));
     stopPeer(peer);
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
@@ -528,7 +531,9 @@ struct Continued {
 
 TEST_F(SpdpProcesses, AStoppedWritersProcessIsReportedNotAliveAndAliveAgainWhenContinued)
 {
-    const milliseconds lease(1000);
+    // Longer than a busy machine may put off the writer's liveliness
+    // messages (a third of a lease apart) while it runs.
+    const milliseconds lease = 2 * omktest::kPromptLimit;
     PeerQos q;
     q.domain = omktest::kDomainWriterLivelinessProcesses;
     q.leaseMs = 30000;  // the participant outlives the stop: only the writer's lease runs out
@@ -544,13 +549,13 @@ TEST_F(SpdpProcesses, AStoppedWritersProcessIsReportedNotAliveAndAliveAgainWhenC
         DataWriterImpl* w = pub ? PublisherCreateDataWriter(pub, t, &wq, nullptr, 0) : nullptr;
         DDS_DataWriterQosDestroy(&wq);
         c.send(w ? 'W' : 'F');
-        c.expect('q', milliseconds(20000));
+        c.expect('q', omktest::kRunLimit);
         if (dp) DomainParticipantDeleteContainedEntities(dp);
         dropPeer(dp);
         return w ? 0 : 1;
     }));
     Continued continued{peer};
-    ASSERT_EQ('W', peer.channel().receive(milliseconds(5000)));
+    ASSERT_EQ('W', peer.channel().receive(omktest::kStallLimit));
     DomainParticipantImpl* dp = makePeer(q);
     ASSERT_NE(nullptr, dp);
     TopicImpl* t = testTopic(dp, "LivelinessT");
@@ -568,7 +573,7 @@ TEST_F(SpdpProcesses, AStoppedWritersProcessIsReportedNotAliveAndAliveAgainWhenC
     DDS_DataReaderQosDestroy(&rq);
     ASSERT_NE(nullptr, r);
     LivelinessLog& log = LivelinessLog::of();
-    const int matched = log.waitFor(0, 1, milliseconds(5000));
+    const int matched = log.waitFor(0, 1, omktest::kStallLimit);
     ASSERT_GE(matched, 0) << "the writer matched and alive";
     // Its participant messages keep the silent writer alive past several leases.
     EXPECT_EQ(-1, log.waitFor(matched + 1, 0, 3 * lease));
@@ -579,18 +584,19 @@ TEST_F(SpdpProcesses, AStoppedWritersProcessIsReportedNotAliveAndAliveAgainWhenC
     const size_t before = log.copy().size();
     ASSERT_EQ(0, ::kill(peer.pid(), SIGSTOP));
     const Clock::time_point stopped = Clock::now();
-    const int lost = log.waitFor(before, 0, 3 * lease);
+    const int lost = log.waitFor(before, 0, 2 * lease + omktest::kStallLimit);
     ASSERT_GE(lost, 0) << "reported not alive";
     const milliseconds toLost = std::chrono::duration_cast<milliseconds>(log.copy()[lost].at - stopped);
     EXPECT_GE(toLost, lease / 2);
-    EXPECT_LE(toLost, lease + lease + milliseconds(300)) << "the lease, one reader check and a margin";
+    EXPECT_LE(toLost, lease + lease + omktest::kPromptLimit) << "the lease, one reader check, and at once";
     EXPECT_EQ(1u, log.copy()[lost].notAlive);
 
     const Clock::time_point continuedAt = Clock::now();
     ASSERT_EQ(0, ::kill(peer.pid(), SIGCONT));
-    const int back = log.waitFor(lost + 1, 1, 3 * lease);
+    const int back = log.waitFor(lost + 1, 1, lease + omktest::kStallLimit);
     ASSERT_GE(back, 0) << "alive again";
-    EXPECT_LE(log.copy()[back].at - continuedAt, lease) << "its next participant message revives it";
+    EXPECT_LE(log.copy()[back].at - continuedAt, lease / 3 + omktest::kPromptLimit)
+        << "its next participant message revives it";
     EXPECT_EQ(0u, log.copy()[back].notAlive);
     // once each: nothing more while it runs on
     EXPECT_EQ(-1, log.waitFor(back + 1, 0, 2 * lease));

@@ -233,7 +233,7 @@ TEST(QNThread, JoinWithTimeoutReturnsWhileTheThreadStillRuns)
     t.join(100);
     long long waited = msSince(t0);
     EXPECT_GE(waited, 90);
-    EXPECT_LT(waited, 5000);
+    EXPECT_LT(waited, 100 + omktest::kPromptLimit.count());
     EXPECT_FALSE(t.done);
     QNSemaphorePost(&t.gate);
     t.join(0);
@@ -309,7 +309,7 @@ TEST(QNThreadMutex, RecursiveTryAndTimedAcquisition)
     EXPECT_EQ(otherTry, 0);
     EXPECT_EQ(otherTimed, -2);
     EXPECT_GE(waited, 45);
-    EXPECT_LT(waited, 5000);
+    EXPECT_LT(waited, 50 + omktest::kPromptLimit.count());
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(QNThreadMutexRelease(&m), 0);
     }
@@ -462,12 +462,12 @@ TEST(QNSemaphore, EmptyTimedTakeTimesOutInEveryFlavour)
         ASSERT_EQ(QNSemaphoreInit(&s, 0, 4, c.name, c.cond), 0);
         auto t0 = Clock::now();
         EXPECT_EQ(QNSemaphoreTakeWTime(&s, 0), SEMA_OUT_OF_TIME);
-        EXPECT_LT(msSince(t0), 1000);
+        EXPECT_LT(msSince(t0), omktest::kPromptLimit.count());
         t0 = Clock::now();
         EXPECT_EQ(QNSemaphoreTakeWTime(&s, 30), SEMA_OUT_OF_TIME);
         long long waited = msSince(t0);
         EXPECT_GE(waited, 25);
-        EXPECT_LT(waited, 5000);
+        EXPECT_LT(waited, 30 + omktest::kPromptLimit.count());
         EXPECT_FALSE(QNSemaphoreTryTake(&s));
         QNSemaphorePost(&s);
         EXPECT_EQ(QNSemaphoreTakeWTime(&s, 1000), SEMA_SUCCESSED);
@@ -559,7 +559,7 @@ TEST(QNSemaphore, ConditionWaitsFollowTheConfiguredClock)
         EXPECT_EQ(QNSemaphoreTakeWTime(&s, 30), SEMA_OUT_OF_TIME);
         long long waited = msSince(t0);
         EXPECT_GE(waited, 25);
-        EXPECT_LT(waited, 5000);
+        EXPECT_LT(waited, 30 + omktest::kPromptLimit.count());
         QNSemaphoreDestroy(&s);
     }
 }

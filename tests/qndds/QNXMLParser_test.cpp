@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -456,7 +457,7 @@ TEST(QNXMLParser, HostileDocumentsEndInBoundedTime)
         Doc d(ok);
         EXPECT_EQ(d.err(), "");
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, omktest::kStallLimit);
 }
 
 TEST(QNXMLParser, MillionChildrenWithoutExhaustingTheStack)

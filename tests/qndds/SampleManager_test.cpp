@@ -189,7 +189,8 @@ TEST_F(History, BlockedThreadLimitFailsTheNextWaitAtOnce)
     ASSERT_TRUE(someoneWaits());
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(write(b, 4), DDS_RETCODE_OUT_OF_RESOURCES);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, milliseconds(1000));
+    // At once, not after the 5 s a blocked write may wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, omktest::kPromptLimit);
     ack(2);
     t.join();
     EXPECT_EQ(blocked.load(), DDS_RETCODE_OK);
@@ -523,14 +524,15 @@ TEST_F(History, AnAcknowledgementPastEveryRecordWakesTheWaiterForAll)
         ack(3);
     });
     const auto t0 = std::chrono::steady_clock::now();
-    const DDS_Duration_t wait = Ms(5000);
+    const DDS_Duration_t wait = Ms(QN_UINT32(omktest::kStallLimit.count()));
     lock();
     const QN_UINT32 r = sm->waitForAllAcked(&wait);
     dw->remoteReaders = nullptr;
     unlock();
     acker.join();
+    // Ended by the acknowledgement, before its time-out.
     EXPECT_EQ(r, 0u);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(3000));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, omktest::kStallLimit);
     EXPECT_EQ(sm->m_maxAckedSn.qpart, 3);
     DataWriterDeleteInstance(inst);
 }

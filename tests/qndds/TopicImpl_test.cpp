@@ -89,7 +89,9 @@ TEST_F(TopicFixture, EntityKindsAndNames)
 TEST_F(TopicFixture, FindUnderTheCallersParticipantLockOnlyLooksAndKeepsTheLockClosed)
 {
     make("here");
-    const DDS_Duration_t twoSeconds = {2, 0};
+    // A find that waited would take its whole time-out for the missing one.
+    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(omktest::kStallLimit);
+    const DDS_Duration_t wait = {DDS_Long(limit.count()), 0};
     // As a listener inside a delivery: the participant's lock is held by the caller.
     QNThreadMutexAcquire(&dp->m_dpRscLock);
     std::atomic<bool> got{false};
@@ -99,9 +101,9 @@ TEST_F(TopicFixture, FindUnderTheCallersParticipantLockOnlyLooksAndKeepsTheLockC
         QNThreadMutexRelease(&dp->m_dpRscLock);
     });
     auto t0 = Clock::now();
-    EXPECT_EQ(nullptr, DomainParticipantFindTopic(dp, "missing", &twoSeconds));
-    TopicImpl* here = DomainParticipantFindTopic(dp, "here", &twoSeconds);
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1500));
+    EXPECT_EQ(nullptr, DomainParticipantFindTopic(dp, "missing", &wait));
+    TopicImpl* here = DomainParticipantFindTopic(dp, "here", &wait);
+    EXPECT_LT(Clock::now() - t0, limit);
     EXPECT_FALSE(got) << "the caller's hold was opened";
     QNThreadMutexRelease(&dp->m_dpRscLock);
     other.join();
@@ -114,18 +116,20 @@ TEST_F(TopicFixture, FindUnderTheCallersParticipantLockOnlyLooksAndKeepsTheLockC
 TEST_F(TopicFixture, FindWaitsForATopicAnotherThreadCreates)
 {
     EXPECT_EQ(nullptr, DomainParticipantFindTopic(dp, "later", nullptr));
-    const DDS_Duration_t twoSeconds = {2, 0};
+    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(omktest::kStallLimit);
+    const DDS_Duration_t wait = {DDS_Long(limit.count()), 0};
     auto t0 = Clock::now();
     std::thread creator([&] {
         while (Clock::now() - t0 < std::chrono::milliseconds(500)) std::this_thread::yield();
         make("later");
     });
-    TopicImpl* found = DomainParticipantFindTopic(dp, "later", &twoSeconds);
+    TopicImpl* found = DomainParticipantFindTopic(dp, "later", &wait);
     auto took = Clock::now() - t0;
     creator.join();
+    // Found when it was made: not before, and not at the time-out.
     ASSERT_NE(nullptr, found);
     EXPECT_GE(took, std::chrono::milliseconds(490));
-    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, limit);
     EXPECT_EQ(2u, TopicImplGetRef(found));
     // The find's reference is given back by one deletion, the topic goes with the next.
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteTopic(dp, found));

@@ -58,21 +58,22 @@ TEST_F(WaitSetFixture, GuardSetMidWaitEndsItWithOk)
 {
     ASSERT_EQ(DDS_RETCODE_OK, WaitSetAttachCondition(ws, &g1->m_base));
     Seq active;
-    // A time-out far beyond the trigger, so a loaded machine cannot mistake one for the other.
-    const DDS_Duration_t tenSeconds = {10, 0};
+    // A time-out far beyond the trigger, so a loaded machine cannot mistake
+    // one for the other: the result tells which ended the wait.
+    const DDS_Duration_t limit = DurationFromMillis(QN_UINT32(omktest::kStallLimit.count()));
     auto start = Clock::now();
     std::thread setter([&] {
         while (Clock::now() - start < std::chrono::milliseconds(100)) std::this_thread::yield();
         GuardConditionSetTriggerVal(g1, true);
     });
-    DDS_ReturnCode_t r = WaitSetWait(ws, &active.s, &tenSeconds);
+    DDS_ReturnCode_t r = WaitSetWait(ws, &active.s, &limit);
     auto took = Clock::now() - start;
     setter.join();
     EXPECT_EQ(DDS_RETCODE_OK, r);
     ASSERT_EQ(1u, active.len());
     EXPECT_EQ(&g1->m_base, active.at(0));
     EXPECT_GE(took, std::chrono::milliseconds(95));
-    EXPECT_LT(took, std::chrono::milliseconds(5000));
+    EXPECT_LT(took, omktest::kStallLimit);
 }
 
 TEST_F(WaitSetFixture, ZeroTimeoutAndPresetTriggers)
@@ -128,16 +129,19 @@ TEST_F(WaitSetFixture, RepeatedSetKeepsTheTriggerAndAResetOneWakesAgain)
     GuardConditionSetTriggerVal(g1, false);
     EXPECT_FALSE(ConditionImplGetTriggerVal(&g1->m_base));
     EXPECT_EQ(DDS_RETCODE_TIMEOUT, WaitSetWait(ws, &active.s, &ZERO_DURATION));
+    // Set once the wait blocks: it wakes then, before its time-out.
+    std::atomic<bool> sawBlocked{false};
     std::thread setter([&] {
-        const auto limit = Clock::now() + std::chrono::seconds(5);
+        const auto limit = Clock::now() + omktest::kStallLimit;
         while (!blocked(ws) && Clock::now() < limit) std::this_thread::yield();
+        sawBlocked = blocked(ws);
         GuardConditionSetTriggerVal(g1, true);
     });
-    const auto start = Clock::now();
-    const DDS_ReturnCode_t r = WaitSetWait(ws, &active.s, &tenSeconds);
+    const DDS_Duration_t wait = DurationFromMillis(QN_UINT32(2 * omktest::kStallLimit.count()));
+    const DDS_ReturnCode_t r = WaitSetWait(ws, &active.s, &wait);
     setter.join();
+    EXPECT_TRUE(sawBlocked.load());
     EXPECT_EQ(DDS_RETCODE_OK, r);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(9));
 }
 
 TEST_F(WaitSetFixture, AttachTwiceOnceDetachTwiceRefused)
@@ -168,10 +172,10 @@ TEST_F(WaitSetFixture, InfiniteWaitReturnsOnlyOnTriggerAndSecondWaiterRefused)
     Seq other;
     auto t0 = Clock::now();
     EXPECT_EQ(DDS_RETCODE_PRECONDITION_NOT_MET, WaitSetWait(ws, &other.s, &kInfinite));
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(2000));
+    EXPECT_LT(Clock::now() - t0, omktest::kPromptLimit);
     EXPECT_FALSE(omktest::waitUntil([&] { return returned.load(); }, std::chrono::milliseconds(150)));
     GuardConditionSetTriggerVal(g1, true);
-    ASSERT_EQ(std::future_status::ready, waiter.wait_for(std::chrono::seconds(5)));
+    ASSERT_EQ(std::future_status::ready, waiter.wait_for(omktest::kStallLimit));
     EXPECT_EQ(DDS_RETCODE_OK, waiter.get());
 }
 

@@ -214,7 +214,9 @@ TEST_F(DriverRun, DeviceOrOversizedIdlFileIsRefusedUnread)
 }
 
 // An IDL file, given or reached by an include, that is a device, a pipe, a
-// folder or a 100 MB file is refused at once with a message naming it.
+// folder or a 100 MB file is refused at once with a message naming it:
+// without waiting on it (the child would be killed) nor reading more of it
+// than an IDL file may have (8 MB).
 TEST_F(DriverRun, UnreadableIdlOrIncludeIsRefusedAtOnce)
 {
     file("main.idl", "#include <bad.idl>\nstruct A { long x; };\n");
@@ -235,8 +237,8 @@ TEST_F(DriverRun, UnreadableIdlOrIncludeIsRefusedAtOnce)
             const std::string site = input == "main.idl" ? " (" + dir + "/main.idl:1:1)" : "";
             EXPECT_EQ(0, run.status) << run.err;
             EXPECT_EQ("[Error] 文件 \"" + bad + "\" " + reason + site + "\n\n", run.err);
-            EXPECT_GE(run.elapsedMs, 0);
-            EXPECT_LT(run.elapsedMs, omktest::kPromptLimit.count());
+            EXPECT_GE(run.readBytes, 0);
+            EXPECT_LT(run.readBytes, 9 << 20);
         }
         // A template of the user's template folder is no more read than an IDL file.
         const childtest::ChildRun run = childtest::runCaptured([&] {
@@ -244,7 +246,8 @@ TEST_F(DriverRun, UnreadableIdlOrIncludeIsRefusedAtOnce)
             return w.loadFile(bad) ? 1 : 0;
         });
         EXPECT_EQ(0, run.status) << run.err;
-        EXPECT_LT(run.elapsedMs, omktest::kPromptLimit.count());
+        EXPECT_GE(run.readBytes, 0);
+        EXPECT_LT(run.readBytes, 9 << 20);
     }
 }
 

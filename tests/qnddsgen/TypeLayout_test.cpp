@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CheckSupport.h"
+#include "TestTimeouts.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ TEST(TypeLayout, MaximumSizesOfTypes)
         auto start = std::chrono::steady_clock::now();
         TypeInfoBuilder builder;
         GenerationContext::instance().computeTypeSizes(builder);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000)) << c.idl;
+        // Ends (a type that holds itself never does, however fast the machine).
+        EXPECT_LT(std::chrono::steady_clock::now() - start, omktest::kStallLimit) << c.idl;
         EXPECT_EQ(sizeOf(c.type, false), c.size) << c.idl;
         if (GenerationContext::instance().lookupStruct(c.type)) {
             EXPECT_EQ(sizeOf(c.type, true), c.keySize) << c.idl;

@@ -1,19 +1,14 @@
 #!/usr/bin/env python3
 """The pipe check of scripts/check-pipes: a table of script lines, and the
 project's own scripts."""
-import importlib.machinery
-import importlib.util
 import os
 import sys
 import tempfile
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SRC = os.path.dirname(os.path.dirname(HERE))
-loader = importlib.machinery.SourceFileLoader("check_pipes", os.path.join(SRC, "scripts", "check-pipes"))
-spec = importlib.util.spec_from_loader("check_pipes", loader)
-check_pipes = importlib.util.module_from_spec(spec)
-loader.exec_module(check_pipes)
+from ProjectScript import SRC, load
+
+check_pipes = load("check-pipes", "check_pipes")
 
 # (script body after the shebang and `set -euo pipefail`, lines found)
 CASES = [

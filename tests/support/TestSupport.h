@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "TestTimeouts.h"
+
 namespace omktest {
 
 // Polls pred on the monotonic clock until it holds or the deadline passes.
-// Returns the final value of pred. Bounded by construction.
-bool waitUntil(const std::function<bool()>& pred,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000),
+// Returns the final value of pred. Bounded by construction; by default by the
+// allowance for no progress at all, which costs nothing when pred comes to
+// hold sooner (a wait that expects it not to says how long it looks).
+bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = kStallLimit,
                std::chrono::microseconds poll = std::chrono::microseconds(200));
 
 // A fresh empty directory under the system temp folder, removed by the caller.

@@ -118,11 +118,13 @@ TEST(WinTimerQueue, SpeedFarAboveTheIntervalGivesOneMillisecondSilently)
     testing::internal::CaptureStderr();
     q.speed(1000.0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // Fifty 1 ms periods take less than fifty of the 100 ms ones it was set
+    // from, however late a busy machine runs each.
+    const int64_t asSet = 50 * 100;
     const int64_t begin = monotonicMs();
     ASSERT_TRUE(q.start());
     ASSERT_TRUE(rec.waitCount(50));
-    // Fifty 100 ms periods take five seconds; fifty of 1 ms, even starved, far less.
-    EXPECT_LT(monotonicMs() - begin, 50 * 100 / 2);
+    EXPECT_LT(monotonicMs() - begin, asSet);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 
 #include "ClockService/src/cs_clock_define_private.h"
 #include "QNTelecom/TimeSync/NetworkTiming.h"
+#include "TestTimeouts.h"
 
 using namespace net::details;
 
@@ -55,7 +56,7 @@ TEST(WinTimeSync, ReceiveTimeOutIsInMilliseconds)
     const int64_t waited = steadyMs() - begin;
     EXPECT_TRUE(socketTimedOut()) << socketErrorText();
     EXPECT_GE(waited, 250);
-    EXPECT_LT(waited, 2000);
+    EXPECT_LT(waited, 300 + omktest::kPromptLimit.count());
 }
 
 TEST(WinTimeSync, LongerDatagramIsToldApartAndRefused)
@@ -167,14 +168,14 @@ TEST(WinTimeSync, WorkerAnswersProbesAndExchangesAndDropsTheRest)
         }
     }
     // The stray request is read and counted before the stop.
-    const int64_t end = steadyMs() + 5000;
+    const int64_t end = steadyMs() + omktest::kStallLimit.count();
     while (worker.dropped() < 1 && steadyMs() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(worker.answered(), 2u);
     EXPECT_EQ(worker.dropped(), 1u);
     const int64_t begin = steadyMs();
     worker.stop();
-    EXPECT_LT(steadyMs() - begin, 2000);
+    EXPECT_LT(steadyMs() - begin, omktest::kPromptLimit.count());
 }
 
 TEST(WinTimeSync, ThreadsKeepToTheProcessorsOfTheirMask)

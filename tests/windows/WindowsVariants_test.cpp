@@ -66,6 +66,7 @@ TEST(WindowsEncoding, CodePageConversions)
 
 TEST(WindowsFileSystem, PathRulesOfTheWindowsVariant)
 {
+    const int64_t making = CFileSystem::filetime();
     const std::string dir = omktest::makeTempDir("winfs");
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(CFileSystem::ticksPerTime_t(), 10000000);
@@ -107,7 +108,10 @@ TEST(WindowsFileSystem, PathRulesOfTheWindowsVariant)
     EXPECT_EQ(names.size(), 5u);
     EXPECT_NE(std::find(names.begin(), names.end(), "\\a\\b\\f.bin"), names.end());
     for (const auto& f : all) {
-        EXPECT_LT((CFileSystem::filetime() - f.lastWriteTime) / CFileSystem::ticksPerTime_t(), 600) << f.filepath;
+        // Written here, between these readings of the clock (a second's
+        // rounding of the file system's clock aside).
+        EXPECT_GE(f.lastWriteTime + CFileSystem::ticksPerTime_t(), making) << f.filepath;
+        EXPECT_LE(f.lastWriteTime, CFileSystem::filetime() + CFileSystem::ticksPerTime_t()) << f.filepath;
         EXPECT_EQ(f.filepath.find("\\."), std::string::npos) << f.filepath;
     }
     const base::FileInfoList files = CFileSystem::entryInfoList(dir, CFileSystem::Files, true);

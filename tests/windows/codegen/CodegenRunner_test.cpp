@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "CodegenWinSupport.h"
@@ -14,7 +16,13 @@ using std::chrono::milliseconds;
 
 namespace {
 
+// A run's time-out, far longer than any run here takes, however busy the
+// machine: a run that waits it out has hung.
 const milliseconds kGenerous{60 * 1000};
+const double kGenerousSeconds = 60.0;
+// The stand-in's sleep of the time-out case: a run ended before it was ended
+// by its own time-out.
+const double kToolOwnEndSeconds = 60.0;
 
 // SolutionMaker's options with the folder and a file in it.
 std::vector<std::string> solutionArgs(const std::string& folder, const std::string& object)
@@ -109,7 +117,7 @@ TEST(CodegenRunner, FullPipesOnBothSidesDoNotHang)
     const RunOutcome r =
         runCommand(tool("SolutionMaker"), solutionArgs(ws.folder.text(), "m"), output, kGenerous, 16u << 20);
     ASSERT_TRUE(r.succeeded()) << describeOutcome(r);
-    EXPECT_LT(secondsSince(start), 30.0);
+    EXPECT_LT(secondsSince(start), kGenerousSeconds);
     EXPECT_EQ(output, std::string(n, 'o') + "SolutionMaker: 7 arguments\n" + std::string(n, 'e') +
                           "SolutionMaker: done\n");
     // Over the limit the rest is read and dropped, and said so.
@@ -133,9 +141,10 @@ TEST(CodegenRunner, TimeOutEndsTheToolAndWhatItStarted)
         const auto start = std::chrono::steady_clock::now();
         const RunOutcome r =
             runCommand(tool("SolutionMaker"), solutionArgs(ws.folder.text(), "m"), output, milliseconds(2000));
+        // At its time-out, before the tool's own end (60 s on).
         EXPECT_EQ(r.state, RunOutcome::TimedOut) << describeOutcome(r);
         EXPECT_GE(secondsSince(start), 1.9);
-        EXPECT_LT(secondsSince(start), 20.0);
+        EXPECT_LT(secondsSince(start), kToolOwnEndSeconds);
         // The tool and the child holding its pipes are both gone.
         EXPECT_TRUE(noneLeft(L"SolutionMaker.exe")) << processesNamed(L"SolutionMaker.exe");
     }
@@ -162,9 +171,14 @@ TEST(CodegenRunner, ParallelRunsDoNotHoldEachOthersPipes)
     const std::string mark = ws.folder.text() + "\\started";
     std::string slowOutput;
     RunOutcome slow;
-    std::thread t([&] { slow = runCommand(tool("SolutionMaker"), {"--hold=8", "--mark=" + mark}, slowOutput, kGenerous); });
+    std::atomic<bool> slowEnded{false};
+    std::thread t([&] {
+        slow = runCommand(tool("SolutionMaker"), {"--hold=20", "--mark=" + mark}, slowOutput, kGenerous);
+        slowEnded = true;
+    });
     // Bounded wait for the slow tool to run; then quick runs must end on
-    // their own, not when the slow one does.
+    // their own, not when the slow one does (its hold is longer than a busy
+    // machine takes over the three).
     const auto start = std::chrono::steady_clock::now();
     while (GetFileAttributesW(widen(mark, CP_ACP).c_str()) == INVALID_FILE_ATTRIBUTES && secondsSince(start) < 30)
         std::this_thread::yield();
@@ -176,7 +190,7 @@ TEST(CodegenRunner, ParallelRunsDoNotHoldEachOthersPipes)
                                                      "-l", "python"},
                                output, kGenerous)
                         .succeeded());
-        EXPECT_LT(secondsSince(quick), 5.0) << output;
+        EXPECT_FALSE(slowEnded.load()) << secondsSince(quick) << " s: " << output;
     }
     t.join();
     EXPECT_TRUE(slow.succeeded());

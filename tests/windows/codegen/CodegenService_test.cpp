@@ -230,6 +230,7 @@ TEST(CodegenService, RefusesModelFoldersOverlappingTheTools)
 // pipes far past their buffers does not hang the request.
 TEST(CodegenService, OverrunningAndFloodingToolsAreHandled)
 {
+    const double kToolSleepSeconds = 60.0;
     struct Case {
         const wchar_t* knobs[2];
         const wchar_t* value;
@@ -256,7 +257,8 @@ TEST(CodegenService, OverrunningAndFloodingToolsAreHandled)
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, c.status) << res->body;
         EXPECT_EQ(res->body, c.body);
-        EXPECT_LT(secondsSince(start), 30.0);
+        // Neither waited for the tool's own 60 s.
+        EXPECT_LT(secondsSince(start), kToolSleepSeconds);
     }
 }
 
