@@ -97,11 +97,12 @@ int CCommandFunctionCallbacker::onCommandCallback(const _OMKCommandData* data)
 
 int CCommandObjectCallbacker::onCommandCallback(const _OMKCommandData* data)
 {
-    if (m_callback == nullptr)
+    omk::ModelBase* model = m_callback.load();
+    if (model == nullptr)
         return 0;
     if (data != nullptr && data->command == OMK_COMMAND_INIT)
-        return m_callback->onInitialize();
-    return m_callback->onCommandCallback(data);
+        return model->onInitialize();
+    return model->onCommandCallback(data);
 }
 
 int CEventFunctionCallbacker::onEventCallback(const char* name, const void* data, unsigned length)
@@ -111,7 +112,8 @@ int CEventFunctionCallbacker::onEventCallback(const char* name, const void* data
 
 int CEventObjectCallbacker::onEventCallback(const char* name, const void* data, unsigned length)
 {
-    return m_callback != nullptr ? m_callback->onEventCallback(name, data, length) : OMK_RETCODE_ERROR;
+    omk::ModelBase* model = m_callback.load();
+    return model != nullptr ? model->onEventCallback(name, data, length) : OMK_RETCODE_ERROR;
 }
 
 CStepFunctionCallbacker::CStepFunctionCallbacker(OMKStepCallback fn) : m_cb(fn)
@@ -131,7 +133,8 @@ CStepObjectCallbacker::CStepObjectCallbacker(omk::ModelBase* model) : m_cb(model
 
 void CStepObjectCallbacker::onStepCallback(const _OMKStepPara* para)
 {
-    m_cb->onStepCallback(para);
+    if (omk::ModelBase* model = m_cb.load())
+        model->onStepCallback(para);
 }
 
 void CReceiverFunctionCallbacker::callback(const _OMKMessageHead* head, const void* data, unsigned)

@@ -7,6 +7,7 @@
 // The managers call the deliver operations, never the abstract ones
 // directly: model code may throw, and an exception stops there (the
 // delivering thread goes on).
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -96,8 +97,10 @@ public:
     // INIT to onInitialize, every other command to onCommandCallback; 0
     // without a model.
     int onCommandCallback(const _OMKCommandData* data) override;
+    // The model class is going: it is not called any more.
+    void detach() { m_callback.store(nullptr); }
 
-    omk::ModelBase* m_callback;
+    std::atomic<omk::ModelBase*> m_callback;
 };
 
 class CEventFunctionCallbacker : public CEventCallbacker {
@@ -114,8 +117,9 @@ public:
     explicit CEventObjectCallbacker(omk::ModelBase* model) : m_callback(model) {}
     // 1 without a model.
     int onEventCallback(const char* name, const void* data, unsigned length) override;
+    void detach() { m_callback.store(nullptr); }
 
-    omk::ModelBase* m_callback;
+    std::atomic<omk::ModelBase*> m_callback;
 };
 
 class CStepFunctionCallbacker : public CStepCallbacker {
@@ -129,10 +133,11 @@ public:
 class CStepObjectCallbacker : public CStepCallbacker {
 public:
     explicit CStepObjectCallbacker(omk::ModelBase* model);
-    // The model's result is not used.
+    // The model's result is not used; nothing once detached.
     void onStepCallback(const _OMKStepPara* para) override;
+    void detach() { m_cb.store(nullptr); }
 
-    omk::ModelBase* m_cb;
+    std::atomic<omk::ModelBase*> m_cb;
 };
 
 class CReceiverFunctionCallbacker : public CReceiverCallbacker {

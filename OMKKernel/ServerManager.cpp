@@ -118,7 +118,7 @@ void CServerManager::sendLogToGlobal(const omklog::CLogContext& context, const s
     if (CServerManager* link = g_instance.load()) link->sendLog(context, text);
 }
 
-bool CServerManager::connect(const std::string& serverName, int64_t waitMs)
+bool CServerManager::connect(const std::string& serverName, int64_t waitMs, const std::function<bool()>& goOn)
 {
     // Ready before the connection can come up: its first records go too.
     m_forwarder.begin();
@@ -129,7 +129,7 @@ bool CServerManager::connect(const std::string& serverName, int64_t waitMs)
     const base::CElapsedTimer timer;
     // Polled finer than the 100 ms the caller may be promised, so a connection
     // is seen well within that.
-    while (!timer.hasExpired(waitMs) && !m_connected.load()) {
+    while (!timer.hasExpired(waitMs) && !m_connected.load() && (!goOn || goOn())) {
         base::CThread::sleep(10);
     }
     return m_connected.load();

@@ -31,9 +31,11 @@ ModelBase::ModelBase(const TypeInfo& info) : d(new CModel)
     m->registerStepCallback(this);
 }
 
+// Inside one of the model's callbacks the runtime's model goes once that
+// callback has returned; this object's operations are not called again.
 ModelBase::~ModelBase()
 {
-    delete model(d);
+    CModel::destroy(model(d));
     d = nullptr;
 }
 

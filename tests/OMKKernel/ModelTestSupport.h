@@ -21,14 +21,14 @@ public:
     // Threads waiting for the exit under way (a close, a second exit, a join).
     static int exitWaiters(CModel& model)
     {
-        std::lock_guard<std::mutex> lock(model.m_writersMutex);
+        std::lock_guard<std::mutex> lock(model.m_lifeMutex);
         return model.m_exitWaiters;
     }
     // An exit has begun and its teardown has not ended.
     static bool tearingDown(CModel& model)
     {
-        std::lock_guard<std::mutex> lock(model.m_writersMutex);
-        return model.m_exitState != CModel::NoExit;
+        std::lock_guard<std::mutex> lock(model.m_lifeMutex);
+        return model.m_phase == CModel::ExitPending || model.m_phase == CModel::ExitRunning;
     }
     static bool transferUp(CModel& model)
     {
