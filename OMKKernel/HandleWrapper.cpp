@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "Function.h"
+
 namespace {
 
 // The live handles and the objects' child lists. Never destroyed: the
@@ -17,8 +19,7 @@ struct Table {
     std::unordered_set<HandleWrapper*> live;
     // Taken out by a close that has not yet freed them.
     std::unordered_set<HandleWrapper*> leaving;
-    // Woken when the last call on a leaving handle returns, and when a
-    // leaving handle is gone.
+    // Woken when a leaving handle is gone.
     std::mutex waitMutex;
     std::condition_variable changed;
 };
@@ -56,7 +57,8 @@ bool takeOut(HandleWrapper* wrapper, std::vector<HandleWrapper*>& order)
     if (table().live.erase(wrapper) == 0)
         return false;
     table().leaving.insert(wrapper);
-    wrapper->leaving.store(true);
+    // No call enters from now on; those under way go on.
+    wrapper->calls.close();
     CObject* object = wrapper->pointer;
     if (object != nullptr) {
         for (OMKHandle child : object->m_childs)
@@ -71,16 +73,9 @@ bool takeOut(HandleWrapper* wrapper, std::vector<HandleWrapper*>& order)
 void releaseTaken(HandleWrapper* root, const std::vector<HandleWrapper*>& order)
 {
     Table& t = table();
-    {
-        std::unique_lock<std::mutex> lock(t.waitMutex);
-        t.changed.wait(lock, [&] {
-            for (HandleWrapper* w : order) {
-                if (w->pins.load() != 0)
-                    return false;
-            }
-            return true;
-        });
-    }
+    // Until the calls under way on each have returned.
+    for (HandleWrapper* w : order)
+        w->calls.hold();
     CObject* object = root->pointer;
     if (object != nullptr) {
         {
@@ -103,6 +98,7 @@ void releaseTaken(HandleWrapper* root, const std::vector<HandleWrapper*>& order)
         t.leaving.erase(root);
     }
     root->code = 0;
+    root->calls.release();
     root->~HandleWrapper();
     ::operator delete(root);
     std::lock_guard<std::mutex> lock(t.waitMutex);
@@ -141,24 +137,18 @@ HandleRef::HandleRef(OMKHandle handle) : m_wrapper(nullptr), m_object(nullptr)
     Table& t = table();
     std::shared_lock<std::shared_mutex> read(t.mutex);
     HandleWrapper* wrapper = static_cast<HandleWrapper*>(handle);
-    if (t.live.count(wrapper) == 0)
+    if (t.live.count(wrapper) == 0 || !wrapper->calls.enter())
         return;
-    wrapper->pins.fetch_add(1);
     m_wrapper = wrapper;
     m_object = wrapper->pointer;
 }
 
 HandleRef::~HandleRef()
 {
-    if (m_wrapper == nullptr)
-        return;
-    // A close that took the handle out waits for the last call; the
-    // wrapper is not freed before it was told.
-    if (m_wrapper->pins.fetch_sub(1) == 1 && m_wrapper->leaving.load()) {
-        Table& t = table();
-        std::lock_guard<std::mutex> lock(t.waitMutex);
-        t.changed.notify_all();
-    }
+    // A close that took the handle out waits for this; once left, nothing
+    // of the wrapper is touched.
+    if (m_wrapper != nullptr)
+        m_wrapper->calls.leave();
 }
 
 bool HandleWrapper::enter(HandleWrapper* wrapper, CObject* parent)
@@ -202,7 +192,10 @@ OMKReturnCode HandleWrapper::deallocate(OMKHandle handle)
                     leaving = table().leaving.count(static_cast<HandleWrapper*>(handle)) != 0;
                 }
                 if (leaving) {
-                    awaitGone(static_cast<HandleWrapper*>(handle));
+                    // Inside a callback no close waits: the one under way may
+                    // be waiting for this callback.
+                    if (!CCallbackScope::inside())
+                        awaitGone(static_cast<HandleWrapper*>(handle));
                     return OMK_RETCODE_OK;
                 }
             }

@@ -9,7 +9,6 @@
 // through a HandleRef holds it until the call returns; a close takes the
 // handle out of the table first and frees it only once those calls have
 // returned.
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -17,6 +16,7 @@
 
 #include "OMKKernel/OMKKernel.h"
 #include "Object.h"
+#include "QNBase/QNGate.h"
 
 struct HandleWrapper {
     enum Type : int32_t {
@@ -37,10 +37,9 @@ struct HandleWrapper {
     int32_t code;
     Type type;
     CObject* pointer;
-    // Calls under way through a HandleRef; a close waits until none is left.
-    std::atomic<int32_t> pins;
-    // Set once a close has taken the handle out of the table.
-    std::atomic<bool> leaving;
+    // Passed by every call through a HandleRef; a close closes it and holds
+    // it, which waits until the last call under way has left.
+    base::CGate calls{true};
 
     // The new handle, or null when memory runs out (object then null). A
     // parent handle that does not resolve leaves the object without parent.
@@ -128,7 +127,7 @@ HandleWrapper* HandleWrapper::allocate(Type t, const char* name, OMKHandle paren
     if (parent == nullptr)
         parentHandle = nullptr;
 
-    HandleWrapper* wrapper = new (block) HandleWrapper{kCode, t, nullptr, {0}, {false}};
+    HandleWrapper* wrapper = new (block) HandleWrapper{kCode, t, nullptr};
     T* created = nullptr;
     try {
         created = new (static_cast<char*>(block) + objectOffset<T>()) T();

@@ -828,7 +828,20 @@ _OMKReturnCode CModel::join(int)
         m_phase = Joining;
         m_exitAsked = false;
     }
-    return joinSteps();
+    try {
+        return joinSteps();
+    } catch (...) {
+        // A failure that leaves (memory ran out) must not leave the model
+        // joining: what the join made goes, the model is idle again.
+        if (running.load()) {
+            undoJoin();
+        } else {
+            std::lock_guard<std::mutex> lock(m_lifeMutex);
+            m_phase = Idle;
+            m_lifeChanged.notify_all();
+        }
+        throw;
+    }
 }
 
 bool CModel::joinCutShort()
@@ -1013,8 +1026,10 @@ void CModel::exit(int)
 CObject::Close CModel::closing()
 {
     std::unique_lock<std::mutex> lock(m_lifeMutex);
+    // Inside a callback no close waits: the one under way may be waiting
+    // for this callback.
     if (m_closeTaken)
-        return Close::Elsewhere;
+        return CCallbackScope::inside() ? Close::Later : Close::Elsewhere;
     m_closeTaken = true;
     m_closing = true;
     if (!CCallbackScope::inside()) {
@@ -1104,7 +1119,12 @@ void CModel::defer(std::unique_lock<std::mutex>&)
     if (task == nullptr)
         return;
     ++m_deferred;
-    if (!base::CThreadPool::globalInstance()->execute(task)) {
+    bool handed = false;
+    try {
+        handed = base::CThreadPool::globalInstance()->execute(task);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!handed) {
         --m_deferred;
         delete task;
     }
@@ -1134,23 +1154,30 @@ void CModel::deferred()
 
 void CModel::teardown()
 {
+    // A step that fails (memory ran out) must not leave the model exiting
+    // for ever: the others still run.
+    auto step = [](const std::function<void()>& fn) {
+        std::string error;
+        if (!utils::callGuarded(fn, error))
+            OMK_LOG(omklog::ERRR) << "模型退出时出错：" << error;
+    };
     // The local controls under way end; none starts from now on.
     {
         const base::CGate::Hold hold(m_controls);
     }
     // The step and the report under way end, and no new one starts, before
     // the link goes down: none runs into a closed output meanwhile.
-    endStepsAndReports();
+    step([this] { endStepsAndReports(); });
     // The link's handlers, sends and log forwarding end before its
     // connection goes. A handler still running may have started steps or
     // reports again: they end once more.
-    m_server.disconnect();
-    endStepsAndReports();
-    deleteStatusBroadcastor();
+    step([this] { m_server.disconnect(); });
+    step([this] { endStepsAndReports(); });
+    step([this] { deleteStatusBroadcastor(); });
     // Every write under way ends before its writer goes.
-    finalizeTransfer();
-    m_eventMng.release();
-    m_cmdMng.release();
+    step([this] { finalizeTransfer(); });
+    step([this] { m_eventMng.release(); });
+    step([this] { m_cmdMng.release(); });
 }
 
 void CModel::endStepsAndReports()

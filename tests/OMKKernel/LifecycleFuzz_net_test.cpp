@@ -230,17 +230,18 @@ enum Op {
     kState,
     kLog,
     kTimer,
+    kCreate,
     kOps
 };
 const char* const kOpNames[] = {"join", "exit", "wait", "close", "closeChild", "local", "timestamp", "name",
                                 "register", "write", "writeWrongSize", "read", "available", "commandRead",
                                 "commandInit", "stepWait", "stepEnd", "eventSend", "eventRead", "state", "log",
-                                "timer"};
+                                "timer", "create"};
 static_assert(sizeof kOpNames / sizeof kOpNames[0] == kOps, "a name per call");
 
 // Weights per call, for the worker threads and the callbacks; the main
 // thread adds its own lifecycle calls.
-const unsigned kWeights[kOps] = {3, 3, 4, 0, 2, 4, 2, 2, 4, 14, 2, 8, 3, 6, 3, 6, 4, 4, 4, 3, 2, 4};
+const unsigned kWeights[kOps] = {3, 3, 4, 0, 2, 4, 2, 2, 4, 14, 2, 8, 3, 6, 3, 6, 4, 4, 4, 3, 2, 4, 1};
 
 Op pick(Rng& r, const unsigned (&weights)[kOps])
 {
@@ -694,6 +695,15 @@ void call(Sequence& s, Rng& r, Op op, Context where)
         }
         break;
     }
+    case kCreate: {
+        // A second model while this one lives: refused (one per process).
+        const OMKHandle other = omkCreateObject(&kInfo, s.config.c_str(), "1.0", nullptr);
+        code = other == OMK_INVALID_HANDLE ? 1 : 0;
+        check = true;
+        allowed = {1};
+        if (other != OMK_INVALID_HANDLE && omkCloseHandle(other) != OMK_RETCODE_OK) s.fail("a second model's close failed");
+        break;
+    }
     default: break;
     }
     ++s.calls;
@@ -710,7 +720,7 @@ void call(Sequence& s, Rng& r, Op op, Context where)
         // The no-model answers: 3, -1 or null; a child's close that meets
         // its model's close waits for it and gives 0.
         const bool noModel = code == OMK_RETCODE_BAD_PARAMETER || op == kTimestamp || op == kName ||
-                             (op == kCloseChild && code == OMK_RETCODE_OK);
+                             (op == kCloseChild && code == OMK_RETCODE_OK) || (op == kCreate && code == 0);
         if (!(gone && noModel))
             s.fail(std::string(kOpNames[op]) + (inCb ? " in a callback" : "") + " gave " + std::to_string(code));
     }
@@ -784,7 +794,7 @@ void registerFirst(Sequence& s, Rng& r)
 }
 
 // Weights of the main thread: the lifecycle first.
-const unsigned kMainWeights[kOps] = {14, 8, 4, 0, 1, 5, 1, 1, 3, 4, 1, 2, 1, 1, 1, 1, 1, 2, 1, 1, 1, 3};
+const unsigned kMainWeights[kOps] = {14, 8, 4, 0, 1, 5, 1, 1, 3, 4, 1, 2, 1, 1, 1, 1, 1, 2, 1, 1, 1, 3, 1};
 
 // One model's life; true when every call gave what its rule allows.
 bool runSequence(Sequence& s, int workers, int mainCalls, int workerCalls)
@@ -1299,6 +1309,46 @@ uint64_t envNumber(const char* name, uint64_t fallback)
     return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 0) : fallback;
 }
 
+// A seed's run in a process of its own, forked from this one, which makes
+// no DDS entity and starts no thread: every run forks its children before
+// its first DDS entity, whatever ran before it.
+Outcome runSeedApart(const RunPlan& plan)
+{
+    telecomtest::Folder dir;
+    const std::string base = dir.path + "/outcome";
+    omktest::PeerProcess runner;
+    Outcome o;
+    if (!runner.start([&](const Channel&) {
+            const Outcome r = runSeed(plan);
+            std::ofstream(base + ".report") << r.report;
+            std::ofstream(base + ".figures") << (r.ok ? 1 : 0) << " " << r.counts.calls << " " << r.counts.callbacks
+                                             << " " << r.counts.sequences << " " << r.killed << " " << r.restarts << " "
+                                             << r.actions << "\n";
+            std::ofstream tally(base + ".tally");
+            for (long long v : r.tally.n) tally << v << " ";
+            return 0;
+        })) {
+        o.ok = false;
+        o.report = "the run's process could not be started";
+        return o;
+    }
+    const int code = runner.reap(omktest::kRunLimit * 60);
+    int ok = 0;
+    std::ifstream figures(base + ".figures");
+    if (!(figures >> ok >> o.counts.calls >> o.counts.callbacks >> o.counts.sequences >> o.killed >> o.restarts >>
+          o.actions)) {
+        o.ok = false;
+        o.report = "the run's process ended with " + std::to_string(code) + " and told nothing";
+        return o;
+    }
+    o.ok = ok == 1 && code == 0;
+    o.report = telecomtest::readFile(base + ".report");
+    if (code != 0) o.report += "\nthe run's process ended with " + std::to_string(code);
+    std::ifstream tally(base + ".tally");
+    for (long long& v : o.tally.n) tally >> v;
+    return o;
+}
+
 void expectClean(const RunPlan& plan, const Outcome& o)
 {
     std::printf("lifecycle fuzz seed %" PRIu64 ": %d sequences, %lld calls (%lld callbacks), %lld server actions, "
@@ -1325,7 +1375,7 @@ TEST_P(LifecycleFuzz, FixedSeed)
     plan.sequences = static_cast<int>(envNumber("OMK_LIFECYCLE_FUZZ_SEQUENCES", 6));
     plan.domain = kSeedDomains[(GetParam() - 1) % 3];
     RecordProperty("seed", std::to_string(plan.seed));
-    const Outcome o = runSeed(plan);
+    const Outcome o = runSeedApart(plan);
     expectClean(plan, o);
     EXPECT_EQ(o.counts.sequences, plan.sequences);
     std::printf("calls by code:\n%s", o.tally.text().c_str());
@@ -1350,7 +1400,7 @@ TEST(LifecycleFuzzLong, FromTheEnvironment)
         plan.kills = 2;
         plan.restarts = 2;
         plan.domain = omktest::kDomainLifecycleFuzzLong;
-        const Outcome o = runSeed(plan);
+        const Outcome o = runSeedApart(plan);
         expectClean(plan, o);
         ++seeds;
         sequences += o.counts.sequences;

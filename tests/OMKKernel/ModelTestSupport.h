@@ -16,7 +16,13 @@
 // The state join and the task handlers set, reached by the tests.
 class CModelTestAccess {
 public:
-    static void setRunning(CModel& model, bool running) { model.running.store(running); }
+    // As a join or an exit would leave the model, without either.
+    static void setRunning(CModel& model, bool running)
+    {
+        std::lock_guard<std::mutex> lock(model.m_lifeMutex);
+        model.running.store(running);
+        model.m_phase = running ? CModel::Joined : CModel::Idle;
+    }
     static void setTask(CModel& model, const TaskInfo& task) { model.m_taskInfo = task; }
     // Threads waiting for the exit under way (a close, a second exit, a join).
     static int exitWaiters(CModel& model)
