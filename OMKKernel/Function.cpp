@@ -60,6 +60,8 @@ void CReceiverCallbacker::setReceiver(CReceiver*) {}
 
 void CReceiverCallbacker::subscriptionMatched(DDS::DataReader*, const _OMKUuid&, bool) {}
 
+void CReceiverCallbacker::detach() {}
+
 void CReceiverCallbacker::deliver(const _OMKMessageHead* head, const void* data, unsigned length)
 {
     const CCallbackScope scope;
@@ -81,6 +83,8 @@ CSenderCallbacker::~CSenderCallbacker() = default;
 void CSenderCallbacker::setSender(CSender*) {}
 
 void CSenderCallbacker::publicationMatched(DDS::DataWriter*, const _OMKUuid&, bool) {}
+
+void CSenderCallbacker::detach() {}
 
 void CSenderCallbacker::deliverMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched)
 {
@@ -157,12 +161,14 @@ void CReceiverClassCallbacker::setReceiver(CReceiver* receiver)
 
 void CReceiverClassCallbacker::callback(const _OMKMessageHead*, const void* data, unsigned length)
 {
-    m_listener->onDataAvailable(m_reader, data, length);
+    if (omk::DataReaderListener* listener = m_listener.load())
+        listener->onDataAvailable(m_reader, data, length);
 }
 
 void CReceiverClassCallbacker::subscriptionMatched(DDS::DataReader* reader, const _OMKUuid& publication, bool matched)
 {
-    m_listener->onSubscriptionMatched(m_reader, reader, publication, matched);
+    if (omk::DataReaderListener* listener = m_listener.load())
+        listener->onSubscriptionMatched(m_reader, reader, publication, matched);
 }
 
 CSenderClassCallbacker::CSenderClassCallbacker(omk::DataWriter* writer, omk::DataWriterListener* listener)
@@ -179,7 +185,8 @@ void CSenderClassCallbacker::setSender(CSender* sender)
 
 void CSenderClassCallbacker::publicationMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched)
 {
-    m_listener->onPublicationMatched(m_writer, writer, subscription, matched);
+    if (omk::DataWriterListener* listener = m_listener.load())
+        listener->onPublicationMatched(m_writer, writer, subscription, matched);
 }
 
 CFunction::CFunction() : m_lock(base::CMutex::NonRecursive) {}

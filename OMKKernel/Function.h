@@ -71,6 +71,9 @@ public:
 
     void deliver(const _OMKMessageHead* head, const void* data, unsigned length);
     void deliverMatched(DDS::DataReader* reader, const _OMKUuid& publication, bool matched);
+    // The program's objects behind the adapter are going: nothing reaches
+    // them any more.
+    virtual void detach();
 };
 
 class CSenderCallbacker {
@@ -80,6 +83,7 @@ public:
     virtual void publicationMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched);
 
     void deliverMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched);
+    virtual void detach();
 };
 
 class CCommandFunctionCallbacker : public CCommandCallbacker {
@@ -154,24 +158,27 @@ public:
     CReceiverClassCallbacker(omk::DataReader* reader, omk::DataReaderListener* listener);
     // Binds the receiver to the reader's private part.
     void setReceiver(CReceiver* receiver) override;
-    // The head is not passed on.
+    // The head is not passed on; nothing once detached.
     void callback(const _OMKMessageHead* head, const void* data, unsigned length) override;
     void subscriptionMatched(DDS::DataReader* reader, const _OMKUuid& publication, bool matched) override;
+    void detach() override { m_listener.store(nullptr); }
 
     omk::DataReader* m_reader;
     DataReaderImp* m_imp;
-    omk::DataReaderListener* m_listener;
+    std::atomic<omk::DataReaderListener*> m_listener;
 };
 
 class CSenderClassCallbacker : public CSenderCallbacker {
 public:
     CSenderClassCallbacker(omk::DataWriter* writer, omk::DataWriterListener* listener);
     void setSender(CSender* sender) override;
+    // Nothing once detached.
     void publicationMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched) override;
+    void detach() override { m_listener.store(nullptr); }
 
     omk::DataWriter* m_writer;
     DataWriterImp* m_imp;
-    omk::DataWriterListener* m_listener;
+    std::atomic<omk::DataWriterListener*> m_listener;
 };
 
 // A model function object with named texts attached by the model.

@@ -173,6 +173,13 @@ void CModel::destroy(CModel* model)
             model->m_eventObject->detach();
         if (model->m_stepObject != nullptr)
             model->m_stepObject->detach();
+        // Its readers, writers and listeners are the program's, often its
+        // members, gone before this: the matches the teardown ends and the
+        // samples still coming reach none of them.
+        for (auto& adapter : model->m_receiverAdapters)
+            adapter->detach();
+        for (auto& adapter : model->m_senderAdapters)
+            adapter->detach();
         if (CCallbackScope::inside()) {
             model->m_closing = true;
             model->m_closeTaken = true;

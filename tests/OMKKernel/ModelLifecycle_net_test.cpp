@@ -21,11 +21,13 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "ModelTestSupport.h"
 #include "OMKKernel/OMKKernel.h"
+#include "OMKKernel/OMKModelBase.h"
 #include "OMKKernel/ParticipantClaim.h"
 #include "StandInSupport.h"
 #include "TestSupport.h"
@@ -179,17 +181,19 @@ int closerBody(const Channel& ch, const Place& place, const std::string& config,
     return checks.failed;
 }
 
-void runCloseIn(Callback kind, unsigned domain)
+// The model child, then the stand-in that designs, starts and steps it.
+template <class Body>
+void runDriven(unsigned what, unsigned domain, Callback kind, Body body)
 {
     telecomtest::Folder dir;
     const std::string text = iniFor(domain);
     const Place modelPlace(dir.path, "model", text);
     const Place serverPlace(dir.path, "server", text);
-    const std::string task = taskOf(static_cast<unsigned>(kind));
+    const std::string task = taskOf(what);
     const std::string config = modelPlace.dir + "/ModelConfig.xml";
     telecomtest::writeFile(config, modelConfig(task, 0));
     omktest::PeerProcess model;
-    ASSERT_TRUE(model.start([&](const Channel& ch) { return closerBody(ch, modelPlace, config, kind); }));
+    ASSERT_TRUE(model.start([&](const Channel& ch) { return body(ch, modelPlace, config); }));
     StandIn standIn;
     ASSERT_TRUE(standIn.start(serverPlace, task));
     taskserver::CTaskServerCore& core = *standIn.core;
@@ -219,6 +223,105 @@ void runCloseIn(Callback kind, unsigned domain)
     }
     EXPECT_EQ('d', ch.receive(omktest::kRunLimit));
     EXPECT_EQ(0, model.reap(omktest::kStallLimit)) << telecomtest::readFile(modelPlace.dir + "/stderr.txt");
+}
+
+void runCloseIn(Callback kind, unsigned domain)
+{
+    runDriven(static_cast<unsigned>(kind), domain, kind, [kind](const Channel& ch, const Place& place,
+                                                                const std::string& config) {
+        return closerBody(ch, place, config, kind);
+    });
+}
+
+// ---- a C++ model deleted inside its own step callback ----
+
+class Deleter;
+std::atomic<bool> g_deleteArmed{false};
+std::atomic<bool> g_deleted{false};
+std::atomic<long long> g_deleterSteps{0}, g_deleterSamples{0};
+std::atomic<int> g_callsAfterDelete{0};
+
+// Its reader, writer and listeners are its members: gone with it.
+class Deleter : public omk::ModelBase, public omk::DataReaderListener, public omk::DataWriterListener {
+public:
+    Deleter() : omk::ModelBase(cxxInfo()), writer(OMK_UUID_INT32), reader(OMK_UUID_INT32) {}
+    static omk::TypeInfo cxxInfo() { return omk::TypeInfo{kInfo.uuid, kInfo.name, kInfo.note, kInfo.version}; }
+    int onInitialize() override { return counted(); }
+    int onCommandCallback(const OMKCommandData*) override { return counted(); }
+    int onEventCallback(const char*, const void*, unsigned) override { return counted(); }
+    int onStepCallback(const OMKStepPara* step) override
+    {
+        counted();
+        ++g_deleterSteps;
+        const int32_t round = static_cast<int32_t>(step->currentRound);
+        writer.write(&round, sizeof round);
+        if (g_deleteArmed.exchange(false)) {
+            delete this;
+            g_deleted = true;
+        }
+        return 0;
+    }
+    void onDataAvailable(omk::DataReader*, const void*, unsigned) override
+    {
+        counted();
+        ++g_deleterSamples;
+    }
+    void onSubscriptionMatched(omk::DataReader*, DDS::DataReader*, const OMKUuid&, bool) override { counted(); }
+    void onPublicationMatched(omk::DataWriter*, DDS::DataWriter*, const OMKUuid&, bool) override { counted(); }
+
+    omk::DataWriter writer;
+    omk::DataReader reader;
+
+private:
+    static int counted()
+    {
+        if (g_deleted.load()) ++g_callsAfterDelete;
+        return 0;
+    }
+};
+
+// Tokens as for the C closer: 'n', 'a' (arms the delete), then 'd' or 'f'.
+int deleterBody(const Channel& ch, const Place& place, const std::string& config)
+{
+    if (!enter(place)) return 90;
+    ::setenv("QNDDS_HOME", CLOCK_QOS_HOME, 1);
+    Deleter* model = new Deleter;
+    model->setConfigFile(config.c_str());
+    if (!model->registerOutput("out", &model->writer, model) || !model->registerInput("in", &model->reader, model))
+        return 92;
+    if (!model->join(0)) return 93;
+    bool armed = false;
+    for (char k; !armed && (k = ch.receive(std::chrono::seconds(180))) != 0 && k != 'q';) {
+        if (k == 'n') {
+            const long long steps = g_deleterSteps.load(), samples = g_deleterSamples.load();
+            const bool both = omktest::waitUntil(
+                [&] { return g_deleterSteps.load() > steps && g_deleterSamples.load() > samples; },
+                omktest::kStallLimit, kPoll);
+            ch.send(both ? 'y' : 'n');
+        } else if (k == 'a') {
+            g_deleteArmed = true;
+            armed = ch.send('a');
+        }
+    }
+    if (!armed) return 94;
+    Checks checks;
+    checks.that(omktest::waitUntil([] { return g_deleted.load(); }, omktest::kStallLimit, kPoll));
+    // A new model can be made once the deleted one is gone.
+    Deleter* next = nullptr;
+    checks.that(omktest::waitUntil(
+        [&] {
+            try {
+                next = new Deleter;
+            } catch (const std::runtime_error&) {
+                next = nullptr;
+            }
+            return next != nullptr;
+        },
+        omktest::kStallLimit, milliseconds(5)));
+    delete next;
+    checks.that(g_callsAfterDelete.load() == 0);
+    ch.send(checks.failed == 0 ? 'd' : 'f');
+    return checks.failed;
 }
 
 // ---- an exit or a close while the join is under way ----
@@ -382,5 +485,74 @@ TEST(ParticipantClaim, AStoppedHolderHoldsNoJoinForLong)
     ::kill(holder.pid(), SIGCONT);
     holder.channel().send('q');
     EXPECT_EQ(0, joiner.reap(omktest::kStallLimit)) << telecomtest::readFile(modelPlace.dir + "/stderr.txt");
+    EXPECT_EQ(0, holder.reap(omktest::kStallLimit));
+}
+
+TEST(CloseInCallback, CxxModelDeletedInItsStepCallback)
+{
+    runDriven(0x300u, omktest::kDomainDeleteInStep, Callback::Step,
+              [](const Channel& ch, const Place& place, const std::string& config) {
+                  return deleterBody(ch, place, config);
+              });
+}
+
+namespace {
+
+// A child that takes the claim, tells 'h', stops itself when asked to, and
+// gives the claim back on 'q'.
+int holderBody(const Channel& ch, bool stop)
+{
+    const CParticipantClaim claim(milliseconds(1000));
+    if (!claim.held() || !ch.send('h')) return 91;
+    if (stop) ::raise(SIGSTOP);
+    return ch.receive(omktest::kRunLimit) == 'q' ? 0 : 92;
+}
+
+}  // namespace
+
+// A holder that goes on but keeps the claim beyond the bound is passed over.
+TEST(ParticipantClaim, AHolderThatKeepsItBeyondTheBoundIsPassedOver)
+{
+    omktest::PeerProcess holder;
+    ASSERT_TRUE(holder.start([](const Channel& ch) { return holderBody(ch, false); }));
+    ASSERT_EQ('h', holder.channel().receive(omktest::kStallLimit));
+    {
+        const CParticipantClaim claim(omktest::kStallLimit, nullptr, milliseconds(300));
+        EXPECT_TRUE(claim.held());
+        EXPECT_EQ(1, claim.passedOver());
+        EXPECT_NE(0, processState(holder.pid())) << "the holder ended meanwhile";
+    }
+    ASSERT_TRUE(holder.channel().send('q'));
+    EXPECT_EQ(0, holder.reap(omktest::kStallLimit));
+}
+
+// Behind a stopped holder the waiters claim among themselves, one at a time:
+// a second waiter passes the stopped holder over, not the first waiter.
+TEST(ParticipantClaim, WaitersBehindAStoppedHolderStillGoOneAtATime)
+{
+    omktest::PeerProcess holder;
+    ASSERT_TRUE(holder.start([](const Channel& ch) { return holderBody(ch, true); }));
+    omktest::PeerProcess first;
+    ASSERT_TRUE(first.start([](const Channel& ch) {
+        if (ch.receive(omktest::kRunLimit) != 'g') return 90;
+        const CParticipantClaim claim(omktest::kStallLimit);
+        if (!ch.send(claim.held() ? 'y' : 'n') || !ch.send(static_cast<char>('0' + claim.passedOver()))) return 91;
+        return ch.receive(omktest::kRunLimit) == 'q' ? 0 : 92;
+    }));
+    ASSERT_EQ('h', holder.channel().receive(omktest::kStallLimit));
+    ASSERT_TRUE(omktest::waitUntil([&] { return processState(holder.pid()) == 'T'; }, omktest::kStallLimit, kPoll));
+    ASSERT_TRUE(first.channel().send('g'));
+    EXPECT_EQ('y', first.channel().receive(omktest::kStallLimit));
+    EXPECT_EQ('1', first.channel().receive(omktest::kStallLimit));
+    {
+        // Far below the bound on a holder that goes on: it waits for the first.
+        const CParticipantClaim second(milliseconds(1000));
+        EXPECT_FALSE(second.held());
+        EXPECT_EQ(1, second.passedOver());
+    }
+    ASSERT_TRUE(first.channel().send('q'));
+    EXPECT_EQ(0, first.reap(omktest::kStallLimit));
+    ::kill(holder.pid(), SIGCONT);
+    ASSERT_TRUE(holder.channel().send('q'));
     EXPECT_EQ(0, holder.reap(omktest::kStallLimit));
 }

@@ -22,6 +22,10 @@ public:
         std::lock_guard<std::mutex> lock(model.m_lifeMutex);
         model.running.store(running);
         model.m_phase = running ? CModel::Joined : CModel::Idle;
+        if (running)
+            model.m_controls.open();
+        else
+            model.m_controls.close();
     }
     static void setTask(CModel& model, const TaskInfo& task) { model.m_taskInfo = task; }
     // Threads waiting for the exit under way (a close, a second exit, a join).

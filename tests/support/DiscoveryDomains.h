@@ -222,6 +222,7 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainJoinCutShortConnected = 55,
     kDomainJoinCutShortClose = 56,
     kDomainStoppedClaimHolder = 57,
+    kDomainDeleteInStep = 45,
     kDomainLifecycleFuzzSeed1 = 46,
     kDomainLifecycleFuzzSeed2 = 47,
     kDomainLifecycleFuzzSeed3 = 48,
