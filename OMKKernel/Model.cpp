@@ -865,13 +865,17 @@ void CModel::joinPause(int64_t ms)
 
 void CModel::undoJoin()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_lifeMutex);
-        stopRunning();
-        m_phase = ExitRunning;
-    }
+    std::unique_lock<std::mutex> lock(m_lifeMutex);
+    stopRunning();
+    runTeardown(lock);
+}
+
+void CModel::runTeardown(std::unique_lock<std::mutex>& lock)
+{
+    m_phase = ExitRunning;
+    lock.unlock();
     teardown();
-    std::lock_guard<std::mutex> lock(m_lifeMutex);
+    lock.lock();
     m_phase = Idle;
     m_lifeChanged.notify_all();
 }
@@ -1085,12 +1089,7 @@ void CModel::leave(bool inCallback)
             defer(lock);
             return;
         }
-        m_phase = ExitRunning;
-        lock.unlock();
-        teardown();
-        lock.lock();
-        m_phase = Idle;
-        m_lifeChanged.notify_all();
+        runTeardown(lock);
         return;
     case ExitPending:
     case ExitRunning: break;
@@ -1105,12 +1104,7 @@ void CModel::settle(std::unique_lock<std::mutex>& lock)
     while (m_phase == Joining || m_phase == ExitPending || m_phase == ExitRunning) {
         if (m_phase == ExitPending) {
             // Its task has not taken it yet, or could not be started.
-            m_phase = ExitRunning;
-            lock.unlock();
-            teardown();
-            lock.lock();
-            m_phase = Idle;
-            m_lifeChanged.notify_all();
+            runTeardown(lock);
         } else {
             m_lifeChanged.wait(lock);
         }

@@ -225,6 +225,8 @@ private:
     void leave(bool inCallback);
     // Steps 2 and 3 of the teardown.
     void teardown();
+    // The teardown with the lock released, the model idle after it.
+    void runTeardown(std::unique_lock<std::mutex>& lock);
     // Until no join or exit is under way, running a teardown nobody has
     // taken; with the lock held.
     void settle(std::unique_lock<std::mutex>& lock);

@@ -181,56 +181,20 @@ int closerBody(const Channel& ch, const Place& place, const std::string& config,
     return checks.failed;
 }
 
-// The model child, then the stand-in that designs, starts and steps it.
-template <class Body>
-void runDriven(unsigned what, unsigned domain, Callback kind, Body body)
+standin::Trigger triggerOf(Callback kind)
 {
-    telecomtest::Folder dir;
-    const std::string text = iniFor(domain);
-    const Place modelPlace(dir.path, "model", text);
-    const Place serverPlace(dir.path, "server", text);
-    const std::string task = taskOf(what);
-    const std::string config = modelPlace.dir + "/ModelConfig.xml";
-    telecomtest::writeFile(config, modelConfig(task, 0));
-    omktest::PeerProcess model;
-    ASSERT_TRUE(model.start([&](const Channel& ch) { return body(ch, modelPlace, config); }));
-    StandIn standIn;
-    ASSERT_TRUE(standIn.start(serverPlace, task));
-    taskserver::CTaskServerCore& core = *standIn.core;
-    std::set<std::string> seen;
-    net::CInstanceHandle client;
-    ASSERT_TRUE(standIn.nextClient(seen, 1, &client)) << "the model did not greet the server";
-    int64_t sequence = 0;
-    Session s(core, client, sequence);
-    ASSERT_TRUE(s.design(standin::loopDesign(kDesignDomain, "loop"), 0) && s.param(true) &&
-                s.command(aub::TASK_COMMAND_START));
-    const Channel& ch = model.channel();
-    ASSERT_TRUE(ch.send('n'));
-    ASSERT_EQ('y', ch.receive(omktest::kRunLimit)) << "no step and sample";
-    ASSERT_TRUE(ch.send('a'));
-    ASSERT_EQ('a', ch.receive(omktest::kStallLimit));
-    if (kind == Callback::Command) {
-        aub::TaskControlParameter pause;
-        pause.sequenceNo = ++sequence;
-        pause.command = aub::TASK_COMMAND_PAUSE;
-        EXPECT_EQ(0, core.sendCommand(client, pause));
-    }
-    if (kind == Callback::Event) {
-        aub::EventContext quit;
-        quit.sequenceNo = 1;
-        quit.name = "quit";
-        EXPECT_EQ(0, core.sendEvent(client, quit));
-    }
-    EXPECT_EQ('d', ch.receive(omktest::kRunLimit));
-    EXPECT_EQ(0, model.reap(omktest::kStallLimit)) << telecomtest::readFile(modelPlace.dir + "/stderr.txt");
+    return kind == Callback::Command ? standin::Trigger::Pause
+           : kind == Callback::Event ? standin::Trigger::QuitEvent
+                                     : standin::Trigger::None;
 }
 
 void runCloseIn(Callback kind, unsigned domain)
 {
-    runDriven(static_cast<unsigned>(kind), domain, kind, [kind](const Channel& ch, const Place& place,
-                                                                const std::string& config) {
-        return closerBody(ch, place, config, kind);
-    });
+    const std::string task = taskOf(static_cast<unsigned>(kind));
+    standin::runArmedModel(domain, kDesignDomain, task, modelConfig(task, 0), triggerOf(kind),
+                           [kind](const Channel& ch, const Place& place, const std::string& config) {
+                               return closerBody(ch, place, config, kind);
+                           });
 }
 
 // ---- a C++ model deleted inside its own step callback ----
@@ -490,10 +454,11 @@ TEST(ParticipantClaim, AStoppedHolderHoldsNoJoinForLong)
 
 TEST(CloseInCallback, CxxModelDeletedInItsStepCallback)
 {
-    runDriven(0x300u, omktest::kDomainDeleteInStep, Callback::Step,
-              [](const Channel& ch, const Place& place, const std::string& config) {
-                  return deleterBody(ch, place, config);
-              });
+    const std::string task = taskOf(0x300u);
+    standin::runArmedModel(omktest::kDomainDeleteInStep, kDesignDomain, task, modelConfig(task, 0),
+                           standin::Trigger::None, [](const Channel& ch, const Place& place, const std::string& config) {
+                               return deleterBody(ch, place, config);
+                           });
 }
 
 namespace {
