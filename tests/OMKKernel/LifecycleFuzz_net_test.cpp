@@ -800,6 +800,11 @@ const unsigned kMainWeights[kOps] = {14, 8, 4, 0, 1, 5, 1, 1, 3, 4, 1, 2, 1, 1, 
 bool runSequence(Sequence& s, int workers, int mainCalls, int workerCalls)
 {
     Rng r(s.seed);
+    // Every handle of the model before is gone with it.
+    if (!omktest::waitUntil([] { return HandleWrapper::liveCount() == 0; }, omktest::kStallLimit, milliseconds(2))) {
+        s.fail(std::to_string(HandleWrapper::liveCount()) + " handles of the model before are left");
+        return false;
+    }
     if (!makeModel(s)) {
         s.fail("no model could be made: the one before is not gone");
         return false;
