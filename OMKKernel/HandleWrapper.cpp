@@ -151,12 +151,13 @@ HandleRef::~HandleRef()
         m_wrapper->calls.leave();
 }
 
-bool HandleWrapper::enter(HandleWrapper* wrapper, CObject* parent)
+bool HandleWrapper::enter(HandleWrapper* wrapper, CObject* parent, OMKHandle parentHandle)
 {
     Table& t = table();
     std::unique_lock<std::shared_mutex> write(t.mutex);
-    // A parent that a close took out meanwhile takes no new child.
-    if (parent != nullptr && t.live.count(static_cast<HandleWrapper*>(parent->m_handle)) == 0)
+    // A parent that a close took out meanwhile takes no new child (and is
+    // not read: it may be gone).
+    if (parent != nullptr && t.live.count(static_cast<HandleWrapper*>(parentHandle)) == 0)
         return false;
     try {
         t.live.insert(wrapper);

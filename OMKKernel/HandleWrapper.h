@@ -73,7 +73,7 @@ private:
     }
     // Enters a constructed handle into the table under its parent, if any;
     // false when memory runs out.
-    static bool enter(HandleWrapper* wrapper, CObject* parent);
+    static bool enter(HandleWrapper* wrapper, CObject* parent, OMKHandle parentHandle);
     // Undoes an allocation whose object was already constructed.
     static void discard(HandleWrapper* wrapper);
 };
@@ -82,14 +82,6 @@ private:
 // close on another thread as soon as this returns: a call on it holds a
 // HandleRef instead.
 CObject* handle_object(OMKHandle handle);
-
-// The object when its dynamic class is T; the handle's type is not consulted.
-template <typename T>
-T* handle_cast(OMKHandle handle)
-{
-    CObject* object = handle_object(handle);
-    return object != nullptr ? dynamic_cast<T*>(object) : nullptr;
-}
 
 // A handle held for the time of one call: its object, and its children,
 // are not freed before the reference goes.
@@ -111,6 +103,15 @@ private:
     HandleWrapper* m_wrapper;
     CObject* m_object;
 };
+
+// The object when its dynamic class is T; the handle's type is not consulted.
+// As handle_object, the object is not held once this returns.
+template <typename T>
+T* handle_cast(OMKHandle handle)
+{
+    const HandleRef ref(handle);
+    return ref.as<T>();
+}
 
 template <typename T>
 HandleWrapper* HandleWrapper::allocate(Type t, const char* name, OMKHandle parentHandle, T*& object)
@@ -147,7 +148,7 @@ HandleWrapper* HandleWrapper::allocate(Type t, const char* name, OMKHandle paren
         discard(wrapper);
         return nullptr;
     }
-    if (!enter(wrapper, parent)) {
+    if (!enter(wrapper, parent, parentHandle)) {
         discard(wrapper);
         return nullptr;
     }

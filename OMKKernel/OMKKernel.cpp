@@ -30,7 +30,8 @@ void notImplemented(const char* function)
 // The value of a registration that is not carried out.
 OMKHandle notCarriedOut(OMKHandle model)
 {
-    return handle_cast<CModel>(model) != nullptr ? nullptr : OMK_INVALID_HANDLE;
+    const HandleRef ref(model);
+    return ref.as<CModel>() != nullptr ? nullptr : OMK_INVALID_HANDLE;
 }
 
 // fn's result with the model, or failure for a handle that is no model.
@@ -97,7 +98,9 @@ try {
 
 const char* omkGetName(OMKHandle handle)
 try {
-    CObject* object = handle_object(handle);
+    // The text stays until the handle is closed; read while it is held.
+    const HandleRef ref(handle);
+    CObject* object = ref.as<CObject>();
     return object != nullptr ? object->name().c_str() : nullptr;
 } catch (...) {
     return omk::escaped(__func__, nullptr);
@@ -105,7 +108,8 @@ try {
 
 OMKHandle omkGetParent(OMKHandle handle)
 try {
-    CObject* object = handle_object(handle);
+    const HandleRef ref(handle);
+    CObject* object = ref.as<CObject>();
     return object != nullptr ? object->m_parentHandle : nullptr;
 } catch (...) {
     return omk::escaped(__func__, nullptr);
