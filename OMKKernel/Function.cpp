@@ -19,6 +19,49 @@ CCallbackScope::~CCallbackScope() { --t_callbacks; }
 
 bool CCallbackScope::inside() { return t_callbacks != 0; }
 
+namespace {
+
+// Calls into a model program's objects this thread is inside.
+thread_local int t_objectCalls = 0;
+
+}  // namespace
+
+CObjectCalls::Scope::Scope(CObjectCalls* calls) : m_calls(calls)
+{
+    if (m_calls == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(m_calls->m_mutex);
+    m_open = m_calls->m_open;
+    ++m_calls->m_count;
+    ++t_objectCalls;
+}
+
+CObjectCalls::Scope::~Scope()
+{
+    if (m_calls == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(m_calls->m_mutex);
+    --t_objectCalls;
+    --m_calls->m_count;
+    m_calls->m_ended.notify_all();
+}
+
+void CObjectCalls::open(bool open)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_open = open;
+}
+
+void CObjectCalls::awaitOthers()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const int own = t_objectCalls;
+    m_parked += own;
+    m_ended.notify_all();
+    m_ended.wait(lock, [this] { return m_count <= m_parked; });
+    m_parked -= own;
+}
+
 CCommandCallbacker::~CCommandCallbacker() = default;
 
 int CCommandCallbacker::deliver(const _OMKCommandData* data, std::string& error)
@@ -101,7 +144,8 @@ int CCommandFunctionCallbacker::onCommandCallback(const _OMKCommandData* data)
 
 int CCommandObjectCallbacker::onCommandCallback(const _OMKCommandData* data)
 {
-    omk::ModelBase* model = m_callback.load();
+    const CObjectCalls::Scope call(m_calls);
+    omk::ModelBase* model = call ? m_callback.load() : nullptr;
     if (model == nullptr)
         return 0;
     if (data != nullptr && data->command == OMK_COMMAND_INIT)
@@ -116,7 +160,8 @@ int CEventFunctionCallbacker::onEventCallback(const char* name, const void* data
 
 int CEventObjectCallbacker::onEventCallback(const char* name, const void* data, unsigned length)
 {
-    omk::ModelBase* model = m_callback.load();
+    const CObjectCalls::Scope call(m_calls);
+    omk::ModelBase* model = call ? m_callback.load() : nullptr;
     return model != nullptr ? model->onEventCallback(name, data, length) : OMK_RETCODE_ERROR;
 }
 
@@ -137,7 +182,9 @@ CStepObjectCallbacker::CStepObjectCallbacker(omk::ModelBase* model) : m_cb(model
 
 void CStepObjectCallbacker::onStepCallback(const _OMKStepPara* para)
 {
-    if (omk::ModelBase* model = m_cb.load())
+    const CObjectCalls::Scope call(m_calls);
+    omk::ModelBase* model = call ? m_cb.load() : nullptr;
+    if (model != nullptr)
         model->onStepCallback(para);
 }
 
@@ -161,13 +208,17 @@ void CReceiverClassCallbacker::setReceiver(CReceiver* receiver)
 
 void CReceiverClassCallbacker::callback(const _OMKMessageHead*, const void* data, unsigned length)
 {
-    if (omk::DataReaderListener* listener = m_listener.load())
+    const CObjectCalls::Scope call(m_calls);
+    omk::DataReaderListener* listener = call ? m_listener.load() : nullptr;
+    if (listener != nullptr)
         listener->onDataAvailable(m_reader, data, length);
 }
 
 void CReceiverClassCallbacker::subscriptionMatched(DDS::DataReader* reader, const _OMKUuid& publication, bool matched)
 {
-    if (omk::DataReaderListener* listener = m_listener.load())
+    const CObjectCalls::Scope call(m_calls);
+    omk::DataReaderListener* listener = call ? m_listener.load() : nullptr;
+    if (listener != nullptr)
         listener->onSubscriptionMatched(m_reader, reader, publication, matched);
 }
 
@@ -185,7 +236,9 @@ void CSenderClassCallbacker::setSender(CSender* sender)
 
 void CSenderClassCallbacker::publicationMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched)
 {
-    if (omk::DataWriterListener* listener = m_listener.load())
+    const CObjectCalls::Scope call(m_calls);
+    omk::DataWriterListener* listener = call ? m_listener.load() : nullptr;
+    if (listener != nullptr)
         listener->onPublicationMatched(m_writer, writer, subscription, matched);
 }
 

@@ -8,7 +8,9 @@
 // directly: model code may throw, and an exception stops there (the
 // delivering thread goes on).
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -33,6 +35,41 @@ public:
 
     // True on a thread inside a model callback.
     static bool inside();
+};
+
+// The calls into a model program's objects (its model class, readers,
+// writers and listeners) under way, so that the deletion of the model class,
+// inside one of them too, can wait for those on other threads: the program's
+// object is freed as soon as its deletion returns.
+class CObjectCalls {
+public:
+    // One call: counted before the adapter reads its object; false (the
+    // call not made) while deliveries are closed.
+    class Scope {
+    public:
+        explicit Scope(CObjectCalls* calls);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        explicit operator bool() const { return m_calls == nullptr || m_open; }
+
+    private:
+        CObjectCalls* m_calls;
+        bool m_open = true;
+    };
+    // Closed from a model's exit until it joins again: a model that left
+    // hears of nothing more.
+    void open(bool open);
+    // Until the only calls under way are the calling thread's own, or of
+    // threads waiting here too (two callbacks that exit at once).
+    void awaitOthers();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    int m_count = 0;     // under m_mutex
+    int m_parked = 0;    // the calls of the threads in awaitOthers; under m_mutex
+    bool m_open = true;  // under m_mutex
 };
 
 class CCommandCallbacker {
@@ -105,6 +142,7 @@ public:
     void detach() { m_callback.store(nullptr); }
 
     std::atomic<omk::ModelBase*> m_callback;
+    CObjectCalls* m_calls = nullptr;  // the model's; none in tests of the adapter alone
 };
 
 class CEventFunctionCallbacker : public CEventCallbacker {
@@ -124,6 +162,7 @@ public:
     void detach() { m_callback.store(nullptr); }
 
     std::atomic<omk::ModelBase*> m_callback;
+    CObjectCalls* m_calls = nullptr;  // the model's; none in tests of the adapter alone
 };
 
 class CStepFunctionCallbacker : public CStepCallbacker {
@@ -142,6 +181,7 @@ public:
     void detach() { m_cb.store(nullptr); }
 
     std::atomic<omk::ModelBase*> m_cb;
+    CObjectCalls* m_calls = nullptr;  // the model's; none in tests of the adapter alone
 };
 
 class CReceiverFunctionCallbacker : public CReceiverCallbacker {
@@ -166,6 +206,7 @@ public:
     omk::DataReader* m_reader;
     DataReaderImp* m_imp;
     std::atomic<omk::DataReaderListener*> m_listener;
+    CObjectCalls* m_calls = nullptr;  // the model's; none in tests of the adapter alone
 };
 
 class CSenderClassCallbacker : public CSenderCallbacker {
@@ -179,6 +220,7 @@ public:
     omk::DataWriter* m_writer;
     DataWriterImp* m_imp;
     std::atomic<omk::DataWriterListener*> m_listener;
+    CObjectCalls* m_calls = nullptr;  // the model's; none in tests of the adapter alone
 };
 
 // A model function object with named texts attached by the model.

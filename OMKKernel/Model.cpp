@@ -165,7 +165,7 @@ void CModel::destroy(CModel* model)
     if (model == nullptr)
         return;
     {
-        std::unique_lock<std::mutex> lock(model->m_lifeMutex);
+        std::lock_guard<std::mutex> lock(model->m_lifeMutex);
         // The model class is going: none of its operations is called again.
         if (model->m_commandObject != nullptr)
             model->m_commandObject->detach();
@@ -180,24 +180,26 @@ void CModel::destroy(CModel* model)
             adapter->detach();
         for (auto& adapter : model->m_senderAdapters)
             adapter->detach();
-        if (CCallbackScope::inside()) {
-            model->m_closing = true;
-            model->m_closeTaken = true;
-            if (model->m_phase == Joining) {
-                model->m_exitAsked = true;
-                model->m_lifeChanged.notify_all();
-            } else if (model->m_phase == Joined) {
-                model->stopRunning();
-                model->m_phase = ExitPending;
-            }
-            model->m_closeLater = true;
-            model->defer(lock);
-            return;
-        }
         model->m_closing = true;
         model->m_closeTaken = true;
     }
-    delete model;
+    // Nor is one under way on another thread when the program frees them;
+    // those wait for no callback, so this cannot wait for itself.
+    model->m_objectCalls.awaitOthers();
+    if (!CCallbackScope::inside()) {
+        delete model;
+        return;
+    }
+    std::unique_lock<std::mutex> lock(model->m_lifeMutex);
+    if (model->m_phase == Joining) {
+        model->m_exitAsked = true;
+        model->m_lifeChanged.notify_all();
+    } else if (model->m_phase == Joined) {
+        model->stopRunning();
+        model->m_phase = ExitPending;
+    }
+    model->m_closeLater = true;
+    model->defer(lock);
 }
 
 std::unique_lock<std::mutex> CModel::idleLock()
@@ -467,6 +469,7 @@ void CModel::registerCommandCallback(omk::ModelBase* model)
     if (refuseWhileRunning(idle, "已运行，不能注册命令接收回调"))
         return;
     m_commandObject = new CCommandObjectCallbacker(model);
+    m_commandObject->m_calls = &m_objectCalls;
     m_cmdMng.setCallback(m_commandObject);
     OMK_LOG(omklog::INFO) << "注册命令回调函数完成";
 }
@@ -487,6 +490,7 @@ void CModel::registerEventCallback(omk::ModelBase* model)
     if (refuseWhileRunning(idle, "已运行，不能注册事件接收回调"))
         return;
     m_eventObject = new CEventObjectCallbacker(model);
+    m_eventObject->m_calls = &m_objectCalls;
     m_eventMng.setCallback(m_eventObject);
     OMK_LOG(omklog::INFO) << "注册事件回调函数完成";
 }
@@ -507,6 +511,7 @@ void CModel::registerStepCallback(omk::ModelBase* model)
     if (refuseWhileRunning(idle, "已运行，不能注册步进函数") || model == nullptr)
         return;
     m_stepObject = new CStepObjectCallbacker(model);
+    m_stepObject->m_calls = &m_objectCalls;
     m_stepMng.setCallback(m_stepObject);
     OMK_LOG(omklog::INFO) << "注册步进回调函数完成";
 }
@@ -551,8 +556,9 @@ bool CModel::registerInputFunction(const char* name, omk::DataReader* reader, om
             OMK_LOG(omklog::WARN) << "注册输入函数" << name << "失败，读对象或者监听器为空";
         return false;
     }
-    return registerInputObject(name, reader->getTypeUuid(), new CReceiverClassCallbacker(reader, listener)) !=
-           OMK_INVALID_HANDLE;
+    CReceiverClassCallbacker* adapter = new CReceiverClassCallbacker(reader, listener);
+    adapter->m_calls = &m_objectCalls;
+    return registerInputObject(name, reader->getTypeUuid(), adapter) != OMK_INVALID_HANDLE;
 }
 
 OMKHandle CModel::registerOutputFunction(const char* name, const char* typeUuid)
@@ -569,8 +575,9 @@ bool CModel::registerOutputFunction(const char* name, omk::DataWriter* writer, o
             OMK_LOG(omklog::WARN) << "注册输出函数" << name << "失败，写对象或者监听器为空";
         return false;
     }
-    return registerOutputObject(name, writer->getTypeUuid(), new CSenderClassCallbacker(writer, listener)) !=
-           OMK_INVALID_HANDLE;
+    CSenderClassCallbacker* adapter = new CSenderClassCallbacker(writer, listener);
+    adapter->m_calls = &m_objectCalls;
+    return registerOutputObject(name, writer->getTypeUuid(), adapter) != OMK_INVALID_HANDLE;
 }
 
 // Steps shared by inputs and outputs up to the new handle; kind names the
@@ -945,8 +952,10 @@ _OMKReturnCode CModel::joinSteps()
         std::lock_guard<std::mutex> lock(m_lifeMutex);
         running.store(true);
         m_runStatus.store(OMK_MODEL_STATUS_JOINED);
-        // Local controls from here on, until the model leaves.
+        // Local controls from here on, and the program's objects hear of
+        // what comes, until the model leaves.
         m_controls.open();
+        m_objectCalls.open(true);
     }
     m_cmdMng.initialize();
     m_eventMng.initialize();
@@ -1070,6 +1079,13 @@ void CModel::stopRunning()
         entry.second->flag(false);
     m_runStatus.store(OMK_MODEL_STATUS_EXITED);
     m_controls.close();
+    // The program's objects hear of nothing more: a model class may go
+    // once its exit has returned, even inside a callback.
+    m_objectCalls.open(false);
+    // No wait of the model's threads goes on, inside a callback neither.
+    m_eventMng.release();
+    m_cmdMng.release();
+    m_stepMng.release();
 }
 
 void CModel::leave(bool inCallback)
@@ -1080,6 +1096,7 @@ void CModel::leave(bool inCallback)
     case Joining:
         // The join undoes what it made and gives 1.
         m_exitAsked = true;
+        m_objectCalls.open(false);
         m_lifeChanged.notify_all();
         break;
     case Joined:
@@ -1087,15 +1104,22 @@ void CModel::leave(bool inCallback)
         if (inCallback) {
             m_phase = ExitPending;
             defer(lock);
-            return;
+            break;
         }
         runTeardown(lock);
         return;
     case ExitPending:
     case ExitRunning: break;
     }
-    if (!inCallback)
+    if (!inCallback) {
         settle(lock);
+        return;
+    }
+    // The callbacks under way on other threads into the program's objects
+    // end first: the program may delete its model class once this returns.
+    // This waits for none of the kernel's waits, which step 1 has ended.
+    lock.unlock();
+    m_objectCalls.awaitOthers();
 }
 
 void CModel::settle(std::unique_lock<std::mutex>& lock)

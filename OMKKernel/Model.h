@@ -261,6 +261,9 @@ private:
     // companion thread only.
     uint64_t m_designLosses = 0;
     std::string m_configfile;
+    // The calls into the program's objects through the adapters below and
+    // the managers' (declared first: it outlives them all).
+    CObjectCalls m_objectCalls;
     // The adapters given to inputs and outputs, which do not own them; they
     // outlive the transfer that delivers through them.
     std::vector<std::unique_ptr<CReceiverCallbacker>> m_receiverAdapters;

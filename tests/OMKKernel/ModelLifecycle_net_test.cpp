@@ -205,7 +205,8 @@ std::atomic<bool> g_deleted{false};
 std::atomic<long long> g_deleterSteps{0}, g_deleterSamples{0};
 std::atomic<int> g_callsAfterDelete{0};
 
-// Its reader, writer and listeners are its members: gone with it.
+// Its reader, writer and listeners are its members: gone with it. It exits
+// before it deletes itself inside its step callback, as a C++ model must.
 class Deleter : public omk::ModelBase, public omk::DataReaderListener, public omk::DataWriterListener {
 public:
     Deleter() : omk::ModelBase(cxxInfo()), writer(OMK_UUID_INT32), reader(OMK_UUID_INT32) {}
@@ -220,6 +221,9 @@ public:
         const int32_t round = static_cast<int32_t>(step->currentRound);
         writer.write(&round, sizeof round);
         if (g_deleteArmed.exchange(false)) {
+            // Nothing reaches this object once the exit has returned: its
+            // members may go.
+            exit(0);
             delete this;
             g_deleted = true;
         }
