@@ -31,7 +31,8 @@ try {
         sink(input, info, data, size);
         return;
     }
-    if (CReceiver* receiver = handle_cast<CReceiver>(input))
+    const HandleRef ref(input);
+    if (CReceiver* receiver = ref.as<CReceiver>())
         receiver->available(info, data, size);
 } catch (...) {
     omk::escaped(__func__);

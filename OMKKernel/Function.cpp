@@ -19,6 +19,49 @@ CCallbackScope::~CCallbackScope() { --t_callbacks; }
 
 bool CCallbackScope::inside() { return t_callbacks != 0; }
 
+namespace {
+
+// Calls into a model program's objects this thread is inside.
+thread_local int t_objectCalls = 0;
+
+}  // namespace
+
+CObjectCalls::Scope::Scope(CObjectCalls* calls) : m_calls(calls)
+{
+    if (m_calls == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(m_calls->m_mutex);
+    m_open = m_calls->m_open;
+    ++m_calls->m_count;
+    ++t_objectCalls;
+}
+
+CObjectCalls::Scope::~Scope()
+{
+    if (m_calls == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(m_calls->m_mutex);
+    --t_objectCalls;
+    --m_calls->m_count;
+    m_calls->m_ended.notify_all();
+}
+
+void CObjectCalls::open(bool open)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_open = open;
+}
+
+void CObjectCalls::awaitOthers()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const int own = t_objectCalls;
+    m_parked += own;
+    m_ended.notify_all();
+    m_ended.wait(lock, [this] { return m_count <= m_parked; });
+    m_parked -= own;
+}
+
 CCommandCallbacker::~CCommandCallbacker() = default;
 
 int CCommandCallbacker::deliver(const _OMKCommandData* data, std::string& error)
@@ -60,6 +103,8 @@ void CReceiverCallbacker::setReceiver(CReceiver*) {}
 
 void CReceiverCallbacker::subscriptionMatched(DDS::DataReader*, const _OMKUuid&, bool) {}
 
+void CReceiverCallbacker::detach() {}
+
 void CReceiverCallbacker::deliver(const _OMKMessageHead* head, const void* data, unsigned length)
 {
     const CCallbackScope scope;
@@ -82,6 +127,8 @@ void CSenderCallbacker::setSender(CSender*) {}
 
 void CSenderCallbacker::publicationMatched(DDS::DataWriter*, const _OMKUuid&, bool) {}
 
+void CSenderCallbacker::detach() {}
+
 void CSenderCallbacker::deliverMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched)
 {
     const CCallbackScope scope;
@@ -97,11 +144,13 @@ int CCommandFunctionCallbacker::onCommandCallback(const _OMKCommandData* data)
 
 int CCommandObjectCallbacker::onCommandCallback(const _OMKCommandData* data)
 {
-    if (m_callback == nullptr)
+    const CObjectCalls::Scope call(m_calls);
+    omk::ModelBase* model = call ? m_callback.load() : nullptr;
+    if (model == nullptr)
         return 0;
     if (data != nullptr && data->command == OMK_COMMAND_INIT)
-        return m_callback->onInitialize();
-    return m_callback->onCommandCallback(data);
+        return model->onInitialize();
+    return model->onCommandCallback(data);
 }
 
 int CEventFunctionCallbacker::onEventCallback(const char* name, const void* data, unsigned length)
@@ -111,7 +160,9 @@ int CEventFunctionCallbacker::onEventCallback(const char* name, const void* data
 
 int CEventObjectCallbacker::onEventCallback(const char* name, const void* data, unsigned length)
 {
-    return m_callback != nullptr ? m_callback->onEventCallback(name, data, length) : OMK_RETCODE_ERROR;
+    const CObjectCalls::Scope call(m_calls);
+    omk::ModelBase* model = call ? m_callback.load() : nullptr;
+    return model != nullptr ? model->onEventCallback(name, data, length) : OMK_RETCODE_ERROR;
 }
 
 CStepFunctionCallbacker::CStepFunctionCallbacker(OMKStepCallback fn) : m_cb(fn)
@@ -131,7 +182,10 @@ CStepObjectCallbacker::CStepObjectCallbacker(omk::ModelBase* model) : m_cb(model
 
 void CStepObjectCallbacker::onStepCallback(const _OMKStepPara* para)
 {
-    m_cb->onStepCallback(para);
+    const CObjectCalls::Scope call(m_calls);
+    omk::ModelBase* model = call ? m_cb.load() : nullptr;
+    if (model != nullptr)
+        model->onStepCallback(para);
 }
 
 void CReceiverFunctionCallbacker::callback(const _OMKMessageHead* head, const void* data, unsigned)
@@ -154,12 +208,18 @@ void CReceiverClassCallbacker::setReceiver(CReceiver* receiver)
 
 void CReceiverClassCallbacker::callback(const _OMKMessageHead*, const void* data, unsigned length)
 {
-    m_listener->onDataAvailable(m_reader, data, length);
+    const CObjectCalls::Scope call(m_calls);
+    omk::DataReaderListener* listener = call ? m_listener.load() : nullptr;
+    if (listener != nullptr)
+        listener->onDataAvailable(m_reader, data, length);
 }
 
 void CReceiverClassCallbacker::subscriptionMatched(DDS::DataReader* reader, const _OMKUuid& publication, bool matched)
 {
-    m_listener->onSubscriptionMatched(m_reader, reader, publication, matched);
+    const CObjectCalls::Scope call(m_calls);
+    omk::DataReaderListener* listener = call ? m_listener.load() : nullptr;
+    if (listener != nullptr)
+        listener->onSubscriptionMatched(m_reader, reader, publication, matched);
 }
 
 CSenderClassCallbacker::CSenderClassCallbacker(omk::DataWriter* writer, omk::DataWriterListener* listener)
@@ -176,7 +236,10 @@ void CSenderClassCallbacker::setSender(CSender* sender)
 
 void CSenderClassCallbacker::publicationMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched)
 {
-    m_listener->onPublicationMatched(m_writer, writer, subscription, matched);
+    const CObjectCalls::Scope call(m_calls);
+    omk::DataWriterListener* listener = call ? m_listener.load() : nullptr;
+    if (listener != nullptr)
+        listener->onPublicationMatched(m_writer, writer, subscription, matched);
 }
 
 CFunction::CFunction() : m_lock(base::CMutex::NonRecursive) {}

@@ -7,7 +7,10 @@
 // The managers call the deliver operations, never the abstract ones
 // directly: model code may throw, and an exception stops there (the
 // delivering thread goes on).
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -32,6 +35,41 @@ public:
 
     // True on a thread inside a model callback.
     static bool inside();
+};
+
+// The calls into a model program's objects (its model class, readers,
+// writers and listeners) under way, so that the deletion of the model class,
+// inside one of them too, can wait for those on other threads: the program's
+// object is freed as soon as its deletion returns.
+class CObjectCalls {
+public:
+    // One call: counted before the adapter reads its object; false (the
+    // call not made) while deliveries are closed.
+    class Scope {
+    public:
+        explicit Scope(CObjectCalls* calls);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        explicit operator bool() const { return m_calls == nullptr || m_open; }
+
+    private:
+        CObjectCalls* m_calls;
+        bool m_open = true;
+    };
+    // Closed from a model's exit until it joins again: a model that left
+    // hears of nothing more.
+    void open(bool open);
+    // Until the only calls under way are the calling thread's own, or of
+    // threads waiting here too (two callbacks that exit at once).
+    void awaitOthers();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    int m_count = 0;     // under m_mutex
+    int m_parked = 0;    // the calls of the threads in awaitOthers; under m_mutex
+    bool m_open = true;  // under m_mutex
 };
 
 class CCommandCallbacker {
@@ -70,6 +108,9 @@ public:
 
     void deliver(const _OMKMessageHead* head, const void* data, unsigned length);
     void deliverMatched(DDS::DataReader* reader, const _OMKUuid& publication, bool matched);
+    // The program's objects behind the adapter are going: nothing reaches
+    // them any more.
+    virtual void detach();
 };
 
 class CSenderCallbacker {
@@ -79,6 +120,7 @@ public:
     virtual void publicationMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched);
 
     void deliverMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched);
+    virtual void detach();
 };
 
 class CCommandFunctionCallbacker : public CCommandCallbacker {
@@ -96,8 +138,11 @@ public:
     // INIT to onInitialize, every other command to onCommandCallback; 0
     // without a model.
     int onCommandCallback(const _OMKCommandData* data) override;
+    // The model class is going: it is not called any more.
+    void detach() { m_callback.store(nullptr); }
 
-    omk::ModelBase* m_callback;
+    std::atomic<omk::ModelBase*> m_callback;
+    CObjectCalls* m_calls = nullptr;  // the model's; none in tests of the adapter alone
 };
 
 class CEventFunctionCallbacker : public CEventCallbacker {
@@ -114,8 +159,10 @@ public:
     explicit CEventObjectCallbacker(omk::ModelBase* model) : m_callback(model) {}
     // 1 without a model.
     int onEventCallback(const char* name, const void* data, unsigned length) override;
+    void detach() { m_callback.store(nullptr); }
 
-    omk::ModelBase* m_callback;
+    std::atomic<omk::ModelBase*> m_callback;
+    CObjectCalls* m_calls = nullptr;  // the model's; none in tests of the adapter alone
 };
 
 class CStepFunctionCallbacker : public CStepCallbacker {
@@ -129,10 +176,12 @@ public:
 class CStepObjectCallbacker : public CStepCallbacker {
 public:
     explicit CStepObjectCallbacker(omk::ModelBase* model);
-    // The model's result is not used.
+    // The model's result is not used; nothing once detached.
     void onStepCallback(const _OMKStepPara* para) override;
+    void detach() { m_cb.store(nullptr); }
 
-    omk::ModelBase* m_cb;
+    std::atomic<omk::ModelBase*> m_cb;
+    CObjectCalls* m_calls = nullptr;  // the model's; none in tests of the adapter alone
 };
 
 class CReceiverFunctionCallbacker : public CReceiverCallbacker {
@@ -149,24 +198,29 @@ public:
     CReceiverClassCallbacker(omk::DataReader* reader, omk::DataReaderListener* listener);
     // Binds the receiver to the reader's private part.
     void setReceiver(CReceiver* receiver) override;
-    // The head is not passed on.
+    // The head is not passed on; nothing once detached.
     void callback(const _OMKMessageHead* head, const void* data, unsigned length) override;
     void subscriptionMatched(DDS::DataReader* reader, const _OMKUuid& publication, bool matched) override;
+    void detach() override { m_listener.store(nullptr); }
 
     omk::DataReader* m_reader;
     DataReaderImp* m_imp;
-    omk::DataReaderListener* m_listener;
+    std::atomic<omk::DataReaderListener*> m_listener;
+    CObjectCalls* m_calls = nullptr;  // the model's; none in tests of the adapter alone
 };
 
 class CSenderClassCallbacker : public CSenderCallbacker {
 public:
     CSenderClassCallbacker(omk::DataWriter* writer, omk::DataWriterListener* listener);
     void setSender(CSender* sender) override;
+    // Nothing once detached.
     void publicationMatched(DDS::DataWriter* writer, const _OMKUuid& subscription, bool matched) override;
+    void detach() override { m_listener.store(nullptr); }
 
     omk::DataWriter* m_writer;
     DataWriterImp* m_imp;
-    omk::DataWriterListener* m_listener;
+    std::atomic<omk::DataWriterListener*> m_listener;
+    CObjectCalls* m_calls = nullptr;  // the model's; none in tests of the adapter alone
 };
 
 // A model function object with named texts attached by the model.

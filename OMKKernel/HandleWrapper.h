@@ -2,6 +2,13 @@
 // The handle table: a handle is the address of a tagged record with its
 // object right behind it, so one allocation serves both. A parent handle
 // owns its children; closing one releases them first.
+//
+// The table knows every live handle: a value it does not hold is no handle
+// and is never read, so a closed handle, or any other pointer, is answered
+// as no handle instead of being followed. A call that resolves a handle
+// through a HandleRef holds it until the call returns; a close takes the
+// handle out of the table first and frees it only once those calls have
+// returned.
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -9,6 +16,7 @@
 
 #include "OMKKernel/OMKKernel.h"
 #include "Object.h"
+#include "QNBase/QNGate.h"
 
 struct HandleWrapper {
     enum Type : int32_t {
@@ -29,6 +37,9 @@ struct HandleWrapper {
     int32_t code;
     Type type;
     CObject* pointer;
+    // Passed by every call through a HandleRef; a close closes it and holds
+    // it, which waits until the last call under way has left.
+    base::CGate calls{true};
 
     // The new handle, or null when memory runs out (object then null). A
     // parent handle that does not resolve leaves the object without parent.
@@ -36,11 +47,23 @@ struct HandleWrapper {
     template <typename T>
     static HandleWrapper* allocate(Type t, const char* name, OMKHandle parentHandle, T*& object);
 
-    // 3 (OMK_RETCODE_BAD_PARAMETER) for a value that is no handle, which is
-    // left alone; otherwise tells the object it closes (a model exits),
-    // releases the children in creation order, detaches the handle from its
-    // parent, destroys the object and gives 0.
+    // The close of a handle (omkCloseHandle): 3 (OMK_RETCODE_BAD_PARAMETER)
+    // for a value that is no handle, which is left alone; 12
+    // (OMK_RETCODE_ILLEGAL_OPERATION) for a child its parent keeps. Otherwise
+    // tells the object it closes (a model exits), takes the handle out of the
+    // table, waits for the calls under way on it and its children, releases
+    // the children in creation order, destroys the object and gives 0. An
+    // object may put its close off (a model closed inside its own callback):
+    // it then gives 0 at once and the object ends the close with finishClose.
+    // A close of a handle another close is releasing waits for it and gives 0.
     static OMKReturnCode deallocate(OMKHandle handle);
+    // The rest of a close its object put off.
+    static void finishClose(OMKHandle handle);
+    // Releases a handle whatever its parent says (the children of a model
+    // that has no handle of its own).
+    static void release(OMKHandle handle);
+    // Live handles (tests).
+    static size_t liveCount();
 
 private:
     template <typename T>
@@ -48,19 +71,46 @@ private:
     {
         return (sizeof(HandleWrapper) + alignof(T) - 1) / alignof(T) * alignof(T);
     }
+    // Enters a constructed handle into the table under its parent, if any;
+    // false when memory runs out.
+    static bool enter(HandleWrapper* wrapper, CObject* parent, OMKHandle parentHandle);
     // Undoes an allocation whose object was already constructed.
     static void discard(HandleWrapper* wrapper);
 };
 
-// Null for null, OMK_INVALID_HANDLE and a value without the tag.
+// Null for a value the table does not hold. The object may be freed by a
+// close on another thread as soon as this returns: a call on it holds a
+// HandleRef instead.
 CObject* handle_object(OMKHandle handle);
 
+// A handle held for the time of one call: its object, and its children,
+// are not freed before the reference goes.
+class HandleRef {
+public:
+    explicit HandleRef(OMKHandle handle);
+    ~HandleRef();
+    HandleRef(const HandleRef&) = delete;
+    HandleRef& operator=(const HandleRef&) = delete;
+
+    // Null when the value is no live handle or its object is no T.
+    template <typename T>
+    T* as() const
+    {
+        return m_object != nullptr ? dynamic_cast<T*>(m_object) : nullptr;
+    }
+
+private:
+    HandleWrapper* m_wrapper;
+    CObject* m_object;
+};
+
 // The object when its dynamic class is T; the handle's type is not consulted.
+// As handle_object, the object is not held once this returns.
 template <typename T>
 T* handle_cast(OMKHandle handle)
 {
-    CObject* object = handle_object(handle);
-    return object != nullptr ? dynamic_cast<T*>(object) : nullptr;
+    const HandleRef ref(handle);
+    return ref.as<T>();
 }
 
 template <typename T>
@@ -72,6 +122,8 @@ HandleWrapper* HandleWrapper::allocate(Type t, const char* name, OMKHandle paren
     void* block = ::operator new(objectOffset<T>() + sizeof(T), std::nothrow);
     if (block == nullptr)
         return nullptr;
+    // The caller holds the parent (its own call on it, or the model being
+    // built): it cannot go meanwhile.
     CObject* parent = handle_object(parentHandle);
     if (parent == nullptr)
         parentHandle = nullptr;
@@ -82,6 +134,7 @@ HandleWrapper* HandleWrapper::allocate(Type t, const char* name, OMKHandle paren
         created = new (static_cast<char*>(block) + objectOffset<T>()) T();
     } catch (...) {
         wrapper->code = 0;
+        wrapper->~HandleWrapper();
         ::operator delete(block);
         throw;
     }
@@ -91,9 +144,11 @@ HandleWrapper* HandleWrapper::allocate(Type t, const char* name, OMKHandle paren
     created->m_parent = parent;
     try {
         created->m_name = name != nullptr ? name : "";
-        if (parent != nullptr)
-            parent->m_childs.push_back(wrapper);
     } catch (const std::bad_alloc&) {
+        discard(wrapper);
+        return nullptr;
+    }
+    if (!enter(wrapper, parent, parentHandle)) {
         discard(wrapper);
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CGuard.h"
+#include "Function.h"
 #include "OMKLog.h"
 #include "QNBase/QNRunnable.h"
 #include "QNBase/QNThreadPool.h"
@@ -19,6 +20,9 @@ public:
 private:
     CLocalTimer* m_timer;
 };
+
+// Set on a timer's thread while its callback runs.
+thread_local bool t_inTimer = false;
 
 }  // namespace
 
@@ -64,8 +68,10 @@ void CLocalTimer::call(int64_t round, int64_t interval)
     if (m_cb == nullptr)
         return;
     std::string error;
+    t_inTimer = true;
     if (!utils::callGuarded([&] { m_cb(round, interval, m_timestamp, m_userData); }, error))
         OMK_LOG(omklog::ERRR) << "用户定时器回调抛出异常：" << error;
+    t_inTimer = false;
 }
 
 CLocalTimerManager::CLocalTimerManager(Token) {}
@@ -124,7 +130,10 @@ void CLocalTimerManager::destroy(OMKHandle handle)
     // Waits for the timer's thread: not under the lock, which a callback of
     // another timer may be waiting for.
     locker.unlock();
-    if (!timer->onOwnThread()) {
+    // Inside a callback (of this timer, another timer or the model) the
+    // delete does not wait: the callback under way in this timer may be
+    // waiting for the one that destroys it.
+    if (!timer->onOwnThread() && !t_inTimer && !CCallbackScope::inside()) {
         delete timer;
         return;
     }

@@ -52,8 +52,9 @@ public:
     // A handle not in the list does nothing.
     void start(OMKHandle handle);
     void stop(OMKHandle handle);
-    // From the timer's own callback the timer is deleted on a pooled thread
-    // once that callback has returned: its thread cannot wait for itself.
+    // From inside a callback (the timer's own, another timer's or the
+    // model's) the timer is deleted on a pooled thread once its callback
+    // under way has returned: that callback may be waiting for this one.
     void destroy(OMKHandle handle);
 
 private:

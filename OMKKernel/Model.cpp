@@ -17,6 +17,7 @@
 #include "ParticipantClaim.h"
 #include "QNBase/QNElapsedTimer.h"
 #include "QNBase/QNThread.h"
+#include "QNBase/QNThreadPool.h"
 #include "QNBase/QNUtility.h"
 #include "ClockService/src/cs_clock_client_private.h"
 #include "NetLocatorInfo.h"
@@ -59,24 +60,12 @@ bool isEmpty(const char* s)
 
 }  // namespace
 
-// Finishes an exit made from inside a callback, once the callbacks it waits
-// for (that one among them) have returned.
-class CModel::ExitThread : public base::CThread {
+// What an exit or close made inside a callback put off, on a thread of the
+// pool: it waits for the callbacks under way, the one that asked among them.
+class CModel::DeferredTask : public base::CRunnable {
 public:
-    explicit ExitThread(CModel& model) : base::CThread("ModelExit"), m_model(model) {}
-    ~ExitThread() override { wait(); }
-
-protected:
-    void run() override
-    {
-        std::unique_lock<std::mutex> lock(m_model.m_writersMutex);
-        // A thread waiting for the exit may have taken it already.
-        if (m_model.m_exitState != ExitPending)
-            return;
-        m_model.m_exitState = ExitRunning;
-        lock.unlock();
-        m_model.teardown();
-    }
+    explicit DeferredTask(CModel& model) : m_model(model) {}
+    void run() override { m_model.deferred(); }
 
 private:
     CModel& m_model;
@@ -90,7 +79,12 @@ CModel::CModel()
       m_lastCommandType(OMK_COMMAND_INVALID),
       m_localMode(false),
       m_eventLoop("ModelSelf", 0),
-      m_exitState(NoExit),
+      m_phase(Idle),
+      m_exitAsked(false),
+      m_closing(false),
+      m_closeTaken(false),
+      m_closeLater(false),
+      m_deferred(0),
       m_exitWaiters(0),
       m_statusBroadcastor(nullptr),
       m_statusReportTimerId(0)
@@ -124,8 +118,15 @@ CModel::CModel()
 
 CModel::~CModel()
 {
-    // No report, stepper or handler may still run over the tables freed below.
-    exit(0);
+    // Never inside one of this model's callbacks (a close or a deletion there
+    // is put off until it returned): the exit waits for everything the model
+    // runs, and no deferred task may still come to this object.
+    leave(false);
+    {
+        std::unique_lock<std::mutex> lock(m_lifeMutex);
+        settle(lock);
+        m_lifeChanged.wait(lock, [this] { return m_deferred == 0; });
+    }
     m_server.setMain(nullptr);
     {
         std::lock_guard<std::mutex> lock(instanceLock());
@@ -133,14 +134,17 @@ CModel::~CModel()
             instance = nullptr;
     }
     deleteStatusBroadcastor();
-    // The event loop's report timer calls into this object, and a local
-    // START after exit may have started it again: it ends, as the stepper
-    // does, before the members it reads and the telecom layer go.
+    // The event loop's report timer calls into this object: it ends, as the
+    // stepper does, before the members it reads and the telecom layer go.
     m_eventLoop.clear();
     // The step manager never deletes its callbacker; with the stepper gone
     // nothing can be calling it.
     m_stepMng.exit();
     m_stepMng.setCallback(nullptr);
+    // Whatever uses the telecom layer ends before it: the link's connection
+    // and the transfer's domain.
+    m_server.disconnect();
+    finalizeTransfer();
     TelecomFinalize();
     std::fputs("模型对象析构完成\n", stdout);
     std::fflush(stdout);
@@ -148,17 +152,67 @@ CModel::~CModel()
     // releases the inputs, outputs and timers; a handle's close did so first.
     if (selfHandle() == nullptr) {
         for (auto& e : m_receivers)
-            HandleWrapper::deallocate(e.second->selfHandle());
+            HandleWrapper::release(e.second->selfHandle());
         for (auto& e : m_senders)
-            HandleWrapper::deallocate(e.second->selfHandle());
+            HandleWrapper::release(e.second->selfHandle());
         for (auto& e : m_timers)
-            HandleWrapper::deallocate(e.second->selfHandle());
+            HandleWrapper::release(e.second->selfHandle());
     }
 }
 
-bool CModel::refuseWhileRunning(const char* message)
+void CModel::destroy(CModel* model)
 {
-    if (!running.load())
+    if (model == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(model->m_lifeMutex);
+        // The model class is going: none of its operations is called again.
+        if (model->m_commandObject != nullptr)
+            model->m_commandObject->detach();
+        if (model->m_eventObject != nullptr)
+            model->m_eventObject->detach();
+        if (model->m_stepObject != nullptr)
+            model->m_stepObject->detach();
+        // Its readers, writers and listeners are the program's, often its
+        // members, gone before this: the matches the teardown ends and the
+        // samples still coming reach none of them.
+        for (auto& adapter : model->m_receiverAdapters)
+            adapter->detach();
+        for (auto& adapter : model->m_senderAdapters)
+            adapter->detach();
+        model->m_closing = true;
+        model->m_closeTaken = true;
+    }
+    // Nor is one under way on another thread when the program frees them;
+    // those wait for no callback, so this cannot wait for itself.
+    model->m_objectCalls.awaitOthers();
+    if (!CCallbackScope::inside()) {
+        delete model;
+        return;
+    }
+    std::unique_lock<std::mutex> lock(model->m_lifeMutex);
+    if (model->m_phase == Joining) {
+        model->m_exitAsked = true;
+        model->m_lifeChanged.notify_all();
+    } else if (model->m_phase == Joined) {
+        model->stopRunning();
+        model->m_phase = ExitPending;
+    }
+    model->m_closeLater = true;
+    model->defer(lock);
+}
+
+std::unique_lock<std::mutex> CModel::idleLock()
+{
+    std::unique_lock<std::mutex> lock(m_lifeMutex);
+    if (m_phase != Idle || m_closing)
+        lock.unlock();
+    return lock;
+}
+
+bool CModel::refuseWhileRunning(const std::unique_lock<std::mutex>& idle, const char* message)
+{
+    if (idle.owns_lock())
         return false;
     OMK_LOG(omklog::WARN) << message;
     return true;
@@ -166,7 +220,8 @@ bool CModel::refuseWhileRunning(const char* message)
 
 void CModel::setType(const _OMKTypeInfo& info)
 {
-    if (refuseWhileRunning("已运行，不能设置信息"))
+    const std::unique_lock<std::mutex> idle = idleLock();
+    if (refuseWhileRunning(idle, "已运行，不能设置信息"))
         return;
     m_entity.uuid = text(info.uuid);
     m_entity.name = text(info.name);
@@ -181,7 +236,8 @@ void CModel::setType(const _OMKTypeInfo& info)
 
 void CModel::setVersion(const char* version)
 {
-    if (refuseWhileRunning("已运行，不能设置信息"))
+    const std::unique_lock<std::mutex> idle = idleLock();
+    if (refuseWhileRunning(idle, "已运行，不能设置信息"))
         return;
     m_entity.buildVersion = text(version);
     OMK_LOG(omklog::INFO) << "设置版本号" << m_entity.buildVersion;
@@ -189,7 +245,8 @@ void CModel::setVersion(const char* version)
 
 bool CModel::setConfigFile(const char* configFile)
 {
-    if (refuseWhileRunning("已运行，不能设置信息"))
+    const std::unique_lock<std::mutex> idle = idleLock();
+    if (refuseWhileRunning(idle, "已运行，不能设置信息"))
         return false;
     if (isEmpty(configFile)) {
         OMK_LOG(omklog::WARN) << "配置文件路径无效";
@@ -202,7 +259,8 @@ bool CModel::setConfigFile(const char* configFile)
 
 bool CModel::information(const _OMKTypeInfo& info, const char* name, const char* version)
 {
-    if (refuseWhileRunning("已运行，不能设置信息"))
+    const std::unique_lock<std::mutex> idle = idleLock();
+    if (refuseWhileRunning(idle, "已运行，不能设置信息"))
         return false;
     m_entity.uuid = text(info.uuid);
     m_entity.name = text(info.name);
@@ -262,7 +320,8 @@ void CModel::resetTransfer()
 
 bool CModel::registerDesign(const unsigned char* context, unsigned length)
 {
-    if (refuseWhileRunning("已运行，不能设置设计内容"))
+    const std::unique_lock<std::mutex> idle = idleLock();
+    if (refuseWhileRunning(idle, "已运行，不能设置设计内容"))
         return false;
     if (context == nullptr || length == 0) {
         OMK_LOG(omklog::WARN) << "输入的设计内容参数无效";
@@ -274,11 +333,12 @@ bool CModel::registerDesign(const unsigned char* context, unsigned length)
 
 bool CModel::registerTypeSupport(const _OMKTypeSupport* ts)
 {
+    const std::unique_lock<std::mutex> idle = idleLock();
     if (ts == nullptr)
         return false;
     const std::string name = text(ts->info.name);
     const std::string uuid = text(ts->info.uuid);
-    if (running.load()) {
+    if (!idle.owns_lock()) {
         OMK_LOG(omklog::WARN) << "已运行，不能注册类型支持" << name;
         return false;
     }
@@ -305,6 +365,7 @@ bool CModel::registerTypeSupport(const _OMKTypeSupport* ts)
 
 bool CModel::registerDDSTypeSupport(const char* typeUuid, const _OMKDDSTypeSupport* ddsts)
 {
+    const std::unique_lock<std::mutex> idle = idleLock();
     if (isEmpty(typeUuid)) {
         OMK_LOG(omklog::WARN) << "不能注册类型的DDS支持，未指定类型UUID";
         return false;
@@ -313,7 +374,7 @@ bool CModel::registerDDSTypeSupport(const char* typeUuid, const _OMKDDSTypeSuppo
         OMK_LOG(omklog::WARN) << "不能注册类型的DDS支持，无支持数据，类型UUID = " << typeUuid;
         return false;
     }
-    if (running.load()) {
+    if (!idle.owns_lock()) {
         OMK_LOG(omklog::WARN) << "不能注册类型的DDS支持，已运行，类型UUID = " << typeUuid;
         return false;
     }
@@ -329,6 +390,7 @@ bool CModel::registerDDSTypeSupport(const char* typeUuid, const _OMKDDSTypeSuppo
 
 _OMKReturnCode CModel::registerProperty(const char* propName, const char* typeUuid, void* pointer, unsigned size)
 {
+    const std::unique_lock<std::mutex> idle = idleLock();
     if (isEmpty(propName)) {
         OMK_LOG(omklog::WARN) << "不能注册对象属性，属性名称为空！";
         return OMK_RETCODE_BAD_PARAMETER;
@@ -341,7 +403,7 @@ _OMKReturnCode CModel::registerProperty(const char* propName, const char* typeUu
         OMK_LOG(omklog::WARN) << "不能注册对象属性" << propName << "，缓存区地址或者空间尺寸非法！";
         return OMK_RETCODE_BAD_PARAMETER;
     }
-    if (running.load()) {
+    if (!idle.owns_lock()) {
         OMK_LOG(omklog::WARN) << "已运行，不能注册属性" << propName;
         return OMK_RETCODE_UNSUPPORTED;
     }
@@ -376,6 +438,8 @@ _OMKReturnCode CModel::queryProperty(const char* objetName, const char* propName
     (void)objetName;
     if (isEmpty(propName) || pointer == nullptr)
         return OMK_RETCODE_BAD_PARAMETER;
+    // Registrations may be changing the table on another thread.
+    const std::lock_guard<std::mutex> lock(m_lifeMutex);
     if (length != nullptr)
         *length = 0;
     const ObjectProperty* property = findProperty(propName);
@@ -391,55 +455,71 @@ _OMKReturnCode CModel::queryProperty(const char* objetName, const char* propName
 
 void CModel::registerCommandCallback(OMKCommandCallback cb)
 {
-    if (refuseWhileRunning("已运行，不能注册命令接收回调"))
+    const std::unique_lock<std::mutex> idle = idleLock();
+    if (refuseWhileRunning(idle, "已运行，不能注册命令接收回调"))
         return;
+    m_commandObject = nullptr;
     m_cmdMng.setCallback(new CCommandFunctionCallbacker(cb));
     OMK_LOG(omklog::INFO) << "注册命令回调函数完成";
 }
 
 void CModel::registerCommandCallback(omk::ModelBase* model)
 {
-    if (refuseWhileRunning("已运行，不能注册命令接收回调"))
+    const std::unique_lock<std::mutex> idle = idleLock();
+    if (refuseWhileRunning(idle, "已运行，不能注册命令接收回调"))
         return;
-    m_cmdMng.setCallback(new CCommandObjectCallbacker(model));
+    m_commandObject = new CCommandObjectCallbacker(model);
+    m_commandObject->m_calls = &m_objectCalls;
+    m_cmdMng.setCallback(m_commandObject);
     OMK_LOG(omklog::INFO) << "注册命令回调函数完成";
 }
 
 void CModel::registerEventCallback(OMKEventCallback cb)
 {
-    if (refuseWhileRunning("已运行，不能注册事件接收回调"))
+    const std::unique_lock<std::mutex> idle = idleLock();
+    if (refuseWhileRunning(idle, "已运行，不能注册事件接收回调"))
         return;
+    m_eventObject = nullptr;
     m_eventMng.setCallback(new CEventFunctionCallbacker(cb));
     OMK_LOG(omklog::INFO) << "注册事件回调函数完成";
 }
 
 void CModel::registerEventCallback(omk::ModelBase* model)
 {
-    if (refuseWhileRunning("已运行，不能注册事件接收回调"))
+    const std::unique_lock<std::mutex> idle = idleLock();
+    if (refuseWhileRunning(idle, "已运行，不能注册事件接收回调"))
         return;
-    m_eventMng.setCallback(new CEventObjectCallbacker(model));
+    m_eventObject = new CEventObjectCallbacker(model);
+    m_eventObject->m_calls = &m_objectCalls;
+    m_eventMng.setCallback(m_eventObject);
     OMK_LOG(omklog::INFO) << "注册事件回调函数完成";
 }
 
 void CModel::registerStepCallback(OMKStepCallback cb)
 {
-    if (refuseWhileRunning("已运行，不能注册步进函数") || cb == nullptr)
+    const std::unique_lock<std::mutex> idle = idleLock();
+    if (refuseWhileRunning(idle, "已运行，不能注册步进函数") || cb == nullptr)
         return;
+    m_stepObject = nullptr;
     m_stepMng.setCallback(new CStepFunctionCallbacker(cb));
     OMK_LOG(omklog::INFO) << "注册步进回调函数完成";
 }
 
 void CModel::registerStepCallback(omk::ModelBase* model)
 {
-    if (refuseWhileRunning("已运行，不能注册步进函数") || model == nullptr)
+    const std::unique_lock<std::mutex> idle = idleLock();
+    if (refuseWhileRunning(idle, "已运行，不能注册步进函数") || model == nullptr)
         return;
-    m_stepMng.setCallback(new CStepObjectCallbacker(model));
+    m_stepObject = new CStepObjectCallbacker(model);
+    m_stepObject->m_calls = &m_objectCalls;
+    m_stepMng.setCallback(m_stepObject);
     OMK_LOG(omklog::INFO) << "注册步进回调函数完成";
 }
 
 void CModel::setStepWait(bool waiting)
 {
-    if (refuseWhileRunning("已运行，不能设置步进等待"))
+    const std::unique_lock<std::mutex> idle = idleLock();
+    if (refuseWhileRunning(idle, "已运行，不能设置步进等待"))
         return;
     m_stepMng.setStepWait(waiting);
     OMK_LOG(omklog::INFO) << "设置步进等待" << (waiting ? "true" : "false");
@@ -447,11 +527,12 @@ void CModel::setStepWait(bool waiting)
 
 bool CModel::registerReceivedEvent(const char* eventName)
 {
+    const std::unique_lock<std::mutex> idle = idleLock();
     if (isEmpty(eventName)) {
         OMK_LOG(omklog::WARN) << "注册接收的事件的名称为空。";
         return false;
     }
-    if (running.load()) {
+    if (!idle.owns_lock()) {
         OMK_LOG(omklog::WARN) << "已运行，不能注册接收的事件" << eventName;
         return false;
     }
@@ -475,8 +556,9 @@ bool CModel::registerInputFunction(const char* name, omk::DataReader* reader, om
             OMK_LOG(omklog::WARN) << "注册输入函数" << name << "失败，读对象或者监听器为空";
         return false;
     }
-    return registerInputObject(name, reader->getTypeUuid(), new CReceiverClassCallbacker(reader, listener)) !=
-           OMK_INVALID_HANDLE;
+    CReceiverClassCallbacker* adapter = new CReceiverClassCallbacker(reader, listener);
+    adapter->m_calls = &m_objectCalls;
+    return registerInputObject(name, reader->getTypeUuid(), adapter) != OMK_INVALID_HANDLE;
 }
 
 OMKHandle CModel::registerOutputFunction(const char* name, const char* typeUuid)
@@ -493,8 +575,9 @@ bool CModel::registerOutputFunction(const char* name, omk::DataWriter* writer, o
             OMK_LOG(omklog::WARN) << "注册输出函数" << name << "失败，写对象或者监听器为空";
         return false;
     }
-    return registerOutputObject(name, writer->getTypeUuid(), new CSenderClassCallbacker(writer, listener)) !=
-           OMK_INVALID_HANDLE;
+    CSenderClassCallbacker* adapter = new CSenderClassCallbacker(writer, listener);
+    adapter->m_calls = &m_objectCalls;
+    return registerOutputObject(name, writer->getTypeUuid(), adapter) != OMK_INVALID_HANDLE;
 }
 
 // Steps shared by inputs and outputs up to the new handle; kind names the
@@ -503,13 +586,13 @@ template <typename T>
 HandleWrapper* CModel::allocateFunction(const char* kind, HandleWrapper::Type type, const char* name,
                                         const std::string& typeUuid,
                                         const std::unordered_map<std::string, T*>& table, const TypeSupport*& ts,
-                                        T*& object)
+                                        T*& object, bool idle)
 {
     if (isEmpty(name)) {
         OMK_LOG(omklog::WARN) << "注册" << kind << "的名称为空。";
         return nullptr;
     }
-    if (running.load()) {
+    if (!idle) {
         OMK_LOG(omklog::WARN) << "已运行，不能注册" << kind << name;
         return nullptr;
     }
@@ -531,10 +614,12 @@ HandleWrapper* CModel::allocateFunction(const char* kind, HandleWrapper::Type ty
 OMKHandle CModel::registerInputObject(const char* name, const char* typeUuid, CReceiverCallbacker* adapter)
 {
     std::unique_ptr<CReceiverCallbacker> owned(adapter);
+    const std::unique_lock<std::mutex> idle = idleLock();
     const std::string type = text(typeUuid);
     const TypeSupport* ts = nullptr;
     CReceiver* receiver = nullptr;
-    HandleWrapper* handle = allocateFunction("输入函数", HandleWrapper::Input, name, type, m_receivers, ts, receiver);
+    HandleWrapper* handle =
+        allocateFunction("输入函数", HandleWrapper::Input, name, type, m_receivers, ts, receiver, idle.owns_lock());
     if (handle == nullptr)
         return OMK_INVALID_HANDLE;
     receiver->setSource(m_uuid);
@@ -554,10 +639,12 @@ OMKHandle CModel::registerInputObject(const char* name, const char* typeUuid, CR
 OMKHandle CModel::registerOutputObject(const char* name, const char* typeUuid, CSenderCallbacker* adapter)
 {
     std::unique_ptr<CSenderCallbacker> owned(adapter);
+    const std::unique_lock<std::mutex> idle = idleLock();
     const std::string type = text(typeUuid);
     const TypeSupport* ts = nullptr;
     CSender* sender = nullptr;
-    HandleWrapper* handle = allocateFunction("输出函数", HandleWrapper::Output, name, type, m_senders, ts, sender);
+    HandleWrapper* handle =
+        allocateFunction("输出函数", HandleWrapper::Output, name, type, m_senders, ts, sender, idle.owns_lock());
     if (handle == nullptr)
         return OMK_INVALID_HANDLE;
     sender->setTypeSupport(ts);
@@ -576,11 +663,12 @@ OMKHandle CModel::registerOutputObject(const char* name, const char* typeUuid, C
 
 bool CModel::registerTimerFunction(const char* name, OMKTimerCallback cb)
 {
+    const std::unique_lock<std::mutex> idle = idleLock();
     if (isEmpty(name)) {
         OMK_LOG(omklog::WARN) << "注册被管理定时器函数的名称为空。";
         return false;
     }
-    if (running.load()) {
+    if (!idle.owns_lock()) {
         OMK_LOG(omklog::WARN) << "已运行，不能注册被管理定时器函数" << name;
         return false;
     }
@@ -707,7 +795,7 @@ bool CModel::createStatusBroadcastor()
 namespace {
 
 // Far beyond what the models of one host take to make their participants
-// one after another: only a holder that hangs makes a join wait this long.
+// one after another; a holder that stops or hangs is passed over long before.
 const std::chrono::milliseconds kParticipantClaimLimit(120000);
 
 // Why a participant could not be made, as far as this thread saw it.
@@ -726,7 +814,7 @@ _OMKReturnCode CModel::failJoin(const char* participant, unsigned domainId, bool
     OMK_LOG(omklog::ERRR) << "模型加入任务失败：不能在DDS域" << domainId << "中创建" << participant << "的参与者，"
                           << cause;
     // Nothing of this join stays: no participant holds an index of the domain.
-    leave(false);
+    undoJoin();
     csc::ClockClient::Instance().release();
     if (!messagingWasStarted)
         TelecomFinalize();
@@ -741,15 +829,77 @@ void CModel::reportStatus()
 
 _OMKReturnCode CModel::join(int)
 {
-    if (running.load())
-        return OMK_RETCODE_ILLEGAL_OPERATION;
     {
-        std::unique_lock<std::mutex> lock(m_writersMutex);
-        // The exit under way ends first; it waits for a callback it is called from.
-        if (m_exitState != NoExit && CCallbackScope::inside())
+        std::unique_lock<std::mutex> lock(m_lifeMutex);
+        // A callback runs only while the model runs or leaves, and the exit
+        // under way waits for it.
+        if (CCallbackScope::inside() || m_closing || m_phase == Joining || m_phase == Joined)
             return OMK_RETCODE_ILLEGAL_OPERATION;
-        finishExit(lock);
+        // An exit under way ends first.
+        settle(lock);
+        if (m_closing || m_phase != Idle)
+            return OMK_RETCODE_ILLEGAL_OPERATION;
+        m_phase = Joining;
+        m_exitAsked = false;
     }
+    try {
+        return joinSteps();
+    } catch (...) {
+        // A failure that leaves (memory ran out) must not leave the model
+        // joining: what the join made goes, the model is idle again.
+        if (running.load()) {
+            undoJoin();
+        } else {
+            std::lock_guard<std::mutex> lock(m_lifeMutex);
+            m_phase = Idle;
+            m_lifeChanged.notify_all();
+        }
+        throw;
+    }
+}
+
+bool CModel::joinCutShort()
+{
+    std::lock_guard<std::mutex> lock(m_lifeMutex);
+    return m_exitAsked;
+}
+
+void CModel::joinPause(int64_t ms)
+{
+    std::unique_lock<std::mutex> lock(m_lifeMutex);
+    m_lifeChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_exitAsked; });
+}
+
+void CModel::undoJoin()
+{
+    std::unique_lock<std::mutex> lock(m_lifeMutex);
+    stopRunning();
+    runTeardown(lock);
+}
+
+void CModel::runTeardown(std::unique_lock<std::mutex>& lock)
+{
+    m_phase = ExitRunning;
+    lock.unlock();
+    teardown();
+    lock.lock();
+    m_phase = Idle;
+    m_lifeChanged.notify_all();
+}
+
+_OMKReturnCode CModel::joinSteps()
+{
+    // What the join gives when it made nothing, or undid what it made.
+    auto idleAgain = [this](_OMKReturnCode rc) {
+        std::lock_guard<std::mutex> lock(m_lifeMutex);
+        m_phase = Idle;
+        m_lifeChanged.notify_all();
+        return rc;
+    };
+    auto cutShort = [this] {
+        undoJoin();
+        return OMK_RETCODE_ERROR;
+    };
     // The path as given, else the one the lookup resolves.
     std::string path;
     const std::string name = readModelInstanceName(
@@ -763,7 +913,7 @@ _OMKReturnCode CModel::join(int)
     readTaskInfo(path, &task);
     if (task.uuid.empty()) {
         OMK_LOG(omklog::ERRR) << "读取配置文件中的任务信息失败, UUID为空" << task.name;
-        return OMK_RETCODE_BAD_PARAMETER;
+        return idleAgain(OMK_RETCODE_BAD_PARAMETER);
     }
     OMK_LOG(omklog::INFO) << "读取配置文件中的任务信息成功, UUID = " << task.uuid << ", 名称 = " << task.name;
     if (task.timeStep < 1)
@@ -778,8 +928,10 @@ _OMKReturnCode CModel::join(int)
     unsigned messagingId = 0;
     if (!local && !net::messagingDomainId(messagingId)) {
         OMK_LOG(omklog::ERRR) << "消息域ID" << messagingId << "超出范围[0,232]，不能加入任务" << task.name;
-        return OMK_RETCODE_BAD_PARAMETER;
+        return idleAgain(OMK_RETCODE_BAD_PARAMETER);
     }
+    if (joinCutShort())
+        return idleAgain(OMK_RETCODE_ERROR);
     if (local) {
         OMK_LOG(omklog::INFO) << "模型使用本地模式";
         // The local design joins the step service: the manager must already
@@ -792,12 +944,19 @@ _OMKReturnCode CModel::join(int)
             OMK_LOG(omklog::ERRR) << "本地模式初始化失败";
             m_stepMng.exit();
             m_stepMng.setLocalMode(m_localMode.load());
-            return OMK_RETCODE_ERROR;
+            return idleAgain(OMK_RETCODE_ERROR);
         }
         m_localMode.store(true);
     }
-    running.store(true);
-    m_runStatus.store(OMK_MODEL_STATUS_JOINED);
+    {
+        std::lock_guard<std::mutex> lock(m_lifeMutex);
+        running.store(true);
+        m_runStatus.store(OMK_MODEL_STATUS_JOINED);
+        // Local controls from here on, and the program's objects hear of
+        // what comes, until the model leaves.
+        m_controls.open();
+        m_objectCalls.open(true);
+    }
     m_cmdMng.initialize();
     m_eventMng.initialize();
     if (!local)
@@ -806,6 +965,8 @@ _OMKReturnCode CModel::join(int)
     // Before the link connects: a design that arrives at once, and the local
     // commands, must reach the status.
     m_taskInfo = task;
+    if (joinCutShort())
+        return cutShort();
     // The messaging domain makes the participant factory with the QoS
     // profiles; one the broadcaster made first would lack them, and the
     // clock client could then make no participant. Each of the model's
@@ -816,8 +977,11 @@ _OMKReturnCode CModel::join(int)
     base::CElapsedTimer sinceMessaging;
     {
         // All of them or none, one model at a time on the host: a join that
-        // fails gives its indexes back before the next model looks.
-        const CParticipantClaim claim(kParticipantClaimLimit);
+        // fails gives its indexes back before the next model looks. A join
+        // cut short waits no longer.
+        const CParticipantClaim claim(kParticipantClaimLimit, [this] { return !joinCutShort(); });
+        if (joinCutShort())
+            return cutShort();
         if (!local) {
             messagingStartedHere = net::startMessaging();
             sinceMessaging.restart();
@@ -838,24 +1002,35 @@ _OMKReturnCode CModel::join(int)
     if (messagingStartedHere) {
         const int64_t rest = net::kMessagingDiscoveryWaitMs - sinceMessaging.elapsed();
         if (rest > 0)
-            base::CThread::sleep(static_cast<int>(rest));
+            joinPause(rest);
     }
+    if (joinCutShort())
+        return cutShort();
     if (local)
         pushStatus(new StatusBroadcastor::InitDesignEvent(m_localInitResult));
 
     if (local) {
         m_server.setLocalMode(true);
-        localControl(OMK_COMMAND_INIT);
-        localControl(OMK_COMMAND_START);
+        applyLocalControl(OMK_COMMAND_INIT);
+        applyLocalControl(OMK_COMMAND_START);
         m_stepMng.join();
     } else {
         const std::string server = aub::TaskServerName(taskId);
         OMK_LOG(omklog::INFO) << "连接任务" << task.name << "(" << taskId << ")";
         m_server.setJoinFacts(JoinFacts{m_entity.instanceName, taskId, task.name, messagingId, task.waitMs});
-        m_server.connect(server, task.waitMs);
+        m_server.connect(server, task.waitMs, [this] { return !joinCutShort(); });
     }
-    OMK_LOG(omklog::INFO) << "模型对象" << m_entity.instanceName << "运行成功，" << (local ? "本地模式" : "远程模式");
-    return OMK_RETCODE_OK;
+    {
+        std::lock_guard<std::mutex> lock(m_lifeMutex);
+        if (!m_exitAsked) {
+            m_phase = Joined;
+            m_lifeChanged.notify_all();
+            OMK_LOG(omklog::INFO) << "模型对象" << m_entity.instanceName << "运行成功，"
+                                  << (local ? "本地模式" : "远程模式");
+            return OMK_RETCODE_OK;
+        }
+    }
+    return cutShort();
 }
 
 _OMKReturnCode CModel::wait(int)
@@ -869,86 +1044,166 @@ void CModel::exit(int)
     leave(CCallbackScope::inside());
 }
 
-void CModel::closing()
+CObject::Close CModel::closing()
 {
-    exit(0);
+    std::unique_lock<std::mutex> lock(m_lifeMutex);
+    // Inside a callback no close waits: the one under way may be waiting
+    // for this callback.
+    if (m_closeTaken)
+        return CCallbackScope::inside() ? Close::Later : Close::Elsewhere;
+    m_closeTaken = true;
+    m_closing = true;
+    if (!CCallbackScope::inside()) {
+        lock.unlock();
+        leave(false);
+        return Close::Now;
+    }
+    // Step 1 now; the teardown and the close once the callback returned.
+    if (m_phase == Joining) {
+        m_exitAsked = true;
+        m_lifeChanged.notify_all();
+    } else if (m_phase == Joined) {
+        stopRunning();
+        m_phase = ExitPending;
+    }
+    m_closeLater = true;
+    defer(lock);
+    return Close::Later;
 }
 
-void CModel::leave(bool defer)
+void CModel::stopRunning()
 {
-    std::unique_lock<std::mutex> lock(m_writersMutex);
-    if (!running.exchange(false)) {
-        // An exit under way ends first.
-        if (!defer)
-            finishExit(lock);
-        return;
-    }
-    // With the outputs closed under the same lock, no START can open them
-    // again once the model has stopped running.
+    running.store(false);
+    // With the outputs closed under the lifecycle lock, no START can open
+    // them again once the model has stopped running.
     for (auto& entry : m_senders)
         entry.second->flag(false);
     m_runStatus.store(OMK_MODEL_STATUS_EXITED);
-    if (!defer) {
-        m_exitState = ExitRunning;
-        lock.unlock();
-        teardown();
+    m_controls.close();
+    // The program's objects hear of nothing more: a model class may go
+    // once its exit has returned, even inside a callback.
+    m_objectCalls.open(false);
+    // No wait of the model's threads goes on, inside a callback neither.
+    m_eventMng.release();
+    m_cmdMng.release();
+    m_stepMng.release();
+}
+
+void CModel::leave(bool inCallback)
+{
+    std::unique_lock<std::mutex> lock(m_lifeMutex);
+    switch (m_phase) {
+    case Idle: return;
+    case Joining:
+        // The join undoes what it made and gives 1.
+        m_exitAsked = true;
+        m_objectCalls.open(false);
+        m_lifeChanged.notify_all();
+        break;
+    case Joined:
+        stopRunning();
+        if (inCallback) {
+            m_phase = ExitPending;
+            defer(lock);
+            break;
+        }
+        runTeardown(lock);
+        return;
+    case ExitPending:
+    case ExitRunning: break;
+    }
+    if (!inCallback) {
+        settle(lock);
         return;
     }
-    m_exitState = ExitPending;
-    // The thread of an earlier exit ended its teardown before the join that
-    // made this exit possible.
-    std::unique_ptr<ExitThread> previous = std::move(m_exitThread);
-    try {
-        // Started under the lock, so that no waiter reaps it unstarted. One
-        // that cannot start leaves the teardown to the next exit, join or
-        // close.
-        m_exitThread.reset(new ExitThread(*this));
-        m_exitThread->start();
-    } catch (const std::bad_alloc&) {
-        m_exitThread.reset();
-    }
+    // The callbacks under way on other threads into the program's objects
+    // end first: the program may delete its model class once this returns.
+    // This waits for none of the kernel's waits, which step 1 has ended.
     lock.unlock();
-    previous.reset();
+    m_objectCalls.awaitOthers();
+}
+
+void CModel::settle(std::unique_lock<std::mutex>& lock)
+{
+    ++m_exitWaiters;
+    while (m_phase == Joining || m_phase == ExitPending || m_phase == ExitRunning) {
+        if (m_phase == ExitPending) {
+            // Its task has not taken it yet, or could not be started.
+            runTeardown(lock);
+        } else {
+            m_lifeChanged.wait(lock);
+        }
+    }
+    --m_exitWaiters;
+}
+
+void CModel::defer(std::unique_lock<std::mutex>&)
+{
+    // One that cannot be handed on (the pool ends with the process) leaves
+    // the teardown to the next exit, join or close.
+    DeferredTask* task = new (std::nothrow) DeferredTask(*this);
+    if (task == nullptr)
+        return;
+    ++m_deferred;
+    bool handed = false;
+    try {
+        handed = base::CThreadPool::globalInstance()->execute(task);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!handed) {
+        --m_deferred;
+        delete task;
+    }
+}
+
+void CModel::deferred()
+{
+    std::unique_lock<std::mutex> lock(m_lifeMutex);
+    settle(lock);
+    // The last task ends the close: the others have let the model go by then.
+    const bool close = m_closeLater && m_deferred == 1;
+    if (close)
+        m_closeLater = false;
+    --m_deferred;
+    m_lifeChanged.notify_all();
+    const OMKHandle handle = selfHandle();
+    lock.unlock();
+    // Nothing of this object is touched from here on unless it is closed
+    // here: a close on another thread may free it.
+    if (!close)
+        return;
+    if (handle != nullptr)
+        HandleWrapper::finishClose(handle);
+    else
+        delete this;
 }
 
 void CModel::teardown()
 {
+    // A step that fails (memory ran out) must not leave the model exiting
+    // for ever: the others still run.
+    auto step = [](const std::function<void()>& fn) {
+        std::string error;
+        if (!utils::callGuarded(fn, error))
+            OMK_LOG(omklog::ERRR) << "模型退出时出错：" << error;
+    };
+    // The local controls under way end; none starts from now on.
+    {
+        const base::CGate::Hold hold(m_controls);
+    }
     // The step and the report under way end, and no new one starts, before
     // the link goes down: none runs into a closed output meanwhile.
-    endStepsAndReports();
+    step([this] { endStepsAndReports(); });
     // The link's handlers, sends and log forwarding end before its
     // connection goes. A handler still running may have started steps or
     // reports again: they end once more.
-    m_server.disconnect();
-    endStepsAndReports();
-    deleteStatusBroadcastor();
+    step([this] { m_server.disconnect(); });
+    step([this] { endStepsAndReports(); });
+    step([this] { deleteStatusBroadcastor(); });
     // Every write under way ends before its writer goes.
-    finalizeTransfer();
-    m_eventMng.release();
-    m_cmdMng.release();
-    std::lock_guard<std::mutex> lock(m_writersMutex);
-    m_exitState = NoExit;
-    m_exitDone.notify_all();
-}
-
-void CModel::finishExit(std::unique_lock<std::mutex>& lock)
-{
-    ++m_exitWaiters;
-    while (m_exitState != NoExit) {
-        if (m_exitState == ExitPending) {
-            // Its thread has not taken it, or could not start.
-            m_exitState = ExitRunning;
-            lock.unlock();
-            teardown();
-            lock.lock();
-        } else {
-            m_exitDone.wait(lock);
-        }
-    }
-    --m_exitWaiters;
-    std::unique_ptr<ExitThread> finished = std::move(m_exitThread);
-    lock.unlock();
-    finished.reset();
+    step([this] { finalizeTransfer(); });
+    step([this] { m_eventMng.release(); });
+    step([this] { m_cmdMng.release(); });
 }
 
 void CModel::endStepsAndReports()
@@ -958,6 +1213,14 @@ void CModel::endStepsAndReports()
 }
 
 void CModel::localControl(_OMKCommandType type)
+{
+    // Only a model that runs takes them; its teardown waits for those under way.
+    const base::CGate::Pass pass(m_controls);
+    if (pass)
+        applyLocalControl(type);
+}
+
+void CModel::applyLocalControl(_OMKCommandType type)
 {
     aub::TaskCommand recorded = aub::TASK_COMMAND_STOP;
     const bool known = taskCommandOf(type, &recorded);
@@ -1157,7 +1420,7 @@ void DeserializeParam(const TypeSupport* ts, const base::CByteArray& bytes, void
 
 void CModel::writersFlag(bool flag)
 {
-    std::lock_guard<std::mutex> lock(m_writersMutex);
+    std::lock_guard<std::mutex> lock(m_lifeMutex);
     // A START that comes while the model exits opens nothing.
     if (flag && !running.load())
         return;

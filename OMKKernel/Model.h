@@ -22,6 +22,7 @@
 #include "OMKKernel/OMKKernel.h"
 #include "OMKKernel/OMKModelBase.h"
 #include "Object.h"
+#include "QNBase/QNGate.h"
 #include "ServerManager.h"
 #include "StatusBroadcastor.h"
 #include "StepManager.h"
@@ -40,27 +41,29 @@ void DeserializeParam(const TypeSupport* ts, const base::CByteArray& bytes, void
 // (writing outputs, sending states and events, stepping, reporting,
 // forwarding log records) never reach what is being freed:
 // 1. Nothing new starts: the outputs close, so that a write gives 12 from
-//    then on; at exit the model stops running and no START opens them again.
-// 2. What runs ends, each with its own result: the step and the report under
-//    way (the stepper and the event loop end); at exit the link's log
-//    forwarding and its handler under way, then its sends under way (the
-//    link's gate is held); then each output's writes under way (its gate is
-//    held while its writers go).
+//    then on; at exit the model stops running, no START opens them again
+//    and no local control starts anything.
+// 2. What runs ends, each with its own result: the local controls under way,
+//    the step and the report under way (the stepper and the event loop end);
+//    at exit the link's log forwarding and its handler under way, then its
+//    sends under way (the link's gate is held); then each output's writes
+//    under way (its gate is held while its writers go).
 // 3. Only what nothing uses any more is freed: the writers and readers, the
 //    link's connection (once the server has acknowledged the last sends, or
 //    a second has passed), and in the destructor the telecom domains.
 // Writers of one output never wait on one another: passing an open gate is
 // one atomic operation; only a teardown waits for those inside.
 //
-// Exit may come from any thread and from inside any callback the kernel
-// makes (step, command, event, input, matches): step 1 is done at once by
-// the first exit; steps 2 and 3 wait for every callback under way, so an
-// exit from inside one hands them to a thread of its own ("ModelExit") and
-// returns; they go on once the callback has returned. An exit while another
-// is under way, a join and a close (which exits before its inputs and
-// outputs go) wait until it has ended; inside a callback, which that
-// teardown waits for, an exit returns at once and a join gives 12. No lock
-// is held while the teardown waits for a callback.
+// The lifecycle (docs/kernel.md has the rule of every call in every state):
+// idle (made, or exited) -> joining -> joined -> exiting -> idle; closing
+// once a close was asked. Registrations are taken only while idle. An exit
+// or close while joining cuts the join short: the join tears down what it
+// made in the order above and gives 1. Steps 2 and 3 wait for every
+// callback under way, so an exit or close from inside a callback (step,
+// command, event, input, match) does step 1 at once and hands the rest to a
+// task of the thread pool, which runs it once the callback has returned (a
+// close then frees the model). Outside the callbacks an exit or close waits
+// until that is done. No lock is held while anything waits for a callback.
 class CModel : public CObject, public CModelHandlers {
 public:
     // Throws std::runtime_error "The model object can have only one
@@ -90,9 +93,16 @@ public:
     _OMKReturnCode join(int waitMs);
     _OMKReturnCode wait(int ms);
     void exit(int code);
-    // The handle's close: the model exits before its inputs and outputs go.
-    void closing() override;
+    // The handle's close: the model exits before its inputs and outputs go;
+    // inside one of its callbacks the close is put off until it returned.
+    Close closing() override;
+    // Inputs, outputs and timers go only with their model.
+    bool childMayClose() const override { return false; }
+    // The deletion of a model without a handle (the C++ model class): as a
+    // close. The object adapters of the model class stop at once.
+    static void destroy(CModel* model);
     int exitCode() const { return 0; }
+    // Applied only once the join set the model running, until it leaves.
     void localControl(_OMKCommandType type);
     bool localInitDesign(const aub::ModelInitDesign& design);
     void localInitProperty(const aub::ModelInitParam&) {}
@@ -185,7 +195,11 @@ private:
     // Tests reach the state join and the task handlers set.
     friend class CModelTestAccess;
 
-    bool refuseWhileRunning(const char* text);
+    // The lifecycle lock while the model is idle and no close was asked:
+    // what registrations change is read without it by the join and the
+    // threads of a joined model. Unlocked when the model is not idle.
+    std::unique_lock<std::mutex> idleLock();
+    bool refuseWhileRunning(const std::unique_lock<std::mutex>& idle, const char* text);
     // Queues a status event when a broadcaster exists; takes the event.
     void pushStatus(StatusBroadcastor::Event* event);
     // The local design without joining the step service.
@@ -196,15 +210,33 @@ private:
     // the join undone (the messaging domain too when this join started it).
     _OMKReturnCode failJoin(const char* participant, unsigned domainId, bool messagingWasStarted);
     void reportStatus();
-    // Stops running and closes the outputs (step 1); then the rest of the
-    // teardown on this thread, or, with defer, on the exit thread.
-    void leave(bool defer);
-    // Steps 2 and 3 of the teardown; wakes those waiting for it.
+    // The join's steps after it began; with its exits for a failure.
+    _OMKReturnCode joinSteps();
+    // Whether an exit or close asked the join under way to end.
+    bool joinCutShort();
+    // Waits up to ms unless the join is cut short meanwhile.
+    void joinPause(int64_t ms);
+    // What the join made, torn down; the model idle again.
+    void undoJoin();
+    // Step 1 of the teardown, under the lifecycle lock.
+    void stopRunning();
+    // Ends running: at once inside a callback (the rest then on a task),
+    // else with the whole teardown.
+    void leave(bool inCallback);
+    // Steps 2 and 3 of the teardown.
     void teardown();
-    // Waits for the exit under way, running its teardown when nobody has
-    // taken it; returns with lock released.
-    void finishExit(std::unique_lock<std::mutex>& lock);
+    // The teardown with the lock released, the model idle after it.
+    void runTeardown(std::unique_lock<std::mutex>& lock);
+    // Until no join or exit is under way, running a teardown nobody has
+    // taken; with the lock held.
+    void settle(std::unique_lock<std::mutex>& lock);
+    // Hands what a callback put off to a task of the pool; under the lock.
+    void defer(std::unique_lock<std::mutex>& lock);
+    // The task: the exit under way ended, then the close, if one was put off.
+    void deferred();
+    class DeferredTask;
     void endStepsAndReports();
+    void applyLocalControl(_OMKCommandType type);
     // What a release does to the model, without the reply.
     void releaseTask();
     void finalizeTransfer();
@@ -212,7 +244,7 @@ private:
     template <typename T>
     HandleWrapper* allocateFunction(const char* kind, HandleWrapper::Type type, const char* name,
                                     const std::string& typeUuid, const std::unordered_map<std::string, T*>& table,
-                                    const TypeSupport*& ts, T*& object);
+                                    const TypeSupport*& ts, T*& object, bool idle);
 
     TaskInfo m_taskInfo;
     aub::UUID m_uuid;
@@ -229,10 +261,18 @@ private:
     // companion thread only.
     uint64_t m_designLosses = 0;
     std::string m_configfile;
+    // The calls into the program's objects through the adapters below and
+    // the managers' (declared first: it outlives them all).
+    CObjectCalls m_objectCalls;
     // The adapters given to inputs and outputs, which do not own them; they
     // outlive the transfer that delivers through them.
     std::vector<std::unique_ptr<CReceiverCallbacker>> m_receiverAdapters;
     std::vector<std::unique_ptr<CSenderCallbacker>> m_senderAdapters;
+    // The adapters that reach a C++ model class, stopped when it goes; held
+    // by the managers.
+    CCommandObjectCallbacker* m_commandObject = nullptr;
+    CEventObjectCallbacker* m_eventObject = nullptr;
+    CStepObjectCallbacker* m_stepObject = nullptr;
     TimerQueue m_eventLoop;
     CCommandManager m_cmdMng;
     CEventManager m_eventMng;
@@ -240,15 +280,21 @@ private:
     // changes while the event loop reports on them. Never held while the
     // event loop is stopped: its report would wait for it.
     std::mutex m_ioMutex;
-    // Pairs the outputs' opening with running: exit closes them under it.
-    // Also guards the state of an exit.
-    std::mutex m_writersMutex;
-    enum ExitState { NoExit, ExitPending, ExitRunning };
-    ExitState m_exitState;
-    int m_exitWaiters;  // threads waiting for the teardown
-    std::condition_variable m_exitDone;
-    class ExitThread;
-    std::unique_ptr<ExitThread> m_exitThread;
+    // The lifecycle lock: the phase and what goes with it, the registrations,
+    // and the outputs' opening, which it pairs with running (exit closes
+    // them under it). Never held while anything waits for a callback.
+    std::mutex m_lifeMutex;
+    std::condition_variable m_lifeChanged;
+    enum Phase { Idle, Joining, Joined, ExitPending, ExitRunning };
+    Phase m_phase;
+    bool m_exitAsked;    // an exit or close came while joining
+    bool m_closing;      // a close was asked: no join, no registration any more
+    bool m_closeTaken;   // one close has it; others wait for it
+    bool m_closeLater;   // the deferred task ends the close
+    int m_deferred;      // deferred tasks not yet ended
+    int m_exitWaiters;   // threads waiting for a join or an exit to end
+    // Open while joined: a local control passes it, the teardown holds it.
+    base::CGate m_controls;
     CTransfer m_transfer;
     std::string m_topicPrefix;
     CStepManager m_stepMng;

@@ -30,21 +30,25 @@ void notImplemented(const char* function)
 // The value of a registration that is not carried out.
 OMKHandle notCarriedOut(OMKHandle model)
 {
-    return handle_cast<CModel>(model) != nullptr ? nullptr : OMK_INVALID_HANDLE;
+    const HandleRef ref(model);
+    return ref.as<CModel>() != nullptr ? nullptr : OMK_INVALID_HANDLE;
 }
 
 // fn's result with the model, or failure for a handle that is no model.
+// The model stays for the call: a close on another thread waits for it.
 template <typename R, typename F>
 R withModel(OMKHandle handle, R failure, F&& fn)
 {
-    CModel* model = handle_cast<CModel>(handle);
+    const HandleRef ref(handle);
+    CModel* model = ref.as<CModel>();
     return model != nullptr ? fn(*model) : failure;
 }
 
 template <typename F>
 void withModel(OMKHandle handle, F&& fn)
 {
-    if (CModel* model = handle_cast<CModel>(handle))
+    const HandleRef ref(handle);
+    if (CModel* model = ref.as<CModel>())
         fn(*model);
 }
 
@@ -94,7 +98,9 @@ try {
 
 const char* omkGetName(OMKHandle handle)
 try {
-    CObject* object = handle_object(handle);
+    // The text stays until the handle is closed; read while it is held.
+    const HandleRef ref(handle);
+    CObject* object = ref.as<CObject>();
     return object != nullptr ? object->name().c_str() : nullptr;
 } catch (...) {
     return omk::escaped(__func__, nullptr);
@@ -102,7 +108,8 @@ try {
 
 OMKHandle omkGetParent(OMKHandle handle)
 try {
-    CObject* object = handle_object(handle);
+    const HandleRef ref(handle);
+    CObject* object = ref.as<CObject>();
     return object != nullptr ? object->m_parentHandle : nullptr;
 } catch (...) {
     return omk::escaped(__func__, nullptr);
@@ -396,7 +403,8 @@ try {
         OMK_LOG(omklog::WARN) << "无法发送数据，数据为空";
         return OMK_RETCODE_BAD_PARAMETER;
     }
-    CSender* sender = handle_cast<CSender>(output);
+    const HandleRef ref(output);
+    CSender* sender = ref.as<CSender>();
     return sender != nullptr ? sender->write(data, length) : OMK_RETCODE_BAD_PARAMETER;
 } catch (...) {
     return omk::escaped(__func__, OMK_RETCODE_BAD_PARAMETER);
@@ -406,7 +414,8 @@ int omkDataRead(OMKHandle input, OMKMessageHead* head, void* data, uint32_t leng
 try {
     if (data == nullptr || length == 0)
         return OMK_RETCODE_BAD_PARAMETER;
-    CReceiver* receiver = handle_cast<CReceiver>(input);
+    const HandleRef ref(input);
+    CReceiver* receiver = ref.as<CReceiver>();
     return receiver != nullptr ? receiver->read(head, data, length) : OMK_RETCODE_BAD_PARAMETER;
 } catch (...) {
     return omk::escaped(__func__, OMK_RETCODE_BAD_PARAMETER);
@@ -414,8 +423,10 @@ try {
 
 void omkDataReadEnd(OMKHandle input, void* data)
 try {
-    CReceiver* receiver = data != nullptr ? handle_cast<CReceiver>(input) : nullptr;
-    if (receiver != nullptr)
+    if (data == nullptr)
+        return;
+    const HandleRef ref(input);
+    if (CReceiver* receiver = ref.as<CReceiver>())
         receiver->returnLoan(data);
 } catch (...) {
     omk::escaped(__func__);

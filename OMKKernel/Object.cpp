@@ -4,7 +4,15 @@
 
 CObject::~CObject() = default;
 
-void CObject::closing() {}
+CObject::Close CObject::closing()
+{
+    return Close::Now;
+}
+
+bool CObject::childMayClose() const
+{
+    return true;
+}
 
 CTimer::~CTimer() = default;
 

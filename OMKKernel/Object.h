@@ -17,9 +17,16 @@ public:
     CObject(const CObject&) = delete;
     CObject& operator=(const CObject&) = delete;
 
-    // Called by the handle's close before its children are released, so an
-    // object whose threads use them can stop those first.
-    virtual void closing();
+    // What the close of the object's handle may do now.
+    enum class Close {
+        Now,       // go on: what used the children has stopped
+        Later,     // put off: the object ends the close (HandleWrapper::finishClose)
+        Elsewhere  // another close has it: this one waits for it
+    };
+    // Called by the handle's close before anything is released.
+    virtual Close closing();
+    // Whether the handle of one of its children may be closed on its own.
+    virtual bool childMayClose() const;
 
     OMKHandle selfHandle() const { return m_handle; }
     CObject* parent() const { return m_parent; }

@@ -120,7 +120,7 @@ void CServerManager::sendLogToGlobal(const omklog::CLogContext& context, const s
     if (CServerManager* link = g_instance.load()) link->sendLog(context, text);
 }
 
-bool CServerManager::connect(const std::string& serverName, int64_t waitMs)
+bool CServerManager::connect(const std::string& serverName, int64_t waitMs, const std::function<bool()>& goOn)
 {
     // Ready before the connection can come up: its first records go too.
     m_forwarder.begin();
@@ -134,10 +134,14 @@ bool CServerManager::connect(const std::string& serverName, int64_t waitMs)
     const base::CElapsedTimer timer;
     // Polled finer than the 100 ms the caller may be promised, so a connection
     // is seen well within that.
-    while (!timer.hasExpired(waitMs) && !m_connected.load()) {
+    while (!timer.hasExpired(waitMs) && !m_connected.load() && (!goOn || goOn())) {
         base::CThread::sleep(10);
     }
     const bool connected = m_connected.load();
+    // A join cut short waited for nothing the user must hear of; the
+    // teardown that follows ends the notice.
+    if (goOn && !goOn())
+        return connected;
     m_joinNotice.joinWaitEnded(connected);
     return connected;
 }

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -75,8 +76,9 @@ public:
     bool isLocalMode() const { return m_localMode.load(); }
     // What the join notice names when the server does not answer; set before connect.
     void setJoinFacts(const JoinFacts& facts) { m_joinFacts = facts; }
-    // True once connected within waitMs (0 or less: no wait).
-    bool connect(const std::string& serverName, int64_t waitMs);
+    // True once connected within waitMs (0 or less: no wait); the wait also
+    // ends once goOn, when given, turns false.
+    bool connect(const std::string& serverName, int64_t waitMs, const std::function<bool()>& goOn = nullptr);
     void disconnect();
     bool isConnect() const { return m_connected.load(); }
     // How often the connected server was lost: what a server set up before

@@ -198,8 +198,9 @@ void CStepManager::deleteStepper()
     LocalServiceStepper* oldLocal = nullptr;
     {
         base::CMutexLocker locker(m_serviceMutex);
-        if (t_stepping == this) {
-            // On the stepper's own thread: stopped now, deleted later.
+        // On the stepper's own thread, or in any callback (which the step
+        // under way may be waiting for): stopped now, deleted later.
+        if (t_stepping == this || CCallbackScope::inside()) {
             if (m_clockService != nullptr || m_localService != nullptr) {
                 if (m_clockService != nullptr) m_clockService->stop();
                 if (m_localService != nullptr) m_localService->stop();

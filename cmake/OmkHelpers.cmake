@@ -47,6 +47,18 @@ endforeach()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${f}")
 endfunction()
 
+# Labels every discovered test of a target with extra labels beside its own
+# (OMK_EXTRA_LABELS_<target>, for example the lifecycle fuzzer's
+# "lifecycle_fuzz"), after the discovery, which takes no label lists.
+function(omk_extra_labels target labels extra)
+  set(f "${CMAKE_CURRENT_BINARY_DIR}/${target}_extra_labels.cmake")
+  file(WRITE "${f}" "foreach(t IN LISTS ${target}_TESTS)
+  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels};${extra}\")
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${f}")
+endfunction()
+
 set(OMK_OPTIMISED_TESTS "^(QNRBTree|QNList|QNMap|QNSet|QNVector|QNQueue|QNContainerInstances|QNMemPoolAllocator|QNBlockingQueue)_test$")
 function(omk_add_test_folder folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -123,6 +135,9 @@ function(omk_add_test_folder folder)
       PROPERTIES TIMEOUT ${timeout} LABELS "${labels}" ${locks})
     if(DEFINED OMK_QEMU_UNSUPPORTED_${target})
       omk_qemu_unsupported(${target} "${labels}" "${OMK_QEMU_UNSUPPORTED_${target}}")
+    endif()
+    if(DEFINED OMK_EXTRA_LABELS_${target})
+      omk_extra_labels(${target} "${labels}" "${OMK_EXTRA_LABELS_${target}}")
     endif()
   endforeach()
 endfunction()

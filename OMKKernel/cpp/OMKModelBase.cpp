@@ -31,9 +31,11 @@ ModelBase::ModelBase(const TypeInfo& info) : d(new CModel)
     m->registerStepCallback(this);
 }
 
+// Inside one of the model's callbacks the runtime's model goes once that
+// callback has returned; this object's operations are not called again.
 ModelBase::~ModelBase()
 {
-    delete model(d);
+    CModel::destroy(model(d));
     d = nullptr;
 }
 
@@ -153,7 +155,7 @@ const char* DataReader::getTypeUuid() const
 
 ReturnCode DataReader::read(DDS::DataReader*, OMKMessageHead* head, void* data, unsigned length)
 {
-    CReceiver* receiver = static_cast<DataReaderImp*>(d)->m_receiver;
+    CReceiver* receiver = static_cast<DataReaderImp*>(d)->m_receiver.load();
     if (receiver == nullptr)
         return OMK_RETCODE_PRECONDITION_NOT_MET;
     return receiver->read(head, data, length);
@@ -176,7 +178,7 @@ const char* DataWriter::getTypeUuid() const
 
 ReturnCode DataWriter::write(const void* data, unsigned typeSize, const Timeval* timestamp)
 {
-    CSender* sender = static_cast<DataWriterImp*>(d)->m_sender;
+    CSender* sender = static_cast<DataWriterImp*>(d)->m_sender.load();
     if (sender == nullptr)
         return OMK_RETCODE_PRECONDITION_NOT_MET;
     return sender->write(data, typeSize, timestamp);
@@ -185,7 +187,7 @@ ReturnCode DataWriter::write(const void* data, unsigned typeSize, const Timeval*
 ReturnCode DataWriter::write(const void* data, unsigned length, DDS::DataWriter* writer, const OMKUuid* dest,
                              const Timeval* timestamp)
 {
-    CSender* sender = static_cast<DataWriterImp*>(d)->m_sender;
+    CSender* sender = static_cast<DataWriterImp*>(d)->m_sender.load();
     if (sender == nullptr)
         return OMK_RETCODE_PRECONDITION_NOT_MET;
     return sender->write(data, length, writer, omkUuidIsValid(dest) ? dest : nullptr, timestamp);

@@ -180,8 +180,8 @@ TEST(CallbackAdapter, ClassAdaptersBindTheFunctionAndCallTheListener)
     auto* sender = reinterpret_cast<CSender*>(0x2000);
     in.setReceiver(receiver);
     out.setSender(sender);
-    EXPECT_EQ((omk::getData<DataReaderImp>(&reader)->m_receiver), receiver);
-    EXPECT_EQ((omk::getData<DataWriterImp>(&writer)->m_sender), sender);
+    EXPECT_EQ((omk::getData<DataReaderImp>(&reader)->m_receiver.load()), receiver);
+    EXPECT_EQ((omk::getData<DataWriterImp>(&writer)->m_sender.load()), sender);
 
     const int sample = 5;
     in.callback(nullptr, &sample, sizeof(sample));

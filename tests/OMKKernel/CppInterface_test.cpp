@@ -104,8 +104,8 @@ TEST(CppInterface, ReadersAndWritersBeforeAndAfterRegistration)
     Listener listener;
     ASSERT_TRUE(model.registerInput("in", &reader, &listener));
     ASSERT_TRUE(model.registerOutput("out", &writer, &listener));
-    EXPECT_NE(omk::getData<DataReaderImp>(&reader)->m_receiver, nullptr);
-    EXPECT_NE(omk::getData<DataWriterImp>(&writer)->m_sender, nullptr);
+    EXPECT_NE(omk::getData<DataReaderImp>(&reader)->m_receiver.load(), nullptr);
+    EXPECT_NE(omk::getData<DataWriterImp>(&writer)->m_sender.load(), nullptr);
     // Passive (the default) with a listener: the samples go to it; and the
     // writers are off until START.
     EXPECT_EQ(reader.read(nullptr, nullptr, &value, sizeof value), OMK_RETCODE_ILLEGAL_OPERATION);

@@ -1,15 +1,20 @@
 // Handles: allocation under a parent, resolution, and release of whole trees.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "OMKKernel/HandleWrapper.h"
 #include "OMKKernel/OMKKernel.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -169,4 +174,79 @@ TEST_F(HandleTable, ConstructorExceptionPassesAndFreesTheBlock)
     EXPECT_EQ(object, nullptr);
     EXPECT_TRUE(static_cast<Recorder*>(handle_object(parent))->m_childs.empty());
     EXPECT_EQ(omkCloseHandle(parent), 0);
+}
+
+// A handle once closed is no handle: the table no longer holds it, and its
+// (freed) memory is never read.
+TEST_F(HandleTable, AClosedHandleIsNoHandle)
+{
+    const OMKHandle h = make("gone");
+    const OMKHandle child = make("child", h);
+    ASSERT_EQ(omkCloseHandle(h), 0);
+    for (OMKHandle value : {h, child}) {
+        EXPECT_EQ(handle_object(value), nullptr);
+        EXPECT_EQ(omkGetName(value), nullptr);
+        EXPECT_EQ(omkCloseHandle(value), OMK_RETCODE_BAD_PARAMETER);
+    }
+    EXPECT_EQ(HandleWrapper::liveCount(), 0u);
+}
+
+namespace {
+
+// A parent whose children go only with it, as a model's inputs and outputs.
+class Keeper : public Recorder {
+public:
+    bool childMayClose() const override { return false; }
+};
+
+}  // namespace
+
+TEST_F(HandleTable, AChildItsParentKeepsIsNotClosedAlone)
+{
+    Keeper* keeper = nullptr;
+    const OMKHandle parent = HandleWrapper::allocate(HandleWrapper::Object, "keeper", nullptr, keeper);
+    const OMKHandle child = make("kept", parent);
+    EXPECT_EQ(omkCloseHandle(child), OMK_RETCODE_ILLEGAL_OPERATION);
+    EXPECT_NE(handle_object(child), nullptr);
+    EXPECT_TRUE(destroyed().empty());
+    EXPECT_EQ(omkCloseHandle(parent), 0);
+    EXPECT_EQ(destroyed(), (std::vector<std::string>{"kept", "keeper"}));
+}
+
+// A close takes the handle out at once, and frees it only once the calls
+// under way on it (and on its children) have returned.
+TEST_F(HandleTable, ACloseWaitsForTheCallsUnderWay)
+{
+    const OMKHandle parent = make("parent");
+    const OMKHandle child = make("child", parent);
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool held = false, release = false;
+    std::vector<std::string> order;
+    std::thread call([&] {
+        const HandleRef ref(child);
+        std::unique_lock<std::mutex> lock(mutex);
+        held = ref.as<CObject>() != nullptr;
+        cv.notify_all();
+        cv.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
+        order.push_back("call returns");
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return held; }));
+    }
+    std::thread close([&] { EXPECT_EQ(omkCloseHandle(parent), 0); });
+    // Taken out of the table, not freed while the call holds its child.
+    ASSERT_TRUE(omktest::waitUntil([&] { return handle_object(parent) == nullptr; }, std::chrono::seconds(20)));
+    EXPECT_EQ(handle_object(child), nullptr);
+    EXPECT_TRUE(destroyed().empty());
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+        cv.notify_all();
+    }
+    call.join();
+    close.join();
+    order.insert(order.end(), destroyed().begin(), destroyed().end());
+    EXPECT_EQ(order, (std::vector<std::string>{"call returns", "child", "parent"}));
 }

@@ -270,45 +270,14 @@ std::string modelConfig(const std::string& task, bool passive)
 
 void runExit(Kind kind, unsigned domain)
 {
-    telecomtest::Folder dir;
-    const std::string text =
-        ini(domain, "[Address]\nDefault = 127.0.0.1\n[RawDataTransfer:" + std::to_string(kDesignDomain) + "]\nID = " +
-                        std::to_string(domain) + "\n",
-            telecomtest::kLogSection);
-    const Place modelPlace(dir.path, "model", text);
-    const Place serverPlace(dir.path, "server", text);
+    const standin::Trigger trigger = kind == Kind::Command ? standin::Trigger::Pause
+                                     : kind == Kind::Event ? standin::Trigger::QuitEvent
+                                                           : standin::Trigger::None;
     const std::string task = taskOf(kind);
-    const std::string config = modelPlace.dir + "/ModelConfig.xml";
-    telecomtest::writeFile(config, modelConfig(task, kind != Kind::ActiveInput));
-    // The child first: it is forked before this process makes a DDS entity.
-    omktest::PeerProcess model;
-    ASSERT_TRUE(model.start([&](const Channel& ch) { return modelBody(ch, modelPlace, config, kind); }));
-    StandIn standIn;
-    ASSERT_TRUE(standIn.start(serverPlace, task));
-    taskserver::CTaskServerCore& core = *standIn.core;
-    std::set<std::string> seen;
-    net::CInstanceHandle client;
-    ASSERT_TRUE(standIn.nextClient(seen, 1, &client)) << "the model did not greet the server";
-    int64_t sequence = 0;
-    Session s(core, client, sequence);
-    ASSERT_TRUE(s.design(standin::loopDesign(kDesignDomain, "loop"), 0) && s.param(true) && s.command(aub::TASK_COMMAND_START));
-    const Channel& ch = model.channel();
-    ASSERT_TRUE(ch.send('n'));
-    ASSERT_EQ('y', ch.receive(omktest::kRunLimit)) << "no step and sample";
-    ASSERT_TRUE(ch.send('a'));
-    ASSERT_EQ('a', ch.receive(omktest::kStallLimit));
-    if (kind == Kind::Command) {
-        EXPECT_TRUE(s.command(aub::TASK_COMMAND_PAUSE));
-    }
-    if (kind == Kind::Event) {
-        aub::EventContext quit;
-        quit.sequenceNo = 1;
-        quit.name = "quit";
-        EXPECT_EQ(0, core.sendEvent(client, quit));
-    }
-    EXPECT_EQ('d', ch.receive(omktest::kRunLimit));
-    EXPECT_EQ(0, model.reap(std::chrono::duration_cast<std::chrono::milliseconds>(omktest::kStallLimit)))
-        << telecomtest::readFile(modelPlace.dir + "/stderr.txt");
+    standin::runArmedModel(domain, kDesignDomain, task, modelConfig(task, kind != Kind::ActiveInput), trigger,
+                           [kind](const Channel& ch, const Place& place, const std::string& config) {
+                               return modelBody(ch, place, config, kind);
+                           });
 }
 
 TEST(ModelExit, InTheStepCallback) { runExit(Kind::Step, omktest::kDomainModelExitStep); }

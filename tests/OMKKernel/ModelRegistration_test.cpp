@@ -409,8 +409,8 @@ TEST_F(ModelRegistration, CxxReaderAndWriterAreBoundToTheirInputAndOutput)
     CSender* sender = handle_cast<CSender>(children[1]);
     ASSERT_NE(receiver, nullptr);
     ASSERT_NE(sender, nullptr);
-    EXPECT_EQ(omk::getData<DataReaderImp>(&reader)->m_receiver, receiver);
-    EXPECT_EQ(omk::getData<DataWriterImp>(&writer)->m_sender, sender);
+    EXPECT_EQ(omk::getData<DataReaderImp>(&reader)->m_receiver.load(), receiver);
+    EXPECT_EQ(omk::getData<DataWriterImp>(&writer)->m_sender.load(), sender);
     EXPECT_NE(receiver->m_cb, nullptr);
     EXPECT_NE(sender->m_cb, nullptr);
     EXPECT_EQ(model->entity().inputs[0].typeUuid, kPositionUuid);

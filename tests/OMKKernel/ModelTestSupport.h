@@ -16,19 +16,29 @@
 // The state join and the task handlers set, reached by the tests.
 class CModelTestAccess {
 public:
-    static void setRunning(CModel& model, bool running) { model.running.store(running); }
+    // As a join or an exit would leave the model, without either.
+    static void setRunning(CModel& model, bool running)
+    {
+        std::lock_guard<std::mutex> lock(model.m_lifeMutex);
+        model.running.store(running);
+        model.m_phase = running ? CModel::Joined : CModel::Idle;
+        if (running)
+            model.m_controls.open();
+        else
+            model.m_controls.close();
+    }
     static void setTask(CModel& model, const TaskInfo& task) { model.m_taskInfo = task; }
     // Threads waiting for the exit under way (a close, a second exit, a join).
     static int exitWaiters(CModel& model)
     {
-        std::lock_guard<std::mutex> lock(model.m_writersMutex);
+        std::lock_guard<std::mutex> lock(model.m_lifeMutex);
         return model.m_exitWaiters;
     }
     // An exit has begun and its teardown has not ended.
     static bool tearingDown(CModel& model)
     {
-        std::lock_guard<std::mutex> lock(model.m_writersMutex);
-        return model.m_exitState != CModel::NoExit;
+        std::lock_guard<std::mutex> lock(model.m_lifeMutex);
+        return model.m_phase == CModel::ExitPending || model.m_phase == CModel::ExitRunning;
     }
     static bool transferUp(CModel& model)
     {

@@ -15,6 +15,7 @@
 
 #include "AllocationFault.h"
 #include "KernelLogTestSupport.h"
+#include "OMKKernel/Model.h"
 #include "OMKKernel/OMKKernel.h"
 #include "OMKKernel/OMKModelBase.h"
 #include "OMKKernel/Receiver.h"
@@ -187,7 +188,9 @@ TEST_F(NoExceptionEscapes, CreationFailingAnywhereReleasesTheHandleBlock)
 TEST_F(NoExceptionEscapes, ThrowingCallbacksAndListenersEndInTheRuntime)
 {
     omkObjectRegisterCommandCallback(model, [](const OMKCommandData*) -> int { throw std::runtime_error("command"); });
-    omkObjectLocalControl(model, OMK_COMMAND_PAUSE);
+    // A command as the task server's reach it (a local control does nothing
+    // before the join).
+    handle_cast<CModel>(model)->commandManager().command(0, OMK_COMMAND_PAUSE, base::CByteArray());
     const OMKHandle input = omkObjectRegisterInputFunction(
         model, "in", OMK_UUID_INT32, [](const OMKMessageHead*, const void*) { throw std::bad_alloc(); });
     ASSERT_NE(input, OMK_INVALID_HANDLE);
@@ -211,7 +214,7 @@ TEST_F(NoExceptionEscapes, ThrowingCallbacksAndListenersEndInTheRuntime)
     Throwing listener;
     Model m(kType);
     ASSERT_TRUE(m.registerInput("in", &reader, &listener));
-    omkDataAvailable(omk::getData<DataReaderImp>(&reader)->m_receiver->selfHandle(), nullptr, &value, sizeof value);
+    omkDataAvailable(omk::getData<DataReaderImp>(&reader)->m_receiver.load()->selfHandle(), nullptr, &value, sizeof value);
     SUCCEED();  // still here, and the terminate handler never ran
 }
 

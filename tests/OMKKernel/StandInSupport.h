@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "../QNTelecom/MessageChild.h"
+#include "PeerProcess.h"
+#include "TestTimeouts.h"
 #include "ClockService/src/cs_clock_server_private.h"
 #include "QNBase/QNUtility.h"
 #include "tools/taskserver/TaskServerCore.h"
@@ -150,5 +153,60 @@ private:
     net::CInstanceHandle m_client;
     int64_t& m_sequence;
 };
+
+// What sets an armed model child off once it steps.
+enum class Trigger { None, Pause, QuitEvent };
+
+// A model child in a folder of its own, forked before this process makes any
+// DDS entity, driven by the stand-in: the loop design on designDomain, the
+// parameters and START. Tokens to the child: 'n', answered 'y' once a step
+// and a sample came after it; 'a' arms it (answered 'a'); then the trigger
+// goes out, and the child answers 'd' once all it checks holds.
+inline void runArmedModel(unsigned domain, unsigned designDomain, const std::string& task,
+                          const std::string& configText, Trigger trigger,
+                          const std::function<int(const omktest::PeerProcess::Channel&, const msgtest::Place&,
+                                                  const std::string& config)>& body)
+{
+    using Channel = omktest::PeerProcess::Channel;
+    telecomtest::Folder dir;
+    const std::string text = msgtest::ini(domain,
+                                          "[Address]\nDefault = 127.0.0.1\n[RawDataTransfer:" +
+                                              std::to_string(designDomain) + "]\nID = " + std::to_string(domain) + "\n",
+                                          telecomtest::kLogSection);
+    const msgtest::Place modelPlace(dir.path, "model", text);
+    const msgtest::Place serverPlace(dir.path, "server", text);
+    const std::string config = modelPlace.dir + "/ModelConfig.xml";
+    telecomtest::writeFile(config, configText);
+    omktest::PeerProcess model;
+    ASSERT_TRUE(model.start([&](const Channel& ch) { return body(ch, modelPlace, config); }));
+    StandIn standIn;
+    ASSERT_TRUE(standIn.start(serverPlace, task));
+    taskserver::CTaskServerCore& core = *standIn.core;
+    std::set<std::string> seen;
+    net::CInstanceHandle client;
+    ASSERT_TRUE(standIn.nextClient(seen, 1, &client)) << "the model did not greet the server";
+    int64_t sequence = 0;
+    Session s(core, client, sequence);
+    ASSERT_TRUE(s.design(loopDesign(designDomain, "loop"), 0) && s.param(true) && s.command(aub::TASK_COMMAND_START));
+    const Channel& ch = model.channel();
+    ASSERT_TRUE(ch.send('n'));
+    ASSERT_EQ('y', ch.receive(omktest::kRunLimit)) << "no step and sample";
+    ASSERT_TRUE(ch.send('a'));
+    ASSERT_EQ('a', ch.receive(omktest::kStallLimit));
+    if (trigger == Trigger::Pause) {
+        aub::TaskControlParameter pause;
+        pause.sequenceNo = ++sequence;
+        pause.command = aub::TASK_COMMAND_PAUSE;
+        EXPECT_EQ(0, core.sendCommand(client, pause));
+    }
+    if (trigger == Trigger::QuitEvent) {
+        aub::EventContext quit;
+        quit.sequenceNo = 1;
+        quit.name = "quit";
+        EXPECT_EQ(0, core.sendEvent(client, quit));
+    }
+    EXPECT_EQ('d', ch.receive(omktest::kRunLimit));
+    EXPECT_EQ(0, model.reap(omktest::kStallLimit)) << telecomtest::readFile(modelPlace.dir + "/stderr.txt");
+}
 
 }  // namespace standin

@@ -211,8 +211,24 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainParticipantBound = 99,
     kDomainEndpointBound = 120,
     kDomainFirstWord = 139,
+    // A model closed from inside each kind of callback, exited or closed
+    // while its join is under way, and joined beside a stopped holder of the
+    // participant claim; the lifecycle fuzzer's runs.
+    kDomainCloseInStep = 50,
+    kDomainCloseInCommand = 51,
+    kDomainCloseInEvent = 52,
+    kDomainCloseInInput = 53,
+    kDomainJoinCutShortRunning = 54,
+    kDomainJoinCutShortConnected = 55,
+    kDomainJoinCutShortClose = 56,
+    kDomainStoppedClaimHolder = 57,
+    kDomainDeleteInStep = 45,
+    kDomainLifecycleFuzzSeed1 = 46,
+    kDomainLifecycleFuzzSeed2 = 47,
+    kDomainLifecycleFuzzSeed3 = 48,
+    kDomainLifecycleFuzzLong = 49,
     // A model whose task server does not answer its join, and the late answer.
-    kDomainJoinNotice = 51,
+    kDomainJoinNotice = 58,
 };
 
 }  // namespace omktest
