@@ -841,6 +841,8 @@ _OMKReturnCode CModel::join(int)
             return OMK_RETCODE_ILLEGAL_OPERATION;
         m_phase = Joining;
         m_exitAsked = false;
+        for (auto& entry : m_receivers)
+            entry.second->deliverToProgram(true);
     }
     try {
         return joinSteps();
@@ -1078,6 +1080,8 @@ void CModel::stopRunning()
     // them again once the model has stopped running.
     for (auto& entry : m_senders)
         entry.second->flag(false);
+    for (auto& entry : m_receivers)
+        entry.second->deliverToProgram(false);
     m_runStatus.store(OMK_MODEL_STATUS_EXITED);
     m_controls.close();
     // The program's objects hear of nothing more: a model class may go

@@ -55,6 +55,8 @@ void CReceiver::available(const DDS_SampleInfo* info, const void* data, uint32_t
     }
     if (TransferReaderListener* listener = currentListener())
         listener->accepted(info);
+    if (!m_delivering.load())
+        return;
     if (m_passive && m_cb != nullptr) {
         m_cb->deliver(nullptr, data, size);
         return;

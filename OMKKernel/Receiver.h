@@ -28,6 +28,9 @@ public:
 
     void setCallback(CReceiverCallbacker* cb) { m_cb = cb; }
     void setPassive(bool passive) { m_passive = passive; }
+    // Off from the model's exit to its next join: the program hears no
+    // sample in between, though the readers go only in the teardown.
+    void deliverToProgram(bool on) { m_delivering = on; }
     void initialize();
     // One received sample; info may be null (no origin recorded).
     void available(const DDS_SampleInfo* info, const void* data, uint32_t size);
@@ -43,6 +46,7 @@ public:
     CReceiverCallbacker* m_cb = nullptr;  // not owned
     // Read by the receive threads; set while the input may already receive.
     std::atomic<bool> m_passive{true};
+    std::atomic<bool> m_delivering{true};
     std::list<ReaderInfo> m_readers;
     base::CMutex m_mutex;  // guards m_buffer and m_updateFlag
     _OMKMessageHead m_head{};

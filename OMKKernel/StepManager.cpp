@@ -185,6 +185,7 @@ bool CStepManager::passiveCallback() { return m_passive.load() && m_cb.load() !=
 void CStepManager::initialize(int64_t clockId, int64_t timeStep)
 {
     m_running.store(true);
+    m_released.store(false);
     m_clockId.store(clockId);
     OMK_LOG(omklog::INFO) << "时钟服务 ID = 0x" << hex(clockId);
     if (timeStep > 0) m_timeStep.store(timeStep);
@@ -239,6 +240,7 @@ void CStepManager::deleteStepper()
 void CStepManager::join()
 {
     deleteStepper();
+    m_released.store(false);
     if (m_localMode.load()) {
         OMK_LOG(omklog::INFO) << "使用本地模式步进服务";
         LocalServiceStepper* local = new LocalServiceStepper(m_timeStep.load(), this);
@@ -278,6 +280,9 @@ void CStepManager::end(int64_t round)
 
 void CStepManager::step(int64_t round, int64_t timeStep, const _OMKTimeval& timestamp)
 {
+    // An exit inside a callback stops the stepper only in the teardown that
+    // follows; a round it begins meanwhile reaches no one.
+    if (m_released.load()) return;
     const int64_t ms = toMs(timestamp);
     CStepCallbacker* cb = m_passive.load() ? m_cb.load() : nullptr;
     if (cb != nullptr) {
@@ -364,6 +369,7 @@ void CStepManager::status(aub::RunRound& round)
 
 void CStepManager::release()
 {
+    m_released.store(true);
     m_running.store(false);
     {
         base::CMutexLocker locker(m_waitMutex);

@@ -128,6 +128,8 @@ private:
     ClockServiceStepper* m_clockService;
     LocalServiceStepper* m_localService;
     std::atomic<bool> m_running;
+    // Set by an exit: no step reaches the model from then until its next join.
+    std::atomic<bool> m_released{false};
     std::atomic<bool> m_passive;
     std::atomic<bool> m_localMode;
     std::atomic<bool> m_stepWait;
