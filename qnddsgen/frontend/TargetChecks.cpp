@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <map>
+#include <set>
 
 #include "CodeGenerator.h"
 #include "Errors.h"
 #include "GenerationContext.h"
+#include "GeneratorConfig.h"
 #include "TextUtil.h"
 
 namespace {
@@ -40,11 +42,99 @@ bool withoutMembers(const StructInfo* s)
     return true;
 }
 
+// The per-type functions the C and C++ code declares after a type's name.
+const char* const kTypeFunctions[] = {
+    "Initialize", "InitializeEx", "Finalize", "FinalizeEx", "Copy", "CopyEx", "PrintData", "GetTypeCode",
+    "GetInnerTypeCode", "CreateSample", "DestroySample", "GetSerializedSampleMaxSize", "GetSerializedSampleSize",
+    "Serialize", "Deserialize", "GetSerializedKeyMaxSize", "GetSerializedKeySize", "SerializeKey", "DeserializeKey",
+    "GetKeyHash", "HasKey", "NoSerializingSupported", "FixedHeaderLength", "OnSiteDeserialize", "LoanSampleBuf",
+    "ReturnSampleBuf", "LoanDeserialize", "CompareDepth"};
+
+// The classes of a type with type support, after its name.
+const char* const kEntityClasses[] = {"TypeSupport", "DataWriter", "DataReader"};
+
+// Windows and macOS compare file names without letter case.
+std::string folded(std::string name)
+{
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+std::string placeOf(const InfoRecord& r)
+{
+    return r.sourcePath + ":" + std::to_string(r.loc.line) + ":" + std::to_string(r.loc.column);
+}
+
+const ModuleInfo* scopeOf(const TypeRef& e)
+{
+    switch (e.kind) {
+    case KindStruct: return recordAs<StructInfo>(e)->scope;
+    case KindUnion: return recordAs<UnionInfo>(e)->scope;
+    case KindEnum: return recordAs<EnumInfo>(e)->scope;
+    case KindTypedef: return recordAs<TypedefInfo>(e)->scope;
+    default: return nullptr;
+    }
+}
+
+std::string plainNameOf(const TypeRef& e)
+{
+    switch (e.kind) {
+    case KindStruct: return recordAs<StructInfo>(e)->name;
+    case KindUnion: return recordAs<UnionInfo>(e)->name;
+    case KindEnum: return recordAs<EnumInfo>(e)->name;
+    case KindTypedef: return recordAs<TypedefInfo>(e)->name;
+    default: return std::string();
+    }
+}
+
+std::string qualifiedNameOf(const TypeRef& e)
+{
+    switch (e.kind) {
+    case KindStruct: return recordAs<StructInfo>(e)->qualifiedName;
+    case KindUnion: return recordAs<UnionInfo>(e)->qualifiedName;
+    case KindEnum: return recordAs<EnumInfo>(e)->qualifiedName;
+    case KindTypedef: return recordAs<TypedefInfo>(e)->qualifiedName;
+    default: return std::string();
+    }
+}
+
+std::string joined(const ModuleInfo* scope, const std::string& name, const char* separator)
+{
+    const std::string path = CodeGenerator::joinMarkedNames(scope, separator);
+    return path.empty() ? name : path + separator + name;
+}
+
+void assignStems(const ModuleInfo* scope, bool rootOnly, std::set<std::string>& taken,
+                 std::map<const InfoRecord*, std::string>& stems)
+{
+    for (const TypeRef& e : scope->definitions) {
+        if (e.kind == KindModule) {
+            if (!rootOnly)
+                assignStems(recordAs<ModuleInfo>(e), false, taken, stems);
+            continue;
+        }
+        if ((e.kind != KindStruct && e.kind != KindUnion && e.kind != KindEnum && e.kind != KindTypedef) ||
+            stems.count(e.record))
+            continue;
+        const std::string prefixed = joined(scopeOf(e), plainNameOf(e), "_");
+        std::string stem = e.kind == KindTypedef ? prefixed : plainNameOf(e);
+        if (taken.count(folded(stem)))
+            stem = prefixed;
+        taken.insert(folded(stem));
+        stems[e.record] = stem;
+    }
+}
+
 class Checker
 {
 public:
-    Checker(const std::string& language, const std::string& outputDir) : m_language(language)
+    Checker(const GenerationContext& ctx, const std::string& language, const std::string& outputDir)
+        : m_language(language), m_namespaces(GeneratorConfig::instance().namespaceModules)
     {
+        if (language == "C#")
+            m_stems = csharpFileStems(ctx);
         const long max = ::pathconf(outputDir.empty() ? "." : outputDir.c_str(), _PC_NAME_MAX);
         m_nameMax = max > 0 ? static_cast<std::size_t>(max) : 255;
     }
@@ -56,17 +146,25 @@ public:
             case KindModule: {
                 const ModuleInfo* inner = recordAs<ModuleInfo>(e);
                 // Java modules are folders.
-                if (m_language == "JAVA")
+                if (m_language == "JAVA") {
                     fileName(inner->name, "", *inner, inner->parent);
+                    // A module opened again is the same folder.
+                    const std::string key = "d:" + folded(joined(inner->parent, inner->name, "/"));
+                    auto it = m_names.find(key);
+                    if (it == m_names.end() || it->second.qualifiedName != inner->qualifiedName)
+                        claim(key, joined(inner->parent, inner->name, "/") + "/", *inner, inner->qualifiedName,
+                              inner->parent);
+                }
                 scope(inner);
                 break;
             }
-            case KindStruct: structure(recordAs<StructInfo>(e)); break;
-            case KindUnion: named(recordAs<UnionInfo>(e), true); break;
-            case KindEnum: named(recordAs<EnumInfo>(e), false); break;
+            case KindStruct: structure(recordAs<StructInfo>(e)); claimNames(e); break;
+            case KindUnion: named(recordAs<UnionInfo>(e), true); claimNames(e); break;
+            case KindEnum: named(recordAs<EnumInfo>(e), false); claimNames(e); break;
             case KindTypedef: {
                 const int target = GenerationContext::resolveTypedef(recordAs<TypedefInfo>(e)->target).kind;
                 named(recordAs<TypedefInfo>(e), target == KindStruct || target == KindUnion);
+                claimNames(e);
                 break;
             }
             case KindInterface: {
@@ -81,6 +179,98 @@ public:
     }
 
 private:
+    struct Claim
+    {
+        const InfoRecord* where;
+        std::string qualifiedName;
+        std::string shownName;
+    };
+
+    // One definition's `shown` name under `key`; a second definition of the
+    // key is refused with both places.
+    void claim(const std::string& key, const std::string& shownName, const InfoRecord& where,
+               const std::string& qualifiedName, const ModuleInfo* scope)
+    {
+        auto it = m_names.emplace(key, Claim{&where, qualifiedName, shownName});
+        if (it.second || it.first->second.where == &where)
+            return;
+        const Claim& other = it.first->second;
+        refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                   "a name of its own in the " + m_language + " code, as \"" + other.qualifiedName +
+                                       "\" (" + placeOf(*other.where) + ") defines " + other.shownName + " too",
+                                   qualifiedName, qualifiedName),
+                 where);
+    }
+
+    // Every name in the target's global scope, and every file, the code of
+    // one type defines.
+    void claimNames(const TypeRef& e)
+    {
+        const InfoRecord& where = *e.record;
+        const ModuleInfo* scope = scopeOf(e);
+        const std::string plain = plainNameOf(e), qualified = qualifiedNameOf(e);
+        const int target = e.kind == KindTypedef ? recordAs<TypedefInfo>(e)->target.kind : KindNone;
+        const int resolved = e.kind == KindTypedef ? GenerationContext::resolveTypedef(recordAs<TypedefInfo>(e)->target).kind : e.kind;
+        const bool sampleType = e.kind == KindStruct || e.kind == KindUnion;
+        // Structs, unions and their direct aliases get the whole set of type functions.
+        const bool functions = sampleType || target == KindStruct || target == KindUnion || target == KindEnum;
+        auto put = [&](const std::string& key, const std::string& shownName) {
+            claim(key, shownName, where, qualified, scope);
+        };
+        const std::string& lang = m_language;
+        if (lang == "C" || lang == "XRCE-C" || lang == "C++" || lang == "MEX") {
+            // C has one scope; C++ types stand in their namespaces, but their
+            // functions are of C linkage, named by the plain name.
+            const bool flat = lang == "C" || lang == "XRCE-C";
+            const std::string typeName = flat ? joined(scope, plain, "_") : (m_namespaces ? qualified : plain);
+            const std::string fnName = flat ? typeName : plain;
+            const std::string t = flat ? "" : "t:", f = flat ? "" : "f:";
+            put(t + typeName, "the type " + typeName);
+            put(t + typeName + "Seq", "the sequence " + typeName + "Seq");
+            if (!flat)
+                put(f + fnName + "Seq", "the functions " + fnName + "Seq_*");
+            if (e.kind == KindEnum) {
+                for (const char* s : {"GetTypeCode", "GetInnerTypeCode"})
+                    put(f + fnName + s, "the function " + fnName + s);
+                if (flat || !m_namespaces)
+                    for (const EnumLiteralInfo* lit : recordAs<EnumInfo>(e)->literals)
+                        claim(t + lit->name, "the enumerator " + lit->name, *lit, lit->qualifiedName, scope);
+            } else if (functions) {
+                for (const char* s : kTypeFunctions)
+                    put(f + fnName + s, "the function " + fnName + s);
+            }
+            if (sampleType)
+                for (const char* s : kEntityClasses)
+                    put(t + typeName + s, "the type " + typeName + s);
+        } else if (lang == "JAVA") {
+            const std::string path = joined(scope, plain, "/");
+            std::vector<std::string> files;
+            if (sampleType || e.kind == KindEnum || resolved == KindStruct || resolved == KindUnion ||
+                resolved == KindSequence)
+                files.push_back("");
+            if (resolved != KindBaseType)
+                files.push_back("Seq");
+            if (sampleType || e.kind == KindEnum || target == KindStruct || target == KindUnion)
+                files.push_back("TypeSupport");
+            if (sampleType || target == KindStruct || target == KindUnion)
+                files.insert(files.end(), {"DataWriter", "DataReader"});
+            for (const std::string& s : files)
+                put("f:" + folded(path + s), "the file " + path + s + ".java");
+        } else if (lang == "C#") {
+            const std::string stem = m_stems.count(&where) ? m_stems[&where] : plain;
+            const std::string dotted = joined(scope, plain, ".");
+            std::vector<std::string> files = {""};
+            if (sampleType || e.kind == KindEnum)
+                files.insert(files.end(), {"Seq", "TypeSupport"});
+            if (sampleType)
+                files.insert(files.end(), {"DataWriter", "DataReader"});
+            for (const std::string& s : files) {
+                put("f:" + folded(stem + s), "the file " + stem + s + ".cs");
+                put("c:" + dotted + s, "the class " + dotted + s);
+            }
+        }
+    }
+
     // Structs, unions and their aliases are the types samples are written of.
     template <typename T>
     void named(const T* record, bool sampleType)
@@ -178,16 +368,32 @@ private:
     std::string m_language;
     std::size_t m_nameMax = 255;
     std::map<std::string, const StructInfo*> m_mexFiles;
+    bool m_namespaces = true;
+    std::map<const InfoRecord*, std::string> m_stems;
+    std::map<std::string, Claim> m_names;
 };
 
 }  // namespace
 
 void checkTargetLimits(const GenerationContext& ctx, const std::string& language, const std::string& outputDir)
 {
-    Checker checker(language, outputDir);
+    Checker checker(ctx, language, outputDir);
     for (const std::string& name : ctx.fileNames()) {
         auto it = ctx.files().find(name);
         if (it != ctx.files().end() && it->second.globalScope)
             checker.scope(it->second.globalScope);
     }
+}
+
+std::map<const InfoRecord*, std::string> csharpFileStems(const GenerationContext& ctx)
+{
+    std::set<std::string> taken;
+    std::map<const InfoRecord*, std::string> stems;
+    for (bool rootOnly : {true, false})
+        for (const std::string& file : ctx.fileNames()) {
+            auto it = ctx.files().find(file);
+            if (it != ctx.files().end() && it->second.globalScope)
+                assignStems(it->second.globalScope, rootOnly, taken, stems);
+        }
+    return stems;
 }
