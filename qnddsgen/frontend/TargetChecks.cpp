@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -41,6 +42,14 @@ bool withoutMembers(const StructInfo* s)
             return false;
     return true;
 }
+
+// What every target can hold: Java and C# count in 32-bit signed integers,
+// and the C code sizes a bound's allocation, plus its terminator, in one.
+constexpr std::int64_t kCountMax = 2147483647;
+// mcs takes identifiers of at most 512 characters.
+constexpr std::size_t kCSharpIdentifierMax = 512;
+// The longest class file javac writes for a type: its reader's listener.
+const char kLongestJavaClass[] = "DataReaderListener.class";
 
 // The per-type functions the C and C++ code declares after a type's name.
 const char* const kTypeFunctions[] = {
@@ -131,7 +140,7 @@ class Checker
 {
 public:
     Checker(const GenerationContext& ctx, const std::string& language, const std::string& outputDir)
-        : m_language(language), m_namespaces(GeneratorConfig::instance().namespaceModules)
+        : m_language(language), m_namespaces(GeneratorConfig::instance().namespaceModules), m_rpc(ctx.rpcFlag)
     {
         if (language == "C#")
             m_stems = csharpFileStems(ctx);
@@ -146,6 +155,7 @@ public:
             case KindModule: {
                 const ModuleInfo* inner = recordAs<ModuleInfo>(e);
                 // Java modules are folders.
+                identifier(inner->name, *inner, inner->parent);
                 if (m_language == "JAVA") {
                     fileName(inner->name, "", *inner, inner->parent);
                     // A module opened again is the same folder.
@@ -158,12 +168,45 @@ public:
                 scope(inner);
                 break;
             }
-            case KindStruct: structure(recordAs<StructInfo>(e)); claimNames(e); break;
-            case KindUnion: named(recordAs<UnionInfo>(e), true); claimNames(e); break;
-            case KindEnum: named(recordAs<EnumInfo>(e), false); claimNames(e); break;
+            case KindStruct: {
+                const StructInfo* st = recordAs<StructInfo>(e);
+                structure(st);
+                for (const MemberInfo& m : st->members)
+                    member(m.type, m.dimensions, m.name, m, st->scope);
+                claimNames(e);
+                break;
+            }
+            case KindUnion: {
+                const UnionInfo* u = recordAs<UnionInfo>(e);
+                named(u, true);
+                for (const UnionCaseInfo& c : u->cases) {
+                    const InfoRecord& at = c.loc.line > 0 ? static_cast<const InfoRecord&>(c) : *u;
+                    member(c.memberType, c.memberDimensions, c.memberName, at, u->scope);
+                    // The Java type code carries a label as an int.
+                    if (m_language == "JAVA")
+                        for (std::int64_t v : c.labels)
+                            if (v < -kCountMax - 1 || v > kCountMax)
+                                refuseAt(err::InvalidValue(fileOf(at), moduleOf(u->scope),
+                                                           "-2147483648 <= " + u->name + " case label <= 2147483647 in JAVA",
+                                                           int64ToString(v), u->name + " case label"),
+                                         at);
+                }
+                claimNames(e);
+                break;
+            }
+            case KindEnum: {
+                const EnumInfo* en = recordAs<EnumInfo>(e);
+                named(en, false);
+                for (const EnumLiteralInfo* lit : en->literals)
+                    identifier(lit->name, *lit, en->scope);
+                claimNames(e);
+                break;
+            }
             case KindTypedef: {
                 const int target = GenerationContext::resolveTypedef(recordAs<TypedefInfo>(e)->target).kind;
-                named(recordAs<TypedefInfo>(e), target == KindStruct || target == KindUnion);
+                const TypedefInfo* td = recordAs<TypedefInfo>(e);
+                named(td, target == KindStruct || target == KindUnion);
+                member(td->target, td->dimensions, td->name, *td, td->scope);
                 claimNames(e);
                 break;
             }
@@ -206,6 +249,13 @@ private:
     // one type defines.
     void claimNames(const TypeRef& e)
     {
+        // The support typedefs of remote procedure calls are written once per
+        // scope that lowers an interface; they are left as they are.
+        if (m_rpc && e.kind == KindTypedef) {
+            const std::string& n = recordAs<TypedefInfo>(e)->name;
+            if (n == "UnknownOperation" || n == "UnknownException" || n == "UnusedMember")
+                return;
+        }
         const InfoRecord& where = *e.record;
         const ModuleInfo* scope = scopeOf(e);
         const std::string plain = plainNameOf(e), qualified = qualifiedNameOf(e);
@@ -326,14 +376,71 @@ private:
     // A type's name becomes file names in Java and C#, and a MATLAB class in MEX.
     void typeName(const std::string& name, const InfoRecord& where, const ModuleInfo* scope)
     {
+        identifier(name, where, scope);
         if (m_language == "JAVA") {
-            fileName(name, "_subscription.java", where, scope);
+            fileName(name, kLongestJavaClass, where, scope);
         } else if (m_language == "C#") {
             // A C# file may be named after the modules too.
             const std::string stem = CodeGenerator::joinMarkedNames(scope, "_");
             fileName((stem.empty() ? "" : stem + "_") + name, "TypeSupport.cs", where, scope);
         } else if (m_language == "MEX") {
             matlabName(name, where, scope);
+        }
+    }
+
+    void identifier(const std::string& name, const InfoRecord& where, const ModuleInfo* scope)
+    {
+        if (m_language != "C#" || name.size() <= kCSharpIdentifierMax)
+            return;
+        refuseLong(name,
+                   "a name of at most " + std::to_string(kCSharpIdentifierMax) + " characters, the longest mcs takes",
+                   where, scope);
+    }
+
+    // The bytes one element of a type takes at least.
+    static std::int64_t elementSize(const TypeRef& t)
+    {
+        const TypeRef r = GenerationContext::resolveTypedef(t);
+        if (r.kind == KindBaseType)
+            return std::max(1, recordAs<BaseTypeInfo>(r)->size);
+        return r.kind == KindEnum || r.kind == KindSequence || r.kind == KindString ? 4 : 1;
+    }
+
+    // A member's bounds and array sizes against what every target counts in.
+    void member(const TypeRef& type, const std::vector<std::int64_t>& dimensions, const std::string& name,
+                const InfoRecord& where, const ModuleInfo* scope)
+    {
+        identifier(name, where, scope);
+        auto refuse = [&](const std::string& what, std::int64_t max, std::int64_t actual) {
+            refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                       what + " of at most " + int64ToString(max) + " in " + m_language,
+                                       int64ToString(actual), name),
+                     where);
+        };
+        std::int64_t count = 1;
+        for (std::int64_t d : dimensions) {
+            if (d > kCountMax / count)
+                refuse("an array of elements", kCountMax, d);
+            count *= d;
+        }
+        const std::int64_t elements = kCountMax / elementSize(type);
+        if (count > elements)
+            refuse("an array of elements", elements, count);
+        for (TypeRef t = GenerationContext::resolveTypedef(type);;) {
+            if (t.kind == KindString) {
+                const std::int64_t bound = recordAs<StringInfo>(t)->bound;
+                // The terminator takes one more.
+                if (bound > kCountMax - 1)
+                    refuse("a string bound", kCountMax - 1, bound);
+                return;
+            }
+            if (t.kind != KindSequence)
+                return;
+            const SequenceInfo* q = recordAs<SequenceInfo>(t);
+            const std::int64_t max = (kCountMax - 4) / elementSize(q->element);
+            if (q->bound > max)
+                refuse("a sequence bound", max, q->bound);
+            t = GenerationContext::resolveTypedef(q->element);
         }
     }
 
@@ -369,6 +476,7 @@ private:
     std::size_t m_nameMax = 255;
     std::map<std::string, const StructInfo*> m_mexFiles;
     bool m_namespaces = true;
+    bool m_rpc = false;
     std::map<const InfoRecord*, std::string> m_stems;
     std::map<std::string, Claim> m_names;
 };

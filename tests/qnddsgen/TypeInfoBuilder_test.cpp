@@ -47,6 +47,9 @@ TEST(TypeInfoBuilder, RefusedDefinitionsNameTheirPlace)
         {"enum E { A, X = 3000000000 };",
          "[Error] Value \"X\" in file \"a.idl\" is not valid, expected value: -2147483648 <= X <= 2147483647, actual "
          "value: 3000000000 (a.idl:1:13)"},
+        {"enum E { A = 5, B = 2147483648 };",
+         "[Error] Value \"B\" in file \"a.idl\" is not valid, expected value: -2147483648 <= B <= 2147483647, actual "
+         "value: 2147483648 (a.idl:1:18)"},
         {"enum E { A = 2147483647, B };",
          "[Error] Value \"B\" in file \"a.idl\" is not valid, expected value: -2147483648 <= B <= 2147483647, actual "
          "value: 2147483648 (a.idl:1:26)"},
@@ -146,7 +149,7 @@ TEST(TypeInfoBuilder, RecordsOfAcceptedDefinitions)
         std::string scope;
     };
     const std::vector<Case> cases = {
-        {"enum E { A, B = 10, C, D = 2147483648 };", "5:E{A=0;B=10;C=11;D=12;}"},
+        {"enum E { A, B = 10, C, D = -2147483648, F };", "5:E{A=0;B=10;C=11;D=-2147483648;F=-2147483647;}"},
         {"struct S { long a; @ID(5) long b; };", "2:S{long a#5;long b#6;}"},
         {"struct B { long x; long y; };\nstruct D : B { long z; };\nstruct E {};\nstruct F : E { long w; };",
          "2:B{long x#0;long y#1;} 2:D{long z#2;} 2:E{} 2:F{long w#1;}"},
