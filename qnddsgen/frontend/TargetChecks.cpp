@@ -359,7 +359,8 @@ private:
             for (const StructInfo* p = s; p; p = p->base)
                 for (const MemberInfo& m : p->members)
                     matlabName(m.name, m, p->scope);
-            auto it = m_mexFiles.emplace(s->name, s);
+            // MATLAB runs on case-insensitive file systems too.
+            auto it = m_mexFiles.emplace(folded(s->name), s);
             if (!it.second) {
                 const StructInfo* other = it.first->second;
                 refuseAt(err::InvalidValue(fileOf(*s), moduleOf(s->scope),
