@@ -182,8 +182,11 @@ public:
                 for (const UnionCaseInfo& c : u->cases) {
                     const InfoRecord& at = c.loc.line > 0 ? static_cast<const InfoRecord&>(c) : *u;
                     member(c.memberType, c.memberDimensions, c.memberName, at, u->scope);
-                    // The Java type code carries a label as an int.
-                    if (m_language == "JAVA")
+                    // The Java type code carries a label as an int: a 64-bit
+                    // discriminator's label past it would be cut.
+                    const TypeRef d = GenerationContext::resolveTypedef(u->discriminator);
+                    const bool wide = d.kind == KindBaseType && recordAs<BaseTypeInfo>(d)->size == 8;
+                    if (m_language == "JAVA" && wide)
                         for (std::int64_t v : c.labels)
                             if (v < -kCountMax - 1 || v > kCountMax)
                                 refuseAt(err::InvalidValue(fileOf(at), moduleOf(u->scope),
@@ -424,9 +427,6 @@ private:
                 refuse("an array of elements", kCountMax, d);
             count *= d;
         }
-        const std::int64_t elements = kCountMax / elementSize(type);
-        if (count > elements)
-            refuse("an array of elements", elements, count);
         for (TypeRef t = GenerationContext::resolveTypedef(type);;) {
             if (t.kind == KindString) {
                 const std::int64_t bound = recordAs<StringInfo>(t)->bound;

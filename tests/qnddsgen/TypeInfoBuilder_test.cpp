@@ -49,7 +49,7 @@ TEST(TypeInfoBuilder, RefusedDefinitionsNameTheirPlace)
          "value: 3000000000 (a.idl:1:13)"},
         {"enum E { A = 5, B = 2147483648 };",
          "[Error] Value \"B\" in file \"a.idl\" is not valid, expected value: -2147483648 <= B <= 2147483647, actual "
-         "value: 2147483648 (a.idl:1:18)"},
+         "value: 2147483648 (a.idl:1:17)"},
         {"enum E { A = 2147483647, B };",
          "[Error] Value \"B\" in file \"a.idl\" is not valid, expected value: -2147483648 <= B <= 2147483647, actual "
          "value: 2147483648 (a.idl:1:26)"},
