@@ -12,8 +12,8 @@
 // module used unqualified. Each is either refused with its place in the IDL,
 // exit status -1 and no file left, or its output compiles with the stock
 // toolchain (gcc, g++, javac, mcs, the C++ compiler over Octave's MEX
-// headers) and, in C, C++, Java and C#, the example pair it writes exchanges
-// a sample. Per target, the accepted shapes stand in one IDL file whose
+// headers; C and C++ at -Wall -Wextra) and, in C, C++, Java and C#, the
+// example pair it writes exchanges a sample. Per target, the accepted shapes stand in one IDL file whose
 // example type holds a member of each, so that one build and one pair serve
 // them all; the empty structs also get pairs of their own, as the type
 // written (the samples of two of them are the encapsulation header alone).
@@ -272,6 +272,8 @@ std::vector<Accepted> accepted()
          "A::B_C inner; A_B::C outer;", {"C++", "JAVA", "C#", "MEX"}},
         {"an alias of an alias of a sequence", "typedef sequence<long, 2> SS;\ntypedef SS SSA;\n",
          "sequence<SSA, 2> ssa;", all},
+        {"an alias of an array of sequences", "typedef sequence<long, 2> LS5;\ntypedef LS5 LSA5[3];\ntypedef LSA5 LSAA5;\n",
+         "LSAA5 lsaa;", all},
         {"the lowest enum value", "enum Low { LowA = -2147483648, LowB };\n", "Low low;", all},
         {"a 64-bit case label", "union U7 switch (long long) { case 4294967296: long a; case 1: short b; };\n",
          "U7 u7;", {"C", "C++", "C#", "XRCE-C", "MEX"}},
@@ -338,7 +340,7 @@ void buildAndExchange(const std::string& language, const std::string& idl, const
         ASSERT_TRUE(edit(out + "/t_subscription.cs", "print_data(dataSeq.get_at(i));",
                          "print_data(dataSeq.get_at(i));\n                System.Console.WriteLine(\"took a sample\");"));
     }
-    targetcompile::compileTarget(language, d.path);
+    targetcompile::compileTarget(language, d.path, true);
     if (testing::Test::HasFailure() || !examples)
         return;
 
