@@ -76,38 +76,33 @@ std::string placeOf(const InfoRecord& r)
     return r.sourcePath + ":" + std::to_string(r.loc.line) + ":" + std::to_string(r.loc.column);
 }
 
-const ModuleInfo* scopeOf(const TypeRef& e)
+// The scope, plain name and qualified name of a named type.
+struct Named
+{
+    const ModuleInfo* scope = nullptr;
+    std::string name, qualifiedName;
+};
+
+template <typename T>
+Named namedOf(const T* r)
+{
+    return Named{r->scope, r->name, r->qualifiedName};
+}
+
+Named namedOf(const TypeRef& e)
 {
     switch (e.kind) {
-    case KindStruct: return recordAs<StructInfo>(e)->scope;
-    case KindUnion: return recordAs<UnionInfo>(e)->scope;
-    case KindEnum: return recordAs<EnumInfo>(e)->scope;
-    case KindTypedef: return recordAs<TypedefInfo>(e)->scope;
-    default: return nullptr;
+    case KindStruct: return namedOf(recordAs<StructInfo>(e));
+    case KindUnion: return namedOf(recordAs<UnionInfo>(e));
+    case KindEnum: return namedOf(recordAs<EnumInfo>(e));
+    case KindTypedef: return namedOf(recordAs<TypedefInfo>(e));
+    default: return Named();
     }
 }
 
-std::string plainNameOf(const TypeRef& e)
-{
-    switch (e.kind) {
-    case KindStruct: return recordAs<StructInfo>(e)->name;
-    case KindUnion: return recordAs<UnionInfo>(e)->name;
-    case KindEnum: return recordAs<EnumInfo>(e)->name;
-    case KindTypedef: return recordAs<TypedefInfo>(e)->name;
-    default: return std::string();
-    }
-}
-
-std::string qualifiedNameOf(const TypeRef& e)
-{
-    switch (e.kind) {
-    case KindStruct: return recordAs<StructInfo>(e)->qualifiedName;
-    case KindUnion: return recordAs<UnionInfo>(e)->qualifiedName;
-    case KindEnum: return recordAs<EnumInfo>(e)->qualifiedName;
-    case KindTypedef: return recordAs<TypedefInfo>(e)->qualifiedName;
-    default: return std::string();
-    }
-}
+const ModuleInfo* scopeOf(const TypeRef& e) { return namedOf(e).scope; }
+std::string plainNameOf(const TypeRef& e) { return namedOf(e).name; }
+std::string qualifiedNameOf(const TypeRef& e) { return namedOf(e).qualifiedName; }
 
 std::string joined(const ModuleInfo* scope, const std::string& name, const char* separator)
 {
@@ -190,7 +185,8 @@ public:
                         for (std::int64_t v : c.labels)
                             if (v < -kCountMax - 1 || v > kCountMax)
                                 refuseAt(err::InvalidValue(fileOf(at), moduleOf(u->scope),
-                                                           "-2147483648 <= " + u->name + " case label <= 2147483647 in JAVA",
+                                                           "-2147483648 <= " + u->name +
+                                                               " case label <= 2147483647 in JAVA",
                                                            int64ToString(v), u->name + " case label"),
                                          at);
                 }
@@ -262,8 +258,9 @@ private:
         const InfoRecord& where = *e.record;
         const ModuleInfo* scope = scopeOf(e);
         const std::string plain = plainNameOf(e), qualified = qualifiedNameOf(e);
-        const int target = e.kind == KindTypedef ? recordAs<TypedefInfo>(e)->target.kind : KindNone;
-        const int resolved = e.kind == KindTypedef ? GenerationContext::resolveTypedef(recordAs<TypedefInfo>(e)->target).kind : e.kind;
+        const TypedefInfo* td = e.kind == KindTypedef ? recordAs<TypedefInfo>(e) : nullptr;
+        const int target = td ? td->target.kind : KindNone;
+        const int resolved = td ? GenerationContext::resolveTypedef(td->target).kind : e.kind;
         const bool sampleType = e.kind == KindStruct || e.kind == KindUnion;
         // Structs, unions and their direct aliases get the whole set of type functions.
         const bool functions = sampleType || target == KindStruct || target == KindUnion || target == KindEnum;

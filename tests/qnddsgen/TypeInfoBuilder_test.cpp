@@ -230,6 +230,34 @@ TEST(TypeInfoBuilder, FlagsBoundsAndLookups)
     EXPECT_EQ(effectiveStringBound(-1), -1);
 }
 
+// A relative name is found in the scope it is written in, then in each
+// enclosing module outward, then at file level; a leading "::" is absolute.
+TEST(TypeInfoBuilder, NamesResolveFromTheInnermostScopeOutward)
+{
+    auto& ctx = GenerationContext::instance();
+    auto r = gentest::checkText("struct P { long a; };\nstruct G { long g; };\n"
+                                "module O { struct P { short b; };\n"
+                                "  module I { struct Q { P p; G g; ::P top; }; };\n"
+                                "  module I { struct R { P p; Q q; I::Q iq; O::P op; }; };\n};\n");
+    ASSERT_TRUE(r.ok) << r.messages;
+    auto typeOf = [&](const char* structName, std::size_t member) {
+        const StructInfo* s = ctx.lookupStruct(structName);
+        return s && member < s->members.size() ? recordAs<StructInfo>(s->members[member].type)->qualifiedName
+                                                : std::string("?");
+    };
+    EXPECT_EQ(typeOf("O::I::Q", 0), "O::P");
+    EXPECT_EQ(typeOf("O::I::Q", 1), "G");
+    EXPECT_EQ(typeOf("O::I::Q", 2), "P");
+    // A module opened again searches the same scopes.
+    EXPECT_EQ(typeOf("O::I::R", 0), "O::P");
+    EXPECT_EQ(typeOf("O::I::R", 1), "O::I::Q");
+    EXPECT_EQ(typeOf("O::I::R", 2), "O::I::Q");
+    EXPECT_EQ(typeOf("O::I::R", 3), "O::P");
+    // Only what stands before the use is found.
+    r = gentest::checkText("module O { module I { struct Q { Later l; }; }; struct Later { long x; }; };\n");
+    EXPECT_FALSE(r.ok);
+}
+
 TEST(TypeInfoBuilder, InterfacesLowerIntoRequestAndReplyTypes)
 {
     struct Case
