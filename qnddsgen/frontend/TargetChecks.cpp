@@ -59,6 +59,10 @@ const char* const kTypeFunctions[] = {
     "GetKeyHash", "HasKey", "NoSerializingSupported", "FixedHeaderLength", "OnSiteDeserialize", "LoanSampleBuf",
     "ReturnSampleBuf", "LoanDeserialize", "CompareDepth"};
 
+// The functions the XRCE-C code declares after a type's name.
+const char* const kXrceFunctions[] = {"Serialize",  "SerializeDepth", "Deserialize",    "DeserializeDepth",
+                                      "GetLen",     "GetLenImpl",     "GetLenImplDepth"};
+
 // The classes of a type with type support, after its name.
 const char* const kEntityClasses[] = {"TypeSupport", "DataWriter", "DataReader"};
 
@@ -279,17 +283,25 @@ private:
             put(t + typeName + "Seq", "the sequence " + typeName + "Seq");
             if (!flat)
                 put(f + fnName + "Seq", "the functions " + fnName + "Seq_*");
+            const bool xrce = lang == "XRCE-C";
             if (e.kind == KindEnum) {
-                for (const char* s : {"GetTypeCode", "GetInnerTypeCode"})
-                    put(f + fnName + s, "the function " + fnName + s);
+                if (!xrce)
+                    for (const char* s : {"GetTypeCode", "GetInnerTypeCode"})
+                        put(f + fnName + s, "the function " + fnName + s);
                 if (flat || !m_namespaces)
                     for (const EnumLiteralInfo* lit : recordAs<EnumInfo>(e)->literals)
                         claim(t + lit->name, "the enumerator " + lit->name, *lit, lit->qualifiedName, scope);
-            } else if (functions) {
+            } else if (xrce && (sampleType || target == KindStruct || target == KindUnion)) {
+                for (const char* s : kXrceFunctions)
+                    put(fnName + s, "the function " + fnName + s);
+            } else if (functions && !xrce) {
                 for (const char* s : kTypeFunctions)
                     put(f + fnName + s, "the function " + fnName + s);
             }
-            if (sampleType)
+            // C puts the struct of a union's cases at file scope.
+            if (flat && e.kind == KindUnion)
+                put(typeName + "_u", "the struct " + typeName + "_u");
+            if (sampleType && !xrce)
                 for (const char* s : kEntityClasses)
                     put(t + typeName + s, "the type " + typeName + s);
         } else if (lang == "JAVA") {

@@ -280,6 +280,12 @@ std::vector<Refusal> refusals()
                        std::string(32, 'S') + "...DataReaderListener.class\"), and a file name here holds 255 bytes" +
                        javaActual},
           {"MEX", javaName + "a name of at most 63 characters, the longest MATLAB takes" + javaActual}}},
+        {"a struct named as the struct of a union's cases",
+         "union U9 switch (long) { case 1: long a; };\nstruct U9_u { long b; };\n",
+         {{"C", "Value \"U9_u\" in file \"t.idl\" is not valid, expected value: a name of its own in the C code, as "
+                "\"U9\" (t.idl:1:1) defines the struct U9_u too, actual value: U9_u (t.idl:2:1)"},
+          {"XRCE-C", "Value \"U9_u\" in file \"t.idl\" is not valid, expected value: a name of its own in the XRCE-C "
+                     "code, as \"U9\" (t.idl:1:1) defines the struct U9_u too, actual value: U9_u (t.idl:2:1)"}}},
         {"two structs that differ in case", "struct Foo { long a; };\nstruct foo { long b; };\n",
          {{"JAVA", "Value \"foo\" in file \"t.idl\" is not valid, expected value: a name of its own in the "
              "JAVA code, as \"Foo\" (t.idl:1:1) defines the file Foo.java too, actual value: foo "
@@ -362,6 +368,9 @@ std::vector<Accepted> accepted()
          {"C", "C++", "JAVA", "XRCE-C"}},
         {"a 235-letter struct name", "struct " + kJavaLongName + " { long a; };\n", kJavaLongName + " named;",
          {"C", "C++", "C#", "XRCE-C"}},
+        {"a struct named as the struct of a union's cases",
+         "union U9 switch (long) { case 1: long a; };\nstruct U9_u { long b; };\n", "U9 u9; U9_u u9u;",
+         {"C++", "JAVA", "C#", "MEX"}},
         {"two structs that differ in case", "struct Foo { long a; };\nstruct foo { long b; };\n",
          "Foo upperFoo; foo lowerFoo;",
          {"C", "C++", "XRCE-C"}},
