@@ -70,9 +70,10 @@ public:
 
 struct AstEnumerator
 {
-    static constexpr std::int64_t kNoValue = 2147483648LL;
     std::string name;
-    std::int64_t value = kNoValue;
+    // Every 64-bit value can be written, so "none written" is a flag of its own.
+    bool hasValue = false;
+    std::int64_t value = 0;
     SourceLoc loc;
 };
 

@@ -259,6 +259,7 @@ struct IdlParser::Impl
                 if (at(TokEquals)) {
                     advance();
                     en.value = signedLiteral();
+                    en.hasValue = true;
                 }
                 e->enumerators.push_back(en);
                 if (!at(TokComma))

@@ -28,7 +28,11 @@ const std::set<std::string>& cppWords()
         "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
         "requires", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct",
         "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid", "typename",
-        "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq"};
+        "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
+        // the GNU compiler's own words, also in its strict modes
+        "_Complex", "__complex__", "__real__", "__imag__", "__restrict", "__restrict__", "__attribute__",
+        "__extension__", "__typeof__", "__alignof__", "__asm__", "__inline__", "__label__", "__volatile__",
+        "__const__", "__signed__", "__int128", "__null"};
     return words;
 }
 

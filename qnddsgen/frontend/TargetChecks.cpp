@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "CodeGenerator.h"
 #include "Errors.h"
 #include "GenerationContext.h"
+#include "GeneratorConfig.h"
 #include "TextUtil.h"
 
 namespace {
@@ -40,11 +43,106 @@ bool withoutMembers(const StructInfo* s)
     return true;
 }
 
+// What every target can hold: Java and C# count in 32-bit signed integers,
+// and the C code sizes a bound's allocation, plus its terminator, in one.
+constexpr std::int64_t kCountMax = 2147483647;
+// mcs takes identifiers of at most 512 characters.
+constexpr std::size_t kCSharpIdentifierMax = 512;
+// The longest class file javac writes for a type: its reader's listener.
+const char kLongestJavaClass[] = "DataReaderListener.class";
+
+// The per-type functions the C and C++ code declares after a type's name.
+const char* const kTypeFunctions[] = {
+    "Initialize", "InitializeEx", "Finalize", "FinalizeEx", "Copy", "CopyEx", "PrintData", "GetTypeCode",
+    "GetInnerTypeCode", "CreateSample", "DestroySample", "GetSerializedSampleMaxSize", "GetSerializedSampleSize",
+    "Serialize", "Deserialize", "GetSerializedKeyMaxSize", "GetSerializedKeySize", "SerializeKey", "DeserializeKey",
+    "GetKeyHash", "HasKey", "NoSerializingSupported", "FixedHeaderLength", "OnSiteDeserialize", "LoanSampleBuf",
+    "ReturnSampleBuf", "LoanDeserialize", "CompareDepth"};
+
+// The functions the XRCE-C code declares after a type's name.
+const char* const kXrceFunctions[] = {"Serialize",  "SerializeDepth", "Deserialize",    "DeserializeDepth",
+                                      "GetLen",     "GetLenImpl",     "GetLenImplDepth"};
+
+// The classes of a type with type support, after its name.
+const char* const kEntityClasses[] = {"TypeSupport", "DataWriter", "DataReader"};
+
+// Windows and macOS compare file names without letter case.
+std::string folded(std::string name)
+{
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+std::string placeOf(const InfoRecord& r)
+{
+    return r.sourcePath + ":" + std::to_string(r.loc.line) + ":" + std::to_string(r.loc.column);
+}
+
+// The scope, plain name and qualified name of a named type.
+struct Named
+{
+    const ModuleInfo* scope = nullptr;
+    std::string name, qualifiedName;
+};
+
+template <typename T>
+Named namedOf(const T* r)
+{
+    return Named{r->scope, r->name, r->qualifiedName};
+}
+
+Named namedOf(const TypeRef& e)
+{
+    switch (e.kind) {
+    case KindStruct: return namedOf(recordAs<StructInfo>(e));
+    case KindUnion: return namedOf(recordAs<UnionInfo>(e));
+    case KindEnum: return namedOf(recordAs<EnumInfo>(e));
+    case KindTypedef: return namedOf(recordAs<TypedefInfo>(e));
+    default: return Named();
+    }
+}
+
+const ModuleInfo* scopeOf(const TypeRef& e) { return namedOf(e).scope; }
+std::string plainNameOf(const TypeRef& e) { return namedOf(e).name; }
+std::string qualifiedNameOf(const TypeRef& e) { return namedOf(e).qualifiedName; }
+
+std::string joined(const ModuleInfo* scope, const std::string& name, const char* separator)
+{
+    const std::string path = CodeGenerator::joinMarkedNames(scope, separator);
+    return path.empty() ? name : path + separator + name;
+}
+
+void assignStems(const ModuleInfo* scope, bool rootOnly, std::set<std::string>& taken,
+                 std::map<const InfoRecord*, std::string>& stems)
+{
+    for (const TypeRef& e : scope->definitions) {
+        if (e.kind == KindModule) {
+            if (!rootOnly)
+                assignStems(recordAs<ModuleInfo>(e), false, taken, stems);
+            continue;
+        }
+        if ((e.kind != KindStruct && e.kind != KindUnion && e.kind != KindEnum && e.kind != KindTypedef) ||
+            stems.count(e.record))
+            continue;
+        const std::string prefixed = joined(scopeOf(e), plainNameOf(e), "_");
+        std::string stem = e.kind == KindTypedef ? prefixed : plainNameOf(e);
+        if (taken.count(folded(stem)))
+            stem = prefixed;
+        taken.insert(folded(stem));
+        stems[e.record] = stem;
+    }
+}
+
 class Checker
 {
 public:
-    Checker(const std::string& language, const std::string& outputDir) : m_language(language)
+    Checker(const GenerationContext& ctx, const std::string& language, const std::string& outputDir)
+        : m_language(language), m_namespaces(GeneratorConfig::instance().namespaceModules), m_rpc(ctx.rpcFlag)
     {
+        if (language == "C#")
+            m_stems = csharpFileStems(ctx);
         const long max = ::pathconf(outputDir.empty() ? "." : outputDir.c_str(), _PC_NAME_MAX);
         m_nameMax = max > 0 ? static_cast<std::size_t>(max) : 255;
     }
@@ -56,17 +154,63 @@ public:
             case KindModule: {
                 const ModuleInfo* inner = recordAs<ModuleInfo>(e);
                 // Java modules are folders.
-                if (m_language == "JAVA")
+                identifier(inner->name, *inner, inner->parent);
+                if (m_language == "JAVA") {
                     fileName(inner->name, "", *inner, inner->parent);
+                    // A module opened again is the same folder.
+                    const std::string key = "d:" + folded(joined(inner->parent, inner->name, "/"));
+                    auto it = m_names.find(key);
+                    if (it == m_names.end() || it->second.qualifiedName != inner->qualifiedName)
+                        claim(key, joined(inner->parent, inner->name, "/") + "/", *inner, inner->qualifiedName,
+                              inner->parent);
+                }
                 scope(inner);
                 break;
             }
-            case KindStruct: structure(recordAs<StructInfo>(e)); break;
-            case KindUnion: named(recordAs<UnionInfo>(e), true); break;
-            case KindEnum: named(recordAs<EnumInfo>(e), false); break;
+            case KindStruct: {
+                const StructInfo* st = recordAs<StructInfo>(e);
+                structure(st);
+                for (const MemberInfo& m : st->members)
+                    member(m.type, m.dimensions, m.name, m, st->scope);
+                claimNames(e);
+                break;
+            }
+            case KindUnion: {
+                const UnionInfo* u = recordAs<UnionInfo>(e);
+                named(u, true);
+                for (const UnionCaseInfo& c : u->cases) {
+                    const InfoRecord& at = c.loc.line > 0 ? static_cast<const InfoRecord&>(c) : *u;
+                    member(c.memberType, c.memberDimensions, c.memberName, at, u->scope);
+                    // The Java type code carries a label as an int: a 64-bit
+                    // discriminator's label past it would be cut.
+                    const TypeRef d = GenerationContext::resolveTypedef(u->discriminator);
+                    const bool wide = d.kind == KindBaseType && recordAs<BaseTypeInfo>(d)->size == 8;
+                    if (m_language == "JAVA" && wide)
+                        for (std::int64_t v : c.labels)
+                            if (v < -kCountMax - 1 || v > kCountMax)
+                                refuseAt(err::InvalidValue(fileOf(at), moduleOf(u->scope),
+                                                           "-2147483648 <= " + u->name +
+                                                               " case label <= 2147483647 in JAVA",
+                                                           int64ToString(v), u->name + " case label"),
+                                         at);
+                }
+                claimNames(e);
+                break;
+            }
+            case KindEnum: {
+                const EnumInfo* en = recordAs<EnumInfo>(e);
+                named(en, false);
+                for (const EnumLiteralInfo* lit : en->literals)
+                    identifier(lit->name, *lit, en->scope);
+                claimNames(e);
+                break;
+            }
             case KindTypedef: {
                 const int target = GenerationContext::resolveTypedef(recordAs<TypedefInfo>(e)->target).kind;
-                named(recordAs<TypedefInfo>(e), target == KindStruct || target == KindUnion);
+                const TypedefInfo* td = recordAs<TypedefInfo>(e);
+                named(td, target == KindStruct || target == KindUnion);
+                member(td->target, td->dimensions, td->name, *td, td->scope);
+                claimNames(e);
                 break;
             }
             case KindInterface: {
@@ -81,6 +225,114 @@ public:
     }
 
 private:
+    struct Claim
+    {
+        const InfoRecord* where;
+        std::string qualifiedName;
+        std::string shownName;
+    };
+
+    // One definition's `shown` name under `key`; a second definition of the
+    // key is refused with both places.
+    void claim(const std::string& key, const std::string& shownName, const InfoRecord& where,
+               const std::string& qualifiedName, const ModuleInfo* scope)
+    {
+        auto it = m_names.emplace(key, Claim{&where, qualifiedName, shownName});
+        if (it.second || it.first->second.where == &where)
+            return;
+        const Claim& other = it.first->second;
+        refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                   "a name of its own in the " + m_language + " code, as \"" + other.qualifiedName +
+                                       "\" (" + placeOf(*other.where) + ") defines " + other.shownName + " too",
+                                   qualifiedName, qualifiedName),
+                 where);
+    }
+
+    // Every name in the target's global scope, and every file, the code of
+    // one type defines.
+    void claimNames(const TypeRef& e)
+    {
+        // The support typedefs of remote procedure calls are written once per
+        // scope that lowers an interface; they are left as they are.
+        if (m_rpc && e.kind == KindTypedef) {
+            const std::string& n = recordAs<TypedefInfo>(e)->name;
+            if (n == "UnknownOperation" || n == "UnknownException" || n == "UnusedMember")
+                return;
+        }
+        const InfoRecord& where = *e.record;
+        const ModuleInfo* scope = scopeOf(e);
+        const std::string plain = plainNameOf(e), qualified = qualifiedNameOf(e);
+        const TypedefInfo* td = e.kind == KindTypedef ? recordAs<TypedefInfo>(e) : nullptr;
+        const int target = td ? td->target.kind : KindNone;
+        const int resolved = td ? GenerationContext::resolveTypedef(td->target).kind : e.kind;
+        const bool sampleType = e.kind == KindStruct || e.kind == KindUnion;
+        // Structs, unions and their direct aliases get the whole set of type functions.
+        const bool functions = sampleType || target == KindStruct || target == KindUnion || target == KindEnum;
+        auto put = [&](const std::string& key, const std::string& shownName) {
+            claim(key, shownName, where, qualified, scope);
+        };
+        const std::string& lang = m_language;
+        if (lang == "C" || lang == "XRCE-C" || lang == "C++" || lang == "MEX") {
+            // C has one scope; C++ types stand in their namespaces, but their
+            // functions are of C linkage, named by the plain name.
+            const bool flat = lang == "C" || lang == "XRCE-C";
+            const std::string typeName = flat ? joined(scope, plain, "_") : (m_namespaces ? qualified : plain);
+            const std::string fnName = flat ? typeName : plain;
+            const std::string t = flat ? "" : "t:", f = flat ? "" : "f:";
+            put(t + typeName, "the type " + typeName);
+            put(t + typeName + "Seq", "the sequence " + typeName + "Seq");
+            if (!flat)
+                put(f + fnName + "Seq", "the functions " + fnName + "Seq_*");
+            const bool xrce = lang == "XRCE-C";
+            if (e.kind == KindEnum) {
+                if (!xrce)
+                    for (const char* s : {"GetTypeCode", "GetInnerTypeCode"})
+                        put(f + fnName + s, "the function " + fnName + s);
+                if (flat || !m_namespaces)
+                    for (const EnumLiteralInfo* lit : recordAs<EnumInfo>(e)->literals)
+                        claim(t + lit->name, "the enumerator " + lit->name, *lit, lit->qualifiedName, scope);
+            } else if (xrce && (sampleType || target == KindStruct || target == KindUnion)) {
+                for (const char* s : kXrceFunctions)
+                    put(fnName + s, "the function " + fnName + s);
+            } else if (functions && !xrce) {
+                for (const char* s : kTypeFunctions)
+                    put(f + fnName + s, "the function " + fnName + s);
+            }
+            // C puts the struct of a union's cases at file scope.
+            if (flat && e.kind == KindUnion)
+                put(typeName + "_u", "the struct " + typeName + "_u");
+            if (sampleType && !xrce)
+                for (const char* s : kEntityClasses)
+                    put(t + typeName + s, "the type " + typeName + s);
+        } else if (lang == "JAVA") {
+            const std::string path = joined(scope, plain, "/");
+            std::vector<std::string> files;
+            if (sampleType || e.kind == KindEnum || resolved == KindStruct || resolved == KindUnion ||
+                resolved == KindSequence)
+                files.push_back("");
+            if (resolved != KindBaseType)
+                files.push_back("Seq");
+            if (sampleType || e.kind == KindEnum || target == KindStruct || target == KindUnion)
+                files.push_back("TypeSupport");
+            if (sampleType || target == KindStruct || target == KindUnion)
+                files.insert(files.end(), {"DataWriter", "DataReader"});
+            for (const std::string& s : files)
+                put("f:" + folded(path + s), "the file " + path + s + ".java");
+        } else if (lang == "C#") {
+            const std::string stem = m_stems.count(&where) ? m_stems[&where] : plain;
+            const std::string dotted = joined(scope, plain, ".");
+            std::vector<std::string> files = {""};
+            if (sampleType || e.kind == KindEnum)
+                files.insert(files.end(), {"Seq", "TypeSupport"});
+            if (sampleType)
+                files.insert(files.end(), {"DataWriter", "DataReader"});
+            for (const std::string& s : files) {
+                put("f:" + folded(stem + s), "the file " + stem + s + ".cs");
+                put("c:" + dotted + s, "the class " + dotted + s);
+            }
+        }
+    }
+
     // Structs, unions and their aliases are the types samples are written of.
     template <typename T>
     void named(const T* record, bool sampleType)
@@ -119,7 +371,8 @@ private:
             for (const StructInfo* p = s; p; p = p->base)
                 for (const MemberInfo& m : p->members)
                     matlabName(m.name, m, p->scope);
-            auto it = m_mexFiles.emplace(s->name, s);
+            // MATLAB runs on case-insensitive file systems too.
+            auto it = m_mexFiles.emplace(folded(s->name), s);
             if (!it.second) {
                 const StructInfo* other = it.first->second;
                 refuseAt(err::InvalidValue(fileOf(*s), moduleOf(s->scope),
@@ -136,14 +389,68 @@ private:
     // A type's name becomes file names in Java and C#, and a MATLAB class in MEX.
     void typeName(const std::string& name, const InfoRecord& where, const ModuleInfo* scope)
     {
+        identifier(name, where, scope);
         if (m_language == "JAVA") {
-            fileName(name, "_subscription.java", where, scope);
+            fileName(name, kLongestJavaClass, where, scope);
         } else if (m_language == "C#") {
             // A C# file may be named after the modules too.
             const std::string stem = CodeGenerator::joinMarkedNames(scope, "_");
             fileName((stem.empty() ? "" : stem + "_") + name, "TypeSupport.cs", where, scope);
         } else if (m_language == "MEX") {
             matlabName(name, where, scope);
+        }
+    }
+
+    void identifier(const std::string& name, const InfoRecord& where, const ModuleInfo* scope)
+    {
+        if (m_language != "C#" || name.size() <= kCSharpIdentifierMax)
+            return;
+        refuseLong(name,
+                   "a name of at most " + std::to_string(kCSharpIdentifierMax) + " characters, the longest mcs takes",
+                   where, scope);
+    }
+
+    // The bytes one element of a type takes at least.
+    static std::int64_t elementSize(const TypeRef& t)
+    {
+        const TypeRef r = GenerationContext::resolveTypedef(t);
+        if (r.kind == KindBaseType)
+            return std::max(1, recordAs<BaseTypeInfo>(r)->size);
+        return r.kind == KindEnum || r.kind == KindSequence || r.kind == KindString ? 4 : 1;
+    }
+
+    // A member's bounds and array sizes against what every target counts in.
+    void member(const TypeRef& type, const std::vector<std::int64_t>& dimensions, const std::string& name,
+                const InfoRecord& where, const ModuleInfo* scope)
+    {
+        identifier(name, where, scope);
+        auto refuse = [&](const std::string& what, std::int64_t max, std::int64_t actual) {
+            refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                       what + " of at most " + int64ToString(max) + " in " + m_language,
+                                       int64ToString(actual), name),
+                     where);
+        };
+        std::int64_t count = 1;
+        for (std::int64_t d : dimensions) {
+            if (d > kCountMax / count)
+                refuse("an array of elements", kCountMax, d);
+            count *= d;
+        }
+        for (TypeRef t = GenerationContext::resolveTypedef(type);;) {
+            if (t.kind == KindString) {
+                const std::int64_t bound = recordAs<StringInfo>(t)->bound;
+                // The terminator takes one more.
+                if (bound > kCountMax - 1)
+                    refuse("a string bound", kCountMax - 1, bound);
+                return;
+            }
+            if (t.kind != KindSequence)
+                return;
+            const SequenceInfo* q = recordAs<SequenceInfo>(t);
+            const std::int64_t max = (kCountMax - 4) / elementSize(q->element);
+            if (q->bound > max)
+                refuse("a sequence bound", max, q->bound);
+            t = GenerationContext::resolveTypedef(q->element);
         }
     }
 
@@ -178,16 +485,33 @@ private:
     std::string m_language;
     std::size_t m_nameMax = 255;
     std::map<std::string, const StructInfo*> m_mexFiles;
+    bool m_namespaces = true;
+    bool m_rpc = false;
+    std::map<const InfoRecord*, std::string> m_stems;
+    std::map<std::string, Claim> m_names;
 };
 
 }  // namespace
 
 void checkTargetLimits(const GenerationContext& ctx, const std::string& language, const std::string& outputDir)
 {
-    Checker checker(language, outputDir);
+    Checker checker(ctx, language, outputDir);
     for (const std::string& name : ctx.fileNames()) {
         auto it = ctx.files().find(name);
         if (it != ctx.files().end() && it->second.globalScope)
             checker.scope(it->second.globalScope);
     }
+}
+
+std::map<const InfoRecord*, std::string> csharpFileStems(const GenerationContext& ctx)
+{
+    std::set<std::string> taken;
+    std::map<const InfoRecord*, std::string> stems;
+    for (bool rootOnly : {true, false})
+        for (const std::string& file : ctx.fileNames()) {
+            auto it = ctx.files().find(file);
+            if (it != ctx.files().end() && it->second.globalScope)
+                assignStems(it->second.globalScope, rootOnly, taken, stems);
+        }
+    return stems;
 }

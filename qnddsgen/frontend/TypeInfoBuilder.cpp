@@ -55,11 +55,14 @@ bool TypeInfoBuilder::lookupSymbolOrForward(const std::string& key, TypeRef& out
 TypeRef TypeInfoBuilder::lookupType(const ModuleInfo* scope, const std::string& name) const
 {
     TypeRef out;
-    bool absolute = startsWith(name, "::");
-    std::string n = absolute ? name.substr(2) : name;
-    if (lookupSymbolOrForward(n, out))
-        return out;
-    if (!absolute && lookupSymbolOrForward(qualifyName(scope, n), out))
+    if (startsWith(name, "::"))
+        return lookupSymbolOrForward(name.substr(2), out) ? out : TypeRef();
+    // A relative name is searched in the scope it is written in, then in each
+    // enclosing module outward, and at file level last.
+    for (const ModuleInfo* s = scope; s; s = s->parent)
+        if (!s->qualifiedName.empty() && lookupSymbolOrForward(qualifyName(s, name), out))
+            return out;
+    if (lookupSymbolOrForward(name, out))
         return out;
     return TypeRef();
 }
@@ -415,7 +418,7 @@ bool TypeInfoBuilder::visitEnum(AstEnum* node)
     for (auto& en : node->enumerators) {
         refuseReserved(en.name, en.loc);
         place(en.loc);
-        std::int64_t value = en.value == AstEnumerator::kNoValue ? next : en.value;
+        std::int64_t value = en.hasValue ? en.value : next;
         if (value < -2147483648LL || value > 2147483647LL)
             throw err::InvalidValue(m_diagFile, mod(), "-2147483648 <= " + en.name + " <= 2147483647",
                                     int64ToString(value), en.name);

@@ -56,7 +56,7 @@ inline std::string dumpDef(const AstDefinition* d)
     if (auto e = dynamic_cast<const AstEnum*>(d)) {
         out += "enum " + e->name + "{";
         for (auto& en : e->enumerators)
-            out += en.name + "=" + std::to_string(en.value) + ";";
+            out += en.name + (en.hasValue ? "=" + std::to_string(en.value) : std::string()) + ";";
         return out + "}";
     }
     if (auto u = dynamic_cast<const AstUnion*>(d)) {

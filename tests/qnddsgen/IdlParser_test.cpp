@@ -24,7 +24,7 @@ TEST(IdlParser, BuildsTheTreeAsWritten)
     const TreeCase cases[] = {
         {"", "<none>"},
         {"// only\n// comments", "<none>"},
-        {"enum E { A, B = 5, C };", "{enum E{A=2147483648;B=5;C=2147483648;}}"},
+        {"enum E { A, B = 5, C };", "{enum E{A;B=5;C;}}"},
         {"union U switch (long) { case 1: case X: default: long a; case -1: short b; };",
          "{union U(long){[1,|X,default,]long a;[-1,|]short b;}}"},
         {"struct S { sequence<long> a; sequence<long, 10> b; string<8> c; string d; };",
@@ -45,7 +45,7 @@ TEST(IdlParser, BuildsTheTreeAsWritten)
         {"@Service @RequestTopic(Rq) interface I : A, ::B::C { void f(); };",
          "{@9(,,-1)@12(Rq,,-1)interface I:A:::B::C{op void f();}}"},
         {"@Extensibility(MUTABLE_EXTENSIBILITY) @BitBound(8) enum E { A };",
-         "{@0(,MUTABLE,-1)@6(,8,-1)enum E{A=2147483648;}}"},
+         "{@0(,MUTABLE,-1)@6(,8,-1)enum E{A;}}"},
         {"#include <a.idl>\n#include< b.idl >\nstruct S; typedef sequence<S> SS;",
          "#<a.idl>#< b.idl>{fwd S}{typedef seq<S,-1> SS}"},
         {"struct S { @shared S* p; };", "<none>"},

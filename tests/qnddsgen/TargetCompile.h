@@ -94,14 +94,16 @@ inline void compileAndLink(const std::string& compiler, const std::vector<std::s
 }
 
 // Compiles what qnddsgen wrote into dir/out; Java classes go to dir/classes,
-// C# into dir/generated.dll.
-inline void compileTarget(const std::string& language, const std::string& dir)
+// C# into dir/generated.dll. With `extra` the C and C++ compilers also warn
+// as -Wextra does (the RPC examples leave their stubs' parameters to the user).
+inline void compileTarget(const std::string& language, const std::string& dir, bool extra = false)
 {
     const std::string core = std::string("-I") + QNDDS_INCLUDE_DIR, cpp = std::string("-I") + QNDDS_CPP_INCLUDE_DIR;
+    const std::string wextra = extra ? "-Wextra" : "-Wall";
     if (language == "C") {
-        compileAndLink(C_COMPILER, {"-std=c11", "-Wall", "-Werror", core, cpp}, ".c", dir);
+        compileAndLink(C_COMPILER, {"-std=c11", "-Wall", wextra, "-Werror", core, cpp}, ".c", dir);
     } else if (language == "C++") {
-        compileAndLink(CXX_COMPILER, {"-std=c++17", "-Wall", "-Werror", core, cpp}, ".cpp", dir);
+        compileAndLink(CXX_COMPILER, {"-std=c++17", "-Wall", wextra, "-Werror", core, cpp}, ".cpp", dir);
     } else if (language == "JAVA") {
         // The build line users are given.
         std::vector<std::string> args = {"-encoding", "GBK", "-cp", QNDDS_JAR, "-d", dir + "/classes"};
@@ -116,11 +118,11 @@ inline void compileTarget(const std::string& language, const std::string& dir)
         run(MCS_EXE, args, dir);
     } else if (language == "XRCE-C") {
         for (const std::string& src : filesOf(dir + "/out", ".c"))
-            run(C_COMPILER, {"-std=c11", "-Wall", "-Werror", std::string("-I") + XRCE_RUNTIME_DIR, "-I" + dir + "/out",
+            run(C_COMPILER, {"-std=c11", "-Wall", wextra, "-Werror", std::string("-I") + XRCE_RUNTIME_DIR, "-I" + dir + "/out",
                              "-c", src, "-o", src + ".o"},
                 dir);
     } else if (language == "MEX") {
-        std::vector<std::string> flags = {"-std=c++17", "-Wall", "-Werror", "-DMX_HAS_INTERLEAVED_COMPLEX=1",
+        std::vector<std::string> flags = {"-std=c++17", "-Wall", wextra, "-Werror", "-DMX_HAS_INTERLEAVED_COMPLEX=1",
                                           std::string("-I") + MEX_SHIM_DIR, core, cpp, "-I" + dir + "/out"};
         for (const std::string& f : split(MEX_INCLUDE_FLAGS))
             flags.push_back(f);

@@ -229,7 +229,8 @@ TEST(TargetRefusals, LabelsOfSixtyFourAndThirtyTwoBitsCompileInEveryTarget)
         "union WL switch (unsigned long) { case 4000000000: long a; case 1: short b; };\n"
         "struct H { W w; WU wu; WL wl; };\n";
     Dir d;
-    for (const char* language : {"C", "C++", "JAVA", "C#", "XRCE-C"}) {
+    // JAVA refuses the labels of W and WU past 32 bits: its type code holds an int.
+    for (const char* language : {"C", "C++", "C#", "XRCE-C"}) {
         SCOPED_TRACE(language);
         gentest::RunResult r = generate(d, idl, language);
         ASSERT_EQ(r.status, 0) << r.out;

@@ -3,12 +3,17 @@
 // of an alias of an alias of a struct, an array of an array typedef, names
 // the target's code uses itself (a C# member named as its struct, types named
 // String and Object), an empty struct, a struct of empty structs and an empty
-// mutable one, a case label of 2^64-1 and the constant form of it, and a
-// 200,000-letter type name. Each is either refused with its place in the IDL,
+// mutable one, a case label of 2^64-1 and the constant form of it, a
+// 200,000-letter type name, and the names and values real IDL brings: one
+// name in two modules, names that flatten alike or differ in case alone, a
+// typedef named as a generated sequence, an alias chain of a sequence, enum
+// values at and past their range, bounds and labels past what a target
+// counts in, names past a compiler's length and a type of an enclosing
+// module used unqualified. Each is either refused with its place in the IDL,
 // exit status -1 and no file left, or its output compiles with the stock
 // toolchain (gcc, g++, javac, mcs, the C++ compiler over Octave's MEX
-// headers) and, in C, C++, Java and C#, the example pair it writes exchanges
-// a sample. Per target, the accepted shapes stand in one IDL file whose
+// headers; C and C++ at -Wall -Wextra) and, in C, C++, Java and C#, the
+// example pair it writes exchanges a sample. Per target, the accepted shapes stand in one IDL file whose
 // example type holds a member of each, so that one build and one pair serve
 // them all; the empty structs also get pairs of their own, as the type
 // written (the samples of two of them are the encapsulation header alone).
@@ -39,6 +44,10 @@ using javatest::Peer;
 const char* const kLanguages[] = {"C", "C++", "JAVA", "C#", "XRCE-C", "MEX"};
 
 const std::string kLongName(200000, 'N');
+// Longer than mcs takes; a struct name whose reader's listener class file is
+// longer than a file name holds.
+const std::string kLongMember(2000, 'm');
+const std::string kJavaLongName(235, 'S');
 
 // A struct whose samples are no bytes though it has members.
 const char* const kShellIdl = "@Nested struct Void { };\nstruct Shell { Void v; Void vs[2]; };\n";
@@ -102,6 +111,12 @@ std::vector<Refusal> refusals()
     }
     const std::string longName = "Value \"" + std::string(32, 'N') + "...\" in file \"t.idl\" is not valid, expected value: ";
     const std::string longActual = ", actual value: 200000 characters (t.idl:1:1)";
+    const std::string longMember =
+        "Value \"" + std::string(32, 'm') + "...\" in file \"t.idl\" is not valid, expected value: ";
+    const std::string memberActual = ", actual value: 2000 characters (t.idl:1:12)";
+    const std::string javaName =
+        "Value \"" + std::string(32, 'S') + "...\" in file \"t.idl\" is not valid, expected value: ";
+    const std::string javaActual = ", actual value: 235 characters (t.idl:1:1)";
     const std::string discovery =
         longName + "a type name of at most 65527 characters, the longest a discovery parameter carries" + longActual;
     return {
@@ -138,6 +153,149 @@ std::vector<Refusal> refusals()
           {"JAVA", longName + "a name of at most "},
           {"C#", longName + "a name of at most "},
           {"MEX", longName + "a name of at most 63 characters, the longest MATLAB takes" + longActual}}},
+        {"two structs of one name in two modules and their flattened name",
+         "module A { struct S { long a; }; };\nmodule B { struct S { long a; }; };\nstruct B_S { long b; };\n",
+         {{"C", "Value \"B_S\" in file \"t.idl\" is not valid, expected value: a name of its own in the "
+             "C code, as \"B::S\" (t.idl:2:12) defines the type B_S too, actual value: B_S "
+             "(t.idl:3:1)"},
+          {"C++", "Value \"B::S\" in file \"t.idl\" module \"B\" is not valid, expected value: a name of "
+              "its own in the C++ code, as \"A::S\" (t.idl:1:12) defines the functions SSeq_* too, "
+              "actual value: B::S (t.idl:2:12)"},
+          {"C#", "Value \"B_S\" in file \"t.idl\" is not valid, expected value: a name of its own in "
+              "the C# code, as \"B::S\" (t.idl:2:12) defines the file B_S.cs too, actual value: B_S "
+              "(t.idl:3:1)"},
+          {"XRCE-C", "Value \"B_S\" in file \"t.idl\" is not valid, expected value: a name of its own in "
+              "the XRCE-C code, as \"B::S\" (t.idl:2:12) defines the type B_S too, actual value: B_S "
+              "(t.idl:3:1)"},
+          {"MEX", "Value \"B::S\" in file \"t.idl\" module \"B\" is not valid, expected value: one "
+              "struct of each name, as \"A::S\" (t.idl:1:12) writes SMex.cpp and S.m too, actual "
+              "value: S (t.idl:2:12)"}}},
+        {"one struct name in modules that differ in case",
+         "module Zone { struct Spot { long a; }; };\nmodule zone { struct Spot { long a; }; };\n",
+         {{"C++", "Value \"zone::Spot\" in file \"t.idl\" module \"zone\" is not valid, expected value: a "
+             "name of its own in the C++ code, as \"Zone::Spot\" (t.idl:1:15) defines the functions "
+             "SpotSeq_* too, actual value: zone::Spot (t.idl:2:15)"},
+          {"JAVA", "Value \"zone\" in file \"t.idl\" is not valid, expected value: a name of its own in "
+              "the JAVA code, as \"Zone\" (t.idl:1:1) defines Zone/ too, actual value: zone "
+              "(t.idl:2:1)"},
+          {"MEX", "Value \"zone::Spot\" in file \"t.idl\" module \"zone\" is not valid, expected value: "
+              "one struct of each name, as \"Zone::Spot\" (t.idl:1:15) writes SpotMex.cpp and Spot.m "
+              "too, actual value: Spot (t.idl:2:15)"}}},
+        {"two flattenings to one name",
+         "module A { struct B_C { long a; }; };\nmodule A_B { struct C { long a; }; };\n",
+         {{"C", "Value \"A_B::C\" in file \"t.idl\" module \"A_B\" is not valid, expected value: a name "
+             "of its own in the C code, as \"A::B_C\" (t.idl:1:12) defines the type A_B_C too, "
+             "actual value: A_B::C (t.idl:2:14)"},
+          {"XRCE-C", "Value \"A_B::C\" in file \"t.idl\" module \"A_B\" is not valid, expected value: a "
+              "name of its own in the XRCE-C code, as \"A::B_C\" (t.idl:1:12) defines the type A_B_C "
+              "too, actual value: A_B::C (t.idl:2:14)"}}},
+        {"a typedef named as a generated sequence", "struct Point { long x; };\ntypedef sequence<Point, 2> PointSeq;\n",
+         {{"C", "Value \"PointSeq\" in file \"t.idl\" is not valid, expected value: a name of its own "
+             "in the C code, as \"Point\" (t.idl:1:1) defines the sequence PointSeq too, actual "
+             "value: PointSeq (t.idl:2:1)"},
+          {"C++", "Value \"PointSeq\" in file \"t.idl\" is not valid, expected value: a name of its own "
+              "in the C++ code, as \"Point\" (t.idl:1:1) defines the sequence PointSeq too, actual "
+              "value: PointSeq (t.idl:2:1)"},
+          {"JAVA", "Value \"PointSeq\" in file \"t.idl\" is not valid, expected value: a name of its own "
+              "in the JAVA code, as \"Point\" (t.idl:1:1) defines the file PointSeq.java too, actual "
+              "value: PointSeq (t.idl:2:1)"},
+          {"C#", "Value \"PointSeq\" in file \"t.idl\" is not valid, expected value: a name of its own "
+              "in the C# code, as \"Point\" (t.idl:1:1) defines the file PointSeq.cs too, actual "
+              "value: PointSeq (t.idl:2:1)"},
+          {"XRCE-C", "Value \"PointSeq\" in file \"t.idl\" is not valid, expected value: a name of its own "
+              "in the XRCE-C code, as \"Point\" (t.idl:1:1) defines the sequence PointSeq too, "
+              "actual value: PointSeq (t.idl:2:1)"},
+          {"MEX", "Value \"PointSeq\" in file \"t.idl\" is not valid, expected value: a name of its own "
+              "in the MEX code, as \"Point\" (t.idl:1:1) defines the sequence PointSeq too, actual "
+              "value: PointSeq (t.idl:2:1)"}}},
+        {"an enum value of 2^31", "enum E { A = 5, B = 2147483648 };\n",
+         {{"C", "Value \"B\" in file \"t.idl\" is not valid, expected value: -2147483648 <= B <= "
+             "2147483647, actual value: 2147483648 (t.idl:1:17)"},
+          {"C++", "Value \"B\" in file \"t.idl\" is not valid, expected value: -2147483648 <= B <= "
+              "2147483647, actual value: 2147483648 (t.idl:1:17)"},
+          {"JAVA", "Value \"B\" in file \"t.idl\" is not valid, expected value: -2147483648 <= B <= "
+              "2147483647, actual value: 2147483648 (t.idl:1:17)"},
+          {"C#", "Value \"B\" in file \"t.idl\" is not valid, expected value: -2147483648 <= B <= "
+              "2147483647, actual value: 2147483648 (t.idl:1:17)"},
+          {"XRCE-C", "Value \"B\" in file \"t.idl\" is not valid, expected value: -2147483648 <= B <= "
+              "2147483647, actual value: 2147483648 (t.idl:1:17)"},
+          {"MEX", "Value \"B\" in file \"t.idl\" is not valid, expected value: -2147483648 <= B <= "
+              "2147483647, actual value: 2147483648 (t.idl:1:17)"}}},
+        {"a string bound of 2^32-1", "struct T { string<4294967295> s; };\n",
+         {{"C", "Value \"s\" in file \"t.idl\" is not valid, expected value: a string bound of at most "
+             "2147483646 in C, actual value: 4294967295 (t.idl:1:12)"},
+          {"C++", "Value \"s\" in file \"t.idl\" is not valid, expected value: a string bound of at most "
+              "2147483646 in C++, actual value: 4294967295 (t.idl:1:12)"},
+          {"JAVA", "Value \"s\" in file \"t.idl\" is not valid, expected value: a string bound of at most "
+              "2147483646 in JAVA, actual value: 4294967295 (t.idl:1:12)"},
+          {"C#", "Value \"s\" in file \"t.idl\" is not valid, expected value: a string bound of at most "
+              "2147483646 in C#, actual value: 4294967295 (t.idl:1:12)"},
+          {"XRCE-C", "Value \"s\" in file \"t.idl\" is not valid, expected value: a string bound of at most "
+              "2147483646 in XRCE-C, actual value: 4294967295 (t.idl:1:12)"},
+          {"MEX", "Value \"s\" in file \"t.idl\" is not valid, expected value: a string bound of at most "
+              "2147483646 in MEX, actual value: 4294967295 (t.idl:1:12)"}}},
+        {"a sequence of longs bounded by 2^31-1", "struct T { sequence<long, 2147483647> s; };\n",
+         {{"C", "Value \"s\" in file \"t.idl\" is not valid, expected value: a sequence bound of at "
+             "most 536870910 in C, actual value: 2147483647 (t.idl:1:12)"},
+          {"C++", "Value \"s\" in file \"t.idl\" is not valid, expected value: a sequence bound of at "
+              "most 536870910 in C++, actual value: 2147483647 (t.idl:1:12)"},
+          {"JAVA", "Value \"s\" in file \"t.idl\" is not valid, expected value: a sequence bound of at "
+              "most 536870910 in JAVA, actual value: 2147483647 (t.idl:1:12)"},
+          {"C#", "Value \"s\" in file \"t.idl\" is not valid, expected value: a sequence bound of at "
+              "most 536870910 in C#, actual value: 2147483647 (t.idl:1:12)"},
+          {"XRCE-C", "Value \"s\" in file \"t.idl\" is not valid, expected value: a sequence bound of at "
+              "most 536870910 in XRCE-C, actual value: 2147483647 (t.idl:1:12)"},
+          {"MEX", "Value \"s\" in file \"t.idl\" is not valid, expected value: a sequence bound of at "
+              "most 536870910 in MEX, actual value: 2147483647 (t.idl:1:12)"}}},
+        {"an array of 2^31 octets", "struct T { octet a[2147483648]; };\n",
+         {{"C", "Value \"a\" in file \"t.idl\" is not valid, expected value: an array of elements of at "
+             "most 2147483647 in C, actual value: 2147483648 (t.idl:1:12)"},
+          {"C++", "Value \"a\" in file \"t.idl\" is not valid, expected value: an array of elements of "
+              "at most 2147483647 in C++, actual value: 2147483648 (t.idl:1:12)"},
+          {"JAVA", "Value \"a\" in file \"t.idl\" is not valid, expected value: an array of elements of "
+              "at most 2147483647 in JAVA, actual value: 2147483648 (t.idl:1:12)"},
+          {"C#", "Value \"a\" in file \"t.idl\" is not valid, expected value: an array of elements of "
+              "at most 2147483647 in C#, actual value: 2147483648 (t.idl:1:12)"},
+          {"XRCE-C", "Value \"a\" in file \"t.idl\" is not valid, expected value: an array of elements of "
+              "at most 2147483647 in XRCE-C, actual value: 2147483648 (t.idl:1:12)"},
+          {"MEX", "Value \"a\" in file \"t.idl\" is not valid, expected value: an array of elements of "
+              "at most 2147483647 in MEX, actual value: 2147483648 (t.idl:1:12)"}}},
+        {"a 64-bit case label", "union U switch (long long) { case 4294967296: long a; case 1: short b; };\n",
+         {{"JAVA", "Value \"U case label\" in file \"t.idl\" is not valid, expected value: -2147483648 <= "
+             "U case label <= 2147483647 in JAVA, actual value: 4294967296 (t.idl:1:30)"}}},
+        {"a member named _Complex", "struct T { long _Complex; };\n",
+         {{"C", "Value \"_Complex\" in file \"t.idl\" is not valid, expected value: a name that is no "
+             "reserved word of C, actual value: _Complex (t.idl:1:17)"},
+          {"C++", "Value \"_Complex\" in file \"t.idl\" is not valid, expected value: a name that is no "
+              "reserved word of C++, actual value: _Complex (t.idl:1:17)"},
+          {"XRCE-C", "Value \"_Complex\" in file \"t.idl\" is not valid, expected value: a name that is no "
+              "reserved word of XRCE-C, actual value: _Complex (t.idl:1:17)"},
+          {"MEX", "Value \"_Complex\" in file \"t.idl\" is not valid, expected value: a name that is no "
+              "reserved word of MEX, actual value: _Complex (t.idl:1:17)"}}},
+        {"a 2,000-letter member name", "struct T { long " + kLongMember + "; };\n",
+         {{"C#", longMember + "a name of at most 512 characters, the longest mcs takes" + memberActual},
+          {"MEX", longMember + "a name of at most 63 characters, the longest MATLAB takes" + memberActual}}},
+        {"a 235-letter struct name", "struct " + kJavaLongName + " { long a; };\n",
+         {{"JAVA", javaName + "a name of at most 231 characters, as the JAVA code names its files after it (\"" +
+                       std::string(32, 'S') + "...DataReaderListener.class\"), and a file name here holds 255 bytes" +
+                       javaActual},
+          {"MEX", javaName + "a name of at most 63 characters, the longest MATLAB takes" + javaActual}}},
+        {"a struct named as the struct of a union's cases",
+         "union U9 switch (long) { case 1: long a; };\nstruct U9_u { long b; };\n",
+         {{"C", "Value \"U9_u\" in file \"t.idl\" is not valid, expected value: a name of its own in the C code, as "
+                "\"U9\" (t.idl:1:1) defines the struct U9_u too, actual value: U9_u (t.idl:2:1)"},
+          {"XRCE-C", "Value \"U9_u\" in file \"t.idl\" is not valid, expected value: a name of its own in the XRCE-C "
+                     "code, as \"U9\" (t.idl:1:1) defines the struct U9_u too, actual value: U9_u (t.idl:2:1)"}}},
+        {"two structs that differ in case", "struct Foo { long a; };\nstruct foo { long b; };\n",
+         {{"JAVA", "Value \"foo\" in file \"t.idl\" is not valid, expected value: a name of its own in the "
+             "JAVA code, as \"Foo\" (t.idl:1:1) defines the file Foo.java too, actual value: foo "
+             "(t.idl:2:1)"},
+          {"C#", "Value \"foo\" in file \"t.idl\" is not valid, expected value: a name of its own in "
+              "the C# code, as \"Foo\" (t.idl:1:1) defines the file Foo.cs too, actual value: foo "
+              "(t.idl:2:1)"},
+          {"MEX", "Value \"foo\" in file \"t.idl\" is not valid, expected value: one struct of each "
+              "name, as \"Foo\" (t.idl:1:1) writes fooMex.cpp and foo.m too, actual value: foo "
+              "(t.idl:2:1)"}}},
     };
 }
 
@@ -188,6 +346,38 @@ std::vector<Accepted> accepted()
          "union Wide switch (unsigned long long) { case 18446744073709551615: long top; case 1: short one; };\n",
          "Wide wide;", all},
         {"a 200,000-letter type name", "struct " + kLongName + " { long a; };\n", kLongName + " big;", {"XRCE-C"}},
+        {"two structs of one name in two modules and their flattened name",
+         "module A { struct S { long a; }; };\nmodule B { struct S { long a; }; };\nstruct B_S { long b; };\n",
+         "A::S as; B::S bs; B_S flat;", {"JAVA"}},
+        {"one struct name in modules that differ in case",
+         "module Zone { struct Spot { long a; }; };\nmodule zone { struct Spot { long a; }; };\n",
+         "Zone::Spot upper; zone::Spot lower;", {"C", "C#", "XRCE-C"}},
+        {"two flattenings to one name",
+         "module A { struct B_C { long a; }; };\nmodule A_B { struct C { long a; }; };\n",
+         "A::B_C inner; A_B::C outer;", {"C++", "JAVA", "C#", "MEX"}},
+        {"an alias of an alias of a sequence", "typedef sequence<long, 2> SS;\ntypedef SS SSA;\n",
+         "sequence<SSA, 2> ssa;", all},
+        {"an alias of an array of sequences",
+         "typedef sequence<long, 2> LS5;\ntypedef LS5 LSA5[3];\ntypedef LSA5 LSAA5;\n",
+         "LSAA5 lsaa;", all},
+        {"the lowest enum value", "enum Low { LowA = -2147483648, LowB };\n", "Low low;", all},
+        {"a 64-bit case label", "union U7 switch (long long) { case 4294967296: long a; case 1: short b; };\n",
+         "U7 u7;", {"C", "C++", "C#", "XRCE-C", "MEX"}},
+        {"a member named _Complex", "struct Cx { long _Complex; };\n", "Cx cx;", {"JAVA", "C#"}},
+        {"a 2,000-letter member name", "struct LongMember { long " + kLongMember + "; };\n", "LongMember lm;",
+         {"C", "C++", "JAVA", "XRCE-C"}},
+        {"a 235-letter struct name", "struct " + kJavaLongName + " { long a; };\n", kJavaLongName + " named;",
+         {"C", "C++", "C#", "XRCE-C"}},
+        {"a struct named as the struct of a union's cases",
+         "union U9 switch (long) { case 1: long a; };\nstruct U9_u { long b; };\n", "U9 u9; U9_u u9u;",
+         {"C++", "JAVA", "C#", "MEX"}},
+        {"two structs that differ in case", "struct Foo { long a; };\nstruct foo { long b; };\n",
+         "Foo upperFoo; foo lowerFoo;",
+         {"C", "C++", "XRCE-C"}},
+        {"a type of an enclosing module used unqualified",
+         "module Outer { struct P12 { long a; }; module Inner { struct Q12 { P12 p; }; }; };\n",
+         "Outer::Inner::Q12 q12;",
+         all},
     };
 }
 
@@ -239,9 +429,10 @@ void buildAndExchange(const std::string& language, const std::string& idl, const
     }
     if (language == "C#") {
         ASSERT_TRUE(edit(out + "/t_subscription.cs", "print_data(dataSeq.get_at(i));",
-                         "print_data(dataSeq.get_at(i));\n                System.Console.WriteLine(\"took a sample\");"));
+                         "print_data(dataSeq.get_at(i));\n                "
+                          "System.Console.WriteLine(\"took a sample\");"));
     }
-    targetcompile::compileTarget(language, d.path);
+    targetcompile::compileTarget(language, d.path, true);
     if (testing::Test::HasFailure() || !examples)
         return;
 

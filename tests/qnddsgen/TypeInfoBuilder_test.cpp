@@ -47,6 +47,9 @@ TEST(TypeInfoBuilder, RefusedDefinitionsNameTheirPlace)
         {"enum E { A, X = 3000000000 };",
          "[Error] Value \"X\" in file \"a.idl\" is not valid, expected value: -2147483648 <= X <= 2147483647, actual "
          "value: 3000000000 (a.idl:1:13)"},
+        {"enum E { A = 5, B = 2147483648 };",
+         "[Error] Value \"B\" in file \"a.idl\" is not valid, expected value: -2147483648 <= B <= 2147483647, actual "
+         "value: 2147483648 (a.idl:1:17)"},
         {"enum E { A = 2147483647, B };",
          "[Error] Value \"B\" in file \"a.idl\" is not valid, expected value: -2147483648 <= B <= 2147483647, actual "
          "value: 2147483648 (a.idl:1:26)"},
@@ -146,7 +149,7 @@ TEST(TypeInfoBuilder, RecordsOfAcceptedDefinitions)
         std::string scope;
     };
     const std::vector<Case> cases = {
-        {"enum E { A, B = 10, C, D = 2147483648 };", "5:E{A=0;B=10;C=11;D=12;}"},
+        {"enum E { A, B = 10, C, D = -2147483648, F };", "5:E{A=0;B=10;C=11;D=-2147483648;F=-2147483647;}"},
         {"struct S { long a; @ID(5) long b; };", "2:S{long a#5;long b#6;}"},
         {"struct B { long x; long y; };\nstruct D : B { long z; };\nstruct E {};\nstruct F : E { long w; };",
          "2:B{long x#0;long y#1;} 2:D{long z#2;} 2:E{} 2:F{long w#1;}"},
@@ -225,6 +228,34 @@ TEST(TypeInfoBuilder, FlagsBoundsAndLookups)
     EXPECT_NE(ctx.lookupSequence("LongSeq@-1"), nullptr);
     EXPECT_NE(ctx.lookupSequence("Geo::PointSeq@-1"), nullptr);
     EXPECT_EQ(effectiveStringBound(-1), -1);
+}
+
+// A relative name is found in the scope it is written in, then in each
+// enclosing module outward, then at file level; a leading "::" is absolute.
+TEST(TypeInfoBuilder, NamesResolveFromTheInnermostScopeOutward)
+{
+    auto& ctx = GenerationContext::instance();
+    auto r = gentest::checkText("struct P { long a; };\nstruct G { long g; };\n"
+                                "module O { struct P { short b; };\n"
+                                "  module I { struct Q { P p; G g; ::P top; }; };\n"
+                                "  module I { struct R { P p; Q q; I::Q iq; O::P op; }; };\n};\n");
+    ASSERT_TRUE(r.ok) << r.messages;
+    auto typeOf = [&](const char* structName, std::size_t member) {
+        const StructInfo* s = ctx.lookupStruct(structName);
+        return s && member < s->members.size() ? recordAs<StructInfo>(s->members[member].type)->qualifiedName
+                                                : std::string("?");
+    };
+    EXPECT_EQ(typeOf("O::I::Q", 0), "O::P");
+    EXPECT_EQ(typeOf("O::I::Q", 1), "G");
+    EXPECT_EQ(typeOf("O::I::Q", 2), "P");
+    // A module opened again searches the same scopes.
+    EXPECT_EQ(typeOf("O::I::R", 0), "O::P");
+    EXPECT_EQ(typeOf("O::I::R", 1), "O::I::Q");
+    EXPECT_EQ(typeOf("O::I::R", 2), "O::I::Q");
+    EXPECT_EQ(typeOf("O::I::R", 3), "O::P");
+    // Only what stands before the use is found.
+    r = gentest::checkText("module O { module I { struct Q { Later l; }; }; struct Later { long x; }; };\n");
+    EXPECT_FALSE(r.ok);
 }
 
 TEST(TypeInfoBuilder, InterfacesLowerIntoRequestAndReplyTypes)

@@ -294,6 +294,7 @@ void CSourceGenerator::emitCopyEx(const TypeRef& self)
     n.depth = ccodec::counts(self);
     ccodec::functionHead(w, {"DDS_Boolean " + t + "CopyEx(", t + "* dst,", "const " + t + "* src,", "QNMemPool* pool)"},
                          t + "CopyEx", "dst, src, pool", n.depth);
+    w.line("(void)pool;");
     if (self.kind == KindStruct) {
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->base) {

@@ -44,6 +44,8 @@ void openLifecycle(CodeWriter& w, const std::string& head, const std::string& t,
     w.dedent();
     w.line("{");
     ++w.level;
+    // Types without mutable members take no memory from the pool.
+    w.line("(void)pool;");
 }
 
 // Closes both branches, appends them and ends the function.
@@ -62,6 +64,8 @@ void openFinalize(CodeWriter& w, const TypeRef& self, const std::string& t)
 {
     ccodec::functionHead(w, {"void " + t + "FinalizeEx(", t + "* self,", "QNMemPool* pool,", "DDS_Boolean deletePointers)"},
                          t + "FinalizeEx", "self, pool, deletePointers", ccodec::counts(self), false);
+    // A type without mutable members has nothing to give back.
+    w.line("(void)self;").line("(void)pool;");
 }
 
 // The first literal of an enum: its value is one every reader takes.

@@ -295,6 +295,9 @@ void CdrFunctions::deserialize(const TypeRef& self)
           t + "Deserialize", "sample, cdr, pool");
     c.depth = m_depth;
     used({"sample", "cdr", "pool"});
+    // C marks the one a type without mutable members leaves unused.
+    if (!m_markUsed)
+        w.line("(void)pool;");
     if (self.kind == KindStruct) {
         const StructInfo* s = recordAs<StructInfo>(self);
         if (s->extensibility == ExtMutable) {
@@ -510,6 +513,8 @@ void CdrFunctions::sampleSize(const TypeRef& self)
     Ctx c = ctx();
     c.counter = &m_localCounter;
     sizeBegin(self, "GetSerializedSampleSize");
+    if (!m_markUsed)
+        w.line("(void)sample;");
     c.depth = m_depth;
     used({"sample"});
     if (self.kind == KindStruct) {

@@ -97,7 +97,8 @@ bool ownsSequence(const TypedefInfo* td)
     if (k == KindSequence || k == KindStruct || k == KindEnum || k == KindUnion || !td->dimensions.empty())
         return false;
     const int r = GenerationContext::resolveTypedef(td->target).kind;
-    if (r == KindStruct || r == KindUnion)
+    // An alias of an alias of a sequence names its own sequence type as well.
+    if (r == KindStruct || r == KindUnion || r == KindSequence)
         return !GenerationContext::typedefsHoldArray(td->target);
     return r == KindBaseType || r == KindString || r == KindEnum;
 }

@@ -75,8 +75,11 @@ Field makeField(const TypeRef& type, const std::string& name, const std::vector<
     if (f.kind == KindEnum) {
         const TypeRef r = GenerationContext::resolveTypedef(type);
         const EnumInfo* e = recordAs<EnumInfo>(r);
-        if (!e->literals.empty() && e->literals.front()->value != 0)
-            f.initial = "(" + csharpTypeName(r) + ")" + num(e->literals.front()->value);
+        if (!e->literals.empty() && e->literals.front()->value != 0) {
+            // A negative value cast needs its own parentheses.
+            const std::int64_t v = e->literals.front()->value;
+            f.initial = "(" + csharpTypeName(r) + ")" + (v < 0 ? "(" + num(v) + ")" : num(v));
+        }
     }
     if (f.kind == KindSequence) {
         f.sequence = csharpBuiltinSequenceName(f.type);

@@ -6,6 +6,7 @@
 
 #include "CodeGenerator.h"
 #include "GenerationContext.h"
+#include "TargetChecks.h"
 #include "TextUtil.h"
 
 namespace {
@@ -63,17 +64,6 @@ const char* const kBuiltinSequences[] = {"OctetSeq",    "CharSeq",      "ShortSe
                                          "LongSeq",     "ULongSeq",     "LongLongSeq", "ULongLongSeq",
                                          "FloatSeq",    "DoubleSeq",    "BooleanSeq", "StringSeq"};
 
-const ModuleInfo* scopeOf(const InfoRecord* r, int kind)
-{
-    switch (kind) {
-    case KindStruct: return static_cast<const StructInfo*>(r)->scope;
-    case KindUnion: return static_cast<const UnionInfo*>(r)->scope;
-    case KindEnum: return static_cast<const EnumInfo*>(r)->scope;
-    case KindTypedef: return static_cast<const TypedefInfo*>(r)->scope;
-    default: return nullptr;
-    }
-}
-
 std::string plainName(const InfoRecord* r, int kind)
 {
     switch (kind) {
@@ -83,12 +73,6 @@ std::string plainName(const InfoRecord* r, int kind)
     case KindTypedef: return static_cast<const TypedefInfo*>(r)->name;
     default: return std::string();
     }
-}
-
-std::string prefixedStem(const InfoRecord* r, int kind)
-{
-    std::string path = CodeGenerator::joinMarkedNames(scopeOf(r, kind), "_");
-    return (path.empty() ? path : path + "_") + plainName(r, kind);
 }
 
 int kindOf(const InfoRecord* r)
@@ -102,28 +86,6 @@ int kindOf(const InfoRecord* r)
     if (dynamic_cast<const TypedefInfo*>(r))
         return KindTypedef;
     return KindNone;
-}
-
-// Gives every type of the scope its stem, in generation order; with
-// `rootOnly` the file-scope types alone, which have no prefix to take.
-void assignStems(const ModuleInfo* scope, bool rootOnly, std::set<std::string>& taken,
-                 std::map<const InfoRecord*, std::string>& stems)
-{
-    for (const TypeRef& e : scope->definitions) {
-        if (e.kind == KindModule) {
-            if (!rootOnly)
-                assignStems(recordAs<ModuleInfo>(e), false, taken, stems);
-            continue;
-        }
-        if ((e.kind != KindStruct && e.kind != KindUnion && e.kind != KindEnum && e.kind != KindTypedef) ||
-            stems.count(e.record))
-            continue;
-        std::string stem = e.kind == KindTypedef ? prefixedStem(e.record, e.kind) : plainName(e.record, e.kind);
-        if (taken.count(stem))
-            stem = prefixedStem(e.record, e.kind);
-        taken.insert(stem);
-        stems[e.record] = stem;
-    }
 }
 
 }  // namespace
@@ -182,14 +144,7 @@ int openCSharpNamespaces(CodeWriter& writer, const std::string& modulePath)
 const std::string& CSharpFileStems::of(const InfoRecord* type)
 {
     if (!m_ready) {
-        GenerationContext& ctx = GenerationContext::instance();
-        std::set<std::string> taken;
-        for (bool rootOnly : {true, false})
-            for (const std::string& file : ctx.fileNames()) {
-                auto it = ctx.files().find(file);
-                if (it != ctx.files().end() && it->second.globalScope)
-                    assignStems(it->second.globalScope, rootOnly, taken, m_stems);
-            }
+        m_stems = csharpFileStems(GenerationContext::instance());
         m_ready = true;
     }
     auto it = m_stems.find(type);

@@ -521,6 +521,11 @@ void CSharpTypeSupportGenerator::emitMemberPrint(CodeWriter& w, const TypeRef& t
             emitMemberPrint(w, td->target, access, label, idx, td->dimensions);
             return;
         }
+        // An alias of an array typedef is that array's class.
+        if (td->target.kind == KindTypedef && GenerationContext::typedefsHoldArray(td->target)) {
+            emitMemberPrint(w, td->target, access, label, idx, {}, shared);
+            return;
+        }
     }
     switch (t.kind) {
     case KindFwdStruct:

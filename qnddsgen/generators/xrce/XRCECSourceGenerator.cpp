@@ -116,9 +116,13 @@ void XRCECSourceGenerator::writeTypedefFunctions(TypedefInfo* td, const std::str
 
     w.line("uint32_t " + t + "GetLenImpl(const " + t + "* sample, uint32_t align)").line("{");
     ++w.level;
-    w.line("uint32_t len = align;").line("");
-    writeMemberGetLen(w, td->target, "*sample", td->dimensions, false);
-    w.line("return len - align;");
+    CodeWriter body(w);
+    body.line("uint32_t len = align;").line("");
+    writeMemberGetLen(body, td->target, "*sample", td->dimensions, false);
+    body.line("return len - align;");
+    if (body.text().find("sample") == std::string::npos)
+        w.line("(void)sample;");
+    w << body.text();
     w.dedent();
     w.line("}").line("");
 
@@ -358,18 +362,23 @@ void XRCECSourceGenerator::writeStructGetLen(StructInfo* s)
     m_fresh = 0;
     openFunction(TypeRef{KindStruct, s}, "uint32_t", t + "GetLenImpl", "const " + t + "* sample, uint32_t align",
                  "sample, align");
-    w.line("uint32_t len = align;");
+    CodeWriter body(w);
+    body.line("uint32_t len = align;");
     if (s->base)
-        w.line("len += " + call(TypeRef{KindStruct, s->base}, baseName(s) + "GetLenImpl",
-                                "(const " + baseName(s) + "*) sample, len") + ";");
+        body.line("len += " + call(TypeRef{KindStruct, s->base}, baseName(s) + "GetLenImpl",
+                                   "(const " + baseName(s) + "*) sample, len") + ";");
     for (const BitUnit& u : bitUnits(s)) {
         const std::string n = std::to_string(u.bytes);
-        w.line("len += DDS_XRCE_CdrGetPaddingLen(len, " + n + ");").line("len += " + n + ";");
+        body.line("len += DDS_XRCE_CdrGetPaddingLen(len, " + n + ");").line("len += " + n + ";");
     }
     for (const MemberInfo& m : s->members)
         if (m.bitWidth <= 0)
-            writeMemberGetLen(w, m.type, "sample->" + m.name, m.dimensions, m.shared);
-    w.line("return len - align;");
+            writeMemberGetLen(body, m.type, "sample->" + m.name, m.dimensions, m.shared);
+    body.line("return len - align;");
+    // A struct of fixed-size members never reads its sample.
+    if (body.text().find("sample") == std::string::npos)
+        w.line("(void)sample;");
+    w << body.text();
     w.dedent();
     w << "}\n\n";
     w << "uint32_t " << t << "GetLen(const " << t << "* sample)\n{\n";

@@ -246,6 +246,7 @@ DDS_XRCE_SEQUENCE_FUNC_DEF(M_N_S, M_N_SSeq);
 
 uint32_t M_N_SGetLenImpl(const M_N_S* sample, uint32_t align)
 {
+    (void)sample;
     uint32_t len = align;
     len += DDS_XRCE_CdrGetPaddingLen(len, 4);
     len += 4;
@@ -888,7 +889,9 @@ TEST(XRCECSourceGenerator, TypedefsOfEnumAndUnion)
              {"DDS_XRCE_SEQUENCE_FUNC_DEF(" + t + ", " + t + "Seq);\n\nbool " + t + "Serialize(DDS_XRCE_CdrBuffer *cdr, const " + t +
                   "* sample)\n{\n",
               "bool " + t + "Deserialize(\n    DDS_XRCE_CdrBuffer* cdr,\n    " + t + "* sample)\n{\n",
-              "uint32_t " + t + "GetLenImpl(const " + t + "* sample, uint32_t align)\n{\n    uint32_t len = align;\n\n",
+              // An enum's length is its size alone: the sample is not read.
+              "uint32_t " + t + "GetLenImpl(const " + t + "* sample, uint32_t align)\n{\n" +
+                  (t == "E2" ? "    (void)sample;\n" : "") + "    uint32_t len = align;\n\n",
               "uint32_t " + t + "GetLen(const " + t + "* sample)\n{\n    return " + t + "GetLenImpl(sample, 0);\n}\n\n"}) {
             std::size_t at = o.source.find(l, pos);
             ASSERT_NE(at, std::string::npos) << l << "\nin:\n" << o.source;
