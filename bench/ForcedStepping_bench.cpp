@@ -1,7 +1,8 @@
 // Forced stepping over many model processes on 127.0.0.1: the stand-in task
 // server (ring wiring, reliable, steps of 1 ms) and N C model programs on the
 // shared library, stepped from run to pause; against a bare QNDDS lockstep
-// over the same number of processes in the same run (see Lockstep.h). The
+// over the same number of processes in the same run (see Lockstep.h), each
+// with the UDP datagrams and context switches it cost per step. The
 // program also serves as one side of the lockstep for the script that
 // spreads it over simulated hosts:
 //   ForcedStepping_bench lockstep-worker INDEX PROCESSES
