@@ -1,12 +1,14 @@
 // Forced stepping over many model processes on 127.0.0.1: the stand-in task
 // server (ring wiring, reliable, steps of 1 ms) and N C model programs on the
 // shared library, stepped from run to pause; against a bare QNDDS lockstep
-// over the same number of processes in the same run (see Lockstep.h). The
+// over the same number of processes in the same run (see Lockstep.h), each
+// with the UDP datagrams and context switches it cost per step. The
 // program also serves as one side of the lockstep for the script that
 // spreads it over simulated hosts:
 //   ForcedStepping_bench lockstep-worker INDEX PROCESSES
 //   ForcedStepping_bench lockstep-coordinator PROCESSES ROUNDS [WHERE]
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -41,6 +43,55 @@ const int kDataDomain = 62;
 const int kIndexesPerDomain = 124;
 bool fitsOneHost(int models) { return 2 * models + 1 <= kIndexesPerDomain; }
 const Scenario kScenarios[] = {{10, 10000}, {100, 2000}};
+
+// What a run cost in this network namespace and in the processes it
+// reaped: UDP datagrams sent by all of them, context switches of the
+// reaped ones (discovery and start-up included).
+struct Traffic {
+    long long datagrams = 0;
+    long long switches = 0;
+};
+
+long long udpOutDatagrams()
+{
+    std::ifstream f("/proc/net/snmp");
+    std::string names, values;
+    while (std::getline(f, names)) {
+        if (names.compare(0, 4, "Udp:") != 0 || !std::getline(f, values)) continue;
+        std::istringstream n(names), v(values);
+        std::string name, value;
+        while (n >> name && v >> value) {
+            if (name == "OutDatagrams") return atoll(value.c_str());
+        }
+    }
+    return 0;
+}
+
+Traffic trafficNow()
+{
+    Traffic t;
+    t.datagrams = udpOutDatagrams();
+    rusage u;
+    if (getrusage(RUSAGE_CHILDREN, &u) == 0) t.switches = u.ru_nvcsw + u.ru_nivcsw;
+    return t;
+}
+
+Traffic since(const Traffic& start)
+{
+    const Traffic now = trafficNow();
+    Traffic d;
+    d.datagrams = now.datagrams - start.datagrams;
+    d.switches = now.switches - start.switches;
+    return d;
+}
+
+void printPerRound(const char* what, int processes, const Traffic& t, long long rounds)
+{
+    if (rounds <= 0) return;
+    printf("%s, %d processes: %.1f datagrams, %.1f context switches per round\n", what, processes,
+           (double)t.datagrams / (double)rounds, (double)t.switches / (double)rounds);
+    fflush(stdout);
+}
 
 bool number(const char* text, int low, int high, int* out)
 {
@@ -254,17 +305,24 @@ ModelResult modelRun(const Scenario& s, const std::vector<Host>& hosts)
 }
 
 // One line of figures; the ratio to the lockstep when one ran.
-void print(const ModelResult& m, const char* where, const lockstep::Result* bare)
+void print(const ModelResult& m, const char* where, const lockstep::Result* bare, const Traffic* cost = nullptr,
+           long long steps = 0)
 {
+    char perStep[96] = "";
+    if (cost != nullptr && steps > 0) {
+        snprintf(perStep, sizeof perStep, " (%.1f datagrams, %.1f context switches per step)",
+                 (double)cost->datagrams / (double)steps, (double)cost->switches / (double)steps);
+    }
     char ratio[64] = "";
     if (bare != nullptr && bare->rate() > 0) {
         snprintf(ratio, sizeof ratio, ", ratio to bare QNDDS lockstep %.2f", m.rate / bare->rate());
     }
     char shortOf[64] = "";
     if (m.shortRuns != 0) snprintf(shortOf, sizeof shortOf, ", %d models short of the run's steps", m.shortRuns);
-    printf("forced stepping, %d models%s: %.0f steps/s, last tenth's rate / first's %.2f, lost %lld, gaps %lld, "
+    printf("forced stepping, %d models%s: %.0f steps/s%s, last tenth's rate / first's %.2f, lost %lld, gaps %lld, "
            "mean model memory %.1f MiB%s%s%s\n",
-           m.models, where, m.rate, m.tenths, m.lost, m.gaps, m.meanMiB, ratio, shortOf, m.ok ? "" : " (failed)");
+           m.models, where, m.rate, perStep, m.tenths, m.lost, m.gaps, m.meanMiB, ratio, shortOf,
+           m.ok ? "" : " (failed)");
     fflush(stdout);
 }
 
@@ -326,8 +384,11 @@ int main(int argc, char** argv)
     std::vector<lockstep::Result> bare;
     std::vector<ModelResult> models;
     for (const Scenario& s : kScenarios) {
+        const Traffic bareStart = trafficNow();
         bare.push_back(forkedLockstep(s));
+        const Traffic bareCost = since(bareStart);
         lockstep::print(bare.back(), "");
+        printPerRound("bare QNDDS lockstep", s.processes, bareCost, bare.back().rounds);
         if (bare.back().status != 0 || bare.back().lost() != 0 || bare.back().gaps != 0) failed = 1;
         if (!fitsOneHost(s.processes)) {
             // ForcedSteppingHosts_bench spreads as many over four hosts.
@@ -339,8 +400,10 @@ int main(int argc, char** argv)
             models.push_back(none);
             continue;
         }
+        const Traffic modelStart = trafficNow();
         models.push_back(modelRun(s, {}));
-        print(models.back(), "", &bare.back());
+        const Traffic modelCost = since(modelStart);
+        print(models.back(), "", &bare.back(), &modelCost, s.rounds);
         if (!models.back().ok || models.back().lost != 0 || models.back().gaps != 0) failed = 1;
     }
     auto figure = [&](size_t i) {

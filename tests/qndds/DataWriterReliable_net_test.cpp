@@ -645,6 +645,77 @@ TEST_F(ReliableFixture, PiggybackedHeartbeatAsksOnlyWhenAcknowledgementsAreNeede
     }
 }
 
+// A writer whose acknowledgements are awaited asks for them with the sample
+// itself: its DATA carries a heartbeat without the final flag, and the wait
+// that follows sends nothing of its own. A wait that hears nothing for a
+// while asks again, as does one that no sample asked for.
+TEST_F(ReliableFixture, AnAwaitedSampleAsksItselfAndItsWaitSendsNothing)
+{
+    start();
+    drain();
+    write(1);
+    drain();
+    const QN_UINT32 stall = (QN_UINT32)omktest::kStallLimit.count();
+    // Acknowledges sample `sn` while a wait of its own is on.
+    auto acknowledgeDuringWait = [&](QN_UINT32 sn, std::vector<Bytes>& sentByWait, bool oneExpected) {
+        std::atomic<int> rc{-1};
+        std::thread waiter = waitForAcknowledgments(int(stall / 1000), rc);
+        EXPECT_TRUE(waitStarted()) << sn;
+        if (oneExpected) {
+            const Bytes first = rx.next((int)stall);
+            if (!first.empty()) sentByWait.push_back(first);
+        }
+        for (const Bytes& b : drain()) sentByWait.push_back(b);
+        EXPECT_EQ(0, ackNack(sn + 1, 0, 0, true)) << sn;
+        waiter.join();
+        EXPECT_EQ(DDS_RETCODE_OK, rc.load()) << sn;
+    };
+    // Sample 1 went out before anything waited: the wait asks on its own.
+    std::vector<Bytes> own;
+    acknowledgeDuringWait(1, own, true);
+    ASSERT_EQ(1u, own.size());
+    EXPECT_EQ(0x01, LastHeartbeatFlags(own));
+    EXPECT_EQ(1u, U32(own[0], Walk(own[0]).back().at + 24));  // lastSN
+
+    // Sample 2 carries the asking heartbeat, to every reader: INFO_TS, DATA, HEARTBEAT.
+    QNThreadMutexAcquire(dw->pubRscLock);
+    dw->sampleManager->m_askAgainMs = stall;
+    QNThreadMutexRelease(dw->pubRscLock);
+    const QN_UINT32 count = dw->sampleManager->m_hbCounter;
+    write(1);
+    const std::vector<Bytes> got = drain();
+    ASSERT_EQ(1u, got.size());
+    const std::vector<Submsg> s = Walk(got[0]);
+    ASSERT_EQ(3u, s.size());
+    const QN_UINT8 kinds[3][2] = {{0x09, 0x01}, {0x15, 0x05}, {0x07, 0x01}};  // little endian; data; not final
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(kinds[i][0], s[i].id) << i;
+        EXPECT_EQ(kinds[i][1], s[i].flags) << i;
+    }
+    EXPECT_EQ(2u, U32(got[0], s[1].at + 20));
+    Bytes hb = {0x07, 0x01, 28, 0, 0, 0, 0, 0};  // to every reader
+    Append(hb, Of(&dw->guid.m_entityId, 4));
+    Append(hb, Seq(2));
+    Append(hb, Seq(2));
+    Append(hb, Le32(count));
+    EXPECT_EQ(hb, Bytes(got[0].begin() + (long)s[2].at, got[0].end()));
+    std::vector<Bytes> silent;
+    acknowledgeDuringWait(2, silent, false);
+    EXPECT_TRUE(silent.empty()) << silent.size() << " datagrams from the wait";
+
+    // Sample 3 asked, but no answer comes within the while: the wait asks again.
+    write(1);
+    EXPECT_EQ(0x01, LastHeartbeatFlags(drain()));
+    QNThreadMutexAcquire(dw->pubRscLock);
+    dw->sampleManager->m_askAgainMs = 1;
+    QNThreadMutexRelease(dw->pubRscLock);
+    std::vector<Bytes> again;
+    acknowledgeDuringWait(3, again, true);
+    ASSERT_EQ(1u, again.size());
+    EXPECT_EQ(0x01, LastHeartbeatFlags(again));
+    EXPECT_EQ(3u, U32(again[0], Walk(again[0]).back().at + 24));
+}
+
 TEST_F(ReliableFixture, AcknowledgedSamplesLeaveTheHistory)
 {
     start();

@@ -85,6 +85,58 @@ struct Exchange : dwtest::Fixture {
         }
         Fixture::TearDown();
     }
+    DataWriterImpl* dw = nullptr;
+    dwtest::Reader remote;
+    // A KEEP_ALL reader and writer, both reliable, matched over their own
+    // receive threads; a fault hook goes on before this.
+    void connect(const DDS_Duration_t& heartbeatPeriod, const DDS_Duration_t& fastPeriod)
+    {
+        DDS_DataReaderQos rq;
+        DDS_DefaultDataReaderQosInitial(&rq);
+        rq.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+        rq.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+        QNThreadMutexAcquire(&dp2->m_dpRscLock);
+        QNThreadMutexAcquire(&sub->m_subRscLock);
+        r = DataReaderImplNew(sub, &topic2->m_description, &rq, nullptr, 0, sub->m_memPool);
+        QNThreadMutexRelease(&sub->m_subRscLock);
+        QNThreadMutexRelease(&dp2->m_dpRscLock);
+        DDS_DataReaderQosDestroy(&rq);
+        ASSERT_NE(nullptr, r);
+        ASSERT_EQ(DDS_RETCODE_OK, DataReaderImplEnable(r));
+        r->m_drConfig.m_maxNackNum = SEQUENCENUMBERSET_MAX_BITS;
+
+        dw = make(bytesTopic, [&](DDS_DataWriterQos& q) {
+            q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
+            q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
+            q.protocol.rtps_reliable_writer.heartbeat_period = heartbeatPeriod;
+            q.protocol.rtps_reliable_writer.fastheartbeat_period = fastPeriod;
+        });
+        ASSERT_NE(nullptr, dw);
+        DataReaderImplLockStore(r);
+        w = WriterSampleListNew(r, &dw->guid);
+        DataReaderImplUnlockStore(r);
+        ASSERT_NE(nullptr, w);
+
+        ASSERT_TRUE(wt.start(dp, domain));
+        ASSERT_TRUE(rt.start(dp2, 87));
+        const QN_UINT16 writerPort = wt.port(), readerPort = rt.port();
+        ASSERT_NE(0, writerPort);
+        ASSERT_NE(0, readerPort);
+        Locator_t wl;
+        memset(&wl, 0, sizeof(wl));
+        wl.kind = LOCATOR_KIND_UDPv4;
+        wl.port = writerPort;
+        wl.address[12] = 127;
+        wl.address[15] = 1;
+        QNNetSocksAddrFromLocator(&wl, &g_writerAddr, false);
+        g_writer = dw;
+        g_reader = r;
+
+        dwtest::MakeReader(remote, 0, 0, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, readerPort);
+        remote.guid = r->m_guid;
+        remote.rd->m_rtpsReaderInfo.m_remoteGUID = r->m_guid;
+        ASSERT_EQ(0, DataWriterMatchReader(dw, &remote.guid, remote.rd));
+    }
     QN_UINT32 stored()
     {
         DataReaderImplLockStore(r);
@@ -100,52 +152,8 @@ TEST_F(Exchange, ReliableSamplesCrossLossyLoopbackOnceAndInOrder)
     // The fault hook is on before the receive threads start.
     omktest::UdpFaults faults(0.10, 0.0, 0.0, 20261217);
 
-    DDS_DataReaderQos rq;
-    DDS_DefaultDataReaderQosInitial(&rq);
-    rq.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
-    rq.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
-    QNThreadMutexAcquire(&dp2->m_dpRscLock);
-    QNThreadMutexAcquire(&sub->m_subRscLock);
-    r = DataReaderImplNew(sub, &topic2->m_description, &rq, nullptr, 0, sub->m_memPool);
-    QNThreadMutexRelease(&sub->m_subRscLock);
-    QNThreadMutexRelease(&dp2->m_dpRscLock);
-    DDS_DataReaderQosDestroy(&rq);
-    ASSERT_NE(nullptr, r);
-    ASSERT_EQ(DDS_RETCODE_OK, DataReaderImplEnable(r));
-    r->m_drConfig.m_maxNackNum = SEQUENCENUMBERSET_MAX_BITS;
-
-    DataWriterImpl* dw = make(bytesTopic, [](DDS_DataWriterQos& q) {
-        q.reliability.kind = DDS_RELIABLE_RELIABILITY_QOS;
-        q.history.kind = DDS_KEEP_ALL_HISTORY_QOS;
-        q.protocol.rtps_reliable_writer.heartbeat_period = DurationFromMillis(20);
-        q.protocol.rtps_reliable_writer.fastheartbeat_period = DurationFromMillis(5);
-    });
-    ASSERT_NE(nullptr, dw);
-    DataReaderImplLockStore(r);
-    w = WriterSampleListNew(r, &dw->guid);
-    DataReaderImplUnlockStore(r);
-    ASSERT_NE(nullptr, w);
-
-    ASSERT_TRUE(wt.start(dp, domain));
-    ASSERT_TRUE(rt.start(dp2, 87));
-    const QN_UINT16 writerPort = wt.port(), readerPort = rt.port();
-    ASSERT_NE(0, writerPort);
-    ASSERT_NE(0, readerPort);
-    Locator_t wl;
-    memset(&wl, 0, sizeof(wl));
-    wl.kind = LOCATOR_KIND_UDPv4;
-    wl.port = writerPort;
-    wl.address[12] = 127;
-    wl.address[15] = 1;
-    QNNetSocksAddrFromLocator(&wl, &g_writerAddr, false);
-    g_writer = dw;
-    g_reader = r;
-
-    dwtest::Reader remote;
-    dwtest::MakeReader(remote, 0, 0, DDS_RELIABLE_RELIABILITY_QOS, DDS_VOLATILE_DURABILITY_QOS, readerPort);
-    remote.guid = r->m_guid;
-    remote.rd->m_rtpsReaderInfo.m_remoteGUID = r->m_guid;
-    ASSERT_EQ(0, DataWriterMatchReader(dw, &remote.guid, remote.rd));
+    connect(DurationFromMillis(20), DurationFromMillis(5));
+    ASSERT_FALSE(HasFatalFailure());
 
     for (QN_UINT32 seq = 1; seq <= kSamples; ++seq) {
         BytesSample s(seq);
@@ -183,6 +191,43 @@ TEST_F(Exchange, ReliableSamplesCrossLossyLoopbackOnceAndInOrder)
     }
     EXPECT_EQ(kSamples + 1, expect);
     DataReaderImplUnlockStore(r);
+}
+
+// Lockstep as a stepper drives it: each step writes one sample and waits
+// until the reader acknowledged it. Once the writer knows its samples are
+// awaited, a step costs one round trip: one datagram out (the DATA with a
+// heartbeat that asks), one ACKNACK back, no heartbeat of the wait's own.
+TEST_F(Exchange, AnAwaitedStepCostsOneDatagramEachWay)
+{
+    const QN_UINT32 kSteps = 200;
+    connect(DurationFromSec(600), DurationFromSec(600));
+    ASSERT_FALSE(HasFatalFailure());
+    // A starved reader may answer late: the wait then still relies on the sample's ask.
+    QNThreadMutexAcquire(dw->pubRscLock);
+    dw->sampleManager->m_askAgainMs = (QN_UINT32)omktest::kStallLimit.count();
+    QNThreadMutexRelease(dw->pubRscLock);
+    const DDS_Duration_t limit = DurationFromMillis((QN_UINT32)omktest::kStallLimit.count());
+    struct Counts {
+        QN_UINT64 data, heartbeats, ackNacks;
+    };
+    auto counts = [&] {
+        return Counts{QNMsgStatisticsInfoRead(&dw->statistic.msgInfo.sendCount[RTPS_MSG_DATA]),
+                      QNMsgStatisticsInfoRead(&dw->statistic.msgInfo.sendCount[RTPS_MSG_HEARTBEAT]),
+                      QNMsgStatisticsInfoRead(&r->m_msgInfo.sendCount[RTPS_MSG_ACKNACK])};
+    };
+    Counts before{};
+    for (QN_UINT32 seq = 1; seq <= kSteps; ++seq) {
+        // The first step teaches the writer that its samples are awaited.
+        if (seq == 2) before = counts();
+        BytesSample s(seq % 50 == 0 ? seq + 1 : seq);  // unfragmented
+        ASSERT_EQ(DDS_RETCODE_OK, DataWriterWrite(dw, &s.b, &DDS_HANDLE_NIL_NATIVE)) << seq;
+        ASSERT_EQ(DDS_RETCODE_OK, DataWriterWaitForAcknowledgments(dw, &limit)) << seq;
+    }
+    const Counts after = counts();
+    EXPECT_EQ(kSteps - 1, after.data - before.data);
+    EXPECT_EQ(kSteps - 1, after.heartbeats - before.heartbeats);  // only those on the samples
+    EXPECT_EQ(kSteps - 1, after.ackNacks - before.ackNacks);
+    EXPECT_TRUE(omktest::waitUntil([&] { return stored() == kSteps; })) << stored();
 }
 
 }  // namespace

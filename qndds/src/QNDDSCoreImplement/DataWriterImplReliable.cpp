@@ -257,7 +257,7 @@ WriterSubmsgHb* SampleManager::newHb(ReaderInfo* rd, bool final, bool liveliness
     const EntityId_t readerId = AddressHeartbeat(m_dw, hb, rd);
     memcpy(hb->hbLoc.readerIdLoc, &readerId, 4);
     SetFlags(hb->hbLoc.headerLoc, le, final, liveliness);
-    heartbeatBuilt(final);
+    heartbeatBuilt(final, rd == NULL);
     PutSeq(hb->hbLoc.firstSnLoc, first, m_switchEndian);
     PutSeq(hb->hbLoc.lastSnLoc, m_curMaxSeqNum, m_switchEndian);
     Put32(hb->hbLoc.countLoc, m_hbCounter, m_switchEndian);
@@ -331,7 +331,8 @@ WriterSubmsgHbBatch* SampleManager::newHbBatch(ReaderInfo* rd, bool final, bool 
     const EntityId_t readerId = AddressHeartbeat(m_dw, hb, rd);
     memcpy(hb->hbBatchLoc.readerIdLoc, &readerId, 4);
     SetFlags(hb->hbBatchLoc.headerLoc, le, final, liveliness);
-    heartbeatBuilt(final);
+    // It may announce less than the newest sample: it covers no wait.
+    heartbeatBuilt(final, false);
     PutSeq(hb->hbBatchLoc.firstBatchSnLoc, firstBatch, m_switchEndian);
     PutSeq(hb->hbBatchLoc.lastBatchSnLoc, lastBatch, m_switchEndian);
     PutSeq(hb->hbBatchLoc.firstSnLoc, first, m_switchEndian);

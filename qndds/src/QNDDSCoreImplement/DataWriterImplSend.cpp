@@ -760,8 +760,11 @@ QN_INT32 DataWriterSendUnsentData(DataWriterImpl* dw, WriterSampleEx* hint, Read
     const QN_UINT32 T = pub->asyncThreadCount;
     QN_INT32 first = 0;
     bool hbWanted = false;
+    // A writer whose acknowledgements are awaited asks with every sample:
+    // the wait after the step's last one then needs no heartbeat of its own.
+    const bool everySample = st.reliableWriter && dw->sampleManager->ackAwaited();
     auto countDown = [&](HeartbeatInfo& h, QN_UINT32 links) {
-        if (links < h.nextPiggybackHBSamplesLeft) {
+        if (links < h.nextPiggybackHBSamplesLeft && !everySample) {
             h.nextPiggybackHBSamplesLeft -= links;
         } else {
             h.nextPiggybackHBSamplesLeft = st.hbInfo.piggybackHBSamples;

@@ -117,7 +117,8 @@ SampleManager::SampleManager(DataWriterImpl* dw)
       m_hbSamples(), m_gapSamples(), m_batchSamples(), m_batchSpareSamples(), m_hbBatchSamples(),
       m_maxSamplesInBatch(0), m_curMaxBatchSeqNum(), m_enableBatch(false), m_maxSamples(0), m_waitingThreadCount(0),
       m_maxAckedSn(), m_sentMaxSeqNum(), m_curMaxSeqNum(), m_waitingMaxSeqNum(), m_lastAckedSample(NULL), m_dw(dw),
-      m_fragSize(0), m_hbCounter(1), m_lastAskingHbMs(0), m_unackedAskAbove(0), m_extraHeaderLen(0),
+      m_fragSize(0), m_hbCounter(1), m_lastAskingHbMs(0), m_lastAckWaitMs(0),
+      m_askedAllSn(), m_askReliedSn(), m_askAgainMs(DEFAULT_ASK_AGAIN_MS), m_unackedAskAbove(0), m_extraHeaderLen(0),
       m_reliableWriter(false), m_asyncWriter(false),
       m_isWaitingForAllAcked(false), m_keyedType(true), m_sizeCheck(false), m_switchEndian(false),
       m_onSiteSerializing(false), m_noDurability(true), m_noSerializing(false), m_sendingWaitingList(),
@@ -1731,15 +1732,35 @@ bool SampleManager::ackNeeded() const
 
 bool SampleManager::piggybackHbAsks()
 {
-    return ackNeeded() || NowMillis() - m_lastAskingHbMs >= m_dw->statistic.hbPeriod;
+    return ackNeeded() || ackAwaited() || NowMillis() - m_lastAskingHbMs >= m_dw->statistic.hbPeriod;
 }
 
-void SampleManager::heartbeatBuilt(bool finalFlag)
+bool SampleManager::ackAwaited() const
+{
+    return m_lastAckWaitMs != 0 && NowMillis() - m_lastAckWaitMs < m_dw->statistic.hbPeriod;
+}
+
+void SampleManager::heartbeatBuilt(bool finalFlag, bool toAll)
 {
     if (!finalFlag) {
         m_lastAskingHbMs = NowMillis();
+        if (toAll) {
+            m_askedAllSn = m_curMaxSeqNum;
+        }
     }
 }
+
+namespace {
+
+SemaReturnCode TakeFor(QNSemaphore* sem, QN_UINT64 ms, bool forever)
+{
+    if (forever) {
+        return QNSemaphoreTake(sem);
+    }
+    return QNSemaphoreTakeWTime(sem, ms > 0xFFFFFFFFull ? 0xFFFFFFFFu : (QN_UINT32)ms);
+}
+
+}  // namespace
 
 QN_UINT32 SampleManager::waitForAllAcked(const DDS_Duration_t* maxWait)
 {
@@ -1755,17 +1776,38 @@ QN_UINT32 SampleManager::waitForAllAcked(const DDS_Duration_t* maxWait)
         /* A post left over from an earlier waiter that timed out says nothing now. */
         while (QNSemaphoreTryTake(&m_allAckedWaitingSem)) {
         }
-        /* Readers that have everything answer only a heartbeat that asks. */
-        DataWriterSendHeartbeat(m_dw, NULL, false, false);
-        QNThreadMutexRelease(m_dw->pubRscLock);
-        SemaReturnCode r;
-        if (maxWait == NULL) {
-            r = QNSemaphoreTake(&m_allAckedWaitingSem);
+        m_lastAckWaitMs = NowMillis();
+        const QNSequenceNumber target = m_curMaxSeqNum;
+        const bool forever = maxWait == NULL;
+        const QN_UINT64 total = forever ? 0 : DurationGetMillisec(maxWait);
+        /* Readers that have everything answer only a heartbeat that asks. The
+         * newest sample may have carried one to all of them already: their
+         * answers are then on the way, and asking again only doubles the
+         * datagrams. One wait relies on it, and only for a while. */
+        const bool asked = m_askedAllSn == target && !(m_askReliedSn == target);
+        QN_UINT64 first = total;
+        if (asked) {
+            m_askReliedSn = target;
+            if (forever || m_askAgainMs < total) {
+                first = m_askAgainMs;
+            }
         } else {
-            const QN_UINT64 ms = DurationGetMillisec(maxWait);
-            r = QNSemaphoreTakeWTime(&m_allAckedWaitingSem, ms > 0xFFFFFFFFull ? 0xFFFFFFFFu : (QN_UINT32)ms);
+            DataWriterSendHeartbeat(m_dw, NULL, false, false);
+            m_askReliedSn = target;
         }
+        QNThreadMutexRelease(m_dw->pubRscLock);
+        SemaReturnCode r = TakeFor(&m_allAckedWaitingSem, first, forever && !asked);
         QNThreadMutexAcquire(m_dw->pubRscLock);
+        if (asked && r == SEMA_OUT_OF_TIME && (forever || first < total)) {
+            if (isAcked(target)) {
+                r = SEMA_SUCCESSED;
+            } else {
+                DataWriterSendHeartbeat(m_dw, NULL, false, false);
+                QNThreadMutexRelease(m_dw->pubRscLock);
+                r = TakeFor(&m_allAckedWaitingSem, total - first, forever);
+                QNThreadMutexAcquire(m_dw->pubRscLock);
+            }
+        }
         result = r == SEMA_SUCCESSED ? 0 : (r == SEMA_UNKNOWN_ERROR ? (QN_UINT32)-1 : 1);
     }
     m_isWaitingForAllAcked = false;

@@ -45,6 +45,9 @@ public:
     /* Acknowledged records a write gives back besides the one it reuses. */
     static const QN_UINT32 WRITE_RETURN_STEP = 2;
     static const QN_UINT32 RETURN_ALL = 0xFFFFFFFFu;
+    /* Many round trips on one network, few enough that a lost datagram is
+     * asked for again soon. */
+    static const QN_UINT32 DEFAULT_ASK_AGAIN_MS = 2;
 
     explicit SampleManager(DataWriterImpl* dw);
     ~SampleManager();
@@ -123,11 +126,16 @@ public:
      * before it must wait by the next piggybacked heartbeat. */
     bool ackNeeded() const;
     /* Whether a heartbeat riding on data asks for an answer: when acks are
-     * needed now, or no heartbeat has asked for a heartbeat period. The
-     * others go final, so readers that miss nothing stay silent. */
+     * needed now, when the writer's acknowledgements are awaited, or when no
+     * heartbeat has asked for a heartbeat period. The others go final, so
+     * readers that miss nothing stay silent. */
     bool piggybackHbAsks();
-    /* Notes the time of a heartbeat that asks. */
-    void heartbeatBuilt(bool finalFlag);
+    /* Whether a wait for all acknowledgements began within the last
+     * heartbeat period: its user waits after writing, so each sample then
+     * carries a heartbeat that asks, and the wait need not ask again. */
+    bool ackAwaited() const;
+    /* Notes a heartbeat that asks; one to all readers covers the newest sample. */
+    void heartbeatBuilt(bool finalFlag, bool toAll);
     QN_UINT32 waitForAllAcked(const DDS_Duration_t* maxWait);
     /* Batching: the open batch with the sample added (null: no memory), the
      * open batch closed for sending (null: none open), the open batch, the
@@ -178,6 +186,15 @@ public:
     QN_UINT32 m_hbCounter;
     /* Monotonic ms of the last heartbeat without the final flag. */
     QN_UINT64 m_lastAskingHbMs;
+    /* Monotonic ms of the last wait for all acknowledgements; 0: none. */
+    QN_UINT64 m_lastAckWaitMs;
+    /* The newest sample a heartbeat to all readers asked for, and the
+     * newest one a wait relied on that heartbeat for (once only). */
+    QNSequenceNumber m_askedAllSn;
+    QNSequenceNumber m_askReliedSn;
+    /* How long a wait relies on the asking heartbeat of the sample before it
+     * asks again: the datagram or its answer may have been lost. */
+    QN_UINT32 m_askAgainMs;
     /* Unacknowledged samples above which acknowledgements are needed; 0: none. */
     QN_UINT64 m_unackedAskAbove;
     QN_UINT32 m_extraHeaderLen;
