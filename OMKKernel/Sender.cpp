@@ -232,8 +232,11 @@ void CSender::probeStalled(WriterInfo& w)
 bool CSender::awaitAcknowledged(int64_t limitMs, int64_t deadlineMs, const std::function<bool()>& goOn,
                                 std::vector<std::string>& stalledTopics)
 {
-    // Each wait asks the readers again, so a lost acknowledgement costs one
-    // slice, not a heartbeat period.
+    // Each wait asks the readers again, so a lost sample or acknowledgement
+    // costs one slice, not a heartbeat period. The slices begin near a round
+    // trip and grow: a loss costs a few milliseconds, a silent reader only a
+    // few questions.
+    const int64_t kFirstSliceMs = 4;
     const int64_t kSliceMs = 100;
     const base::CGate::Pass pass(m_gate);
     if (!pass)
@@ -259,6 +262,7 @@ bool CSender::awaitAcknowledged(int64_t limitMs, int64_t deadlineMs, const std::
         if (w.deadlineMs < 0)
             w.deadlineMs = std::min(deadlineMs, leaseMs(w.writer));
         const int64_t began = timer.elapsed();
+        int64_t slice = kFirstSliceMs;
         for (;;) {
             const int64_t left = std::min(limitMs - timer.elapsed(), w.deadlineMs - (timer.elapsed() - began));
             if (!m_gate.isOpen() || !goOn())
@@ -274,8 +278,9 @@ bool CSender::awaitAcknowledged(int64_t limitMs, int64_t deadlineMs, const std::
                 stalledTopics.push_back(w.topicName);
                 break;
             }
-            const DDS_ReturnCode_t rc = w.writer->wait_for_acknowledgments(
-                DurationFromMillis(static_cast<QN_UINT32>(std::min(left, kSliceMs))));
+            const DDS_ReturnCode_t rc =
+                w.writer->wait_for_acknowledgments(DurationFromMillis(static_cast<QN_UINT32>(std::min(left, slice))));
+            slice = std::min(slice * 2, kSliceMs);
             // Anything but a time-out leaves nothing to wait for.
             if (rc != DDS::RETCODE_TIMEOUT)
                 break;

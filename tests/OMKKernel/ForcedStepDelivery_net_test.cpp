@@ -96,6 +96,9 @@ void run(const Ring& ring, RingRun& out)
         char name[16];
         std::snprintf(name, sizeof name, "ring_%02d", i);
         std::vector<std::string> args = ring.modelArgs;
+        // A model leaves a task that runs longer than its own limit: never
+        // before the stand-in's run has ended, however slowly a lossy ring steps.
+        args.push_back("--run-s=" + std::to_string(omktest::kRunLimit.count() / 1000 + 30));
         if (i == ring.stopped) args.push_back("--stop-at=" + std::to_string(ring.stopAt));
         if (ring.stopped >= 0) telecomtest::writeFile(out.dir / name + "/QNDDS_QOS_PROFILES.xml", shortClockLease());
         out.models.emplace_back(new modelprocess::TestModelProcess(out.dir / name, text,
