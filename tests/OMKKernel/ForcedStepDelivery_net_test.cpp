@@ -51,23 +51,10 @@ struct Ring {
     long long stopAt = 0;
 };
 
-// The clock service's profiles with a clock participant lease short enough
-// that the clock goes on without a stopped model within a test, while the
-// model's data participant keeps its own, longer lease.
-std::string shortClockLease()
-{
-    std::string text = telecomtest::readFile(std::string(CLOCK_QOS_HOME) + "/QNDDS_QOS_PROFILES.xml");
-    const std::string plain = "<participant_qos name=\"udp_dp\"/>";
-    const size_t at = text.find(plain);
-    if (at == std::string::npos) return std::string();
-    text.replace(at, plain.size(),
-                 "<participant_qos name=\"udp_dp\"><discovery_config>"
-                 "<participant_liveliness_assert_period><sec>1</sec><nanosec>0</nanosec>"
-                 "</participant_liveliness_assert_period>"
-                 "<participant_liveliness_lease_duration><sec>4</sec><nanosec>0</nanosec>"
-                 "</participant_liveliness_lease_duration></discovery_config></participant_qos>");
-    return text;
-}
+// A clock participant lease short enough that the clock goes on without a
+// stopped model within a test, while the model's data participant keeps its
+// own, longer lease.
+std::string shortClockLease() { return modelprocess::clockLeaseProfiles(1000, 4); }
 
 // How often text occurs in the kernel log files of a model's folder.
 int logged(const std::string& dir, const std::string& text)
