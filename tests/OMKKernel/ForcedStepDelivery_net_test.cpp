@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../QNTelecom/MessageChild.h"
@@ -19,6 +22,7 @@
 #include "KernelLogTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "TestModelSupport.h"
+#include "TestSupport.h"
 #include "TestTimeouts.h"
 
 namespace {
@@ -74,8 +78,9 @@ struct RingRun {
     kerneltest::ProgramRun server;
 };
 
-// Starts the models and runs the stand-in to its end.
-void run(const Ring& ring, RingRun& out)
+// Starts the models and runs the stand-in to its end; meanwhile, when
+// given, beside on a thread of its own.
+void run(const Ring& ring, RingRun& out, const std::function<void(RingRun&)>& beside = nullptr)
 {
     const std::string text = iniText(ring.domain, ring.dataDomain);
     const std::string serverDir = msgtest::Place(out.dir.path, "server", text).dir;
@@ -92,6 +97,8 @@ void run(const Ring& ring, RingRun& out)
                                                                    modelprocess::modelConfig(ring.task, name), args));
     }
     const std::string steps = std::to_string(ring.steps);
+    std::thread aside;
+    if (beside) aside = std::thread([&] { beside(out); });
     out.server = kerneltest::runProgram(
         TASKSERVER_EXE, serverDir,
         {std::string("--task=") + ring.task, "--models=" + std::to_string(ring.models), "--steps=" + steps,
@@ -99,6 +106,7 @@ void run(const Ring& ring, RingRun& out)
          "--join-ms=" + std::to_string(omktest::kRunLimit.count() / 4),
          "--reply-ms=" + std::to_string(omktest::kStallLimit.count())},
         omktest::kRunLimit, {{"HOME", serverDir}, {"QNDDS_HOME", CLOCK_QOS_HOME}});
+    if (aside.joinable()) aside.join();
 }
 
 // Runs the ring to its end and checks every model's count of every round.
@@ -158,8 +166,10 @@ TEST(ForcedStepDelivery, TenModelsLosingATenthOfTheirDatagramsMissNoStep)
 // A model stopped mid-run (SIGSTOP) answers nothing: the clock goes on
 // without it once its clock lease ran out, and the model that feeds it waits
 // for its acknowledgement once, for one deadline, not at every step until
-// the stopped reader's own lease ends. Every other model steps and receives
-// every round; the stopped one's reader is the only one gone.
+// the stopped reader's own lease ends. Once that wait is logged the stopped
+// process is killed, so that the stand-in stops waiting for its answers,
+// while its reader stays matched until its lease ends, after the run. Every
+// other model steps and receives every round.
 TEST(ForcedStepDelivery, AStoppedModelHoldsItsFeederForOneDeadlineOnly)
 {
     const int kModels = 10, kStopped = 3;
@@ -169,16 +179,21 @@ TEST(ForcedStepDelivery, AStoppedModelHoldsItsFeederForOneDeadlineOnly)
     ring.stopped = kStopped;
     ring.stopAt = kStopAt;
     ASSERT_FALSE(shortClockLease().empty());
-    RingRun r;
-    run(ring, r);
     const std::string stall = "有接收者在期限内未确认数据，步进不再等待它，直到它再次确认";
     const std::string timedOut = "毫秒内未被全部接收者确认，时钟继续步进";
+    RingRun r;
+    std::atomic<bool> held{false};
+    run(ring, r, [&](RingRun& run) {
+        const std::string feeder = run.models[kStopped - 1]->dir();
+        held = omktest::waitUntil([&] { return logged(feeder, stall) > 0; }, omktest::kRunLimit);
+        ::kill(run.models[kStopped]->pid(), SIGKILL);
+    });
+    EXPECT_TRUE(held.load()) << "the feeder never logged its wait";
     const std::string steps = std::to_string(kSteps);
     int stalls = 0;
     for (int i = 0; i < kModels; ++i) {
         modelprocess::TestModelProcess& m = *r.models[static_cast<size_t>(i)];
         if (i == kStopped) {
-            ::kill(m.pid(), SIGKILL);
             m.reap(omktest::kStallLimit);
             continue;
         }
