@@ -1404,8 +1404,17 @@ void CModel::awaitStepDelivered(const std::function<bool()>& goOn)
 {
     // The table is complete before join and never changes while running.
     const base::CElapsedTimer timer;
+    std::vector<std::string> stalled;
     for (auto& entry : m_senders) {
-        if (entry.second->awaitAcknowledged(kDeliveryLimitMs - timer.elapsed(), goOn))
+        stalled.clear();
+        const bool done = entry.second->awaitAcknowledged(kDeliveryLimitMs - timer.elapsed(), kDeliveryLimitMs, goOn,
+                                                          stalled);
+        // Named once: the steps do not wait for these readers again until
+        // they have acknowledged again.
+        for (const std::string& topic : stalled)
+            OMK_LOG(omklog::WARN) << "模型" << m_entity.instanceName << "的输出" << entry.first << "（主题" << topic
+                                  << "）有接收者在期限内未确认数据，步进不再等待它，直到它再次确认";
+        if (done)
             continue;
         if (goOn())
             OMK_LOG(omklog::WARN) << "输出" << entry.first << "的数据在" << kDeliveryLimitMs

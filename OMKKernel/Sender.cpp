@@ -1,9 +1,12 @@
 #include "Sender.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
+#include "DomainParticipant.h"
 #include "OMKLog.h"
+#include "Publisher.h"
 #include "QNBase/QNElapsedTimer.h"
 #include "QNTelecom/TimeSync/NetworkTiming.h"
 #include "Transfer.h"
@@ -105,6 +108,10 @@ _OMKReturnCode CSender::writeTo(WriterInfo* only, const void* data, uint32_t len
     const DDSDataWrite fn = m_typeSupport->ddsSupport.ddsDataWrite;
     _OMKReturnCode result = OMK_RETCODE_OK;
     auto one = [&](WriterInfo& w) {
+        if (w.awaitPeer.load(std::memory_order_relaxed))
+            awaitFirstReader(w);
+        if (w.probe.load(std::memory_order_relaxed))
+            probeStalled(w);
         const int rc = fn(w.writer, data, length, destination, timestamp);
         if (rc == 0) {
             w.counter.fetch_add(1, std::memory_order_relaxed);
@@ -154,10 +161,82 @@ _OMKReturnCode CSender::write(const void* data, uint32_t length, DDS::DataWriter
     return OMK_RETCODE_PRECONDITION_NOT_MET;
 }
 
-bool CSender::awaitAcknowledged(int64_t limitMs, const std::function<bool()>& goOn)
+namespace {
+
+bool reliableWriter(DDS::DataWriter* writer)
 {
-    // Each wait asks the readers again, so a lost acknowledgement costs one
-    // slice, not a heartbeat period.
+    DDS_DataWriterQos qos;
+    return writer->get_qos(qos) == DDS::RETCODE_OK && qos.reliability.kind == DDS_RELIABLE_RELIABILITY_QOS;
+}
+
+int32_t matchedReaders(DDS::DataWriter* writer)
+{
+    DDS_PublicationMatchedStatus st;
+    return writer->get_publication_matched_status(st) == DDS::RETCODE_OK ? st.current_count : 0;
+}
+
+// A reader silent for longer than its lease is dropped by discovery anyway:
+// the models' participants share the runtime's lease, so the writer's own
+// participant tells it.
+int64_t leaseMs(DDS::DataWriter* writer)
+{
+    DDS::Publisher* pub = writer->get_publisher();
+    DDS::DomainParticipant* dp = pub != nullptr ? pub->get_participant() : nullptr;
+    DDS_DomainParticipantQos qos;
+    if (dp == nullptr || dp->get_qos(qos) != DDS::RETCODE_OK)
+        return INT64_MAX;
+    const DDS_Duration_t& d = qos.discovery_config.participant_liveliness_lease_duration;
+    if (d.sec < 0 || d.sec == DDS_DURATION_INFINITE_SEC)
+        return INT64_MAX;
+    const QN_UINT64 ms = DurationGetMillisec(&d);
+    return ms > static_cast<QN_UINT64>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(ms);
+}
+
+}  // namespace
+
+void CSender::awaitFirstReader(WriterInfo& w)
+{
+    // A sample written before its reader is matched goes nowhere, and a
+    // reliable writer is then acknowledged by nobody: the step would end
+    // with its sample lost. START waits for the peers already; one that
+    // took longer is waited for here, once.
+    const int kPollMs = 2;
+    if (reliableWriter(w.writer)) {
+        const base::CElapsedTimer timer;
+        while (matchedReaders(w.writer) == 0) {
+            if (!m_gate.isOpen())
+                return;
+            if (timer.hasExpired(kPeerWaitMs)) {
+                OMK_LOG(omklog::WARN) << "输出" << m_name << "（主题" << w.topicName << "）在" << kPeerWaitMs
+                                      << "毫秒内没有接收者，数据照常发送";
+                break;
+            }
+            base::CThread::sleep(kPollMs);
+        }
+    }
+    w.awaitPeer.store(false, std::memory_order_relaxed);
+}
+
+void CSender::probeStalled(WriterInfo& w)
+{
+    if (!w.probe.exchange(false, std::memory_order_relaxed))
+        return;
+    // Nothing of this step is written yet: all acknowledged means every
+    // reader, the silent one too, has caught up.
+    if (w.writer->wait_for_acknowledgments(DurationFromMillis(0)) == DDS::RETCODE_OK) {
+        w.stalled.store(false, std::memory_order_relaxed);
+        OMK_LOG(omklog::INFO) << "输出" << m_name << "（主题" << w.topicName << "）的接收者已再次确认，步进重新等待其确认";
+    }
+}
+
+bool CSender::awaitAcknowledged(int64_t limitMs, int64_t deadlineMs, const std::function<bool()>& goOn,
+                                std::vector<std::string>& stalledTopics)
+{
+    // Each wait asks the readers again, so a lost sample or acknowledgement
+    // costs one slice, not a heartbeat period. The slices begin near a round
+    // trip and grow: a loss costs a few milliseconds, a silent reader only a
+    // few questions.
+    const int64_t kFirstSliceMs = 4;
     const int64_t kSliceMs = 100;
     const base::CGate::Pass pass(m_gate);
     if (!pass)
@@ -165,12 +244,43 @@ bool CSender::awaitAcknowledged(int64_t limitMs, const std::function<bool()>& go
     const base::CElapsedTimer timer;
     for (WriterInfo& w : m_writers) {
         w.writer->flush();
+        if (w.stalled.load(std::memory_order_relaxed)) {
+            // A reader that left takes its silence with it.
+            if (matchedReaders(w.writer) < w.stalledReaders) {
+                w.stalled.store(false, std::memory_order_relaxed);
+                w.probe.store(false, std::memory_order_relaxed);
+            } else {
+                // Asks every reader now, so that the next step's first
+                // write finds the answers there; waits for none.
+                if (w.writer->wait_for_acknowledgments(DurationFromMillis(0)) == DDS::RETCODE_OK)
+                    w.stalled.store(false, std::memory_order_relaxed);
+                else
+                    w.probe.store(true, std::memory_order_relaxed);
+                continue;
+            }
+        }
+        if (w.deadlineMs < 0)
+            w.deadlineMs = std::min(deadlineMs, leaseMs(w.writer));
+        const int64_t began = timer.elapsed();
+        int64_t slice = kFirstSliceMs;
         for (;;) {
-            const int64_t left = limitMs - timer.elapsed();
-            if (left <= 0 || !m_gate.isOpen() || !goOn())
+            const int64_t left = std::min(limitMs - timer.elapsed(), w.deadlineMs - (timer.elapsed() - began));
+            if (!m_gate.isOpen() || !goOn())
                 return false;
-            const DDS_ReturnCode_t rc = w.writer->wait_for_acknowledgments(
-                DurationFromMillis(static_cast<QN_UINT32>(std::min(left, kSliceMs))));
+            if (left <= 0) {
+                // Out of the step's time before this writer's deadline: it
+                // is asked again at the next step.
+                if (timer.elapsed() - began < w.deadlineMs)
+                    return false;
+                w.stalledReaders = matchedReaders(w.writer);
+                w.stalled.store(true, std::memory_order_relaxed);
+                w.probe.store(true, std::memory_order_relaxed);
+                stalledTopics.push_back(w.topicName);
+                break;
+            }
+            const DDS_ReturnCode_t rc =
+                w.writer->wait_for_acknowledgments(DurationFromMillis(static_cast<QN_UINT32>(std::min(left, slice))));
+            slice = std::min(slice * 2, kSliceMs);
             // Anything but a time-out leaves nothing to wait for.
             if (rc != DDS::RETCODE_TIMEOUT)
                 break;

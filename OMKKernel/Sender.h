@@ -37,6 +37,16 @@ public:
         DDS::DataWriter* writer;
         TransferWriterListener* listener;
         std::atomic<WriterInfo*> next{nullptr};
+        // Until the first write has seen a reader (or given up on one).
+        std::atomic<bool> awaitPeer{true};
+        // A reader missed an acknowledgement deadline: the steps go on
+        // without waiting for this writer until every reader acknowledged
+        // again (asked at a step's first write, when probe is set) or one of
+        // the readers has gone.
+        std::atomic<bool> stalled{false};
+        std::atomic<bool> probe{false};
+        int32_t stalledReaders = 0;  // matched readers at the stall; stepper only
+        int64_t deadlineMs = -1;     // the shorter of the limit and the lease; stepper only
     };
 
     // The writers in creation order. The control path appends while the
@@ -111,9 +121,16 @@ public:
 
     // Until every sample written so far has been acknowledged by every
     // matched reliable reader (pending batches are sent first), limitMs has
-    // passed, or goOn() turns false. True when all were acknowledged, or
-    // when writing is off: nothing then waits on a closed output.
-    bool awaitAcknowledged(int64_t limitMs, const std::function<bool()>& goOn);
+    // passed, or goOn() turns false. A writer whose readers stay silent for
+    // the shorter of deadlineMs and the participant's lease is taken as
+    // stalled: its topic goes to stalledTopics, and later calls do not wait
+    // for it until its readers acknowledged again. True when all writers not
+    // stalled were acknowledged, or when writing is off: nothing then waits
+    // on a closed output.
+    bool awaitAcknowledged(int64_t limitMs, int64_t deadlineMs, const std::function<bool()>& goOn,
+                           std::vector<std::string>& stalledTopics);
+    // The longest a first write waits for its writer's first reader.
+    static constexpr int64_t kPeerWaitMs = 5000;
 
     void status(std::vector<aub::IOStatus>& out) const;
     void reset();
@@ -130,4 +147,9 @@ private:
     bool checkWrite(const void* data, uint32_t length, _OMKReturnCode& rc) const;
     _OMKReturnCode writeTo(WriterInfo* only, const void* data, uint32_t length, const _OMKUuid* destination,
                            const _OMKTimeval* timestamp);
+    // Before a writer's first sample: its reliable readers, bounded.
+    void awaitFirstReader(WriterInfo& w);
+    // A stalled writer whose readers have all acknowledged what was written
+    // before this step is waited for again.
+    void probeStalled(WriterInfo& w);
 };

@@ -4,17 +4,25 @@
 // next step. Counted, not timed: each model counts its input's samples and
 // the rounds missing among them, and the stand-in its input counters.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <atomic>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../QNTelecom/MessageChild.h"
 #include "DiscoveryDomains.h"
+#include "KernelLogTestSupport.h"
 #include "ProgramRunSupport.h"
 #include "TestModelSupport.h"
+#include "TestSupport.h"
 #include "TestTimeouts.h"
 
 namespace {
@@ -42,38 +50,80 @@ struct Ring {
     long long steps;
     // Extra arguments of every model program.
     std::vector<std::string> modelArgs;
+    // The model that stops itself (SIGSTOP) as this round begins (0: none).
+    int stopped = -1;
+    long long stopAt = 0;
 };
 
-// Runs the ring to its end and checks every model's count of every round.
-void runRing(const Ring& ring)
+// A clock participant lease short enough that the clock goes on without a
+// stopped model within a test, while the model's data participant keeps its
+// own, longer lease.
+std::string shortClockLease() { return modelprocess::clockLeaseProfiles(1000, 4); }
+
+// How often text occurs in the kernel log files of a model's folder.
+int logged(const std::string& dir, const std::string& text)
 {
-    kerneltest::TempDir dir("forced_step_delivery");
-    const std::string text = iniText(ring.domain, ring.dataDomain);
-    const std::string serverDir = msgtest::Place(dir.path, "server", text).dir;
+    int n = 0;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator(dir + "/logs", ec)) {
+        const std::string content = telecomtest::readFile(f.path().string());
+        for (size_t at = content.find(text); at != std::string::npos; at = content.find(text, at + text.size())) ++n;
+    }
+    return n;
+}
+
+struct RingRun {
+    kerneltest::TempDir dir{"forced_step_delivery"};
     std::vector<std::unique_ptr<modelprocess::TestModelProcess>> models;
+    kerneltest::ProgramRun server;
+};
+
+// Starts the models and runs the stand-in to its end; meanwhile, when
+// given, beside on a thread of its own.
+void run(const Ring& ring, RingRun& out, const std::function<void(RingRun&)>& beside = nullptr)
+{
+    const std::string text = iniText(ring.domain, ring.dataDomain);
+    const std::string serverDir = msgtest::Place(out.dir.path, "server", text).dir;
     for (int i = 0; i < ring.models; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "ring_%02d", i);
-        models.emplace_back(new modelprocess::TestModelProcess(dir / name, text,
-                                                               modelprocess::modelConfig(ring.task, name),
-                                                               ring.modelArgs));
+        std::vector<std::string> args = ring.modelArgs;
+        // A model leaves a task that runs longer than its own limit: never
+        // before the stand-in's run has ended, however slowly a lossy ring steps.
+        args.push_back("--run-s=" + std::to_string(omktest::kRunLimit.count() / 1000 + 30));
+        if (i == ring.stopped) args.push_back("--stop-at=" + std::to_string(ring.stopAt));
+        if (ring.stopped >= 0) telecomtest::writeFile(out.dir / name + "/QNDDS_QOS_PROFILES.xml", shortClockLease());
+        out.models.emplace_back(new modelprocess::TestModelProcess(out.dir / name, text,
+                                                                   modelprocess::modelConfig(ring.task, name), args));
     }
     const std::string steps = std::to_string(ring.steps);
-    const kerneltest::ProgramRun server = kerneltest::runProgram(
+    std::thread aside;
+    if (beside) aside = std::thread([&] { beside(out); });
+    out.server = kerneltest::runProgram(
         TASKSERVER_EXE, serverDir,
         {std::string("--task=") + ring.task, "--models=" + std::to_string(ring.models), "--steps=" + steps,
          "--step-ms=10", "--domain=" + std::to_string(kDataDomain),
          "--join-ms=" + std::to_string(omktest::kRunLimit.count() / 4),
          "--reply-ms=" + std::to_string(omktest::kStallLimit.count())},
         omktest::kRunLimit, {{"HOME", serverDir}, {"QNDDS_HOME", CLOCK_QOS_HOME}});
-    for (auto& m : models) EXPECT_EQ(0, m->reap(omktest::kStallLimit)) << m->dir() << ": " << m->errors();
+    if (aside.joinable()) aside.join();
+}
+
+// Runs the ring to its end and checks every model's count of every round.
+void runRing(const Ring& ring)
+{
+    RingRun r;
+    run(ring, r);
+    const kerneltest::ProgramRun& server = r.server;
+    const std::string steps = std::to_string(ring.steps);
+    for (auto& m : r.models) EXPECT_EQ(0, m->reap(omktest::kStallLimit)) << m->dir() << ": " << m->errors();
     ASSERT_EQ(0, server.exitCode) << server.out << server.err;
-    for (auto& m : models) {
-        std::map<std::string, std::string> r = m->report();
-        EXPECT_EQ(steps + " first 1 last " + steps + " contiguous 1", r["rounds"]) << m->dir();
-        EXPECT_EQ(ring.steps, number(r, "samples")) << m->dir();
-        EXPECT_EQ(0, number(r, "gaps")) << m->dir();
-        EXPECT_EQ(ring.steps, number(r, "lastSample")) << m->dir();
+    for (auto& m : r.models) {
+        std::map<std::string, std::string> report = m->report();
+        EXPECT_EQ(steps + " first 1 last " + steps + " contiguous 1", report["rounds"]) << m->dir();
+        EXPECT_EQ(ring.steps, number(report, "samples")) << m->dir();
+        EXPECT_EQ(0, number(report, "gaps")) << m->dir();
+        EXPECT_EQ(ring.steps, number(report, "lastSample")) << m->dir();
     }
     // The stand-in saw the same, model by model.
     const std::regex line("taskserver: model ring_\\d\\d \\(pid \\d+\\): " + steps + " steps, " + steps +
@@ -102,4 +152,73 @@ TEST(ForcedStepDelivery, SamplesLostOnTheWireAreRepairedBeforeTheNextStep)
 {
     runRing({omktest::kDomainForcedStepRepair, omktest::kDomainForcedStepRepairData,
              "6e0a9c27-51d4-4b83-a7f6-0c3d2e1f4b58", 4, 500, {"--drop=0.01", "--drop-rounds=500"}});
+}
+
+// A tenth of every model's received datagrams lost over a thousand steps:
+// every step's sample is repaired before the next, and the clock never
+// stands still for a model whose answers were lost.
+TEST(ForcedStepDelivery, TenModelsLosingATenthOfTheirDatagramsMissNoStep)
+{
+    runRing({omktest::kDomainForcedStepLossy, omktest::kDomainForcedStepLossyData,
+             "0d7c3e91-8a25-4f6b-b1e0-59c2a7d4e836", 10, 1000, {"--drop=0.1", "--drop-rounds=1000"}});
+}
+
+// A model stopped mid-run (SIGSTOP) answers nothing: the clock goes on
+// without it once its clock lease ran out, and the model that feeds it waits
+// for its acknowledgement once, for one deadline, not at every step until
+// the stopped reader's own lease ends. Once that wait is logged the stopped
+// process is killed, so that the stand-in stops waiting for its answers,
+// while its reader stays matched until its lease ends, after the run. Every
+// other model steps and receives every round.
+TEST(ForcedStepDelivery, AStoppedModelHoldsItsFeederForOneDeadlineOnly)
+{
+    const int kModels = 10, kStopped = 3;
+    const long long kSteps = 400, kStopAt = 50;
+    Ring ring{omktest::kDomainForcedStepStopped, omktest::kDomainForcedStepStoppedData,
+              "9a41c6e2-07b3-4d5f-8e2a-c3b1f0d65a47", kModels, kSteps, {"--peers=0"}};
+    ring.stopped = kStopped;
+    ring.stopAt = kStopAt;
+    ASSERT_FALSE(shortClockLease().empty());
+    const std::string stall = "有接收者在期限内未确认数据，步进不再等待它，直到它再次确认";
+    const std::string timedOut = "毫秒内未被全部接收者确认，时钟继续步进";
+    RingRun r;
+    std::atomic<bool> held{false};
+    run(ring, r, [&](RingRun& run) {
+        const std::string feeder = run.models[kStopped - 1]->dir();
+        held = omktest::waitUntil([&] { return logged(feeder, stall) > 0; }, omktest::kRunLimit);
+        ::kill(run.models[kStopped]->pid(), SIGKILL);
+    });
+    EXPECT_TRUE(held.load()) << "the feeder never logged its wait";
+    const std::string steps = std::to_string(kSteps);
+    int stalls = 0;
+    for (int i = 0; i < kModels; ++i) {
+        modelprocess::TestModelProcess& m = *r.models[static_cast<size_t>(i)];
+        if (i == kStopped) {
+            m.reap(omktest::kStallLimit);
+            continue;
+        }
+        EXPECT_EQ(0, m.reap(omktest::kStallLimit)) << m.dir() << ": " << m.errors();
+        std::map<std::string, std::string> report = m.report();
+        EXPECT_EQ(steps + " first 1 last " + steps + " contiguous 1", report["rounds"]) << m.dir();
+        EXPECT_EQ(0, number(report, "gaps")) << m.dir();
+        // The stopped model's successor has its rounds up to the stop only.
+        const long long fed = i == kStopped + 1 ? kStopAt - 1 : kSteps;
+        EXPECT_EQ(fed, number(report, "samples")) << m.dir();
+        EXPECT_EQ(fed, number(report, "lastSample")) << m.dir();
+        const int own = logged(m.dir(), stall);
+        EXPECT_EQ(i == kStopped - 1 ? 1 : 0, own) << m.dir();
+        stalls += own;
+        EXPECT_EQ(0, logged(m.dir(), timedOut)) << m.dir();
+    }
+    EXPECT_EQ(1, stalls);
+    // The stand-in misses the stopped model's answers and its successor's
+    // later samples, and nothing else.
+    char stopped[16], successor[16];
+    std::snprintf(stopped, sizeof stopped, "ring_%02d", kStopped);
+    std::snprintf(successor, sizeof successor, "ring_%02d", kStopped + 1);
+    std::istringstream err(r.server.err);
+    for (std::string l; std::getline(err, l);) {
+        if (l.find("taskserver:") == std::string::npos) continue;
+        EXPECT_TRUE(l.find(stopped) != std::string::npos || l.find(successor) != std::string::npos) << l;
+    }
 }

@@ -50,6 +50,8 @@ protected:
         sender->setTypeSupport(&type);
         sender->m_writers.emplace_back("topicA", writerAt(0), nullptr);
         sender->m_writers.emplace_back("topicB", writerAt(1), nullptr);
+        // The fake writers have no DDS side to ask for readers.
+        for (CSender::WriterInfo& w : sender->m_writers) w.awaitPeer.store(false);
     }
     void TearDown() override { HandleWrapper::deallocate(handle); }
 

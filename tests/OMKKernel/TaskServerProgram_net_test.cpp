@@ -583,20 +583,7 @@ TEST(TaskServerProgram, ClockThatStandsStillFailsTheRunAndTheExchangeGoesOn)
 
 // The clock's profile with participant leases of 2 s, so that a model gone
 // away leaves the clock's table, and its peers' matches, within seconds.
-std::string shortLeaseProfiles()
-{
-    std::string text = telecomtest::readFile(std::string(CLOCK_QOS_HOME) + "/QNDDS_QOS_PROFILES.xml");
-    const std::string plain = "<participant_qos name=\"udp_dp\"/>";
-    const size_t at = text.find(plain);
-    if (at == std::string::npos) return std::string();
-    text.replace(at, plain.size(),
-                 "<participant_qos name=\"udp_dp\"><discovery_config>"
-                 "<participant_liveliness_assert_period><sec>0</sec><nanosec>500000000</nanosec>"
-                 "</participant_liveliness_assert_period>"
-                 "<participant_liveliness_lease_duration><sec>2</sec><nanosec>0</nanosec>"
-                 "</participant_liveliness_lease_duration></discovery_config></participant_qos>");
-    return text;
-}
+std::string shortLeaseProfiles() { return modelprocess::clockLeaseProfiles(500, 2); }
 
 // One of two stepping models is killed, or stopped for longer than its
 // lease: the survivor's reader and writer lose their peers when the lease

@@ -17,6 +17,8 @@
 // "start", "go", "stop" or "task_end" (in that command's or event's
 // function, before it returns); HOW is an exit code for _exit (default 0)
 // or a signal's name (KILL, TERM, INT, HUP, USR1, ALRM) it sends itself.
+// With --stop-at=ROUND it stops itself (SIGSTOP) as that round's step
+// begins, before it writes, and goes on from there when continued.
 #include <signal.h>
 #include <unistd.h>
 
@@ -75,6 +77,7 @@ struct State {
     // this command or event, with this exit code or, when endSignal is not
     // 0, by this signal.
     long long endRound = 0;
+    long long stopRound = 0;
     std::string endOn;
     int endCode = 0;
     int endSignal = 0;
@@ -211,6 +214,10 @@ void onStep(const OMKStepPara* step)
 {
     const long long round = step->currentRound;
     if (g.endRound > 0 && round == g.endRound) endNow();
+    if (g.stopRound > 0 && round == g.stopRound) {
+        std::fflush(nullptr);
+        ::raise(SIGSTOP);
+    }
     if (g.rounds.fetch_add(1) == 0) g.firstRound.store(round);
     if (g.lastRound.load() != 0 && round != g.lastRound.load() + 1) g.contiguous.store(false);
     g.lastRound.store(round);
@@ -271,6 +278,8 @@ int main(int argc, char** argv)
         } else if (arg.compare(0, 9, "--end-at=") == 0) {
             g.endOn = arg.substr(9);
             g.endRound = std::atoll(g.endOn.c_str());
+        } else if (arg.compare(0, 10, "--stop-at=") == 0) {
+            g.stopRound = std::atoll(arg.c_str() + 10);
         } else if (arg.compare(0, 11, "--end-with=") == 0) {
             const std::string how = arg.substr(11);
             const struct {
@@ -283,7 +292,8 @@ int main(int argc, char** argv)
             if (g.endSignal == 0) g.endCode = std::atoi(how.c_str());
         } else {
             std::fprintf(stderr, "usage: omk_test_model [--config=FILE] [--run-s=N] [--drop=SHARE --drop-rounds=N] "
-                                 "[--peers=N] [--end-at=ROUND|init|start|go|stop|task_end [--end-with=CODE|SIGNAL]]\n");
+                                 "[--peers=N] [--end-at=ROUND|init|start|go|stop|task_end [--end-with=CODE|SIGNAL]] "
+                                 "[--stop-at=ROUND]\n");
             return 2;
         }
     }

@@ -23,6 +23,29 @@ inline std::string modelConfig(const std::string& task, const std::string& insta
            "\" name=\"test task\" time_step=\"10\" join_wait_time=\"0\" passive=\"1\"/></model>";
 }
 
+#ifdef CLOCK_QOS_HOME
+// The clock service's profiles with a clock participant that announces
+// itself every assertMs and whose lease is leaseSeconds: a model gone away
+// or stopped leaves the clock's table within seconds. Empty when the
+// profiles' form has changed.
+inline std::string clockLeaseProfiles(int assertMs, int leaseSeconds)
+{
+    std::string text = telecomtest::readFile(std::string(CLOCK_QOS_HOME) + "/QNDDS_QOS_PROFILES.xml");
+    const std::string plain = "<participant_qos name=\"udp_dp\"/>";
+    const size_t at = text.find(plain);
+    if (at == std::string::npos) return std::string();
+    text.replace(at, plain.size(),
+                 "<participant_qos name=\"udp_dp\"><discovery_config>"
+                 "<participant_liveliness_assert_period><sec>" + std::to_string(assertMs / 1000) + "</sec><nanosec>" +
+                     std::to_string(assertMs % 1000 * 1000000) +
+                     "</nanosec></participant_liveliness_assert_period>"
+                     "<participant_liveliness_lease_duration><sec>" + std::to_string(leaseSeconds) +
+                     "</sec><nanosec>0</nanosec></participant_liveliness_lease_duration></discovery_config>"
+                     "</participant_qos>");
+    return text;
+}
+#endif
+
 class TestModelProcess {
 public:
 #ifdef TEST_MODEL_EXE

@@ -229,6 +229,16 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainLifecycleFuzzLong = 49,
     // A model whose task server does not answer its join, and the late answer.
     kDomainJoinNotice = 58,
+    // A step's wait for an output's readers: one stopped, one that comes
+    // late or never.
+    kDomainSenderStall = 71,
+    kDomainSenderLateReader = 72,
+    // Forced rings: one losing a tenth of its datagrams, one with a model
+    // stopped mid-run.
+    kDomainForcedStepLossy = 73,
+    kDomainForcedStepLossyData = 74,
+    kDomainForcedStepStopped = 75,
+    kDomainForcedStepStoppedData = 76,
 };
 
 }  // namespace omktest
