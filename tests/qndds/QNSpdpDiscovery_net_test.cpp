@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
@@ -1238,41 +1239,129 @@ size_t keptParticipants(DomainParticipantImpl* dp)
     return dp->m_spdp->m_discParts->size() + dp->m_spdp->m_preDiscParts->size();
 }
 
-// At the bound, the announcement of a new participant is dropped before
-// anything is kept of it (not even its announcing writer's record), counted,
-// and logged once until room is found again; known participants go on.
-TEST(SpdpReception, PastTheBoundNewParticipantsAreDroppedCountedAndLoggedOnce)
+QN_UINT64 evictedParticipants(DomainParticipantImpl* dp)
+{
+    HeldLock held(dp);
+    return dp->m_spdp->m_evictedParticipants;
+}
+
+// Every participant kept speaks (as its readers' first word to our writers would).
+void allSpeak(DomainParticipantImpl* dp)
+{
+    HeldLock held(dp);
+    std::vector<GuidPrefix_t> all;
+    for (auto it = dp->m_spdp->m_discParts->begin(); it != dp->m_spdp->m_discParts->end(); ++it) all.push_back(it->first);
+    for (const GuidPrefix_t& p : all) {
+        const GUID_t reader = {p, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER};
+        QNSpdpMatchEndpointsOf(dp->m_spdp, &reader);
+    }
+}
+
+// At the bound, a new participant takes the place of the oldest one that has
+// not spoken (its announcing writer's record goes with it); one that spoke
+// stays. Only when every one kept has spoken is the announcement dropped
+// before anything is kept of it, counted, and logged at once, later drops
+// within the minute counted for the next warning; known participants go on.
+TEST(SpdpReception, AtTheBoundTheOldestSilentParticipantMakesRoom)
 {
     DomainParticipantImpl* dp = makeParticipant(omktest::kDomainParticipantBound);
     ASSERT_NE(nullptr, dp);
     nettest::LogCapture log;
+    std::vector<std::unique_ptr<Announcement>> kept;
     for (QN_UINT32 n = 0; keptParticipants(dp) < QNSPDP_MAX_REMOTE_PARTICIPANTS; n++) {
-        Announcement an(prefixOf(1000 + n), 1, 1, "x");
-        ASSERT_EQ(1, an.arrive(dp)) << n;
+        kept.emplace_back(new Announcement(prefixOf(1000 + n), 1, 1, "x"));
+        ASSERT_EQ(1, kept.back()->arrive(dp)) << n;
     }
-    const QN_UINT64 before = droppedParticipants(dp);
-    const GuidPrefix_t late = prefixOf(5000), later = prefixOf(5001);
-    Announcement lateOne(late, 1, 1, "late"), laterOne(later, 1, 1, "later");
-    EXPECT_EQ(0, lateOne.arrive(dp));
-    EXPECT_EQ(0, laterOne.arrive(dp));
-    EXPECT_EQ(0, lateOne.arrive(dp)) << "again";
-    EXPECT_FALSE(known(dp, late));
-    EXPECT_FALSE(hasRemoteWriter(dp, late, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
-    EXPECT_EQ(before + 3, droppedParticipants(dp));
-    EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote participants known already, no more are kept"));
+    ASSERT_GE(kept.size(), 4u);
+    ASSERT_TRUE(kept[0]->speaks(dp));
+    ASSERT_TRUE(kept[2]->speaks(dp));
+    const GuidPrefix_t late = prefixOf(5000), later = prefixOf(5001), last = prefixOf(5002);
+    Announcement lateOne(late, 1, 1, "late"), laterOne(later, 1, 1, "later"), lastOne(last, 1, 1, "last");
+    struct Case {
+        Announcement* arriving;
+        const GuidPrefix_t gone;
+    } cases[] = {{&lateOne, prefixOf(1001)}, {&laterOne, prefixOf(1003)}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(1, c.arriving->arrive(dp));
+        EXPECT_TRUE(known(dp, c.arriving->sample->m_rtpsData.m_header.m_guidPrefix));
+        EXPECT_FALSE(known(dp, c.gone));
+        EXPECT_FALSE(hasRemoteWriter(dp, c.gone, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
+    }
+    EXPECT_TRUE(known(dp, prefixOf(1000)) && known(dp, prefixOf(1002))) << "those that spoke stay";
+    EXPECT_EQ(2u, evictedParticipants(dp));
+    EXPECT_EQ(0u, droppedParticipants(dp));
+    EXPECT_EQ(0, log.count(QNLOG_WARNING, "remote participants known already"));
+
+    allSpeak(dp);
+    EXPECT_EQ(0, lastOne.arrive(dp));
+    EXPECT_EQ(0, lastOne.arrive(dp)) << "again";
+    EXPECT_FALSE(known(dp, last));
+    EXPECT_FALSE(hasRemoteWriter(dp, last, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
+    EXPECT_EQ(2u, droppedParticipants(dp));
+    EXPECT_EQ(2u, evictedParticipants(dp));
+    EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote participants known already, no more are kept (1 dropped since "
+                                          "the last warning)"));
+    EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote participants known already"));
     Announcement changed(prefixOf(1000), 2, 1, "y");
     EXPECT_EQ(1, changed.arrive(dp)) << "a known participant's news still goes on";
     EXPECT_EQ("y", userDataOf(dp, prefixOf(1000)));
-    // One goes: the next new one is kept, and a later drop is logged anew.
+    // One goes: the next new one is kept.
     {
         HeldLock held(dp);
-        const GuidPrefix_t gone = prefixOf(1001);
+        const GuidPrefix_t gone = prefixOf(1004);
         EXPECT_EQ(0, QNSpdpRemoveParticipant(dp->m_spdp, &gone));
     }
-    EXPECT_EQ(1, lateOne.arrive(dp));
-    EXPECT_TRUE(known(dp, late));
-    EXPECT_EQ(0, laterOne.arrive(dp));
-    EXPECT_EQ(2, log.count(QNLOG_WARNING, "remote participants known already, no more are kept"));
+    EXPECT_EQ(1, lastOne.arrive(dp));
+    EXPECT_TRUE(known(dp, last));
+    dropParticipant(dp);
+}
+
+bool keptNow(DomainParticipantImpl* dp, const GuidPrefix_t& p)
+{
+    HeldLock held(dp);
+    return QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p) != nullptr;
+}
+
+// A participant that has not spoken holds its record on the short
+// provisional lease, or on its own when that is shorter, whatever it
+// announced; once it speaks it keeps its announced lease. Silent, each goes
+// in the order of its lease.
+TEST(SpdpReception, ASilentParticipantHoldsOnlyAShortLease)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainSilentParticipantLease);
+    ASSERT_NE(nullptr, dp);
+    const GuidPrefix_t shortOwn = prefixOf(710), forged = prefixOf(711), speaking = prefixOf(712);
+    // weeks, as a forger would announce it
+    Announcement a(shortOwn, 1, 1, "s", nullptr, 1000), b(forged, 1, 1, "f", nullptr, 0x7FFFFFFFu),
+        c(speaking, 1, 1, "k", nullptr, 0x7FFFFFFFu);
+    ASSERT_EQ(1, a.arrive(dp));
+    ASSERT_EQ(1, b.arrive(dp));
+    ASSERT_EQ(1, c.arrive(dp));
+    ASSERT_TRUE(c.speaks(dp));
+    std::vector<GuidPrefix_t> goneOrder;
+    const Clock::time_point by = Clock::now() + std::chrono::milliseconds(QNSPDP_PROVISIONAL_LEASE_MS) +
+                                 omktest::kStallLimit;
+    while (goneOrder.size() < 2 && Clock::now() < by) {
+        for (const GuidPrefix_t& p : {shortOwn, forged})
+            if (!keptNow(dp, p) && std::find_if(goneOrder.begin(), goneOrder.end(), [&](const GuidPrefix_t& g) {
+                                       return GuidPrefixCompare(&g, &p) == 0;
+                                   }) == goneOrder.end())
+                goneOrder.push_back(p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(2u, goneOrder.size()) << "both silent ones are gone within the provisional lease";
+    EXPECT_EQ(0, GuidPrefixCompare(&goneOrder[0], &shortOwn)) << "its own shorter lease first";
+    // Its first check fell with the forged one's; from it on, the announced lease counts.
+    auto nextCheckMs = [&]() -> QN_UINT64 {
+        HeldLock held(dp);
+        DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &speaking);
+        return info && info->m_expireEvent ? info->m_expireEvent->duration : 0;
+    };
+    const Clock::time_point checked = Clock::now() + omktest::kStallLimit;
+    while (nextCheckMs() <= QNSPDP_PROVISIONAL_LEASE_MS && keptNow(dp, speaking) && Clock::now() < checked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(keptNow(dp, speaking)) << "one that spoke holds its announced lease";
+    EXPECT_GT(nextCheckMs(), (QN_UINT64)QNSPDP_PROVISIONAL_LEASE_MS);
     dropParticipant(dp);
 }
 
@@ -1369,10 +1458,12 @@ GUID_t keyedGuid(const GuidPrefix_t& p, QN_UINT32 key, QN_UINT8 kind)
     return g;
 }
 
-// The serialized DATA(w) body of a remote writer.
-std::vector<QN_INT8> publicationBody(const GUID_t& g)
+// The DATA(w) body of a remote writer on that topic.
+std::vector<QN_INT8> publicationBodyOn(const GUID_t& g, const char* topic)
 {
-    DiscoveredWriterData* w = userWriterData(g, DDS_AUTOMATIC_LIVELINESS_QOS, 100000);
+    DiscoveredWriterData* w = DiscoveredWriterDataCreateSample(NULL, true, NULL);
+    EXPECT_EQ(0, DiscoveredWriterDataInitial(w, &g, &DEFAULT_BUILTIN_PUBLISHER_QOS, &DEFAULT_PUBLICATION_BUILTIN_WRITER_QOS,
+                                             &DEFAULT_BUILTIN_TOPIC_QOS, topic, "DDS_Bytes"));
     std::vector<QN_INT8> body(4096);
     MessageBlock mb;
     MessageBlockInit(&mb, body.data(), (QN_UINT32)body.size(), NULL, false);
@@ -1382,7 +1473,18 @@ std::vector<QN_INT8> publicationBody(const GUID_t& g)
     return body;
 }
 
-bool keeps(DomainParticipantImpl* dp, std::vector<QN_INT8> body)
+// A remote writer announced on the topic; 0 or SEDP's result.
+QN_INT32 addWriterOn(QNSedp* sedp, const GUID_t& g, const char* topic)
+{
+    DiscoveredWriterData* w = DiscoveredWriterDataCreateSample(NULL, true, NULL);
+    EXPECT_EQ(0, DiscoveredWriterDataInitial(w, &g, &DEFAULT_BUILTIN_PUBLISHER_QOS, &DEFAULT_PUBLICATION_BUILTIN_WRITER_QOS,
+                                             &DEFAULT_BUILTIN_TOPIC_QOS, topic, "DDS_Bytes"));
+    const QN_INT32 rc = QNSedpAddDiscoveredDataWriter(sedp, &g, w);
+    DiscoveredWriterDataDestroySample(NULL, w, NULL);
+    return rc;
+}
+
+bool keepsBody(DomainParticipantImpl* dp, std::vector<QN_INT8> body)
 {
     MessageBlock mb;
     MessageBlockInit(&mb, body.data(), (QN_UINT32)body.size(), NULL, false);
@@ -1391,14 +1493,24 @@ bool keeps(DomainParticipantImpl* dp, std::vector<QN_INT8> body)
     return QNSedpKeepsAnnouncement(dp->m_sedp, &reader, &mb, true);
 }
 
-// At the bound, a new remote endpoint is not kept: the builtin reader drops
-// its DATA(w) as filtered (counted), SEDP refuses its record; both logged
-// once while full. A topic record likewise at its own bound.
-TEST(SedpRemote, PastTheBoundNewEndpointsAndTopicsAreDroppedCountedAndLoggedOnce)
+// At the bound, a new remote endpoint takes the place of the oldest one that
+// never matched one of ours; one that matched (spoke) stays, also once its
+// match is gone. When every one kept has spoken, a new one is not kept: the
+// builtin reader drops its DATA(w) (counted), SEDP refuses its record; the
+// first drop is logged at once, those within the next minute counted for
+// the next warning. A topic record likewise at its own bound, first come.
+TEST(SedpRemote, AtTheBoundTheOldestSilentEndpointMakesRoom)
 {
     const GuidPrefix_t p = prefixOf(400);
-    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainEndpointBound);
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainSilentEndpointBound);
     ASSERT_NE(nullptr, dp);
+    ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
+    TopicImpl* t = DomainParticipantCreateTopic(dp, "SpokenTopic", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, t);
+    SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, sub);
+    DataReaderImpl* r = SubscriberCreateDataReader(sub, &t->m_description, &DDS_DATAREADER_QOS_DEFAULT, nullptr, 0);
+    ASSERT_NE(nullptr, r);
     Announcement an(p, 1, 1, "e");
     ASSERT_EQ(1, an.arrive(dp));
     ASSERT_TRUE(an.speaks(dp));
@@ -1407,25 +1519,48 @@ TEST(SedpRemote, PastTheBoundNewEndpointsAndTopicsAreDroppedCountedAndLoggedOnce
         HeldLock held(dp);
         QNSedp* sedp = dp->m_sedp;
         const QN_UINT32 base = sedp->m_remoteUserEndpoints;
-        for (QN_UINT32 i = 0; base + i < QNSEDP_MAX_REMOTE_ENDPOINTS; i++) {
-            const GUID_t g = keyedGuid(p, i + 1, 0x02);
-            DiscoveredWriterData* w = userWriterData(g, DDS_AUTOMATIC_LIVELINESS_QOS, 100000);
-            ASSERT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &g, w)) << i;
-            DiscoveredWriterDataDestroySample(NULL, w, NULL);
-        }
-        const GUID_t known = keyedGuid(p, 1, 0x02), fresh = keyedGuid(p, 0xFFFF00, 0x02);
-        EXPECT_TRUE(keeps(dp, publicationBody(known))) << "a known writer's news still goes on";
-        EXPECT_FALSE(keeps(dp, publicationBody(fresh)));
-        DiscoveredWriterData* w = userWriterData(fresh, DDS_AUTOMATIC_LIVELINESS_QOS, 100000);
-        EXPECT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &fresh, w));
-        EXPECT_EQ(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &fresh));
-        EXPECT_EQ(2u, sedp->m_droppedEndpoints);
-        EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote writers and readers known already, no more are kept"));
-        EXPECT_EQ(0, QNSedpRemoveDiscoveredDataWriter(sedp, &known, NULL));
-        EXPECT_TRUE(keeps(dp, publicationBody(fresh))) << "room again";
-        EXPECT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &fresh, w));
+        // The first and third match our reader; the rest are on a topic nobody here uses.
+        for (QN_UINT32 i = 0; base + i < QNSEDP_MAX_REMOTE_ENDPOINTS; i++)
+            ASSERT_EQ(0, addWriterOn(sedp, keyedGuid(p, i + 1, 0x02), i == 0 || i == 2 ? "SpokenTopic" : "Elsewhere"))
+                << i;
+        const GUID_t first = keyedGuid(p, 1, 0x02), second = keyedGuid(p, 2, 0x02), third = keyedGuid(p, 3, 0x02),
+                     fourth = keyedGuid(p, 4, 0x02);
+        ASSERT_TRUE(QNSedpEndpointSpoke(sedp, &first));
+        ASSERT_FALSE(QNSedpEndpointSpoke(sedp, &second));
+        // the third's match goes: it has spoken all the same
+        LocalEndpointNode* node = sedp->m_localReader->find(r->m_guid)->second;
+        sedp->m_remoteWriter->find(third)->second->m_matchedLocalReader->clear();
+        node->m_remoteId->erase(third);
+        const GUID_t fresh = keyedGuid(p, 0xFFFF00, 0x02), fresher = keyedGuid(p, 0xFFFF01, 0x02);
+        EXPECT_TRUE(keepsBody(dp, publicationBodyOn(fresh, "Elsewhere"))) << "room is made for it";
+        EXPECT_EQ(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &second)) << "the oldest silent one went";
+        EXPECT_EQ(0, addWriterOn(sedp, fresh, "Elsewhere"));
         EXPECT_NE(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &fresh));
-        DiscoveredWriterDataDestroySample(NULL, w, NULL);
+        EXPECT_EQ(0, addWriterOn(sedp, fresher, "Elsewhere"));
+        EXPECT_NE(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &fresher));
+        EXPECT_EQ(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &fourth)) << "then the next oldest";
+        EXPECT_NE(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &first));
+        EXPECT_NE(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &third));
+        EXPECT_EQ(2u, sedp->m_evictedEndpoints);
+        EXPECT_EQ(0u, sedp->m_droppedEndpoints);
+        EXPECT_EQ(QNSEDP_MAX_REMOTE_ENDPOINTS, sedp->m_remoteUserEndpoints);
+        EXPECT_EQ(0, log.count(QNLOG_WARNING, "remote writers and readers known already"));
+    }
+    {
+        // Every silent one replaced by one that matches: nothing can go.
+        HeldLock held(dp);
+        QNSedp* sedp = dp->m_sedp;
+        for (QN_UINT32 i = 0; i < QNSEDP_MAX_REMOTE_ENDPOINTS; i++)
+            ASSERT_EQ(0, addWriterOn(sedp, keyedGuid(p, 0x100000 + i, 0x02), "SpokenTopic")) << i;
+        const GUID_t known = keyedGuid(p, 0x100000, 0x02), late = keyedGuid(p, 0xFFFF02, 0x02);
+        EXPECT_NE(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &known));
+        EXPECT_TRUE(keepsBody(dp, publicationBodyOn(known, "SpokenTopic"))) << "a known writer's news still goes on";
+        const QN_UINT64 dropped = sedp->m_droppedEndpoints;
+        EXPECT_FALSE(keepsBody(dp, publicationBodyOn(late, "Elsewhere")));
+        EXPECT_EQ(0, addWriterOn(sedp, late, "Elsewhere"));
+        EXPECT_EQ(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &late));
+        EXPECT_EQ(dropped + 2, sedp->m_droppedEndpoints);
+        EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote writers and readers known already"));
         EXPECT_EQ(QNSEDP_MAX_REMOTE_ENDPOINTS, sedp->m_remoteUserEndpoints);
 
         auto topic = [&](QN_UINT32 key) {
@@ -1445,6 +1580,7 @@ TEST(SedpRemote, PastTheBoundNewEndpointsAndTopicsAreDroppedCountedAndLoggedOnce
         EXPECT_EQ(1u, sedp->m_droppedTopics);
         EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote topics known already, no more are kept"));
     }
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
     dropParticipant(dp);
 }
 

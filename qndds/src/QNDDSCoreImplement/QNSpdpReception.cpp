@@ -21,6 +21,7 @@
 #include "DomainParticipantImpl.h"
 #include "NetLocatorInfo.h"
 #include "QNDDSEntitySeams.h"
+#include "QNDiscoveryDrops.h"
 #include "QNMemPoolImpl.h"
 #include "QNSedpRemote.h"
 #include "QNSpdpReception.h"
@@ -112,7 +113,7 @@ static void freeRecord(DiscoveryDPInfo* info)
 // A record leaves the table: it no longer waits for its endpoints.
 static void unfile(QNSpdp* spdp, DiscoveryDPInfo* info)
 {
-    if (!info->m_endpointsMatched && spdp->m_endpointsAwaited > 0) spdp->m_endpointsAwaited--;
+    if (!info->m_spoke && spdp->m_endpointsAwaited > 0) spdp->m_endpointsAwaited--;
 }
 
 static void stopLease(QNSpdp* spdp, DiscoveryDPInfo* info)
@@ -372,22 +373,76 @@ static bool declined(const QNSpdp* spdp, const SPDPParticipantData* s)
     return remoteKind >= 0 ? remoteKind != localKind : localKind != 0;
 }
 
-// Room for one more remote participant; the first announcement turned away
-// after room was last found is logged.
+// How long a participant's record may live past the last message from it.
+static QN_INT64 leaseMsOf(const DiscoveryDPInfo* info)
+{
+    const QN_INT64 announced = (QN_INT64)DurationGetMillisec(&info->m_pData.m_rtpsData.m_leaseDuration);
+    if (info->m_spoke || announced <= (QN_INT64)QNSPDP_PROVISIONAL_LEASE_MS) return announced;
+    return (QN_INT64)QNSPDP_PROVISIONAL_LEASE_MS;
+}
+
+// The oldest filed participant that has not spoken, associated or held back,
+// is let go to make room; false when every one kept has spoken.
+static bool evictOneUnspoken(QNSpdp* spdp)
+{
+    const DiscoveryDPInfo* oldest = NULL;
+    for (QNSpdp::DiscoveryDPInfoMap::iterator it = spdp->m_discParts->begin(); it != spdp->m_discParts->end(); ++it) {
+        const DiscoveryDPInfo* info = it->second;
+        if (!info->m_spoke && (!oldest || info->m_filedOrder < oldest->m_filedOrder)) oldest = info;
+    }
+    QNSpdp::PreDiscoveryDPInfoMap::iterator held;
+    bool heldOlder = false;
+    if (spdp->m_preDiscParts) {
+        for (QNSpdp::PreDiscoveryDPInfoMap::iterator it = spdp->m_preDiscParts->begin();
+             it != spdp->m_preDiscParts->end(); ++it) {
+            if (oldest && it->second.m_filedOrder >= oldest->m_filedOrder) continue;
+            if (heldOlder && it->second.m_filedOrder >= held->second.m_filedOrder) continue;
+            held = it;
+            heldOlder = true;
+        }
+    }
+    if (heldOlder) {
+        const GuidPrefix_t prefix = held->first;
+        spdp->m_preDiscParts->erase(held);
+        // with the writer record its announcement left (screening registered it)
+        if (spdp->m_sedp && !QNSpdpFindDiscoveredDPInfo(spdp, &prefix))
+            QNSedpDisAssociationParticipant(spdp->m_sedp, &prefix);
+        RX_DEBUG(spdp, 41, "local(%s) let held-back participant(%s) go for room.", localOf(spdp),
+                 GuidPrefixToString2(&prefix));
+    } else if (oldest) {
+        const GuidPrefix_t prefix = oldest->m_pData.m_rtpsData.m_header.m_guidPrefix;
+        QNSpdpRemoveParticipant(spdp, &prefix);
+        RX_DEBUG(spdp, 41, "local(%s) let silent participant(%s) go for room.", localOf(spdp),
+                 GuidPrefixToString2(&prefix));
+    } else {
+        return false;
+    }
+    spdp->m_evictedParticipants++;
+    return true;
+}
+
+static const QN_INT64 kDropLogEveryMs = 60000;
+
+// Room for one more remote participant, made by letting one that has not
+// spoken go when need be. A drop is logged at once, later ones at most once
+// a minute with their count since.
 static bool roomForAnother(QNSpdp* spdp, const GuidPrefix_t& sender)
 {
     const size_t known = spdp->m_discParts->size() + (spdp->m_preDiscParts ? spdp->m_preDiscParts->size() : 0);
-    if (known < QNSPDP_MAX_REMOTE_PARTICIPANTS || GuidPrefixCompare(&sender, &selfPrefix(spdp)) == 0) {
-        spdp->m_dropLogged = false;
-        return true;
-    }
+    if (known < QNSPDP_MAX_REMOTE_PARTICIPANTS || GuidPrefixCompare(&sender, &selfPrefix(spdp)) == 0) return true;
+    if (evictOneUnspoken(spdp)) return true;
     spdp->m_droppedParticipants++;
-    if (!spdp->m_dropLogged) {
-        spdp->m_dropLogged = true;
+    spdp->m_droppedSinceLog++;
+    DomainParticipantCountDiscoveryDrop(QNDISCOVERY_DROP_PARTICIPANT);
+    const QN_INT64 now = nowMs();
+    if (spdp->m_dropLogMs == 0 || now - spdp->m_dropLogMs >= kDropLogEveryMs) {
         RX_LOG(QNLOG_WARNING,
                "local(%s) drop data(p) of new participant(%s): %u remote participants known already, no more are "
-               "kept.",
-               localOf(spdp), GuidPrefixToString2(&sender), (unsigned)QNSPDP_MAX_REMOTE_PARTICIPANTS);
+               "kept (%llu dropped since the last warning).",
+               localOf(spdp), GuidPrefixToString2(&sender), (unsigned)QNSPDP_MAX_REMOTE_PARTICIPANTS,
+               (unsigned long long)spdp->m_droppedSinceLog);
+        spdp->m_dropLogMs = now > 0 ? now : 1;
+        spdp->m_droppedSinceLog = 0;
     }
     return false;
 }
@@ -582,7 +637,7 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
     const bool isSelf = GuidPrefixCompare(&prefix, &selfPrefix(spdp)) == 0;
     if (!isSelf && spdp->enableTopicPrematch && QNSpdpTopicPrematchHoldsBack(spdp, s)) {
         if (spdp->m_preDiscParts && spdp->m_partWriter) {
-            PreDiscoveryDPInfo pre = {*seq, spdp->m_partWriter->m_seqNum};
+            PreDiscoveryDPInfo pre = {*seq, spdp->m_partWriter->m_seqNum, ++spdp->m_filings};
             (*spdp->m_preDiscParts)[prefix] = pre;
         }
         return 1;
@@ -633,7 +688,8 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
         return -2;
     }
     if (remoteKind != DDS_USER_FORWARD_GATEWAY_QOS && appointedAccepted(spdp)) takeAppointedAddresses(info);
-    const QN_UINT64 leaseMs = DurationGetMillisec(&c.m_rtpsData.m_leaseDuration);
+    info->m_spoke = isSelf;
+    const QN_UINT64 leaseMs = (QN_UINT64)leaseMsOf(info);
     info->m_expireEvent =
         spdp->m_timer ? spdp->m_timer->createEvent(leaseMs > 0 ? leaseMs : 1, 0xFFFFFFFFu, QNSpdpExpireTimeCallback, 0, info)
                       : NULL;
@@ -647,8 +703,9 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
     // never hear a first word: it is matched at once, as is the local one.
     const bool now = isSelf || localKind != 0 || !knockable(info->m_remoteMetaAddrs);
     info->m_endpointsMatched = now;
+    info->m_filedOrder = ++spdp->m_filings;
     (*spdp->m_discParts)[prefix] = info;
-    if (!now) spdp->m_endpointsAwaited++;
+    if (!info->m_spoke) spdp->m_endpointsAwaited++;
     if (spdp->m_preDiscParts) spdp->m_preDiscParts->erase(prefix);
     if (remoteKind == DDS_SPDP_FORWARD_GATEWAY_QOS && spdp->m_partWriter)
         BuiltinParticipantWriterAddKnownDP(spdp->m_partWriter, &prefix, &li.m_dpRecvUnicastAddrs);
@@ -675,31 +732,43 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
     return 0;
 }
 
+// What "speaks" means, here only: a remote participant speaks when a
+// submessage from one of its builtin endpoints other than the participant
+// announcer and reader reaches us (its endpoint discovery's DATA, HEARTBEAT,
+// GAP or ACKNACK, in answer to our first word or before it). An announcement
+// alone, replayed or forged, proves nothing: one never followed so costs a
+// record on a short lease, and is the first let go when the table is full.
+bool QNSpdpSpeaks(const GUID_t* remote)
+{
+    const EntityId_t& id = remote->m_entityId;
+    return (id.entityKind & 0xC0) == 0xC0 && memcmp(&id, &ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER, sizeof id) != 0 &&
+           memcmp(&id, &ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER, sizeof id) != 0;
+}
+
 bool QNSpdpAwaitsEndpoints(QNSpdp* spdp, const GUID_t* remote)
 {
-    if (!spdp || !remote || spdp->m_endpointsAwaited == 0) return false;
-    // Only the endpoints matched with ours count: the participant's own
-    // announcement proves nothing.
-    const EntityId_t& id = remote->m_entityId;
-    if ((id.entityKind & 0xC0) != 0xC0 || memcmp(&id, &ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER, sizeof id) == 0 ||
-        memcmp(&id, &ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER, sizeof id) == 0)
-        return false;
+    if (!spdp || !remote || spdp->m_endpointsAwaited == 0 || !QNSpdpSpeaks(remote)) return false;
     const DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(spdp, &remote->m_prefix);
-    return info && !info->m_endpointsMatched;
+    return info && !info->m_spoke;
 }
 
 bool QNSpdpMatchEndpointsOf(QNSpdp* spdp, const GUID_t* remote)
 {
     if (!QNSpdpAwaitsEndpoints(spdp, remote)) return false;
     DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(spdp, &remote->m_prefix);
-    RX_DEBUG(spdp, 37, "local(%s) remote(%s) spoke to our endpoints first(%s).", localOf(spdp),
+    RX_DEBUG(spdp, 37, "local(%s) remote(%s) spoke to our endpoints(%s).", localOf(spdp),
              GuidPrefixToString2(&remote->m_prefix), GuidToString(remote));
-    const QN_INT32 rc = matchEndpoints(spdp, info);
-    if (rc != 0) {
-        undoAssociation(spdp, info, true);
-        return false;
+    if (!info->m_endpointsMatched) {
+        const QN_INT32 rc = matchEndpoints(spdp, info);
+        if (rc != 0) {
+            undoAssociation(spdp, info, true);
+            return false;
+        }
+        info->m_endpointsMatched = true;
     }
-    info->m_endpointsMatched = true;
+    // From now on its announced lease: the lease check that falls due
+    // reckons with it.
+    info->m_spoke = true;
     spdp->m_endpointsAwaited--;
     return true;
 }
@@ -818,7 +887,7 @@ int QNSpdpExpireTimeCallback(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
             nowTime(&spdp->m_lastCleanTime);
         }
     }
-    const QN_INT64 lease = (QN_INT64)DurationGetMillisec(&info->m_pData.m_rtpsData.m_leaseDuration);
+    const QN_INT64 lease = leaseMsOf(info);
     const QN_INT64 remaining = msOf(info->m_lastSeenTime) + lease - now;
     QN_INT32 rc = 0;
     if (remaining < 1) {
