@@ -11,6 +11,7 @@
 #include "DomainParticipantFactory.h"
 #include "QNBase/QNCompress.h"
 #include "QNBuiltinTypesTypeSupport.h"
+#include "QNDiscoveryDrops.h"
 #include "QNDDSCppWrapper.h"
 #include "QNDDSDataReader.h"
 #include "Subscriber.h"
@@ -68,6 +69,23 @@ bool parseModelStatus(const base::CByteArray& sample, StatusSeen* out)
     out->instanceName = attributeOf(root->first_node("model"), "instance_name");
     out->taskUuid = attributeOf(root->first_node("task"), "uuid");
     return !out->instanceName.empty();
+}
+
+std::string droppedAnnouncements()
+{
+    QNDiscoveryDrops d;
+    DomainParticipantDiscoveryDrops(&d);
+    std::string what;
+    auto add = [&](uint64_t count, const char* of, uint32_t bound, const char* kept) {
+        if (count == 0) return;
+        if (!what.empty()) what += ", and ";
+        what += std::to_string(count) + " announcements of new " + of + " (at most " + std::to_string(bound) + " " +
+                kept + " are kept)";
+    };
+    add(d.m_participants, "participants", d.m_participantBound, "remote participants");
+    add(d.m_endpoints, "writers and readers", d.m_endpointBound, "remote writers and readers");
+    if (what.empty()) return what;
+    return "this server's discovery dropped " + what + " with its tables full: the model may be among them";
 }
 
 CStatusWatch::~CStatusWatch()
