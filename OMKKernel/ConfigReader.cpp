@@ -112,7 +112,13 @@ public:
                                omklog::Severity readSeverity)
     {
         base::CByteArray data;
-        const base::FileRefusal refusal = base::CFileSystem::readRegular(path, kMaxConfigFileBytes, &data);
+        std::string why;
+        const base::FileRefusal refusal = base::CFileSystem::readRegular(path, kMaxConfigFileBytes, &data, &why);
+        if (refusal == base::FileRefusal::NotRegular || refusal == base::FileRefusal::TooLarge) {
+            // Said as config.ini's refusals are: the file is there, but not one to read.
+            OMK_LOG(omklog::WARN) << "读取模型配置文件" << readName << "失败：" << why;
+            return nullptr;
+        }
         if (refusal != base::FileRefusal::None || data.isEmpty()) {
             OMK_LOG(omklog::WARN) << "读取模型配置文件" << readName << "失败";
             return nullptr;
@@ -170,9 +176,11 @@ std::string absoluteName(const std::string& path)
     return path.empty() ? path : base::CFileSystem::absolute(path);
 }
 
-bool isFile(const std::string& path)
+// Anything by that name: one that is no regular file (a folder, a pipe, a
+// device) is found and then refused with its reason, not called missing.
+bool present(const std::string& path)
 {
-    return !path.empty() && base::CFileSystem::isFile(path);
+    return !path.empty() && base::CFileSystem::exists(path);
 }
 
 // The decimal conversion of the port: a leading number within 32 bits, or false.
@@ -208,12 +216,12 @@ std::string readModelInstanceName(const char* configFile, const std::string& def
     std::vector<std::string> tried;
     if (configFile != nullptr && *configFile != '\0') {
         const std::string given(configFile);
-        if (isFile(given)) {
+        if (present(given)) {
             path = given;
         } else if (given.find_first_of("/\\") == std::string::npos) {
             tried = base::qnConfigFileCandidates(given, "", true);
             const std::string found = base::qnGetConfigFile(given, "", true);
-            if (isFile(found))
+            if (present(found))
                 path = found;
         } else {
             tried.push_back(given);
@@ -224,7 +232,7 @@ std::string readModelInstanceName(const char* configFile, const std::string& def
         tried.insert(tried.end(), defaults.begin(), defaults.end());
         path = base::qnGetConfigFile(kDefaultConfigFile, "", true);
     }
-    if (!isFile(path)) {
+    if (!present(path)) {
         OMK_LOG(omklog::WARN) << "模型配置文件" << (configFile != nullptr && *configFile != '\0' ? configFile : kDefaultConfigFile)
                               << "不存在，查找位置：" << base::qnJoinConfigCandidates(tried);
         return defaultName;
