@@ -10,6 +10,7 @@
 #include "DomainParticipant.h"
 #include "DomainParticipantFactory.h"
 #include "QNBase/QNCompress.h"
+#include "QNBase/QNXmlDepth.h"
 #include "QNBuiltinTypesTypeSupport.h"
 #include "QNDiscoveryDrops.h"
 #include "QNDDSCppWrapper.h"
@@ -25,6 +26,8 @@ namespace {
 
 // A status text is a model's registrations and design: far below this.
 constexpr uint32_t kMaxStatusText = 64u << 20;
+// A status document is a few levels deep; the kernel refuses more than this in its own.
+constexpr int kMaxStatusDepth = 1000;
 
 uint32_t be32(const char* p)
 {
@@ -58,6 +61,9 @@ bool parseModelStatus(const base::CByteArray& sample, StatusSeen* out)
         text.assign(plain.constData(), plain.constData() + plain.size());
     }
     text.push_back('\0');
+    // The parser recurses once per level: a small block may inflate to a
+    // nesting no stack holds.
+    if (base::qnXmlFirstTooDeep(text.data(), kMaxStatusDepth) != nullptr) return false;
     rapidxml::xml_document<> doc;
     try {
         doc.parse<rapidxml::parse_non_destructive>(text.data());
