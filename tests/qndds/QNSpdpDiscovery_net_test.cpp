@@ -1239,12 +1239,6 @@ size_t keptParticipants(DomainParticipantImpl* dp)
     return dp->m_spdp->m_discParts->size() + dp->m_spdp->m_preDiscParts->size();
 }
 
-QN_UINT64 evictedParticipants(DomainParticipantImpl* dp)
-{
-    HeldLock held(dp);
-    return dp->m_spdp->m_evictedParticipants;
-}
-
 // Every participant kept speaks (as its readers' first word to our writers would).
 void allSpeak(DomainParticipantImpl* dp)
 {
@@ -1257,12 +1251,20 @@ void allSpeak(DomainParticipantImpl* dp)
     }
 }
 
-// At the bound, a new participant takes the place of the oldest one that has
-// not spoken (its announcing writer's record goes with it); one that spoke
-// stays. Only when every one kept has spoken is the announcement dropped
-// before anything is kept of it, counted, and logged at once, later drops
-// within the minute counted for the next warning; known participants go on.
-TEST(SpdpReception, AtTheBoundTheOldestSilentParticipantMakesRoom)
+QN_UINT64 challengedParticipants(DomainParticipantImpl* dp)
+{
+    HeldLock held(dp);
+    return dp->m_spdp->m_challenged;
+}
+
+// At the bound, a new participant that has not spoken is kept nothing of
+// (not even its announcing writer's record): it is answered with our first
+// word and counted, the first drop logged at once, later ones within the
+// minute counted for the next warning. One that spoke to us while unknown
+// takes the place of the oldest participant that has not spoken, and is
+// held as spoken; one that spoke stays. When every one kept has spoken,
+// nothing goes; known participants go on.
+TEST(SpdpReception, AtTheBoundOneThatSpokeTakesThePlaceOfTheOldestSilentOne)
 {
     DomainParticipantImpl* dp = makeParticipant(omktest::kDomainParticipantBound);
     ASSERT_NE(nullptr, dp);
@@ -1275,6 +1277,17 @@ TEST(SpdpReception, AtTheBoundTheOldestSilentParticipantMakesRoom)
     ASSERT_GE(kept.size(), 4u);
     ASSERT_TRUE(kept[0]->speaks(dp));
     ASSERT_TRUE(kept[2]->speaks(dp));
+    const GuidPrefix_t silent = prefixOf(4999);
+    Announcement silentOne(silent, 1, 1, "s");
+    EXPECT_EQ(0, silentOne.arrive(dp));
+    EXPECT_EQ(0, silentOne.arrive(dp)) << "again";
+    EXPECT_FALSE(known(dp, silent));
+    EXPECT_FALSE(hasRemoteWriter(dp, silent, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
+    EXPECT_EQ(2u, droppedParticipants(dp));
+    EXPECT_EQ(2u, challengedParticipants(dp));
+    EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote participants known already, no more are kept (1 dropped since "
+                                          "the last warning)"));
+
     const GuidPrefix_t late = prefixOf(5000), later = prefixOf(5001), last = prefixOf(5002);
     Announcement lateOne(late, 1, 1, "late"), laterOne(later, 1, 1, "later"), lastOne(last, 1, 1, "last");
     struct Case {
@@ -1282,25 +1295,28 @@ TEST(SpdpReception, AtTheBoundTheOldestSilentParticipantMakesRoom)
         const GuidPrefix_t gone;
     } cases[] = {{&lateOne, prefixOf(1001)}, {&laterOne, prefixOf(1003)}};
     for (const Case& c : cases) {
+        const GuidPrefix_t& p = c.arriving->sample->m_rtpsData.m_header.m_guidPrefix;
+        EXPECT_FALSE(c.arriving->speaks(dp)) << "noted, nothing to match yet";
         EXPECT_EQ(1, c.arriving->arrive(dp));
-        EXPECT_TRUE(known(dp, c.arriving->sample->m_rtpsData.m_header.m_guidPrefix));
+        EXPECT_TRUE(known(dp, p));
         EXPECT_FALSE(known(dp, c.gone));
         EXPECT_FALSE(hasRemoteWriter(dp, c.gone, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
+        HeldLock held(dp);
+        const DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p);
+        EXPECT_TRUE(info && info->m_spoke && info->m_endpointsMatched) << "held as spoken";
     }
     EXPECT_TRUE(known(dp, prefixOf(1000)) && known(dp, prefixOf(1002))) << "those that spoke stay";
-    EXPECT_EQ(2u, evictedParticipants(dp));
-    EXPECT_EQ(0u, droppedParticipants(dp));
-    EXPECT_EQ(0, log.count(QNLOG_WARNING, "remote participants known already"));
+    {
+        HeldLock held(dp);
+        EXPECT_EQ(2u, dp->m_spdp->m_evictedParticipants);
+    }
+    EXPECT_EQ(2u, droppedParticipants(dp));
 
     allSpeak(dp);
-    EXPECT_EQ(0, lastOne.arrive(dp));
-    EXPECT_EQ(0, lastOne.arrive(dp)) << "again";
+    EXPECT_FALSE(lastOne.speaks(dp));
+    EXPECT_EQ(0, lastOne.arrive(dp)) << "no silent one is left to go";
     EXPECT_FALSE(known(dp, last));
-    EXPECT_FALSE(hasRemoteWriter(dp, last, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
-    EXPECT_EQ(2u, droppedParticipants(dp));
-    EXPECT_EQ(2u, evictedParticipants(dp));
-    EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote participants known already, no more are kept (1 dropped since "
-                                          "the last warning)"));
+    EXPECT_EQ(3u, droppedParticipants(dp));
     EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote participants known already"));
     Announcement changed(prefixOf(1000), 2, 1, "y");
     EXPECT_EQ(1, changed.arrive(dp)) << "a known participant's news still goes on";
@@ -1311,8 +1327,8 @@ TEST(SpdpReception, AtTheBoundTheOldestSilentParticipantMakesRoom)
         const GuidPrefix_t gone = prefixOf(1004);
         EXPECT_EQ(0, QNSpdpRemoveParticipant(dp->m_spdp, &gone));
     }
-    EXPECT_EQ(1, lastOne.arrive(dp));
-    EXPECT_TRUE(known(dp, last));
+    EXPECT_EQ(1, silentOne.arrive(dp));
+    EXPECT_TRUE(known(dp, silent));
     dropParticipant(dp);
 }
 
@@ -1495,13 +1511,15 @@ bool keepsBody(DomainParticipantImpl* dp, std::vector<QN_INT8> body)
 
 // At the bound, a new remote endpoint takes the place of the oldest one that
 // never matched one of ours; one that matched (spoke) stays, also once its
-// match is gone. When every one kept has spoken, a new one is not kept: the
-// builtin reader drops its DATA(w) (counted), SEDP refuses its record; the
-// first drop is logged at once, those within the next minute counted for
-// the next warning. A topic record likewise at its own bound, first come.
+// match is gone. Room is made only for an endpoint whose participant holds
+// fewer than QNSEDP_ROOM_MAKING_ENDPOINTS: the one that fills the table
+// cannot churn it. A new one not kept is dropped before the builtin reader
+// keeps its DATA(w) (counted), its record refused; the first drop is logged
+// at once, those within the next minute counted for the next warning. A
+// topic record likewise at its own bound, first come.
 TEST(SedpRemote, AtTheBoundTheOldestSilentEndpointMakesRoom)
 {
-    const GuidPrefix_t p = prefixOf(400);
+    const GuidPrefix_t p = prefixOf(400), q = prefixOf(401);
     DomainParticipantImpl* dp = makeParticipant(omktest::kDomainSilentEndpointBound);
     ASSERT_NE(nullptr, dp);
     ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
@@ -1511,9 +1529,11 @@ TEST(SedpRemote, AtTheBoundTheOldestSilentEndpointMakesRoom)
     ASSERT_NE(nullptr, sub);
     DataReaderImpl* r = SubscriberCreateDataReader(sub, &t->m_description, &DDS_DATAREADER_QOS_DEFAULT, nullptr, 0);
     ASSERT_NE(nullptr, r);
-    Announcement an(p, 1, 1, "e");
+    Announcement an(p, 1, 1, "e"), other(q, 1, 1, "o");
     ASSERT_EQ(1, an.arrive(dp));
     ASSERT_TRUE(an.speaks(dp));
+    ASSERT_EQ(1, other.arrive(dp));
+    ASSERT_TRUE(other.speaks(dp));
     nettest::LogCapture log;
     {
         HeldLock held(dp);
@@ -1531,7 +1551,7 @@ TEST(SedpRemote, AtTheBoundTheOldestSilentEndpointMakesRoom)
         LocalEndpointNode* node = sedp->m_localReader->find(r->m_guid)->second;
         sedp->m_remoteWriter->find(third)->second->m_matchedLocalReader->clear();
         node->m_remoteId->erase(third);
-        const GUID_t fresh = keyedGuid(p, 0xFFFF00, 0x02), fresher = keyedGuid(p, 0xFFFF01, 0x02);
+        const GUID_t fresh = keyedGuid(q, 1, 0x02), fresher = keyedGuid(q, 2, 0x02), flooding = keyedGuid(p, 0xFFFF00, 0x02);
         EXPECT_TRUE(keepsBody(dp, publicationBodyOn(fresh, "Elsewhere"))) << "room is made for it";
         EXPECT_EQ(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &second)) << "the oldest silent one went";
         EXPECT_EQ(0, addWriterOn(sedp, fresh, "Elsewhere"));
@@ -1545,21 +1565,16 @@ TEST(SedpRemote, AtTheBoundTheOldestSilentEndpointMakesRoom)
         EXPECT_EQ(0u, sedp->m_droppedEndpoints);
         EXPECT_EQ(QNSEDP_MAX_REMOTE_ENDPOINTS, sedp->m_remoteUserEndpoints);
         EXPECT_EQ(0, log.count(QNLOG_WARNING, "remote writers and readers known already"));
-    }
-    {
-        // Every silent one replaced by one that matches: nothing can go.
-        HeldLock held(dp);
-        QNSedp* sedp = dp->m_sedp;
-        for (QN_UINT32 i = 0; i < QNSEDP_MAX_REMOTE_ENDPOINTS; i++)
-            ASSERT_EQ(0, addWriterOn(sedp, keyedGuid(p, 0x100000 + i, 0x02), "SpokenTopic")) << i;
-        const GUID_t known = keyedGuid(p, 0x100000, 0x02), late = keyedGuid(p, 0xFFFF02, 0x02);
-        EXPECT_NE(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &known));
-        EXPECT_TRUE(keepsBody(dp, publicationBodyOn(known, "SpokenTopic"))) << "a known writer's news still goes on";
-        const QN_UINT64 dropped = sedp->m_droppedEndpoints;
-        EXPECT_FALSE(keepsBody(dp, publicationBodyOn(late, "Elsewhere")));
-        EXPECT_EQ(0, addWriterOn(sedp, late, "Elsewhere"));
-        EXPECT_EQ(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &late));
-        EXPECT_EQ(dropped + 2, sedp->m_droppedEndpoints);
+
+        // The participant that fills the table makes no room for more of its own.
+        EXPECT_TRUE(keepsBody(dp, publicationBodyOn(first, "SpokenTopic"))) << "a known writer's news still goes on";
+        EXPECT_FALSE(keepsBody(dp, publicationBodyOn(flooding, "Elsewhere")));
+        EXPECT_EQ(0, addWriterOn(sedp, flooding, "Elsewhere"));
+        EXPECT_EQ(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &flooding));
+        EXPECT_EQ(2u, sedp->m_droppedEndpoints);
+        EXPECT_EQ(2u, sedp->m_evictedEndpoints);
+        EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote writers and readers known already, no more are kept (1 dropped "
+                                              "since the last warning)"));
         EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote writers and readers known already"));
         EXPECT_EQ(QNSEDP_MAX_REMOTE_ENDPOINTS, sedp->m_remoteUserEndpoints);
 

@@ -30,6 +30,10 @@
  * before the builtin readers keep them. */
 #define QNSEDP_MAX_REMOTE_ENDPOINTS 1024u
 #define QNSEDP_MAX_REMOTE_TOPICS 1024u
+/* At the endpoint bound, room is made only for an endpoint whose participant
+ * holds fewer than this many: a participant that announces endpoints by the
+ * thousand would otherwise churn the table at its own pace. */
+#define QNSEDP_ROOM_MAKING_ENDPOINTS 256u
 
 struct DomainParticipantImpl;
 struct TopicImpl;

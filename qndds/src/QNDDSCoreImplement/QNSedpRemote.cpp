@@ -52,6 +52,10 @@ static void countEndpoint(QNSedp* self, const GUID_t* g, int by)
     if (!userEndpoint(g)) return;
     if (by > 0) self->m_remoteUserEndpoints++;
     else if (self->m_remoteUserEndpoints > 0) self->m_remoteUserEndpoints--;
+    DiscoveryDPInfo* dp = QNSpdpFindDiscoveredDPInfo(self->m_spdp, &g->m_prefix);
+    if (!dp) return;
+    if (by > 0) dp->m_userEndpoints++;
+    else if (dp->m_userEndpoints > 0) dp->m_userEndpoints--;
 }
 
 static bool sameEntityId(const EntityId_t& a, const EntityId_t& b)
@@ -173,7 +177,8 @@ bool QNSedpRoomForEndpoint(QNSedp* self, const GUID_t* guid)
 {
     if (!userEndpoint(guid)) return true;
     if (self->m_remoteUserEndpoints < QNSEDP_MAX_REMOTE_ENDPOINTS) return true;
-    if (evictOneSilentEndpoint(self)) return true;
+    const DiscoveryDPInfo* dp = QNSpdpFindDiscoveredDPInfo(self->m_spdp, &guid->m_prefix);
+    if (dp && dp->m_userEndpoints < QNSEDP_ROOM_MAKING_ENDPOINTS && evictOneSilentEndpoint(self)) return true;
     self->m_droppedEndpoints++;
     DomainParticipantCountDiscoveryDrop(QNDISCOVERY_DROP_ENDPOINT);
     if (dropLogDue(&self->m_endpointDropLogMs, &self->m_endpointDropsSinceLog)) {

@@ -52,10 +52,11 @@ typedef struct DiscoveryDPInfo {
      * to them, so that an announcement alone (a replayed one among them)
      * costs this record and nothing more. */
     bool m_endpointsMatched;
-    /* It has spoken (QNSpdpParticipantSpeaks): kept at the bound and held
-     * to its announced lease; until then the first to go, on a short one. */
+    /* It has spoken (QNSpdpSpeaks): kept at the bound and held to its
+     * announced lease; until then the first to go, on a short one. */
     bool m_spoke;
     QN_UINT64 m_filedOrder; /* when it was filed, in QNSpdp::m_filings */
+    QN_UINT32 m_userEndpoints; /* its remote writers and readers SEDP keeps */
     QN_INT64 m_lastKnockMs; /* when our endpoints last spoke to it first, monotonic */
     /* appointed addresses put in front of its metatraffic and usertraffic unicast lists */
     QN_UINT8 m_appointedMeta;
@@ -72,6 +73,16 @@ typedef struct PreDiscoveryDPInfo {
  * lease it announced: a forged announcement costs its record this long once
  * its sender falls silent. */
 #define QNSPDP_PROVISIONAL_LEASE_MS 5000u
+
+/* Unknown participants that spoke to us while the table was full, kept a
+ * while so that their next announcement finds room. */
+#define QNSPDP_SPEAKERS_NOTED 64u
+#define QNSPDP_SPEAKER_NOTED_MS 10000
+
+typedef struct QNSpdpSpeaker {
+    GuidPrefix_t m_prefix;
+    QN_INT64 m_ms; /* monotonic ms it spoke; 0 an empty slot */
+} QNSpdpSpeaker;
 
 typedef struct QNSpdp {
     typedef QNMap<GuidPrefix_t, DiscoveryDPInfo*, GuidPrefixCompareClass,
@@ -110,6 +121,9 @@ typedef struct QNSpdp {
     /* participants that had not spoken, let go at the bound to make room */
     QN_UINT64 m_evictedParticipants;
     QN_UINT64 m_filings; /* participants filed so far, associated or held back */
+    QNSpdpSpeaker m_speakers[QNSPDP_SPEAKERS_NOTED];
+    QN_UINT32 m_nextSpeaker;
+    QN_UINT64 m_challenged; /* announcements answered with a first word at the bound */
     QN_INT64 m_dropLogMs;            /* monotonic ms of the last drop warning, 0 none yet */
     QN_UINT64 m_droppedSinceLog;     /* drops since that warning */
     /* announcements of participants association would decline, turned away in the screening */

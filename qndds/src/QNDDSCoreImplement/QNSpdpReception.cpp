@@ -294,10 +294,9 @@ static bool knockable(const QNSpdpRemoteAddrInfo& to)
     return false;
 }
 
-static void knock(QNSpdp* spdp, DiscoveryDPInfo* info)
+// Our publications reader's ACKNACK of nothing to the participant at these addresses.
+static void sendFirstWord(QNSpdp* spdp, const GuidPrefix_t& prefix, const QNNetSocksAddr* addrs, QN_UINT32 count)
 {
-    info->m_lastKnockMs = nowMs();
-    const QNSpdpRemoteAddrInfo& to = info->m_remoteMetaAddrs;
     if (!spdp->m_netLocInfo) return;
     // Its unicast addresses, else its multicast ones (everyone there hears
     // it; the destination names whom it is for).
@@ -305,9 +304,8 @@ static void knock(QNSpdp* spdp, DiscoveryDPInfo* info)
     QN_UINT32 n = 0;
     for (int pass = 0; pass < 2 && n == 0; pass++) {
         const QN_UINT32 type = pass == 0 ? QNNET_ADDR_IPv4_UNICAST : QNNET_ADDR_IPv4_MULTICAST;
-        for (QN_UINT32 i = 0; i < to.m_locatorNum && n < sizeof udp / sizeof udp[0]; i++)
-            if (to.m_locators[i].kind == LOCATOR_KIND_UDPv4 && to.m_locators[i].type == type)
-                udp[n++] = to.m_locators[i];
+        for (QN_UINT32 i = 0; i < count && n < sizeof udp / sizeof udp[0]; i++)
+            if (addrs[i].kind == LOCATOR_KIND_UDPv4 && addrs[i].type == type) udp[n++] = addrs[i];
     }
     QN_INT8 bytes[RTPS_MSG_HEADER_SIZE + INFODST_MSG_SIZE + ACKNACK_MAXSIZE];
     MessageBlock blk;
@@ -319,7 +317,7 @@ static void knock(QNSpdp* spdp, DiscoveryDPInfo* info)
     header.m_guidPrefix = selfPrefix(spdp);
     InfoDestination dst;
     InfoDestinationInitial(&dst, 1);
-    dst.m_prefix = info->m_pData.m_rtpsData.m_header.m_guidPrefix;
+    dst.m_prefix = prefix;
     AckNack ack;
     AckNackInitial(&ack, 0, 1);
     ack.m_readerId = ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER;
@@ -334,7 +332,14 @@ static void knock(QNSpdp* spdp, DiscoveryDPInfo* info)
     const QN_INT32 rc = NetLocatorSendMsg(spdp->m_netLocInfo, udp, n, &buf, 1);
     if (rc < 0)
         RX_DEBUG(spdp, 36, "local(%s) first acknack to remote(%s) not sent(%d).", localOf(spdp),
-                 GuidPrefixToString2(&dst.m_prefix), (int)rc);
+                 GuidPrefixToString2(&prefix), (int)rc);
+}
+
+static void knock(QNSpdp* spdp, DiscoveryDPInfo* info)
+{
+    info->m_lastKnockMs = nowMs();
+    sendFirstWord(spdp, info->m_pData.m_rtpsData.m_header.m_guidPrefix, info->m_remoteMetaAddrs.m_locators,
+                  info->m_remoteMetaAddrs.m_locatorNum);
 }
 
 // A participant that announces itself again while our first word went
@@ -371,6 +376,65 @@ static bool declined(const QNSpdp* spdp, const SPDPParticipantData* s)
     const int remoteKind = remoteGatewayKind(s);
     const int localKind = spdp->m_relatedDp ? (int)spdp->m_relatedDp->m_qos.gateway.kind : 0;
     return remoteKind >= 0 ? remoteKind != localKind : localKind != 0;
+}
+
+// At the bound nothing is kept of an announcement but a first word back, with
+// our own announcement after it; a real participant answers (it speaks),
+// is noted here, and its next announcement, which our first word makes it
+// send at once, finds room. A replayed one never answers, and costs no more.
+static bool tableFull(const QNSpdp* spdp)
+{
+    const size_t known = spdp->m_discParts ? spdp->m_discParts->size() : 0;
+    return known + (spdp->m_preDiscParts ? spdp->m_preDiscParts->size() : 0) >= QNSPDP_MAX_REMOTE_PARTICIPANTS;
+}
+
+static QNSpdpSpeaker* speakerOf(QNSpdp* spdp, const GuidPrefix_t& prefix)
+{
+    const QN_INT64 now = nowMs();
+    for (QN_UINT32 i = 0; i < QNSPDP_SPEAKERS_NOTED; i++) {
+        QNSpdpSpeaker& s = spdp->m_speakers[i];
+        if (s.m_ms != 0 && now - s.m_ms < QNSPDP_SPEAKER_NOTED_MS && GuidPrefixCompare(&s.m_prefix, &prefix) == 0)
+            return &s;
+    }
+    return NULL;
+}
+
+static void noteSpeaker(QNSpdp* spdp, const GuidPrefix_t& prefix)
+{
+    QNSpdpSpeaker* s = speakerOf(spdp, prefix);
+    if (!s) {
+        s = &spdp->m_speakers[spdp->m_nextSpeaker];
+        spdp->m_nextSpeaker = (spdp->m_nextSpeaker + 1) % QNSPDP_SPEAKERS_NOTED;
+        s->m_prefix = prefix;
+    }
+    const QN_INT64 now = nowMs();
+    s->m_ms = now > 0 ? now : 1;
+}
+
+// Whether it spoke while unknown; the note is used up.
+static bool takeSpeaker(QNSpdp* spdp, const GuidPrefix_t& prefix)
+{
+    QNSpdpSpeaker* s = speakerOf(spdp, prefix);
+    if (!s) return false;
+    s->m_ms = 0;
+    return true;
+}
+
+// Our first word, then our announcement, to a participant no room was found for.
+static void challenge(QNSpdp* spdp, const SPDPParticipantData* s)
+{
+    const DPLocatorInfo& li = s->m_rtpsData.m_locaInfo;
+    const LocatorList_t* to = li.m_metaUnicastAddrs.m_size > 0 ? &li.m_metaUnicastAddrs : &li.m_metaMulticastAddrs;
+    QNNetSocksAddr addrs[DISCOVERY_MAX_LOCATORS_PER_LIST];
+    QN_UINT32 n = 0;
+    for (QN_UINT32 i = 0; i < to->m_size && n < DISCOVERY_MAX_LOCATORS_PER_LIST; i++) {
+        const Locator_t* l = LocatorListConstAt(to, i);
+        if (l && l->kind == LOCATOR_KIND_UDPv4 && QNNetSocksAddrFromLocator(l, &addrs[n], false)) n++;
+    }
+    if (n == 0) return;
+    spdp->m_challenged++;
+    sendFirstWord(spdp, s->m_rtpsData.m_header.m_guidPrefix, addrs, n);
+    if (spdp->m_partWriter) BuiltinParticipantWriterSendParticipant(spdp->m_partWriter, true, to);
 }
 
 // How long a participant's record may live past the last message from it.
@@ -430,7 +494,7 @@ static bool roomForAnother(QNSpdp* spdp, const GuidPrefix_t& sender)
 {
     const size_t known = spdp->m_discParts->size() + (spdp->m_preDiscParts ? spdp->m_preDiscParts->size() : 0);
     if (known < QNSPDP_MAX_REMOTE_PARTICIPANTS || GuidPrefixCompare(&sender, &selfPrefix(spdp)) == 0) return true;
-    if (evictOneUnspoken(spdp)) return true;
+    if (speakerOf(spdp, sender) && evictOneUnspoken(spdp)) return true;
     spdp->m_droppedParticipants++;
     spdp->m_droppedSinceLog++;
     DomainParticipantCountDiscoveryDrop(QNDISCOVERY_DROP_PARTICIPANT);
@@ -467,9 +531,16 @@ QNDDS_TEST_SEAM QN_INT32 QNSpdpPreprocessDatap(QNSpdp* spdp, const Data* d, Mess
     if (info && !restarted) knockAgain(spdp, info);
     if (info && !restarted && SequenceNumCompare(&info->m_lastSeq, &d->m_writerSN) >= 0) return 0;
     const bool heldBack = spdp->m_preDiscParts && spdp->m_preDiscParts->find(sender) != spdp->m_preDiscParts->end();
-    if (!info && !heldBack && spdp->m_discParts && !roomForAnother(spdp, sender)) return 0;
+    const bool noRoom = !info && !heldBack && spdp->m_discParts && !roomForAnother(spdp, sender);
     SPDPParticipantData* scratch = NULL;
     QN_INT32 rc = readScratch(d, payload, &scratch);
+    if (noRoom) {
+        if (rc == 0 && GuidPrefixCompare(&scratch->m_rtpsData.m_header.m_guidPrefix, &sender) == 0 &&
+            !declined(spdp, scratch))
+            challenge(spdp, scratch);
+        if (scratch) SPDPParticipantDataDestroySample(NULL, scratch, NULL);
+        return 0;
+    }
     if (rc != 0) {
         RX_LOG(QNLOG_ERROR, "local(%s) deserialize data(p) from(%s) failed(%d).", localOf(spdp),
                GuidPrefixToString2(&sender), (int)rc);
@@ -688,7 +759,7 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
         return -2;
     }
     if (remoteKind != DDS_USER_FORWARD_GATEWAY_QOS && appointedAccepted(spdp)) takeAppointedAddresses(info);
-    info->m_spoke = isSelf;
+    info->m_spoke = isSelf || takeSpeaker(spdp, prefix);
     const QN_UINT64 leaseMs = (QN_UINT64)leaseMsOf(info);
     info->m_expireEvent =
         spdp->m_timer ? spdp->m_timer->createEvent(leaseMs > 0 ? leaseMs : 1, 0xFFFFFFFFu, QNSpdpExpireTimeCallback, 0, info)
@@ -701,7 +772,7 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
     }
     // A participant reached by no UDP address, or through a gateway, may
     // never hear a first word: it is matched at once, as is the local one.
-    const bool now = isSelf || localKind != 0 || !knockable(info->m_remoteMetaAddrs);
+    const bool now = info->m_spoke || localKind != 0 || !knockable(info->m_remoteMetaAddrs);
     info->m_endpointsMatched = now;
     info->m_filedOrder = ++spdp->m_filings;
     (*spdp->m_discParts)[prefix] = info;
@@ -721,6 +792,9 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
     if (isSelf) return 0;
     const LocatorList_t* to = li.m_metaUnicastAddrs.m_size > 0 ? &li.m_metaUnicastAddrs : &li.m_metaMulticastAddrs;
     if (to->m_size == 0 || !spdp->m_partWriter) return 0;
+    // One that spoke while unknown may have no room for us either: our
+    // first word before our announcement gets it.
+    if (info->m_spoke && knockable(info->m_remoteMetaAddrs)) knock(spdp, info);
     rc = BuiltinParticipantWriterSendParticipant(spdp->m_partWriter, true, to);
     if (rc != 0) {
         RX_LOG(QNLOG_ERROR, "local(%s) send feedback data(p) to(%s) failed(%d).", localOf(spdp),
@@ -747,15 +821,22 @@ bool QNSpdpSpeaks(const GUID_t* remote)
 
 bool QNSpdpAwaitsEndpoints(QNSpdp* spdp, const GUID_t* remote)
 {
-    if (!spdp || !remote || spdp->m_endpointsAwaited == 0 || !QNSpdpSpeaks(remote)) return false;
+    if (!spdp || !remote || !QNSpdpSpeaks(remote)) return false;
+    const bool full = tableFull(spdp);
+    if (spdp->m_endpointsAwaited == 0 && !full) return false;
     const DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(spdp, &remote->m_prefix);
-    return info && !info->m_spoke;
+    // an unknown one speaking while the table is full is noted
+    return info ? !info->m_spoke : full;
 }
 
 bool QNSpdpMatchEndpointsOf(QNSpdp* spdp, const GUID_t* remote)
 {
     if (!QNSpdpAwaitsEndpoints(spdp, remote)) return false;
     DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(spdp, &remote->m_prefix);
+    if (!info) {
+        noteSpeaker(spdp, remote->m_prefix);
+        return false;
+    }
     RX_DEBUG(spdp, 37, "local(%s) remote(%s) spoke to our endpoints(%s).", localOf(spdp),
              GuidPrefixToString2(&remote->m_prefix), GuidToString(remote));
     if (!info->m_endpointsMatched) {
