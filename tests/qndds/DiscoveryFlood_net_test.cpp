@@ -283,16 +283,16 @@ GuidPrefix_t forgedPrefix(const GuidPrefix_t& captured, QN_UINT32 i)
 // The participant whose announcement the floods replay: made in a child (this
 // process makes no DDS entity, so that its forks stay clean), with the short
 // lease; deleted once captured, so its addresses are unused ports.
-bool captureAnnouncement(Socket& listener, Bytes* captured, GuidPrefix_t* prefix)
+bool captureAnnouncement(Socket& listener, Bytes* captured, GuidPrefix_t* prefix, unsigned domain = 0)
 {
     omktest::PeerProcess source;
-    if (!source.start([](const omktest::PeerProcess::Channel& ch) {
+    if (!source.start([domain](const omktest::PeerProcess::Channel& ch) {
             DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("discovery-flood-source");
             DDS_DomainParticipantQos q;
             if (!f || DDS_DefaultDomainParticipantQosInitial(&q) != 0) return 1;
             q.discovery_config.participant_liveliness_assert_period = DurationFromMillis(1000);
             q.discovery_config.participant_liveliness_lease_duration = DurationFromMillis(kLeaseMs);
-            DomainParticipantImpl* dp = DomainParticipantFactoryCreateParticipant(f, 0, &q, nullptr, 0);
+            DomainParticipantImpl* dp = DomainParticipantFactoryCreateParticipant(f, domain, &q, nullptr, 0);
             DDS_DomainParticipantQosDestroy(&q);
             if (!dp) return 1;
             ch.expect('q', omktest::kStallLimit);
@@ -867,40 +867,11 @@ Bytes withLease(const Bytes& captured, QN_INT32 seconds)
     return b;
 }
 
-// The captured participant's announcement in each flood domain, made as in
-// captureAnnouncement.
+// The captured participant's announcement in another flood domain.
 bool captureIn(unsigned domain, Bytes* captured, GuidPrefix_t* prefix)
 {
     Socket listener;
-    if (!listener.joinGroupAt(groupOf(domain).sin_port)) return false;
-    omktest::PeerProcess source;
-    if (!source.start([domain](const omktest::PeerProcess::Channel& ch) {
-            DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("discovery-flood-source");
-            DDS_DomainParticipantQos q;
-            if (!f || DDS_DefaultDomainParticipantQosInitial(&q) != 0) return 1;
-            q.discovery_config.participant_liveliness_assert_period = DurationFromMillis(1000);
-            q.discovery_config.participant_liveliness_lease_duration = DurationFromMillis(kLeaseMs);
-            DomainParticipantImpl* dp = DomainParticipantFactoryCreateParticipant(f, domain, &q, nullptr, 0);
-            DDS_DomainParticipantQosDestroy(&q);
-            if (!dp) return 1;
-            ch.expect('q', omktest::kStallLimit);
-            DomainParticipantFactoryDeleteParticipant(f, dp);
-            DomainParticipantFactoryFinalizeInstance();
-            return 0;
-        }))
-        return false;
-    bool got = false;
-    Bytes m;
-    for (const Clock::time_point by = Clock::now() + omktest::kStallLimit; !got && Clock::now() < by;) {
-        Announced a;
-        if (listener.receive(&m, milliseconds(200)) && announcement(m, &a)) {
-            *captured = m;
-            *prefix = a.prefix;
-            got = true;
-        }
-    }
-    source.channel().send('q');
-    return source.reap(omktest::kStallLimit) == 0 && got;
+    return listener.joinGroupAt(groupOf(domain).sin_port) && captureAnnouncement(listener, captured, prefix, domain);
 }
 
 // The stand-in and paced models over a ring; model i starts when asked.

@@ -652,17 +652,21 @@ TEST(SedpRemote, TcpLocatorsAtUnannouncedAddressesAreDropped)
     }
 }
 
+// A local reader of DDS_Bytes on the topic; null when one cannot be made.
+DataReaderImpl* localReaderOn(DomainParticipantImpl* dp, const char* topic)
+{
+    if (omktest::RegisterTestTypes(dp) != DDS_RETCODE_OK) return nullptr;
+    TopicImpl* t = DomainParticipantCreateTopic(dp, topic, "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    SubscriberImpl* sub = t ? DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0) : nullptr;
+    return sub ? SubscriberCreateDataReader(sub, &t->m_description, &DDS_DATAREADER_QOS_DEFAULT, nullptr, 0) : nullptr;
+}
+
 TEST(SedpRemote, RemoteWritersMatchLocalReadersOfTheirTopicAndType)
 {
     const GuidPrefix_t p = prefixOf(60);
     DomainParticipantImpl* dp = participantKnowing(p);
     ASSERT_NE(nullptr, dp);
-    ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
-    TopicImpl* t = DomainParticipantCreateTopic(dp, "MatchTopic", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
-    ASSERT_NE(nullptr, t);
-    SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
-    ASSERT_NE(nullptr, sub);
-    DataReaderImpl* r = SubscriberCreateDataReader(sub, &t->m_description, &DDS_DATAREADER_QOS_DEFAULT, nullptr, 0);
+    DataReaderImpl* r = localReaderOn(dp, "MatchTopic");
     ASSERT_NE(nullptr, r);
     QNSedp* sedp = dp->m_sedp;
     QNThreadMutexAcquire(&dp->m_dpRscLock);
@@ -1522,12 +1526,7 @@ TEST(SedpRemote, AtTheBoundTheOldestSilentEndpointMakesRoom)
     const GuidPrefix_t p = prefixOf(400), q = prefixOf(401);
     DomainParticipantImpl* dp = makeParticipant(omktest::kDomainSilentEndpointBound);
     ASSERT_NE(nullptr, dp);
-    ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
-    TopicImpl* t = DomainParticipantCreateTopic(dp, "SpokenTopic", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
-    ASSERT_NE(nullptr, t);
-    SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
-    ASSERT_NE(nullptr, sub);
-    DataReaderImpl* r = SubscriberCreateDataReader(sub, &t->m_description, &DDS_DATAREADER_QOS_DEFAULT, nullptr, 0);
+    DataReaderImpl* r = localReaderOn(dp, "SpokenTopic");
     ASSERT_NE(nullptr, r);
     Announcement an(p, 1, 1, "e"), other(q, 1, 1, "o");
     ASSERT_EQ(1, an.arrive(dp));

@@ -138,6 +138,12 @@ bool QNSedpEndpointSpoke(QNSedp* self, const GUID_t* guid)
     return r != self->m_remoteReader->end() && readerSpoke(r->second);
 }
 
+// Never let go: the builtin ones, and the local participant's own, heard back.
+static bool kept(const QNSedp* self, const GUID_t& g)
+{
+    return !userEndpoint(&g) || (self->m_owner && GuidPrefixCompare(&g.m_prefix, &self->m_owner->m_prefix) == 0);
+}
+
 // The oldest filed user endpoint that never spoke is let go; false when all have.
 static bool evictOneSilentEndpoint(QNSedp* self)
 {
@@ -145,7 +151,7 @@ static bool evictOneSilentEndpoint(QNSedp* self)
     QN_UINT64 order = 0;
     bool writer = false;
     for (DiscoveryWriterMap::iterator it = self->m_remoteWriter->begin(); it != self->m_remoteWriter->end(); ++it) {
-        if (!userEndpoint(&it->first) || writerSpoke(it->second)) continue;
+        if (kept(self, it->first) || writerSpoke(it->second)) continue;
         if (!oldest || it->second->m_filedOrder < order) {
             oldest = &it->first;
             order = it->second->m_filedOrder;
@@ -153,7 +159,7 @@ static bool evictOneSilentEndpoint(QNSedp* self)
         }
     }
     for (DiscoveryReaderMap::iterator it = self->m_remoteReader->begin(); it != self->m_remoteReader->end(); ++it) {
-        if (!userEndpoint(&it->first) || readerSpoke(it->second)) continue;
+        if (kept(self, it->first) || readerSpoke(it->second)) continue;
         if (!oldest || it->second->m_filedOrder < order) {
             oldest = &it->first;
             order = it->second->m_filedOrder;
