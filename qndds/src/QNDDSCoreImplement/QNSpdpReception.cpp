@@ -378,10 +378,11 @@ static bool declined(const QNSpdp* spdp, const SPDPParticipantData* s)
     return remoteKind >= 0 ? remoteKind != localKind : localKind != 0;
 }
 
-// At the bound nothing is kept of an announcement but a first word back, with
-// our own announcement after it; a real participant answers (it speaks),
-// is noted here, and its next announcement, which our first word makes it
-// send at once, finds room. A replayed one never answers, and costs no more.
+// At the bound nothing is kept of a new announcement: it is answered with our
+// first word and our own announcement. A real participant takes the word as
+// speech and our announcement with it, and answers the same way: its word
+// notes it here, and its announcement right after finds room. A replayed one
+// never answers, and costs no more than the answer.
 static bool tableFull(const QNSpdp* spdp)
 {
     const size_t known = spdp->m_discParts ? spdp->m_discParts->size() : 0;
