@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "DomainParticipant.h"
 #include "QNDDSDataReader.h"
@@ -59,6 +60,14 @@ int baseTypeDeserialize(OMKDeserializer* deserializer, void* object)
 {
     if (deserializer == nullptr || object == nullptr)
         return OMK_RETCODE_BAD_PARAMETER;
+    if constexpr (std::is_same<T, bool>::value) {
+        // A byte that is not 0 is true: a bool never holds another value.
+        uint8_t byte = 0;
+        if (omkDeserializerGetUntype(deserializer, &byte, 1) != OMK_RETCODE_OK)
+            return OMK_RETCODE_ERROR;
+        *static_cast<bool*>(object) = byte != 0;
+        return OMK_RETCODE_OK;
+    }
     return omkDeserializerGetUntype(deserializer, static_cast<uint8_t*>(object), sizeof(T)) == OMK_RETCODE_OK
                ? OMK_RETCODE_OK
                : OMK_RETCODE_ERROR;

@@ -14,72 +14,11 @@
 #include "QNBase/QNConfigFile.h"
 #include "QNBase/QNFileSystem.h"
 #include "QNBase/QNUtility.h"
+#include "QNBase/QNXmlDepth.h"
 
-// Follows the parser's own reading of comments, CDATA, processing
-// instructions, declarations and quoted attribute values, so that it never
-// counts fewer levels than the parser would recurse; wherever the two could
-// differ the parser fails before it descends further.
 const char* firstTooDeep(const char* p, int maxDepth)
 {
-    int depth = 0;
-    auto skipPast = [](const char* from, const char* end) -> const char* {
-        const char* found = std::strstr(from, end);
-        return found != nullptr ? found + std::strlen(end) : nullptr;
-    };
-    while (p != nullptr && *p != '\0') {
-        if (*p != '<') {
-            ++p;
-            continue;
-        }
-        if (p[1] == '?') {
-            p = skipPast(p + 2, "?>");
-        } else if (std::strncmp(p, "<!--", 4) == 0) {
-            p = skipPast(p + 4, "-->");
-        } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
-            p = skipPast(p + 9, "]]>");
-        } else if (std::strncmp(p, "<!DOCTYPE", 9) == 0 && p[9] != '\0' && std::strchr(" \t\r\n", p[9])) {
-            p += 9;
-            while (*p != '\0' && *p != '>') {
-                if (*p == '[') {
-                    int brackets = 1;
-                    ++p;
-                    while (brackets > 0 && *p != '\0') {
-                        brackets += (*p == '[') - (*p == ']');
-                        ++p;
-                    }
-                } else {
-                    ++p;
-                }
-            }
-            p = *p == '>' ? p + 1 : nullptr;
-        } else if (p[1] == '!') {
-            p = std::strchr(p + 2, '>');
-            p = p != nullptr ? p + 1 : nullptr;
-        } else if (p[1] == '/') {
-            if (depth > 0)
-                --depth;
-            p = std::strchr(p + 2, '>');
-            p = p != nullptr ? p + 1 : nullptr;
-        } else {
-            const char* start = p++;
-            char quote = 0;
-            while (*p != '\0' && (quote != 0 || *p != '>')) {
-                if (quote != 0) {
-                    if (*p == quote)
-                        quote = 0;
-                } else if (*p == '"' || *p == '\'') {
-                    quote = *p;
-                }
-                ++p;
-            }
-            if (*p == '\0')
-                return nullptr;
-            if (p[-1] != '/' && ++depth > maxDepth)
-                return start;
-            ++p;
-        }
-    }
-    return nullptr;
+    return base::qnXmlFirstTooDeep(p, maxDepth);
 }
 
 namespace {
@@ -112,7 +51,13 @@ public:
                                omklog::Severity readSeverity)
     {
         base::CByteArray data;
-        const base::FileRefusal refusal = base::CFileSystem::readRegular(path, kMaxConfigFileBytes, &data);
+        std::string why;
+        const base::FileRefusal refusal = base::CFileSystem::readRegular(path, kMaxConfigFileBytes, &data, &why);
+        if (refusal == base::FileRefusal::NotRegular || refusal == base::FileRefusal::TooLarge) {
+            // Said as config.ini's refusals are: the file is there, but not one to read.
+            OMK_LOG(omklog::WARN) << "读取模型配置文件" << readName << "失败：" << why;
+            return nullptr;
+        }
         if (refusal != base::FileRefusal::None || data.isEmpty()) {
             OMK_LOG(omklog::WARN) << "读取模型配置文件" << readName << "失败";
             return nullptr;
@@ -170,9 +115,11 @@ std::string absoluteName(const std::string& path)
     return path.empty() ? path : base::CFileSystem::absolute(path);
 }
 
-bool isFile(const std::string& path)
+// Anything by that name: one that is no regular file (a folder, a pipe, a
+// device) is found and then refused with its reason, not called missing.
+bool present(const std::string& path)
 {
-    return !path.empty() && base::CFileSystem::isFile(path);
+    return !path.empty() && base::CFileSystem::exists(path);
 }
 
 // The decimal conversion of the port: a leading number within 32 bits, or false.
@@ -208,12 +155,12 @@ std::string readModelInstanceName(const char* configFile, const std::string& def
     std::vector<std::string> tried;
     if (configFile != nullptr && *configFile != '\0') {
         const std::string given(configFile);
-        if (isFile(given)) {
+        if (present(given)) {
             path = given;
         } else if (given.find_first_of("/\\") == std::string::npos) {
             tried = base::qnConfigFileCandidates(given, "", true);
             const std::string found = base::qnGetConfigFile(given, "", true);
-            if (isFile(found))
+            if (present(found))
                 path = found;
         } else {
             tried.push_back(given);
@@ -224,7 +171,7 @@ std::string readModelInstanceName(const char* configFile, const std::string& def
         tried.insert(tried.end(), defaults.begin(), defaults.end());
         path = base::qnGetConfigFile(kDefaultConfigFile, "", true);
     }
-    if (!isFile(path)) {
+    if (!present(path)) {
         OMK_LOG(omklog::WARN) << "模型配置文件" << (configFile != nullptr && *configFile != '\0' ? configFile : kDefaultConfigFile)
                               << "不存在，查找位置：" << base::qnJoinConfigCandidates(tried);
         return defaultName;

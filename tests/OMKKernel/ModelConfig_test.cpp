@@ -2,7 +2,11 @@
 // each failure with the records it leaves in the kernel log.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -160,10 +164,17 @@ TEST_F(ModelConfig, JoinWaitThatIsNoPlainNumberIsWarned)
     }
 }
 
+// Why each unreadable kind is refused, in config.ini's words.
+std::string refusalOf(const std::string& name, const std::string& path)
+{
+    if (name == "a 100 MB file") return "\"" + path + "\" has 104857600 bytes, more than the 16777216 it may have";
+    return "\"" + path + "\" is not a regular file";
+}
+
 // A configuration file swapped for a device, a pipe, a folder or a 100 MB
 // file after the model resolved it is refused at once at the join, with the
-// WARN that names it: without waiting on it (the child would be killed) nor
-// reading more of it than a configuration may have (16 MB).
+// WARN that names it and says why: without waiting on it (the child would be
+// killed) nor reading more of it than a configuration may have (16 MB).
 TEST_F(ModelConfig, UnreadableConfigurationIsRefusedAtOnce)
 {
     int n = 0;
@@ -176,12 +187,49 @@ TEST_F(ModelConfig, UnreadableConfigurationIsRefusedAtOnce)
             task.uuid = "prepared";
             readTaskInfo(path, &task);
             const std::vector<Captured> records = m_log.take();
-            const std::vector<Captured> expected{warn(readLine(base::CFileSystem::absolute(path)) + "失败")};
+            const std::string absolute = base::CFileSystem::absolute(path);
+            const std::vector<Captured> expected{warn(readLine(absolute) + "失败：" + refusalOf(kind.name, path))};
+            if (records != expected)
+                for (const Captured& r : records) std::fprintf(stderr, "got: %s\n", r.text.c_str());
             return task.uuid == "prepared" && records == expected ? 0 : 1;
         });
         EXPECT_EQ(0, run.status) << run.err;
         EXPECT_GE(run.readBytes, 0);
         EXPECT_LT(run.readBytes, 17 << 20);
+    }
+}
+
+// Named by the model, such a file is found and refused for what it is, not
+// reported missing; a file one byte over the bound likewise.
+TEST_F(ModelConfig, AnUnreadableNamedConfigurationIsRefusedNotMissing)
+{
+    std::vector<std::pair<std::string, std::string>> files;  // path, refusal
+    int n = 0;
+    for (const unreadable::Kind& kind : unreadable::kinds()) {
+        const std::string path = m_dir + "/named" + std::to_string(++n) + ".xml";
+        ASSERT_TRUE(kind.make(path)) << kind.name;
+        files.push_back({path, refusalOf(kind.name, path)});
+    }
+    const std::string over = m_dir + "/over.xml";
+    {
+        const int fd = ::open(over.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_TRUE(fd >= 0 && ::ftruncate(fd, (16LL << 20) + 1) == 0);
+        ::close(fd);
+    }
+    files.push_back({over, "\"" + over + "\" has 16777217 bytes, more than the 16777216 it may have"});
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.first);
+        const childtest::ChildRun run = childtest::runCaptured([&] {
+            std::string resolved = "unchanged";
+            const std::string name = readModelInstanceName(f.first.c_str(), "Default", &resolved);
+            const std::vector<Captured> records = m_log.take();
+            const std::vector<Captured> expected{
+                warn(readLine(base::CFileSystem::absolute(f.first)) + "失败：" + f.second)};
+            if (records != expected)
+                for (const Captured& r : records) std::fprintf(stderr, "got: %s\n", r.text.c_str());
+            return name == "Default" && resolved == "unchanged" && records == expected ? 0 : 1;
+        });
+        EXPECT_EQ(0, run.status) << run.err;
     }
 }
 

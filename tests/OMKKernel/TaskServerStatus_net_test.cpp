@@ -44,6 +44,8 @@ TEST(TaskServerStatus, FramesThatDoNotReadWholeNameNothing)
 {
     const std::string xml = "<?xml version=\"1.0\"?><root><model instance_name=\"m\"/><task uuid=\"t\"/></root>";
     const std::string good = compressedFrame(xml);
+    std::string deep;
+    for (int i = 0; i < 1001; i++) deep += "<a>";
     const struct {
         const char* what;
         std::string frame;
@@ -58,6 +60,7 @@ TEST(TaskServerStatus, FramesThatDoNotReadWholeNameNothing)
         {"block of three bytes", bigEndian32(3) + "abc"},
         {"text declared over 64 MiB", bigEndian32(8) + bigEndian32(64u << 20 | 1) + "zzzz"},
         {"stream that does not inflate", bigEndian32(8) + bigEndian32(16) + "zzzz"},
+        {"nested past 1000 levels", compressedFrame("<root>" + deep + "<model instance_name=\"m\"/></root>")},
     };
     taskserver::StatusSeen seen;
     ASSERT_TRUE(taskserver::parseModelStatus(bytes(good), &seen));

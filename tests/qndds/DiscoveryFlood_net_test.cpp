@@ -30,6 +30,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +40,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -152,11 +155,14 @@ public:
     Socket& operator=(const Socket&) = delete;
 
     // On the discovery group's port, beside the participants there.
-    bool joinGroup()
+    bool joinGroup() { return joinGroupAt(htons(kSpdpPort)); }
+    // On another domain's group port (network order).
+    bool joinGroupAt(QN_UINT16 port)
     {
         const int one = 1;
         ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        const sockaddr_in a = portAt(htonl(INADDR_ANY));
+        sockaddr_in a = portAt(htonl(INADDR_ANY));
+        a.sin_port = port;
         ip_mreq m;
         m.imr_multiaddr.s_addr = inet_addr(kGroup);
         m.imr_interface.s_addr = inet_addr("127.0.0.1");
@@ -277,16 +283,16 @@ GuidPrefix_t forgedPrefix(const GuidPrefix_t& captured, QN_UINT32 i)
 // The participant whose announcement the floods replay: made in a child (this
 // process makes no DDS entity, so that its forks stay clean), with the short
 // lease; deleted once captured, so its addresses are unused ports.
-bool captureAnnouncement(Socket& listener, Bytes* captured, GuidPrefix_t* prefix)
+bool captureAnnouncement(Socket& listener, Bytes* captured, GuidPrefix_t* prefix, unsigned domain = 0)
 {
     omktest::PeerProcess source;
-    if (!source.start([](const omktest::PeerProcess::Channel& ch) {
+    if (!source.start([domain](const omktest::PeerProcess::Channel& ch) {
             DomainParticipantFactoryImpl* f = omktest::StartQuietFactory("discovery-flood-source");
             DDS_DomainParticipantQos q;
             if (!f || DDS_DefaultDomainParticipantQosInitial(&q) != 0) return 1;
             q.discovery_config.participant_liveliness_assert_period = DurationFromMillis(1000);
             q.discovery_config.participant_liveliness_lease_duration = DurationFromMillis(kLeaseMs);
-            DomainParticipantImpl* dp = DomainParticipantFactoryCreateParticipant(f, 0, &q, nullptr, 0);
+            DomainParticipantImpl* dp = DomainParticipantFactoryCreateParticipant(f, domain, &q, nullptr, 0);
             DDS_DomainParticipantQosDestroy(&q);
             if (!dp) return 1;
             ch.expect('q', omktest::kStallLimit);
@@ -812,4 +818,392 @@ TEST_F(DiscoveryFlood, TenThousandRemoteWritersNeitherStopTheClockNorKeepTheMemo
             return f;
         },
         "writers");
+}
+
+// ---- floods that would shut a model out of its task ----
+//
+// Forged participants and a peer's foreign writers fill the remote tables of
+// every participant of the task (in domain 0 and in the task's messaging and
+// data domains) before the task, or while the stand-in waits for a model that
+// joins late. None of them speaks to the task's participants (the peer's
+// writers match nothing there), so each model and the stand-in make room for
+// the real peers: the task ends "all answers as expected".
+
+namespace {
+
+const unsigned kFloodDomains[] = {0, kMessageDomain, kDataDomain};
+const unsigned kJoinForged = 600;             // more than the 512 participants kept
+const QN_UINT32 kForeignWriters = 1100;       // more than the 1,024 endpoints kept
+const milliseconds kJoinRound(200);           // forged announcements at 5 Hz
+const int kJoinSteps = 1500;
+const milliseconds kMidFlood(8000);
+const milliseconds kLateAfter(4000);  // the late model starts this long after the flood ended
+
+sockaddr_in groupOf(unsigned domain)
+{
+    sockaddr_in a = group();
+    a.sin_port = htons(QN_UINT16(kSpdpPort + 250 * domain));
+    return a;
+}
+
+// The announcement with its lease replaced (seconds).
+Bytes withLease(const Bytes& captured, QN_INT32 seconds)
+{
+    Bytes b = captured;
+    Announced a;
+    if (!announcement(b, &a)) return b;
+    for (size_t p = a.payload; p + 4 <= a.end;) {
+        const QN_UINT16 id = u16(b, p, a.little), len = u16(b, p + 2, a.little);
+        if (id == 0x0001 || p + 4 + len > a.end) break;
+        if (id == 0x0002 && len == 8) {
+            for (int k = 0; k < 4; k++) {
+                const QN_UINT8 byte = QN_UINT8(QN_UINT32(seconds) >> (8 * k));
+                b[p + 4 + (a.little ? k : 3 - k)] = byte;
+                b[p + 8 + (a.little ? k : 3 - k)] = 0;
+            }
+        }
+        p += 4 + len;
+    }
+    return b;
+}
+
+// The captured participant's announcement in another flood domain.
+bool captureIn(unsigned domain, Bytes* captured, GuidPrefix_t* prefix)
+{
+    Socket listener;
+    return listener.joinGroupAt(groupOf(domain).sin_port) && captureAnnouncement(listener, captured, prefix, domain);
+}
+
+// The stand-in and paced models over a ring; model i starts when asked.
+class JoinTask {
+public:
+    JoinTask(const std::string& root, int models) : m_root(root), m_count(models)
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(root + "/server/config", ec);
+        m_ok = !ec && writeFile(root + "/server/config/config.ini", iniText());
+        for (int i = 0; i < models && m_ok; i++) {
+            const std::string dir = root + "/m" + std::to_string(i);
+            std::filesystem::create_directories(dir + "/config", ec);
+            m_ok = !ec && writeFile(dir + "/config/config.ini", iniText()) &&
+                   writeFile(dir + "/ModelConfig.xml", "<model><instance name=\"m" + std::to_string(i) +
+                                                           "\"></instance><task uuid=\"" + kTask +
+                                                           "\" name=\"flood\" time_step=\"1\" join_wait_time=\"0\" "
+                                                           "passive=\"1\"/></model>");
+        }
+        m_models.resize(models);
+    }
+    bool ok() const { return m_ok; }
+    void startServer()
+    {
+        m_server.reset(new Program(m_root + "/server",
+                                   {TASKSERVER_EXE, std::string("--task=") + kTask, "--models=" + std::to_string(m_count),
+                                    "--steps=" + std::to_string(kJoinSteps), "--step-ms=1", "--wire=ring", "--quiet",
+                                    "--join-ms=" + std::to_string(omktest::kRunLimit.count() / 4)}));
+    }
+    void startModel(int i)
+    {
+        const std::string dir = m_root + "/m" + std::to_string(i);
+        m_models[i].reset(new Program(dir, {FLOOD_MODEL_EXE, dir + "/ModelConfig.xml", "task_end", dir + "/progress",
+                                            std::to_string(kPaceUs)}));
+    }
+    Program& server() { return *m_server; }
+    Program& model(int i) { return *m_models[i]; }
+    int count() const { return m_count; }
+    // Waits for the stand-in and then the models; each must end well.
+    void expectAnswered()
+    {
+        const int code = m_server->reap(omktest::kRunLimit);
+        const std::string out = m_server->output();
+        EXPECT_EQ(0, code) << out;
+        EXPECT_NE(std::string::npos, out.find("all answers as expected")) << out;
+        EXPECT_EQ(std::string::npos, out.find("did not hear")) << out;
+        for (int i = 0; i < m_count; i++) {
+            if (m_models[i]) {
+                EXPECT_EQ(0, m_models[i]->reap(omktest::kStallLimit)) << "model " << i << m_models[i]->output();
+            }
+        }
+    }
+
+private:
+    std::string m_root;
+    int m_count;
+    bool m_ok = false;
+    std::unique_ptr<Program> m_server;
+    std::vector<std::unique_ptr<Program>> m_models;
+};
+
+// Sends from a thread of its own until stopped: round(out) every period.
+class Flooder {
+public:
+    Flooder(milliseconds period, std::function<void(Socket&)> round)
+        : m_thread([this, period, round] {
+              Socket out;
+              while (!m_stop.load()) {
+                  const Clock::time_point next = Clock::now() + period;
+                  round(out);
+                  m_rounds++;
+                  std::unique_lock<std::mutex> lock(m_lock);
+                  m_wake.wait_until(lock, next, [this] { return m_stop.load(); });
+              }
+          })
+    {
+    }
+    ~Flooder() { stop(); }
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stop.store(true);
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+    long rounds() const { return m_rounds.load(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_rounds{0};
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+};
+
+// What the floods replay, per flood domain.
+struct Captured {
+    unsigned domain;
+    Bytes announcement;
+    GuidPrefix_t prefix;
+};
+
+// Every participant announcing itself in the flood domains, with its
+// metatraffic unicast addresses: the foreign peer's endpoint discovery goes there.
+class Heard {
+public:
+    Heard()
+    {
+        for (unsigned d : kFloodDomains) {
+            m_sockets.emplace_back(new Socket());
+            m_ok = m_ok && m_sockets.back()->joinGroupAt(groupOf(d).sin_port);
+        }
+    }
+    bool ok() const { return m_ok; }
+    // Takes what arrived within the limit; the addresses of those new to it.
+    std::vector<sockaddr_in> listen(milliseconds limit, const std::vector<GuidPrefix_t>& ignored)
+    {
+        std::vector<sockaddr_in> fresh;
+        Bytes m;
+        for (const Clock::time_point by = Clock::now() + limit; Clock::now() < by;) {
+            for (auto& s : m_sockets) {
+                Announced a;
+                if (!s->receive(&m, milliseconds(5)) || !announcement(m, &a)) continue;
+                bool skip = false;
+                for (const GuidPrefix_t& g : ignored) skip = skip || std::memcmp(&g, &a.prefix, sizeof g) == 0;
+                const std::string key(reinterpret_cast<const char*>(&a.prefix), sizeof a.prefix);
+                if (skip || m_known.count(key) != 0) continue;
+                const std::vector<sockaddr_in> to = metatrafficOf(m, a);
+                m_known[key] = to;
+                fresh.insert(fresh.end(), to.begin(), to.end());
+            }
+        }
+        return fresh;
+    }
+    std::vector<sockaddr_in> all() const
+    {
+        std::vector<sockaddr_in> to;
+        for (const auto& k : m_known) to.insert(to.end(), k.second.begin(), k.second.end());
+        return to;
+    }
+
+private:
+    std::vector<std::unique_ptr<Socket>> m_sockets;
+    std::map<std::string, std::vector<sockaddr_in>> m_known;
+    bool m_ok = true;
+};
+
+class DiscoveryFloodJoin : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (!ownNetwork(&why)) GTEST_SKIP() << "no network namespace of its own: " << why;
+        ASSERT_EQ(0, BuiltinQoSInitial());
+        for (unsigned d : kFloodDomains) {
+            Captured c;
+            c.domain = d;
+            ASSERT_TRUE(captureIn(d, &c.announcement, &c.prefix)) << "domain " << d;
+            m_captured.push_back(c);
+        }
+    }
+
+    // forged participants in every flood domain, with this lease (seconds; 0 as captured)
+    std::vector<std::pair<Bytes, sockaddr_in>> forgedParticipants(QN_INT32 leaseSeconds) const
+    {
+        std::vector<std::pair<Bytes, sockaddr_in>> all;
+        for (const Captured& c : m_captured) {
+            const Bytes base = leaseSeconds > 0 ? withLease(c.announcement, leaseSeconds) : c.announcement;
+            for (QN_UINT32 i = 0; i < kJoinForged; i++)
+                all.push_back({forgedAs(base, c.prefix, forgedPrefix(c.prefix, i)), groupOf(c.domain)});
+        }
+        return all;
+    }
+
+    // The foreign peer: its announcement in every flood domain (a lease of
+    // weeks) and its writers' discovery, packed.
+    struct Foreign {
+        GuidPrefix_t peer;
+        std::vector<std::pair<Bytes, sockaddr_in>> announcements;
+        std::vector<Bytes> writers;
+        QN_UINT32 beats = 0;
+    };
+    std::shared_ptr<Foreign> foreign() const
+    {
+        auto f = std::make_shared<Foreign>();
+        f->peer = forgedPrefix(m_captured[0].prefix, 0xFFFFFu);
+        for (const Captured& c : m_captured)
+            f->announcements.push_back({forgedAs(withLease(c.announcement, 0x7FFFFFFF), c.prefix, f->peer),
+                                        groupOf(c.domain)});
+        std::vector<Bytes> announced;
+        for (QN_UINT32 i = 0; i < kForeignWriters; i++) announced.push_back(writerData(f->peer, i));
+        f->writers = packed(f->peer, announced);
+        return f;
+    }
+    // The peer announces itself and tells these addresses of all its writers.
+    static void tell(Socket& out, Foreign& f, const std::vector<sockaddr_in>& to)
+    {
+        for (const auto& a : f.announcements) out.send(a.first, a.second);
+        if (to.empty()) return;
+        // announced first, so that its endpoint discovery is taken
+        std::this_thread::sleep_for(milliseconds(50));
+        for (const sockaddr_in& a : to) {
+            for (const Bytes& w : f.writers) out.send(w, a);
+            out.send(heartbeat(f.peer, kForeignWriters, ++f.beats), a);
+        }
+    }
+    std::vector<GuidPrefix_t> sources() const
+    {
+        std::vector<GuidPrefix_t> s;
+        for (const Captured& c : m_captured) s.push_back(c.prefix);
+        return s;
+    }
+
+    std::vector<Captured> m_captured;
+};
+
+}  // namespace
+
+// Item: forged participants re-announced at 5 Hz from before the task on.
+TEST_F(DiscoveryFloodJoin, ForgedParticipantsBeforeTheTaskShutNoModelOut)
+{
+    const auto forged = forgedParticipants(0);
+    Flooder flood(kJoinRound, [&](Socket& out) {
+        for (const auto& f : forged) out.send(f.first, f.second);
+    });
+    // the tables of the task's participants are full from their start on
+    for (const Clock::time_point by = Clock::now() + omktest::kStallLimit; flood.rounds() < 3 && Clock::now() < by;)
+        std::this_thread::sleep_for(milliseconds(20));
+    const std::string root = omktest::makeTempDir("discovery-flood-join-participants");
+    JoinTask task(root, 2);
+    ASSERT_TRUE(task.ok());
+    task.startServer();
+    task.startModel(0);
+    task.startModel(1);
+    task.expectAnswered();
+    flood.stop();
+    std::printf("%ld rounds of %zu forged announcements\n", flood.rounds(), forged.size());
+    std::error_code ec;
+    if (!HasFailure()) std::filesystem::remove_all(root, ec);
+}
+
+// Item: one peer tells every participant of the task of 1,100 writers from before the task on.
+TEST_F(DiscoveryFloodJoin, ForeignWritersBeforeTheTaskShutNoModelOut)
+{
+    Heard heard;
+    ASSERT_TRUE(heard.ok());
+    auto peer = foreign();
+    const std::string root = omktest::makeTempDir("discovery-flood-join-writers");
+    JoinTask task(root, 2);
+    ASSERT_TRUE(task.ok());
+    // Each participant is told as soon as it is heard, and every one again
+    // each second (as for one that missed it).
+    const std::vector<GuidPrefix_t> ignored = sources();
+    std::atomic<bool> done{false};
+    std::thread listening([&] {
+        Socket send;
+        Clock::time_point again = Clock::now() + kRound;
+        while (!done.load()) {
+            const std::vector<sockaddr_in> fresh = heard.listen(milliseconds(50), ignored);
+            tell(send, *peer, Clock::now() >= again ? heard.all() : fresh);
+            if (Clock::now() >= again) again = Clock::now() + kRound;
+        }
+    });
+    task.startServer();
+    task.startModel(0);
+    task.startModel(1);
+    task.expectAnswered();
+    done.store(true);
+    listening.join();
+    EXPECT_GE(heard.all().size(), 6u) << "the three participants of the stand-in and of each model";
+    std::error_code ec;
+    if (!HasFailure()) std::filesystem::remove_all(root, ec);
+}
+
+// Item: while the stand-in waits for a third model, 8 s of forged
+// participants with a lease of weeks; the third model starts 4 s after the
+// flood ended and is taken.
+TEST_F(DiscoveryFloodJoin, ForgedParticipantsDuringTheJoinShutNoLateModelOut)
+{
+    const auto forged = forgedParticipants(0x7FFFFFFF);
+    const std::string root = omktest::makeTempDir("discovery-flood-join-late");
+    JoinTask task(root, 3);
+    ASSERT_TRUE(task.ok());
+    task.startServer();
+    task.startModel(0);
+    task.startModel(1);
+    {
+        Flooder flood(kJoinRound, [&](Socket& out) {
+            for (const auto& f : forged) out.send(f.first, f.second);
+        });
+        const Clock::time_point end = Clock::now() + kMidFlood;
+        while (Clock::now() < end) std::this_thread::sleep_for(milliseconds(50));
+        flood.stop();
+        EXPECT_GE(flood.rounds(), 2);
+    }
+    const Clock::time_point late = Clock::now() + kLateAfter;
+    while (Clock::now() < late) std::this_thread::sleep_for(milliseconds(50));
+    task.startModel(2);
+    task.expectAnswered();
+    std::error_code ec;
+    if (!HasFailure()) std::filesystem::remove_all(root, ec);
+}
+
+// Item: the same with the foreign peer's 1,100 writers told during the join;
+// the peer stays (its lease is of weeks) and its writers with it.
+TEST_F(DiscoveryFloodJoin, ForeignWritersDuringTheJoinShutNoLateModelOut)
+{
+    Heard heard;
+    ASSERT_TRUE(heard.ok());
+    auto peer = foreign();
+    const std::string root = omktest::makeTempDir("discovery-flood-join-late-writers");
+    JoinTask task(root, 3);
+    ASSERT_TRUE(task.ok());
+    task.startServer();
+    task.startModel(0);
+    task.startModel(1);
+    const std::vector<GuidPrefix_t> ignored = sources();
+    {
+        Socket out;
+        const Clock::time_point end = Clock::now() + kMidFlood;
+        while (Clock::now() < end) {
+            heard.listen(milliseconds(100), ignored);
+            tell(out, *peer, heard.all());
+            std::this_thread::sleep_for(milliseconds(400));
+        }
+    }
+    const Clock::time_point late = Clock::now() + kLateAfter;
+    while (Clock::now() < late) std::this_thread::sleep_for(milliseconds(50));
+    task.startModel(2);
+    task.expectAnswered();
+    std::error_code ec;
+    if (!HasFailure()) std::filesystem::remove_all(root, ec);
 }

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
@@ -651,17 +652,21 @@ TEST(SedpRemote, TcpLocatorsAtUnannouncedAddressesAreDropped)
     }
 }
 
+// A local reader of DDS_Bytes on the topic; null when one cannot be made.
+DataReaderImpl* localReaderOn(DomainParticipantImpl* dp, const char* topic)
+{
+    if (omktest::RegisterTestTypes(dp) != DDS_RETCODE_OK) return nullptr;
+    TopicImpl* t = DomainParticipantCreateTopic(dp, topic, "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
+    SubscriberImpl* sub = t ? DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0) : nullptr;
+    return sub ? SubscriberCreateDataReader(sub, &t->m_description, &DDS_DATAREADER_QOS_DEFAULT, nullptr, 0) : nullptr;
+}
+
 TEST(SedpRemote, RemoteWritersMatchLocalReadersOfTheirTopicAndType)
 {
     const GuidPrefix_t p = prefixOf(60);
     DomainParticipantImpl* dp = participantKnowing(p);
     ASSERT_NE(nullptr, dp);
-    ASSERT_EQ(DDS_RETCODE_OK, omktest::RegisterTestTypes(dp));
-    TopicImpl* t = DomainParticipantCreateTopic(dp, "MatchTopic", "DDS_Bytes", &DDS_TOPIC_QOS_DEFAULT, nullptr, 0);
-    ASSERT_NE(nullptr, t);
-    SubscriberImpl* sub = DomainParticipantCreateSubscriber(dp, &DDS_SUBSCRIBER_QOS_DEFAULT, nullptr, 0);
-    ASSERT_NE(nullptr, sub);
-    DataReaderImpl* r = SubscriberCreateDataReader(sub, &t->m_description, &DDS_DATAREADER_QOS_DEFAULT, nullptr, 0);
+    DataReaderImpl* r = localReaderOn(dp, "MatchTopic");
     ASSERT_NE(nullptr, r);
     QNSedp* sedp = dp->m_sedp;
     QNThreadMutexAcquire(&dp->m_dpRscLock);
@@ -1238,41 +1243,145 @@ size_t keptParticipants(DomainParticipantImpl* dp)
     return dp->m_spdp->m_discParts->size() + dp->m_spdp->m_preDiscParts->size();
 }
 
-// At the bound, the announcement of a new participant is dropped before
-// anything is kept of it (not even its announcing writer's record), counted,
-// and logged once until room is found again; known participants go on.
-TEST(SpdpReception, PastTheBoundNewParticipantsAreDroppedCountedAndLoggedOnce)
+// Every participant kept speaks (as its readers' first word to our writers would).
+void allSpeak(DomainParticipantImpl* dp)
+{
+    HeldLock held(dp);
+    std::vector<GuidPrefix_t> all;
+    for (auto it = dp->m_spdp->m_discParts->begin(); it != dp->m_spdp->m_discParts->end(); ++it) all.push_back(it->first);
+    for (const GuidPrefix_t& p : all) {
+        const GUID_t reader = {p, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER};
+        QNSpdpMatchEndpointsOf(dp->m_spdp, &reader);
+    }
+}
+
+QN_UINT64 challengedParticipants(DomainParticipantImpl* dp)
+{
+    HeldLock held(dp);
+    return dp->m_spdp->m_challenged;
+}
+
+// At the bound, a new participant that has not spoken is kept nothing of
+// (not even its announcing writer's record): it is answered with our first
+// word and counted, the first drop logged at once, later ones within the
+// minute counted for the next warning. One that spoke to us while unknown
+// takes the place of the oldest participant that has not spoken, and is
+// held as spoken; one that spoke stays. When every one kept has spoken,
+// nothing goes; known participants go on.
+TEST(SpdpReception, AtTheBoundOneThatSpokeTakesThePlaceOfTheOldestSilentOne)
 {
     DomainParticipantImpl* dp = makeParticipant(omktest::kDomainParticipantBound);
     ASSERT_NE(nullptr, dp);
     nettest::LogCapture log;
+    std::vector<std::unique_ptr<Announcement>> kept;
     for (QN_UINT32 n = 0; keptParticipants(dp) < QNSPDP_MAX_REMOTE_PARTICIPANTS; n++) {
-        Announcement an(prefixOf(1000 + n), 1, 1, "x");
-        ASSERT_EQ(1, an.arrive(dp)) << n;
+        kept.emplace_back(new Announcement(prefixOf(1000 + n), 1, 1, "x"));
+        ASSERT_EQ(1, kept.back()->arrive(dp)) << n;
     }
-    const QN_UINT64 before = droppedParticipants(dp);
-    const GuidPrefix_t late = prefixOf(5000), later = prefixOf(5001);
-    Announcement lateOne(late, 1, 1, "late"), laterOne(later, 1, 1, "later");
-    EXPECT_EQ(0, lateOne.arrive(dp));
-    EXPECT_EQ(0, laterOne.arrive(dp));
-    EXPECT_EQ(0, lateOne.arrive(dp)) << "again";
-    EXPECT_FALSE(known(dp, late));
-    EXPECT_FALSE(hasRemoteWriter(dp, late, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
-    EXPECT_EQ(before + 3, droppedParticipants(dp));
-    EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote participants known already, no more are kept"));
+    ASSERT_GE(kept.size(), 4u);
+    ASSERT_TRUE(kept[0]->speaks(dp));
+    ASSERT_TRUE(kept[2]->speaks(dp));
+    const GuidPrefix_t silent = prefixOf(4999);
+    Announcement silentOne(silent, 1, 1, "s");
+    EXPECT_EQ(0, silentOne.arrive(dp));
+    EXPECT_EQ(0, silentOne.arrive(dp)) << "again";
+    EXPECT_FALSE(known(dp, silent));
+    EXPECT_FALSE(hasRemoteWriter(dp, silent, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
+    EXPECT_EQ(2u, droppedParticipants(dp));
+    EXPECT_EQ(2u, challengedParticipants(dp));
+    EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote participants known already, no more are kept (1 dropped since "
+                                          "the last warning)"));
+
+    const GuidPrefix_t late = prefixOf(5000), later = prefixOf(5001), last = prefixOf(5002);
+    Announcement lateOne(late, 1, 1, "late"), laterOne(later, 1, 1, "later"), lastOne(last, 1, 1, "last");
+    struct Case {
+        Announcement* arriving;
+        const GuidPrefix_t gone;
+    } cases[] = {{&lateOne, prefixOf(1001)}, {&laterOne, prefixOf(1003)}};
+    for (const Case& c : cases) {
+        const GuidPrefix_t& p = c.arriving->sample->m_rtpsData.m_header.m_guidPrefix;
+        EXPECT_FALSE(c.arriving->speaks(dp)) << "noted, nothing to match yet";
+        EXPECT_EQ(1, c.arriving->arrive(dp));
+        EXPECT_TRUE(known(dp, p));
+        EXPECT_FALSE(known(dp, c.gone));
+        EXPECT_FALSE(hasRemoteWriter(dp, c.gone, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
+        HeldLock held(dp);
+        const DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p);
+        EXPECT_TRUE(info && info->m_spoke && info->m_endpointsMatched) << "held as spoken";
+    }
+    EXPECT_TRUE(known(dp, prefixOf(1000)) && known(dp, prefixOf(1002))) << "those that spoke stay";
+    {
+        HeldLock held(dp);
+        EXPECT_EQ(2u, dp->m_spdp->m_evictedParticipants);
+    }
+    EXPECT_EQ(2u, droppedParticipants(dp));
+
+    allSpeak(dp);
+    EXPECT_FALSE(lastOne.speaks(dp));
+    EXPECT_EQ(0, lastOne.arrive(dp)) << "no silent one is left to go";
+    EXPECT_FALSE(known(dp, last));
+    EXPECT_EQ(3u, droppedParticipants(dp));
+    EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote participants known already"));
     Announcement changed(prefixOf(1000), 2, 1, "y");
     EXPECT_EQ(1, changed.arrive(dp)) << "a known participant's news still goes on";
     EXPECT_EQ("y", userDataOf(dp, prefixOf(1000)));
-    // One goes: the next new one is kept, and a later drop is logged anew.
+    // One goes: the next new one is kept.
     {
         HeldLock held(dp);
-        const GuidPrefix_t gone = prefixOf(1001);
+        const GuidPrefix_t gone = prefixOf(1004);
         EXPECT_EQ(0, QNSpdpRemoveParticipant(dp->m_spdp, &gone));
     }
-    EXPECT_EQ(1, lateOne.arrive(dp));
-    EXPECT_TRUE(known(dp, late));
-    EXPECT_EQ(0, laterOne.arrive(dp));
-    EXPECT_EQ(2, log.count(QNLOG_WARNING, "remote participants known already, no more are kept"));
+    EXPECT_EQ(1, silentOne.arrive(dp));
+    EXPECT_TRUE(known(dp, silent));
+    dropParticipant(dp);
+}
+
+bool keptNow(DomainParticipantImpl* dp, const GuidPrefix_t& p)
+{
+    HeldLock held(dp);
+    return QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p) != nullptr;
+}
+
+// A participant that has not spoken holds its record on the short
+// provisional lease, or on its own when that is shorter, whatever it
+// announced; once it speaks it keeps its announced lease. Silent, each goes
+// in the order of its lease.
+TEST(SpdpReception, ASilentParticipantHoldsOnlyAShortLease)
+{
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainSilentParticipantLease);
+    ASSERT_NE(nullptr, dp);
+    const GuidPrefix_t shortOwn = prefixOf(710), forged = prefixOf(711), speaking = prefixOf(712);
+    // weeks, as a forger would announce it
+    Announcement a(shortOwn, 1, 1, "s", nullptr, 1000), b(forged, 1, 1, "f", nullptr, 0x7FFFFFFFu),
+        c(speaking, 1, 1, "k", nullptr, 0x7FFFFFFFu);
+    ASSERT_EQ(1, a.arrive(dp));
+    ASSERT_EQ(1, b.arrive(dp));
+    ASSERT_EQ(1, c.arrive(dp));
+    ASSERT_TRUE(c.speaks(dp));
+    std::vector<GuidPrefix_t> goneOrder;
+    const Clock::time_point by = Clock::now() + std::chrono::milliseconds(QNSPDP_PROVISIONAL_LEASE_MS) +
+                                 omktest::kStallLimit;
+    while (goneOrder.size() < 2 && Clock::now() < by) {
+        for (const GuidPrefix_t& p : {shortOwn, forged})
+            if (!keptNow(dp, p) && std::find_if(goneOrder.begin(), goneOrder.end(), [&](const GuidPrefix_t& g) {
+                                       return GuidPrefixCompare(&g, &p) == 0;
+                                   }) == goneOrder.end())
+                goneOrder.push_back(p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(2u, goneOrder.size()) << "both silent ones are gone within the provisional lease";
+    EXPECT_EQ(0, GuidPrefixCompare(&goneOrder[0], &shortOwn)) << "its own shorter lease first";
+    // Its first check fell with the forged one's; from it on, the announced lease counts.
+    auto nextCheckMs = [&]() -> QN_UINT64 {
+        HeldLock held(dp);
+        DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &speaking);
+        return info && info->m_expireEvent ? info->m_expireEvent->duration : 0;
+    };
+    const Clock::time_point checked = Clock::now() + omktest::kStallLimit;
+    while (nextCheckMs() <= QNSPDP_PROVISIONAL_LEASE_MS && keptNow(dp, speaking) && Clock::now() < checked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(keptNow(dp, speaking)) << "one that spoke holds its announced lease";
+    EXPECT_GT(nextCheckMs(), (QN_UINT64)QNSPDP_PROVISIONAL_LEASE_MS);
     dropParticipant(dp);
 }
 
@@ -1369,10 +1478,12 @@ GUID_t keyedGuid(const GuidPrefix_t& p, QN_UINT32 key, QN_UINT8 kind)
     return g;
 }
 
-// The serialized DATA(w) body of a remote writer.
-std::vector<QN_INT8> publicationBody(const GUID_t& g)
+// The DATA(w) body of a remote writer on that topic.
+std::vector<QN_INT8> publicationBodyOn(const GUID_t& g, const char* topic)
 {
-    DiscoveredWriterData* w = userWriterData(g, DDS_AUTOMATIC_LIVELINESS_QOS, 100000);
+    DiscoveredWriterData* w = DiscoveredWriterDataCreateSample(NULL, true, NULL);
+    EXPECT_EQ(0, DiscoveredWriterDataInitial(w, &g, &DEFAULT_BUILTIN_PUBLISHER_QOS, &DEFAULT_PUBLICATION_BUILTIN_WRITER_QOS,
+                                             &DEFAULT_BUILTIN_TOPIC_QOS, topic, "DDS_Bytes"));
     std::vector<QN_INT8> body(4096);
     MessageBlock mb;
     MessageBlockInit(&mb, body.data(), (QN_UINT32)body.size(), NULL, false);
@@ -1382,7 +1493,18 @@ std::vector<QN_INT8> publicationBody(const GUID_t& g)
     return body;
 }
 
-bool keeps(DomainParticipantImpl* dp, std::vector<QN_INT8> body)
+// A remote writer announced on the topic; 0 or SEDP's result.
+QN_INT32 addWriterOn(QNSedp* sedp, const GUID_t& g, const char* topic)
+{
+    DiscoveredWriterData* w = DiscoveredWriterDataCreateSample(NULL, true, NULL);
+    EXPECT_EQ(0, DiscoveredWriterDataInitial(w, &g, &DEFAULT_BUILTIN_PUBLISHER_QOS, &DEFAULT_PUBLICATION_BUILTIN_WRITER_QOS,
+                                             &DEFAULT_BUILTIN_TOPIC_QOS, topic, "DDS_Bytes"));
+    const QN_INT32 rc = QNSedpAddDiscoveredDataWriter(sedp, &g, w);
+    DiscoveredWriterDataDestroySample(NULL, w, NULL);
+    return rc;
+}
+
+bool keepsBody(DomainParticipantImpl* dp, std::vector<QN_INT8> body)
 {
     MessageBlock mb;
     MessageBlockInit(&mb, body.data(), (QN_UINT32)body.size(), NULL, false);
@@ -1391,41 +1513,68 @@ bool keeps(DomainParticipantImpl* dp, std::vector<QN_INT8> body)
     return QNSedpKeepsAnnouncement(dp->m_sedp, &reader, &mb, true);
 }
 
-// At the bound, a new remote endpoint is not kept: the builtin reader drops
-// its DATA(w) as filtered (counted), SEDP refuses its record; both logged
-// once while full. A topic record likewise at its own bound.
-TEST(SedpRemote, PastTheBoundNewEndpointsAndTopicsAreDroppedCountedAndLoggedOnce)
+// At the bound, a new remote endpoint takes the place of the oldest one that
+// never matched one of ours; one that matched (spoke) stays, also once its
+// match is gone. Room is made only for an endpoint whose participant holds
+// fewer than QNSEDP_ROOM_MAKING_ENDPOINTS: the one that fills the table
+// cannot churn it. A new one not kept is dropped before the builtin reader
+// keeps its DATA(w) (counted), its record refused; the first drop is logged
+// at once, those within the next minute counted for the next warning. A
+// topic record likewise at its own bound, first come.
+TEST(SedpRemote, AtTheBoundTheOldestSilentEndpointMakesRoom)
 {
-    const GuidPrefix_t p = prefixOf(400);
-    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainEndpointBound);
+    const GuidPrefix_t p = prefixOf(400), q = prefixOf(401);
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainSilentEndpointBound);
     ASSERT_NE(nullptr, dp);
-    Announcement an(p, 1, 1, "e");
+    DataReaderImpl* r = localReaderOn(dp, "SpokenTopic");
+    ASSERT_NE(nullptr, r);
+    Announcement an(p, 1, 1, "e"), other(q, 1, 1, "o");
     ASSERT_EQ(1, an.arrive(dp));
     ASSERT_TRUE(an.speaks(dp));
+    ASSERT_EQ(1, other.arrive(dp));
+    ASSERT_TRUE(other.speaks(dp));
     nettest::LogCapture log;
     {
         HeldLock held(dp);
         QNSedp* sedp = dp->m_sedp;
         const QN_UINT32 base = sedp->m_remoteUserEndpoints;
-        for (QN_UINT32 i = 0; base + i < QNSEDP_MAX_REMOTE_ENDPOINTS; i++) {
-            const GUID_t g = keyedGuid(p, i + 1, 0x02);
-            DiscoveredWriterData* w = userWriterData(g, DDS_AUTOMATIC_LIVELINESS_QOS, 100000);
-            ASSERT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &g, w)) << i;
-            DiscoveredWriterDataDestroySample(NULL, w, NULL);
-        }
-        const GUID_t known = keyedGuid(p, 1, 0x02), fresh = keyedGuid(p, 0xFFFF00, 0x02);
-        EXPECT_TRUE(keeps(dp, publicationBody(known))) << "a known writer's news still goes on";
-        EXPECT_FALSE(keeps(dp, publicationBody(fresh)));
-        DiscoveredWriterData* w = userWriterData(fresh, DDS_AUTOMATIC_LIVELINESS_QOS, 100000);
-        EXPECT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &fresh, w));
-        EXPECT_EQ(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &fresh));
-        EXPECT_EQ(2u, sedp->m_droppedEndpoints);
-        EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote writers and readers known already, no more are kept"));
-        EXPECT_EQ(0, QNSedpRemoveDiscoveredDataWriter(sedp, &known, NULL));
-        EXPECT_TRUE(keeps(dp, publicationBody(fresh))) << "room again";
-        EXPECT_EQ(0, QNSedpAddDiscoveredDataWriter(sedp, &fresh, w));
+        // The first and third match our reader; the rest are on a topic nobody here uses.
+        for (QN_UINT32 i = 0; base + i < QNSEDP_MAX_REMOTE_ENDPOINTS; i++)
+            ASSERT_EQ(0, addWriterOn(sedp, keyedGuid(p, i + 1, 0x02), i == 0 || i == 2 ? "SpokenTopic" : "Elsewhere"))
+                << i;
+        const GUID_t first = keyedGuid(p, 1, 0x02), second = keyedGuid(p, 2, 0x02), third = keyedGuid(p, 3, 0x02),
+                     fourth = keyedGuid(p, 4, 0x02);
+        ASSERT_TRUE(QNSedpEndpointSpoke(sedp, &first));
+        ASSERT_FALSE(QNSedpEndpointSpoke(sedp, &second));
+        // the third's match goes: it has spoken all the same
+        LocalEndpointNode* node = sedp->m_localReader->find(r->m_guid)->second;
+        sedp->m_remoteWriter->find(third)->second->m_matchedLocalReader->clear();
+        node->m_remoteId->erase(third);
+        const GUID_t fresh = keyedGuid(q, 1, 0x02), fresher = keyedGuid(q, 2, 0x02), flooding = keyedGuid(p, 0xFFFF00, 0x02);
+        EXPECT_TRUE(keepsBody(dp, publicationBodyOn(fresh, "Elsewhere"))) << "room is made for it";
+        EXPECT_EQ(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &second)) << "the oldest silent one went";
+        EXPECT_EQ(0, addWriterOn(sedp, fresh, "Elsewhere"));
         EXPECT_NE(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &fresh));
-        DiscoveredWriterDataDestroySample(NULL, w, NULL);
+        EXPECT_EQ(0, addWriterOn(sedp, fresher, "Elsewhere"));
+        EXPECT_NE(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &fresher));
+        EXPECT_EQ(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &fourth)) << "then the next oldest";
+        EXPECT_NE(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &first));
+        EXPECT_NE(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &third));
+        EXPECT_EQ(2u, sedp->m_evictedEndpoints);
+        EXPECT_EQ(0u, sedp->m_droppedEndpoints);
+        EXPECT_EQ(QNSEDP_MAX_REMOTE_ENDPOINTS, sedp->m_remoteUserEndpoints);
+        EXPECT_EQ(0, log.count(QNLOG_WARNING, "remote writers and readers known already"));
+
+        // The participant that fills the table makes no room for more of its own.
+        EXPECT_TRUE(keepsBody(dp, publicationBodyOn(first, "SpokenTopic"))) << "a known writer's news still goes on";
+        EXPECT_FALSE(keepsBody(dp, publicationBodyOn(flooding, "Elsewhere")));
+        EXPECT_EQ(0, addWriterOn(sedp, flooding, "Elsewhere"));
+        EXPECT_EQ(nullptr, QNSedpLookupDiscoveredWriterData(sedp, &flooding));
+        EXPECT_EQ(2u, sedp->m_droppedEndpoints);
+        EXPECT_EQ(2u, sedp->m_evictedEndpoints);
+        EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote writers and readers known already, no more are kept (1 dropped "
+                                              "since the last warning)"));
+        EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote writers and readers known already"));
         EXPECT_EQ(QNSEDP_MAX_REMOTE_ENDPOINTS, sedp->m_remoteUserEndpoints);
 
         auto topic = [&](QN_UINT32 key) {
@@ -1445,6 +1594,7 @@ TEST(SedpRemote, PastTheBoundNewEndpointsAndTopicsAreDroppedCountedAndLoggedOnce
         EXPECT_EQ(1u, sedp->m_droppedTopics);
         EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote topics known already, no more are kept"));
     }
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
     dropParticipant(dp);
 }
 

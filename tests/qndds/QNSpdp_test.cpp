@@ -402,8 +402,8 @@ TEST(QNSpdp, ParticipantMapsOrderByUnsignedPrefixAndStartFromZeroValues)
     EXPECT_EQ(fresh.m_lastSeq.high, 0);
     EXPECT_EQ(fresh.m_lastSeq.low, 0u);
     EXPECT_EQ(fresh.m_localLastSeq.low, 0u);
-    held[kPeer] = PreDiscoveryDPInfo{{0, 5}, {0, 2}};
-    held[kPeer] = PreDiscoveryDPInfo{{0, 6}, {0, 3}};  // a second hold-back overwrites both
+    held[kPeer] = PreDiscoveryDPInfo{{0, 5}, {0, 2}, 1};
+    held[kPeer] = PreDiscoveryDPInfo{{0, 6}, {0, 3}, 2};  // a second hold-back overwrites both
     EXPECT_EQ(held[kPeer].m_lastSeq.low, 6u);
     EXPECT_EQ(held[kPeer].m_localLastSeq.low, 3u);
 

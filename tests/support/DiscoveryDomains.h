@@ -211,6 +211,10 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainParticipantBound = 99,
     kDomainEndpointBound = 120,
     kDomainFirstWord = 139,
+    // The short lease of a participant that has not spoken, and the endpoint
+    // bound's room made by letting silent endpoints go.
+    kDomainSilentParticipantLease = 91,
+    kDomainSilentEndpointBound = 92,
     // A model closed from inside each kind of callback, exited or closed
     // while its join is under way, and joined beside a stopped holder of the
     // participant claim; the lifecycle fuzzer's runs.

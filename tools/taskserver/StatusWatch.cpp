@@ -10,7 +10,9 @@
 #include "DomainParticipant.h"
 #include "DomainParticipantFactory.h"
 #include "QNBase/QNCompress.h"
+#include "QNBase/QNXmlDepth.h"
 #include "QNBuiltinTypesTypeSupport.h"
+#include "QNDiscoveryDrops.h"
 #include "QNDDSCppWrapper.h"
 #include "QNDDSDataReader.h"
 #include "Subscriber.h"
@@ -24,6 +26,8 @@ namespace {
 
 // A status text is a model's registrations and design: far below this.
 constexpr uint32_t kMaxStatusText = 64u << 20;
+// A status document is a few levels deep; the kernel refuses more than this in its own.
+constexpr int kMaxStatusDepth = 1000;
 
 uint32_t be32(const char* p)
 {
@@ -57,6 +61,9 @@ bool parseModelStatus(const base::CByteArray& sample, StatusSeen* out)
         text.assign(plain.constData(), plain.constData() + plain.size());
     }
     text.push_back('\0');
+    // The parser recurses once per level: a small block may inflate to a
+    // nesting no stack holds.
+    if (base::qnXmlFirstTooDeep(text.data(), kMaxStatusDepth) != nullptr) return false;
     rapidxml::xml_document<> doc;
     try {
         doc.parse<rapidxml::parse_non_destructive>(text.data());
@@ -68,6 +75,23 @@ bool parseModelStatus(const base::CByteArray& sample, StatusSeen* out)
     out->instanceName = attributeOf(root->first_node("model"), "instance_name");
     out->taskUuid = attributeOf(root->first_node("task"), "uuid");
     return !out->instanceName.empty();
+}
+
+std::string droppedAnnouncements()
+{
+    QNDiscoveryDrops d;
+    DomainParticipantDiscoveryDrops(&d);
+    std::string what;
+    auto add = [&](uint64_t count, const char* of, uint32_t bound, const char* kept) {
+        if (count == 0) return;
+        if (!what.empty()) what += ", and ";
+        what += std::to_string(count) + " announcements of new " + of + " (at most " + std::to_string(bound) + " " +
+                kept + " are kept)";
+    };
+    add(d.m_participants, "participants", d.m_participantBound, "remote participants");
+    add(d.m_endpoints, "writers and readers", d.m_endpointBound, "remote writers and readers");
+    if (what.empty()) return what;
+    return "this server's discovery dropped " + what + " with its tables full: the model may be among them";
 }
 
 CStatusWatch::~CStatusWatch()

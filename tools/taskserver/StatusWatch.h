@@ -31,6 +31,11 @@ struct StatusSeen {
 // declares more than a status text may hold.
 bool parseModelStatus(const base::CByteArray& sample, StatusSeen* out);
 
+// What this process's own discovery tables turned away at their bounds, as
+// the line about a model not heard says it: a model not heard may be one of
+// them, so its configuration is not to blame. Empty when nothing was.
+std::string droppedAnnouncements();
+
 class CStatusWatch {
 public:
     CStatusWatch() = default;

@@ -835,12 +835,16 @@ void Exchange::nameTheUnheard()
     const int64_t period = taskserver::kModelStatusPeriodMs + 1000;
     watch.collect(std::max<int64_t>(0, period - watched));
     const std::string task = base::to_upper(m_o.task);
+    const std::string dropped = taskserver::droppedAnnouncements();
     int unheard = 0;
     for (const auto& entry : watch.seen()) {
         const taskserver::StatusSeen& s = entry.second;
         if (heard.count(s.instanceName) != 0) continue;
         if (++unheard > 20) continue;
-        if (base::to_upper(s.taskUuid) == task)
+        if (base::to_upper(s.taskUuid) == task && !dropped.empty())
+            say(stderr, "taskserver: did not hear model " + s.instanceName +
+                            ": it broadcasts its status for this task, but " + dropped);
+        else if (base::to_upper(s.taskUuid) == task)
             say(stderr, "taskserver: did not hear model " + s.instanceName +
                             ": it broadcasts its status for this task but sent nothing to " + m_core.serverName() +
                             " (its config.ini may name another ServerName or messaging domain)");

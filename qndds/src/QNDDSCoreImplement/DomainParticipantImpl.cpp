@@ -7,7 +7,11 @@
 #include <stddef.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "QNDDSSystemConfigSeam.h"
+#include "QNDiscoveryDrops.h"
+#include "QNSedp.h"
 #include "QNEndian.h"
 #include "QNLog.h"
 #include "QNSpdpReception.h"
@@ -1018,6 +1022,28 @@ void matchEndpointsOfReader(DomainParticipantNetRecvThread* t, const GUID_t& rea
 }
 
 }  // namespace
+
+namespace {
+
+std::atomic<uint64_t> s_drops[3];
+
+}  // namespace
+
+void DomainParticipantCountDiscoveryDrop(QNDiscoveryDropKind kind)
+{
+    if ((unsigned)kind < 3) s_drops[kind].fetch_add(1, std::memory_order_relaxed);
+}
+
+void DomainParticipantDiscoveryDrops(QNDiscoveryDrops* out)
+{
+    if (!out) return;
+    out->m_participants = s_drops[QNDISCOVERY_DROP_PARTICIPANT].load(std::memory_order_relaxed);
+    out->m_endpoints = s_drops[QNDISCOVERY_DROP_ENDPOINT].load(std::memory_order_relaxed);
+    out->m_topics = s_drops[QNDISCOVERY_DROP_TOPIC].load(std::memory_order_relaxed);
+    out->m_participantBound = QNSPDP_MAX_REMOTE_PARTICIPANTS;
+    out->m_endpointBound = QNSEDP_MAX_REMOTE_ENDPOINTS;
+    out->m_topicBound = QNSEDP_MAX_REMOTE_TOPICS;
+}
 
 QN_INT32 DomainParticipantOnDataReceived(DomainParticipantImpl* self, const Data& dataMsg, const RTPSReceiver& receiver,
                                          MessageBlock* payload)

@@ -1009,6 +1009,7 @@ static void matchNewWriter(QNSedp* self, DataWriterImpl* writer, LocalEndpointNo
         } else if (!isIgnored(self, writer->guid, last)) {
             node->m_remoteId->insert(last);
             (*remote->second->m_matchedLocalWriter)[writer->guid].matched = true;
+            remote->second->m_spoke = true;
         } else {
             QN_INT32 d = DataWriterDismatchReader(writer, &last);
             if (d < 0) {
@@ -1331,6 +1332,7 @@ static void matchNewReader(QNSedp* self, DataReaderImpl* reader, LocalEndpointNo
             if (!isIgnored(self, reader->m_guid, last)) {
                 node->m_remoteId->insert(last);
                 remote->second->m_matchedLocalReader->insert(reader->m_guid);
+                remote->second->m_spoke = true;
             } else {
                 // As the writer side does: an accepted but ignored writer is dropped again.
                 DataReaderImplDisAssociateWriter(reader, &last);
@@ -1634,6 +1636,7 @@ static void rematchReader(QNSedp* self, const GUID_t* guid, LocalEndpointNode* n
         if (r == 0) {
             node->m_remoteId->insert(*w);
             remote->second->m_matchedLocalReader->insert(*guid);
+            remote->second->m_spoke = true;
         }
         SEDP_DEBUG(self, 154, BUILTIN_SUBSCRIPTION_TOPIC_NAME, "local(%s) reader(%s) association with writer(%s) ret(%d).",
                    localText(self), GuidToString(guid), GuidToString2(&*w), (int)r);
@@ -1741,6 +1744,7 @@ static void rematchWriter(QNSedp* self, const GUID_t* guid, LocalEndpointNode* n
             node->m_remoteId->insert(*r);
             MatchedLocalWriterInfo m = {*guid, true};
             (*remote->second->m_matchedLocalWriter)[*guid] = m;
+            remote->second->m_spoke = true;
         }
         SEDP_DEBUG(self, 125, BUILTIN_PUBLICATION_TOPIC_NAME, "local(%s) writer(%s) association with reader(%s) ret(%d).",
                    localText(self), GuidToString(guid), GuidToString2(&*r), (int)res);

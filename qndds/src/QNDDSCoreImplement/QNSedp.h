@@ -30,6 +30,10 @@
  * before the builtin readers keep them. */
 #define QNSEDP_MAX_REMOTE_ENDPOINTS 1024u
 #define QNSEDP_MAX_REMOTE_TOPICS 1024u
+/* At the endpoint bound, room is made only for an endpoint whose participant
+ * holds fewer than this many: a participant that announces endpoints by the
+ * thousand would otherwise churn the table at its own pace. */
+#define QNSEDP_ROOM_MAKING_ENDPOINTS 256u
 
 struct DomainParticipantImpl;
 struct TopicImpl;
@@ -101,11 +105,15 @@ typedef struct DiscoveredWriterInfo {
     GUIDSet* m_matchedLocalReader;
     struct DiscoveryDPInfo* m_discoveredDpInfo; /* borrowed; none for the remote SPDP writer */
     QNSpdpRemoteAddrInfo m_remoteAddr;          /* only with writer-specific locators */
+    bool m_spoke;            /* matched with a local endpoint once (QNSedpEndpointSpoke) */
+    QN_UINT64 m_filedOrder;  /* when it was filed, in QNSedp::m_endpointFilings */
 } DiscoveredWriterInfo;
 
 typedef struct DiscoveredReaderInfo {
     DiscoveredReaderData* m_readerData;
     MatchedLocalWriterInfoMap* m_matchedLocalWriter;
+    bool m_spoke;            /* matched with a local endpoint once (QNSedpEndpointSpoke) */
+    QN_UINT64 m_filedOrder;  /* when it was filed, in QNSedp::m_endpointFilings */
 } DiscoveredReaderInfo;
 
 typedef QNMap<GUID_t, DiscoveredWriterInfo*, GUIDCompareClass,
@@ -152,11 +160,17 @@ typedef struct QNSedp {
     GUID_t m_lastRemoteWriterId;
     GUID_t m_debugGuid;
     QN_UINT32 m_remoteUserEndpoints; /* remote writers and readers but the builtin ones */
-    /* announcements dropped at the bounds, each bound logged once while full */
+    /* announcements dropped at the bounds; a drop is logged at once, later
+     * ones at most once a minute with their count since */
     QN_UINT64 m_droppedEndpoints;
     QN_UINT64 m_droppedTopics;
-    bool m_endpointDropLogged;
-    bool m_topicDropLogged;
+    QN_INT64 m_endpointDropLogMs;
+    QN_UINT64 m_endpointDropsSinceLog;
+    QN_INT64 m_topicDropLogMs;
+    QN_UINT64 m_topicDropsSinceLog;
+    /* remote endpoints that had never matched, let go at the bound for room */
+    QN_UINT64 m_evictedEndpoints;
+    QN_UINT64 m_endpointFilings;
 } QNSedp;
 
 QNDDS_BEGIN_C
@@ -225,17 +239,21 @@ QN_INT32 QNSedpGetWriterAddrs(QNSedp* sedp, const GUID_t* writer, DiscoveredWrit
                               unsigned* netLocatorNum);
 /* Before a builtin reader keeps a sample: false for a DATA(w), DATA(r) or
  * DATA(t) (payload after its encapsulation header) that announces an
- * endpoint or topic not known yet while the bound is reached (counted).
+ * endpoint or topic not known yet while the bound is reached and no room
+ * can be made (counted).
  * True for everything else. */
 bool QNSedpKeepsAnnouncement(QNSedp* sedp, const GUID_t* reader, MessageBlock* payload, bool littleEndian);
 /* Whether discovery knows what a builtin reader's instance key names: the
  * participant, the remote writer or reader, or the topic record (true for
  * any other reader). */
 bool QNSedpKnowsAnnounced(QNSedp* sedp, const GUID_t* reader, const DDS_InstanceHandle_t* key);
-/* Room for one more remote endpoint or topic record; false (counted, logged
- * once while full) at the bound. */
+/* Room for one more remote endpoint or topic record: at the bound the
+ * oldest endpoint that never spoke is let go for it; false (counted, logged
+ * at most once a minute) when none is left to go. */
 bool QNSedpRoomForEndpoint(QNSedp* sedp, const GUID_t* guid);
 bool QNSedpRoomForTopic(QNSedp* sedp, const GUID_t* guid);
+/* Whether the remote endpoint has spoken: matched with a local one once. */
+bool QNSedpEndpointSpoke(QNSedp* sedp, const GUID_t* guid);
 QN_INT32 QNSedpOnWriterDataReceived(QNSedp* sedp, DiscoveredWriterData* data, const GUID_t* guid);
 QN_INT32 QNSedpOnReaderDataReceived(QNSedp* sedp, DiscoveredReaderData* data, const GUID_t* guid);
 QN_INT32 QNSedpOnTopicDataReceived(QNSedp* sedp, DDS_TopicBuiltinTopicData* data, const GUID_t* guid);

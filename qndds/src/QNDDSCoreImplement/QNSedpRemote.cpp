@@ -3,11 +3,13 @@
 #include "QNSedpRemote.h"
 
 #include <string.h>
+#include <time.h>
 
 #include "DataReaderImpl.h"
 #include "DataWriterImpl.h"
 #include "DiscoveryParameterCodec.h"
 #include "DomainParticipantImpl.h"
+#include "QNDiscoveryDrops.h"
 #include "QNSedpLog.h"
 #include "QNSpdpReception.h"
 #include "TopicImpl.h"
@@ -50,6 +52,10 @@ static void countEndpoint(QNSedp* self, const GUID_t* g, int by)
     if (!userEndpoint(g)) return;
     if (by > 0) self->m_remoteUserEndpoints++;
     else if (self->m_remoteUserEndpoints > 0) self->m_remoteUserEndpoints--;
+    DiscoveryDPInfo* dp = QNSpdpFindDiscoveredDPInfo(self->m_spdp, &g->m_prefix);
+    if (!dp) return;
+    if (by > 0) dp->m_userEndpoints++;
+    else if (dp->m_userEndpoints > 0) dp->m_userEndpoints--;
 }
 
 static bool sameEntityId(const EntityId_t& a, const EntityId_t& b)
@@ -88,33 +94,118 @@ bool QNPropertyListIsSameNode(const DDS_PropertyList* local, const DDS_PropertyL
 
 /* ---- the bounds ---- */
 
+static const QN_INT64 kDropLogEveryMs = 60000;
+
+static QN_INT64 monoMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (QN_INT64)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+// A drop is logged at once, later ones at most once a minute with their count since.
+static bool dropLogDue(QN_INT64* lastMs, QN_UINT64* since)
+{
+    (*since)++;
+    const QN_INT64 now = monoMs();
+    if (*lastMs != 0 && now - *lastMs < kDropLogEveryMs) return false;
+    *lastMs = now > 0 ? now : 1;
+    return true;
+}
+
+// An endpoint speaks once it is matched with one of ours (which takes its
+// participant having spoken, QNSpdpSpeaks): those the participant announced
+// on topics nobody here uses never do. Noted at every match; a match seen
+// here catches one noted nowhere else.
+static bool writerSpoke(DiscoveredWriterInfo* w)
+{
+    if (!w->m_matchedLocalReader->empty()) w->m_spoke = true;
+    return w->m_spoke;
+}
+
+static bool readerSpoke(DiscoveredReaderInfo* r)
+{
+    if (!r->m_matchedLocalWriter->empty()) r->m_spoke = true;
+    return r->m_spoke;
+}
+
+bool QNSedpEndpointSpoke(QNSedp* self, const GUID_t* guid)
+{
+    if (!self || !guid) return false;
+    DiscoveryWriterMap::iterator w = self->m_remoteWriter->find(*guid);
+    if (w != self->m_remoteWriter->end()) return writerSpoke(w->second);
+    DiscoveryReaderMap::iterator r = self->m_remoteReader->find(*guid);
+    return r != self->m_remoteReader->end() && readerSpoke(r->second);
+}
+
+// Never let go: the builtin ones, and the local participant's own, heard back.
+static bool kept(const QNSedp* self, const GUID_t& g)
+{
+    return !userEndpoint(&g) || (self->m_owner && GuidPrefixCompare(&g.m_prefix, &self->m_owner->m_prefix) == 0);
+}
+
+// The oldest filed user endpoint that never spoke is let go; false when all have.
+static bool evictOneSilentEndpoint(QNSedp* self)
+{
+    const GUID_t* oldest = NULL;
+    QN_UINT64 order = 0;
+    bool writer = false;
+    for (DiscoveryWriterMap::iterator it = self->m_remoteWriter->begin(); it != self->m_remoteWriter->end(); ++it) {
+        if (kept(self, it->first) || writerSpoke(it->second)) continue;
+        if (!oldest || it->second->m_filedOrder < order) {
+            oldest = &it->first;
+            order = it->second->m_filedOrder;
+            writer = true;
+        }
+    }
+    for (DiscoveryReaderMap::iterator it = self->m_remoteReader->begin(); it != self->m_remoteReader->end(); ++it) {
+        if (kept(self, it->first) || readerSpoke(it->second)) continue;
+        if (!oldest || it->second->m_filedOrder < order) {
+            oldest = &it->first;
+            order = it->second->m_filedOrder;
+            writer = false;
+        }
+    }
+    if (!oldest) return false;
+    const GUID_t gone = *oldest;
+    const QN_UINT32 before = self->m_remoteUserEndpoints;
+    if (writer) QNSedpRemoveDiscoveredDataWriter(self, &gone, NULL);
+    else QNSedpRemoveDiscoveredDataReader(self, &gone, NULL);
+    if (self->m_remoteUserEndpoints >= before) return false;
+    self->m_evictedEndpoints++;
+    QNSpdpGiveBackLater(self->m_spdp);
+    SEDP_DEBUG(self, writer ? 186 : 202, writer ? BUILTIN_PUBLICATION_TOPIC_NAME : BUILTIN_SUBSCRIPTION_TOPIC_NAME,
+               "local(%s) let silent remote endpoint(%s) go for room.", localText(self), GuidToString(&gone));
+    return true;
+}
+
 bool QNSedpRoomForEndpoint(QNSedp* self, const GUID_t* guid)
 {
     if (!userEndpoint(guid)) return true;
-    if (self->m_remoteUserEndpoints < QNSEDP_MAX_REMOTE_ENDPOINTS) {
-        self->m_endpointDropLogged = false;
-        return true;
-    }
+    if (self->m_remoteUserEndpoints < QNSEDP_MAX_REMOTE_ENDPOINTS) return true;
+    const DiscoveryDPInfo* dp = QNSpdpFindDiscoveredDPInfo(self->m_spdp, &guid->m_prefix);
+    if (dp && dp->m_userEndpoints < QNSEDP_ROOM_MAKING_ENDPOINTS && evictOneSilentEndpoint(self)) return true;
     self->m_droppedEndpoints++;
-    if (!self->m_endpointDropLogged) {
-        self->m_endpointDropLogged = true;
+    DomainParticipantCountDiscoveryDrop(QNDISCOVERY_DROP_ENDPOINT);
+    if (dropLogDue(&self->m_endpointDropLogMs, &self->m_endpointDropsSinceLog)) {
         SEDP_LOG(QNLOG_WARNING, "local(%s) drop remote endpoint(%s): %u remote writers and readers known already, no more "
-                 "are kept.", localText(self), GuidToString(guid), (unsigned)QNSEDP_MAX_REMOTE_ENDPOINTS);
+                 "are kept (%llu dropped since the last warning).", localText(self), GuidToString(guid),
+                 (unsigned)QNSEDP_MAX_REMOTE_ENDPOINTS, (unsigned long long)self->m_endpointDropsSinceLog);
+        self->m_endpointDropsSinceLog = 0;
     }
     return false;
 }
 
 bool QNSedpRoomForTopic(QNSedp* self, const GUID_t* guid)
 {
-    if (self->m_discoveredTopicInfos->size() < QNSEDP_MAX_REMOTE_TOPICS) {
-        self->m_topicDropLogged = false;
-        return true;
-    }
+    if (self->m_discoveredTopicInfos->size() < QNSEDP_MAX_REMOTE_TOPICS) return true;
     self->m_droppedTopics++;
-    if (!self->m_topicDropLogged) {
-        self->m_topicDropLogged = true;
-        SEDP_LOG(QNLOG_WARNING, "local(%s) drop remote topic(%s): %u remote topics known already, no more are kept.",
-                 localText(self), GuidToString(guid), (unsigned)QNSEDP_MAX_REMOTE_TOPICS);
+    DomainParticipantCountDiscoveryDrop(QNDISCOVERY_DROP_TOPIC);
+    if (dropLogDue(&self->m_topicDropLogMs, &self->m_topicDropsSinceLog)) {
+        SEDP_LOG(QNLOG_WARNING, "local(%s) drop remote topic(%s): %u remote topics known already, no more are kept "
+                 "(%llu dropped since the last warning).", localText(self), GuidToString(guid),
+                 (unsigned)QNSEDP_MAX_REMOTE_TOPICS, (unsigned long long)self->m_topicDropsSinceLog);
+        self->m_topicDropsSinceLog = 0;
     }
     return false;
 }
@@ -283,6 +374,7 @@ static void matchWriterToReaders(QNSedp* self, const GUID_t* guid, DiscoveredWri
         } else if (r == 0) {
             if (!ignoredGuid(self, *guid)) {
                 info->m_matchedLocalReader->insert(rg);
+                info->m_spoke = true;
                 node->m_remoteId->insert(*guid);
             } else {
                 DataReaderImplDisAssociateWriter(reader, guid);
@@ -322,6 +414,7 @@ static QN_INT32 updateWriter(QNSedp* self, const GUID_t* guid, DiscoveredWriterI
                      GuidToString2(&rg), (int)r);
         } else if (r == 0 && !ignoredGuid(self, *guid)) {
             info->m_matchedLocalReader->insert(rg);
+            info->m_spoke = true;
             node->m_remoteId->insert(*guid);
             SEDP_DEBUG(self, 172, BUILTIN_PUBLICATION_TOPIC_NAME,
                        "local(%s) associate with remote writer(%s) caused by qos changed(%d)", localText(self),
@@ -417,6 +510,7 @@ QN_INT32 QNSedpAddDiscoveredDataWriter(QNSedp* self, const GUID_t* guid, Discove
         return -6;
     }
     info->m_writerData = copy;
+    info->m_filedOrder = ++self->m_endpointFilings;
     (*self->m_remoteWriter)[*guid] = info;
     countEndpoint(self, guid, 1);
     bool hasEndpoint = false;
@@ -466,6 +560,7 @@ static void settleWriterMatch(QNSedp* self, const GUID_t* guid, DiscoveredReader
     if (!ignoredGuid(self, *guid) && !ignoredGuid(self, wg)) {
         node->m_remoteId->insert(*guid);
         (*info->m_matchedLocalWriter)[wg].matched = true;
+        info->m_spoke = true;
         if (update)
             SEDP_DEBUG(self, 190, BUILTIN_SUBSCRIPTION_TOPIC_NAME,
                        "local(%s) associate with remote reader(%s) caused by qos changed(%d)", localText(self),
@@ -599,6 +694,8 @@ QN_INT32 QNSedpAddDiscoveredDataReader(QNSedp* self, const GUID_t* guid, Discove
     }
     info->m_readerData = copy;
     info->m_matchedLocalWriter = map;
+    info->m_spoke = false;
+    info->m_filedOrder = ++self->m_endpointFilings;
     (*self->m_remoteReader)[*guid] = info;
     countEndpoint(self, guid, 1);
     bool hasEndpoint = false;

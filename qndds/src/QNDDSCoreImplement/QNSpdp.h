@@ -52,6 +52,11 @@ typedef struct DiscoveryDPInfo {
      * to them, so that an announcement alone (a replayed one among them)
      * costs this record and nothing more. */
     bool m_endpointsMatched;
+    /* It has spoken (QNSpdpSpeaks): kept at the bound and held to its
+     * announced lease; until then the first to go, on a short one. */
+    bool m_spoke;
+    QN_UINT64 m_filedOrder; /* when it was filed, in QNSpdp::m_filings */
+    QN_UINT32 m_userEndpoints; /* its remote writers and readers SEDP keeps */
     QN_INT64 m_lastKnockMs; /* when our endpoints last spoke to it first, monotonic */
     /* appointed addresses put in front of its metatraffic and usertraffic unicast lists */
     QN_UINT8 m_appointedMeta;
@@ -61,7 +66,23 @@ typedef struct DiscoveryDPInfo {
 typedef struct PreDiscoveryDPInfo {
     DDS_SequenceNumber_t m_lastSeq;
     DDS_SequenceNumber_t m_localLastSeq;
+    QN_UINT64 m_filedOrder; /* a held-back participant never speaks: first to go at the bound */
 } PreDiscoveryDPInfo;
+
+/* What a participant that has not spoken yet is granted at most, whatever
+ * lease it announced: a forged announcement costs its record this long once
+ * its sender falls silent. */
+#define QNSPDP_PROVISIONAL_LEASE_MS 5000u
+
+/* Unknown participants that spoke to us while the table was full, kept a
+ * while so that their next announcement finds room. */
+#define QNSPDP_SPEAKERS_NOTED 64u
+#define QNSPDP_SPEAKER_NOTED_MS 10000
+
+typedef struct QNSpdpSpeaker {
+    GuidPrefix_t m_prefix;
+    QN_INT64 m_ms; /* monotonic ms it spoke; 0 an empty slot */
+} QNSpdpSpeaker;
 
 typedef struct QNSpdp {
     typedef QNMap<GuidPrefix_t, DiscoveryDPInfo*, GuidPrefixCompareClass,
@@ -93,11 +114,18 @@ typedef struct QNSpdp {
     bool m_topicsLeftOut;
     /* the QoS pre-matching settings were taken (a retried enable takes them once) */
     bool m_prematchTaken;
-    /* associated participants whose builtin endpoints are not matched yet */
+    /* associated participants that have not spoken yet */
     QN_UINT32 m_endpointsAwaited;
     /* announcements of new participants dropped at QNSPDP_MAX_REMOTE_PARTICIPANTS */
     QN_UINT64 m_droppedParticipants;
-    bool m_dropLogged; /* since room was last found */
+    /* participants that had not spoken, let go at the bound to make room */
+    QN_UINT64 m_evictedParticipants;
+    QN_UINT64 m_filings; /* participants filed so far, associated or held back */
+    QNSpdpSpeaker m_speakers[QNSPDP_SPEAKERS_NOTED];
+    QN_UINT32 m_nextSpeaker;
+    QN_UINT64 m_challenged; /* announcements answered with a first word at the bound */
+    QN_INT64 m_dropLogMs;            /* monotonic ms of the last drop warning, 0 none yet */
+    QN_UINT64 m_droppedSinceLog;     /* drops since that warning */
     /* announcements of participants association would decline, turned away in the screening */
     QN_UINT64 m_declinedAnnouncements;
 } QNSpdp;

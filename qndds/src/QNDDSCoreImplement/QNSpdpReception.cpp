@@ -21,6 +21,7 @@
 #include "DomainParticipantImpl.h"
 #include "NetLocatorInfo.h"
 #include "QNDDSEntitySeams.h"
+#include "QNDiscoveryDrops.h"
 #include "QNMemPoolImpl.h"
 #include "QNSedpRemote.h"
 #include "QNSpdpReception.h"
@@ -112,7 +113,7 @@ static void freeRecord(DiscoveryDPInfo* info)
 // A record leaves the table: it no longer waits for its endpoints.
 static void unfile(QNSpdp* spdp, DiscoveryDPInfo* info)
 {
-    if (!info->m_endpointsMatched && spdp->m_endpointsAwaited > 0) spdp->m_endpointsAwaited--;
+    if (!info->m_spoke && spdp->m_endpointsAwaited > 0) spdp->m_endpointsAwaited--;
 }
 
 static void stopLease(QNSpdp* spdp, DiscoveryDPInfo* info)
@@ -293,10 +294,9 @@ static bool knockable(const QNSpdpRemoteAddrInfo& to)
     return false;
 }
 
-static void knock(QNSpdp* spdp, DiscoveryDPInfo* info)
+// Our publications reader's ACKNACK of nothing to the participant at these addresses.
+static void sendFirstWord(QNSpdp* spdp, const GuidPrefix_t& prefix, const QNNetSocksAddr* addrs, QN_UINT32 count)
 {
-    info->m_lastKnockMs = nowMs();
-    const QNSpdpRemoteAddrInfo& to = info->m_remoteMetaAddrs;
     if (!spdp->m_netLocInfo) return;
     // Its unicast addresses, else its multicast ones (everyone there hears
     // it; the destination names whom it is for).
@@ -304,9 +304,8 @@ static void knock(QNSpdp* spdp, DiscoveryDPInfo* info)
     QN_UINT32 n = 0;
     for (int pass = 0; pass < 2 && n == 0; pass++) {
         const QN_UINT32 type = pass == 0 ? QNNET_ADDR_IPv4_UNICAST : QNNET_ADDR_IPv4_MULTICAST;
-        for (QN_UINT32 i = 0; i < to.m_locatorNum && n < sizeof udp / sizeof udp[0]; i++)
-            if (to.m_locators[i].kind == LOCATOR_KIND_UDPv4 && to.m_locators[i].type == type)
-                udp[n++] = to.m_locators[i];
+        for (QN_UINT32 i = 0; i < count && n < sizeof udp / sizeof udp[0]; i++)
+            if (addrs[i].kind == LOCATOR_KIND_UDPv4 && addrs[i].type == type) udp[n++] = addrs[i];
     }
     QN_INT8 bytes[RTPS_MSG_HEADER_SIZE + INFODST_MSG_SIZE + ACKNACK_MAXSIZE];
     MessageBlock blk;
@@ -318,7 +317,7 @@ static void knock(QNSpdp* spdp, DiscoveryDPInfo* info)
     header.m_guidPrefix = selfPrefix(spdp);
     InfoDestination dst;
     InfoDestinationInitial(&dst, 1);
-    dst.m_prefix = info->m_pData.m_rtpsData.m_header.m_guidPrefix;
+    dst.m_prefix = prefix;
     AckNack ack;
     AckNackInitial(&ack, 0, 1);
     ack.m_readerId = ENTITYID_SEDP_BUILTIN_PUBLICATIONS_READER;
@@ -333,7 +332,14 @@ static void knock(QNSpdp* spdp, DiscoveryDPInfo* info)
     const QN_INT32 rc = NetLocatorSendMsg(spdp->m_netLocInfo, udp, n, &buf, 1);
     if (rc < 0)
         RX_DEBUG(spdp, 36, "local(%s) first acknack to remote(%s) not sent(%d).", localOf(spdp),
-                 GuidPrefixToString2(&dst.m_prefix), (int)rc);
+                 GuidPrefixToString2(&prefix), (int)rc);
+}
+
+static void knock(QNSpdp* spdp, DiscoveryDPInfo* info)
+{
+    info->m_lastKnockMs = nowMs();
+    sendFirstWord(spdp, info->m_pData.m_rtpsData.m_header.m_guidPrefix, info->m_remoteMetaAddrs.m_locators,
+                  info->m_remoteMetaAddrs.m_locatorNum);
 }
 
 // A participant that announces itself again while our first word went
@@ -372,22 +378,136 @@ static bool declined(const QNSpdp* spdp, const SPDPParticipantData* s)
     return remoteKind >= 0 ? remoteKind != localKind : localKind != 0;
 }
 
-// Room for one more remote participant; the first announcement turned away
-// after room was last found is logged.
+// At the bound nothing is kept of a new announcement: it is answered with our
+// first word and our own announcement. A real participant takes the word as
+// speech and our announcement with it, and answers the same way: its word
+// notes it here, and its announcement right after finds room. A replayed one
+// never answers, and costs no more than the answer.
+static bool tableFull(const QNSpdp* spdp)
+{
+    const size_t known = spdp->m_discParts ? spdp->m_discParts->size() : 0;
+    return known + (spdp->m_preDiscParts ? spdp->m_preDiscParts->size() : 0) >= QNSPDP_MAX_REMOTE_PARTICIPANTS;
+}
+
+static QNSpdpSpeaker* speakerOf(QNSpdp* spdp, const GuidPrefix_t& prefix)
+{
+    const QN_INT64 now = nowMs();
+    for (QN_UINT32 i = 0; i < QNSPDP_SPEAKERS_NOTED; i++) {
+        QNSpdpSpeaker& s = spdp->m_speakers[i];
+        if (s.m_ms != 0 && now - s.m_ms < QNSPDP_SPEAKER_NOTED_MS && GuidPrefixCompare(&s.m_prefix, &prefix) == 0)
+            return &s;
+    }
+    return NULL;
+}
+
+static void noteSpeaker(QNSpdp* spdp, const GuidPrefix_t& prefix)
+{
+    QNSpdpSpeaker* s = speakerOf(spdp, prefix);
+    if (!s) {
+        s = &spdp->m_speakers[spdp->m_nextSpeaker];
+        spdp->m_nextSpeaker = (spdp->m_nextSpeaker + 1) % QNSPDP_SPEAKERS_NOTED;
+        s->m_prefix = prefix;
+    }
+    const QN_INT64 now = nowMs();
+    s->m_ms = now > 0 ? now : 1;
+}
+
+// Whether it spoke while unknown; the note is used up.
+static bool takeSpeaker(QNSpdp* spdp, const GuidPrefix_t& prefix)
+{
+    QNSpdpSpeaker* s = speakerOf(spdp, prefix);
+    if (!s) return false;
+    s->m_ms = 0;
+    return true;
+}
+
+// Our first word, then our announcement, to a participant no room was found for.
+static void challenge(QNSpdp* spdp, const SPDPParticipantData* s)
+{
+    const DPLocatorInfo& li = s->m_rtpsData.m_locaInfo;
+    const LocatorList_t* to = li.m_metaUnicastAddrs.m_size > 0 ? &li.m_metaUnicastAddrs : &li.m_metaMulticastAddrs;
+    QNNetSocksAddr addrs[DISCOVERY_MAX_LOCATORS_PER_LIST];
+    QN_UINT32 n = 0;
+    for (QN_UINT32 i = 0; i < to->m_size && n < DISCOVERY_MAX_LOCATORS_PER_LIST; i++) {
+        const Locator_t* l = LocatorListConstAt(to, i);
+        if (l && l->kind == LOCATOR_KIND_UDPv4 && QNNetSocksAddrFromLocator(l, &addrs[n], false)) n++;
+    }
+    if (n == 0) return;
+    spdp->m_challenged++;
+    sendFirstWord(spdp, s->m_rtpsData.m_header.m_guidPrefix, addrs, n);
+    if (spdp->m_partWriter) BuiltinParticipantWriterSendParticipant(spdp->m_partWriter, true, to);
+}
+
+// How long a participant's record may live past the last message from it.
+static QN_INT64 leaseMsOf(const DiscoveryDPInfo* info)
+{
+    const QN_INT64 announced = (QN_INT64)DurationGetMillisec(&info->m_pData.m_rtpsData.m_leaseDuration);
+    if (info->m_spoke || announced <= (QN_INT64)QNSPDP_PROVISIONAL_LEASE_MS) return announced;
+    return (QN_INT64)QNSPDP_PROVISIONAL_LEASE_MS;
+}
+
+// The oldest filed participant that has not spoken, associated or held back,
+// is let go to make room; false when every one kept has spoken.
+static bool evictOneUnspoken(QNSpdp* spdp)
+{
+    const DiscoveryDPInfo* oldest = NULL;
+    for (QNSpdp::DiscoveryDPInfoMap::iterator it = spdp->m_discParts->begin(); it != spdp->m_discParts->end(); ++it) {
+        const DiscoveryDPInfo* info = it->second;
+        if (!info->m_spoke && (!oldest || info->m_filedOrder < oldest->m_filedOrder)) oldest = info;
+    }
+    QNSpdp::PreDiscoveryDPInfoMap::iterator held;
+    bool heldOlder = false;
+    if (spdp->m_preDiscParts) {
+        for (QNSpdp::PreDiscoveryDPInfoMap::iterator it = spdp->m_preDiscParts->begin();
+             it != spdp->m_preDiscParts->end(); ++it) {
+            if (oldest && it->second.m_filedOrder >= oldest->m_filedOrder) continue;
+            if (heldOlder && it->second.m_filedOrder >= held->second.m_filedOrder) continue;
+            held = it;
+            heldOlder = true;
+        }
+    }
+    if (heldOlder) {
+        const GuidPrefix_t prefix = held->first;
+        spdp->m_preDiscParts->erase(held);
+        // with the writer record its announcement left (screening registered it)
+        if (spdp->m_sedp && !QNSpdpFindDiscoveredDPInfo(spdp, &prefix))
+            QNSedpDisAssociationParticipant(spdp->m_sedp, &prefix);
+        RX_DEBUG(spdp, 41, "local(%s) let held-back participant(%s) go for room.", localOf(spdp),
+                 GuidPrefixToString2(&prefix));
+    } else if (oldest) {
+        const GuidPrefix_t prefix = oldest->m_pData.m_rtpsData.m_header.m_guidPrefix;
+        QNSpdpRemoveParticipant(spdp, &prefix);
+        RX_DEBUG(spdp, 41, "local(%s) let silent participant(%s) go for room.", localOf(spdp),
+                 GuidPrefixToString2(&prefix));
+    } else {
+        return false;
+    }
+    spdp->m_evictedParticipants++;
+    return true;
+}
+
+static const QN_INT64 kDropLogEveryMs = 60000;
+
+// Room for one more remote participant, made by letting one that has not
+// spoken go when need be. A drop is logged at once, later ones at most once
+// a minute with their count since.
 static bool roomForAnother(QNSpdp* spdp, const GuidPrefix_t& sender)
 {
     const size_t known = spdp->m_discParts->size() + (spdp->m_preDiscParts ? spdp->m_preDiscParts->size() : 0);
-    if (known < QNSPDP_MAX_REMOTE_PARTICIPANTS || GuidPrefixCompare(&sender, &selfPrefix(spdp)) == 0) {
-        spdp->m_dropLogged = false;
-        return true;
-    }
+    if (known < QNSPDP_MAX_REMOTE_PARTICIPANTS || GuidPrefixCompare(&sender, &selfPrefix(spdp)) == 0) return true;
+    if (speakerOf(spdp, sender) && evictOneUnspoken(spdp)) return true;
     spdp->m_droppedParticipants++;
-    if (!spdp->m_dropLogged) {
-        spdp->m_dropLogged = true;
+    spdp->m_droppedSinceLog++;
+    DomainParticipantCountDiscoveryDrop(QNDISCOVERY_DROP_PARTICIPANT);
+    const QN_INT64 now = nowMs();
+    if (spdp->m_dropLogMs == 0 || now - spdp->m_dropLogMs >= kDropLogEveryMs) {
         RX_LOG(QNLOG_WARNING,
                "local(%s) drop data(p) of new participant(%s): %u remote participants known already, no more are "
-               "kept.",
-               localOf(spdp), GuidPrefixToString2(&sender), (unsigned)QNSPDP_MAX_REMOTE_PARTICIPANTS);
+               "kept (%llu dropped since the last warning).",
+               localOf(spdp), GuidPrefixToString2(&sender), (unsigned)QNSPDP_MAX_REMOTE_PARTICIPANTS,
+               (unsigned long long)spdp->m_droppedSinceLog);
+        spdp->m_dropLogMs = now > 0 ? now : 1;
+        spdp->m_droppedSinceLog = 0;
     }
     return false;
 }
@@ -412,9 +532,16 @@ QNDDS_TEST_SEAM QN_INT32 QNSpdpPreprocessDatap(QNSpdp* spdp, const Data* d, Mess
     if (info && !restarted) knockAgain(spdp, info);
     if (info && !restarted && SequenceNumCompare(&info->m_lastSeq, &d->m_writerSN) >= 0) return 0;
     const bool heldBack = spdp->m_preDiscParts && spdp->m_preDiscParts->find(sender) != spdp->m_preDiscParts->end();
-    if (!info && !heldBack && spdp->m_discParts && !roomForAnother(spdp, sender)) return 0;
+    const bool noRoom = !info && !heldBack && spdp->m_discParts && !roomForAnother(spdp, sender);
     SPDPParticipantData* scratch = NULL;
     QN_INT32 rc = readScratch(d, payload, &scratch);
+    if (noRoom) {
+        if (rc == 0 && GuidPrefixCompare(&scratch->m_rtpsData.m_header.m_guidPrefix, &sender) == 0 &&
+            !declined(spdp, scratch))
+            challenge(spdp, scratch);
+        if (scratch) SPDPParticipantDataDestroySample(NULL, scratch, NULL);
+        return 0;
+    }
     if (rc != 0) {
         RX_LOG(QNLOG_ERROR, "local(%s) deserialize data(p) from(%s) failed(%d).", localOf(spdp),
                GuidPrefixToString2(&sender), (int)rc);
@@ -582,7 +709,7 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
     const bool isSelf = GuidPrefixCompare(&prefix, &selfPrefix(spdp)) == 0;
     if (!isSelf && spdp->enableTopicPrematch && QNSpdpTopicPrematchHoldsBack(spdp, s)) {
         if (spdp->m_preDiscParts && spdp->m_partWriter) {
-            PreDiscoveryDPInfo pre = {*seq, spdp->m_partWriter->m_seqNum};
+            PreDiscoveryDPInfo pre = {*seq, spdp->m_partWriter->m_seqNum, ++spdp->m_filings};
             (*spdp->m_preDiscParts)[prefix] = pre;
         }
         return 1;
@@ -633,7 +760,8 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
         return -2;
     }
     if (remoteKind != DDS_USER_FORWARD_GATEWAY_QOS && appointedAccepted(spdp)) takeAppointedAddresses(info);
-    const QN_UINT64 leaseMs = DurationGetMillisec(&c.m_rtpsData.m_leaseDuration);
+    info->m_spoke = isSelf || takeSpeaker(spdp, prefix);
+    const QN_UINT64 leaseMs = (QN_UINT64)leaseMsOf(info);
     info->m_expireEvent =
         spdp->m_timer ? spdp->m_timer->createEvent(leaseMs > 0 ? leaseMs : 1, 0xFFFFFFFFu, QNSpdpExpireTimeCallback, 0, info)
                       : NULL;
@@ -645,10 +773,11 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
     }
     // A participant reached by no UDP address, or through a gateway, may
     // never hear a first word: it is matched at once, as is the local one.
-    const bool now = isSelf || localKind != 0 || !knockable(info->m_remoteMetaAddrs);
+    const bool now = info->m_spoke || localKind != 0 || !knockable(info->m_remoteMetaAddrs);
     info->m_endpointsMatched = now;
+    info->m_filedOrder = ++spdp->m_filings;
     (*spdp->m_discParts)[prefix] = info;
-    if (!now) spdp->m_endpointsAwaited++;
+    if (!info->m_spoke) spdp->m_endpointsAwaited++;
     if (spdp->m_preDiscParts) spdp->m_preDiscParts->erase(prefix);
     if (remoteKind == DDS_SPDP_FORWARD_GATEWAY_QOS && spdp->m_partWriter)
         BuiltinParticipantWriterAddKnownDP(spdp->m_partWriter, &prefix, &li.m_dpRecvUnicastAddrs);
@@ -664,6 +793,9 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
     if (isSelf) return 0;
     const LocatorList_t* to = li.m_metaUnicastAddrs.m_size > 0 ? &li.m_metaUnicastAddrs : &li.m_metaMulticastAddrs;
     if (to->m_size == 0 || !spdp->m_partWriter) return 0;
+    // One that spoke while unknown may have no room for us either: our
+    // first word before our announcement gets it.
+    if (info->m_spoke && knockable(info->m_remoteMetaAddrs)) knock(spdp, info);
     rc = BuiltinParticipantWriterSendParticipant(spdp->m_partWriter, true, to);
     if (rc != 0) {
         RX_LOG(QNLOG_ERROR, "local(%s) send feedback data(p) to(%s) failed(%d).", localOf(spdp),
@@ -675,31 +807,50 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
     return 0;
 }
 
+// What "speaks" means, here only: a remote participant speaks when a
+// submessage from one of its builtin endpoints other than the participant
+// announcer and reader reaches us (its endpoint discovery's DATA, HEARTBEAT,
+// GAP or ACKNACK, in answer to our first word or before it). An announcement
+// alone, replayed or forged, proves nothing: one never followed so costs a
+// record on a short lease, and is the first let go when the table is full.
+bool QNSpdpSpeaks(const GUID_t* remote)
+{
+    const EntityId_t& id = remote->m_entityId;
+    return (id.entityKind & 0xC0) == 0xC0 && memcmp(&id, &ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER, sizeof id) != 0 &&
+           memcmp(&id, &ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER, sizeof id) != 0;
+}
+
 bool QNSpdpAwaitsEndpoints(QNSpdp* spdp, const GUID_t* remote)
 {
-    if (!spdp || !remote || spdp->m_endpointsAwaited == 0) return false;
-    // Only the endpoints matched with ours count: the participant's own
-    // announcement proves nothing.
-    const EntityId_t& id = remote->m_entityId;
-    if ((id.entityKind & 0xC0) != 0xC0 || memcmp(&id, &ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER, sizeof id) == 0 ||
-        memcmp(&id, &ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER, sizeof id) == 0)
-        return false;
+    if (!spdp || !remote || !QNSpdpSpeaks(remote)) return false;
+    const bool full = tableFull(spdp);
+    if (spdp->m_endpointsAwaited == 0 && !full) return false;
     const DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(spdp, &remote->m_prefix);
-    return info && !info->m_endpointsMatched;
+    // an unknown one speaking while the table is full is noted
+    return info ? !info->m_spoke : full;
 }
 
 bool QNSpdpMatchEndpointsOf(QNSpdp* spdp, const GUID_t* remote)
 {
     if (!QNSpdpAwaitsEndpoints(spdp, remote)) return false;
     DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(spdp, &remote->m_prefix);
-    RX_DEBUG(spdp, 37, "local(%s) remote(%s) spoke to our endpoints first(%s).", localOf(spdp),
-             GuidPrefixToString2(&remote->m_prefix), GuidToString(remote));
-    const QN_INT32 rc = matchEndpoints(spdp, info);
-    if (rc != 0) {
-        undoAssociation(spdp, info, true);
+    if (!info) {
+        noteSpeaker(spdp, remote->m_prefix);
         return false;
     }
-    info->m_endpointsMatched = true;
+    RX_DEBUG(spdp, 37, "local(%s) remote(%s) spoke to our endpoints(%s).", localOf(spdp),
+             GuidPrefixToString2(&remote->m_prefix), GuidToString(remote));
+    if (!info->m_endpointsMatched) {
+        const QN_INT32 rc = matchEndpoints(spdp, info);
+        if (rc != 0) {
+            undoAssociation(spdp, info, true);
+            return false;
+        }
+        info->m_endpointsMatched = true;
+    }
+    // From now on its announced lease: the lease check that falls due
+    // reckons with it.
+    info->m_spoke = true;
     spdp->m_endpointsAwaited--;
     return true;
 }
@@ -818,7 +969,7 @@ int QNSpdpExpireTimeCallback(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event)
             nowTime(&spdp->m_lastCleanTime);
         }
     }
-    const QN_INT64 lease = (QN_INT64)DurationGetMillisec(&info->m_pData.m_rtpsData.m_leaseDuration);
+    const QN_INT64 lease = leaseMsOf(info);
     const QN_INT64 remaining = msOf(info->m_lastSeenTime) + lease - now;
     QN_INT32 rc = 0;
     if (remaining < 1) {

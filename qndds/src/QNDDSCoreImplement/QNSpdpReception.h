@@ -13,11 +13,15 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
 QN_INT32 QNSpdpRemoveParticipant(QNSpdp* spdp, const GuidPrefix_t* prefix);
 int QNSpdpExpireTimeCallback(QNTIMER_TRIG_TYPE type, QNTimerUserEvent* event);
 void DiscoveryDPInfoCleanup(DiscoveryDPInfo* info);
+/* Whether a submessage from this remote endpoint makes its participant
+ * speak: the one definition of it (see the source). */
+bool QNSpdpSpeaks(const GUID_t* remote);
 /* Whether a submessage from or to this remote builtin endpoint would match
  * the builtin endpoints of its participant with ours: they wait for the
  * participant's first word to them. */
 bool QNSpdpAwaitsEndpoints(QNSpdp* spdp, const GUID_t* remote);
-/* Matches them when so; true when it did. A failure removes the participant
+/* Matches them when so and marks the participant as spoken (kept at the
+ * bound, on its announced lease); true when it did. A failure removes the participant
  * (its next announcement associates it again). */
 bool QNSpdpMatchEndpointsOf(QNSpdp* spdp, const GUID_t* remote);
 /* Something of a remote was removed: its memory goes back to the system a
