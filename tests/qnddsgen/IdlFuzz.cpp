@@ -40,7 +40,6 @@
 #include <map>
 #include <mutex>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -737,6 +736,45 @@ std::string caseClash(const std::string& out)
     return "";
 }
 
+bool digitsAt(const std::string& s, std::size_t& at)
+{
+    const std::size_t from = at;
+    while (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at])))
+        ++at;
+    return at > from;
+}
+
+// An error line that gives its place: "(file.idl:line:column)", "from (line,
+// column)" or "line N, column M"; or the one refusal of a whole file.
+bool namesAPlace(const std::string& out)
+{
+    if (out.find("[Error] No valid type found to generate example") != std::string::npos)
+        return true;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("[Error] ", 0) != 0)
+            continue;
+        for (std::size_t at = line.find(".idl:"); at != std::string::npos; at = line.find(".idl:", at + 1)) {
+            std::size_t p = at + 5;
+            if (digitsAt(line, p) && p < line.size() && line[p] == ':' && digitsAt(line, ++p) && p < line.size() &&
+                line[p] == ')')
+                return true;
+        }
+        for (const char* lead : {"from (", "line "}) {
+            for (std::size_t at = line.find(lead); at != std::string::npos; at = line.find(lead, at + 1)) {
+                std::size_t p = at + std::strlen(lead);
+                const char* sep = lead[0] == 'f' ? ", " : ", column ";
+                if (digitsAt(line, p) && line.compare(p, std::strlen(sep), sep) == 0) {
+                    p += std::strlen(sep);
+                    if (digitsAt(line, p))
+                        return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 Result runTarget(const Tools& t, const std::string& target, const std::string& dir,
                  const std::map<std::string, std::string>& files)
 {
@@ -749,12 +787,11 @@ Result runTarget(const Tools& t, const std::string& target, const std::string& d
     Outcome gen = runTool(t.qnddsgen, {"-i", "t.idl", "-d", "out", "-l", target, "-e", "normal"}, dir);
     if (gen.status != 0) {
         // A refusal names its place and leaves nothing.
-        static const std::regex place(R"(\[Error\] [^\n]*(\([A-Za-z0-9_]+\.idl:[0-9]+:[0-9]+\)|from \([0-9]+, [0-9]+\)|line [0-9]+, column [0-9]+)|\[Error\] No valid type found to generate example)");
         std::error_code ec;
         const bool empty = !fs::exists(dir + "/out") || fs::is_empty(dir + "/out", ec);
         if (gen.status != 255)
             res = {Result::Fault, "qnddsgen ended with " + std::to_string(gen.status) + "\n" + firstErrors(gen.out)};
-        else if (!std::regex_search(gen.out, place))
+        else if (!namesAPlace(gen.out))
             res = {Result::Fault, "refused without a place:\n    " + gen.out.substr(0, 400) + "\n"};
         else if (!empty)
             res = {Result::Fault, "refused but left files in out/\n"};
