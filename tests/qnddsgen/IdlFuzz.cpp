@@ -894,6 +894,8 @@ int main()
                         std::ofstream(std::string(keep) + "/" + std::to_string(seed) + "_" + name) << text;
                 }
             }
+            if (idls % 500 == 0)
+                std::printf("... %" PRIu64 " IDL files, %" PRIu64 " faults\n", idls, faults);
             std::fflush(stdout);
         }
     };
@@ -906,8 +908,10 @@ int main()
     fs::remove_all(work, ec);
 
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%" PRIu64 " IDL files in %.0f s, %" PRIu64 " accepted and not built (in %" PRIu64 " files)\n", idls,
-                took, faults, faultyIdls);
+    std::printf("%" PRIu64 " IDL files in %.0f s, %" PRIu64
+                " faults (accepted and not built, or refused without a place or with files left) in %" PRIu64
+                " files\n",
+                idls, took, faults, faultyIdls);
     for (const auto& [target, byClass] : counts) {
         auto get = [&](Result::Class c) {
             auto it = byClass.find(c);
