@@ -225,7 +225,11 @@ std::string qualified(const std::vector<std::string>& path)
 class IdlMaker
 {
 public:
-    explicit IdlMaker(std::uint64_t seed) : m_rng(seed) { m_wild = m_rng.chance(30) ? 1 : 0; }
+    explicit IdlMaker(std::uint64_t seed) : m_rng(seed)
+    {
+        const int roll = static_cast<int>(m_rng.below(100));
+        m_wild = roll < 40 ? 0 : roll < 80 ? 1 : 2;
+    }
 
     // name -> text of the files; "t.idl" is the one compiled.
     std::map<std::string, std::string> make()
@@ -253,7 +257,7 @@ private:
     {
         const int roll = static_cast<int>(m_rng.below(100));
         std::string n;
-        const int keywords = m_wild ? 25 : 1, variants = m_wild ? 10 : 14, longNames = m_wild ? 4 : 0;
+        const int keywords = m_wild == 2 ? 25 : m_wild, variants = m_wild == 2 ? 10 : 14, longNames = m_wild == 2 ? 4 : 0;
         if (roll < 100 - keywords - variants - longNames)
             n = m_rng.pick(kShort);
         else if (roll < 100 - variants - longNames)
@@ -304,7 +308,7 @@ private:
         static const std::uint64_t bounds[] = {1, 2, 3, 8, 100, 255, 256, 65535, 65536, 16777216, 2147483646,
                                                2147483647, 2147483648ULL, 4294967294ULL, 4294967295ULL,
                                                4294967296ULL};
-        return m_rng.chance(m_wild ? 65 : 90) ? 1 + m_rng.below(16) : m_rng.pick(bounds);
+        return m_rng.chance(m_wild == 2 ? 65 : m_wild ? 90 : 100) ? 1 + m_rng.below(16) : m_rng.pick(bounds);
     }
 
     std::string refTo(const Def& d)
@@ -346,7 +350,7 @@ private:
             *keyable = false;
             // Sequences of sequences and of strings only now and then: most
             // targets refuse them.
-            std::string elem = m_rng.chance(m_wild ? 40 : 10) ? typeSpec(depth + 1, keyable) : elementSpec(keyable);
+            std::string elem = m_rng.chance(m_wild == 2 ? 40 : m_wild ? 10 : 0) ? typeSpec(depth + 1, keyable) : elementSpec(keyable);
             std::string s = "sequence<" + elem + (m_rng.chance(70) ? ", " + std::to_string(bound()) : "");
             return s + (s.back() == '>' ? " >" : ">");
         }
@@ -447,7 +451,7 @@ private:
             {"boolean", {"TRUE", "FALSE"}},
         };
         auto it = edges.find(disc);
-        if (it != edges.end() && m_rng.chance(40))
+        if (it != edges.end() && m_rng.chance(m_wild * 20))
             return m_rng.pick(it->second);
         return std::to_string(m_rng.below(5));
     }
@@ -502,7 +506,7 @@ private:
             d.literals.push_back(l);
             out += (i ? ", " : "") + l;
             if (m_rng.chance(25))
-                out += std::string(" = ") + m_rng.pick(values);
+                out += std::string(" = ") + (m_wild ? m_rng.pick(values) : std::to_string(m_rng.below(7)));
         }
         out += " };\n";
         push(d);
@@ -579,7 +583,9 @@ private:
     std::set<std::string> m_modules;
     int m_counter = 0;
     int m_depth = 0;
-    // Per seed: how often a name is a keyword or at a length limit. Tame
+    // Per seed: 0 plain (names that collide, values well inside every
+    // limit), 1 tame (now and then a keyword or a value at a limit), 2 wild
+    // (keywords, long names, values at and past the limits). Plain and tame
     // seeds get more files past the checker into the toolchains.
     int m_wild = 0;
 };
