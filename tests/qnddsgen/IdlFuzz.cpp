@@ -18,7 +18,9 @@
 // number of seeds (default 24), OMK_IDL_FUZZ_SECONDS=<s> runs seeds from a
 // random first one for that long instead, OMK_IDL_FUZZ_JOBS=<n> seeds in
 // parallel (default 4), OMK_IDL_FUZZ_KEEP=<folder> keeps the IDL of each
-// fault there, OMK_IDL_FUZZ_REFUSALS=1 prints each refusal's first line,
+// fault there, OMK_IDL_FUZZ_SKIP=<n,m,...> leaves those seeds out,
+// OMK_IDL_FUZZ_WERROR=1 fails C, C++, XRCE-C and MEX on a warning too,
+// OMK_IDL_FUZZ_REFUSALS=1 prints each refusal's first line,
 // OMK_IDL_FUZZ_PRINT=1 prints each seed's IDL and stops.
 #include <fcntl.h>
 #include <poll.h>
@@ -666,6 +668,8 @@ std::string compile(const Tools& t, const std::string& target, const std::string
         if (sources.empty())
             return "no " + ext + " file written";
         flags.insert(flags.end(), {"-Wall", "-Wextra", "-I" + out, "-c"});
+        if (std::getenv("OMK_IDL_FUZZ_WERROR"))
+            flags.push_back("-Werror");
         std::vector<std::string> args = flags;
         args.insert(args.end(), sources.begin(), sources.end());
         std::string err = tool(exe, args, out);
@@ -837,6 +841,13 @@ int main()
     const unsigned jobs = static_cast<unsigned>(std::max<std::uint64_t>(1, envNumber("OMK_IDL_FUZZ_JOBS", 4)));
     const char* keep = std::getenv("OMK_IDL_FUZZ_KEEP");
     const bool showRefusals = std::getenv("OMK_IDL_FUZZ_REFUSALS") != nullptr;
+    std::set<std::uint64_t> skipped;
+    if (const char* skip = std::getenv("OMK_IDL_FUZZ_SKIP")) {
+        std::string list = skip;
+        std::replace(list.begin(), list.end(), ',', ' ');
+        for (const std::string& w : words(list))
+            skipped.insert(std::strtoull(w.c_str(), nullptr, 10));
+    }
 
     if (std::getenv("OMK_IDL_FUZZ_PRINT")) {
         for (std::uint64_t s = first; s < first + std::min<std::uint64_t>(count, 100); ++s) {
@@ -863,6 +874,8 @@ int main()
             if (i >= count || (timed && std::chrono::steady_clock::now() - start >= seconds))
                 return;
             const std::uint64_t seed = first + i;
+            if (skipped.count(seed))
+                continue;
             const auto files = IdlMaker(seed).make();
             const std::string dir = work + "/" + std::to_string(seed);
             std::vector<std::pair<std::string, Result>> results;
