@@ -371,8 +371,10 @@ private:
     std::string elementSpec(bool* keyable)
     {
         std::vector<const Def*> usable;
+        // Aliases too, now and then: chains of typedefs through sequences.
+        const bool aliases = m_rng.chance(40);
         for (const Def& d : m_defs)
-            if (d.kind != Kind::Forward && d.kind != Kind::Typedef)
+            if (d.kind != Kind::Forward && (aliases || d.kind != Kind::Typedef))
                 usable.push_back(&d);
         if (usable.empty() || m_rng.chance(50))
             return baseType();
