@@ -933,8 +933,10 @@ int main()
                 " faults (accepted and not built, or refused without a place or with files left) in %" PRIu64
                 " files\n",
                 idls, took, faults, faultyIdls);
-    for (const auto& [target, byClass] : counts) {
-        auto get = [&](Result::Class c) {
+    for (const auto& entry : counts) {
+        const std::string& target = entry.first;
+        const auto& byClass = entry.second;
+        auto get = [&byClass](Result::Class c) -> std::uint64_t {
             auto it = byClass.find(c);
             return it == byClass.end() ? 0 : it->second;
         };
