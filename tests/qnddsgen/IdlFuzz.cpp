@@ -638,7 +638,9 @@ std::string firstErrors(const std::string& out)
     std::string line, picked;
     int n = 0;
     while (std::getline(in, line) && n < 6)
-        if (line.find("error") != std::string::npos || line.find("multiple definition") != std::string::npos) {
+        // The assembler says "Error:" (a symbol defined twice in one file).
+        if (line.find("error") != std::string::npos || line.find("Error:") != std::string::npos ||
+            line.find("multiple definition") != std::string::npos) {
             picked += "    " + line.substr(0, 400) + "\n";
             ++n;
         }
