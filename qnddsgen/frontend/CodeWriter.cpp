@@ -115,8 +115,7 @@ void CodeWriter::spill()
     if (!m_spill) {
         m_spillIsTarget = false;
         if (!m_forPath.empty()) {
-            runfiles::aboutToWrite(m_forPath);
-            m_spill = std::fopen(m_forPath.c_str(), "w+");
+            m_spill = runfiles::openToWrite(m_forPath, "w+");
             m_spillIsTarget = m_spill != nullptr;
         }
         if (!m_spill)
@@ -192,8 +191,7 @@ bool CodeWriter::putFile(const std::string& path, const char* mode, Convert conv
             std::remove(path.c_str());
         return ok;
     }
-    runfiles::aboutToWrite(path);
-    std::FILE* f = std::fopen(path.c_str(), mode);
+    std::FILE* f = runfiles::openToWrite(path, mode);
     if (!f)
         return false;
     bool ok = true;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "Ast.h"
+#include "RunFiles.h"
 #include "TextUtil.h"
 
 const std::set<std::string> projectTypes = {
@@ -79,6 +80,7 @@ void GeneratorConfig::setInputPath(const std::string& path)
 bool GeneratorConfig::setOutputDir(const std::string& dir)
 {
     outputDir_ = dir;
+    runfiles::setOutputFolder(dir);
     return isDirectory(dir) || makeDirectories(dir);
 }
 

@@ -123,6 +123,8 @@ bool makeDirectories(const std::string& path)
         runfiles::createdFolder(path);
         return true;
     }
+    if (errno == EEXIST && runfiles::replaceLinkByFolder(path))
+        return true;  // a link below the output folder: never followed out of it
     if (errno != ENOENT)
         return isDirectory(path);  // already there, or refused for good
     std::string parent = directoryOf(path);
@@ -134,6 +136,8 @@ bool makeDirectories(const std::string& path)
         runfiles::createdFolder(path);
         return true;
     }
+    if (errno == EEXIST && runfiles::replaceLinkByFolder(path))
+        return true;
     return isDirectory(path);
 }
 

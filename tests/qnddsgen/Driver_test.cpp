@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -279,6 +281,88 @@ TEST_F(DriverRun, FailedRunTakesBackWhatItWrote)
     EXPECT_EQ(r.status, -1) << r.out;
     EXPECT_EQ(gentest::readFile(out + "/a_CSourceGenerator.h"), "earlier text");
     EXPECT_TRUE(isDirectory(out + "/a_CHeaderGenerator.h"));
+}
+
+// What lies at `root`, recursively: each entry's kind, a file's bytes, a link's target.
+std::map<std::string, std::string> snapshot(const std::string& root)
+{
+    std::map<std::string, std::string> seen;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec); !ec && it != decltype(it)(); it.increment(ec)) {
+        const std::string path = it->path().string();
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0)
+            seen[path] = "gone";
+        else if (S_ISLNK(st.st_mode))
+            seen[path] = "link " + std::filesystem::read_symlink(path).string();
+        else if (S_ISDIR(st.st_mode))
+            seen[path] = "folder";
+        else
+            seen[path] = "file " + gentest::readFile(path);
+    }
+    return seen;
+}
+
+TEST(OutputFolderLinks, ReplacedNotWrittenThroughAndPutBackWhenTheRunFails)
+{
+    enum Points { ToFile, Dangling, ToFolder };
+    struct Case
+    {
+        const char* name;
+        const char* language;
+        const char* link;    // below the output folder
+        Points points;
+        const char* failAt;  // a folder planted where a later file goes, or none
+    };
+    const Case cases[] = {
+        {"link to a file outside", "C", "t.h", ToFile, nullptr},
+        {"dangling link", "C", "t.c", Dangling, nullptr},
+        {"link to a folder outside", "C", "tTypeSupport.c", ToFolder, nullptr},
+        {"link to a file outside, failed C run", "C", "t.h", ToFile, "t_publication.c"},
+        {"dangling link, failed C run", "C", "t.h", Dangling, "t_publication.c"},
+        {"link to a folder outside, failed C run", "C", "tTypeSupport.c", ToFolder, "t_publication.c"},
+        {"package folder linked outside", "JAVA", "M", ToFolder, nullptr},
+        {"package folder linked outside, failed Java run", "JAVA", "M", ToFolder, "S_subscription.java"},
+        {"dangling package folder link, failed Java run", "JAVA", "M", Dangling, "S_subscription.java"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = omktest::makeTempDir("qnddsgen_links");
+        const std::string out = dir + "/out", outside = dir + "/outside";
+        ASSERT_TRUE(makeDirectories(out) && makeDirectories(outside + "/folder"));
+        std::ofstream(outside + "/file", std::ios::binary) << std::string("earlier\0bytes\n", 14);
+        std::ofstream(dir + "/t.idl") << "module M { struct S { long x; }; };\n";
+        const std::string target = outside + (c.points == ToFile ? "/file" : c.points == ToFolder ? "/folder" : "/missing");
+        ASSERT_EQ(0, ::symlink(target.c_str(), (out + "/" + c.link).c_str()));
+        if (c.failAt) {
+            ASSERT_TRUE(makeDirectories(out + "/" + c.failAt));
+        }
+        const auto outsideBefore = snapshot(outside);
+        const auto outBefore = snapshot(out);
+
+        gentest::RunResult r =
+            gentest::runProgram(QNDDSGEN_EXE, {"-i", "t.idl", "-d", "out", "-l", c.language, "-e", "normal"}, dir);
+
+        EXPECT_EQ(snapshot(outside), outsideBefore) << r.out;
+        struct stat st;
+        ASSERT_EQ(0, ::lstat((out + "/" + c.link).c_str(), &st)) << r.out;
+        if (c.failAt) {
+            EXPECT_EQ(r.status, 255) << r.out;
+            EXPECT_NE(r.out.find("[Error] 写入文件 \"out/" + std::string(c.failAt) + "\" 失败:21"), std::string::npos)
+                << r.out;
+            // Exactly what was there: the link with its target, the folder in the way.
+            EXPECT_EQ(snapshot(out), outBefore);
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+        } else {
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_FALSE(S_ISLNK(st.st_mode));
+            EXPECT_TRUE(std::string(c.language) == "JAVA" ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
+            if (S_ISREG(st.st_mode)) {
+                EXPECT_NE(gentest::readFile(out + "/" + c.link).find("M_S"), std::string::npos);
+            }
+        }
+        std::filesystem::remove_all(dir);
+    }
 }
 
 TEST_F(DriverRun, HelpExamplesAndLanguages)
