@@ -1092,7 +1092,7 @@ protected:
 
 }  // namespace
 
-// Item: forged participants re-announced at 5 Hz from before the task on.
+// forged participants re-announced at 5 Hz from before the task on.
 TEST_F(DiscoveryFloodJoin, ForgedParticipantsBeforeTheTaskShutNoModelOut)
 {
     const auto forged = forgedParticipants(0);
@@ -1115,7 +1115,7 @@ TEST_F(DiscoveryFloodJoin, ForgedParticipantsBeforeTheTaskShutNoModelOut)
     if (!HasFailure()) std::filesystem::remove_all(root, ec);
 }
 
-// Item: one peer tells every participant of the task of 1,100 writers from before the task on.
+// one peer tells every participant of the task of 1,100 writers from before the task on.
 TEST_F(DiscoveryFloodJoin, ForeignWritersBeforeTheTaskShutNoModelOut)
 {
     Heard heard;
@@ -1148,7 +1148,7 @@ TEST_F(DiscoveryFloodJoin, ForeignWritersBeforeTheTaskShutNoModelOut)
     if (!HasFailure()) std::filesystem::remove_all(root, ec);
 }
 
-// Item: while the stand-in waits for a third model, 8 s of forged
+// while the stand-in waits for a third model, 8 s of forged
 // participants with a lease of weeks; the third model starts 4 s after the
 // flood ended and is taken.
 TEST_F(DiscoveryFloodJoin, ForgedParticipantsDuringTheJoinShutNoLateModelOut)
@@ -1177,7 +1177,7 @@ TEST_F(DiscoveryFloodJoin, ForgedParticipantsDuringTheJoinShutNoLateModelOut)
     if (!HasFailure()) std::filesystem::remove_all(root, ec);
 }
 
-// Item: the same with the foreign peer's 1,100 writers told during the join;
+// the same with the foreign peer's 1,100 writers told during the join;
 // the peer stays (its lease is of weeks) and its writers with it.
 TEST_F(DiscoveryFloodJoin, ForeignWritersDuringTheJoinShutNoLateModelOut)
 {
