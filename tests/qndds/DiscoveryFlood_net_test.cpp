@@ -82,6 +82,20 @@ const milliseconds kBaseline(2000);
 const long long kPaceUs = 2000;
 const int kSteps = 9000;
 const long kGrowthLimitKb = 64 * 1024;
+// Under ThreadSanitizer a process's resident size holds the shadow of every
+// page it touched, kept after the heap gave the page back: it tells nothing
+// of what the library holds. The other builds hold the memory bounds.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryShows = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kMemoryShows = false;
+#else
+constexpr bool kMemoryShows = true;
+#endif
+#else
+constexpr bool kMemoryShows = true;
+#endif
 // The builtin readers purge what a removal left within two of their
 // one-second checks; the memory goes back a moment after.
 const milliseconds kPurge(2500);
@@ -593,7 +607,8 @@ void runBeside(Socket& listener, const std::function<Flood(const std::map<std::s
     long lowest = record.last().rss[0] + record.last().rss[1];
     omktest::StallWatch falling;
     Clock::time_point lastRecover = Clock::now();
-    while (!back(record.last()) && alive(record.last()) && (Clock::now() < dueBy || falling.moving(lowest))) {
+    while (kMemoryShows && !back(record.last()) && alive(record.last()) &&
+           (Clock::now() < dueBy || falling.moving(lowest))) {
         if (flood.recovering && Clock::now() - lastRecover >= kRound) {
             flood.recovering(out);
             lastRecover = Clock::now();
@@ -620,6 +635,7 @@ void runBeside(Socket& listener, const std::function<Flood(const std::map<std::s
                     i, rateBefore, rateDuring, atEnd.steps[i] - start.steps[i], secondsOf(floodEnd - floodStart),
                     start.rss[i], growth, after.rss[i], backIn);
         EXPECT_GE(atEnd.steps[i] - start.steps[i], kFloodSteps) << "model " << i << ": the flood stopped its clock";
+        if (!kMemoryShows) continue;
         EXPECT_LT(growth, kGrowthLimitKb) << "model " << i;
         EXPECT_GE(after.rss[i], 0) << "model " << i << " ended before its memory was back";
         EXPECT_LE(after.rss[i], start.rss[i] + start.rss[i] / 10)
