@@ -806,7 +806,7 @@ QN_INT32 DataWriterSendUnsentData(DataWriterImpl* dw, WriterSampleEx* hint, Read
                 SampleManager* sm = dw->sampleManager;
                 WriterSampleEx* hb = NULL;
                 const QNNetBuf* entry = NULL;
-                const bool final = !sm->piggybackHbAsks();
+                const bool final = !everySample && !sm->piggybackHbAsks();
                 if (st.enableBatch && !r->disableBatch) {
                     WriterSubmsgHbBatch* b = sm->newHbBatch(rd, final, false);
                     hb = b;
