@@ -12,10 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <random>
+#include <set>
 #include <memory>
 #include <string>
 #include <future>
@@ -1596,6 +1600,559 @@ TEST(SedpRemote, AtTheBoundTheOldestSilentEndpointMakesRoom)
     }
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
     dropParticipant(dp);
+}
+
+// ---- seeded random peers at the participant bound ----
+//
+// A population of peers, each with a part drawn from the seed: forged ones
+// that announce and never speak (some with leases of weeks, some replayed,
+// some sent in another's name, some restarted), forged ones that speak once
+// they are kept, unknown ones that speak without announcing (they churn the
+// note of speakers), and real peers, which answer our first word at a full
+// table and announce again. After every event: the table holds at most its
+// bound, no participant that spoke is gone, a real peer that answered gets
+// in while a silent one can make room, and the one let go for it had not
+// spoken. OMK_SPDP_PEER_FUZZ_SEED=<n> replays a seed,
+// OMK_SPDP_PEER_FUZZ_SECONDS=<s> runs random seeds that long.
+
+QN_UINT64 peerFuzzEnv(const char* name, QN_UINT64 fallback)
+{
+    const char* text = std::getenv(name);
+    return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 0) : fallback;
+}
+
+struct Filed {
+    bool spoke;
+    QN_UINT64 order;
+};
+
+// What the participant keeps of the population (its own record apart).
+std::map<QN_UINT32, Filed> filedPeers(DomainParticipantImpl* dp, size_t* total)
+{
+    HeldLock held(dp);
+    std::map<QN_UINT32, Filed> out;
+    const GuidPrefix_t any = prefixOf(0);
+    for (auto it = dp->m_spdp->m_discParts->begin(); it != dp->m_spdp->m_discParts->end(); ++it)
+        if (it->first.m_hostId == any.m_hostId)
+            out[it->first.m_participantId] = Filed{it->second->m_spoke, it->second->m_filedOrder};
+    if (dp->m_spdp->m_preDiscParts)
+        for (auto it = dp->m_spdp->m_preDiscParts->begin(); it != dp->m_spdp->m_preDiscParts->end(); ++it)
+            if (it->first.m_hostId == any.m_hostId)
+                out[it->first.m_participantId] = Filed{false, it->second.m_filedOrder};
+    *total = dp->m_spdp->m_discParts->size() + (dp->m_spdp->m_preDiscParts ? dp->m_spdp->m_preDiscParts->size() : 0);
+    return out;
+}
+
+bool anySilent(const std::map<QN_UINT32, Filed>& f)
+{
+    for (const auto& e : f)
+        if (!e.second.spoke) return true;
+    return false;
+}
+
+struct PeerFuzzOutcome {
+    bool ok = true;
+    std::string report;
+    QN_UINT64 events = 0, realJoins = 0, realAtBound = 0, evictions = 0, refusedAtBound = 0;
+};
+
+QN_UINT64 evictedCount(DomainParticipantImpl* dp)
+{
+    HeldLock held(dp);
+    return dp->m_spdp->m_evictedParticipants;
+}
+
+PeerFuzzOutcome runPeerFuzz(QN_UINT64 seed, QN_UINT32 events, std::chrono::seconds limit)
+{
+    PeerFuzzOutcome o;
+    std::mt19937_64 rng(seed);
+    auto draw = [&](QN_UINT32 n) { return (QN_UINT32)(rng() % n); };
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainSpdpPeerFuzz);
+    if (!dp) {
+        o.ok = false;
+        o.report = "no participant";
+        return o;
+    }
+    // this seed's weights: how many forgers, how many speak, how often a real peer comes
+    const QN_UINT32 wForged = 20 + draw(60), wReplay = 5 + draw(20), wSpeak = draw(6), wNote = draw(10),
+                    wReal = 2 + draw(10), wSlowReal = draw(6), wOther = draw(6), wRestart = draw(6);
+    const QN_UINT32 wAll = wForged + wReplay + wSpeak + wNote + wReal + wSlowReal + wOther + wRestart;
+    std::map<QN_UINT32, std::unique_ptr<Announcement>> peers;
+    std::map<QN_UINT32, QN_UINT32> seqs;
+    std::set<QN_UINT32> spoken;
+    QN_UINT32 next = 20000;
+    std::string trail;
+    std::map<QN_UINT32, std::string> history;
+    const Clock::time_point began = Clock::now();
+    auto fail = [&](const std::string& what) {
+        if (o.ok) o.report = what + "\nlast events:" + trail;
+        o.ok = false;
+    };
+    auto peer = [&](QN_UINT32 id, QN_UINT32 leaseMs = 100000) -> Announcement& {
+        std::unique_ptr<Announcement>& a = peers[id];
+        if (!a) {
+            a.reset(new Announcement(prefixOf(id), 1, 1, "f", nullptr, leaseMs));
+            seqs[id] = 1;
+        }
+        return *a;
+    };
+    auto announce = [&](QN_UINT32 id, const GuidPrefix_t* sender = nullptr) {
+        Announcement& a = peer(id);
+        a.data.m_writerSN.low = ++seqs[id];
+        return a.arrive(dp, sender);
+    };
+    auto note = [&](const char* what, QN_UINT32 id, QN_INT32 rc) {
+        trail += std::string("\n  ") + what + " " + std::to_string(id) + " -> " + std::to_string(rc);
+        history[id] +=
+            std::string(" ") + what + "->" + std::to_string(rc) + " at " +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count()) +
+            " ms;";
+        if (trail.size() > 4000) trail.erase(0, trail.size() - 3000);
+    };
+    QN_UINT64 notesMade = 0;
+    const Clock::time_point end = Clock::now() + limit;
+    for (QN_UINT32 e = 0; e < events && o.ok && Clock::now() < end; e++, o.events++) {
+        size_t total = 0;
+        const std::map<QN_UINT32, Filed> before = filedPeers(dp, &total);
+        const bool full = total >= QNSPDP_MAX_REMOTE_PARTICIPANTS;
+        QN_UINT32 pick = draw(wAll);
+        auto randomFiled = [&](bool silentOnly) -> QN_UINT32 {
+            std::vector<QN_UINT32> ids;
+            for (const auto& f : before)
+                if (!silentOnly || !f.second.spoke) ids.push_back(f.first);
+            return ids.empty() ? 0 : ids[draw((QN_UINT32)ids.size())];
+        };
+        if (pick < wForged) {
+            const QN_UINT32 id = next++;
+            const QN_UINT32 lease = draw(4) == 0 ? 0x7FFFFFFFu : 100000;
+            peer(id, lease);
+            const QN_INT32 rc = announce(id);
+            note("forged", id, rc);
+            if (!full && rc != 1) fail("a new participant was refused below the bound");
+            if (full && rc == 1 && !anySilent(before)) fail("a silent newcomer got in at a bound of spoken ones");
+            if (full && rc == 0) o.refusedAtBound++;
+        } else if ((pick -= wForged) < wReplay) {
+            // an announcement heard before, again
+            if (peers.empty()) continue;
+            auto it = peers.begin();
+            std::advance(it, draw((QN_UINT32)peers.size()));
+            const QN_INT32 rc = it->second->arrive(dp);
+            note("replay", it->first, rc);
+            if (before.count(it->first) && rc != 0) fail("a replayed announcement was taken as news");
+        } else if ((pick -= wReplay) < wSpeak) {
+            const QN_UINT32 id = randomFiled(true);
+            if (id == 0 || !peers.count(id)) continue;
+            const bool matched = peers[id]->speaks(dp);
+            note("speaks", id, matched);
+            if (!matched)
+                fail("a kept participant that spoke was not matched");
+            else
+                spoken.insert(id);
+        } else if ((pick -= wSpeak) < wNote) {
+            // speech from one never announced: noted at the bound, nothing else
+            const QN_UINT32 id = next++;
+            const bool matched = peer(id).speaks(dp);
+            note("unknown speaks", id, matched);
+            if (matched) fail("an unknown participant's speech matched something");
+            if (full) notesMade++;
+        } else if ((pick -= wNote) < wReal + wSlowReal) {
+            const bool slow = pick >= wReal;
+            const QN_UINT32 id = next++;
+            QN_INT32 rc = announce(id);
+            note(slow ? "real (slow)" : "real", id, rc);
+            if (rc == 1) {
+                if (!peer(id).speaks(dp)) fail("a real peer kept at once was not matched when it spoke");
+                spoken.insert(id);
+                o.realJoins++;
+            } else if (!full) {
+                fail("a real peer was refused below the bound");
+            } else {
+                // it answers our first word, then announces again
+                if (peer(id).speaks(dp)) fail("an unknown real peer's answer matched something");
+                const QN_UINT64 notesAt = notesMade;
+                const Clock::time_point notedAt = Clock::now();
+                if (slow) {
+                    // others speak meanwhile
+                    const QN_UINT32 k = draw(80);
+                    for (QN_UINT32 i = 0; i < k; i++) {
+                        const QN_UINT32 other = next++;
+                        peer(other).speaks(dp);
+                        notesMade++;
+                    }
+                }
+                size_t totalNow = 0;
+                const std::map<QN_UINT32, Filed> now = filedPeers(dp, &totalNow);
+                rc = announce(id);
+                note("real again", id, rc);
+                const bool stillNoted = notesMade - notesAt < QNSPDP_SPEAKERS_NOTED - 1 &&
+                                        Clock::now() - notedAt < std::chrono::milliseconds(QNSPDP_SPEAKER_NOTED_MS / 2);
+                const bool room = totalNow < QNSPDP_MAX_REMOTE_PARTICIPANTS || anySilent(now);
+                if (stillNoted && room && rc != 1)
+                    fail("a real peer that answered was shut out while a silent one could go");
+                if (!room && rc == 1) fail("a real peer got in by letting one that spoke go");
+                if (rc == 1) {
+                    o.realAtBound++;
+                    o.realJoins++;
+                    // Let in as spoken; or, where its answer came as room was made some other way (a
+                    // silent one's lease ended) or others pushed its note out, as silent: then its next
+                    // word matches it.
+                    bool spoke = false, matched = false;
+                    {
+                        HeldLock held(dp);
+                        const GuidPrefix_t p = prefixOf(id);
+                        const DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p);
+                        if (!info) fail("a real peer let in at the bound is not kept (its events:" + history[id] + ")");
+                        spoke = info && info->m_spoke;
+                        matched = info && info->m_endpointsMatched;
+                    }
+                    if (spoke && !matched) fail("a real peer let in as spoken is not matched");
+                    if (!spoke && o.ok && !peer(id).speaks(dp))
+                        fail("a real peer let in as silent is not matched when it speaks (its events:" + history[id] +
+                             ")");
+                    if (o.ok) spoken.insert(id);
+                }
+            }
+        } else if ((pick -= wReal + wSlowReal) < wOther) {
+            // an announcement of one participant sent in another's name
+            const QN_UINT32 id = randomFiled(false);
+            if (id == 0 || !peers.count(id)) continue;
+            const GuidPrefix_t other = prefixOf(next++);
+            const QN_INT32 rc = announce(id, &other);
+            note("in another's name", id, rc);
+            if (rc != 0) fail("an announcement sent in another's name was taken");
+        } else {
+            // a silent one restarts: a new record in the place of the old
+            const QN_UINT32 id = randomFiled(true);
+            if (id == 0 || !peers.count(id)) continue;
+            Announcement& a = *peers[id];
+            a.data.m_inlineQos.m_paraInfo.m_createTime.sec++;
+            a.sample->m_dcpsData.create_time.sec++;
+            MessageBlockInit(&a.payload, a.buffer, sizeof a.buffer, NULL, false);
+            SPDPParticipantDataSerialize(a.sample, &a.payload, true, NULL);
+            const QN_INT32 rc = announce(id);
+            note("restarts", id, rc);
+        }
+        size_t totalAfter = 0;
+        const std::map<QN_UINT32, Filed> after = filedPeers(dp, &totalAfter);
+        if (totalAfter > QNSPDP_MAX_REMOTE_PARTICIPANTS + 1)
+            fail("the table holds " + std::to_string(totalAfter) + " participants");
+        {
+            std::string gone;
+            size_t n = 0;
+            for (QN_UINT32 id : spoken)
+                if (!after.count(id) && n++ < 4) gone += "\n  " + std::to_string(id) + ":" + history[id];
+            if (n) fail(std::to_string(n) + " participants that spoke are gone, among them:" + gone);
+        }
+        for (const auto& b : before)
+            if (!after.count(b.first) && b.second.spoke)
+                fail("participant " + std::to_string(b.first) +
+                     " went although it spoke (its events:" + history[b.first] + ")");
+        // one let go for room is the oldest that had not spoken
+        const QN_UINT64 evicted = evictedCount(dp);
+        if (evicted != o.evictions) {
+            const Filed* oldest = nullptr;
+            QN_UINT32 oldestId = 0;
+            for (const auto& b : before)
+                if (!b.second.spoke && (!oldest || b.second.order < oldest->order)) {
+                    oldest = &b.second;
+                    oldestId = b.first;
+                }
+            if (evicted != o.evictions + 1)
+                fail("one event let " + std::to_string(evicted - o.evictions) + " go");
+            else if (oldest && after.count(oldestId))
+                fail("the oldest silent participant stays while a younger one went");
+            o.evictions = evicted;
+        }
+    }
+    dropParticipant(dp);
+    return o;
+}
+
+void expectPeerFuzzClean(QN_UINT64 seed, const PeerFuzzOutcome& o)
+{
+    std::printf(
+        "spdp peer fuzz seed %llu: %llu events, %llu real peers in (%llu at the bound), %llu refused and "
+        "%llu let go at the bound%s\n",
+        (unsigned long long)seed, (unsigned long long)o.events, (unsigned long long)o.realJoins,
+        (unsigned long long)o.realAtBound, (unsigned long long)o.refusedAtBound, (unsigned long long)o.evictions,
+        o.ok ? "" : " - FAILED");
+    std::fflush(stdout);
+    EXPECT_TRUE(o.ok) << "seed " << seed << " (OMK_SPDP_PEER_FUZZ_SEED=" << seed << " replays it): " << o.report;
+}
+
+class SpdpPeerFuzz : public ::testing::TestWithParam<QN_UINT64> {};
+
+TEST_P(SpdpPeerFuzz, FixedSeed)
+{
+    const QN_UINT64 seed = peerFuzzEnv("OMK_SPDP_PEER_FUZZ_SEED", GetParam());
+    RecordProperty("seed", std::to_string(seed));
+    const PeerFuzzOutcome o = runPeerFuzz(seed, 3000, std::chrono::seconds(60));
+    expectPeerFuzzClean(seed, o);
+    EXPECT_GT(o.refusedAtBound, 0u) << "the seed never filled the table";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SpdpPeerFuzz, ::testing::Values(1u, 2u));
+
+TEST(SpdpPeerFuzzLong, FromTheEnvironment)
+{
+    const QN_UINT64 seconds = peerFuzzEnv("OMK_SPDP_PEER_FUZZ_SECONDS", 0);
+    if (seconds == 0) GTEST_SKIP() << "OMK_SPDP_PEER_FUZZ_SECONDS=<s> runs random seeds that long";
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+    std::random_device device;
+    QN_UINT64 seeds = 0, events = 0, real = 0;
+    while (Clock::now() < end) {
+        const QN_UINT64 seed = ((QN_UINT64)device() << 32) | device();
+        const PeerFuzzOutcome o = runPeerFuzz(seed, 1000 + (QN_UINT32)(seed % 8000), std::chrono::seconds(60));
+        expectPeerFuzzClean(seed, o);
+        seeds++;
+        events += o.events;
+        real += o.realJoins;
+        if (!o.ok) break;
+    }
+    std::printf("spdp peer fuzz total: %llu seeds, %llu events, %llu real peers in\n", (unsigned long long)seeds,
+                (unsigned long long)events, (unsigned long long)real);
+}
+
+// ---- seeded random endpoints at the endpoint bound ----
+//
+// Participants that spoke announce writers and readers at random: a few
+// small ones and one that may flood; some writers on a topic a local reader
+// takes (they speak), the rest elsewhere; some withdrawn, some announced
+// again, now and then a participant's endpoints all gone at once. After
+// every event: the table holds at most its bound and counts what it holds,
+// per participant too; no endpoint that spoke goes unless withdrawn; at the
+// bound a small participant's newcomer takes the place of the oldest silent
+// endpoint, a big one's is dropped. OMK_SEDP_PEER_FUZZ_SEED=<n> replays a
+// seed; OMK_SPDP_PEER_FUZZ_SECONDS runs both fuzzers' random seeds.
+
+struct EndpointFuzzOutcome {
+    bool ok = true;
+    std::string report;
+    QN_UINT64 events = 0, atBound = 0, evicted = 0, dropped = 0;
+};
+
+EndpointFuzzOutcome runEndpointFuzz(QN_UINT64 seed, QN_UINT32 events)
+{
+    EndpointFuzzOutcome o;
+    std::mt19937_64 rng(seed);
+    auto draw = [&](QN_UINT32 n) { return (QN_UINT32)(rng() % n); };
+    DomainParticipantImpl* dp = makeParticipant(omktest::kDomainSedpPeerFuzz);
+    DataReaderImpl* local = dp ? localReaderOn(dp, "SpokenTopic") : nullptr;
+    if (!local) {
+        o.ok = false;
+        o.report = "no participant or local reader";
+        dropParticipant(dp);
+        return o;
+    }
+    const QN_UINT32 parts = 2 + draw(6);
+    std::vector<std::unique_ptr<Announcement>> peers;
+    for (QN_UINT32 k = 0; k < parts; k++) {
+        peers.emplace_back(new Announcement(prefixOf(30000 + k), 1, 1, "e"));
+        if (peers.back()->arrive(dp) != 1 || !peers.back()->speaks(dp)) {
+            o.ok = false;
+            o.report = "a participant was not kept";
+            dropParticipant(dp);
+            return o;
+        }
+    }
+    // participant 0 floods at this seed's weight; writers on the local reader's topic speak
+    const QN_UINT32 wFlood = draw(100), wSpoken = 1 + draw(10), wReader = draw(30), wWithdraw = draw(15),
+                    wAgain = draw(10), wGone = draw(3) == 0 ? 1 : 0;
+    // a burst first, so that the seed spends most of its events near the bound
+    const QN_UINT32 burst = 800 + draw(400);
+    struct Ep {
+        bool writer;
+        bool spoken;
+    };
+    std::map<GUID_t, Ep, GUIDCompareClass> mine;
+    std::vector<QN_UINT32> nextKey(parts, 1);
+    std::string trail;
+    auto fail = [&](const std::string& what) {
+        if (o.ok) o.report = what + "\nlast events:" + trail;
+        o.ok = false;
+    };
+    auto note = [&](const std::string& what) {
+        trail += "\n  " + what;
+        if (trail.size() > 3000) trail.erase(0, trail.size() - 2000);
+    };
+    QNThreadMutexAcquire(&dp->m_dpRscLock);
+    QNSedp* sedp = dp->m_sedp;
+    auto count = [&](const GuidPrefix_t* of) {
+        QN_UINT32 n = 0;
+        for (auto it = sedp->m_remoteWriter->begin(); it != sedp->m_remoteWriter->end(); ++it)
+            if ((it->first.m_entityId.entityKind & 0xC0) != 0xC0 &&
+                (!of || GuidPrefixCompare(&it->first.m_prefix, of) == 0))
+                n++;
+        for (auto it = sedp->m_remoteReader->begin(); it != sedp->m_remoteReader->end(); ++it)
+            if ((it->first.m_entityId.entityKind & 0xC0) != 0xC0 &&
+                (!of || GuidPrefixCompare(&it->first.m_prefix, of) == 0))
+                n++;
+        return n;
+    };
+    auto present = [&](const GUID_t& g, bool writer) {
+        return writer ? sedp->m_remoteWriter->find(g) != sedp->m_remoteWriter->end()
+                      : sedp->m_remoteReader->find(g) != sedp->m_remoteReader->end();
+    };
+    // the local participant's own, heard back, never go
+    auto own = [&](const GUID_t& g) { return GuidPrefixCompare(&g.m_prefix, &dp->m_prefix) == 0; };
+    // the oldest silent user endpoint, as the bound sees it
+    auto oldestSilent = [&](GUID_t* g) {
+        bool any = false;
+        QN_UINT64 order = 0;
+        for (auto it = sedp->m_remoteWriter->begin(); it != sedp->m_remoteWriter->end(); ++it)
+            if ((it->first.m_entityId.entityKind & 0xC0) != 0xC0 && !own(it->first) && !it->second->m_spoke &&
+                it->second->m_matchedLocalReader->empty() && (!any || it->second->m_filedOrder < order)) {
+                any = true;
+                order = it->second->m_filedOrder;
+                *g = it->first;
+            }
+        for (auto it = sedp->m_remoteReader->begin(); it != sedp->m_remoteReader->end(); ++it)
+            if ((it->first.m_entityId.entityKind & 0xC0) != 0xC0 && !own(it->first) && !it->second->m_spoke &&
+                it->second->m_matchedLocalWriter->empty() && (!any || it->second->m_filedOrder < order)) {
+                any = true;
+                order = it->second->m_filedOrder;
+                *g = it->first;
+            }
+        return any;
+    };
+    for (QN_UINT32 e = 0; e < events && o.ok; e++, o.events++) {
+        const QN_UINT32 all = 100 + wReader + wWithdraw + wAgain + wGone;
+        QN_UINT32 pick = e < burst ? draw(100) : draw(all);
+        if (pick < 100 + wReader) {
+            const bool writer = pick < 100;
+            const QN_UINT32 k = draw(100) < wFlood ? 0 : 1 + draw(parts - 1);
+            const GuidPrefix_t& p = peers[k]->sample->m_rtpsData.m_header.m_guidPrefix;
+            const GUID_t g = keyedGuid(p, nextKey[k]++, writer ? 0x02 : 0x07);
+            const bool speaking = writer && draw(100) < wSpoken;
+            const DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p);
+            const QN_UINT32 its = info ? info->m_userEndpoints : 0;
+            const bool full = sedp->m_remoteUserEndpoints >= QNSEDP_MAX_REMOTE_ENDPOINTS;
+            GUID_t victim;
+            const bool silentThere = oldestSilent(&victim);
+            const QN_UINT64 evictedBefore = sedp->m_evictedEndpoints;
+            QN_INT32 rc;
+            if (writer) {
+                rc = addWriterOn(sedp, g, speaking ? "SpokenTopic" : "Elsewhere");
+            } else {
+                DiscoveredReaderData* rd = remoteReader(g);
+                rc = rd ? QNSedpAddDiscoveredDataReader(sedp, &g, rd) : -99;
+                if (rd) DiscoveredReaderDataDestroySample(NULL, rd, NULL);
+            }
+            const bool in = present(g, writer);
+            note(std::string(writer ? "writer " : "reader ") + std::to_string(k) + ":" +
+                 std::to_string(nextKey[k] - 1) + (speaking ? " spoken" : "") + " rc " + std::to_string(rc) +
+                 (in ? " kept" : " not kept") + (full ? " at the bound" : ""));
+            if (!full && !in) fail("an endpoint was refused below the bound");
+            if (full) {
+                o.atBound++;
+                const bool mayMakeRoom = its < QNSEDP_ROOM_MAKING_ENDPOINTS && silentThere;
+                if (mayMakeRoom != in)
+                    fail(std::string(in ? "kept" : "dropped") + " at the bound, its participant holding " +
+                         std::to_string(its) + (silentThere ? ", a silent one there" : ", none silent"));
+                if (in) {
+                    if (sedp->m_evictedEndpoints != evictedBefore + 1) fail("not exactly one let go for room");
+                    if (present(victim, victim.m_entityId.entityKind == 0x02)) fail("the oldest silent one stays");
+                    o.evicted++;
+                    mine.erase(victim);
+                } else {
+                    o.dropped++;
+                }
+            }
+            if (in) mine[g] = Ep{writer, speaking};
+            if (in && speaking && !QNSedpEndpointSpoke(sedp, &g))
+                fail("a writer on the local reader's topic did not speak");
+        } else if ((pick -= 100 + wReader) < wWithdraw) {
+            if (mine.empty()) continue;
+            auto it = mine.begin();
+            std::advance(it, draw((QN_UINT32)mine.size()));
+            const GUID_t g = it->first;
+            const bool writer = it->second.writer;
+            if (writer)
+                QNSedpRemoveDiscoveredDataWriter(sedp, &g, NULL);
+            else
+                QNSedpRemoveDiscoveredDataReader(sedp, &g, NULL);
+            note("withdrawn " + std::string(GuidToString(&g)));
+            if (present(g, writer)) fail("a withdrawn endpoint stays");
+            mine.erase(g);
+        } else if ((pick -= wWithdraw) < wAgain) {
+            std::vector<GUID_t> writers;
+            for (const auto& m : mine)
+                if (m.second.writer) writers.push_back(m.first);
+            if (writers.empty()) continue;
+            const GUID_t g = writers[draw((QN_UINT32)writers.size())];
+            const QN_UINT32 before = sedp->m_remoteUserEndpoints;
+            const QN_INT32 rc = addWriterOn(sedp, g, mine[g].spoken ? "SpokenTopic" : "Elsewhere");
+            note("again " + std::string(GuidToString(&g)) + " rc " + std::to_string(rc));
+            if (!present(g, true) || sedp->m_remoteUserEndpoints != before)
+                fail("a known writer's news changed the table");
+        } else {
+            const QN_UINT32 k = draw(parts);
+            const GuidPrefix_t p = peers[k]->sample->m_rtpsData.m_header.m_guidPrefix;
+            QNSedpDisAssociationParticipant(sedp, &p);
+            note("all of " + std::to_string(k) + " gone");
+            for (auto it = mine.begin(); it != mine.end();)
+                it = GuidPrefixCompare(&it->first.m_prefix, &p) == 0 ? mine.erase(it) : std::next(it);
+            if (count(&p) != 0) fail("a participant's endpoints stay once it is gone");
+        }
+        if (sedp->m_remoteUserEndpoints > QNSEDP_MAX_REMOTE_ENDPOINTS) fail("the table is past its bound");
+        if (count(nullptr) != sedp->m_remoteUserEndpoints)
+            fail("the table counts " + std::to_string(sedp->m_remoteUserEndpoints) + " and holds " +
+                 std::to_string(count(nullptr)));
+        for (const auto& a : peers) {
+            const GuidPrefix_t& p = a->sample->m_rtpsData.m_header.m_guidPrefix;
+            const DiscoveryDPInfo* info = QNSpdpFindDiscoveredDPInfo(dp->m_spdp, &p);
+            if (info && info->m_userEndpoints != count(&p)) fail("a participant's count is not what it holds");
+        }
+        for (const auto& m : mine)
+            if (!present(m.first, m.second.writer))
+                fail(std::string(m.second.spoken ? "a spoken" : "a silent") +
+                     " endpoint went unasked: " + GuidToString(&m.first));
+    }
+    QNThreadMutexRelease(&dp->m_dpRscLock);
+    EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));
+    dropParticipant(dp);
+    return o;
+}
+
+void expectEndpointFuzzClean(QN_UINT64 seed, const EndpointFuzzOutcome& o)
+{
+    std::printf("sedp endpoint fuzz seed %llu: %llu events, %llu at the bound: %llu let in for room, %llu dropped%s\n",
+                (unsigned long long)seed, (unsigned long long)o.events, (unsigned long long)o.atBound,
+                (unsigned long long)o.evicted, (unsigned long long)o.dropped, o.ok ? "" : " - FAILED");
+    std::fflush(stdout);
+    EXPECT_TRUE(o.ok) << "seed " << seed << " (OMK_SEDP_PEER_FUZZ_SEED=" << seed << " replays it): " << o.report;
+}
+
+class SedpPeerFuzz : public ::testing::TestWithParam<QN_UINT64> {};
+
+TEST_P(SedpPeerFuzz, FixedSeed)
+{
+    const QN_UINT64 seed = peerFuzzEnv("OMK_SEDP_PEER_FUZZ_SEED", GetParam());
+    RecordProperty("seed", std::to_string(seed));
+    const EndpointFuzzOutcome o = runEndpointFuzz(seed, 4000);
+    expectEndpointFuzzClean(seed, o);
+    EXPECT_GT(o.atBound, 0u) << "the seed never filled the table";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SedpPeerFuzz, ::testing::Values(1u, 2u, 3u));
+
+TEST(SedpPeerFuzzLong, FromTheEnvironment)
+{
+    const QN_UINT64 seconds = peerFuzzEnv("OMK_SPDP_PEER_FUZZ_SECONDS", 0);
+    if (seconds == 0) GTEST_SKIP() << "OMK_SPDP_PEER_FUZZ_SECONDS=<s> runs random seeds that long";
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+    std::random_device device;
+    QN_UINT64 seeds = 0, events = 0;
+    while (Clock::now() < end) {
+        const QN_UINT64 seed = ((QN_UINT64)device() << 32) | device();
+        const EndpointFuzzOutcome o = runEndpointFuzz(seed, 1000 + (QN_UINT32)(seed % 9000));
+        expectEndpointFuzzClean(seed, o);
+        seeds++;
+        events += o.events;
+        if (!o.ok) break;
+    }
+    std::printf("sedp endpoint fuzz total: %llu seeds, %llu events\n", (unsigned long long)seeds,
+                (unsigned long long)events);
 }
 
 }  // namespace

@@ -209,6 +209,8 @@ enum DiscoveryDomain : QN_UINT32 {
     // Discovery's bounds on remote participants, endpoints and topics, and
     // the first word to a participant whose endpoints wait for it.
     kDomainParticipantBound = 99,
+    kDomainSpdpPeerFuzz = 96,
+    kDomainSedpPeerFuzz = 95,
     kDomainEndpointBound = 120,
     kDomainFirstWord = 139,
     // The short lease of a participant that has not spoken, and the endpoint

@@ -722,6 +722,8 @@ QN_INT32 QNSpdpAssociationParticipant(QNSpdp* spdp, const DDS_SequenceNumber_t* 
     }
     memset((void*)info, 0, sizeof(*info));
     info->m_owner = spdp;
+    // its announcement is the first message heard from it: the lease runs from here
+    nowTime(&info->m_lastSeenTime);
     info->m_lastSeq = *seq;
     info->m_createTime = s->m_dcpsData.create_time;
     if (info->m_createTime.sec == 0 && info->m_createTime.nanosec == 0 && t_screened &&
