@@ -1744,10 +1744,11 @@ PeerFuzzOutcome runPeerFuzz(QN_UINT64 seed, QN_UINT32 events, std::chrono::secon
             if (id == 0 || !peers.count(id)) continue;
             const bool matched = peers[id]->speaks(dp);
             note("speaks", id, matched);
-            if (!matched)
-                fail("a kept participant that spoke was not matched");
-            else
+            // unless its short lease ended since the look
+            if (matched)
                 spoken.insert(id);
+            else if (keptNow(dp, prefixOf(id)))
+                fail("a kept participant that spoke was not matched");
         } else if ((pick -= wSpeak) < wNote) {
             // speech from one never announced: noted at the bound, nothing else
             const QN_UINT32 id = next++;
