@@ -1738,7 +1738,9 @@ PeerFuzzOutcome runPeerFuzz(QN_UINT64 seed, QN_UINT32 events, std::chrono::secon
             std::advance(it, draw((QN_UINT32)peers.size()));
             const QN_INT32 rc = it->second->arrive(dp);
             note("replay", it->first, rc);
-            if (before.count(it->first) && rc != 0) fail("a replayed announcement was taken as news");
+            // (a silent one's short lease may have ended since the look: then it is news)
+            if (before.count(it->first) && before.at(it->first).spoke && rc != 0)
+                fail("a replayed announcement was taken as news");
         } else if ((pick -= wReplay) < wSpeak) {
             const QN_UINT32 id = randomFiled(true);
             if (id == 0 || !peers.count(id)) continue;
