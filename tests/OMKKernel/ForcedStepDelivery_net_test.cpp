@@ -7,8 +7,12 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <map>
 #include <memory>
 #include <regex>
@@ -221,4 +225,53 @@ TEST(ForcedStepDelivery, AStoppedModelHoldsItsFeederForOneDeadlineOnly)
         if (l.find("taskserver:") == std::string::npos) continue;
         EXPECT_TRUE(l.find(stopped) != std::string::npos || l.find(successor) != std::string::npos) << l;
     }
+}
+
+// Seeded random rings: a model count, a run length and a share of received
+// datagrams lost drawn from the seed; every model must receive every round.
+// OMK_STEP_FUZZ_SEED=<n> replays a seed, OMK_STEP_FUZZ_SECONDS=<s> runs
+// random seeds that long (none without it).
+namespace {
+
+unsigned long long stepFuzzEnv(const char* name, unsigned long long fallback)
+{
+    const char* text = std::getenv(name);
+    return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 0) : fallback;
+}
+
+void runSeededRing(unsigned long long seed)
+{
+    std::mt19937_64 rng(seed);
+    const int models = 2 + static_cast<int>(rng() % 9);
+    const long long steps = 50 + static_cast<long long>(rng() % 400);
+    static const char* const kShares[] = {"0", "0.01", "0.05", "0.1", "0.2"};
+    const char* share = kShares[rng() % 5];
+    // without START's wait for peers, the first write's own wait must keep every sample
+    const bool startWaits = rng() % 2 == 0;
+    std::printf("forced step fuzz seed %llu: %d models, %lld steps, %s of the datagrams lost, START %s\n", seed,
+                models, steps, share, startWaits ? "waits for peers" : "does not wait");
+    std::fflush(stdout);
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (OMK_STEP_FUZZ_SEED=" + std::to_string(seed) + " replays it)");
+    runRing({omktest::kDomainForcedStepFuzz, omktest::kDomainForcedStepFuzzData, "5c8e2a17-9d34-4f60-b7a1-3e0c6d9f2b84",
+             models, steps,
+             {std::string("--drop=") + share, "--drop-rounds=" + std::to_string(steps),
+              startWaits ? "--peers=1" : "--peers=0"}});
+}
+
+}  // namespace
+
+TEST(ForcedStepFuzz, FixedSeed) { runSeededRing(stepFuzzEnv("OMK_STEP_FUZZ_SEED", 1)); }
+
+TEST(ForcedStepFuzzLong, FromTheEnvironment)
+{
+    const unsigned long long seconds = stepFuzzEnv("OMK_STEP_FUZZ_SECONDS", 0);
+    if (seconds == 0) GTEST_SKIP() << "OMK_STEP_FUZZ_SECONDS=<s> runs random seeds that long";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::random_device device;
+    int seeds = 0;
+    while (std::chrono::steady_clock::now() < end && !::testing::Test::HasFailure()) {
+        runSeededRing((static_cast<unsigned long long>(device()) << 32) | device());
+        ++seeds;
+    }
+    std::printf("forced step fuzz total: %d seeds\n", seeds);
 }

@@ -211,6 +211,8 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainParticipantBound = 99,
     kDomainSpdpPeerFuzz = 96,
     kDomainSedpPeerFuzz = 95,
+    kDomainForcedStepFuzz = 94,
+    kDomainForcedStepFuzzData = 93,
     kDomainEndpointBound = 120,
     kDomainFirstWord = 139,
     // The short lease of a participant that has not spoken, and the endpoint
