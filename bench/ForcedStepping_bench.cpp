@@ -7,6 +7,7 @@
 // spreads it over simulated hosts:
 //   ForcedStepping_bench lockstep-worker INDEX PROCESSES
 //   ForcedStepping_bench lockstep-coordinator PROCESSES ROUNDS [WHERE]
+// Given MODELS ROUNDS it runs that one size (on this host) beside its lockstep.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <stdio.h>
