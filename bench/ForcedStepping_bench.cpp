@@ -7,6 +7,7 @@
 // spreads it over simulated hosts:
 //   ForcedStepping_bench lockstep-worker INDEX PROCESSES
 //   ForcedStepping_bench lockstep-coordinator PROCESSES ROUNDS [WHERE]
+// Given MODELS ROUNDS it runs that one size (on this host) beside its lockstep.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <stdio.h>
@@ -43,6 +44,8 @@ const int kDataDomain = 62;
 const int kIndexesPerDomain = 124;
 bool fitsOneHost(int models) { return 2 * models + 1 <= kIndexesPerDomain; }
 const Scenario kScenarios[] = {{10, 10000}, {100, 2000}};
+// The most models one host's run takes (two participants each and the stand-in's).
+const int kMostOnOneHost = (kIndexesPerDomain - 1) / 2;
 
 // What a run cost in this network namespace and in the processes it
 // reaped: UDP datagrams sent by all of them, context switches of the
@@ -343,6 +346,7 @@ int usage()
             "usage: ForcedStepping_bench\n"
             "       ForcedStepping_bench lockstep-worker INDEX PROCESSES\n"
             "       ForcedStepping_bench lockstep-coordinator PROCESSES ROUNDS [WHERE]\n"
+            "       ForcedStepping_bench MODELS ROUNDS   (one run of that many, beside its lockstep)\n"
             "       ForcedStepping_bench model-run STEPS WHERE SERVER_HOST MODEL_HOST...\n"
             "         (a host: HOLDER_PID/ADDRESS, or - for this one)\n");
     return 2;
@@ -375,7 +379,15 @@ int main(int argc, char** argv)
         print(m, argv[3], nullptr);
         return m.ok && m.lost == 0 && m.gaps == 0 ? 0 : 1;
     }
-    if (argc != 1) return usage();
+    std::vector<Scenario> scenarios(std::begin(kScenarios), std::end(kScenarios));
+    if (argc == 3) {
+        Scenario one{0, 0};
+        if (!number(argv[1], 2, kMostOnOneHost, &one.processes) || !number(argv[2], 10, 10000000, &one.rounds))
+            return usage();
+        scenarios.assign(1, one);
+    } else if (argc != 1) {
+        return usage();
+    }
     // Participants announce themselves on every interface: loopback only.
     if (!procbench::loopbackOnly()) return procbench::skipOutsideLoopback();
     // Every program finds the clock's profile file here.
@@ -383,7 +395,7 @@ int main(int argc, char** argv)
     int failed = 0;
     std::vector<lockstep::Result> bare;
     std::vector<ModelResult> models;
-    for (const Scenario& s : kScenarios) {
+    for (const Scenario& s : scenarios) {
         const Traffic bareStart = trafficNow();
         bare.push_back(forkedLockstep(s));
         const Traffic bareCost = since(bareStart);
@@ -424,6 +436,7 @@ int main(int argc, char** argv)
         }
         return std::string(text);
     };
+    if (models.size() == 1) return failed;
     printf("forced stepping, %d models: %s (goal 1000); %d models: %s (goal 100); ratio to bare QNDDS lockstep: %s "
            "(%d), %s (%d)\n",
            models[0].models, figure(0).c_str(), models[1].models, figure(1).c_str(), ratio(0).c_str(),

@@ -205,11 +205,15 @@ void ClockClient::updateClockFromForceClock(const cs::ClockTime& msg)
         cs::countDropped(m_dropped, "a GALT message");
         return;
     }
-    base::CMutexLocker locker(m_mutex);
-    if (msg.clockId != m_clockId) return;
-    m_state = msg.state;
-    setGALTLocked(msg.galt);
-    m_type = msg.type;
+    {
+        base::CMutexLocker locker(m_mutex);
+        if (msg.clockId != m_clockId) return;
+        m_state = msg.state;
+        setGALTLocked(msg.galt);
+        m_type = msg.type;
+    }
+    // Woken only once the lock is free: a stepper woken under it would
+    // sleep again at once, on the lock.
     m_cond.notify_all();
 }
 

@@ -290,17 +290,21 @@ void ClockServer::advanceTime(const cs::AdvanceTime& msg, const DDS_InstanceHand
     }
     timespec now;
     cs_get_real_time(&now);
-    base::CMutexLocker g(m_adMutex);
-    auto it = m_clients.find(msg.clientId);
-    if (it == m_clients.end()) {
-        Row row;
-        std::memcpy(row.status.guid, msg.clientId.value, sizeof row.status.guid);
-        it = m_clients.emplace(msg.clientId, row).first;
+    {
+        base::CMutexLocker g(m_adMutex);
+        auto it = m_clients.find(msg.clientId);
+        if (it == m_clients.end()) {
+            Row row;
+            std::memcpy(row.status.guid, msg.clientId.value, sizeof row.status.guid);
+            it = m_clients.emplace(msg.clientId, row).first;
+        }
+        it->second.status.advance_logic_time = msg.advanceTime;
+        it->second.status.last_real_time = now;
+        it->second.writer = writer;
+        ++m_announcements;
     }
-    it->second.status.advance_logic_time = msg.advanceTime;
-    it->second.status.last_real_time = now;
-    it->second.writer = writer;
-    ++m_announcements;
+    // Woken only once the lock is free: an engine woken under it would
+    // sleep again at once, on the lock.
     m_adCond.notify_all();
 }
 

@@ -57,6 +57,8 @@ struct Ring {
     // The model that stops itself (SIGSTOP) as this round begins (0: none).
     int stopped = -1;
     long long stopAt = 0;
+    // The model whose data domain hears nothing until START's function (-1: none).
+    int held = -1;
 };
 
 // A clock participant lease short enough that the clock goes on without a
@@ -96,6 +98,7 @@ void run(const Ring& ring, RingRun& out, const std::function<void(RingRun&)>& be
         // before the stand-in's run has ended, however slowly a lossy ring steps.
         args.push_back("--run-s=" + std::to_string(omktest::kRunLimit.count() / 1000 + 30));
         if (i == ring.stopped) args.push_back("--stop-at=" + std::to_string(ring.stopAt));
+        if (i == ring.held) args.push_back("--hold-data=" + std::to_string(ring.dataDomain));
         if (ring.stopped >= 0) telecomtest::writeFile(out.dir / name + "/QNDDS_QOS_PROFILES.xml", shortClockLease());
         out.models.emplace_back(new modelprocess::TestModelProcess(out.dir / name, text,
                                                                    modelprocess::modelConfig(ring.task, name), args));
@@ -113,8 +116,9 @@ void run(const Ring& ring, RingRun& out, const std::function<void(RingRun&)>& be
     if (aside.joinable()) aside.join();
 }
 
-// Runs the ring to its end and checks every model's count of every round.
-void runRing(const Ring& ring)
+// Runs the ring to its end and checks every model's count of every round;
+// then, when given, more of the run.
+void runRing(const Ring& ring, const std::function<void(RingRun&)>& after = nullptr)
 {
     RingRun r;
     run(ring, r);
@@ -135,6 +139,7 @@ void runRing(const Ring& ring)
     int lines = 0;
     for (std::sregex_iterator it(server.out.begin(), server.out.end(), line), end; it != end; ++it) ++lines;
     EXPECT_EQ(ring.models, lines) << server.out;
+    if (after) after(r);
 }
 
 }  // namespace
@@ -227,6 +232,24 @@ TEST(ForcedStepDelivery, AStoppedModelHoldsItsFeederForOneDeadlineOnly)
     }
 }
 
+// One model's data participant hears nothing until its START function runs,
+// after the runtime's START wait for its peers ran out: its output and its
+// input match their peers only after that, as a model whose discovery is
+// slow would. The first write of each step's output then waits for its
+// reader, and every sample of every step arrives all the same.
+TEST(ForcedStepDelivery, AReaderMatchedAfterTheStartWaitMissesNoSample)
+{
+    const int kHeld = 1;
+    Ring ring{omktest::kDomainForcedStepLateMatch, omktest::kDomainForcedStepLateMatchData,
+              "4c8e2a61-9b3d-4f70-a5e1-2d6c0b9f7e34", 4, 300, {"--peers=0"}};
+    ring.held = kHeld;
+    runRing(ring, [&](RingRun& r) {
+        // The held model's START wait ran out, and no first write's wait did.
+        EXPECT_GE(logged(r.models[kHeld]->dir(), "未连接到对端，模型照常启动"), 1) << r.models[kHeld]->dir();
+        for (auto& m : r.models) EXPECT_EQ(0, logged(m->dir(), "没有接收者，数据照常发送")) << m->dir();
+    });
+}
+
 // Seeded random rings: a model count, a run length and a share of received
 // datagrams lost drawn from the seed; every model must receive every round.
 // OMK_STEP_FUZZ_SEED=<n> replays a seed, OMK_STEP_FUZZ_SECONDS=<s> runs
@@ -248,14 +271,19 @@ void runSeededRing(unsigned long long seed)
     const char* share = kShares[rng() % 5];
     // without START's wait for peers, the first write's own wait must keep every sample
     const bool startWaits = rng() % 2 == 0;
-    std::printf("forced step fuzz seed %llu: %d models, %lld steps, %s of the datagrams lost, START %s\n", seed,
-                models, steps, share, startWaits ? "waits for peers" : "does not wait");
+    // a model whose peers match only after START's wait ran out
+    const int held = rng() % 4 == 0 ? static_cast<int>(rng() % static_cast<unsigned>(models)) : -1;
+    std::printf("forced step fuzz seed %llu: %d models, %lld steps, %s of the datagrams lost, START %s, %s\n", seed,
+                models, steps, share, startWaits ? "waits for peers" : "does not wait",
+                held >= 0 ? ("model " + std::to_string(held) + " matched late").c_str() : "none matched late");
     std::fflush(stdout);
     SCOPED_TRACE("seed " + std::to_string(seed) + " (OMK_STEP_FUZZ_SEED=" + std::to_string(seed) + " replays it)");
-    runRing({omktest::kDomainForcedStepFuzz, omktest::kDomainForcedStepFuzzData, "5c8e2a17-9d34-4f60-b7a1-3e0c6d9f2b84",
-             models, steps,
-             {std::string("--drop=") + share, "--drop-rounds=" + std::to_string(steps),
-              startWaits ? "--peers=1" : "--peers=0"}});
+    Ring ring{omktest::kDomainForcedStepFuzz, omktest::kDomainForcedStepFuzzData,
+              "5c8e2a17-9d34-4f60-b7a1-3e0c6d9f2b84", models, steps,
+              {std::string("--drop=") + share, "--drop-rounds=" + std::to_string(steps),
+               startWaits ? "--peers=1" : "--peers=0"}};
+    ring.held = held;
+    runRing(ring);
 }
 
 }  // namespace

@@ -19,6 +19,9 @@
 // or a signal's name (KILL, TERM, INT, HUP, USR1, ALRM) it sends itself.
 // With --stop-at=ROUND it stops itself (SIGSTOP) as that round's step
 // begins, before it writes, and goes on from there when continued.
+// With --hold-data=DOMAIN what its participants of that DDS domain are sent
+// stays unread from its start until START's function: its endpoints there
+// match their peers only after the runtime's START wait for them ran out.
 #include <signal.h>
 #include <unistd.h>
 
@@ -78,6 +81,8 @@ struct State {
     // 0, by this signal.
     long long endRound = 0;
     long long stopRound = 0;
+    // The DDS domain whose datagrams wait unread until START (-1: none).
+    long long holdDomain = -1;
     std::string endOn;
     int endCode = 0;
     int endSignal = 0;
@@ -188,6 +193,8 @@ int onCommand(const OMKCommandData* c)
         state("label", g.label);
         state("raw", hex(g.raw, sizeof g.raw));
     } else if (c->command == OMK_COMMAND_START) {
+        if (g.holdDomain >= 0)
+            QNNetUDPRecvHoldPorts(0, 0);
         awaitPeers();
         if (g.drop > 0.0)
             QNNetUDPRecvSetFaults(g.drop, 0.0, 0.0, static_cast<QN_UINT64>(::getpid()));
@@ -280,6 +287,8 @@ int main(int argc, char** argv)
             g.endRound = std::atoll(g.endOn.c_str());
         } else if (arg.compare(0, 10, "--stop-at=") == 0) {
             g.stopRound = std::atoll(arg.c_str() + 10);
+        } else if (arg.compare(0, 12, "--hold-data=") == 0) {
+            g.holdDomain = std::atoll(arg.c_str() + 12);
         } else if (arg.compare(0, 11, "--end-with=") == 0) {
             const std::string how = arg.substr(11);
             const struct {
@@ -293,9 +302,14 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr, "usage: omk_test_model [--config=FILE] [--run-s=N] [--drop=SHARE --drop-rounds=N] "
                                  "[--peers=N] [--end-at=ROUND|init|start|go|stop|task_end [--end-with=CODE|SIGNAL]] "
-                                 "[--stop-at=ROUND]\n");
+                                 "[--stop-at=ROUND] [--hold-data=DOMAIN]\n");
             return 2;
         }
+    }
+    if (g.holdDomain >= 0 && g.holdDomain <= 232) {
+        // Every port of the domain: the standard mapping's 250 from 7400.
+        const QN_UINT32 base = 7400 + 250 * static_cast<QN_UINT32>(g.holdDomain);
+        QNNetUDPRecvHoldPorts(base, base + 250);
     }
     HandleWrapper* handle = HandleWrapper::allocate(HandleWrapper::Object, "model", nullptr, g.model);
     if (handle == nullptr) return 3;

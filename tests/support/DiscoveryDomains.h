@@ -247,6 +247,9 @@ enum DiscoveryDomain : QN_UINT32 {
     kDomainForcedStepLossyData = 74,
     kDomainForcedStepStopped = 75,
     kDomainForcedStepStoppedData = 76,
+    // A forced ring whose one model matches its peers only after START.
+    kDomainForcedStepLateMatch = 35,
+    kDomainForcedStepLateMatchData = 36,
 };
 
 }  // namespace omktest

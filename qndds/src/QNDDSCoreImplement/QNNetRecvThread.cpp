@@ -71,6 +71,11 @@ struct UdpFaults {
 };
 UdpFaults s_udpFaults = {{false}, {0}, {0.0}, {0.0}, {0.0}, {0}};
 
+// Local ports whose datagrams stay unread (tests only): [lo, hi), none while
+// hi is 0.
+std::atomic<QN_UINT32> s_udpHoldLo{0};
+std::atomic<QN_UINT32> s_udpHoldHi{0};
+
 QN_UINT64 splitmix(QN_UINT64* state)
 {
     QN_UINT64 z = (*state += 0x9E3779B97F4A7C15ull);
@@ -95,6 +100,13 @@ void QNNetUDPRecvSetFaults(double drop, double dup, double swap, QN_UINT64 seed)
     s_udpFaults.seed.store(seed, std::memory_order_relaxed);
     s_udpFaults.generation.fetch_add(1, std::memory_order_acq_rel);
     s_udpFaults.on.store(drop > 0.0 || dup > 0.0 || swap > 0.0, std::memory_order_release);
+}
+
+void QNNetUDPRecvHoldPorts(QN_UINT32 lo, QN_UINT32 hi)
+{
+    s_udpHoldHi.store(0, std::memory_order_release);
+    s_udpHoldLo.store(lo, std::memory_order_relaxed);
+    s_udpHoldHi.store(hi, std::memory_order_release);
 }
 
 // ---- reassembly ----
@@ -403,6 +415,12 @@ QNNetUDPRecvThread::~QNNetUDPRecvThread()
 void QNNetUDPRecvThread::serve(QNNetLocator* loc, QNNetBuf* bufs, char* large, QN_UINT32* nextOffset,
                                QN_UINT32* recvCount, FaultState* faults)
 {
+    const QN_UINT32 holdHi = s_udpHoldHi.load(std::memory_order_acquire);
+    if (holdHi != 0 && loc->port >= s_udpHoldLo.load(std::memory_order_relaxed) && loc->port < holdHi) {
+        // Left in the socket's buffer, in order, until the test lets go.
+        QNSleep(1);
+        return;
+    }
     const bool twoBuffers = m_recvBufCount == 2;
     const QN_UINT32 bufCount = twoBuffers ? 2 : 1;
     const QN_UINT32 maxNum = s_maxBatchNum.load(std::memory_order_relaxed);

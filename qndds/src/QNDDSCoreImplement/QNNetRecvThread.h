@@ -147,6 +147,10 @@ protected:
  * seeded by seed, so a thread's stream sees the same faults on every run.
  * All zero turns it off. */
 QNDDS_API void QNNetUDPRecvSetFaults(double drop, double dup, double swap, QN_UINT64 seed);
+/* For tests: datagrams to the local UDP ports lo to hi - 1 stay unread in
+ * their sockets until a call with hi 0; then they are read in order, as if
+ * they had come only now. */
+QNDDS_API void QNNetUDPRecvHoldPorts(QN_UINT32 lo, QN_UINT32 hi);
 
 class QNNetUDPRecvThread : public QNNetRecvThread {
 public:
