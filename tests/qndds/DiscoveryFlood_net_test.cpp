@@ -645,24 +645,29 @@ void runBeside(Socket& listener, const std::function<Flood(const std::map<std::s
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(root, ec);
 }
 
-// Sends the datagrams spread over about half a round, sampling as it goes.
-void spread(Socket& out, const std::vector<Bytes>& datagrams, const std::vector<sockaddr_in>& to, Record& record)
+// Makes the n sends spread over about half a round, sampling as it goes.
+void spreadSends(size_t n, const std::function<void(size_t)>& send, Record& record)
 {
     const Clock::time_point roundStart = Clock::now();
-    const size_t chunk = std::max<size_t>(1, datagrams.size() * to.size() / 20);
-    size_t sent = 0;
-    for (const Bytes& d : datagrams)
-        for (const sockaddr_in& a : to) {
-            out.send(d, a);
-            if (++sent % chunk == 0) {
-                record.take();
-                std::this_thread::sleep_for(milliseconds(kRound.count() / 40));
-            }
+    const size_t chunk = std::max<size_t>(1, n / 20);
+    for (size_t k = 0; k < n; k++) {
+        send(k);
+        if ((k + 1) % chunk == 0) {
+            record.take();
+            std::this_thread::sleep_for(milliseconds(kRound.count() / 40));
         }
+    }
     while (Clock::now() - roundStart < kRound) {
         std::this_thread::sleep_for(milliseconds(50));
         record.take();
     }
+}
+
+// Sends the datagrams spread over about half a round, sampling as it goes.
+void spread(Socket& out, const std::vector<Bytes>& datagrams, const std::vector<sockaddr_in>& to, Record& record)
+{
+    spreadSends(datagrams.size() * to.size(), [&](size_t k) { out.send(datagrams[k / to.size()], to[k % to.size()]); },
+                record);
 }
 
 class DiscoveryFlood : public ::testing::Test {
@@ -834,6 +839,46 @@ TEST_F(DiscoveryFlood, TenThousandRemoteWritersNeitherStopTheClockNorKeepTheMemo
             return f;
         },
         "writers");
+}
+
+// Each forged participant announces itself and speaks: a HEARTBEAT of its
+// publications writer to every participant heard, right after its
+// announcement, each round. Speaking keeps a participant in place; what one
+// holds is bounded, and so is the cost of answering those dropped.
+TEST_F(DiscoveryFlood, DISABLED_TenThousandForgedParticipantsThatSpeakNeitherStopTheClockNorKeepTheMemory)
+{
+    ASSERT_EQ(0, BuiltinQoSInitial());
+    std::vector<Bytes> forged;
+    std::vector<GuidPrefix_t> prefixes;
+    for (QN_UINT32 i = 0; i < kForged; i++) {
+        prefixes.push_back(forgedPrefix(m_source, i));
+        forged.push_back(forgedAs(m_captured, m_source, prefixes.back()));
+    }
+    QN_UINT32 beats = 0;
+    runBeside(
+        m_listener(),
+        [&](const std::map<std::string, std::vector<sockaddr_in>>& heard) {
+            auto to = std::make_shared<std::vector<sockaddr_in>>();
+            for (const auto& h : heard)
+                if (std::memcmp(h.first.data(), &m_source, sizeof m_source) != 0)
+                    to->insert(to->end(), h.second.begin(), h.second.end());
+            EXPECT_GE(to->size(), 4u) << "the two models' participants of domain 0 at least";
+            std::printf("%zu participants heard, %zu addresses\n", heard.size(), to->size());
+            Flood f;
+            f.round = [&, to](Socket& out, Record& record) {
+                ++beats;
+                spreadSends(
+                    forged.size(),
+                    [&](size_t i) {
+                        out.send(forged[i], group());
+                        const Bytes hb = heartbeat(prefixes[i], 0, beats);
+                        for (const sockaddr_in& a : *to) out.send(hb, a);
+                    },
+                    record);
+            };
+            return f;
+        },
+        "speaking");
 }
 
 // ---- floods that would shut a model out of its task ----

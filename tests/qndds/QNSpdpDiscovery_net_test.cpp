@@ -301,8 +301,22 @@ TEST(SpdpReception, ScreeningAssociationAndRemovalFollowTheAnnouncements)
     EXPECT_TRUE(first.speaks(dp));
     EXPECT_FALSE(first.speaks(dp)) << "matched once";
     EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
-    EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER));
     EXPECT_TRUE(hasRemoteReader(dp, pubReader));
+    // Its participant-message and topic endpoints wait for an endpoint of its own.
+    const GUID_t topicReader = {a, ENTITYID_SEDP_BUILTIN_TOPIC_READER};
+    EXPECT_FALSE(hasRemoteWriter(dp, a, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER));
+    EXPECT_FALSE(hasRemoteWriter(dp, a, ENTITYID_SEDP_BUILTIN_TOPIC_WRITER));
+    EXPECT_FALSE(hasRemoteReader(dp, topicReader));
+    {
+        const GUID_t own = guidOf(a, 1, 0x03);
+        DiscoveredWriterData* w = userWriterData(own, DDS_AUTOMATIC_LIVELINESS_QOS, 100000);
+        HeldLock held(dp);
+        EXPECT_EQ(0, QNSedpOnWriterDataReceived(dp->m_sedp, w, &own));
+        DiscoveredWriterDataDestroySample(NULL, w, NULL);
+    }
+    EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER));
+    EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_SEDP_BUILTIN_TOPIC_WRITER));
+    EXPECT_TRUE(hasRemoteReader(dp, topicReader));
 
     struct Case {
         const char* what;
@@ -1261,6 +1275,12 @@ QN_UINT64 challengedParticipants(DomainParticipantImpl* dp)
     return dp->m_spdp->m_challenged;
 }
 
+QN_UINT64 unansweredParticipants(DomainParticipantImpl* dp)
+{
+    HeldLock held(dp);
+    return dp->m_spdp->m_unanswered;
+}
+
 // At the bound, a new participant that has not spoken is kept nothing of
 // (not even its announcing writer's record): it is answered with our first
 // word and counted, the first drop logged at once, later ones within the
@@ -1288,7 +1308,8 @@ TEST(SpdpReception, AtTheBoundOneThatSpokeTakesThePlaceOfTheOldestSilentOne)
     EXPECT_FALSE(known(dp, silent));
     EXPECT_FALSE(hasRemoteWriter(dp, silent, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
     EXPECT_EQ(2u, droppedParticipants(dp));
-    EXPECT_EQ(2u, challengedParticipants(dp));
+    EXPECT_EQ(1u, challengedParticipants(dp)) << "answered once in the wait";
+    EXPECT_EQ(1u, unansweredParticipants(dp));
     EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote participants known already, no more are kept (1 dropped since "
                                           "the last warning)"));
 
@@ -1322,6 +1343,29 @@ TEST(SpdpReception, AtTheBoundOneThatSpokeTakesThePlaceOfTheOldestSilentOne)
     EXPECT_FALSE(known(dp, last));
     EXPECT_EQ(3u, droppedParticipants(dp));
     EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote participants known already"));
+    // New prefixes by the hundred at the full table, each sent twice: each is
+    // answered at most once in the wait, and all of them no more often than
+    // the rate lets answers be earned while they arrive.
+    {
+        const QN_UINT64 answeredBefore = challengedParticipants(dp), leftBefore = unansweredParticipants(dp);
+        const QN_UINT32 prefixes = 3 * QNSPDP_ANSWERS_PER_SECOND;
+        const auto start = std::chrono::steady_clock::now();
+        for (int round = 0; round < 2; round++)
+            for (QN_UINT32 n = 0; n < prefixes; n++) {
+                Announcement forged(prefixOf(6000 + n), 1, 1, "f");
+                EXPECT_EQ(0, forged.arrive(dp));
+            }
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        const QN_UINT64 answered = challengedParticipants(dp) - answeredBefore;
+        EXPECT_EQ(2u * prefixes, answered + unansweredParticipants(dp) - leftBefore);
+        EXPECT_GE(answered, 1u);
+        EXPECT_LE(answered, QNSPDP_ANSWERS_PER_SECOND * (QN_UINT64)(1 + ms / 1000 + 1));
+        if (ms < QNSPDP_ANSWER_AGAIN_MS) {
+            EXPECT_LE(answered, prefixes) << "none twice in the wait";
+        }
+        EXPECT_EQ(3u + 2u * prefixes, droppedParticipants(dp));
+    }
     Announcement changed(prefixOf(1000), 2, 1, "y");
     EXPECT_EQ(1, changed.arrive(dp)) << "a known participant's news still goes on";
     EXPECT_EQ("y", userDataOf(dp, prefixOf(1000)));
