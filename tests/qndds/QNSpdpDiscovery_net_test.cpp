@@ -1564,7 +1564,8 @@ bool keepsBody(DomainParticipantImpl* dp, std::vector<QN_INT8> body)
 // cannot churn it. A new one not kept is dropped before the builtin reader
 // keeps its DATA(w) (counted), its record refused; the first drop is logged
 // at once, those within the next minute counted for the next warning. A
-// topic record likewise at its own bound, first come.
+// topic record likewise at its own bound: the oldest whose topic only
+// endpoints that never spoke name (or none does) makes room.
 TEST(SedpRemote, AtTheBoundTheOldestSilentEndpointMakesRoom)
 {
     const GuidPrefix_t p = prefixOf(400), q = prefixOf(401);
@@ -1621,21 +1622,45 @@ TEST(SedpRemote, AtTheBoundTheOldestSilentEndpointMakesRoom)
         EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote writers and readers known already"));
         EXPECT_EQ(QNSEDP_MAX_REMOTE_ENDPOINTS, sedp->m_remoteUserEndpoints);
 
-        auto topic = [&](QN_UINT32 key) {
+        auto topic = [&](QN_UINT32 key, const char* name) {
             DDS_TopicBuiltinTopicData* t = DiscoveredTopicDataCreateSample(NULL, true, NULL);
             const GUID_t g = keyedGuid(p, key, 0x0A);
             memcpy(t->key.value, &g, sizeof g);
-            t->topic_name = textCopy("BoundTopic");
+            t->topic_name = textCopy(name);
             t->type_name = textCopy("BoundType");
             const QN_INT32 rc = QNSedpOnTopicDataReceived(sedp, t, &g);
             DiscoveredTopicDataDestroySample(NULL, t, NULL);
             return rc;
         };
+        auto kept = [&](QN_UINT32 key) {
+            return sedp->m_discoveredTopicInfos->find(keyedGuid(p, key, 0x0A)) != sedp->m_discoveredTopicInfos->end();
+        };
+        // The first record names a topic only silent endpoints name, the others one a spoken endpoint names.
         for (QN_UINT32 i = 1; sedp->m_discoveredTopicInfos->size() < QNSEDP_MAX_REMOTE_TOPICS; i++)
-            ASSERT_EQ(0, topic(i)) << i;
-        EXPECT_EQ(0, topic(0xFFFF00));
-        EXPECT_EQ(QNSEDP_MAX_REMOTE_TOPICS, sedp->m_discoveredTopicInfos->size());
-        EXPECT_EQ(1u, sedp->m_droppedTopics);
+            ASSERT_EQ(0, topic(i, i == 1 ? "Elsewhere" : "SpokenTopic")) << i;
+        struct Case {
+            const char* what;
+            QN_UINT32 key;
+            const char* name;
+            bool taken;
+            QN_UINT32 gone; /* 0: none */
+            QN_UINT64 evicted, dropped;
+        } cases[] = {
+            {"a topic only silent endpoints name makes room", 0xFFFF00, "BoundTopic", true, 1, 1, 0},
+            {"then one no endpoint names", 0xFFFF01, "SpokenTopic", true, 0xFFFF00, 2, 0},
+            {"none is left to go: dropped", 0xFFFF02, "BoundTopic", false, 0, 2, 1},
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(0, topic(c.key, c.name)) << c.what;
+            EXPECT_EQ(c.taken, kept(c.key)) << c.what;
+            if (c.gone != 0) {
+                EXPECT_FALSE(kept(c.gone)) << c.what;
+            }
+            EXPECT_TRUE(kept(2)) << c.what << ": one a spoken endpoint names stays";
+            EXPECT_EQ(QNSEDP_MAX_REMOTE_TOPICS, sedp->m_discoveredTopicInfos->size()) << c.what;
+            EXPECT_EQ(c.evicted, sedp->m_evictedTopics) << c.what;
+            EXPECT_EQ(c.dropped, sedp->m_droppedTopics) << c.what;
+        }
         EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote topics known already, no more are kept"));
     }
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));

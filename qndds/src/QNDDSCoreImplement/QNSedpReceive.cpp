@@ -51,6 +51,7 @@ QN_INT32 QNSedpOnTopicDataReceived(QNSedp* self, DDS_TopicBuiltinTopicData* data
         DiscoveredTopicDataDestroySample(NULL, copy, NULL);
         return -1;
     }
+    QNSedpFileTopic(self, guid);
     SEDP_DEBUG(self, 89, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) add topic(%s) name(%s)", localText(self),
                GuidToString(guid), copy->topic_name != NULL ? copy->topic_name : "");
     return 0;
