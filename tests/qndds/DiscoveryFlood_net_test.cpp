@@ -4,7 +4,9 @@
 //  - replays one captured participant announcement under 10,000 forged GUID
 //    prefixes, re-sent every second, or
 //  - announces 10,000 writers on distinct topics as one forged peer, then
-//    deletes them,
+//    deletes them, or
+//  - replays the announcement under 10,000 forged prefixes, each followed by
+//    a HEARTBEAT of the forged participant's publications writer (it speaks),
 // in DDS domain 0, where every model's clock client and status broadcaster
 // listen. Each model goes on stepping during the flood, its resident memory
 // grows by less than 64 MB, and once the forged lease has passed after the
@@ -450,7 +452,7 @@ private:
 // The stand-in and two paced models over a ring, in folders of their own.
 class Task {
 public:
-    explicit Task(const std::string& root)
+    explicit Task(const std::string& root, int steps = kSteps)
     {
         std::error_code ec;
         for (const char* d : {"/server/config", "/m0/config", "/m1/config"})
@@ -469,7 +471,7 @@ public:
         }
         m_server.reset(new Program(root + "/server",
                                    {TASKSERVER_EXE, std::string("--task=") + kTask, "--models=2",
-                                    "--steps=" + std::to_string(kSteps), "--step-ms=1", "--wire=ring", "--quiet",
+                                    "--steps=" + std::to_string(steps), "--step-ms=1", "--wire=ring", "--quiet",
                                     "--join-ms=" + std::to_string(omktest::kRunLimit.count() / 4)}));
         m_ok = ok;
     }
@@ -547,10 +549,10 @@ struct Flood {
 // Runs the task beside the flood and checks that the clock went on, the
 // memory and the task's result.
 void runBeside(Socket& listener, const std::function<Flood(const std::map<std::string, std::vector<sockaddr_in>>&)>& make,
-               const std::string& tag)
+               const std::string& tag, int steps = kSteps)
 {
     const std::string root = omktest::makeTempDir("discovery-flood-" + tag);
-    Task task(root);
+    Task task(root, steps);
     ASSERT_TRUE(task.ok());
     // Every participant of the task announces itself on the group it joins.
     std::map<std::string, std::vector<sockaddr_in>> heard;
@@ -629,11 +631,12 @@ void runBeside(Socket& listener, const std::function<Flood(const std::map<std::s
         // benchmark DiscoveryFlood_bench gives their ratio), not held to one.
         const double rateBefore = record.rate(i, before, floodStart);
         const double rateDuring = record.rate(i, floodStart, floodEnd);
+        const double rateAfter = record.rate(i, floodEnd, after.at);
         const long growth = record.maxRss(i, floodStart) - start.rss[i];
-        std::printf("model %d: %.0f steps/s before, %.0f during the flood (%lld steps in %.1f s); %ld kB at the "
-                    "start, %+ld kB at most, %ld kB %.1f s after the flood\n",
+        std::printf("model %d: %.0f steps/s before, %.0f during the flood (%lld steps in %.1f s), %.0f after; %ld kB "
+                    "at the start, %+ld kB at most, %ld kB %.1f s after the flood\n",
                     i, rateBefore, rateDuring, atEnd.steps[i] - start.steps[i], secondsOf(floodEnd - floodStart),
-                    start.rss[i], growth, after.rss[i], backIn);
+                    rateAfter, start.rss[i], growth, after.rss[i], backIn);
         EXPECT_GE(atEnd.steps[i] - start.steps[i], kFloodSteps) << "model " << i << ": the flood stopped its clock";
         if (!kMemoryShows) continue;
         EXPECT_LT(growth, kGrowthLimitKb) << "model " << i;
@@ -878,7 +881,7 @@ TEST_F(DiscoveryFlood, DISABLED_TenThousandForgedParticipantsThatSpeakNeitherSto
             };
             return f;
         },
-        "speaking");
+        "speaking", 3 * kSteps);
 }
 
 // ---- floods that would shut a model out of its task ----
