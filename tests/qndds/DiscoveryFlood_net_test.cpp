@@ -778,6 +778,17 @@ Bytes heartbeat(const GuidPrefix_t& peer, QN_UINT32 last, QN_UINT32 count)
     return m.b;
 }
 
+// The metatraffic addresses of every participant heard but the deleted source.
+std::shared_ptr<std::vector<sockaddr_in>> peersHeard(const std::map<std::string, std::vector<sockaddr_in>>& heard,
+                                                     const GuidPrefix_t& source)
+{
+    auto to = std::make_shared<std::vector<sockaddr_in>>();
+    for (const auto& h : heard)
+        if (std::memcmp(h.first.data(), &source, sizeof source) != 0) to->insert(to->end(), h.second.begin(), h.second.end());
+    EXPECT_GE(to->size(), 4u) << "the two models' participants of domain 0 at least";
+    return to;
+}
+
 // Submessages packed into messages of the peer of up to 32 KB each.
 std::vector<Bytes> packed(const GuidPrefix_t& peer, const std::vector<Bytes>& submessages)
 {
@@ -808,11 +819,7 @@ TEST_F(DiscoveryFlood, TenThousandRemoteWritersNeitherStopTheClockNorKeepTheMemo
         m_listener(),
         [&](const std::map<std::string, std::vector<sockaddr_in>>& heard) {
             // Every participant heard so far but the deleted source gets the peer's endpoint discovery.
-            auto to = std::make_shared<std::vector<sockaddr_in>>();
-            for (const auto& h : heard)
-                if (std::memcmp(h.first.data(), &m_source, sizeof m_source) != 0)
-                    to->insert(to->end(), h.second.begin(), h.second.end());
-            EXPECT_GE(to->size(), 4u) << "the two models' participants of domain 0 at least";
+            auto to = peersHeard(heard, m_source);
             Flood f;
             f.begin = [&, to](Socket& out) {
                 // Associated first, so that its endpoint discovery is taken.
@@ -861,12 +868,7 @@ TEST_F(DiscoveryFlood, DISABLED_TenThousandForgedParticipantsThatSpeakNeitherSto
     runBeside(
         m_listener(),
         [&](const std::map<std::string, std::vector<sockaddr_in>>& heard) {
-            auto to = std::make_shared<std::vector<sockaddr_in>>();
-            for (const auto& h : heard)
-                if (std::memcmp(h.first.data(), &m_source, sizeof m_source) != 0)
-                    to->insert(to->end(), h.second.begin(), h.second.end());
-            EXPECT_GE(to->size(), 4u) << "the two models' participants of domain 0 at least";
-            std::printf("%zu participants heard, %zu addresses\n", heard.size(), to->size());
+            auto to = peersHeard(heard, m_source);
             Flood f;
             f.round = [&, to](Socket& out, Record& record) {
                 ++beats;
