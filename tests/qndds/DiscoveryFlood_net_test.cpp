@@ -4,7 +4,9 @@
 //  - replays one captured participant announcement under 10,000 forged GUID
 //    prefixes, re-sent every second, or
 //  - announces 10,000 writers on distinct topics as one forged peer, then
-//    deletes them,
+//    deletes them, or
+//  - replays the announcement under 10,000 forged prefixes, each followed by
+//    a HEARTBEAT of the forged participant's publications writer (it speaks),
 // in DDS domain 0, where every model's clock client and status broadcaster
 // listen. Each model goes on stepping during the flood, its resident memory
 // grows by less than 64 MB, and once the forged lease has passed after the
@@ -450,7 +452,7 @@ private:
 // The stand-in and two paced models over a ring, in folders of their own.
 class Task {
 public:
-    explicit Task(const std::string& root)
+    explicit Task(const std::string& root, int steps = kSteps)
     {
         std::error_code ec;
         for (const char* d : {"/server/config", "/m0/config", "/m1/config"})
@@ -469,7 +471,7 @@ public:
         }
         m_server.reset(new Program(root + "/server",
                                    {TASKSERVER_EXE, std::string("--task=") + kTask, "--models=2",
-                                    "--steps=" + std::to_string(kSteps), "--step-ms=1", "--wire=ring", "--quiet",
+                                    "--steps=" + std::to_string(steps), "--step-ms=1", "--wire=ring", "--quiet",
                                     "--join-ms=" + std::to_string(omktest::kRunLimit.count() / 4)}));
         m_ok = ok;
     }
@@ -547,10 +549,10 @@ struct Flood {
 // Runs the task beside the flood and checks that the clock went on, the
 // memory and the task's result.
 void runBeside(Socket& listener, const std::function<Flood(const std::map<std::string, std::vector<sockaddr_in>>&)>& make,
-               const std::string& tag)
+               const std::string& tag, int steps = kSteps)
 {
     const std::string root = omktest::makeTempDir("discovery-flood-" + tag);
-    Task task(root);
+    Task task(root, steps);
     ASSERT_TRUE(task.ok());
     // Every participant of the task announces itself on the group it joins.
     std::map<std::string, std::vector<sockaddr_in>> heard;
@@ -629,11 +631,12 @@ void runBeside(Socket& listener, const std::function<Flood(const std::map<std::s
         // benchmark DiscoveryFlood_bench gives their ratio), not held to one.
         const double rateBefore = record.rate(i, before, floodStart);
         const double rateDuring = record.rate(i, floodStart, floodEnd);
+        const double rateAfter = record.rate(i, floodEnd, after.at);
         const long growth = record.maxRss(i, floodStart) - start.rss[i];
-        std::printf("model %d: %.0f steps/s before, %.0f during the flood (%lld steps in %.1f s); %ld kB at the "
-                    "start, %+ld kB at most, %ld kB %.1f s after the flood\n",
+        std::printf("model %d: %.0f steps/s before, %.0f during the flood (%lld steps in %.1f s), %.0f after; %ld kB "
+                    "at the start, %+ld kB at most, %ld kB %.1f s after the flood\n",
                     i, rateBefore, rateDuring, atEnd.steps[i] - start.steps[i], secondsOf(floodEnd - floodStart),
-                    start.rss[i], growth, after.rss[i], backIn);
+                    rateAfter, start.rss[i], growth, after.rss[i], backIn);
         EXPECT_GE(atEnd.steps[i] - start.steps[i], kFloodSteps) << "model " << i << ": the flood stopped its clock";
         if (!kMemoryShows) continue;
         EXPECT_LT(growth, kGrowthLimitKb) << "model " << i;
@@ -645,24 +648,29 @@ void runBeside(Socket& listener, const std::function<Flood(const std::map<std::s
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(root, ec);
 }
 
-// Sends the datagrams spread over about half a round, sampling as it goes.
-void spread(Socket& out, const std::vector<Bytes>& datagrams, const std::vector<sockaddr_in>& to, Record& record)
+// Makes the n sends spread over about half a round, sampling as it goes.
+void spreadSends(size_t n, const std::function<void(size_t)>& send, Record& record)
 {
     const Clock::time_point roundStart = Clock::now();
-    const size_t chunk = std::max<size_t>(1, datagrams.size() * to.size() / 20);
-    size_t sent = 0;
-    for (const Bytes& d : datagrams)
-        for (const sockaddr_in& a : to) {
-            out.send(d, a);
-            if (++sent % chunk == 0) {
-                record.take();
-                std::this_thread::sleep_for(milliseconds(kRound.count() / 40));
-            }
+    const size_t chunk = std::max<size_t>(1, n / 20);
+    for (size_t k = 0; k < n; k++) {
+        send(k);
+        if ((k + 1) % chunk == 0) {
+            record.take();
+            std::this_thread::sleep_for(milliseconds(kRound.count() / 40));
         }
+    }
     while (Clock::now() - roundStart < kRound) {
         std::this_thread::sleep_for(milliseconds(50));
         record.take();
     }
+}
+
+// Sends the datagrams spread over about half a round, sampling as it goes.
+void spread(Socket& out, const std::vector<Bytes>& datagrams, const std::vector<sockaddr_in>& to, Record& record)
+{
+    spreadSends(datagrams.size() * to.size(), [&](size_t k) { out.send(datagrams[k / to.size()], to[k % to.size()]); },
+                record);
 }
 
 class DiscoveryFlood : public ::testing::Test {
@@ -770,6 +778,17 @@ Bytes heartbeat(const GuidPrefix_t& peer, QN_UINT32 last, QN_UINT32 count)
     return m.b;
 }
 
+// The metatraffic addresses of every participant heard but the deleted source.
+std::shared_ptr<std::vector<sockaddr_in>> peersHeard(const std::map<std::string, std::vector<sockaddr_in>>& heard,
+                                                     const GuidPrefix_t& source)
+{
+    auto to = std::make_shared<std::vector<sockaddr_in>>();
+    for (const auto& h : heard)
+        if (std::memcmp(h.first.data(), &source, sizeof source) != 0) to->insert(to->end(), h.second.begin(), h.second.end());
+    EXPECT_GE(to->size(), 4u) << "the two models' participants of domain 0 at least";
+    return to;
+}
+
 // Submessages packed into messages of the peer of up to 32 KB each.
 std::vector<Bytes> packed(const GuidPrefix_t& peer, const std::vector<Bytes>& submessages)
 {
@@ -800,11 +819,7 @@ TEST_F(DiscoveryFlood, TenThousandRemoteWritersNeitherStopTheClockNorKeepTheMemo
         m_listener(),
         [&](const std::map<std::string, std::vector<sockaddr_in>>& heard) {
             // Every participant heard so far but the deleted source gets the peer's endpoint discovery.
-            auto to = std::make_shared<std::vector<sockaddr_in>>();
-            for (const auto& h : heard)
-                if (std::memcmp(h.first.data(), &m_source, sizeof m_source) != 0)
-                    to->insert(to->end(), h.second.begin(), h.second.end());
-            EXPECT_GE(to->size(), 4u) << "the two models' participants of domain 0 at least";
+            auto to = peersHeard(heard, m_source);
             Flood f;
             f.begin = [&, to](Socket& out) {
                 // Associated first, so that its endpoint discovery is taken.
@@ -834,6 +849,41 @@ TEST_F(DiscoveryFlood, TenThousandRemoteWritersNeitherStopTheClockNorKeepTheMemo
             return f;
         },
         "writers");
+}
+
+// Each forged participant announces itself and speaks: a HEARTBEAT of its
+// publications writer to every participant heard, right after its
+// announcement, each round. Speaking keeps a participant in place; what one
+// holds is bounded, and so is the cost of answering those dropped.
+TEST_F(DiscoveryFlood, DISABLED_TenThousandForgedParticipantsThatSpeakNeitherStopTheClockNorKeepTheMemory)
+{
+    ASSERT_EQ(0, BuiltinQoSInitial());
+    std::vector<Bytes> forged;
+    std::vector<GuidPrefix_t> prefixes;
+    for (QN_UINT32 i = 0; i < kForged; i++) {
+        prefixes.push_back(forgedPrefix(m_source, i));
+        forged.push_back(forgedAs(m_captured, m_source, prefixes.back()));
+    }
+    QN_UINT32 beats = 0;
+    runBeside(
+        m_listener(),
+        [&](const std::map<std::string, std::vector<sockaddr_in>>& heard) {
+            auto to = peersHeard(heard, m_source);
+            Flood f;
+            f.round = [&, to](Socket& out, Record& record) {
+                ++beats;
+                spreadSends(
+                    forged.size(),
+                    [&](size_t i) {
+                        out.send(forged[i], group());
+                        const Bytes hb = heartbeat(prefixes[i], 0, beats);
+                        for (const sockaddr_in& a : *to) out.send(hb, a);
+                    },
+                    record);
+            };
+            return f;
+        },
+        "speaking", 3 * kSteps);
 }
 
 // ---- floods that would shut a model out of its task ----

@@ -305,8 +305,22 @@ TEST(SpdpReception, ScreeningAssociationAndRemovalFollowTheAnnouncements)
     EXPECT_TRUE(first.speaks(dp));
     EXPECT_FALSE(first.speaks(dp)) << "matched once";
     EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER));
-    EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER));
     EXPECT_TRUE(hasRemoteReader(dp, pubReader));
+    // Its participant-message and topic endpoints wait for an endpoint of its own.
+    const GUID_t topicReader = {a, ENTITYID_SEDP_BUILTIN_TOPIC_READER};
+    EXPECT_FALSE(hasRemoteWriter(dp, a, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER));
+    EXPECT_FALSE(hasRemoteWriter(dp, a, ENTITYID_SEDP_BUILTIN_TOPIC_WRITER));
+    EXPECT_FALSE(hasRemoteReader(dp, topicReader));
+    {
+        const GUID_t own = guidOf(a, 1, 0x03);
+        DiscoveredWriterData* w = userWriterData(own, DDS_AUTOMATIC_LIVELINESS_QOS, 100000);
+        HeldLock held(dp);
+        EXPECT_EQ(0, QNSedpOnWriterDataReceived(dp->m_sedp, w, &own));
+        DiscoveredWriterDataDestroySample(NULL, w, NULL);
+    }
+    EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_P2P_BUILTIN_PARTICIPANT_MESSAGE_WRITER));
+    EXPECT_TRUE(hasRemoteWriter(dp, a, ENTITYID_SEDP_BUILTIN_TOPIC_WRITER));
+    EXPECT_TRUE(hasRemoteReader(dp, topicReader));
 
     struct Case {
         const char* what;
@@ -1265,6 +1279,12 @@ QN_UINT64 challengedParticipants(DomainParticipantImpl* dp)
     return dp->m_spdp->m_challenged;
 }
 
+QN_UINT64 unansweredParticipants(DomainParticipantImpl* dp)
+{
+    HeldLock held(dp);
+    return dp->m_spdp->m_unanswered;
+}
+
 // At the bound, a new participant that has not spoken is kept nothing of
 // (not even its announcing writer's record): it is answered with our first
 // word and counted, the first drop logged at once, later ones within the
@@ -1292,7 +1312,8 @@ TEST(SpdpReception, AtTheBoundOneThatSpokeTakesThePlaceOfTheOldestSilentOne)
     EXPECT_FALSE(known(dp, silent));
     EXPECT_FALSE(hasRemoteWriter(dp, silent, ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER));
     EXPECT_EQ(2u, droppedParticipants(dp));
-    EXPECT_EQ(2u, challengedParticipants(dp));
+    EXPECT_EQ(1u, challengedParticipants(dp)) << "answered once in the wait";
+    EXPECT_EQ(1u, unansweredParticipants(dp));
     EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote participants known already, no more are kept (1 dropped since "
                                           "the last warning)"));
 
@@ -1326,6 +1347,29 @@ TEST(SpdpReception, AtTheBoundOneThatSpokeTakesThePlaceOfTheOldestSilentOne)
     EXPECT_FALSE(known(dp, last));
     EXPECT_EQ(3u, droppedParticipants(dp));
     EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote participants known already"));
+    // New prefixes by the hundred at the full table, each sent twice: each is
+    // answered at most once in the wait, and all of them no more often than
+    // the rate lets answers be earned while they arrive.
+    {
+        const QN_UINT64 answeredBefore = challengedParticipants(dp), leftBefore = unansweredParticipants(dp);
+        const QN_UINT32 prefixes = 3 * QNSPDP_ANSWERS_PER_SECOND;
+        const auto start = std::chrono::steady_clock::now();
+        for (int round = 0; round < 2; round++)
+            for (QN_UINT32 n = 0; n < prefixes; n++) {
+                Announcement forged(prefixOf(6000 + n), 1, 1, "f");
+                EXPECT_EQ(0, forged.arrive(dp));
+            }
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        const QN_UINT64 answered = challengedParticipants(dp) - answeredBefore;
+        EXPECT_EQ(2u * prefixes, answered + unansweredParticipants(dp) - leftBefore);
+        EXPECT_GE(answered, 1u);
+        EXPECT_LE(answered, QNSPDP_ANSWERS_PER_SECOND * (QN_UINT64)(1 + ms / 1000 + 1));
+        if (ms < QNSPDP_ANSWER_AGAIN_MS) {
+            EXPECT_LE(answered, prefixes) << "none twice in the wait";
+        }
+        EXPECT_EQ(3u + 2u * prefixes, droppedParticipants(dp));
+    }
     Announcement changed(prefixOf(1000), 2, 1, "y");
     EXPECT_EQ(1, changed.arrive(dp)) << "a known participant's news still goes on";
     EXPECT_EQ("y", userDataOf(dp, prefixOf(1000)));
@@ -1524,7 +1568,8 @@ bool keepsBody(DomainParticipantImpl* dp, std::vector<QN_INT8> body)
 // cannot churn it. A new one not kept is dropped before the builtin reader
 // keeps its DATA(w) (counted), its record refused; the first drop is logged
 // at once, those within the next minute counted for the next warning. A
-// topic record likewise at its own bound, first come.
+// topic record likewise at its own bound: the oldest whose topic only
+// endpoints that never spoke name (or none does) makes room.
 TEST(SedpRemote, AtTheBoundTheOldestSilentEndpointMakesRoom)
 {
     const GuidPrefix_t p = prefixOf(400), q = prefixOf(401);
@@ -1581,21 +1626,45 @@ TEST(SedpRemote, AtTheBoundTheOldestSilentEndpointMakesRoom)
         EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote writers and readers known already"));
         EXPECT_EQ(QNSEDP_MAX_REMOTE_ENDPOINTS, sedp->m_remoteUserEndpoints);
 
-        auto topic = [&](QN_UINT32 key) {
+        auto topic = [&](QN_UINT32 key, const char* name) {
             DDS_TopicBuiltinTopicData* t = DiscoveredTopicDataCreateSample(NULL, true, NULL);
             const GUID_t g = keyedGuid(p, key, 0x0A);
             memcpy(t->key.value, &g, sizeof g);
-            t->topic_name = textCopy("BoundTopic");
+            t->topic_name = textCopy(name);
             t->type_name = textCopy("BoundType");
             const QN_INT32 rc = QNSedpOnTopicDataReceived(sedp, t, &g);
             DiscoveredTopicDataDestroySample(NULL, t, NULL);
             return rc;
         };
+        auto kept = [&](QN_UINT32 key) {
+            return sedp->m_discoveredTopicInfos->find(keyedGuid(p, key, 0x0A)) != sedp->m_discoveredTopicInfos->end();
+        };
+        // The first record names a topic only silent endpoints name, the others one a spoken endpoint names.
         for (QN_UINT32 i = 1; sedp->m_discoveredTopicInfos->size() < QNSEDP_MAX_REMOTE_TOPICS; i++)
-            ASSERT_EQ(0, topic(i)) << i;
-        EXPECT_EQ(0, topic(0xFFFF00));
-        EXPECT_EQ(QNSEDP_MAX_REMOTE_TOPICS, sedp->m_discoveredTopicInfos->size());
-        EXPECT_EQ(1u, sedp->m_droppedTopics);
+            ASSERT_EQ(0, topic(i, i == 1 ? "Elsewhere" : "SpokenTopic")) << i;
+        struct Case {
+            const char* what;
+            QN_UINT32 key;
+            const char* name;
+            bool taken;
+            QN_UINT32 gone; /* 0: none */
+            QN_UINT64 evicted, dropped;
+        } cases[] = {
+            {"a topic only silent endpoints name makes room", 0xFFFF00, "BoundTopic", true, 1, 1, 0},
+            {"then one no endpoint names", 0xFFFF01, "SpokenTopic", true, 0xFFFF00, 2, 0},
+            {"none is left to go: dropped", 0xFFFF02, "BoundTopic", false, 0, 2, 1},
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(0, topic(c.key, c.name)) << c.what;
+            EXPECT_EQ(c.taken, kept(c.key)) << c.what;
+            if (c.gone != 0) {
+                EXPECT_FALSE(kept(c.gone)) << c.what;
+            }
+            EXPECT_TRUE(kept(2)) << c.what << ": one a spoken endpoint names stays";
+            EXPECT_EQ(QNSEDP_MAX_REMOTE_TOPICS, sedp->m_discoveredTopicInfos->size()) << c.what;
+            EXPECT_EQ(c.evicted, sedp->m_evictedTopics) << c.what;
+            EXPECT_EQ(c.dropped, sedp->m_droppedTopics) << c.what;
+        }
         EXPECT_EQ(1, log.count(QNLOG_WARNING, "remote topics known already, no more are kept"));
     }
     EXPECT_EQ(DDS_RETCODE_OK, DomainParticipantDeleteContainedEntities(dp));

@@ -295,6 +295,7 @@ QN_INT32 QNSedpDestroy(QNSedp* self)
     }
     deleteContainer(self->m_topics);
     deleteContainer(self->m_ignoredEndpoint);
+    QNSedpForgetTopicFilings(self);
     self->m_remoteWriter = NULL;
     self->m_discoveredTopicInfos = NULL;
     self->m_remoteReader = NULL;

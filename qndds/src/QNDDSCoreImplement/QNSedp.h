@@ -15,6 +15,7 @@
 #include "QNContainerInstances.h"
 #include "QNNetwork.h"
 #include "QNTimer.h"
+#include "QNVector.h"
 #include "RTPSReceiver.h"
 #include "QNSpdpRemoteAddr.h"
 
@@ -171,6 +172,11 @@ typedef struct QNSedp {
     /* remote endpoints that had never matched, let go at the bound for room */
     QN_UINT64 m_evictedEndpoints;
     QN_UINT64 m_endpointFilings;
+    /* remote topic records let go at the bound for room (QNSedpRoomForTopic) */
+    QN_UINT64 m_evictedTopics;
+    /* The keys of remote topic records in the order they were filed, some
+     * perhaps gone since (compacted as it grows); made at the first one. */
+    QNVector<GUID_t, QNMemPoolAllocator<GUID_t> >* m_topicFilings;
 } QNSedp;
 
 QNDDS_BEGIN_C
@@ -248,10 +254,15 @@ bool QNSedpKeepsAnnouncement(QNSedp* sedp, const GUID_t* reader, MessageBlock* p
  * any other reader). */
 bool QNSedpKnowsAnnounced(QNSedp* sedp, const GUID_t* reader, const DDS_InstanceHandle_t* key);
 /* Room for one more remote endpoint or topic record: at the bound the
- * oldest endpoint that never spoke is let go for it; false (counted, logged
- * at most once a minute) when none is left to go. */
+ * oldest endpoint that never spoke is let go for it, or the oldest topic
+ * record whose name only endpoints that never spoke name (or none does); false
+ * (counted, logged at most once a minute) when none is left to go. */
 bool QNSedpRoomForEndpoint(QNSedp* sedp, const GUID_t* guid);
 bool QNSedpRoomForTopic(QNSedp* sedp, const GUID_t* guid);
+/* A remote topic record was filed: its place in the order they go at the bound. */
+void QNSedpFileTopic(QNSedp* sedp, const GUID_t* guid);
+/* The filing order's memory goes (with the record). */
+void QNSedpForgetTopicFilings(QNSedp* sedp);
 /* Whether the remote endpoint has spoken: matched with a local one once. */
 bool QNSedpEndpointSpoke(QNSedp* sedp, const GUID_t* guid);
 QN_INT32 QNSedpOnWriterDataReceived(QNSedp* sedp, DiscoveredWriterData* data, const GUID_t* guid);

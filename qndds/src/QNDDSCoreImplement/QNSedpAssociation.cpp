@@ -8,6 +8,7 @@
 #include "QNDDSEntitySeams.h"
 #include "QNSedpLog.h"
 #include "QNSedpRemote.h"
+#include "QNSpdpReception.h"
 
 static bool copyName(char** dst, const char* src)
 {
@@ -202,12 +203,34 @@ QN_INT32 associateRow(QNSedp* self, const ParticipantProxy* proxy, const Builtin
     return rc;
 }
 
+// The optional rows (a bit of their own: participant messages, topics)
+// serve a participant's endpoints; they wait for it to announce one, or
+// are the local participant's. Whether they are wanted for this one.
+bool laterRowsWanted(QNSedp* self, const GuidPrefix_t& prefix)
+{
+    if (!self->m_spdp) return true;
+    if (GuidPrefixCompare(&prefix, &self->m_spdp->m_selfPartData.m_rtpsData.m_header.m_guidPrefix) == 0) return true;
+    const DiscoveryDPInfo* dp = QNSpdpFindDiscoveredDPInfo(self->m_spdp, &prefix);
+    return !dp || dp->m_laterEndpointsMatched || dp->m_userEndpoints > 0;
+}
+
+// Whether they are to be matched now: wanted and not yet; marked matched.
+bool laterRowsDue(QNSedp* self, const GuidPrefix_t& prefix)
+{
+    DiscoveryDPInfo* dp = self->m_spdp ? QNSpdpFindDiscoveredDPInfo(self->m_spdp, &prefix) : NULL;
+    if (dp && dp->m_laterEndpointsMatched) return false;
+    if (!laterRowsWanted(self, prefix)) return false;
+    if (dp) dp->m_laterEndpointsMatched = true;
+    return true;
+}
+
 }  // namespace
 
 QN_INT32 QNSedpAssociationSpdpEntities(QNSedp* self, const ParticipantProxy* proxy)
 {
     setDebugEntity(self, ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER);
     bool added = false;
+    if (!laterRowsWanted(self, proxy->m_header.m_guidPrefix)) return 0;
     for (const BuiltinRow& row : kSpdpRows) {
         QN_INT32 rc = associateRow(self, proxy, row);
         if (rc < 0) return rc;
@@ -223,7 +246,9 @@ QN_INT32 QNSedpAssociationSedpEntities(QNSedp* self, const ParticipantProxy* pro
 {
     setDebugEntity(self, ENTITYID_SPDP_BUILTIN_PARTICIPANT_READER);
     bool topics = false;
+    const bool later = laterRowsDue(self, proxy->m_header.m_guidPrefix);
     for (const BuiltinRow& row : kSedpRows) {
+        if (row.bit != 0 && !later) continue;
         QN_INT32 rc = associateRow(self, proxy, row);
         if (rc < 0) return rc;
         topics = topics || (rc == 1 && row.bit != 0);
@@ -232,6 +257,19 @@ QN_INT32 QNSedpAssociationSedpEntities(QNSedp* self, const ParticipantProxy* pro
         SEDP_DEBUG(self, 207, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) associate BUILTIN_TOPIC_TOPIC with remote(%s)",
                    localText(self), GuidPrefixToString2(&proxy->m_header.m_guidPrefix));
     return 0;
+}
+
+QN_INT32 QNSedpAssociationLaterEntities(QNSedp* self, const GuidPrefix_t* prefix)
+{
+    DiscoveryDPInfo* dp = self && self->m_spdp ? QNSpdpFindDiscoveredDPInfo(self->m_spdp, prefix) : NULL;
+    if (!dp || !dp->m_endpointsMatched || !laterRowsDue(self, *prefix)) return 0;
+    const ParticipantProxy* proxy = &dp->m_pData.m_rtpsData;
+    for (const BuiltinRow& row : kSedpRows) {
+        if (row.bit == 0) continue;
+        QN_INT32 rc = associateRow(self, proxy, row);
+        if (rc < 0) return rc;
+    }
+    return QNSedpAssociationSpdpEntities(self, proxy);
 }
 
 static bool samePrefix(const GUID_t& g, const GuidPrefix_t* p)

@@ -7,6 +7,7 @@
 #include "DiscoveredWriterData.h"
 #include "QNLog.h"
 #include "QNSedpLog.h"
+#include "QNSedpRemote.h"
 #include "QNSpdpReception.h"
 #include "QNTypeToString.h"
 
@@ -50,9 +51,22 @@ QN_INT32 QNSedpOnTopicDataReceived(QNSedp* self, DDS_TopicBuiltinTopicData* data
         DiscoveredTopicDataDestroySample(NULL, copy, NULL);
         return -1;
     }
+    QNSedpFileTopic(self, guid);
     SEDP_DEBUG(self, 89, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) add topic(%s) name(%s)", localText(self),
                GuidToString(guid), copy->topic_name != NULL ? copy->topic_name : "");
     return 0;
+}
+
+// The first endpoint a participant announces brings its participant-message
+// and topic endpoints in.
+static QN_INT32 laterEndpoints(QNSedp* self, const GUID_t* guid)
+{
+    if ((guid->m_entityId.entityKind & 0xC0) == 0xC0) return 0;
+    const QN_INT32 r = QNSedpAssociationLaterEntities(self, &guid->m_prefix);
+    if (r < 0)
+        SEDP_LOG(QNLOG_ERROR, "local(%s) associate participant message and topic endpoints of(%s) failed(%d).",
+                 localText(self), GuidPrefixToString2(&guid->m_prefix), (int)r);
+    return r < 0 ? -1 : 0;
 }
 
 QN_INT32 QNSedpOnWriterDataReceived(QNSedp* self, DiscoveredWriterData* data, const GUID_t* guid)
@@ -66,7 +80,7 @@ QN_INT32 QNSedpOnWriterDataReceived(QNSedp* self, DiscoveredWriterData* data, co
                      d->type_name != NULL ? d->type_name : "", (int)r);
             return -1;
         }
-        return 0;
+        return laterEndpoints(self, guid);
     }
     QNSpdpGiveBackLater(self->m_spdp);
     QN_INT32 r = QNSedpRemoveDiscoveredDataWriter(self, guid, NULL);
@@ -89,7 +103,7 @@ QN_INT32 QNSedpOnReaderDataReceived(QNSedp* self, DiscoveredReaderData* data, co
                      d->type_name != NULL ? d->type_name : "", (int)r);
             return -1;
         }
-        return 0;
+        return laterEndpoints(self, guid);
     }
     QNSpdpGiveBackLater(self->m_spdp);
     QN_INT32 r = QNSedpRemoveDiscoveredDataReader(self, guid, NULL);

@@ -196,9 +196,79 @@ bool QNSedpRoomForEndpoint(QNSedp* self, const GUID_t* guid)
     return false;
 }
 
+// Whether a remote topic record may go for room: not the local
+// participant's own (heard back), nor one whose topic name any remote
+// endpoint that spoke (matched with one of ours) names. A topic only named
+// by endpoints that never spoke, or by none, may go.
+static bool topicMayGo(QNSedp* self, const GUID_t& key, const DDS_TopicBuiltinTopicData* topic)
+{
+    if (self->m_owner && GuidPrefixCompare(&key.m_prefix, &self->m_owner->m_prefix) == 0) return false;
+    if (!topic || !topic->topic_name) return true;
+    TopicMap::iterator it = self->m_topics->find(topic->topic_name);
+    if (it == self->m_topics->end() || !it->second.m_discoveredTopicMap) return true;
+    DiscoveredTypeMap* types = it->second.m_discoveredTopicMap;
+    for (DiscoveredTypeMap::iterator t = types->begin(); t != types->end(); ++t) {
+        if (!t->second) continue;
+        for (GUIDSet::iterator g = t->second->begin(); g != t->second->end(); ++g) {
+            const GUID_t endpoint = *g;
+            if (QNSedpEndpointSpoke(self, &endpoint)) return false;
+        }
+    }
+    return true;
+}
+
+// The oldest filed remote topic record that may go is let go; false when none may.
+static bool evictOneSilentTopic(QNSedp* self)
+{
+    QNVector<GUID_t, QNMemPoolAllocator<GUID_t> >* order = self->m_topicFilings;
+    if (!order) return false;
+    for (QN_UINT32 i = 0; i < order->size(); i++) {
+        const GUID_t key = (*order)[i];
+        DiscoveredTopicDataMap::iterator it = self->m_discoveredTopicInfos->find(key);
+        if (it == self->m_discoveredTopicInfos->end() || !topicMayGo(self, key, it->second)) continue;
+        DiscoveredTopicDataDestroySample(NULL, it->second, NULL);
+        self->m_discoveredTopicInfos->erase(it);
+        self->m_evictedTopics++;
+        QNSpdpGiveBackLater(self->m_spdp);
+        SEDP_DEBUG(self, 209, BUILTIN_TOPIC_TOPIC_NAME, "local(%s) let silent remote topic(%s) go for room.",
+                   localText(self), GuidToString(&key));
+        return true;
+    }
+    return false;
+}
+
+void QNSedpFileTopic(QNSedp* self, const GUID_t* guid)
+{
+    if (!self->m_topicFilings) {
+        void* mem = QNMalloc(NULL, sizeof(*self->m_topicFilings));
+        if (!mem) return;
+        self->m_topicFilings = new (mem) QNVector<GUID_t, QNMemPoolAllocator<GUID_t> >();
+    }
+    QNVector<GUID_t, QNMemPoolAllocator<GUID_t> >* order = self->m_topicFilings;
+    // keys of records gone since are dropped once they are as many as those kept
+    if (order->size() >= 2 * self->m_discoveredTopicInfos->size() + 16) {
+        QN_UINT32 kept = 0;
+        for (QN_UINT32 i = 0; i < order->size(); i++) {
+            const GUID_t key = (*order)[i];
+            if (self->m_discoveredTopicInfos->find(key) != self->m_discoveredTopicInfos->end()) (*order)[kept++] = key;
+        }
+        while (order->size() > kept) order->pop_back();
+    }
+    order->push_back(*guid);
+}
+
+void QNSedpForgetTopicFilings(QNSedp* self)
+{
+    if (!self || !self->m_topicFilings) return;
+    self->m_topicFilings->~QNVector();
+    QNDealloc(NULL, self->m_topicFilings);
+    self->m_topicFilings = NULL;
+}
+
 bool QNSedpRoomForTopic(QNSedp* self, const GUID_t* guid)
 {
     if (self->m_discoveredTopicInfos->size() < QNSEDP_MAX_REMOTE_TOPICS) return true;
+    if (evictOneSilentTopic(self)) return true;
     self->m_droppedTopics++;
     DomainParticipantCountDiscoveryDrop(QNDISCOVERY_DROP_TOPIC);
     if (dropLogDue(&self->m_topicDropLogMs, &self->m_topicDropsSinceLog)) {

@@ -21,6 +21,10 @@ bool QNPropertyListIsSameNode(const DDS_PropertyList* local, const DDS_PropertyL
 /* A remote participant's builtin endpoints become remote writers and readers. */
 QN_INT32 QNSedpAssociationSpdpEntities(QNSedp* self, const ParticipantProxy* proxy);
 QN_INT32 QNSedpAssociationSedpEntities(QNSedp* self, const ParticipantProxy* proxy);
+/* Its participant-message and topic endpoints, left out by the two above
+ * until it announces an endpoint of its own (or is the local participant):
+ * matched now when that is so and they are not yet; 0, or a row's code. */
+QN_INT32 QNSedpAssociationLaterEntities(QNSedp* self, const GuidPrefix_t* prefix);
 /* Removes every remote endpoint and topic of the prefix; 0, -2 or -4. */
 QN_INT32 QNSedpDisAssociationParticipant(QNSedp* self, const GuidPrefix_t* prefix);
 QN_INT32 DiscoveredWriterDataInitial(DiscoveredWriterData* data, const GUID_t* guid, const DDS_PublisherQos* pubQos,

@@ -55,6 +55,10 @@ typedef struct DiscoveryDPInfo {
     /* It has spoken (QNSpdpSpeaks): kept at the bound and held to its
      * announced lease; until then the first to go, on a short one. */
     bool m_spoke;
+    /* Its participant-message and topic endpoints are matched too: only once
+     * it has announced an endpoint of its own (they serve endpoints), so one
+     * that speaks and announces none holds four builtin endpoints, not eight. */
+    bool m_laterEndpointsMatched;
     QN_UINT64 m_filedOrder; /* when it was filed, in QNSpdp::m_filings */
     QN_UINT32 m_userEndpoints; /* its remote writers and readers SEDP keeps */
     QN_INT64 m_lastKnockMs; /* when our endpoints last spoke to it first, monotonic */
@@ -78,6 +82,16 @@ typedef struct PreDiscoveryDPInfo {
  * while so that their next announcement finds room. */
 #define QNSPDP_SPEAKERS_NOTED 64u
 #define QNSPDP_SPEAKER_NOTED_MS 10000
+
+/* Announcements of new participants at the bound are answered (our first
+ * word and our announcement, sent as the bytes kept for it) at most this
+ * many times a second, and one prefix at most once in the wait below (a
+ * note per hash of it): a flood of forged prefixes costs its answers at
+ * this rate, and a real peer among fewer than rate x wait others is
+ * answered within the wait. */
+#define QNSPDP_ANSWERS_PER_SECOND 200u
+#define QNSPDP_ANSWER_AGAIN_MS 3000u
+#define QNSPDP_ANSWER_NOTES 1024u
 
 typedef struct QNSpdpSpeaker {
     GuidPrefix_t m_prefix;
@@ -124,6 +138,11 @@ typedef struct QNSpdp {
     QNSpdpSpeaker m_speakers[QNSPDP_SPEAKERS_NOTED];
     QN_UINT32 m_nextSpeaker;
     QN_UINT64 m_challenged; /* announcements answered with a first word at the bound */
+    /* announcements at the bound left unanswered: answered recently, or past the rate */
+    QN_UINT64 m_unanswered;
+    QN_UINT32 m_answeredMs[QNSPDP_ANSWER_NOTES]; /* low 32 bits of the monotonic ms, odd; 0 none */
+    QN_UINT32 m_answerTokens;
+    QN_INT64 m_answerTokensMs; /* when the tokens were last counted up */
     QN_INT64 m_dropLogMs;            /* monotonic ms of the last drop warning, 0 none yet */
     QN_UINT64 m_droppedSinceLog;     /* drops since that warning */
     /* announcements of participants association would decline, turned away in the screening */

@@ -421,6 +421,36 @@ static bool takeSpeaker(QNSpdp* spdp, const GuidPrefix_t& prefix)
     return true;
 }
 
+// Whether an announcement at the bound from this prefix is answered now:
+// not when one of its hash was answered less than QNSPDP_ANSWER_AGAIN_MS
+// ago, nor past QNSPDP_ANSWERS_PER_SECOND. Decided from the sender's prefix
+// alone, before anything of the announcement is read.
+static bool answerDue(QNSpdp* spdp, const GuidPrefix_t& prefix)
+{
+    const QN_INT64 now = nowMs();
+    QN_UINT32 h = 2166136261u;
+    const QN_UINT8* b = reinterpret_cast<const QN_UINT8*>(&prefix);
+    for (size_t i = 0; i < sizeof prefix; i++) h = (h ^ b[i]) * 16777619u;
+    QN_UINT32& note = spdp->m_answeredMs[h & (QNSPDP_ANSWER_NOTES - 1)];
+    const QN_UINT32 stamp = (QN_UINT32)now | 1u;
+    if (note != 0 && stamp - note < QNSPDP_ANSWER_AGAIN_MS) return false;
+    if (spdp->m_answerTokensMs == 0) {
+        spdp->m_answerTokens = QNSPDP_ANSWERS_PER_SECOND;
+        spdp->m_answerTokensMs = now;
+    } else if (now > spdp->m_answerTokensMs) {
+        const QN_INT64 earned = (now - spdp->m_answerTokensMs) * QNSPDP_ANSWERS_PER_SECOND / 1000;
+        if (earned > 0) {
+            const QN_INT64 tokens = spdp->m_answerTokens + earned;
+            spdp->m_answerTokens = tokens > QNSPDP_ANSWERS_PER_SECOND ? QNSPDP_ANSWERS_PER_SECOND : (QN_UINT32)tokens;
+            spdp->m_answerTokensMs += earned * 1000 / QNSPDP_ANSWERS_PER_SECOND;
+        }
+    }
+    if (spdp->m_answerTokens == 0) return false;
+    spdp->m_answerTokens--;
+    note = stamp;
+    return true;
+}
+
 // Our first word, then our announcement, to a participant no room was found for.
 static void challenge(QNSpdp* spdp, const SPDPParticipantData* s)
 {
@@ -533,6 +563,10 @@ QNDDS_TEST_SEAM QN_INT32 QNSpdpPreprocessDatap(QNSpdp* spdp, const Data* d, Mess
     if (info && !restarted && SequenceNumCompare(&info->m_lastSeq, &d->m_writerSN) >= 0) return 0;
     const bool heldBack = spdp->m_preDiscParts && spdp->m_preDiscParts->find(sender) != spdp->m_preDiscParts->end();
     const bool noRoom = !info && !heldBack && spdp->m_discParts && !roomForAnother(spdp, sender);
+    if (noRoom && !answerDue(spdp, sender)) {
+        spdp->m_unanswered++;
+        return 0;
+    }
     SPDPParticipantData* scratch = NULL;
     QN_INT32 rc = readScratch(d, payload, &scratch);
     if (noRoom) {
