@@ -59,6 +59,16 @@ const char* const kTypeFunctions[] = {
     "GetKeyHash", "HasKey", "NoSerializingSupported", "FixedHeaderLength", "OnSiteDeserialize", "LoanSampleBuf",
     "ReturnSampleBuf", "LoanDeserialize", "CompareDepth"};
 
+// The operations of a sequence type, after its name ("PointSeq_get_length"),
+// and the element type and hooks its source defines beside them.
+const char* const kSequenceOperations[] = {
+    "_is_initialized", "_initialize", "_initialize_ex", "_new", "_get_maximum", "_set_maximum", "_get_length",
+    "_set_length", "_ensure_length", "_get_reference", "_set", "_append", "_append_autosize", "_copy_no_alloc",
+    "_copy", "_compare", "_from_array", "_to_array", "_loan_contiguous", "_loan_discontiguous", "_unloan",
+    "_get_contiguous_buffer", "_get_discontiguous_buffer", "_get_reader_and_data_ptr", "_set_reader_and_data_ptr",
+    "_has_ownership", "_clear", "_finalize", "_shallow_copy", "_Element", "_ElementIn", "_ElementInitialize",
+    "_ElementFinalize", "_ElementCopy", "_ElementCompare", "_ElementOps"};
+
 // The functions the XRCE-C code declares after a type's name.
 const char* const kXrceFunctions[] = {"Serialize",  "SerializeDepth", "Deserialize",    "DeserializeDepth",
                                       "GetLen",     "GetLenImpl",     "GetLenImplDepth"};
@@ -155,6 +165,14 @@ public:
                 const ModuleInfo* inner = recordAs<ModuleInfo>(e);
                 // Java modules are folders.
                 identifier(inner->name, *inner, inner->parent);
+                // A C++ namespace shares its scope with the types beside it; a
+                // module opened again is the same namespace.
+                if (cppScope() && m_namespaces) {
+                    auto it = m_names.find("t:" + inner->qualifiedName);
+                    if (it == m_names.end() || it->second.qualifiedName != inner->qualifiedName)
+                        claim("t:" + inner->qualifiedName, "the namespace " + inner->qualifiedName, *inner,
+                              inner->qualifiedName, inner->parent);
+                }
                 if (m_language == "JAVA") {
                     fileName(inner->name, "", *inner, inner->parent);
                     // A module opened again is the same folder.
@@ -171,7 +189,7 @@ public:
                 const StructInfo* st = recordAs<StructInfo>(e);
                 structure(st);
                 for (const MemberInfo& m : st->members)
-                    member(m.type, m.dimensions, m.name, m, st->scope);
+                    member(m.type, m.dimensions, m.name, m, st->scope, true);
                 claimNames(e);
                 break;
             }
@@ -180,7 +198,7 @@ public:
                 named(u, true);
                 for (const UnionCaseInfo& c : u->cases) {
                     const InfoRecord& at = c.loc.line > 0 ? static_cast<const InfoRecord&>(c) : *u;
-                    member(c.memberType, c.memberDimensions, c.memberName, at, u->scope);
+                    member(c.memberType, c.memberDimensions, c.memberName, at, u->scope, true);
                     // The Java type code carries a label as an int: a 64-bit
                     // discriminator's label past it would be cut.
                     const TypeRef d = GenerationContext::resolveTypedef(u->discriminator);
@@ -208,8 +226,15 @@ public:
             case KindTypedef: {
                 const int target = GenerationContext::resolveTypedef(recordAs<TypedefInfo>(e)->target).kind;
                 const TypedefInfo* td = recordAs<TypedefInfo>(e);
+                // The C and C++ code declares a sequence typedef as the sequence
+                // type itself: its dimensions would be lost.
+                if (td->target.kind == KindSequence && !td->dimensions.empty() &&
+                    (m_language == "C" || cppScope()))
+                    refuseAt(err::UnsupportedFeature(fileOf(*td), moduleOf(td->scope),
+                                                     "array typedef of a sequence in " + m_language, td->name),
+                             *td);
                 named(td, target == KindStruct || target == KindUnion);
-                member(td->target, td->dimensions, td->name, *td, td->scope);
+                member(td->target, td->dimensions, td->name, *td, td->scope, false);
                 claimNames(e);
                 break;
             }
@@ -225,6 +250,8 @@ public:
     }
 
 private:
+    bool cppScope() const { return m_language == "C++" || m_language == "MEX"; }
+
     struct Claim
     {
         const InfoRecord* where;
@@ -238,9 +265,16 @@ private:
                const std::string& qualifiedName, const ModuleInfo* scope)
     {
         auto it = m_names.emplace(key, Claim{&where, qualifiedName, shownName});
-        if (it.second || it.first->second.where == &where)
+        if (it.second)
             return;
-        const Claim& other = it.first->second;
+        if (it.first->second.where == &where)
+            return;
+        refuseClash(it.first->second, where, qualifiedName, scope);
+    }
+
+    [[noreturn]] void refuseClash(const Claim& other, const InfoRecord& where, const std::string& qualifiedName,
+                                  const ModuleInfo* scope)
+    {
         refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
                                    "a name of its own in the " + m_language + " code, as \"" + other.qualifiedName +
                                        "\" (" + placeOf(*other.where) + ") defines " + other.shownName + " too",
@@ -279,24 +313,41 @@ private:
             const std::string typeName = flat ? joined(scope, plain, "_") : (m_namespaces ? qualified : plain);
             const std::string fnName = flat ? typeName : plain;
             const std::string t = flat ? "" : "t:", f = flat ? "" : "f:";
+            // A C++ function or enumerator is declared in the type's
+            // namespace too, beside the types there.
+            const std::string within =
+                flat ? "" : "t:" + (m_namespaces ? qualified.substr(0, qualified.size() - plain.size()) : "");
+            auto function = [&](const std::string& name) {
+                put(f + name, "the function " + name);
+                if (!flat)
+                    put(within + name, "the function " + name);
+            };
             put(t + typeName, "the type " + typeName);
             put(t + typeName + "Seq", "the sequence " + typeName + "Seq");
             if (!flat)
                 put(f + fnName + "Seq", "the functions " + fnName + "Seq_*");
             const bool xrce = lang == "XRCE-C";
+            if (!xrce) {
+                // A sequence typedef is a sequence type itself.
+                for (const char* op : kSequenceOperations) {
+                    function(fnName + "Seq" + op);
+                    if (target == KindSequence)
+                        function(fnName + op);
+                }
+            }
             if (e.kind == KindEnum) {
                 if (!xrce)
                     for (const char* s : {"GetTypeCode", "GetInnerTypeCode"})
-                        put(f + fnName + s, "the function " + fnName + s);
-                if (flat || !m_namespaces)
-                    for (const EnumLiteralInfo* lit : recordAs<EnumInfo>(e)->literals)
-                        claim(t + lit->name, "the enumerator " + lit->name, *lit, lit->qualifiedName, scope);
+                        function(fnName + s);
+                for (const EnumLiteralInfo* lit : recordAs<EnumInfo>(e)->literals)
+                    claim((flat ? "" : within) + lit->name, "the enumerator " + lit->name, *lit, lit->qualifiedName,
+                          scope);
             } else if (xrce && (sampleType || target == KindStruct || target == KindUnion)) {
                 for (const char* s : kXrceFunctions)
                     put(fnName + s, "the function " + fnName + s);
             } else if (functions && !xrce) {
                 for (const char* s : kTypeFunctions)
-                    put(f + fnName + s, "the function " + fnName + s);
+                    function(fnName + s);
             }
             // C puts the struct of a union's cases at file scope.
             if (flat && e.kind == KindUnion)
@@ -421,9 +472,20 @@ private:
 
     // A member's bounds and array sizes against what every target counts in.
     void member(const TypeRef& type, const std::vector<std::int64_t>& dimensions, const std::string& name,
-                const InfoRecord& where, const ModuleInfo* scope)
+                const InfoRecord& where, const ModuleInfo* scope, bool field)
     {
         identifier(name, where, scope);
+        if (field && m_language == "MEX" && !dimensions.empty()) {
+            // A MATLAB field holds one array of numbers or one text: an array
+            // of sequences or of strings has no form there.
+            const int k = GenerationContext::resolveTypedef(type).kind;
+            if (k == KindSequence || k == KindString)
+                refuseAt(err::UnsupportedFeature(fileOf(where), moduleOf(scope),
+                                                 std::string("array of ") + (k == KindString ? "strings" : "sequences") +
+                                                     " in MEX",
+                                                 name),
+                         where);
+        }
         auto refuse = [&](const std::string& what, std::int64_t max, std::int64_t actual) {
             refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
                                        what + " of at most " + int64ToString(max) + " in " + m_language,
