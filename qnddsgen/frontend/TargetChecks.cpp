@@ -167,12 +167,9 @@ public:
                 identifier(inner->name, *inner, inner->parent);
                 // A C++ namespace shares its scope with the types beside it; a
                 // module opened again is the same namespace.
-                if (cppScope() && m_namespaces) {
-                    auto it = m_names.find("t:" + inner->qualifiedName);
-                    if (it == m_names.end() || it->second.qualifiedName != inner->qualifiedName)
-                        claim("t:" + inner->qualifiedName, "the namespace " + inner->qualifiedName, *inner,
-                              inner->qualifiedName, inner->parent);
-                }
+                if (cppScope() && m_namespaces && m_namespaceNames.insert(inner->qualifiedName).second)
+                    claim("t:" + inner->qualifiedName, "the namespace " + inner->qualifiedName, *inner,
+                          inner->qualifiedName, inner->parent);
                 if (m_language == "JAVA") {
                     fileName(inner->name, "", *inner, inner->parent);
                     // A module opened again is the same folder.
@@ -322,6 +319,15 @@ private:
                 if (!flat)
                     put(within + name, "the function " + name);
             };
+            // The C++ code names a module's types and functions qualified from
+            // within it: a type named as an enclosing module would be found first.
+            if (!flat && m_namespaces)
+                for (const ModuleInfo* m = scope; m; m = m->parent)
+                    if (m->name == plain)
+                        refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                                   "a name other than its module's in the " + lang + " code", qualified,
+                                                   plain),
+                                 where);
             put(t + typeName, "the type " + typeName);
             put(t + typeName + "Seq", "the sequence " + typeName + "Seq");
             if (!flat)
@@ -551,6 +557,7 @@ private:
     bool m_rpc = false;
     std::map<const InfoRecord*, std::string> m_stems;
     std::map<std::string, Claim> m_names;
+    std::set<std::string> m_namespaceNames;
 };
 
 }  // namespace

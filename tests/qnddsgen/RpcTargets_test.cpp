@@ -205,3 +205,25 @@ TEST(SharedMembers, StructsThatPointToEachOtherCompileInEveryTarget)
 }
 
 }  // namespace
+
+// Two modules that each lower an interface into one program: each writes its
+// support typedefs, and the C++ code defines nothing twice.
+TEST(RpcTargets, TwoModulesWithInterfacesCompileAndLinkInEveryTarget)
+{
+    const char* idl = "module R1 { @Service interface I1 { long f(in long x); }; };\n"
+                      "module R2 { @Service interface I2 { long g(in long y); }; };\n";
+    for (const Target& t : kTargets) {
+        SCOPED_TRACE(t.language);
+        if (!missingTool(t.language).empty())
+            continue;
+        const std::string dir = omktest::makeTempDir("qnddsgen_rpc_two_modules");
+        std::ofstream(dir + "/r.idl") << idl;
+        fs::create_directories(dir + "/out");
+        gentest::RunResult r =
+            gentest::runProgram(QNDDSGEN_EXE, {"-i", "r.idl", "-d", "out", "-l", t.language}, dir, kToolLimit);
+        ASSERT_EQ(0, r.status) << r.out;
+        compileTarget(t.language, dir);
+        if (!HasFailure())
+            fs::remove_all(dir);
+    }
+}

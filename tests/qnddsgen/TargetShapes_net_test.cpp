@@ -316,6 +316,16 @@ std::vector<Refusal> refusals()
                   "\"Zone\" (t.idl:1:1) defines the sequence ZoneSeq too, actual value: ZoneSeq (t.idl:2:1)"},
           {"MEX", "Value \"ZoneSeq\" in file \"t.idl\" is not valid, expected value: a name of its own in the MEX code, as "
                   "\"Zone\" (t.idl:1:1) defines the sequence ZoneSeq too, actual value: ZoneSeq (t.idl:2:1)"}}},
+        {"a struct named as a module beside it", "struct s7 { long a; };\nmodule s7 { struct M7 { long b; }; };\n",
+         {{"C++", "Value \"s7\" in file \"t.idl\" is not valid, expected value: a name of its own in the C++ code, as "
+                  "\"s7\" (t.idl:1:1) defines the type s7 too, actual value: s7 (t.idl:2:1)"},
+          {"MEX", "Value \"s7\" in file \"t.idl\" is not valid, expected value: a name of its own in the MEX code, as "
+                  "\"s7\" (t.idl:1:1) defines the type s7 too, actual value: s7 (t.idl:2:1)"}}},
+        {"a struct named as its module", "module M5 { struct M5 { long b; }; struct X5 { M5 m; }; };\n",
+         {{"C++", "Value \"M5\" in file \"t.idl\" module \"M5\" is not valid, expected value: a name other than its "
+                  "module's in the C++ code, actual value: M5::M5 (t.idl:1:13)"},
+          {"MEX", "Value \"M5\" in file \"t.idl\" module \"M5\" is not valid, expected value: a name other than its "
+                  "module's in the MEX code, actual value: M5::M5 (t.idl:1:13)"}}},
         {"a typedef named as a sequence operation", "struct P3 { long a; };\ntypedef long P3Seq_get_length;\n",
          {{"C", "Value \"P3Seq_get_length\" in file \"t.idl\" is not valid, expected value: a name of its own in the C "
                 "code, as \"P3\" (t.idl:1:1) defines the function P3Seq_get_length too, actual value: P3Seq_get_length "
@@ -437,6 +447,8 @@ std::vector<Accepted> accepted()
         {"an example type only in the included file", "#include <inc2.idl>\ntypedef long Count2;\n", "P2 p2;", {"C", "C++"},
          "P2"},
         {"a long double", "struct LD9 { long double d; };\n", "LD9 ld;", {"C", "C++", "MEX"}},
+        {"a module named Seq whose struct is a base", "module Seq { struct P8 { long a; }; };\nstruct Q8 : Seq::P8 { long b; };\n",
+         "Q8 q8;", {"C", "C++", "MEX"}},
         // Sizes of fixed keys and of mutable structs leave their arguments unused.
         {"fixed keys of a mutable struct",
          "@Extensibility(MUTABLE_EXTENSIBILITY) struct K11 { long id; @Key double v; };\n", "K11 k11;",
