@@ -165,6 +165,15 @@ bool isTargetTypeName(const std::string& language, const std::string& name)
         return javaTargetNames().count(name) != 0;
     if (language == "C#")
         return csharpTargetNames().count(name) != 0;
+    if (language == "MEX") {
+        // The MEX interface's own types and the gateway function.
+        static const std::set<std::string> mex = {"mexFunction", "mxArray", "mwSize", "mwIndex", "mwSignedIndex",
+                                                  "mxClassID", "mxComplexity", "mxChar", "mxLogical", "mxDouble",
+                                                  "mxSingle", "mxInt8", "mxUint8", "mxInt16", "mxUint16", "mxInt32",
+                                                  "mxUint32", "mxInt64", "mxUint64"};
+        if (mex.count(name) != 0)
+            return true;
+    }
     if (language == "C" || language == "C++" || language == "MEX" || language == "XRCE-C")
         return isCTargetTypeName(name);
     return false;

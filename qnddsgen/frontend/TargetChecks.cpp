@@ -167,6 +167,8 @@ public:
                 identifier(inner->name, *inner, inner->parent);
                 // A C++ namespace shares its scope with the types beside it; a
                 // module opened again is the same namespace.
+                if (cppScope() && m_namespaces)
+                    notNamedAsItsModule(inner->name, *inner, inner->parent, inner->qualifiedName);
                 if (cppScope() && m_namespaces && m_namespaceNames.insert(inner->qualifiedName).second)
                     claim("t:" + inner->qualifiedName, "the namespace " + inner->qualifiedName, *inner,
                           inner->qualifiedName, inner->parent);
@@ -269,6 +271,19 @@ private:
         refuseClash(it.first->second, where, qualifiedName, scope);
     }
 
+    // The C++ code names a module's types and functions qualified from
+    // within it: a type or module named as an enclosing module is found first.
+    void notNamedAsItsModule(const std::string& plain, const InfoRecord& where, const ModuleInfo* scope,
+                             const std::string& qualified)
+    {
+        for (const ModuleInfo* m = scope; m; m = m->parent)
+            if (m->name == plain)
+                refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                           "a name other than its module's in the " + m_language + " code", qualified,
+                                           plain),
+                         where);
+    }
+
     [[noreturn]] void refuseClash(const Claim& other, const InfoRecord& where, const std::string& qualifiedName,
                                   const ModuleInfo* scope)
     {
@@ -319,15 +334,8 @@ private:
                 if (!flat)
                     put(within + name, "the function " + name);
             };
-            // The C++ code names a module's types and functions qualified from
-            // within it: a type named as an enclosing module would be found first.
             if (!flat && m_namespaces)
-                for (const ModuleInfo* m = scope; m; m = m->parent)
-                    if (m->name == plain)
-                        refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
-                                                   "a name other than its module's in the " + lang + " code", qualified,
-                                                   plain),
-                                 where);
+                notNamedAsItsModule(plain, where, scope, qualified);
             put(t + typeName, "the type " + typeName);
             put(t + typeName + "Seq", "the sequence " + typeName + "Seq");
             if (!flat)

@@ -326,6 +326,14 @@ std::vector<Refusal> refusals()
                   "module's in the C++ code, actual value: M5::M5 (t.idl:1:13)"},
           {"MEX", "Value \"M5\" in file \"t.idl\" module \"M5\" is not valid, expected value: a name other than its "
                   "module's in the MEX code, actual value: M5::M5 (t.idl:1:13)"}}},
+        {"a module named as its module", "module N6 { module N6 { struct P6 { long a; }; }; };\n",
+         {{"C++", "Value \"N6\" in file \"t.idl\" module \"N6\" is not valid, expected value: a name other than its "
+                  "module's in the C++ code, actual value: N6::N6 (t.idl:1:13)"},
+          {"MEX", "Value \"N6\" in file \"t.idl\" module \"N6\" is not valid, expected value: a name other than its "
+                  "module's in the MEX code, actual value: N6::N6 (t.idl:1:13)"}}},
+        {"a struct named as the MEX gateway", "struct mexFunction { long a; };\n",
+         {{"MEX", "Value \"mexFunction\" in file \"t.idl\" is not valid, expected value: a name the generated MEX code "
+                  "does not use itself, actual value: mexFunction (t.idl:1:1)"}}},
         {"a typedef named as a sequence operation", "struct P3 { long a; };\ntypedef long P3Seq_get_length;\n",
          {{"C", "Value \"P3Seq_get_length\" in file \"t.idl\" is not valid, expected value: a name of its own in the C "
                 "code, as \"P3\" (t.idl:1:1) defines the function P3Seq_get_length too, actual value: P3Seq_get_length "
@@ -447,6 +455,8 @@ std::vector<Accepted> accepted()
         {"an example type only in the included file", "#include <inc2.idl>\ntypedef long Count2;\n", "P2 p2;", {"C", "C++"},
          "P2"},
         {"a long double", "struct LD9 { long double d; };\n", "LD9 ld;", {"C", "C++", "MEX"}},
+        {"a union of a boolean discriminator", "union UB7 switch (boolean) { case 1: long a; case 0: short b; };\n",
+         "UB7 ub;", {"C", "C++", "XRCE-C"}},
         {"a module named Seq whose struct is a base", "module Seq { struct P8 { long a; }; };\nstruct Q8 : Seq::P8 { long b; };\n",
          "Q8 q8;", {"C", "C++", "MEX"}},
         // Sizes of fixed keys and of mutable structs leave their arguments unused.
