@@ -149,10 +149,10 @@ bool isCTargetTypeName(const std::string& name)
         "int8_t", "int16_t", "int32_t", "int64_t", "uint8_t", "uint16_t", "uint32_t", "uint64_t", "intptr_t",
         "uintptr_t", "intmax_t", "uintmax_t", "size_t", "ptrdiff_t", "wchar_t", "FILE", "fpos_t", "div_t", "ldiv_t",
         "lldiv_t", "va_list", "QNMemPool", "CDRSerializer", "CDRDeserializer", "CDRStream", "TypeCodeHeader",
-        "QNDDSTypePlugin", "QNSequenceElementOps", "MessageBlock", "DDS", "index", "rindex",
+        "QNDDSTypePlugin", "QNSequenceElementOps", "MessageBlock", "DDS", "index", "rindex", "main",
         // parameters of the type functions and type supports that a type's
         // name stands after: a type of that name would be hidden there
-        "self", "sample", "pool", "dst", "src", "cdr", "result", "ts", "alignment"};
+        "self", "sample", "pool", "dst", "src", "cdr", "result", "ts", "alignment", "seq"};
     // The library's C names all start with DDS_.
     return names.count(name) != 0 || name.compare(0, 4, "DDS_") == 0;
 }
@@ -174,6 +174,9 @@ bool isTargetTypeName(const std::string& language, const std::string& name)
         if (mex.count(name) != 0)
             return true;
     }
+    // The C interface's type code is a file-scope struct; C++ has it in DDS.
+    if ((language == "C" || language == "XRCE-C") && name == "TypeCode")
+        return true;
     if (language == "C" || language == "C++" || language == "MEX" || language == "XRCE-C")
         return isCTargetTypeName(name);
     return false;

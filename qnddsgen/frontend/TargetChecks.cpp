@@ -145,6 +145,48 @@ void assignStems(const ModuleInfo* scope, bool rootOnly, std::set<std::string>& 
     }
 }
 
+// The bytes a sample of the type takes in C and C++ memory at least (no
+// padding counted); saturates at kMemoryMax + 1.
+constexpr std::uint64_t kMemoryMax = 4294967295u;
+
+std::uint64_t memoryAtLeast(const TypeRef& type, const std::vector<std::int64_t>& dimensions, int depth = 0);
+
+std::uint64_t saturated(std::uint64_t a, std::uint64_t b)
+{
+    if (a == 0 || b == 0)
+        return 0;
+    return a > (kMemoryMax + 1) / b ? kMemoryMax + 1 : std::min<std::uint64_t>(a * b, kMemoryMax + 1);
+}
+
+std::uint64_t memoryAtLeast(const TypeRef& type, const std::vector<std::int64_t>& dimensions, int depth)
+{
+    std::uint64_t count = 1;
+    for (std::int64_t d : dimensions)
+        count = saturated(count, d > 0 ? static_cast<std::uint64_t>(d) : 1);
+    std::uint64_t one = 1;
+    const TypeRef t = type;
+    if (depth > 64) {
+        one = 1;
+    } else if (t.kind == KindBaseType) {
+        one = static_cast<std::uint64_t>(std::max(1, recordAs<BaseTypeInfo>(t)->size));
+    } else if (t.kind == KindTypedef) {
+        const TypedefInfo* td = recordAs<TypedefInfo>(t);
+        one = memoryAtLeast(td->target, td->dimensions, depth + 1);
+    } else if (t.kind == KindStruct) {
+        one = 0;
+        for (const StructInfo* p = recordAs<StructInfo>(t); p; p = p->base)
+            for (const MemberInfo& m : p->members)
+                one = std::min(kMemoryMax + 1, one + (m.shared ? 8 : memoryAtLeast(m.type, m.dimensions, depth + 1)));
+        one = std::max<std::uint64_t>(one, 1);
+    } else if (t.kind == KindUnion) {
+        for (const UnionCaseInfo& c : recordAs<UnionInfo>(t)->cases)
+            one = std::max(one, memoryAtLeast(c.memberType, c.memberDimensions, depth + 1));
+    } else {
+        one = t.kind == KindEnum ? 4 : 8;  // strings and sequences hold pointers
+    }
+    return saturated(count, one);
+}
+
 class Checker
 {
 public:
@@ -187,6 +229,7 @@ public:
             case KindStruct: {
                 const StructInfo* st = recordAs<StructInfo>(e);
                 structure(st);
+                fitsMemory(e, *st, st->name, st->scope);
                 for (const MemberInfo& m : st->members)
                     member(m.type, m.dimensions, m.name, m, st->scope, true);
                 claimNames(e);
@@ -195,6 +238,7 @@ public:
             case KindUnion: {
                 const UnionInfo* u = recordAs<UnionInfo>(e);
                 named(u, true);
+                fitsMemory(e, *u, u->name, u->scope);
                 for (const UnionCaseInfo& c : u->cases) {
                     const InfoRecord& at = c.loc.line > 0 ? static_cast<const InfoRecord&>(c) : *u;
                     member(c.memberType, c.memberDimensions, c.memberName, at, u->scope, true);
@@ -233,6 +277,7 @@ public:
                                                      "array typedef of a sequence in " + m_language, td->name),
                              *td);
                 named(td, target == KindStruct || target == KindUnion);
+                fitsMemory(e, *td, td->name, td->scope);
                 member(td->target, td->dimensions, td->name, *td, td->scope, false);
                 claimNames(e);
                 break;
@@ -269,6 +314,20 @@ private:
         if (it.first->second.where == &where)
             return;
         refuseClash(it.first->second, where, qualifiedName, scope);
+    }
+
+    // The C and C++ sequence of a type counts its element's bytes in 32 bits.
+    void fitsMemory(const TypeRef& e, const InfoRecord& where, const std::string& name, const ModuleInfo* scope)
+    {
+        if (m_language != "C" && m_language != "XRCE-C" && !cppScope())
+            return;
+        const std::uint64_t bytes = memoryAtLeast(e, {});
+        if (bytes <= kMemoryMax)
+            return;
+        refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                   "a type of at most " + std::to_string(kMemoryMax) + " bytes in " + m_language,
+                                   "more than " + std::to_string(kMemoryMax) + " bytes", name),
+                 where);
     }
 
     // The C++ code names a module's types and functions qualified from

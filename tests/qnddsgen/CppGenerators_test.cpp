@@ -630,7 +630,7 @@ std::string wrappers(const std::string& name, const std::string& failed, const s
 
 const char* const kFrameIdl = R"(struct Rec { long id; @Key long long v; @Key };
 union U switch (long) { case 1: long a; default: string<4> s; };
-struct Big { long a[40000][40000]; };
+struct Big { sequence<long, 536870910> a[3]; };
 typedef Rec RecAlias;
 struct Plain { long x; };
 typedef Plain PlainAlias;

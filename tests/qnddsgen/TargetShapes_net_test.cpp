@@ -326,6 +326,12 @@ std::vector<Refusal> refusals()
                   "module's in the C++ code, actual value: M5::M5 (t.idl:1:13)"},
           {"MEX", "Value \"M5\" in file \"t.idl\" module \"M5\" is not valid, expected value: a name other than its "
                   "module's in the MEX code, actual value: M5::M5 (t.idl:1:13)"}}},
+        {"a struct of more than 4 GiB", "struct Huge { double d[536870912]; };\n",
+         inTargets(kCFamily, "Value \"Huge\" in file \"t.idl\" is not valid, expected value: a type of at most 4294967295 "
+                             "bytes in %s, actual value: more than 4294967295 bytes (t.idl:1:1)")},
+        {"a struct named main", "struct main { long a; };\n",
+         inTargets(kCFamily, "Value \"main\" in file \"t.idl\" is not valid, expected value: a name the generated %s code "
+                             "does not use itself, actual value: main (t.idl:1:1)")},
         {"a module named as its module", "module N6 { module N6 { struct P6 { long a; }; }; };\n",
          {{"C++", "Value \"N6\" in file \"t.idl\" module \"N6\" is not valid, expected value: a name other than its "
                   "module's in the C++ code, actual value: N6::N6 (t.idl:1:13)"},
