@@ -194,7 +194,7 @@ inline void QNDDSSetEndpointFactories(QNDDSTypePlugin& p)
         if (participant == nullptr) {                                                              \
             return DDS_RETCODE_BAD_PARAMETER;                                                      \
         }                                                                                          \
-        return participant->unregister_type(type_name != nullptr ? type_name : get_type_name());  \
+        return participant->unregister_type(type_name != nullptr ? type_name : get_type_name());   \
     }                                                                                              \
     DDS_Boolean TS::has_key() { return HASKEY; }                                                   \
     static_assert(sizeof(TS) > 0, "takes the semicolon after the macro")
@@ -205,7 +205,7 @@ inline void QNDDSSetEndpointFactories(QNDDSTypePlugin& p)
 #define QNDDS_TYPESUPPORT_ONSITE_SLOTS(p, T)                                                       \
     p.m_onSiteDeserializeFunc = [](CDRDeserializer* c, void* s, DDS_ULong off, DDS_ULong total,    \
                                    QN_INT8* payload, DDS_ULong len, DDS_ULong fixed, const void*) { \
-        return T##OnSiteDeserialize(c, static_cast<T*>(s), off, total, payload, len, fixed);       \
+        return T##OnSiteDeserialize(c, static_cast<QnSample*>(s), off, total, payload, len, fixed); \
     };                                                                                             \
     p.m_fixedHeaderLengthFunc = [](const void*) { return T##FixedHeaderLength(); };                \
     p.m_noSerializingSupportedFunc = [](const void*) { return T##NoSerializingSupported(); };
@@ -218,45 +218,47 @@ inline void QNDDSSetEndpointFactories(QNDDSTypePlugin& p)
 #define DDSTypeSupportImpl(TS, T, NAME)                                                            \
     ::QNDDSTypePlugin* T##PluginNew()                                                              \
     {                                                                                              \
+        /* T under a name no parameter below hides. */                                             \
+        using QnSample = T;                                                                        \
         static ::QNDDSTypePlugin result = [] {                                                     \
             ::QNDDSTypePlugin p = {};                                                              \
             p.m_createSampleFunc = [](QNMemPool* pool, DDS_Boolean m, const void*) -> void* {      \
                 return T##CreateSample(pool, m);                                                   \
             };                                                                                     \
             p.m_destroySampleFunc = [](QNMemPool* pool, void* s, const void*) {                    \
-                T##DestroySample(pool, static_cast<T*>(s));                                        \
+                T##DestroySample(pool, static_cast<QnSample*>(s));                                 \
             };                                                                                     \
             p.m_copySampleFunc = [](void* d, const void* s, QNMemPool* pool, const void*) {        \
-                return T##CopyEx(static_cast<T*>(d), static_cast<const T*>(s), pool);              \
+                return T##CopyEx(static_cast<QnSample*>(d), static_cast<const QnSample*>(s), pool); \
             };                                                                                     \
             p.m_getMaxSizeFunc = [](const void*) { return T##GetSerializedSampleMaxSize(); };      \
             p.m_getSizeFunc = [](const void* s, DDS_ULong a, const void*) {                        \
-                return T##GetSerializedSampleSize(static_cast<const T*>(s), a);                    \
+                return T##GetSerializedSampleSize(static_cast<const QnSample*>(s), a);             \
             };                                                                                     \
             p.m_serializeFunc = [](const void* s, CDRSerializer* c, const void*) {                 \
-                return T##Serialize(static_cast<const T*>(s), c);                                  \
+                return T##Serialize(static_cast<const QnSample*>(s), c);                           \
             };                                                                                     \
             p.m_deserializeFunc = [](void* s, CDRDeserializer* c, QNMemPool* pool, const void*) {  \
-                return T##Deserialize(static_cast<T*>(s), c, pool);                                \
+                return T##Deserialize(static_cast<QnSample*>(s), c, pool);                         \
             };                                                                                     \
             p.m_getMaxKeySizeFunc = [](const void*) { return T##GetSerializedKeyMaxSize(); };      \
             p.m_getKeySizeFunc = [](const void* s, DDS_ULong a, const void*) {                     \
-                return T##GetSerializedKeySize(static_cast<const T*>(s), a);                       \
+                return T##GetSerializedKeySize(static_cast<const QnSample*>(s), a);                \
             };                                                                                     \
             p.m_serializeKeyFunc = [](const void* s, CDRSerializer* c, const void*) {              \
-                return T##SerializeKey(static_cast<const T*>(s), c);                               \
+                return T##SerializeKey(static_cast<const QnSample*>(s), c);                        \
             };                                                                                     \
             p.m_deserializeKeyFunc = [](void* s, CDRDeserializer* c, QNMemPool* pool, const void*) { \
-                return T##DeserializeKey(static_cast<T*>(s), c, pool);                             \
+                return T##DeserializeKey(static_cast<QnSample*>(s), c, pool);                      \
             };                                                                                     \
             p.m_getKeyHashFunc = [](const void* s, CDRSerializer* c, DDS_KeyHash_t* h, const void*) { \
-                return T##GetKeyHash(static_cast<const T*>(s), c, h);                              \
+                return T##GetKeyHash(static_cast<const QnSample*>(s), c, h);                       \
             };                                                                                     \
             p.m_hasKeyFunc = [](const void*) { return T##HasKey(); };                              \
             p.m_typecodeFunc = [](const void*) { return T##GetInnerTypeCode(); };                  \
             QNDDS_TYPESUPPORT_ONSITE_SLOTS(p, T)                                                   \
-            ::DDS::QNDDSSetEndpointFactories< ::DDS::QNDDSDataWriter<T>,                           \
-                                              ::DDS::QNDDSDataReader<T, T##Seq> >(p);              \
+            ::DDS::QNDDSSetEndpointFactories< ::DDS::QNDDSDataWriter<QnSample>,                    \
+                                              ::DDS::QNDDSDataReader<QnSample, T##Seq> >(p);       \
             return p;                                                                              \
         }();                                                                                       \
         return &result;                                                                            \

@@ -98,7 +98,8 @@ typedef struct QNMemPool QNMemPool;
 /* The 29 operations except shallow_copy (two generated members give that
  * one a different linkage). Wrap in QNDDS_BEGIN_C/QNDDS_END_C for C linkage.
  * API marks the library's own sequences; those of generated types, defined
- * in the program, take QNDDS_USER_SEQUENCE_API (no mark). */
+ * in the program, take QNDDS_USER_SEQUENCE_API (no mark). The parameters
+ * before an element type are unnamed: the element type may be spelled like one. */
 #define QNDDS_USER_SEQUENCE_API
 #define QNDDS_SEQUENCE_OPS_NO_SHALLOW_AS(API, TSeq, T)                                             \
     API DDS_Boolean TSeq##_is_initialized(const TSeq* self);                                       \
@@ -112,17 +113,17 @@ typedef struct QNMemPool QNMemPool;
     API DDS_Boolean TSeq##_set_length(TSeq* self, DDS_ULong newLength);                            \
     API DDS_Boolean TSeq##_ensure_length(TSeq* self, DDS_ULong length, DDS_ULong max);             \
     API T* TSeq##_get_reference(const TSeq* self, DDS_ULong index);                                \
-    API DDS_Boolean TSeq##_set(TSeq* self, DDS_ULong index, const T* newValue);                    \
-    API DDS_Boolean TSeq##_append(TSeq* self, const T* newValue);                                  \
-    API DDS_Boolean TSeq##_append_autosize(TSeq* self, const T* newValue);                         \
+    API DDS_Boolean TSeq##_set(TSeq*, DDS_ULong, const T* newValue);                               \
+    API DDS_Boolean TSeq##_append(TSeq*, const T* newValue);                                       \
+    API DDS_Boolean TSeq##_append_autosize(TSeq*, const T* newValue);                              \
     API DDS_Boolean TSeq##_copy_no_alloc(TSeq* self, const TSeq* src);                             \
     API TSeq* TSeq##_copy(TSeq* self, const TSeq* src);                                            \
     API DDS_Long TSeq##_compare(const TSeq* self, const TSeq* src);                                \
-    API DDS_Boolean TSeq##_from_array(TSeq* self, const T* array, DDS_ULong length);               \
-    API DDS_Boolean TSeq##_to_array(const TSeq* self, T* array, DDS_ULong length);                 \
-    API DDS_Boolean TSeq##_loan_contiguous(TSeq* self, T* buffer, DDS_ULong newLength,             \
+    API DDS_Boolean TSeq##_from_array(TSeq*, const T* array, DDS_ULong length);                    \
+    API DDS_Boolean TSeq##_to_array(const TSeq*, T* array, DDS_ULong length);                      \
+    API DDS_Boolean TSeq##_loan_contiguous(TSeq*, T* buffer, DDS_ULong newLength,                  \
                                            DDS_ULong newMax);                                      \
-    API DDS_Boolean TSeq##_loan_discontiguous(TSeq* self, T** buffer, DDS_ULong newLength,         \
+    API DDS_Boolean TSeq##_loan_discontiguous(TSeq*, T** buffer, DDS_ULong newLength,              \
                                               DDS_ULong newMax);                                   \
     API DDS_Boolean TSeq##_unloan(TSeq* self);                                                     \
     API T* TSeq##_get_contiguous_buffer(const TSeq* self);                                         \

@@ -109,6 +109,17 @@ void GenerationContext::selectFile(const std::string& name)
 
 std::string GenerationContext::idlBaseName() const { return m_currentFile ? m_currentFile->fileName : std::string(); }
 
+std::string GenerationContext::fileOfType(const std::string& qualifiedName) const
+{
+    const std::string key = qualifiedName.compare(0, 2, "::") == 0 ? qualifiedName : "::" + qualifiedName;
+    for (const std::string& k : {key, qualifiedName}) {
+        auto it = m_symbols.find(k);
+        if (it != m_symbols.end() && it->second.record)
+            return it->second.fileName;
+    }
+    return std::string();
+}
+
 std::vector<std::string> GenerationContext::fileNames() const
 {
     std::vector<std::string> out;

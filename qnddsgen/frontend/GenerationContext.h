@@ -45,6 +45,9 @@ public:
 
     void selectFile(const std::string& name);
     std::string idlBaseName() const;
+    // The base name of the IDL file that defines the named type ("::M::P" or
+    // "M::P"); empty when no file does.
+    std::string fileOfType(const std::string& qualifiedName) const;
     std::vector<std::string> fileNames() const;
     std::vector<std::string> currentIncludes() const;
     FileEntry* currentFile() const { return m_currentFile; }

@@ -130,6 +130,33 @@ const std::set<std::string>& csharpTargetNames()
     return names;
 }
 
+// The macros of the C library headers the generated C and C++ code includes:
+// no name can be spelled as one.
+const std::set<std::string>& cMacros()
+{
+    static const std::set<std::string> names = {"NULL",     "EOF",          "errno",        "assert",   "stdin",
+                                                "stdout",   "stderr",       "offsetof",     "BUFSIZ",   "RAND_MAX",
+                                                "SEEK_SET", "SEEK_CUR",     "SEEK_END",     "MB_CUR_MAX",
+                                                "EXIT_SUCCESS", "EXIT_FAILURE", "FILENAME_MAX", "FOPEN_MAX"};
+    return names;
+}
+
+// The types of the C library headers and of the library's interface that the
+// generated C and C++ code names at file scope.
+bool isCTargetTypeName(const std::string& name)
+{
+    static const std::set<std::string> names = {
+        "int8_t", "int16_t", "int32_t", "int64_t", "uint8_t", "uint16_t", "uint32_t", "uint64_t", "intptr_t",
+        "uintptr_t", "intmax_t", "uintmax_t", "size_t", "ptrdiff_t", "wchar_t", "FILE", "fpos_t", "div_t", "ldiv_t",
+        "lldiv_t", "va_list", "QNMemPool", "CDRSerializer", "CDRDeserializer", "CDRStream", "TypeCodeHeader",
+        "QNDDSTypePlugin", "QNSequenceElementOps", "MessageBlock", "DDS", "index", "rindex", "main",
+        // parameters of the type functions and type supports that a type's
+        // name stands after: a type of that name would be hidden there
+        "self", "sample", "pool", "dst", "src", "cdr", "result", "ts", "alignment", "seq"};
+    // The library's C names all start with DDS_.
+    return names.count(name) != 0 || name.compare(0, 4, "DDS_") == 0;
+}
+
 }  // namespace
 
 bool isTargetTypeName(const std::string& language, const std::string& name)
@@ -138,6 +165,20 @@ bool isTargetTypeName(const std::string& language, const std::string& name)
         return javaTargetNames().count(name) != 0;
     if (language == "C#")
         return csharpTargetNames().count(name) != 0;
+    if (language == "MEX") {
+        // The MEX interface's own types and the gateway function.
+        static const std::set<std::string> mex = {"mexFunction", "mxArray", "mwSize", "mwIndex", "mwSignedIndex",
+                                                  "mxClassID", "mxComplexity", "mxChar", "mxLogical", "mxDouble",
+                                                  "mxSingle", "mxInt8", "mxUint8", "mxInt16", "mxUint16", "mxInt32",
+                                                  "mxUint32", "mxInt64", "mxUint64"};
+        if (mex.count(name) != 0)
+            return true;
+    }
+    // The C interface's type code is a file-scope struct; C++ has it in DDS.
+    if ((language == "C" || language == "XRCE-C") && name == "TypeCode")
+        return true;
+    if (language == "C" || language == "C++" || language == "MEX" || language == "XRCE-C")
+        return isCTargetTypeName(name);
     return false;
 }
 
@@ -157,11 +198,11 @@ bool isTargetMemberName(const std::string& language, const std::string& name, bo
 bool isReservedWord(const std::string& language, const std::string& name)
 {
     if (language == "C" || language == "XRCE-C")
-        return cWords().count(name) != 0;
+        return cWords().count(name) != 0 || cMacros().count(name) != 0;
     if (language == "C++")
-        return cppWords().count(name) != 0;
+        return cppWords().count(name) != 0 || cMacros().count(name) != 0;
     if (language == "MEX")
-        return cppWords().count(name) != 0 || matlabWords().count(name) != 0;
+        return cppWords().count(name) != 0 || matlabWords().count(name) != 0 || cMacros().count(name) != 0;
     if (language == "JAVA")
         return javaWords().count(name) != 0;
     if (language == "C#")

@@ -59,6 +59,16 @@ const char* const kTypeFunctions[] = {
     "GetKeyHash", "HasKey", "NoSerializingSupported", "FixedHeaderLength", "OnSiteDeserialize", "LoanSampleBuf",
     "ReturnSampleBuf", "LoanDeserialize", "CompareDepth"};
 
+// The operations of a sequence type, after its name ("PointSeq_get_length"),
+// and the element type and hooks its source defines beside them.
+const char* const kSequenceOperations[] = {
+    "_is_initialized", "_initialize", "_initialize_ex", "_new", "_get_maximum", "_set_maximum", "_get_length",
+    "_set_length", "_ensure_length", "_get_reference", "_set", "_append", "_append_autosize", "_copy_no_alloc",
+    "_copy", "_compare", "_from_array", "_to_array", "_loan_contiguous", "_loan_discontiguous", "_unloan",
+    "_get_contiguous_buffer", "_get_discontiguous_buffer", "_get_reader_and_data_ptr", "_set_reader_and_data_ptr",
+    "_has_ownership", "_clear", "_finalize", "_shallow_copy", "_Element", "_ElementIn", "_ElementInitialize",
+    "_ElementFinalize", "_ElementCopy", "_ElementCompare", "_ElementOps"};
+
 // The functions the XRCE-C code declares after a type's name.
 const char* const kXrceFunctions[] = {"Serialize",  "SerializeDepth", "Deserialize",    "DeserializeDepth",
                                       "GetLen",     "GetLenImpl",     "GetLenImplDepth"};
@@ -135,6 +145,48 @@ void assignStems(const ModuleInfo* scope, bool rootOnly, std::set<std::string>& 
     }
 }
 
+// The bytes a sample of the type takes in C and C++ memory at least (no
+// padding counted); saturates at kMemoryMax + 1.
+constexpr std::uint64_t kMemoryMax = 4294967295u;
+
+std::uint64_t memoryAtLeast(const TypeRef& type, const std::vector<std::int64_t>& dimensions, int depth = 0);
+
+std::uint64_t saturated(std::uint64_t a, std::uint64_t b)
+{
+    if (a == 0 || b == 0)
+        return 0;
+    return a > (kMemoryMax + 1) / b ? kMemoryMax + 1 : std::min<std::uint64_t>(a * b, kMemoryMax + 1);
+}
+
+std::uint64_t memoryAtLeast(const TypeRef& type, const std::vector<std::int64_t>& dimensions, int depth)
+{
+    std::uint64_t count = 1;
+    for (std::int64_t d : dimensions)
+        count = saturated(count, d > 0 ? static_cast<std::uint64_t>(d) : 1);
+    std::uint64_t one = 1;
+    const TypeRef t = type;
+    if (depth > 64) {
+        one = 1;
+    } else if (t.kind == KindBaseType) {
+        one = static_cast<std::uint64_t>(std::max(1, recordAs<BaseTypeInfo>(t)->size));
+    } else if (t.kind == KindTypedef) {
+        const TypedefInfo* td = recordAs<TypedefInfo>(t);
+        one = memoryAtLeast(td->target, td->dimensions, depth + 1);
+    } else if (t.kind == KindStruct) {
+        one = 0;
+        for (const StructInfo* p = recordAs<StructInfo>(t); p; p = p->base)
+            for (const MemberInfo& m : p->members)
+                one = std::min(kMemoryMax + 1, one + (m.shared ? 8 : memoryAtLeast(m.type, m.dimensions, depth + 1)));
+        one = std::max<std::uint64_t>(one, 1);
+    } else if (t.kind == KindUnion) {
+        for (const UnionCaseInfo& c : recordAs<UnionInfo>(t)->cases)
+            one = std::max(one, memoryAtLeast(c.memberType, c.memberDimensions, depth + 1));
+    } else {
+        one = t.kind == KindEnum ? 4 : 8;  // strings and sequences hold pointers
+    }
+    return saturated(count, one);
+}
+
 class Checker
 {
 public:
@@ -155,6 +207,13 @@ public:
                 const ModuleInfo* inner = recordAs<ModuleInfo>(e);
                 // Java modules are folders.
                 identifier(inner->name, *inner, inner->parent);
+                // A C++ namespace shares its scope with the types beside it; a
+                // module opened again is the same namespace.
+                if (cppScope() && m_namespaces)
+                    notNamedAsItsModule(inner->name, *inner, inner->parent, inner->qualifiedName);
+                if (cppScope() && m_namespaces && m_namespaceNames.insert(inner->qualifiedName).second)
+                    claim("t:" + inner->qualifiedName, "the namespace " + inner->qualifiedName, *inner,
+                          inner->qualifiedName, inner->parent);
                 if (m_language == "JAVA") {
                     fileName(inner->name, "", *inner, inner->parent);
                     // A module opened again is the same folder.
@@ -170,17 +229,19 @@ public:
             case KindStruct: {
                 const StructInfo* st = recordAs<StructInfo>(e);
                 structure(st);
+                fitsMemory(e, *st, st->name, st->scope);
                 for (const MemberInfo& m : st->members)
-                    member(m.type, m.dimensions, m.name, m, st->scope);
+                    member(m.type, m.dimensions, m.name, m, st->scope, true);
                 claimNames(e);
                 break;
             }
             case KindUnion: {
                 const UnionInfo* u = recordAs<UnionInfo>(e);
                 named(u, true);
+                fitsMemory(e, *u, u->name, u->scope);
                 for (const UnionCaseInfo& c : u->cases) {
                     const InfoRecord& at = c.loc.line > 0 ? static_cast<const InfoRecord&>(c) : *u;
-                    member(c.memberType, c.memberDimensions, c.memberName, at, u->scope);
+                    member(c.memberType, c.memberDimensions, c.memberName, at, u->scope, true);
                     // The Java type code carries a label as an int: a 64-bit
                     // discriminator's label past it would be cut.
                     const TypeRef d = GenerationContext::resolveTypedef(u->discriminator);
@@ -208,8 +269,16 @@ public:
             case KindTypedef: {
                 const int target = GenerationContext::resolveTypedef(recordAs<TypedefInfo>(e)->target).kind;
                 const TypedefInfo* td = recordAs<TypedefInfo>(e);
+                // The C and C++ code declares a sequence typedef as the sequence
+                // type itself: its dimensions would be lost.
+                if (td->target.kind == KindSequence && !td->dimensions.empty() &&
+                    (m_language == "C" || cppScope()))
+                    refuseAt(err::UnsupportedFeature(fileOf(*td), moduleOf(td->scope),
+                                                     "array typedef of a sequence in " + m_language, td->name),
+                             *td);
                 named(td, target == KindStruct || target == KindUnion);
-                member(td->target, td->dimensions, td->name, *td, td->scope);
+                fitsMemory(e, *td, td->name, td->scope);
+                member(td->target, td->dimensions, td->name, *td, td->scope, false);
                 claimNames(e);
                 break;
             }
@@ -225,6 +294,8 @@ public:
     }
 
 private:
+    bool cppScope() const { return m_language == "C++" || m_language == "MEX"; }
+
     struct Claim
     {
         const InfoRecord* where;
@@ -238,9 +309,43 @@ private:
                const std::string& qualifiedName, const ModuleInfo* scope)
     {
         auto it = m_names.emplace(key, Claim{&where, qualifiedName, shownName});
-        if (it.second || it.first->second.where == &where)
+        if (it.second)
             return;
-        const Claim& other = it.first->second;
+        if (it.first->second.where == &where)
+            return;
+        refuseClash(it.first->second, where, qualifiedName, scope);
+    }
+
+    // The C and C++ sequence of a type counts its element's bytes in 32 bits.
+    void fitsMemory(const TypeRef& e, const InfoRecord& where, const std::string& name, const ModuleInfo* scope)
+    {
+        if (m_language != "C" && m_language != "XRCE-C" && !cppScope())
+            return;
+        const std::uint64_t bytes = memoryAtLeast(e, {});
+        if (bytes <= kMemoryMax)
+            return;
+        refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                   "a type of at most " + std::to_string(kMemoryMax) + " bytes in " + m_language,
+                                   "more than " + std::to_string(kMemoryMax) + " bytes", name),
+                 where);
+    }
+
+    // The C++ code names a module's types and functions qualified from
+    // within it: a type or module named as an enclosing module is found first.
+    void notNamedAsItsModule(const std::string& plain, const InfoRecord& where, const ModuleInfo* scope,
+                             const std::string& qualified)
+    {
+        for (const ModuleInfo* m = scope; m; m = m->parent)
+            if (m->name == plain)
+                refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                           "a name other than its module's in the " + m_language + " code", qualified,
+                                           plain),
+                         where);
+    }
+
+    [[noreturn]] void refuseClash(const Claim& other, const InfoRecord& where, const std::string& qualifiedName,
+                                  const ModuleInfo* scope)
+    {
         refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
                                    "a name of its own in the " + m_language + " code, as \"" + other.qualifiedName +
                                        "\" (" + placeOf(*other.where) + ") defines " + other.shownName + " too",
@@ -279,24 +384,43 @@ private:
             const std::string typeName = flat ? joined(scope, plain, "_") : (m_namespaces ? qualified : plain);
             const std::string fnName = flat ? typeName : plain;
             const std::string t = flat ? "" : "t:", f = flat ? "" : "f:";
+            // A C++ function or enumerator is declared in the type's
+            // namespace too, beside the types there.
+            const std::string within =
+                flat ? "" : "t:" + (m_namespaces ? qualified.substr(0, qualified.size() - plain.size()) : "");
+            auto function = [&](const std::string& name) {
+                put(f + name, "the function " + name);
+                if (!flat)
+                    put(within + name, "the function " + name);
+            };
+            if (!flat && m_namespaces)
+                notNamedAsItsModule(plain, where, scope, qualified);
             put(t + typeName, "the type " + typeName);
             put(t + typeName + "Seq", "the sequence " + typeName + "Seq");
             if (!flat)
                 put(f + fnName + "Seq", "the functions " + fnName + "Seq_*");
             const bool xrce = lang == "XRCE-C";
+            if (!xrce) {
+                // A sequence typedef is a sequence type itself.
+                for (const char* op : kSequenceOperations) {
+                    function(fnName + "Seq" + op);
+                    if (target == KindSequence)
+                        function(fnName + op);
+                }
+            }
             if (e.kind == KindEnum) {
                 if (!xrce)
                     for (const char* s : {"GetTypeCode", "GetInnerTypeCode"})
-                        put(f + fnName + s, "the function " + fnName + s);
-                if (flat || !m_namespaces)
-                    for (const EnumLiteralInfo* lit : recordAs<EnumInfo>(e)->literals)
-                        claim(t + lit->name, "the enumerator " + lit->name, *lit, lit->qualifiedName, scope);
+                        function(fnName + s);
+                for (const EnumLiteralInfo* lit : recordAs<EnumInfo>(e)->literals)
+                    claim((flat ? "" : within) + lit->name, "the enumerator " + lit->name, *lit, lit->qualifiedName,
+                          scope);
             } else if (xrce && (sampleType || target == KindStruct || target == KindUnion)) {
                 for (const char* s : kXrceFunctions)
                     put(fnName + s, "the function " + fnName + s);
             } else if (functions && !xrce) {
                 for (const char* s : kTypeFunctions)
-                    put(f + fnName + s, "the function " + fnName + s);
+                    function(fnName + s);
             }
             // C puts the struct of a union's cases at file scope.
             if (flat && e.kind == KindUnion)
@@ -421,9 +545,20 @@ private:
 
     // A member's bounds and array sizes against what every target counts in.
     void member(const TypeRef& type, const std::vector<std::int64_t>& dimensions, const std::string& name,
-                const InfoRecord& where, const ModuleInfo* scope)
+                const InfoRecord& where, const ModuleInfo* scope, bool field)
     {
         identifier(name, where, scope);
+        if (field && m_language == "MEX" && !dimensions.empty()) {
+            // A MATLAB field holds one array of numbers or one text: an array
+            // of sequences or of strings has no form there.
+            const int k = GenerationContext::resolveTypedef(type).kind;
+            if (k == KindSequence || k == KindString)
+                refuseAt(err::UnsupportedFeature(fileOf(where), moduleOf(scope),
+                                                 std::string("array of ") + (k == KindString ? "strings" : "sequences") +
+                                                     " in MEX",
+                                                 name),
+                         where);
+        }
         auto refuse = [&](const std::string& what, std::int64_t max, std::int64_t actual) {
             refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
                                        what + " of at most " + int64ToString(max) + " in " + m_language,
@@ -489,6 +624,7 @@ private:
     bool m_rpc = false;
     std::map<const InfoRecord*, std::string> m_stems;
     std::map<std::string, Claim> m_names;
+    std::set<std::string> m_namespaceNames;
 };
 
 }  // namespace

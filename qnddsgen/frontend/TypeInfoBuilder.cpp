@@ -415,8 +415,13 @@ bool TypeInfoBuilder::visitEnum(AstEnum* node)
     e->name = node->name;
     e->generated = node->generated;
     std::int64_t next = 0;
+    const std::string language = GeneratorConfig::instance().language();
+    // C and C++ enumerators stand beside the types of their scope.
+    const bool besideTypes = language == "C" || language == "C++" || language == "MEX" || language == "XRCE-C";
     for (auto& en : node->enumerators) {
         refuseReserved(en.name, en.loc);
+        if (besideTypes)
+            refuseTargetName(en.name, en.loc);
         place(en.loc);
         std::int64_t value = en.hasValue ? en.value : next;
         if (value < -2147483648LL || value > 2147483647LL)

@@ -129,7 +129,7 @@ TEST(CSourceGenerator, FunctionsOfEachDefinition)
          {"SerializeIgnoreListEnd"}},
         {"struct S;\nstruct S { long v; S next; @shared };",
          {"DDS_ULong SGetSerializedSampleMaxSize()\n{\n    return MAX_UINT32_VALUE;\n}"}, {}},
-        {"struct S { long a[40000][40000]; };",
+        {"struct S { sequence<long, 536870910> a[3]; };",
          {"DDS_ULong SGetSerializedSampleMaxSize()\n{\n    return MAX_UINT32_VALUE;\n}"}},
         {"struct K { long long a; @Key long long b; @Key };", {"CDRSerializeGetKeyHash(cdr, result->value, false);"}, {}},
         {"struct K { long long a; @Key long long b; @Key octet c; @Key };",

@@ -165,7 +165,7 @@ Files generate(const std::string& idl, std::vector<std::string> extra = {},
 }
 
 // The per-type declarations of the header for the name "@".
-const char* const kDeclarations = R"(DDS_USER_SEQUENCE_CPP(@Seq, @);
+const char* const kDeclarations = R"(DDS_USER_SEQUENCE_CPP(@Seq, ::@@);
 
 // 用户使用接口
 DDS_Boolean @Initialize(
@@ -278,7 +278,12 @@ DDS_Long @LoanDeserialize(@* sampleBuf,
 #endif/*_QNDDS_INCLUDE_NO_SERIALIZE_MODE*/
 )";
 
-std::string declarations(const std::string& name) { return replaced(kDeclarations, "@", name); }
+// The element of the sequence is named from the global scope: `qualified`
+// is the name after "::" ("M::X" in namespace mode).
+std::string declarations(const std::string& name, const std::string& qualified = "")
+{
+    return replaced(replaced(kDeclarations, "::@@", "::" + (qualified.empty() ? name : qualified)), "@", name);
+}
 
 // The forms that count nesting levels, of a struct that holds samples.
 const char* const kCountingForms = R"(void @FinalizeExDepth(
@@ -373,7 +378,9 @@ TEST(CppHeaderGenerator, WholeHeaderInBothModuleModes)
         // Declared and referred to alike: "M::X" is declared as X inside the
         // namespace, "M_X" is declared as M_X in prefix mode.
         auto d = [&](const std::string& n) { return namespaces ? n : "M_" + n; };
-        auto q = [&](const std::string& n) { return namespaces ? "M::" + n : "M_" + n; };
+        // Types are named from the global scope where a member or parameter could hide them.
+        auto q = [&](const std::string& n) { return namespaces ? "::M::" + n : "::M_" + n; };
+        auto decl = [&](const std::string& n) { return declarations(d(n), q(n).substr(2)); };
         auto mutableExtras = [](const std::string& n, bool keyed) {
             std::string t = "DDS_Long @SerializeIgnoreListEnd(const @* sample, CDRSerializer *cdr);\n\n"
                             "DDS_ULong @GetSerializedSampleSizeIgnoreListEnd(const @* sample, DDS_ULong currentAlignment);\n\n";
@@ -389,33 +396,33 @@ TEST(CppHeaderGenerator, WholeHeaderInBothModuleModes)
             (namespaces ? "namespace M\n{\n" : "") +
             "typedef enum " + d("Color") + " : DDS_Long\n{\n    RED = 0,\n    GREEN = 5\n} " + d("Color") +
             ";// @BitBound(32)\n\n"
-            "DDS_USER_SEQUENCE_CPP(" + d("ColorSeq") + ", " + d("Color") + ");\n\n"
+            "DDS_USER_SEQUENCE_CPP(" + d("ColorSeq") + ", " + q("Color") + ");\n\n"
             "DDS::TypeCode* " + d("Color") + "GetTypeCode();\n\n"
             "TypeCodeHeader* " + d("Color") + "GetInnerTypeCode();\n\n"
             "typedef struct " + d("Base") + "\n{\n    DDS_Long id; // @ID(0) @Key\n} " + d("Base") +
-            "; // @Extensibility(MUTABLE)\n\n" + declarations(d("Base")) + mutableExtras(d("Base"), true) +
+            "; // @Extensibility(MUTABLE)\n\n" + decl("Base") + mutableExtras(d("Base"), true) +
             "typedef struct " + d("Point") + " : public " + q("Base") + "\n{\n"
             "    DDS_Octet flags : 3; // @ID(1)// @bitwidth(3) \n"
             "    DDS_Short grid[2][3]; // @ID(2)\n"
             "    DDS_Char* label; // @ID(3) /* maximum length = (10) */\n"
             "    DDS_Char* free; // @ID(4) /* unbounded string */ \n"
             "    DDS_LongSeq values; // @ID(5) /* unbounded sequence */ \n"
-            "} " + d("Point") + "; // @Extensibility(MUTABLE)\n\n" + declarations(d("Point")) +
+            "} " + d("Point") + "; // @Extensibility(MUTABLE)\n\n" + decl("Point") +
             mutableExtras(d("Point"), true) +
             "typedef struct " + d("Node") + "\n{\n    DDS_Long v; // @ID(0)\n    " + q("Node") + "* next; // @ID(1)\n} " +
-            d("Node") + "; // @Extensibility(EXTENSIBLE) @Nested\n\n" + declarations(d("Node")) +
+            d("Node") + "; // @Extensibility(EXTENSIBLE) @Nested\n\n" + decl("Node") +
             replaced(kCountingForms, "@", d("Node")) +
             "typedef struct " + d("Pick") + "\n{\n    DDS_Long _d;\n    struct " + d("Pick") + "_u\n    {\n"
             "        DDS_Long n; // 1 3\n        " + q("Color") + " c; // default\n    } _u;\n} " + d("Pick") +
-            "; // @Extensibility(EXTENSIBLE)\n\n" + declarations(d("Pick")) +
+            "; // @Extensibility(EXTENSIBLE)\n\n" + decl("Pick") +
             "DDS_USER_SEQUENCE_CPP(" + d("Points") + ", " + q("Point") + ");\n\n"
-            "DDS_USER_SEQUENCE_CPP(" + d("PointsSeq") + ", " + d("Points") + ");\n\n"
-            "typedef " + q("Point") + " " + d("Alias") + ";\n\n" + declarations(d("Alias")) +
+            "DDS_USER_SEQUENCE_CPP(" + d("PointsSeq") + ", " + q("Points") + ");\n\n"
+            "typedef " + q("Point") + " " + d("Alias") + ";\n\n" + decl("Alias") +
             "typedef " + q("Alias") + " " + d("Alias2") + ";\n\n"
             // A sequence of the alias of an alias is named after it.
-            "DDS_USER_SEQUENCE_CPP(" + d("Alias2Seq") + ", " + d("Alias2") + ");\n\n"
+            "DDS_USER_SEQUENCE_CPP(" + d("Alias2Seq") + ", " + q("Alias2") + ");\n\n"
             "typedef DDS_Char* " + d("Tag") + ";\n\n"
-            "DDS_USER_SEQUENCE_CPP(" + d("TagSeq") + ", " + d("Tag") + ");\n\n" +
+            "DDS_USER_SEQUENCE_CPP(" + d("TagSeq") + ", " + q("Tag") + ");\n\n" +
             (namespaces ? "}\n" : "") +
             "typedef struct Top\n{\n    DDS_Long k; // @ID(0) @Key\n} Top; // @Extensibility(EXTENSIBLE)\n\n" +
             declarations("Top") + "#ifdef __cplusplus\n}\n#endif\n#endif\n";
@@ -432,7 +439,7 @@ TEST(CppHeaderGenerator, AliasOnlyFileAndRepeatedNames)
                  "#include \"OsResource.h\"\n#include \"QNSequence.h\"\n#include \"TypeCode.h\"\n"
                  "#include \"CDRStream.h\"\n#include \"QNDDSCppWrapper.h\"\n#include \"QNBuiltinTypes.h\"\n\n"
                  "typedef struct QNMemPool QNMemPool;\n\n\n#ifdef __cplusplus\nextern \"C\"\n{\n#endif\n"
-                 "typedef DDS_Long L;\n\nDDS_USER_SEQUENCE_CPP(LSeq, L);\n\n#ifdef __cplusplus\n}\n#endif\n#endif\n"));
+                 "typedef DDS_Long L;\n\nDDS_USER_SEQUENCE_CPP(LSeq, ::L);\n\n#ifdef __cplusplus\n}\n#endif\n#endif\n"));
 
     Files repeated = generate("module M { struct A { long x; }; struct S { long a; short a; }; struct B { long y; }; };");
     EXPECT_NE(repeated.status, 0);
@@ -497,7 +504,7 @@ std::string section(const std::string& source, const std::string& from, const st
 // CreateSample message's tail, «max»/«keymax» the two size lines, «digest»
 // the key-hash argument, «haskey» the HasKey answer and «compare» the Compare
 // function (MUTABLE structs).
-const char* const kWrappers = R"(#define T @
+const char* const kWrappers = R"(#define T ::@
 #define TSeq @Seq
 #define TINITIALIZE @InitializeEx
 #define TFINALIZE @FinalizeEx
@@ -623,7 +630,7 @@ std::string wrappers(const std::string& name, const std::string& failed, const s
 
 const char* const kFrameIdl = R"(struct Rec { long id; @Key long long v; @Key };
 union U switch (long) { case 1: long a; default: string<4> s; };
-struct Big { long a[40000][40000]; };
+struct Big { sequence<long, 536870910> a[3]; };
 typedef Rec RecAlias;
 struct Plain { long x; };
 typedef Plain PlainAlias;
@@ -658,23 +665,23 @@ TEST(CppSourceGenerator, FrameWrappersCompareAndSequenceBlocks)
     ASSERT_EQ(f.status, 0) << f.log;
     const std::string& src = f.out["t.cpp"];
     EXPECT_EQ(src.find(gb(std::string(kBanner) + "#include \"QNMemPool.h\"\n#include <stdio.h>\n#include <stdlib.h>\n"
-                              "#include <string.h>\n#include \"t.h\"\n\n#define T Rec\n")),
+                              "#include <string.h>\n#include \"t.h\"\n\n#define T ::Rec\n")),
               0u);
 
     // A keyed struct of 12 key bytes: no digest of the key.
-    EXPECT_EQ(section(src, "#define T Rec\n", "DDS_Boolean RecInitializeEx("),
+    EXPECT_EQ(section(src, "#define T ::Rec\n", "DDS_Boolean RecInitializeEx("),
               gb(wrappers("Rec", " failed.", "16", "16", "false", "true")));
     // Unions: a null pool is the process-wide pool, as for structs.
-    EXPECT_EQ(section(src, "#define T U\n", "DDS_Boolean UInitializeEx("),
+    EXPECT_EQ(section(src, "#define T ::U\n", "DDS_Boolean UInitializeEx("),
               gb(wrappers("U", "failed.", "13", "13", "false", "false")));
     // 6.4 GB does not fit the 32-bit answer.
     EXPECT_NE(section(src, "DDS_ULong BigGetSerializedSampleMaxSize()", "DDS_ULong BigGetSerializedKeyMaxSize()")
                   .find("return MAX_UINT32_VALUE;"),
               std::string::npos);
     // An alias has its own sequence and answers HasKey as its struct does.
-    EXPECT_EQ(section(src, "#define T RecAlias\n", "DDS_Boolean RecAliasInitializeEx("),
+    EXPECT_EQ(section(src, "#define T ::RecAlias\n", "DDS_Boolean RecAliasInitializeEx("),
               gb(wrappers("RecAlias", "failed.", "MAX_UINT32_VALUE", "MAX_UINT32_VALUE", "true", "true")));
-    EXPECT_NE(section(src, "#define T PlainAlias\n", "DDS_Boolean PlainAliasInitializeEx(")
+    EXPECT_NE(section(src, "#define T ::PlainAlias\n", "DDS_Boolean PlainAliasInitializeEx(")
                   .find("DDS_Boolean PlainAliasHasKey()\n{\n    return false;\n}\n"),
               std::string::npos);
 
@@ -686,9 +693,9 @@ TEST(CppSourceGenerator, FrameWrappersCompareAndSequenceBlocks)
                                     "#undef TSeq\n#undef T\n\n";
     EXPECT_NE(src.find("#define T DDS_Char*\n#define TSeq Words\n" + replaced(stringHooks, "@", "DDS_StringInnerCopyEx")),
               std::string::npos);
-    EXPECT_NE(src.find("#define T Label\n#define TSeq Labels\n" + replaced(stringHooks, "@", "DDS_StringCopyEx")),
+    EXPECT_NE(src.find("#define T ::Label\n#define TSeq Labels\n" + replaced(stringHooks, "@", "DDS_StringCopyEx")),
               std::string::npos);
-    EXPECT_NE(src.find("#define T Label\n#define TSeq LabelSeq\n" + replaced(stringHooks, "@", "DDS_StringCopyEx")),
+    EXPECT_NE(src.find("#define T ::Label\n#define TSeq LabelSeq\n" + replaced(stringHooks, "@", "DDS_StringCopyEx")),
               std::string::npos);
 
     // The MUTABLE Compare compares values: strings by content, arrays of
@@ -703,7 +710,7 @@ TEST(CppSourceGenerator, FrameWrappersCompareAndSequenceBlocks)
                                     "(depth >= 64 || NodeCompareDepth(dst->next, src->next, depth + 1) != true)))\n"
                                     "    {\n        return false;\n    }\n"
                                     "    return true;\n}\n#endif //_QNDDS_INCLUDE_SPARE_TYPE\n";
-    EXPECT_EQ(section(src, "#define T Node\n", "DDS_Boolean NodeInitializeEx("),
+    EXPECT_EQ(section(src, "#define T ::Node\n", "DDS_Boolean NodeInitializeEx("),
               gb(wrappers("Node", " failed.", "MAX_UINT32_VALUE", "12", "false", "true", nodeCompare)));
     auto differs = [](const std::string& test) { return test + "\n    {\n        return false;\n    }\n"; };
     auto stringArray = [](const std::string& m, const std::string& count) {
@@ -751,7 +758,7 @@ TEST(CppSourceGenerator, EnumTypeCodeAndNamespaces)
     const std::string expected = std::string(kBanner) +
         "#include \"QNMemPool.h\"\n#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n#include \"t.h\"\n\n"
         "namespace A\n{\n\nnamespace B\n{\n\n"
-        "#define T E\n#define TSeq ESeq\n\n#include \"QNSequence.cpp\"\n#include \"QNCPlusPlusSequence.cpp\"\n\n"
+        "#define T ::A::B::E\n#define TSeq ESeq\n\n#include \"QNSequence.cpp\"\n#include \"QNCPlusPlusSequence.cpp\"\n\n"
         "#undef TSeq\n#undef T\n\n"
         "DDS::TypeCode* EGetTypeCode()\n{\n    static DDS::TypeCode* s_typeCode = NULL;\n"
         "    if (s_typeCode != NULL) return s_typeCode;\n\n"
@@ -780,7 +787,7 @@ TEST(CppSourceGenerator, RemoteProcedurePlaceholderIsOneLine)
               std::string::npos);
     EXPECT_NE(f.out["t.h"].find("\nQNDDSRPCDummyType(Svc_ping_In);\n\ntypedef struct Svc_ping_Out\n"), std::string::npos);
     EXPECT_NE(f.out["t.cpp"].find("#include \"t.h\"\n\n#include \"tRPC.h\"\n\n"), std::string::npos);
-    EXPECT_NE(f.out["t.cpp"].find("\nQNDDSRPCDummyTypeImpl(Svc_ping_In);\n\n#define T Svc_ping_Out\n"), std::string::npos);
+    EXPECT_NE(f.out["t.cpp"].find("\nQNDDSRPCDummyTypeImpl(Svc_ping_In);\n\n#define T ::Svc_ping_Out\n"), std::string::npos);
     EXPECT_EQ(f.out["tTypeSupport.cpp"].find("Svc_ping_In"), std::string::npos);
 }
 

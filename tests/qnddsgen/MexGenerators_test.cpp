@@ -255,7 +255,8 @@ TEST(MexTypeTables, WordsOfEveryBaseTypeAndNumberTexts)
         {"unsigned long long", "Numeric", "Uint64", "UINT64", "::DDS_ULongLong"},
         {"float", "Numeric", "Single", "SINGLE", "::DDS_Float"},
         {"double", "Numeric", "Double", "DOUBLE", "::DDS_Double"},
-        {"long double", "", "", "", "::DDS_Double"},
+        // Held as a DDS_Double, a MATLAB double carries it.
+        {"long double", "Numeric", "Double", "DOUBLE", "::DDS_Double"},
         {"boolean", "Logical", "Logical", "LOGICAL", "::DDS_Boolean"},
         {"void", "", "", "", "void"},
     };

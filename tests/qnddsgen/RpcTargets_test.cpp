@@ -173,35 +173,51 @@ TEST(RpcTargets, HeaderStructFailsTheRunWhereNoHeadersExist)
     }
 }
 
+// Generates `idl` for every target with a tool here, with `extra` options,
+// and compiles what each wrote.
+void compilesInEveryTarget(const std::string& idl, const std::vector<std::string>& extra)
+{
+    for (const Target& t : kTargets) {
+        SCOPED_TRACE(t.language);
+        if (!missingTool(t.language).empty())
+            continue;
+        const std::string dir = omktest::makeTempDir("qnddsgen_every_target");
+        std::ofstream(dir + "/s.idl") << idl;
+        fs::create_directories(dir + "/out");
+        std::vector<std::string> args = {"-i", "s.idl", "-d", "out", "-l", t.language};
+        args.insert(args.end(), extra.begin(), extra.end());
+        gentest::RunResult r = gentest::runProgram(QNDDSGEN_EXE, args, dir, kToolLimit);
+        ASSERT_EQ(0, r.status) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find("生成成功")) << r.out;
+        compileTarget(t.language, dir);
+        if (!testing::Test::HasFailure())
+            fs::remove_all(dir);
+    }
+}
+
 // Structs that point to each other through shared members, in a module and
 // at file level: every target writes code that compiles (MEX leaves the
 // shared members out and says so).
 TEST(SharedMembers, StructsThatPointToEachOtherCompileInEveryTarget)
 {
-    const char* idl = "module M {\n"
-                      "struct B;\n"
-                      "struct A { long v; B b; @shared };\n"
-                      "struct B { long w; A a; @shared\n sequence<A, 4> more; };\n"
-                      "};\n"
-                      "struct Q;\n"
-                      "struct P { M::A a; Q q; @shared };\n"
-                      "struct Q { P p; @shared };\n";
-    for (const Target& t : kTargets) {
-        SCOPED_TRACE(t.language);
-        if (!missingTool(t.language).empty())
-            continue;
-        const std::string dir = omktest::makeTempDir("qnddsgen_shared_targets");
-        std::ofstream(dir + "/s.idl") << idl;
-        fs::create_directories(dir + "/out");
-        gentest::RunResult r =
-            gentest::runProgram(QNDDSGEN_EXE, {"-i", "s.idl", "-d", "out", "-l", t.language, "-e", "normal"}, dir,
-                                kToolLimit);
-        ASSERT_EQ(0, r.status) << r.out;
-        EXPECT_NE(std::string::npos, r.out.find("生成成功")) << r.out;
-        compileTarget(t.language, dir);
-        if (!HasFailure())
-            fs::remove_all(dir);
-    }
+    compilesInEveryTarget("module M {\n"
+                          "struct B;\n"
+                          "struct A { long v; B b; @shared };\n"
+                          "struct B { long w; A a; @shared\n sequence<A, 4> more; };\n"
+                          "};\n"
+                          "struct Q;\n"
+                          "struct P { M::A a; Q q; @shared };\n"
+                          "struct Q { P p; @shared };\n",
+                          {"-e", "normal"});
+}
+
+// Two modules that each lower an interface into one program: each writes its
+// support typedefs, and the C++ code defines nothing twice.
+TEST(RpcTargets, TwoModulesWithInterfacesCompileInEveryTarget)
+{
+    compilesInEveryTarget("module R1 { @Service interface I1 { long f(in long x); }; };\n"
+                          "module R2 { @Service interface I2 { long g(in long y); }; };\n",
+                          {});
 }
 
 }  // namespace

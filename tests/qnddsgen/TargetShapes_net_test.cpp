@@ -59,10 +59,15 @@ struct Folder
     std::string path;
 };
 
-// qnddsgen on dir/t.idl into dir/out, which the run creates.
+// The file a shape includes; its last struct is the example type of the
+// shape written alone.
+const char* const kIncludedIdl = "struct P2 { long a; string<4> s; };\n";
+
+// qnddsgen on dir/t.idl (and the file it may include) into dir/out, which the run creates.
 gentest::RunResult generate(const std::string& dir, const std::string& idl, const std::string& language,
                             std::vector<std::string> extra = {})
 {
+    std::ofstream(dir + "/inc2.idl") << kIncludedIdl;
     std::ofstream(dir + "/t.idl") << idl;
     fs::remove_all(dir + "/out");
     std::vector<std::string> args = {"-i", "t.idl", "-d", "out", "-l", language};
@@ -94,6 +99,16 @@ std::map<std::string, std::string> everyTarget(const std::string& message)
 {
     std::map<std::string, std::string> m;
     for (const char* l : kLanguages)
+        m[l] = message;
+    return m;
+}
+
+const std::vector<std::string> kCFamily = {"C", "C++", "XRCE-C", "MEX"};
+
+std::map<std::string, std::string> inTargets(const std::vector<std::string>& languages, const std::string& message)
+{
+    std::map<std::string, std::string> m;
+    for (const std::string& l : languages)
         m[l] = message;
     return m;
 }
@@ -296,6 +311,63 @@ std::vector<Refusal> refusals()
           {"MEX", "Value \"foo\" in file \"t.idl\" is not valid, expected value: one struct of each "
               "name, as \"Foo\" (t.idl:1:1) writes fooMex.cpp and foo.m too, actual value: foo "
               "(t.idl:2:1)"}}},
+        {"a module named as a sequence beside it", "struct Zone { long a; };\nmodule ZoneSeq { struct In { long b; }; };\n",
+         {{"C++", "Value \"ZoneSeq\" in file \"t.idl\" is not valid, expected value: a name of its own in the C++ code, as "
+                  "\"Zone\" (t.idl:1:1) defines the sequence ZoneSeq too, actual value: ZoneSeq (t.idl:2:1)"},
+          {"MEX", "Value \"ZoneSeq\" in file \"t.idl\" is not valid, expected value: a name of its own in the MEX code, as "
+                  "\"Zone\" (t.idl:1:1) defines the sequence ZoneSeq too, actual value: ZoneSeq (t.idl:2:1)"}}},
+        {"a struct named as a module beside it", "struct s7 { long a; };\nmodule s7 { struct M7 { long b; }; };\n",
+         {{"C++", "Value \"s7\" in file \"t.idl\" is not valid, expected value: a name of its own in the C++ code, as "
+                  "\"s7\" (t.idl:1:1) defines the type s7 too, actual value: s7 (t.idl:2:1)"},
+          {"MEX", "Value \"s7\" in file \"t.idl\" is not valid, expected value: a name of its own in the MEX code, as "
+                  "\"s7\" (t.idl:1:1) defines the type s7 too, actual value: s7 (t.idl:2:1)"}}},
+        {"a struct named as its module", "module M5 { struct M5 { long b; }; struct X5 { M5 m; }; };\n",
+         {{"C++", "Value \"M5\" in file \"t.idl\" module \"M5\" is not valid, expected value: a name other than its "
+                  "module's in the C++ code, actual value: M5::M5 (t.idl:1:13)"},
+          {"MEX", "Value \"M5\" in file \"t.idl\" module \"M5\" is not valid, expected value: a name other than its "
+                  "module's in the MEX code, actual value: M5::M5 (t.idl:1:13)"}}},
+        {"a struct of more than 4 GiB", "struct Huge { double d[536870912]; };\n",
+         inTargets(kCFamily, "Value \"Huge\" in file \"t.idl\" is not valid, expected value: a type of at most 4294967295 "
+                             "bytes in %s, actual value: more than 4294967295 bytes (t.idl:1:1)")},
+        {"a struct named main", "struct main { long a; };\n",
+         inTargets(kCFamily, "Value \"main\" in file \"t.idl\" is not valid, expected value: a name the generated %s code "
+                             "does not use itself, actual value: main (t.idl:1:1)")},
+        {"a module named as its module", "module N6 { module N6 { struct P6 { long a; }; }; };\n",
+         {{"C++", "Value \"N6\" in file \"t.idl\" module \"N6\" is not valid, expected value: a name other than its "
+                  "module's in the C++ code, actual value: N6::N6 (t.idl:1:13)"},
+          {"MEX", "Value \"N6\" in file \"t.idl\" module \"N6\" is not valid, expected value: a name other than its "
+                  "module's in the MEX code, actual value: N6::N6 (t.idl:1:13)"}}},
+        {"a struct named as the MEX gateway", "struct mexFunction { long a; };\n",
+         {{"MEX", "Value \"mexFunction\" in file \"t.idl\" is not valid, expected value: a name the generated MEX code "
+                  "does not use itself, actual value: mexFunction (t.idl:1:1)"}}},
+        {"a typedef named as a sequence operation", "struct P3 { long a; };\ntypedef long P3Seq_get_length;\n",
+         {{"C", "Value \"P3Seq_get_length\" in file \"t.idl\" is not valid, expected value: a name of its own in the C "
+                "code, as \"P3\" (t.idl:1:1) defines the function P3Seq_get_length too, actual value: P3Seq_get_length "
+                "(t.idl:2:1)"},
+          {"C++", "Value \"P3Seq_get_length\" in file \"t.idl\" is not valid, expected value: a name of its own in the C++ "
+                  "code, as \"P3\" (t.idl:1:1) defines the function P3Seq_get_length too, actual value: "
+                  "P3Seq_get_length (t.idl:2:1)"},
+          {"MEX", "Value \"P3Seq_get_length\" in file \"t.idl\" is not valid, expected value: a name of its own in the MEX "
+                  "code, as \"P3\" (t.idl:1:1) defines the function P3Seq_get_length too, actual value: "
+                  "P3Seq_get_length (t.idl:2:1)"}}},
+        {"an enumerator named as a generated name in its namespace",
+         "module M4 { struct P4 { long a; }; enum E4 { P4Seq, P4Other }; };\n",
+         {{"C++", "Value \"M4::P4Seq\" in file \"t.idl\" module \"M4\" is not valid, expected value: a name of its own in "
+                  "the C++ code, as \"M4::P4\" (t.idl:1:13) defines the sequence M4::P4Seq too, actual value: "
+                  "M4::P4Seq (t.idl:1:46)"},
+          {"MEX", "Value \"M4::P4Seq\" in file \"t.idl\" module \"M4\" is not valid, expected value: a name of its own in "
+                  "the MEX code, as \"M4::P4\" (t.idl:1:13) defines the sequence M4::P4Seq too, actual value: "
+                  "M4::P4Seq (t.idl:1:46)"}}},
+        {"an array of strings", "struct A9 { string<4> s[2]; };\n",
+         {{"MEX", "Feature \"array of strings in MEX\" in file \"t.idl\" location \"s\" is not supported (t.idl:1:13)"}}},
+        {"an array of sequences", "typedef sequence<long, 2> LS9;\nstruct B9 { LS9 q[2]; };\n",
+         {{"MEX", "Feature \"array of sequences in MEX\" in file \"t.idl\" location \"q\" is not supported (t.idl:2:13)"}}},
+        {"a type named as a C library type", "struct uint8_t { long a; };\n",
+         inTargets(kCFamily, "Value \"uint8_t\" in file \"t.idl\" is not valid, expected value: a name the generated %s code does "
+                     "not use itself, actual value: uint8_t (t.idl:1:1)")},
+        {"an enumerator named as a library type", "enum E10 { DDS_Long10, E10b };\n",
+         inTargets(kCFamily, "Value \"DDS_Long10\" in file \"t.idl\" is not valid, expected value: a name the generated %s code "
+                     "does not use itself, actual value: DDS_Long10 (t.idl:1:12)")},
     };
 }
 
@@ -378,22 +450,42 @@ std::vector<Accepted> accepted()
          "module Outer { struct P12 { long a; }; module Inner { struct Q12 { P12 p; }; }; };\n",
          "Outer::Inner::Q12 q12;",
          all},
+        // Names the sequence and type-support code spell its parameters and
+        // locals with; they are the C++ code's types only from the global scope.
+        {"types named as the sequence code's parameters",
+         "struct value { long a; };\nstruct s { string<3> t; };\nstruct e { sequence<long, 2> q; };\n",
+         "value v1; s s1; e e1; sequence<value, 2> vs; sequence<e, 2> es;", {"C", "C++", "XRCE-C", "MEX"}},
+        {"a member named as a type a later member uses",
+         "struct Inner4 { long a; };\nstruct Hides4 { sequence<short, 2> Inner4; Inner4 later; };\n", "Hides4 hides;",
+         {"C", "C++", "XRCE-C", "MEX"}},
+        {"an example type only in the included file", "#include <inc2.idl>\ntypedef long Count2;\n", "P2 p2;", {"C", "C++"},
+         "P2"},
+        {"a long double", "struct LD9 { long double d; };\n", "LD9 ld;", {"C", "C++", "MEX"}},
+        {"a union of a boolean discriminator", "union UB7 switch (boolean) { case 1: long a; case 0: short b; };\n",
+         "UB7 ub;", {"C", "C++", "XRCE-C"}},
+        {"a module named Seq whose struct is a base", "module Seq { struct P8 { long a; }; };\nstruct Q8 : Seq::P8 { long b; };\n",
+         "Q8 q8;", {"C", "C++", "MEX"}},
+        // Sizes of fixed keys and of mutable structs leave their arguments unused.
+        {"fixed keys of a mutable struct",
+         "@Extensibility(MUTABLE_EXTENSIBILITY) struct K11 { long id; @Key double v; };\n", "K11 k11;",
+         {"C", "C++", "MEX"}},
     };
 }
 
-// The accepted shapes of a language in one IDL text, its example type last.
+// The accepted shapes of a language in one IDL text, its includes first and
+// its example type last.
 std::string carrierIdl(const std::string& language)
 {
-    std::string types, members;
+    std::string includes, types, members;
     for (const Accepted& a : accepted()) {
         for (const std::string& l : a.languages) {
             if (l == language) {
-                types += a.idl;
+                (a.idl.rfind("#include", 0) == 0 ? includes : types) += a.idl;
                 members += "    " + a.member + "\n";
             }
         }
     }
-    return types + "struct Carrier\n{\n    long id;\n" + members + "};\n";
+    return includes + types + "struct Carrier\n{\n    long id;\n" + members + "};\n";
 }
 
 bool haveJava() { return std::string(JAVA_EXE).size() > 0 && std::string(JAVAC_EXE).size() > 0; }

@@ -30,7 +30,9 @@ void writeExampleFile(CodeWriter& w, GenerationContext& context, const std::stri
         throw "No valid type found to generate example.";
     std::string text = w.text();
     replaceAll(text, "$exampleName$", prepareName(type));
-    replaceAll(text, "$fileName$", context.idlBaseName());
+    // The example includes the files of the IDL file its type is defined in.
+    const std::string typeFile = context.fileOfType(type);
+    replaceAll(text, "$fileName$", typeFile.empty() ? context.idlBaseName() : typeFile);
     w.setText(text);
     CodeGenerator::writeOutputFile(w, cfg.outputDir() + "/" + context.idlBaseName() + suffix, role);
 }

@@ -44,8 +44,9 @@ void openLifecycle(CodeWriter& w, const std::string& head, const std::string& t,
     w.dedent();
     w.line("{");
     ++w.level;
-    // Types without mutable members take no memory from the pool.
-    w.line("(void)pool;");
+    // Types without mutable members take no memory from the pool; a struct
+    // of members without initial values leaves itself as it is.
+    w.line("(void)self;").line("(void)pool;");
 }
 
 // Closes both branches, appends them and ends the function.

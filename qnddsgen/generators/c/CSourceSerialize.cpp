@@ -513,8 +513,6 @@ void CdrFunctions::sampleSize(const TypeRef& self)
     Ctx c = ctx();
     c.counter = &m_localCounter;
     sizeBegin(self, "GetSerializedSampleSize");
-    if (!m_markUsed)
-        w.line("(void)sample;");
     c.depth = m_depth;
     used({"sample"});
     if (self.kind == KindStruct) {
@@ -664,6 +662,9 @@ void CdrFunctions::deserializeKey(const TypeRef& self)
         return;
     }
     const StructInfo* s = recordAs<StructInfo>(self);
+    // C marks the pool keys of fixed size leave unused.
+    if (!m_markUsed)
+        w.line("(void)pool;");
     Ctx c = ctx();
     c.counter = &m_localCounter;
     c.keyOnly = true;
@@ -810,6 +811,9 @@ void CdrFunctions::sizeBegin(const TypeRef& self, const std::string& function)
     begin(self, {"DDS_ULong " + t + function + "(const " + t + "* sample, DDS_ULong currentAlignment)"}, t + function,
           "sample, currentAlignment");
     m_w.line("DDS_ULong initialAlignment = currentAlignment;");
+    // C marks the sample a size of fixed members leaves unused.
+    if (!m_markUsed)
+        m_w.line("(void)sample;");
 }
 
 std::string CdrFunctions::call(const TypeRef& type, const std::string& function, const std::string& args)

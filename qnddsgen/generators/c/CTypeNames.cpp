@@ -93,14 +93,22 @@ std::string cCaseLabel(const UnionInfo* u, std::int64_t label)
 
 bool ownsSequence(const TypedefInfo* td)
 {
+    // The support typedefs of remote procedure calls are written in every
+    // scope that lowers an interface, and no sequence is made of them: C++
+    // would define their sequence functions, of C linkage, once per scope.
+    if (GenerationContext::instance().rpcFlag &&
+        (td->name == "UnknownOperation" || td->name == "UnknownException" || td->name == "UnusedMember"))
+        return false;
     const int k = td->target.kind;
     if (k == KindSequence || k == KindStruct || k == KindEnum || k == KindUnion || !td->dimensions.empty())
         return false;
     const int r = GenerationContext::resolveTypedef(td->target).kind;
     // An alias of an alias of a sequence names its own sequence type as well.
-    if (r == KindStruct || r == KindUnion || r == KindSequence)
-        return !GenerationContext::typedefsHoldArray(td->target);
-    return r == KindBaseType || r == KindString || r == KindEnum;
+    // No sequence holds arrays: an alias of an array names none.
+    if (GenerationContext::typedefsHoldArray(td->target))
+        return false;
+    return r == KindStruct || r == KindUnion || r == KindSequence || r == KindBaseType || r == KindString ||
+        r == KindEnum;
 }
 
 std::string cPrintFormat(const std::string& idlName)

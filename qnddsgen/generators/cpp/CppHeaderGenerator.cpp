@@ -88,7 +88,7 @@ bool CppHeaderGenerator::generateEnum(EnumInfo* e)
                (i + 1 < e->literals.size() ? "," : ""));
     w.dedent();
     w.line("} " + n + ";// @BitBound(" + std::to_string(e->bitBound) + ")").line("");
-    w.line("DDS_USER_SEQUENCE_CPP(" + n + "Seq, " + n + ");").line("");
+    w.line("DDS_USER_SEQUENCE_CPP(" + n + "Seq, " + cppQualifiedTypeName(TypeRef{KindEnum, e}) + ");").line("");
     w.line("DDS::TypeCode* " + n + "GetTypeCode();").line("");
     w.line("TypeCodeHeader* " + n + "GetInnerTypeCode();").line("");
     return true;
@@ -96,7 +96,7 @@ bool CppHeaderGenerator::generateEnum(EnumInfo* e)
 
 void CppHeaderGenerator::memberLine(const MemberInfo& m)
 {
-    const std::string t = cppTypeName(m.type);
+    const std::string t = cppQualifiedTypeName(m.type);
     const std::string id = "// @ID(" + std::to_string(m.id) + ")";
     const std::string key = m.key ? " @Key" : "";
     const std::string dims = dimensionText(m.dimensions);
@@ -152,7 +152,7 @@ bool CppHeaderGenerator::generateStruct(StructInfo* s)
             .line("#pragma clang diagnostic push")
             .line("#pragma clang diagnostic ignored \"-Wextern-c-compat\"")
             .line("#endif");
-    w.line("typedef struct " + n + (s->base ? " : public " + cppTypeName(TypeRef{KindStruct, s->base}) : ""))
+    w.line("typedef struct " + n + (s->base ? " : public " + cppQualifiedTypeName(TypeRef{KindStruct, s->base}) : ""))
         .line("{");
     ++w.level;
     for (const MemberInfo& m : s->members)
@@ -163,7 +163,7 @@ bool CppHeaderGenerator::generateStruct(StructInfo* s)
     if (noMembers)
         w.line("#if defined(__clang__)").line("#pragma clang diagnostic pop").line("#endif");
     w.line("");
-    declareTypeFunctions(n);
+    declareTypeFunctions(n, cppQualifiedTypeName(TypeRef{KindStruct, s}));
     declareCountingForms(TypeRef{KindStruct, s}, n);
     if (s->extensibility == ExtMutable) {
         w.line("DDS_Long " + n + "SerializeIgnoreListEnd(const " + n + "* sample, CDRSerializer *cdr);").line("");
@@ -187,10 +187,10 @@ bool CppHeaderGenerator::generateUnion(UnionInfo* u)
     CodeWriter& w = m_writer;
     w.line("typedef struct " + n).line("{");
     ++w.level;
-    w.line(cppTypeName(u->discriminator) + " _d;").line("struct " + n + "_u").line("{");
+    w.line(cppQualifiedTypeName(u->discriminator) + " _d;").line("struct " + n + "_u").line("{");
     ++w.level;
     for (const UnionCaseInfo& c : u->cases) {
-        std::string text = cppTypeName(c.memberType) + " " + c.memberName + dimensionText(c.memberDimensions) + "; //";
+        std::string text = cppQualifiedTypeName(c.memberType) + " " + c.memberName + dimensionText(c.memberDimensions) + "; //";
         for (auto l : c.labels)
             text += " " + cCaseLabel(u, l);
         if (c.isDefault)
@@ -203,7 +203,7 @@ bool CppHeaderGenerator::generateUnion(UnionInfo* u)
     w.line("} " + n + "; // @Extensibility(" + extensibilityText(u->extensibility) + ")" +
            (u->nested ? " @Nested" : ""))
         .line("");
-    declareTypeFunctions(n);
+    declareTypeFunctions(n, cppQualifiedTypeName(TypeRef{KindUnion, u}));
     declareCountingForms(TypeRef{KindUnion, u}, n);
     return true;
 }
@@ -214,17 +214,18 @@ bool CppHeaderGenerator::generateTypedef(TypedefInfo* td)
     CodeWriter& w = m_writer;
     // Sequences of an alias are named after it ("<alias>Seq"): the alias
     // declares that sequence whenever the per-type declarations do not.
-    auto declareOwnSequence = [&] { w.line("DDS_USER_SEQUENCE_CPP(" + n + "Seq, " + n + ");").line(""); };
+    const std::string q = cppQualifiedTypeName(TypeRef{KindTypedef, td});
+    auto declareOwnSequence = [&] { w.line("DDS_USER_SEQUENCE_CPP(" + n + "Seq, " + q + ");").line(""); };
     if (td->target.kind == KindSequence) {
-        w.line("DDS_USER_SEQUENCE_CPP(" + n + ", " + cppTypeName(recordAs<SequenceInfo>(td->target)->element) + ");")
+        w.line("DDS_USER_SEQUENCE_CPP(" + n + ", " + cppQualifiedTypeName(recordAs<SequenceInfo>(td->target)->element) + ");")
             .line("");
         declareOwnSequence();
         return true;
     }
-    w.line("typedef " + cppTypeName(td->target) + " " + n + dimensionText(td->dimensions) + ";").line("");
+    w.line("typedef " + cppQualifiedTypeName(td->target) + " " + n + dimensionText(td->dimensions) + ";").line("");
     const int k = td->target.kind;
     if (k == KindStruct || k == KindEnum || k == KindUnion) {
-        declareTypeFunctions(n);
+        declareTypeFunctions(n, q);
     } else if (ownsSequence(td)) {
         declareOwnSequence();
     }
@@ -240,11 +241,11 @@ void CppHeaderGenerator::declaration(const std::vector<std::string>& lines)
     w << "\n";
 }
 
-void CppHeaderGenerator::declareTypeFunctions(const std::string& n)
+void CppHeaderGenerator::declareTypeFunctions(const std::string& n, const std::string& qualified)
 {
     CodeWriter& w = m_writer;
     ++w.level;
-    declaration({"DDS_USER_SEQUENCE_CPP(" + n + "Seq, " + n + ");"});
+    declaration({"DDS_USER_SEQUENCE_CPP(" + n + "Seq, " + qualified + ");"});
     w << "// 用户使用接口\n";
     declaration({"DDS_Boolean " + n + "Initialize(", n + "* self);"});
     declaration({"DDS_Boolean " + n + "InitializeEx(", n + "* self,", "QNMemPool* pool,", "DDS_Boolean allocateMemory);"});

@@ -26,7 +26,7 @@ public:
 private:
     void memberLine(const MemberInfo& m);
     void declaration(const std::vector<std::string>& lines);
-    void declareTypeFunctions(const std::string& n);
+    void declareTypeFunctions(const std::string& n, const std::string& qualified);
     // The counting forms of a struct or union whose samples hold samples.
     void declareCountingForms(const TypeRef& self, const std::string& n);
 

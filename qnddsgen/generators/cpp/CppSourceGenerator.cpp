@@ -126,7 +126,7 @@ bool CppSourceGenerator::generateEnum(EnumInfo* e)
 {
     const TypeRef self{KindEnum, e};
     const std::string n = cppDeclaredName(self);
-    sequenceBlock(n, n + "Seq", false);
+    sequenceBlock(cppQualifiedTypeName(self), n + "Seq", false);
     CodeWriter& w = m_writer;
     w.line("DDS::TypeCode* " + n + "GetTypeCode()").line("{");
     w.line("    static DDS::TypeCode* s_typeCode = NULL;").line("    if (s_typeCode != NULL) return s_typeCode;").line("");
@@ -293,7 +293,7 @@ bool CppSourceGenerator::generateStruct(StructInfo* s)
         m_writer << "QNDDSRPCDummyTypeImpl(" << n << ");\n\n";
         return true;
     }
-    sequenceBlock(n, n + "Seq", true);
+    sequenceBlock(cppQualifiedTypeName(self), n + "Seq", true, n);
     initializeFinalizeWrappers(n);
     if (s->extensibility == ExtMutable)
         compareFunction(s, n);
@@ -306,7 +306,7 @@ bool CppSourceGenerator::generateUnion(UnionInfo* u)
 {
     const TypeRef self{KindUnion, u};
     const std::string n = cppDeclaredName(self);
-    sequenceBlock(n, n + "Seq", true);
+    sequenceBlock(cppQualifiedTypeName(self), n + "Seq", true, n);
     initializeFinalizeWrappers(n);
     wrappers(n, UnionWrappers, u->maxSerializedSize, u->maxSerializedSize, false);
     emitterFamilies(self);
@@ -323,7 +323,7 @@ bool CppSourceGenerator::writeStringSequenceInstance(TypedefInfo* td)
     if (GenerationContext::resolveTypedef(element).kind != KindString)
         return false;
     const bool direct = element.kind == KindString;
-    m_writer.line(direct ? std::string("#define T DDS_Char*") : "#define T " + cppTypeName(element))
+    m_writer.line(direct ? std::string("#define T DDS_Char*") : "#define T " + cppQualifiedTypeName(element))
         .line("#define TSeq " + cppDeclaredName(TypeRef{KindTypedef, td}))
         .line("#define TINITIALIZE DDS_StringInitializeEx")
         .line(direct ? "#define TCOPY DDS_StringInnerCopyEx" : "#define TCOPY DDS_StringCopyEx")
@@ -358,7 +358,7 @@ bool CppSourceGenerator::generateTypedef(TypedefInfo* td)
             return true;
         if (resolved == KindString) {
             // A sequence of an alias of strings holds strings.
-            m_writer.line("#define T " + n).line("#define TSeq " + n + "Seq");
+            m_writer.line("#define T " + cppQualifiedTypeName(self)).line("#define TSeq " + n + "Seq");
             m_writer.line("#define TINITIALIZE DDS_StringInitializeEx").line("#define TCOPY DDS_StringCopyEx");
             m_writer.line("#define TCOMPARE DDS_StringCompare").line("#define TFINALIZE DDS_StringFinalizeEx");
             m_writer.line("").line("#include \"QNSequence.cpp\"").line("#include \"QNCPlusPlusSequence.cpp\"").line("");
@@ -366,16 +366,16 @@ bool CppSourceGenerator::generateTypedef(TypedefInfo* td)
             m_writer.line("#undef TSeq").line("#undef T").line("");
         } else if (resolved == KindStruct || resolved == KindUnion) {
             // Elements are set up, released and copied as the type the alias names.
-            sequenceBlock(n, n + "Seq", true, cppTypeName(final));
+            sequenceBlock(cppQualifiedTypeName(self), n + "Seq", true, cppTypeName(final));
         } else {
-            sequenceBlock(n, n + "Seq", false);
+            sequenceBlock(cppQualifiedTypeName(self), n + "Seq", false);
         }
         return true;
     }
     if (writeStringSequenceInstance(td))
         return true;
     if (k == KindSequence) {
-        sequenceBlock(cppTypeName(recordAs<SequenceInfo>(td->target)->element), n, false);
+        sequenceBlock(cppQualifiedTypeName(recordAs<SequenceInfo>(td->target)->element), n, false);
         // The header declares the sequence of this sequence type too: its
         // elements are set up, released and copied by the alias's operations.
         CodeWriter& w = m_writer;
@@ -385,7 +385,7 @@ bool CppSourceGenerator::generateTypedef(TypedefInfo* td)
         w.line("{").line("    (void)pool;").line("    (void)deletePointers;").line("    " + n + "_finalize(e);").line("}");
         w.line("static DDS_Boolean " + n + "SeqElementCopy(" + n + "* dst, const " + n + "* src, QNMemPool* pool)");
         w.line("{").line("    (void)pool;").line("    return " + n + "_copy(dst, src) != NULL;").line("}").line("");
-        w.line("#define T " + n).line("#define TSeq " + n + "Seq");
+        w.line("#define T " + cppQualifiedTypeName(self)).line("#define TSeq " + n + "Seq");
         w.line("#define TINITIALIZE " + n + "SeqElementInitialize").line("#define TFINALIZE " + n + "SeqElementFinalize");
         w.line("#define TCOPY " + n + "SeqElementCopy");
         w.line("").line("#include \"QNSequence.cpp\"").line("#include \"QNCPlusPlusSequence.cpp\"").line("");
@@ -396,7 +396,7 @@ bool CppSourceGenerator::generateTypedef(TypedefInfo* td)
     if (k != KindStruct && k != KindEnum && k != KindUnion)
         return true;
     // The header declares "<alias>Seq" with the per-type functions.
-    sequenceBlock(n, n + "Seq", k != KindEnum);
+    sequenceBlock(cppQualifiedTypeName(self), n + "Seq", k != KindEnum, n);
     initializeFinalizeWrappers(n);
     // An alias has a key when the struct it names has one.
     const bool keyed = td->dimensions.empty() && k == KindStruct && recordAs<StructInfo>(td->target)->hasKey;

@@ -17,6 +17,18 @@ std::string cppTypeName(const TypeRef& type)
     return GeneratorConfig::instance().namespaceModules ? name : flattenCName(name);
 }
 
+std::string cppQualifiedTypeName(const TypeRef& type)
+{
+    TypeRef inner = type;
+    while (inner.kind == KindSequence)
+        inner = recordAs<SequenceInfo>(inner)->element;
+    const int k = inner.kind;
+    if (k != KindStruct && k != KindUnion && k != KindEnum && k != KindTypedef && k != KindFwdStruct)
+        return cppTypeName(type);
+    const std::string name = cppTypeName(type);
+    return startsWith(name, "::") ? name : "::" + name;
+}
+
 std::string cppScopeOf(const TypeRef& type)
 {
     const std::string name = cppTypeName(type);

@@ -10,6 +10,9 @@
 std::string cppTypeName(const TypeRef& type);
 // The C++ type name up to its last "::"; empty when it has none.
 std::string cppScopeOf(const TypeRef& type);
+// The C++ type name from the global scope ("::A::S"), for the places where a
+// member, a parameter or a class member of the same spelling would hide it.
+std::string cppQualifiedTypeName(const TypeRef& type);
 // The printf conversion of a value of that IDL base type; "%x" for any other name.
 std::string printFormat(const std::string& baseTypeName);
 // The member part of an access path such as "self->a", for names of generated locals.

@@ -22,7 +22,7 @@ std::string mexCheckTypeName(const BaseTypeInfo* type)
         {"octet", "Numeric"},         {"char", "Numeric"},          {"short", "Numeric"},
         {"long", "Numeric"},          {"long long", "Numeric"},     {"unsigned short", "Numeric"},
         {"unsigned long", "Numeric"}, {"unsigned long long", "Numeric"}, {"float", "Numeric"},
-        {"double", "Numeric"},        {"boolean", "Logical"}};
+        {"double", "Numeric"},        {"long double", "Numeric"},   {"boolean", "Logical"}};
     return lookup(table, type);
 }
 
@@ -38,6 +38,8 @@ std::string mexClassName(const BaseTypeInfo* type, bool upper)
                                       StringTriple{"unsigned long long", "Uint64", "UINT64"},
                                       StringTriple{"float", "Single", "SINGLE"},
                                       StringTriple{"double", "Double", "DOUBLE"},
+                                      // The C++ code holds a long double as a DDS_Double.
+                                      StringTriple{"long double", "Double", "DOUBLE"},
                                       StringTriple{"boolean", "Logical", "LOGICAL"}})
             t[e.key] = e;
         return t;
@@ -69,7 +71,7 @@ std::string mexDataTypeName(const BaseTypeInfo* type)
         {"octet", "uint8_T"},          {"char", "uint8_T"},          {"short", "int16_T"},
         {"long", "int32_T"},           {"long long", "int64_T"},     {"unsigned short", "uint16_T"},
         {"unsigned long", "uint32_T"}, {"unsigned long long", "uint64_T"}, {"float", "mxSingle"},
-        {"double", "mxDouble"},        {"boolean", "mxLogical"}};
+        {"double", "mxDouble"},        {"long double", "mxDouble"},  {"boolean", "mxLogical"}};
     return lookup(table, type);
 }
 

@@ -8,6 +8,19 @@
 
 #include <cstdio>
 
+namespace {
+
+// A switch over a bool is warned of (-Wswitch-bool): a boolean discriminator
+// is switched on as an int.
+std::string switchOnDiscriminator(const UnionInfo* u)
+{
+    const TypeRef d = GenerationContext::resolveTypedef(u->discriminator);
+    const bool boolean = d.kind == KindBaseType && recordAs<BaseTypeInfo>(d)->code == 12;
+    return boolean ? "switch ((int)sample->_d)" : "switch (sample->_d)";
+}
+
+}  // namespace
+
 XRCECSourceGenerator::~XRCECSourceGenerator()
 {
     if (!m_base.empty() && !m_refused)
@@ -397,7 +410,7 @@ void XRCECSourceGenerator::writeUnionGetLen(UnionInfo* u)
                  "sample, align");
     w.line("uint32_t len = align;").line("");
     writeMemberGetLen(w, u->discriminator, "sample->_d", {}, false);
-    w.line("switch (sample->_d)").line("{");
+    w.line(switchOnDiscriminator(u)).line("{");
     for (const UnionCaseInfo& c : u->cases) {
         labels(w, u, c);
         open(w, "");
@@ -549,7 +562,7 @@ void XRCECSourceGenerator::writeUnionSerialize(UnionInfo* u)
                  "cdr, sample");
     writeMemberSerialize(w, u->discriminator, "sample->_d", {}, false, "");
     w.line("");
-    w.line("switch (sample->_d)").line("{");
+    w.line(switchOnDiscriminator(u)).line("{");
     for (const UnionCaseInfo& c : u->cases) {
         labels(w, u, c);
         open(w, "");
@@ -724,7 +737,7 @@ void XRCECSourceGenerator::writeUnionDeserialize(UnionInfo* u)
                  "cdr, sample");
     writeMemberDeserialize(w, u->discriminator, "sample->_d", {}, "sample->_d", false);
     w.line("");
-    w.line("switch (sample->_d)").line("{");
+    w.line(switchOnDiscriminator(u)).line("{");
     for (const UnionCaseInfo& c : u->cases) {
         labels(w, u, c);
         open(w, "");
