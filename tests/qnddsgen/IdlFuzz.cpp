@@ -471,8 +471,12 @@ private:
         const Def* e = !enums.empty() && m_rng.chance(35) ? m_rng.pick(enums) : nullptr;
         const std::string disc = e ? std::string() : std::string(m_rng.pick(discs));
         const std::string n = freshName();
-        std::string out = annotated(depth) + "union " + n + " switch (" +
-            (e ? refTo(*e) : disc) + ")\n" + indent(depth) + "{\n";
+        // Every draw in a statement of its own: the operands of one
+        // expression are evaluated in an order each compiler picks, and a
+        // seed must give one file everywhere.
+        const std::string lead = annotated(depth);
+        const std::string switched = e ? refTo(*e) : disc;
+        std::string out = lead + "union " + n + " switch (" + switched + ")\n" + indent(depth) + "{\n";
         const int cases = 1 + static_cast<int>(m_rng.below(4));
         std::set<std::string> labels, names;
         for (int i = 0; i < cases; ++i) {
@@ -485,11 +489,15 @@ private:
             if (names.count(member))
                 member += "_" + std::to_string(i);
             names.insert(member);
-            out += indent(depth + 1) + "case " + l + ": " + typeSpec(0, &keyable) + " " + member + dims() + ";\n";
+            const std::string type = typeSpec(0, &keyable);
+            const std::string d = dims();
+            out += indent(depth + 1) + "case " + l + ": " + type + " " + member + d + ";\n";
         }
         if (m_rng.chance(30)) {
             bool keyable = true;
-            out += indent(depth + 1) + "default: " + typeSpec(0, &keyable) + " " + name() + "_d;\n";
+            const std::string type = typeSpec(0, &keyable);
+            const std::string member = name();
+            out += indent(depth + 1) + "default: " + type + " " + member + "_d;\n";
         }
         out += indent(depth) + "};\n";
         push({Kind::Union, path(n), {}, false});
