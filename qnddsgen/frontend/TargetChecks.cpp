@@ -135,6 +135,38 @@ void assignStems(const ModuleInfo* scope, bool rootOnly, std::set<std::string>& 
     }
 }
 
+bool atFileScope(const ModuleInfo* scope) { return !scope || scope->name.empty(); }
+
+// The class of the default package that Java code naming `t` names, if
+// any: a user type of file scope (sequences name their element's class;
+// aliases of base types and strings name none).
+struct UsedClass
+{
+    const InfoRecord* where = nullptr;
+    std::string name;
+};
+
+UsedClass defaultPackageClass(TypeRef t)
+{
+    while (t.kind == KindSequence)
+        t = recordAs<SequenceInfo>(t)->element;
+    if (t.kind == KindFwdStruct) {
+        const FwdStructInfo* f = recordAs<FwdStructInfo>(t);
+        if (!f->resolved)
+            return atFileScope(f->scope) ? UsedClass{f, f->name} : UsedClass();
+        t = TypeRef{KindStruct, f->resolved};
+    }
+    if (t.kind == KindTypedef) {
+        const int r = GenerationContext::resolveTypedef(t).kind;
+        if (r == KindBaseType || r == KindString || r == KindNone)
+            return UsedClass();
+    }
+    const Named n = namedOf(t);
+    if (n.name.empty() || !atFileScope(n.scope) || GenerationContext::instance().isRpcHeader(t.record))
+        return UsedClass();
+    return UsedClass{t.record, n.name};
+}
+
 class Checker
 {
 public:
@@ -163,6 +195,7 @@ public:
                     if (it == m_names.end() || it->second.qualifiedName != inner->qualifiedName)
                         claim(key, joined(inner->parent, inner->name, "/") + "/", *inner, inner->qualifiedName,
                               inner->parent);
+                    javaPackage(inner);
                 }
                 scope(inner);
                 break;
@@ -170,17 +203,23 @@ public:
             case KindStruct: {
                 const StructInfo* st = recordAs<StructInfo>(e);
                 structure(st);
-                for (const MemberInfo& m : st->members)
+                if (st->base)
+                    javaUse(TypeRef{KindStruct, st->base}, *st, st->scope, st->name);
+                for (const MemberInfo& m : st->members) {
                     member(m.type, m.dimensions, m.name, m, st->scope);
+                    javaUse(m.type, m, st->scope, m.name);
+                }
                 claimNames(e);
                 break;
             }
             case KindUnion: {
                 const UnionInfo* u = recordAs<UnionInfo>(e);
                 named(u, true);
+                javaUse(u->discriminator, *u, u->scope, u->name);
                 for (const UnionCaseInfo& c : u->cases) {
                     const InfoRecord& at = c.loc.line > 0 ? static_cast<const InfoRecord&>(c) : *u;
                     member(c.memberType, c.memberDimensions, c.memberName, at, u->scope);
+                    javaUse(c.memberType, at, u->scope, c.memberName);
                     // The Java type code carries a label as an int: a 64-bit
                     // discriminator's label past it would be cut.
                     const TypeRef d = GenerationContext::resolveTypedef(u->discriminator);
@@ -210,6 +249,7 @@ public:
                 const TypedefInfo* td = recordAs<TypedefInfo>(e);
                 named(td, target == KindStruct || target == KindUnion);
                 member(td->target, td->dimensions, td->name, *td, td->scope);
+                javaUse(td->target, *td, td->scope, td->name);
                 claimNames(e);
                 break;
             }
@@ -316,8 +356,26 @@ private:
                 files.push_back("TypeSupport");
             if (sampleType || target == KindStruct || target == KindUnion)
                 files.insert(files.end(), {"DataWriter", "DataReader"});
-            for (const std::string& s : files)
+            // The example programs of the example type stand in the output folder.
+            const GeneratorConfig& cfg = GeneratorConfig::instance();
+            std::string example = cfg.exampleTypeName();
+            if (example.compare(0, 2, "::") == 0)
+                example.erase(0, 2);
+            const bool examples = cfg.exampleEnabled && sampleType && example == qualified;
+            const std::string package = javaPackageName(scope);
+            for (const std::string& s : files) {
                 put("f:" + folded(path + s), "the file " + path + s + ".java");
+                // javac refuses a class named as a package; the default package holds none.
+                if (!package.empty())
+                    put("n:" + package + "." + plain + s, "the class " + package + "." + plain + s);
+            }
+            for (const char* s : {"_publication", "_subscription"}) {
+                if (!examples)
+                    break;
+                put("f:" + folded(plain + s), "the file " + plain + s + ".java");
+                if (!cfg.javaPackage().empty())
+                    put("n:" + cfg.javaPackage() + "." + plain + s, "the class " + cfg.javaPackage() + "." + plain + s);
+            }
         } else if (lang == "C#") {
             const std::string stem = m_stems.count(&where) ? m_stems[&where] : plain;
             const std::string dotted = joined(scope, plain, ".");
@@ -331,6 +389,44 @@ private:
                 put("c:" + dotted + s, "the class " + dotted + s);
             }
         }
+    }
+
+    // The Java package of a scope: -java_package, then the modules.
+    static std::string javaPackageName(const ModuleInfo* scope)
+    {
+        const std::string modules = CodeGenerator::joinMarkedNames(scope, ".");
+        const std::string option = GeneratorConfig::instance().javaPackage();
+        if (option.empty() || modules.empty())
+            return option.empty() ? modules : option;
+        return option + "." + modules;
+    }
+
+    // A package is one name with each class in it: a module opened again is
+    // the same package.
+    void javaPackage(const ModuleInfo* m)
+    {
+        const std::string package = javaPackageName(m);
+        const std::string key = "n:" + package, shownName = "the package " + package;
+        auto it = m_names.find(key);
+        if (it != m_names.end() && it->second.qualifiedName == m->qualifiedName && it->second.shownName == shownName)
+            return;
+        claim(key, shownName, *m, m->qualifiedName, m->parent);
+    }
+
+    // Java code in a package cannot name a class of the default package.
+    void javaUse(const TypeRef& type, const InfoRecord& where, const ModuleInfo* scope, const std::string& name)
+    {
+        if (m_language != "JAVA" || atFileScope(scope) || !GeneratorConfig::instance().javaPackage().empty())
+            return;
+        const UsedClass used = defaultPackageClass(type);
+        if (!used.where)
+            return;
+        refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                   "a type the JAVA code of a package can name, as \"" + used.name + "\" (" +
+                                       placeOf(*used.where) +
+                                       ") is a class of the default package (-java_package puts it in one)",
+                                   used.name, name),
+                 where);
     }
 
     // Structs, unions and their aliases are the types samples are written of.

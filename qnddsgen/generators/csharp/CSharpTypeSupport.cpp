@@ -309,13 +309,13 @@ void CSharpTypeSupportGenerator::emitMemberTypeCode(CodeWriter& w, const TypeRef
     const TypeRef& t = type;
     switch (t.kind) {
     case KindFwdStruct:
-        w.line("memberTc = " + csharpTypeName(KindStruct, recordAs<FwdStructInfo>(t)->resolved) +
+        w.line("memberTc = " + csharpReferenceName(KindStruct, recordAs<FwdStructInfo>(t)->resolved) +
                "TypeSupport.get_instance().get_type_code();");
         return;
     case KindStruct:
     case KindEnum:
     case KindUnion:
-        w.line("memberTc = " + csharpTypeName(t) + "TypeSupport.get_instance().get_type_code();");
+        w.line("memberTc = " + csharpReferenceName(t) + "TypeSupport.get_instance().get_type_code();");
         return;
     case KindSequence:
         emitMemberTypeCode(w, recordAs<SequenceInfo>(t)->element, {});
@@ -350,7 +350,7 @@ void CSharpTypeSupportGenerator::emitStructTypeCode(const StructInfo* s)
         w.line("\"" + n + "\",");
         w.line("TypeCodeModifierKind.MODIFIER_NONE,");
         w.line(std::string(extensibilityName(s->extensibility)) + ",");
-        w.line(csharpTypeName(KindStruct, s->base) + "TypeSupport.get_instance().get_type_code());");
+        w.line(csharpReferenceName(KindStruct, s->base) + "TypeSupport.get_instance().get_type_code());");
         w.dedent();
         add = "addMemberToValueType";
     } else {
@@ -531,8 +531,8 @@ void CSharpTypeSupportGenerator::emitMemberPrint(CodeWriter& w, const TypeRef& t
     case KindFwdStruct:
     case KindStruct:
     case KindUnion: {
-        const std::string n = t.kind == KindFwdStruct ? csharpTypeName(KindStruct, recordAs<FwdStructInfo>(t)->resolved)
-                                                      : csharpTypeName(t);
+        const std::string n = t.kind == KindFwdStruct ? csharpReferenceName(KindStruct, recordAs<FwdStructInfo>(t)->resolved)
+                                                      : csharpReferenceName(t);
         const std::string print = n + "TypeSupport.get_instance().print_data(" + access + ");";
         if (shared)
             deeper([&] { w.line(print); });
@@ -588,7 +588,7 @@ void CSharpTypeSupportGenerator::emitStructPrintData(const StructInfo* s)
     w.line("    return -1;");
     w.line("}");
     if (s->base) {
-        w.line(csharpTypeName(KindStruct, s->base) + "TypeSupport.get_instance().print_data(sample);");
+        w.line(csharpReferenceName(KindStruct, s->base) + "TypeSupport.get_instance().print_data(sample);");
         w.line("");
     }
     for (const MemberInfo& m : s->members)
