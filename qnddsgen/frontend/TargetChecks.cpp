@@ -137,23 +137,23 @@ void assignStems(const ModuleInfo* scope, bool rootOnly, std::set<std::string>& 
 
 bool atFileScope(const ModuleInfo* scope) { return !scope || scope->name.empty(); }
 
-// The class of the default package that Java code naming `t` names, if
-// any: a user type of file scope (sequences name their element's class;
-// aliases of base types and strings name none).
+// The user class that Java code naming `t` names, if any (sequences name
+// their element's class; aliases of base types and strings name none).
 struct UsedClass
 {
     const InfoRecord* where = nullptr;
-    std::string name;
+    const ModuleInfo* scope = nullptr;
+    std::string name, qualifiedName;
 };
 
-UsedClass defaultPackageClass(TypeRef t)
+UsedClass javaClassUsed(TypeRef t)
 {
     while (t.kind == KindSequence)
         t = recordAs<SequenceInfo>(t)->element;
     if (t.kind == KindFwdStruct) {
         const FwdStructInfo* f = recordAs<FwdStructInfo>(t);
         if (!f->resolved)
-            return atFileScope(f->scope) ? UsedClass{f, f->name} : UsedClass();
+            return UsedClass{f, f->scope, f->name, f->key.empty() ? f->key : f->key.substr(0, f->key.size() - 1)};
         t = TypeRef{KindStruct, f->resolved};
     }
     if (t.kind == KindTypedef) {
@@ -162,10 +162,47 @@ UsedClass defaultPackageClass(TypeRef t)
             return UsedClass();
     }
     const Named n = namedOf(t);
-    if (n.name.empty() || !atFileScope(n.scope) || GenerationContext::instance().isRpcHeader(t.record))
+    if (n.name.empty() || GenerationContext::instance().isRpcHeader(t.record))
         return UsedClass();
-    return UsedClass{t.record, n.name};
+    return UsedClass{t.record, n.scope, n.name, n.qualifiedName};
 }
+
+// The classes the Java code of a definition declares, after its name.
+std::vector<std::string> javaClassSuffixes(const TypeRef& e)
+{
+    const bool sampleType = e.kind == KindStruct || e.kind == KindUnion;
+    if (e.kind != KindTypedef) {
+        std::vector<std::string> s = {"", "Seq", "TypeSupport"};
+        if (sampleType)
+            s.insert(s.end(), {"DataWriter", "DataReader"});
+        return s;
+    }
+    const TypedefInfo* td = recordAs<TypedefInfo>(e);
+    const int target = td->target.kind;
+    const int resolved = GenerationContext::resolveTypedef(td->target).kind;
+    std::vector<std::string> s;
+    if (resolved != KindBaseType && resolved != KindString && resolved != KindNone)
+        s.push_back("");
+    if (resolved != KindBaseType)
+        s.push_back("Seq");
+    if (target == KindStruct || target == KindUnion || target == KindEnum || target == KindFwdStruct)
+        s.push_back("TypeSupport");
+    if (target == KindStruct || target == KindUnion)
+        s.insert(s.end(), {"DataWriter", "DataReader"});
+    return s;
+}
+
+// The example programs are written for the example type, when asked for.
+bool isJavaExampleType(const TypeRef& e)
+{
+    const GeneratorConfig& cfg = GeneratorConfig::instance();
+    std::string example = cfg.exampleTypeName();
+    if (example.compare(0, 2, "::") == 0)
+        example.erase(0, 2);
+    return cfg.exampleEnabled && (e.kind == KindStruct || e.kind == KindUnion) && example == qualifiedNameOf(e);
+}
+
+const char* const kJavaExampleClasses[] = {"_publication", "_subscription"};
 
 class Checker
 {
@@ -175,6 +212,12 @@ public:
     {
         if (language == "C#")
             m_stems = csharpFileStems(ctx);
+        if (language == "JAVA")
+            for (const std::string& name : ctx.fileNames()) {
+                auto it = ctx.files().find(name);
+                if (it != ctx.files().end() && it->second.globalScope)
+                    collectJavaClasses(it->second.globalScope);
+            }
         const long max = ::pathconf(outputDir.empty() ? "." : outputDir.c_str(), _PC_NAME_MAX);
         m_nameMax = max > 0 ? static_cast<std::size_t>(max) : 255;
     }
@@ -197,6 +240,8 @@ public:
                               inner->parent);
                     javaPackage(inner);
                 }
+                if (m_language == "C#")
+                    csharpNamespace(inner);
                 scope(inner);
                 break;
             }
@@ -304,7 +349,6 @@ private:
         const std::string plain = plainNameOf(e), qualified = qualifiedNameOf(e);
         const TypedefInfo* td = e.kind == KindTypedef ? recordAs<TypedefInfo>(e) : nullptr;
         const int target = td ? td->target.kind : KindNone;
-        const int resolved = td ? GenerationContext::resolveTypedef(td->target).kind : e.kind;
         const bool sampleType = e.kind == KindStruct || e.kind == KindUnion;
         // Structs, unions and their direct aliases get the whole set of type functions.
         const bool functions = sampleType || target == KindStruct || target == KindUnion || target == KindEnum;
@@ -346,22 +390,9 @@ private:
                     put(t + typeName + s, "the type " + typeName + s);
         } else if (lang == "JAVA") {
             const std::string path = joined(scope, plain, "/");
-            std::vector<std::string> files;
-            if (sampleType || e.kind == KindEnum || resolved == KindStruct || resolved == KindUnion ||
-                resolved == KindSequence)
-                files.push_back("");
-            if (resolved != KindBaseType)
-                files.push_back("Seq");
-            if (sampleType || e.kind == KindEnum || target == KindStruct || target == KindUnion)
-                files.push_back("TypeSupport");
-            if (sampleType || target == KindStruct || target == KindUnion)
-                files.insert(files.end(), {"DataWriter", "DataReader"});
-            // The example programs of the example type stand in the output folder.
+            const std::vector<std::string> files = javaClassSuffixes(e);
             const GeneratorConfig& cfg = GeneratorConfig::instance();
-            std::string example = cfg.exampleTypeName();
-            if (example.compare(0, 2, "::") == 0)
-                example.erase(0, 2);
-            const bool examples = cfg.exampleEnabled && sampleType && example == qualified;
+            const bool examples = isJavaExampleType(e);
             const std::string package = javaPackageName(scope);
             for (const std::string& s : files) {
                 put("f:" + folded(path + s), "the file " + path + s + ".java");
@@ -369,7 +400,15 @@ private:
                 if (!package.empty())
                     put("n:" + package + "." + plain + s, "the class " + package + "." + plain + s);
             }
-            for (const char* s : {"_publication", "_subscription"}) {
+            if (examples && package != cfg.javaPackage()) {
+                // The example programs import the type's package and name its
+                // classes simply: a class of theirs of one of those names wins.
+                std::string first = package.substr(0, package.find('.'));
+                javaObscured(first, cfg.javaPackage(), qualified, where, scope, plain);
+                for (const std::string& s : files)
+                    javaObscured(plain + s, cfg.javaPackage(), qualified, where, scope, plain);
+            }
+            for (const char* s : kJavaExampleClasses) {
                 if (!examples)
                     break;
                 put("f:" + folded(plain + s), "the file " + plain + s + ".java");
@@ -387,6 +426,13 @@ private:
             for (const std::string& s : files) {
                 put("f:" + folded(stem + s), "the file " + stem + s + ".cs");
                 put("c:" + dotted + s, "the class " + dotted + s);
+            }
+            // A typedef's file holds the sequence class of it too.
+            if (td) {
+                const int r = GenerationContext::resolveTypedef(td->target).kind;
+                if (r == KindStruct || r == KindUnion || r == KindBaseType || r == KindString || r == KindEnum ||
+                    r == KindSequence)
+                    put("c:" + dotted + "Seq", "the class " + dotted + "Seq");
             }
         }
     }
@@ -413,20 +459,99 @@ private:
         claim(key, shownName, *m, m->qualifiedName, m->parent);
     }
 
-    // Java code in a package cannot name a class of the default package.
+    // A C# namespace and a class cannot share a name; a module opened again
+    // is the same namespace.
+    void csharpNamespace(const ModuleInfo* m)
+    {
+        const std::string dotted = joined(m->parent, m->name, ".");
+        const std::string key = "c:" + dotted, shownName = "the namespace " + dotted;
+        auto it = m_names.find(key);
+        if (it != m_names.end() && it->second.qualifiedName == m->qualifiedName && it->second.shownName == shownName)
+            return;
+        claim(key, shownName, *m, m->qualifiedName, m->parent);
+    }
+
+    // What the Java code of a use of `type` cannot name: a sequence class
+    // of a nested type, a class of the default package from a package, a
+    // package whose first part a class of the using package hides.
     void javaUse(const TypeRef& type, const InfoRecord& where, const ModuleInfo* scope, const std::string& name)
     {
-        if (m_language != "JAVA" || atFileScope(scope) || !GeneratorConfig::instance().javaPackage().empty())
+        if (m_language != "JAVA")
             return;
-        const UsedClass used = defaultPackageClass(type);
+        // A nested struct or union has no Java sequence class.
+        for (TypeRef t = GenerationContext::resolveTypedef(type); t.kind == KindSequence;) {
+            t = GenerationContext::resolveTypedef(recordAs<SequenceInfo>(t)->element);
+            if ((t.kind == KindStruct && recordAs<StructInfo>(t)->nested) ||
+                (t.kind == KindUnion && recordAs<UnionInfo>(t)->nested))
+                refuseAt(err::UnsupportedFeature(fileOf(where), moduleOf(scope), "sequence of a nested type in JAVA",
+                                                 name),
+                         where);
+        }
+        const UsedClass used = javaClassUsed(type);
         if (!used.where)
             return;
+        const std::string option = GeneratorConfig::instance().javaPackage();
+        if (option.empty() && !atFileScope(scope) && atFileScope(used.scope))
+            refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                       "a type the JAVA code of a package can name, as \"" + used.name + "\" (" +
+                                           placeOf(*used.where) +
+                                           ") is a class of the default package (-java_package puts it in one)",
+                                       used.name, name),
+                     where);
+        // The code names the class by its package; a class of the using
+        // package named as the package's first part stands in for it.
+        std::string first = option.empty() ? used.qualifiedName : option;
+        if (first.compare(0, 2, "::") == 0)
+            first.erase(0, 2);
+        if (option.empty() && first.find("::") == std::string::npos)
+            return;
+        first = first.substr(0, std::min(first.find("::"), first.find('.')));
+        javaObscured(first, javaPackageName(scope), used.qualifiedName, where, scope, name);
+    }
+
+    static std::string javaPackageShown(const std::string& package)
+    {
+        return package.empty() ? "the default package" : "package " + package;
+    }
+
+    // Refuses a name that code in `package` writes with `first` as its
+    // first part when a class of that package is called `first`.
+    void javaObscured(const std::string& first, const std::string& package, const std::string& usedName,
+                      const InfoRecord& where, const ModuleInfo* scope, const std::string& name)
+    {
+        auto classes = m_javaClasses.find(package);
+        if (classes == m_javaClasses.end())
+            return;
+        auto hit = classes->second.find(first);
+        if (hit == classes->second.end())
+            return;
         refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
-                                   "a type the JAVA code of a package can name, as \"" + used.name + "\" (" +
-                                       placeOf(*used.where) +
-                                       ") is a class of the default package (-java_package puts it in one)",
-                                   used.name, name),
+                                   "a type the JAVA code of " + javaPackageShown(package) + " can name, as it names \"" +
+                                       usedName + "\" starting with " + first + ", and " + first + " there is a class of \"" +
+                                       hit->second.qualifiedName + "\" (" + placeOf(*hit->second.where) + ")",
+                                   usedName, name),
                  where);
+    }
+
+    // Every class the Java code declares, by package, before any check uses them.
+    void collectJavaClasses(const ModuleInfo* scope)
+    {
+        for (const TypeRef& e : scope->definitions) {
+            if (e.kind == KindModule) {
+                collectJavaClasses(recordAs<ModuleInfo>(e));
+                continue;
+            }
+            if (e.kind != KindStruct && e.kind != KindUnion && e.kind != KindEnum && e.kind != KindTypedef)
+                continue;
+            const Named n = namedOf(e);
+            auto& classes = m_javaClasses[javaPackageName(n.scope)];
+            for (const std::string& s : javaClassSuffixes(e))
+                classes.emplace(n.name + s, Claim{e.record, n.qualifiedName, ""});
+            if (isJavaExampleType(e))
+                for (const char* s : kJavaExampleClasses)
+                    m_javaClasses[GeneratorConfig::instance().javaPackage()].emplace(
+                        n.name + s, Claim{e.record, n.qualifiedName, ""});
+        }
     }
 
     // Structs, unions and their aliases are the types samples are written of.
@@ -585,6 +710,8 @@ private:
     bool m_rpc = false;
     std::map<const InfoRecord*, std::string> m_stems;
     std::map<std::string, Claim> m_names;
+    // Java: package -> simple class name -> the definition that declares it.
+    std::map<std::string, std::map<std::string, Claim>> m_javaClasses;
 };
 
 }  // namespace
