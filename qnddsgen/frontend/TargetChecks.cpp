@@ -613,6 +613,14 @@ private:
         identifier(name, where, scope);
         if (m_language == "JAVA") {
             fileName(name, kLongestJavaClass, where, scope);
+            // Names javac takes for anything but a type.
+            for (const char* word : {"var", "yield", "record", "sealed", "permits"})
+                if (name == word)
+                    refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                               "a type name javac takes (var, yield, record, sealed and permits name "
+                                               "no class)",
+                                               name, name),
+                             where);
         } else if (m_language == "C#") {
             // A C# file may be named after the modules too.
             const std::string stem = CodeGenerator::joinMarkedNames(scope, "_");

@@ -13,8 +13,8 @@
 // file scope used from a module (also as an alias of its own name), a
 // package or namespace named as a class, a class named as its module, an
 // example program named as a type but for case, a typedef's sequence class
-// taken by a struct, a module named Seq, enum literals of one value and a
-// sequence of a nested struct. Each is either refused with its place in the IDL,
+// taken by a struct, a module named Seq, a struct named var, enum literals
+// of one value and a sequence of a nested struct. Each is either refused with its place in the IDL,
 // exit status -1 and no file left, or its output compiles with the stock
 // toolchain (gcc, g++, javac, mcs, the C++ compiler over Octave's MEX
 // headers; C and C++ at -Wall -Wextra) and, in C, C++, Java and C#, the
@@ -348,6 +348,9 @@ std::vector<Refusal> refusals()
                    "(t.idl:2:1), actual value: M13::X13 (t.idl:3:14)"},
           {"C#", "Value \"M13\" in file \"t.idl\" is not valid, expected value: a name of its own in the C# code, as "
                  "\"M13\" (t.idl:1:1) defines the namespace M13 too, actual value: M13 (t.idl:2:1)"}}},
+        {"a struct named var", "struct var { long a; };\n",
+         {{"JAVA", "Value \"var\" in file \"t.idl\" is not valid, expected value: a type name javac takes (var, yield, "
+                   "record, sealed and permits name no class), actual value: var (t.idl:1:1)"}}},
         {"a sequence of a nested struct", "@Nested struct N12 { long a; };\nstruct H12 { sequence<N12, 2> ns; };\n",
          {{"JAVA", "Feature \"sequence of a nested type in JAVA\" in file \"t.idl\" location \"ns\" is not supported "
                    "(t.idl:2:14)"}}},

@@ -132,9 +132,10 @@ void CSharpTypeSupportGenerator::emitBookkeeping(const std::string& name, std::i
     emitCreateSample(name);
     emitDestroySample();
     emitCopySample(name);
-    method(w, "public uint get_max_size()", {maxSize < 0 ? "return 0xffffffff;" : "return " + num(maxSize) + ";"});
-    method(w, "public uint get_max_key_size()",
-           {maxKeySize < 0 ? "return 0xffffffff;" : "return " + num(maxKeySize) + ";"});
+    // A size past what a uint holds is told as no bound, as an unbounded one is.
+    auto size = [](std::int64_t v) { return v < 0 || v > 0xffffffffLL ? "return 0xffffffff;" : "return " + num(v) + ";"; };
+    method(w, "public uint get_max_size()", {size(maxSize)});
+    method(w, "public uint get_max_key_size()", {size(maxKeySize)});
     method(w, "public bool has_key()", {hasKey ? "return true;" : "return false;"});
     w.line("public int get_key_hash(object sample, Serializer cdr, "
            "InstanceHandle_t result)");
