@@ -138,7 +138,8 @@ void assignStems(const ModuleInfo* scope, bool rootOnly, std::set<std::string>& 
 bool atFileScope(const ModuleInfo* scope) { return !scope || scope->name.empty(); }
 
 // The user class that Java code naming `t` names, if any (sequences name
-// their element's class; aliases of base types and strings name none).
+// their element's class; aliases of base types and strings name none, but
+// with `stringAlias` the sequence class of an alias of a string counts).
 struct UsedClass
 {
     const InfoRecord* where = nullptr;
@@ -146,7 +147,7 @@ struct UsedClass
     std::string name, qualifiedName;
 };
 
-UsedClass javaClassUsed(TypeRef t)
+UsedClass javaClassUsed(TypeRef t, bool stringAlias = false)
 {
     while (t.kind == KindSequence)
         t = recordAs<SequenceInfo>(t)->element;
@@ -158,7 +159,7 @@ UsedClass javaClassUsed(TypeRef t)
     }
     if (t.kind == KindTypedef) {
         const int r = GenerationContext::resolveTypedef(t).kind;
-        if (r == KindBaseType || r == KindString || r == KindNone)
+        if (r == KindBaseType || r == KindNone || (r == KindString && !stringAlias))
             return UsedClass();
     }
     const Named n = namedOf(t);
@@ -294,7 +295,8 @@ public:
                 const TypedefInfo* td = recordAs<TypedefInfo>(e);
                 named(td, target == KindStruct || target == KindUnion);
                 member(td->target, td->dimensions, td->name, *td, td->scope);
-                javaUse(td->target, *td, td->scope, td->name);
+                // The sequence class of a typedef extends its target's.
+                javaUse(td->target, *td, td->scope, td->name, td->target.kind == KindTypedef);
                 claimNames(e);
                 break;
             }
@@ -474,7 +476,8 @@ private:
     // What the Java code of a use of `type` cannot name: a sequence class
     // of a nested type, a class of the default package from a package, a
     // package whose first part a class of the using package hides.
-    void javaUse(const TypeRef& type, const InfoRecord& where, const ModuleInfo* scope, const std::string& name)
+    void javaUse(const TypeRef& type, const InfoRecord& where, const ModuleInfo* scope, const std::string& name,
+                 bool stringAlias = false)
     {
         if (m_language != "JAVA")
             return;
@@ -487,9 +490,17 @@ private:
                                                  name),
                          where);
         }
-        const UsedClass used = javaClassUsed(type);
+        const UsedClass used = javaClassUsed(type, stringAlias);
         if (!used.where)
             return;
+        const TypeRef direct = GenerationContext::resolveTypedef(type);
+        if (direct.kind == KindFwdStruct && !recordAs<FwdStructInfo>(direct)->resolved)
+            refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                       "a struct that is defined, as the JAVA code has no class of \"" +
+                                           used.qualifiedName + "\" (" + placeOf(*used.where) +
+                                           "), which is only declared",
+                                       used.qualifiedName, name),
+                     where);
         const std::string option = GeneratorConfig::instance().javaPackage();
         if (option.empty() && !atFileScope(scope) && atFileScope(used.scope))
             refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),

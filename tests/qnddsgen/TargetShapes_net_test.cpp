@@ -13,8 +13,9 @@
 // file scope used from a module (also as an alias of its own name), a
 // package or namespace named as a class, a class named as its module, an
 // example program named as a type but for case, a typedef's sequence class
-// taken by a struct, a module named Seq, a struct named var, enum literals
-// of one value and a sequence of a nested struct. Each is either refused with its place in the IDL,
+// taken by a struct, a module named Seq, a struct named var, an alias of a
+// struct only declared, enum literals of one value and a sequence of a
+// nested struct. Each is either refused with its place in the IDL,
 // exit status -1 and no file left, or its output compiles with the stock
 // toolchain (gcc, g++, javac, mcs, the C++ compiler over Octave's MEX
 // headers; C and C++ at -Wall -Wextra) and, in C, C++, Java and C#, the
@@ -348,6 +349,15 @@ std::vector<Refusal> refusals()
                    "(t.idl:2:1), actual value: M13::X13 (t.idl:3:14)"},
           {"C#", "Value \"M13\" in file \"t.idl\" is not valid, expected value: a name of its own in the C# code, as "
                  "\"M13\" (t.idl:1:1) defines the namespace M13 too, actual value: M13 (t.idl:2:1)"}}},
+        {"an alias of a struct only declared", "module F14 { struct G14; typedef G14 H14; };\nstruct K14 { long a; };\n",
+         {{"JAVA", "Value \"H14\" in file \"t.idl\" module \"F14\" is not valid, expected value: a struct that is "
+                   "defined, as the JAVA code has no class of \"F14::G14\" (t.idl:1:14), which is only declared, "
+                   "actual value: F14::G14 (t.idl:1:26)"}}},
+        {"an alias in a module of an alias of strings of file scope",
+         "typedef string<8> P15[2];\nmodule M15 { typedef P15 Q15; };\nstruct K15 { long a; };\n",
+         {{"JAVA", "Value \"Q15\" in file \"t.idl\" module \"M15\" is not valid, expected value: a type the JAVA code "
+                   "of a package can name, as \"P15\" (t.idl:1:1) is a class of the default package (-java_package "
+                   "puts it in one), actual value: P15 (t.idl:2:14)"}}},
         {"a struct named var", "struct var { long a; };\n",
          {{"JAVA", "Value \"var\" in file \"t.idl\" is not valid, expected value: a type name javac takes (var, yield, "
                    "record, sealed and permits name no class), actual value: var (t.idl:1:1)"}}},
