@@ -149,7 +149,8 @@ struct UsedClass
 
 UsedClass javaClassUsed(TypeRef t, bool stringAlias = false)
 {
-    while (t.kind == KindSequence)
+    // A sequence of an alias of a string is that alias's sequence class.
+    for (; t.kind == KindSequence; stringAlias = true)
         t = recordAs<SequenceInfo>(t)->element;
     if (t.kind == KindFwdStruct) {
         const FwdStructInfo* f = recordAs<FwdStructInfo>(t);
