@@ -187,6 +187,77 @@ std::uint64_t memoryAtLeast(const TypeRef& type, const std::vector<std::int64_t>
     return saturated(count, one);
 }
 
+bool atFileScope(const ModuleInfo* scope) { return !scope || scope->name.empty(); }
+
+// The user class that Java code naming `t` names, if any (sequences name
+// their element's class; aliases of base types and strings name none, but
+// with `stringAlias` the sequence class of an alias of a string counts).
+struct UsedClass
+{
+    const InfoRecord* where = nullptr;
+    const ModuleInfo* scope = nullptr;
+    std::string name, qualifiedName;
+};
+
+UsedClass javaClassUsed(TypeRef t, bool stringAlias = false)
+{
+    // A sequence of an alias of a string is that alias's sequence class.
+    for (; t.kind == KindSequence; stringAlias = true)
+        t = recordAs<SequenceInfo>(t)->element;
+    if (t.kind == KindFwdStruct) {
+        const FwdStructInfo* f = recordAs<FwdStructInfo>(t);
+        if (!f->resolved)
+            return UsedClass{f, f->scope, f->name, f->key.empty() ? f->key : f->key.substr(0, f->key.size() - 1)};
+        t = TypeRef{KindStruct, f->resolved};
+    }
+    if (t.kind == KindTypedef) {
+        const int r = GenerationContext::resolveTypedef(t).kind;
+        if (r == KindBaseType || r == KindNone || (r == KindString && !stringAlias))
+            return UsedClass();
+    }
+    const Named n = namedOf(t);
+    if (n.name.empty() || GenerationContext::instance().isRpcHeader(t.record))
+        return UsedClass();
+    return UsedClass{t.record, n.scope, n.name, n.qualifiedName};
+}
+
+// The classes the Java code of a definition declares, after its name.
+std::vector<std::string> javaClassSuffixes(const TypeRef& e)
+{
+    const bool sampleType = e.kind == KindStruct || e.kind == KindUnion;
+    if (e.kind != KindTypedef) {
+        std::vector<std::string> s = {"", "Seq", "TypeSupport"};
+        if (sampleType)
+            s.insert(s.end(), {"DataWriter", "DataReader"});
+        return s;
+    }
+    const TypedefInfo* td = recordAs<TypedefInfo>(e);
+    const int target = td->target.kind;
+    const int resolved = GenerationContext::resolveTypedef(td->target).kind;
+    std::vector<std::string> s;
+    if (resolved != KindBaseType && resolved != KindString && resolved != KindNone)
+        s.push_back("");
+    if (resolved != KindBaseType)
+        s.push_back("Seq");
+    if (target == KindStruct || target == KindUnion || target == KindEnum || target == KindFwdStruct)
+        s.push_back("TypeSupport");
+    if (target == KindStruct || target == KindUnion)
+        s.insert(s.end(), {"DataWriter", "DataReader"});
+    return s;
+}
+
+// The example programs are written for the example type, when asked for.
+bool isJavaExampleType(const TypeRef& e)
+{
+    const GeneratorConfig& cfg = GeneratorConfig::instance();
+    std::string example = cfg.exampleTypeName();
+    if (example.compare(0, 2, "::") == 0)
+        example.erase(0, 2);
+    return cfg.exampleEnabled && (e.kind == KindStruct || e.kind == KindUnion) && example == qualifiedNameOf(e);
+}
+
+const char* const kJavaExampleClasses[] = {"_publication", "_subscription"};
+
 class Checker
 {
 public:
@@ -195,6 +266,12 @@ public:
     {
         if (language == "C#")
             m_stems = csharpFileStems(ctx);
+        if (language == "JAVA")
+            for (const std::string& name : ctx.fileNames()) {
+                auto it = ctx.files().find(name);
+                if (it != ctx.files().end() && it->second.globalScope)
+                    collectJavaClasses(it->second.globalScope);
+            }
         const long max = ::pathconf(outputDir.empty() ? "." : outputDir.c_str(), _PC_NAME_MAX);
         m_nameMax = max > 0 ? static_cast<std::size_t>(max) : 255;
     }
@@ -222,7 +299,10 @@ public:
                     if (it == m_names.end() || it->second.qualifiedName != inner->qualifiedName)
                         claim(key, joined(inner->parent, inner->name, "/") + "/", *inner, inner->qualifiedName,
                               inner->parent);
+                    javaPackage(inner);
                 }
+                if (m_language == "C#")
+                    csharpNamespace(inner);
                 scope(inner);
                 break;
             }
@@ -230,8 +310,12 @@ public:
                 const StructInfo* st = recordAs<StructInfo>(e);
                 structure(st);
                 fitsMemory(e, *st, st->name, st->scope);
-                for (const MemberInfo& m : st->members)
+                if (st->base)
+                    javaUse(TypeRef{KindStruct, st->base}, *st, st->scope, st->name);
+                for (const MemberInfo& m : st->members) {
                     member(m.type, m.dimensions, m.name, m, st->scope, true);
+                    javaUse(m.type, m, st->scope, m.name);
+                }
                 claimNames(e);
                 break;
             }
@@ -239,9 +323,11 @@ public:
                 const UnionInfo* u = recordAs<UnionInfo>(e);
                 named(u, true);
                 fitsMemory(e, *u, u->name, u->scope);
+                javaUse(u->discriminator, *u, u->scope, u->name);
                 for (const UnionCaseInfo& c : u->cases) {
                     const InfoRecord& at = c.loc.line > 0 ? static_cast<const InfoRecord&>(c) : *u;
                     member(c.memberType, c.memberDimensions, c.memberName, at, u->scope, true);
+                    javaUse(c.memberType, at, u->scope, c.memberName);
                     // The Java type code carries a label as an int: a 64-bit
                     // discriminator's label past it would be cut.
                     const TypeRef d = GenerationContext::resolveTypedef(u->discriminator);
@@ -279,6 +365,8 @@ public:
                 named(td, target == KindStruct || target == KindUnion);
                 fitsMemory(e, *td, td->name, td->scope);
                 member(td->target, td->dimensions, td->name, *td, td->scope, false);
+                // The sequence class of a typedef extends its target's.
+                javaUse(td->target, *td, td->scope, td->name, td->target.kind == KindTypedef);
                 claimNames(e);
                 break;
             }
@@ -369,7 +457,6 @@ private:
         const std::string plain = plainNameOf(e), qualified = qualifiedNameOf(e);
         const TypedefInfo* td = e.kind == KindTypedef ? recordAs<TypedefInfo>(e) : nullptr;
         const int target = td ? td->target.kind : KindNone;
-        const int resolved = td ? GenerationContext::resolveTypedef(td->target).kind : e.kind;
         const bool sampleType = e.kind == KindStruct || e.kind == KindUnion;
         // Structs, unions and their direct aliases get the whole set of type functions.
         const bool functions = sampleType || target == KindStruct || target == KindUnion || target == KindEnum;
@@ -430,18 +517,31 @@ private:
                     put(t + typeName + s, "the type " + typeName + s);
         } else if (lang == "JAVA") {
             const std::string path = joined(scope, plain, "/");
-            std::vector<std::string> files;
-            if (sampleType || e.kind == KindEnum || resolved == KindStruct || resolved == KindUnion ||
-                resolved == KindSequence)
-                files.push_back("");
-            if (resolved != KindBaseType)
-                files.push_back("Seq");
-            if (sampleType || e.kind == KindEnum || target == KindStruct || target == KindUnion)
-                files.push_back("TypeSupport");
-            if (sampleType || target == KindStruct || target == KindUnion)
-                files.insert(files.end(), {"DataWriter", "DataReader"});
-            for (const std::string& s : files)
+            const std::vector<std::string> files = javaClassSuffixes(e);
+            const GeneratorConfig& cfg = GeneratorConfig::instance();
+            const bool examples = isJavaExampleType(e);
+            const std::string package = javaPackageName(scope);
+            for (const std::string& s : files) {
                 put("f:" + folded(path + s), "the file " + path + s + ".java");
+                // javac refuses a class named as a package; the default package holds none.
+                if (!package.empty())
+                    put("n:" + package + "." + plain + s, "the class " + package + "." + plain + s);
+            }
+            if (examples && package != cfg.javaPackage()) {
+                // The example programs import the type's package and name its
+                // classes simply: a class of theirs of one of those names wins.
+                std::string first = package.substr(0, package.find('.'));
+                javaObscured(first, cfg.javaPackage(), qualified, where, scope, plain);
+                for (const std::string& s : files)
+                    javaObscured(plain + s, cfg.javaPackage(), qualified, where, scope, plain);
+            }
+            for (const char* s : kJavaExampleClasses) {
+                if (!examples)
+                    break;
+                put("f:" + folded(plain + s), "the file " + plain + s + ".java");
+                if (!cfg.javaPackage().empty())
+                    put("n:" + cfg.javaPackage() + "." + plain + s, "the class " + cfg.javaPackage() + "." + plain + s);
+            }
         } else if (lang == "C#") {
             const std::string stem = m_stems.count(&where) ? m_stems[&where] : plain;
             const std::string dotted = joined(scope, plain, ".");
@@ -454,6 +554,139 @@ private:
                 put("f:" + folded(stem + s), "the file " + stem + s + ".cs");
                 put("c:" + dotted + s, "the class " + dotted + s);
             }
+            // A typedef's file holds the sequence class of it too.
+            if (td) {
+                const int r = GenerationContext::resolveTypedef(td->target).kind;
+                if (r == KindStruct || r == KindUnion || r == KindBaseType || r == KindString || r == KindEnum ||
+                    r == KindSequence)
+                    put("c:" + dotted + "Seq", "the class " + dotted + "Seq");
+            }
+        }
+    }
+
+    // The Java package of a scope: -java_package, then the modules.
+    static std::string javaPackageName(const ModuleInfo* scope)
+    {
+        const std::string modules = CodeGenerator::joinMarkedNames(scope, ".");
+        const std::string option = GeneratorConfig::instance().javaPackage();
+        if (option.empty() || modules.empty())
+            return option.empty() ? modules : option;
+        return option + "." + modules;
+    }
+
+    // A package is one name with each class in it: a module opened again is
+    // the same package.
+    void javaPackage(const ModuleInfo* m)
+    {
+        const std::string package = javaPackageName(m);
+        const std::string key = "n:" + package, shownName = "the package " + package;
+        auto it = m_names.find(key);
+        if (it != m_names.end() && it->second.qualifiedName == m->qualifiedName && it->second.shownName == shownName)
+            return;
+        claim(key, shownName, *m, m->qualifiedName, m->parent);
+    }
+
+    // A C# namespace and a class cannot share a name; a module opened again
+    // is the same namespace.
+    void csharpNamespace(const ModuleInfo* m)
+    {
+        const std::string dotted = joined(m->parent, m->name, ".");
+        const std::string key = "c:" + dotted, shownName = "the namespace " + dotted;
+        auto it = m_names.find(key);
+        if (it != m_names.end() && it->second.qualifiedName == m->qualifiedName && it->second.shownName == shownName)
+            return;
+        claim(key, shownName, *m, m->qualifiedName, m->parent);
+    }
+
+    // What the Java code of a use of `type` cannot name: a sequence class
+    // of a nested type, a class of the default package from a package, a
+    // package whose first part a class of the using package hides.
+    void javaUse(const TypeRef& type, const InfoRecord& where, const ModuleInfo* scope, const std::string& name,
+                 bool stringAlias = false)
+    {
+        if (m_language != "JAVA")
+            return;
+        // A nested struct or union has no Java sequence class.
+        for (TypeRef t = GenerationContext::resolveTypedef(type); t.kind == KindSequence;) {
+            t = GenerationContext::resolveTypedef(recordAs<SequenceInfo>(t)->element);
+            if ((t.kind == KindStruct && recordAs<StructInfo>(t)->nested) ||
+                (t.kind == KindUnion && recordAs<UnionInfo>(t)->nested))
+                refuseAt(err::UnsupportedFeature(fileOf(where), moduleOf(scope), "sequence of a nested type in JAVA",
+                                                 name),
+                         where);
+        }
+        const UsedClass used = javaClassUsed(type, stringAlias);
+        if (!used.where)
+            return;
+        const TypeRef direct = GenerationContext::resolveTypedef(type);
+        if (direct.kind == KindFwdStruct && !recordAs<FwdStructInfo>(direct)->resolved)
+            refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                       "a struct that is defined, as the JAVA code has no class of \"" +
+                                           used.qualifiedName + "\" (" + placeOf(*used.where) +
+                                           "), which is only declared",
+                                       used.qualifiedName, name),
+                     where);
+        const std::string option = GeneratorConfig::instance().javaPackage();
+        if (option.empty() && !atFileScope(scope) && atFileScope(used.scope))
+            refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                       "a type the JAVA code of a package can name, as \"" + used.name + "\" (" +
+                                           placeOf(*used.where) +
+                                           ") is a class of the default package (-java_package puts it in one)",
+                                       used.name, name),
+                     where);
+        // The code names the class by its package; a class of the using
+        // package named as the package's first part stands in for it.
+        std::string first = option.empty() ? used.qualifiedName : option;
+        if (first.compare(0, 2, "::") == 0)
+            first.erase(0, 2);
+        if (option.empty() && first.find("::") == std::string::npos)
+            return;
+        first = first.substr(0, std::min(first.find("::"), first.find('.')));
+        javaObscured(first, javaPackageName(scope), used.qualifiedName, where, scope, name);
+    }
+
+    static std::string javaPackageShown(const std::string& package)
+    {
+        return package.empty() ? "the default package" : "package " + package;
+    }
+
+    // Refuses a name that code in `package` writes with `first` as its
+    // first part when a class of that package is called `first`.
+    void javaObscured(const std::string& first, const std::string& package, const std::string& usedName,
+                      const InfoRecord& where, const ModuleInfo* scope, const std::string& name)
+    {
+        auto classes = m_javaClasses.find(package);
+        if (classes == m_javaClasses.end())
+            return;
+        auto hit = classes->second.find(first);
+        if (hit == classes->second.end())
+            return;
+        refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                   "a type the JAVA code of " + javaPackageShown(package) + " can name, as it names \"" +
+                                       usedName + "\" starting with " + first + ", and " + first + " there is a class of \"" +
+                                       hit->second.qualifiedName + "\" (" + placeOf(*hit->second.where) + ")",
+                                   usedName, name),
+                 where);
+    }
+
+    // Every class the Java code declares, by package, before any check uses them.
+    void collectJavaClasses(const ModuleInfo* scope)
+    {
+        for (const TypeRef& e : scope->definitions) {
+            if (e.kind == KindModule) {
+                collectJavaClasses(recordAs<ModuleInfo>(e));
+                continue;
+            }
+            if (e.kind != KindStruct && e.kind != KindUnion && e.kind != KindEnum && e.kind != KindTypedef)
+                continue;
+            const Named n = namedOf(e);
+            auto& classes = m_javaClasses[javaPackageName(n.scope)];
+            for (const std::string& s : javaClassSuffixes(e))
+                classes.emplace(n.name + s, Claim{e.record, n.qualifiedName, ""});
+            if (isJavaExampleType(e))
+                for (const char* s : kJavaExampleClasses)
+                    m_javaClasses[GeneratorConfig::instance().javaPackage()].emplace(
+                        n.name + s, Claim{e.record, n.qualifiedName, ""});
         }
     }
 
@@ -516,6 +749,14 @@ private:
         identifier(name, where, scope);
         if (m_language == "JAVA") {
             fileName(name, kLongestJavaClass, where, scope);
+            // Names javac takes for anything but a type.
+            for (const char* word : {"var", "yield", "record", "sealed", "permits"})
+                if (name == word)
+                    refuseAt(err::InvalidValue(fileOf(where), moduleOf(scope),
+                                               "a type name javac takes (var, yield, record, sealed and permits name "
+                                               "no class)",
+                                               name, name),
+                             where);
         } else if (m_language == "C#") {
             // A C# file may be named after the modules too.
             const std::string stem = CodeGenerator::joinMarkedNames(scope, "_");
@@ -625,6 +866,8 @@ private:
     std::map<const InfoRecord*, std::string> m_stems;
     std::map<std::string, Claim> m_names;
     std::set<std::string> m_namespaceNames;
+    // Java: package -> simple class name -> the definition that declares it.
+    std::map<std::string, std::map<std::string, Claim>> m_javaClasses;
 };
 
 }  // namespace

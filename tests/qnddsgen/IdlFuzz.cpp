@@ -11,8 +11,11 @@
 // with the target's stock toolchain at -Wall -Wextra (gcc, g++, javac, mcs,
 // the C++ compiler over Octave's MEX headers), C and C++ objects also linked
 // together (a name defined twice in two files), and no two file names that
-// differ only in case. The run prints each accepted IDL that failed with its
-// seed, target and first compiler lines, then the counts.
+// differ only in case. For one seed in 20 whose C code builds, the C example
+// pair runs too (one pair at a time, in the loopback namespace of the test):
+// the subscriber must take samples that print as the one the publisher
+// wrote. The run prints each accepted IDL that failed with its seed, target
+// and first compiler lines, then the counts.
 //
 // OMK_IDL_FUZZ_SEED=<n> the first seed (default 1), OMK_IDL_FUZZ_COUNT=<n> the
 // number of seeds (default 24), OMK_IDL_FUZZ_SECONDS=<s> runs seeds from a
@@ -471,8 +474,12 @@ private:
         const Def* e = !enums.empty() && m_rng.chance(35) ? m_rng.pick(enums) : nullptr;
         const std::string disc = e ? std::string() : std::string(m_rng.pick(discs));
         const std::string n = freshName();
-        std::string out = annotated(depth) + "union " + n + " switch (" +
-            (e ? refTo(*e) : disc) + ")\n" + indent(depth) + "{\n";
+        // Every draw in a statement of its own: the operands of one
+        // expression are evaluated in an order each compiler picks, and a
+        // seed must give one file everywhere.
+        const std::string lead = annotated(depth);
+        const std::string switched = e ? refTo(*e) : disc;
+        std::string out = lead + "union " + n + " switch (" + switched + ")\n" + indent(depth) + "{\n";
         const int cases = 1 + static_cast<int>(m_rng.below(4));
         std::set<std::string> labels, names;
         for (int i = 0; i < cases; ++i) {
@@ -485,11 +492,15 @@ private:
             if (names.count(member))
                 member += "_" + std::to_string(i);
             names.insert(member);
-            out += indent(depth + 1) + "case " + l + ": " + typeSpec(0, &keyable) + " " + member + dims() + ";\n";
+            const std::string type = typeSpec(0, &keyable);
+            const std::string d = dims();
+            out += indent(depth + 1) + "case " + l + ": " + type + " " + member + d + ";\n";
         }
         if (m_rng.chance(30)) {
             bool keyable = true;
-            out += indent(depth + 1) + "default: " + typeSpec(0, &keyable) + " " + name() + "_d;\n";
+            const std::string type = typeSpec(0, &keyable);
+            const std::string member = name();
+            out += indent(depth + 1) + "default: " + type + " " + member + "_d;\n";
         }
         out += indent(depth) + "};\n";
         push({Kind::Union, path(n), {}, false});
@@ -606,6 +617,7 @@ struct Tools
     std::string mcs = MCS_EXE, binding = CSHARP_BINDING;
     std::string xrce = XRCE_RUNTIME_DIR, mexShim = MEX_SHIM_DIR, mexFlags = MEX_INCLUDE_FLAGS;
     std::string core = QNDDS_INCLUDE_DIR, cpp = QNDDS_CPP_INCLUDE_DIR;
+    std::string library = QNDDS_LIBRARY, linkFlags = LINK_SANITIZER_FLAGS;
 };
 
 std::vector<std::string> filesOf(const std::string& dir, const std::string& ext)
@@ -789,8 +801,188 @@ bool namesAPlace(const std::string& out)
     return false;
 }
 
+// ---------------------------------------------------------------- example pairs
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Lets the C example pair show what it exchanges: the publisher prints the
+// sample it writes into sent.txt, the subscriber prints line by line.
+bool showExchange(const std::string& out)
+{
+    std::string pub = readAll(out + "/t_publication.c"), sub = readAll(out + "/t_subscription.c");
+    const std::string call = "DataWriter_register_instance(exampleWriter, &data);";
+    const std::size_t at = pub.find(call), lead = pub.rfind(' ', at);
+    const std::size_t main = sub.find("int main()\n{\n");
+    if (at == std::string::npos || lead == std::string::npos || main == std::string::npos)
+        return false;
+    const std::string type = pub.substr(lead + 1, at - lead - 1);
+    pub.insert(at + call.size(), "\n    if (freopen(\"sent.txt\", \"w\", stdout) == NULL)\n        return -1;\n    " + type +
+                                     "PrintData(&data);\n    fflush(stdout);");
+    sub.insert(main + 13, "    setvbuf(stdout, NULL, _IOLBF, 0);\n");
+    std::ofstream(out + "/t_publication.c") << pub;
+    std::ofstream(out + "/t_subscription.c") << sub;
+    return true;
+}
+
+pid_t spawnChild(const std::vector<std::string>& argv, const std::string& cwd, int in, int out)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in, 0);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, out, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    // The examples never free their QoS records; that is theirs to leak.
+    std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=0"};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+            env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits for the child until the deadline, then kills it; its exit status or -1000.
+int reapBy(pid_t pid, std::chrono::steady_clock::time_point deadline)
+{
+    int st = 0;
+    for (;;) {
+        const pid_t got = ::waitpid(pid, &st, WNOHANG);
+        if (got == pid)
+            return WIFEXITED(st) ? WEXITSTATUS(st) : -1000;
+        if (got < 0 && errno != EINTR)
+            return -1000;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+            }
+            return -1000;
+        }
+        // A short poll on nothing: the child has no descriptor to wait on here.
+        ::poll(nullptr, 0, 20);
+    }
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+// One pair at a time: the examples all meet on one domain.
+std::mutex g_pairLock;
+std::atomic<std::uint64_t> g_pairs{0};
+
+// Links and runs the C example pair; an empty text when the subscriber took
+// samples that print as the one the publisher wrote.
+std::string exchange(const Tools& t, const std::string& dir)
+{
+    const std::string out = dir + "/out";
+    std::vector<std::string> objects;
+    for (const std::string& src : filesOf(out, ".c"))
+        if (!isMain(src))
+            objects.push_back(fs::path(src).stem().string() + ".o");
+    for (const char* role : {"publication", "subscription"}) {
+        std::vector<std::string> args = {"-o", std::string(role) + ".exe", std::string("t_") + role + ".o"};
+        args.insert(args.end(), objects.begin(), objects.end());
+        args.insert(args.end(), {t.library, "-lpthread", "-ldl", "-lrt"});
+        for (const std::string& f : words(t.linkFlags))
+            args.push_back(f);
+        Outcome r = runTool(t.cxx, args, out);
+        if (r.status != 0)
+            return "linking the " + std::string(role) + " example: " + std::to_string(r.status) + "\n" +
+                firstErrors(r.out);
+    }
+    std::lock_guard<std::mutex> one(g_pairLock);
+    int input[2], output[2];
+    if (::pipe2(input, O_CLOEXEC) != 0)
+        return "no pipe for the pair\n";
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        ::close(input[0]);
+        ::close(input[1]);
+        return "no pipe for the pair\n";
+    }
+    const int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    const pid_t sub = spawnChild({out + "/subscription.exe"}, out, input[0], output[1]);
+    const pid_t pub = spawnChild({out + "/publication.exe"}, out, devnull, devnull);
+    ::close(input[0]);
+    ::close(output[1]);
+    ::close(devnull);
+    std::string said;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    char buf[4096];
+    while (sub > 0 && pub > 0 && occurrences(said, "received data") < 3) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p{output[0], POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        const ssize_t got = ::read(output[0], buf, sizeof buf);
+        if (got <= 0)
+            break;
+        said.append(buf, static_cast<std::size_t>(got));
+    }
+    // The end of its input ends a C subscriber.
+    ::close(input[1]);
+    const int subStatus = sub > 0 ? reapBy(sub, std::chrono::steady_clock::now() + std::chrono::seconds(30)) : -1000;
+    for (ssize_t got; (got = ::read(output[0], buf, sizeof buf)) > 0;)
+        said.append(buf, static_cast<std::size_t>(got));
+    ::close(output[0]);
+    if (pub > 0) {
+        ::kill(pub, SIGKILL);
+        reapBy(pub, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    }
+    std::string sent = readAll(out + "/sent.txt");
+    sent = sent.substr(0, sent.find("send a data"));
+    const std::string tail = "\n    " + said.substr(said.size() > 600 ? said.size() - 600 : 0) + "\n";
+    if (sub <= 0 || pub <= 0)
+        return "cannot start the example pair\n";
+    if (occurrences(said, "received data") < 3)
+        return "the subscriber took no three samples in 60 s:" + tail;
+    if (subStatus != 0)
+        return "the subscriber ended with " + std::to_string(subStatus) + tail;
+    if (sent.empty())
+        return "the publisher printed no sample\n";
+    // Each take prints its samples after "received data".
+    std::size_t samples = 0;
+    for (std::size_t at = said.find("received data\n"); at != std::string::npos;) {
+        at += 14;
+        const std::size_t end = said.find("received data\n", at);
+        std::string chunk = said.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        for (; chunk.compare(0, sent.size(), sent) == 0; ++samples)
+            chunk.erase(0, sent.size());
+        if (!chunk.empty() && chunk != "take failed.\n")
+            return "the subscriber printed other values than the publisher wrote:\n    sent: " + sent.substr(0, 300) +
+                "\n    took: " + chunk.substr(0, 300) + "\n";
+        at = end;
+    }
+    if (samples == 0)
+        return "the subscriber printed no sample:" + tail;
+    ++g_pairs;
+    return std::string();
+}
+
 Result runTarget(const Tools& t, const std::string& target, const std::string& dir,
-                 const std::map<std::string, std::string>& files)
+                 const std::map<std::string, std::string>& files, bool pair = false)
 {
     Result res;
     if (!missingTool(t, target).empty())
@@ -814,8 +1006,11 @@ Result runTarget(const Tools& t, const std::string& target, const std::string& d
         return res;
     }
     std::string err = caseClash(dir + "/out");
+    pair = pair && target == "C" && showExchange(dir + "/out");
     if (err.empty())
         err = compile(t, target, dir);
+    if (err.empty() && pair)
+        err = exchange(t, dir);
     if (err.empty())
         res = {Result::Compiled, ""};
     else
@@ -887,7 +1082,9 @@ int main()
                 std::string sub = target;
                 std::replace(sub.begin(), sub.end(), '+', 'p');
                 std::replace(sub.begin(), sub.end(), '#', 's');
-                results.emplace_back(target, runTarget(tools, target, dir + "/" + sub, files));
+                // One seed in 20 also runs its C example pair; of the
+                // residues, 2 gives the fixed seeds 1-200 five C files that build.
+                results.emplace_back(target, runTarget(tools, target, dir + "/" + sub, files, seed % 20 == 2));
             }
             std::error_code ec;
             fs::remove_all(dir, ec);
@@ -935,6 +1132,7 @@ int main()
                 " faults (accepted and not built, or refused without a place or with files left) in %" PRIu64
                 " files\n",
                 idls, took, faults, faultyIdls);
+    std::printf("  %" PRIu64 " C example pairs exchanged equal samples\n", g_pairs.load());
     for (const auto& entry : counts) {
         const std::string& target = entry.first;
         const auto& byClass = entry.second;

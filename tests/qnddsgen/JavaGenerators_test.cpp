@@ -256,38 +256,58 @@ TEST(JavaGenerators, ModulesGivePackagesAndFolders)
               "import com.qndds.subscription.DataReaderImpl;\n\npublic class RDataReader extends DataReaderImpl<R, RSeq>{\n}");
 }
 
-TEST(JavaGenerators, DefaultPackageWarningOnlyWhereAReferenceCannotCompile)
+// A class of the default package cannot be named from a package: every such
+// use is refused with both places; with -java_package every class has a package.
+TEST(JavaGenerators, DefaultPackageClassUsedFromAPackageIsRefused)
 {
-    const std::string idl =
-        "struct R { long v; };\nenum E { X };\ntypedef R RA;\nmodule N { struct Q { long w; }; };\n"
-        "module M { struct S { R r; R rs[2]; sequence<R> q; E e; long plain; string t; RA ra; N::Q other; };\n"
-        "  typedef R MR; struct D : R { long z; }; };\n"
-        "struct T { R r; E e; };";
-    Files f = generate(idl);
+    const std::string root = "struct R { long v; };\nenum E { X };\ntypedef R RA;\nmodule N { struct Q { long w; }; };\n";
+    struct Case
+    {
+        const char* use;  // line 5 of the IDL, inside module M
+        const char* used;
+        const char* at;   // the place of the use
+        const char* definedAt;
+    };
+    const Case cases[] = {
+        {"module M { struct S { R r; }; };", "R", "t.idl:5:23", "t.idl:1:1"},
+        {"module M { struct S { R rs[2]; }; };", "R", "t.idl:5:23", "t.idl:1:1"},
+        {"module M { struct S { sequence<R> q; }; };", "R", "t.idl:5:23", "t.idl:1:1"},
+        {"module M { struct S { E e; }; };", "E", "t.idl:5:23", "t.idl:2:1"},
+        {"module M { struct S { RA ra; }; };", "RA", "t.idl:5:23", "t.idl:3:1"},
+        {"module M { typedef R MR; };", "R", "t.idl:5:12", "t.idl:1:1"},
+        {"module M { struct D : R { long z; }; };", "R", "t.idl:5:12", "t.idl:1:1"},
+        {"module M { union U switch (E) { case X: long a; }; };", "E", "t.idl:5:12", "t.idl:2:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.use);
+        Files f = generate(root + c.use + "\n");
+        EXPECT_EQ(f.status, -1);
+        // The places without the temporary folder.
+        for (std::size_t at = f.log.find("/t.idl:"); at != std::string::npos; at = f.log.find("/t.idl:", at)) {
+            const std::size_t open = f.log.rfind('(', at);
+            f.log.erase(open + 1, at + 1 - (open + 1));
+            at = open + 1;
+        }
+        EXPECT_NE(f.log.find(std::string("expected value: a type the JAVA code of a package can name, as \"") + c.used +
+                             "\" (" + c.definedAt + ") is a class of the default package (-java_package puts it in "
+                             "one), actual value: " + c.used + " (" + c.at + ")"),
+                  std::string::npos)
+            << f.log;
+        EXPECT_TRUE(f.out.empty());
+        // With -java_package every reference carries the package.
+        Files p = generate(root + c.use + "\n", {"-java_package", "pkg"});
+        EXPECT_EQ(p.status, 0) << p.log;
+    }
+    // Base types, strings and the classes of other packages are no such use.
+    Files f = generate(root + "module M { struct S { long plain; string t; N::Q other; }; };\nstruct T { R r; E e; };\n");
     ASSERT_EQ(f.status, 0) << f.log;
-    const std::string w = "[Warning] Type \"S\" in package \"M\" cannot refer type \"";
-    for (const char* type : {"R\"", "E\"", "RSeq\"", "RA\""})
-        EXPECT_NE(f.log.find(w + type + " in default package"), std::string::npos) << type << "\n" << f.log;
-    std::size_t count = 0;
-    for (std::size_t at = f.log.find("cannot refer type"); at != std::string::npos;
-         at = f.log.find("cannot refer type", at + 1))
-        ++count;
-    // r, rs, q, e and ra of S, the typedef MR and the base of D; nothing for T, plain, t or N::Q.
-    EXPECT_EQ(count, 7u) << f.log;
-    EXPECT_NE(f.log.find("[Warning] Type \"D\" in package \"M\" cannot refer type \"R\" in default package"),
-              std::string::npos)
-        << f.log;
-    EXPECT_NE(f.log.find("[Warning] Typedef \"MR\" in package \"M\" cannot refer type \"R\" in default package"),
-              std::string::npos)
-        << f.log;
-    EXPECT_NE(f.out["/M/S.java"].find("    public N.Q other = new N.Q();// @ID(7)\n"), std::string::npos);
-    // With -java_package every reference carries the package, and nothing is warned.
-    Files p = generate(idl, {"-java_package", "pkg"});
+    EXPECT_EQ(f.log.find("cannot refer type"), std::string::npos) << f.log;
+    EXPECT_NE(f.out["/M/S.java"].find("    public N.Q other = new N.Q();// @ID(2)\n"), std::string::npos);
+    Files p = generate(root + "module M { struct S { R r; sequence<R> q; }; typedef R MR; };\n", {"-java_package", "pkg"});
     ASSERT_EQ(p.status, 0) << p.log;
-    EXPECT_EQ(p.log.find("cannot refer type"), std::string::npos) << p.log;
     EXPECT_NE(p.out["/pkg/M/S.java"].find("    public pkg.R r = new pkg.R();// @ID(0)\n"), std::string::npos)
         << p.out["/pkg/M/S.java"];
-    EXPECT_NE(p.out["/pkg/M/S.java"].find("    public pkg.RSeq q = new pkg.RSeq();// @ID(2)\n"), std::string::npos);
+    EXPECT_NE(p.out["/pkg/M/S.java"].find("    public pkg.RSeq q = new pkg.RSeq();// @ID(1)\n"), std::string::npos);
     EXPECT_NE(p.out["/pkg/M/MR.java"].find("public class MR extends pkg.R {\n\n}"), std::string::npos);
 }
 

@@ -9,7 +9,13 @@
 // typedef named as a generated sequence, an alias chain of a sequence, enum
 // values at and past their range, bounds and labels past what a target
 // counts in, names past a compiler's length and a type of an enclosing
-// module used unqualified. Each is either refused with its place in the IDL,
+// module used unqualified; and the names of the Java and C# code: a type of
+// file scope used from a module (also as an alias of its own name), a
+// package or namespace named as a class, a class named as its module, an
+// example program named as a type but for case, a typedef's sequence class
+// taken by a struct, a module named Seq, a struct named var, an alias of a
+// struct only declared, enum literals of one value and a sequence of a
+// nested struct. Each is either refused with its place in the IDL,
 // exit status -1 and no file left, or its output compiles with the stock
 // toolchain (gcc, g++, javac, mcs, the C++ compiler over Octave's MEX
 // headers; C and C++ at -Wall -Wextra) and, in C, C++, Java and C#, the
@@ -93,6 +99,7 @@ struct Refusal
     std::string idl;
     // Per language, the text after "[Error] ", "%s" standing for the language.
     std::map<std::string, std::string> messages;
+    std::vector<std::string> extra = {};  // options beyond the language
 };
 
 std::map<std::string, std::string> everyTarget(const std::string& message)
@@ -368,6 +375,67 @@ std::vector<Refusal> refusals()
         {"an enumerator named as a library type", "enum E10 { DDS_Long10, E10b };\n",
          inTargets(kCFamily, "Value \"DDS_Long10\" in file \"t.idl\" is not valid, expected value: a name the generated %s code "
                      "does not use itself, actual value: DDS_Long10 (t.idl:1:12)")},
+        {"a type of file scope used from a module", "struct R3 { long a; };\nmodule M3 { struct S3 { R3 r; }; };\n",
+         {{"JAVA", "Value \"r\" in file \"t.idl\" module \"M3\" is not valid, expected value: a type the JAVA code of "
+                   "a package can name, as \"R3\" (t.idl:1:1) is a class of the default package (-java_package puts "
+                   "it in one), actual value: R3 (t.idl:2:25)"}}},
+        {"an alias in a module named as the type of file scope it stands for",
+         "struct _S { long a; };\nmodule M7 { typedef _S _S; struct T7 { _S s; }; };\n",
+         {{"JAVA", "Value \"_S\" in file \"t.idl\" module \"M7\" is not valid, expected value: a type the JAVA code "
+                   "of a package can name, as \"_S\" (t.idl:1:1) is a class of the default package (-java_package "
+                   "puts it in one), actual value: _S (t.idl:2:13)"}}},
+        {"a module named as a struct of its enclosing module",
+         "module P4 { struct Q4 { long a; }; };\nmodule P4 { module Q4 { struct R4 { long b; }; }; };\n",
+         {{"JAVA", "Value \"P4::Q4\" in file \"t.idl\" module \"P4\" is not valid, expected value: a name of its own "
+                   "in the JAVA code, as \"P4::Q4\" (t.idl:1:13) defines the class P4.Q4 too, actual value: P4::Q4 "
+                   "(t.idl:2:13)"},
+          {"C#", "Value \"P4::Q4\" in file \"t.idl\" module \"P4\" is not valid, expected value: a name of its own "
+                 "in the C# code, as \"P4::Q4\" (t.idl:1:13) defines the class P4.Q4 too, actual value: P4::Q4 "
+                 "(t.idl:2:13)"}}},
+        {"an example program named as a type but for case", "struct t5_publication { long a; };\nstruct T5 { long b; };\n",
+         {{"JAVA", "Value \"T5\" in file \"t.idl\" is not valid, expected value: a name of its own in the JAVA code, "
+                   "as \"t5_publication\" (t.idl:1:1) defines the file t5_publication.java too, actual value: T5 "
+                   "(t.idl:2:1)"}},
+         {"-e", "normal"}},
+        {"a struct named as its module and used by qualified name", "module M6 { struct M6 { long a; }; struct N6 { M6 m; }; };\n",
+         {{"JAVA", "Value \"m\" in file \"t.idl\" module \"M6\" is not valid, expected value: a type the JAVA code of "
+                   "package M6 can name, as it names \"M6::M6\" starting with M6, and M6 there is a class of "
+                   "\"M6::M6\" (t.idl:1:13), actual value: M6::M6 (t.idl:1:48)"}}},
+        {"a typedef whose sequence class a struct takes", "typedef long Q8TypeSupport;\nstruct Q8TypeSupportSeq { long a; };\n",
+         {{"C#", "Value \"Q8TypeSupportSeq\" in file \"t.idl\" is not valid, expected value: a name of its own in the "
+                 "C# code, as \"Q8TypeSupport\" (t.idl:1:1) defines the class Q8TypeSupportSeq too, actual value: "
+                 "Q8TypeSupportSeq (t.idl:2:1)"}}},
+        {"a module named as a generated class", "struct S11 { long a; };\nmodule S11DataWriter { struct X11 { long b; }; };\n",
+         {{"JAVA", "Value \"X11\" in file \"t.idl\" module \"S11DataWriter\" is not valid, expected value: a type the "
+                   "JAVA code of the default package can name, as it names \"S11DataWriter::X11\" starting with "
+                   "S11DataWriter, and S11DataWriter there is a class of \"S11\" (t.idl:1:1), actual value: "
+                   "S11DataWriter::X11 (t.idl:2:24)"},
+          {"C#", "Value \"S11DataWriter\" in file \"t.idl\" is not valid, expected value: a name of its own in the C# "
+                 "code, as \"S11\" (t.idl:1:1) defines the class S11DataWriter too, actual value: S11DataWriter "
+                 "(t.idl:2:1)"}},
+         {"-e", "normal"}},
+        {"a module named as a struct of file scope",
+         "module M13 { struct X13 { long a; }; };\nstruct M13 { long b; };\nstruct Q13 { M13::X13 x; };\n",
+         {{"JAVA", "Value \"x\" in file \"t.idl\" is not valid, expected value: a type the JAVA code of the default "
+                   "package can name, as it names \"M13::X13\" starting with M13, and M13 there is a class of \"M13\" "
+                   "(t.idl:2:1), actual value: M13::X13 (t.idl:3:14)"},
+          {"C#", "Value \"M13\" in file \"t.idl\" is not valid, expected value: a name of its own in the C# code, as "
+                 "\"M13\" (t.idl:1:1) defines the namespace M13 too, actual value: M13 (t.idl:2:1)"}}},
+        {"an alias of a struct only declared", "module F14 { struct G14; typedef G14 H14; };\nstruct K14 { long a; };\n",
+         {{"JAVA", "Value \"H14\" in file \"t.idl\" module \"F14\" is not valid, expected value: a struct that is "
+                   "defined, as the JAVA code has no class of \"F14::G14\" (t.idl:1:14), which is only declared, "
+                   "actual value: F14::G14 (t.idl:1:26)"}}},
+        {"an alias in a module of an alias of strings of file scope",
+         "typedef string<8> P15[2];\nmodule M15 { typedef P15 Q15; };\nstruct K15 { long a; };\n",
+         {{"JAVA", "Value \"Q15\" in file \"t.idl\" module \"M15\" is not valid, expected value: a type the JAVA code "
+                   "of a package can name, as \"P15\" (t.idl:1:1) is a class of the default package (-java_package "
+                   "puts it in one), actual value: P15 (t.idl:2:14)"}}},
+        {"a struct named var", "struct var { long a; };\n",
+         {{"JAVA", "Value \"var\" in file \"t.idl\" is not valid, expected value: a type name javac takes (var, yield, "
+                   "record, sealed and permits name no class), actual value: var (t.idl:1:1)"}}},
+        {"a sequence of a nested struct", "@Nested struct N12 { long a; };\nstruct H12 { sequence<N12, 2> ns; };\n",
+         {{"JAVA", "Feature \"sequence of a nested type in JAVA\" in file \"t.idl\" location \"ns\" is not supported "
+                   "(t.idl:2:14)"}}},
     };
 }
 
@@ -378,7 +446,7 @@ TEST(TargetShapes, RefusedWithTheirPlaceAndNoFileLeft)
         for (const auto& m : r.messages) {
             const std::string& language = m.first;
             SCOPED_TRACE(language + ": " + r.shape);
-            gentest::RunResult run = generate(d.path, r.idl, language);
+            gentest::RunResult run = generate(d.path, r.idl, language, r.extra);
             EXPECT_EQ(run.status, 255) << run.out.substr(0, 2000);
             EXPECT_NE(run.out.find("[Error] " + withLanguage(m.second, language)), std::string::npos)
                 << run.out.substr(0, 2000);
@@ -469,6 +537,18 @@ std::vector<Accepted> accepted()
         {"fixed keys of a mutable struct",
          "@Extensibility(MUTABLE_EXTENSIBILITY) struct K11 { long id; @Key double v; };\n", "K11 k11;",
          {"C", "C++", "MEX"}},
+        {"enum literals of one value", "enum Twice { TwiceA = 1, TwiceB = 1, TwiceC };\n", "Twice twice;",
+         {"C", "C++", "JAVA", "C#"}},
+        {"a type of file scope used from a module", "struct R3 { long a; };\nmodule M3 { struct S3 { R3 r; }; };\n",
+         "M3::S3 s3;", {"C#"}},
+        {"an alias in a module named as the type of file scope it stands for",
+         "struct _S { long a; };\nmodule M7 { typedef _S _S; struct T7 { _S s; }; };\n", "M7::T7 t7;", {"C#"}},
+        {"a struct named as its module and used by qualified name",
+         "module M6 { struct M6 { long a; }; struct N6 { M6 m; }; };\n", "M6::N6 n6;", {"C#"}},
+        {"a typedef whose sequence class a struct takes", "typedef long Q8TypeSupport;\nstruct Q8TypeSupportSeq { long a; };\n",
+         "Q8TypeSupport q8; Q8TypeSupportSeq q8s;", {"JAVA"}},
+        {"a module named Seq", "module Seq { struct P10 { long a; }; };\n", "Seq::P10 p10;", {"JAVA", "C#"}},
+        {"a sequence of a nested struct", "@Nested struct N12 { long a; };\n", "sequence<N12, 2> ns12;", {"C#"}},
     };
 }
 

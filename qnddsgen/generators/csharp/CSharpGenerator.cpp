@@ -57,7 +57,7 @@ Field makeField(const TypeRef& type, const std::string& name, const std::vector<
     f.kind = type.kind;
     f.name = name;
     f.dims = dims;
-    f.type = csharpTypeName(type);
+    f.type = csharpReferenceName(type);
     f.shared = shared && (type.kind == KindStruct || type.kind == KindFwdStruct);
     f.deeper = nesting::recursiveSequence(type);
     if (type.kind == KindTypedef) {
@@ -78,7 +78,7 @@ Field makeField(const TypeRef& type, const std::string& name, const std::vector<
         if (!e->literals.empty() && e->literals.front()->value != 0) {
             // A negative value cast needs its own parentheses.
             const std::int64_t v = e->literals.front()->value;
-            f.initial = "(" + csharpTypeName(r) + ")" + (v < 0 ? "(" + num(v) + ")" : num(v));
+            f.initial = "(" + csharpReferenceName(r) + ")" + (v < 0 ? "(" + num(v) + ")" : num(v));
         }
     }
     if (f.kind == KindSequence) {
@@ -503,7 +503,7 @@ bool CSharpGenerator::generateTypedef(TypedefInfo* t)
 {
     checkBuiltinConflict(t->scope, t->name, "Typedef name ");
     int blocks = openFile(t->scope);
-    std::string target = csharpTypeName(t->target);
+    std::string target = csharpReferenceName(t->target);
     int resolved = GenerationContext::resolveTypedef(t->target).kind;
     bool value = resolved == KindBaseType || resolved == KindString || resolved == KindEnum;
     if (!value) {
@@ -529,7 +529,7 @@ bool CSharpGenerator::generateStruct(StructInfo* s)
     const std::string& name = s->name;
     std::vector<Field> fields = fieldsOf(s);
     if (s->base)
-        w.line("public class " + name + " : " + csharpTypeName(KindStruct, s->base) + " , IQNDDSDeepCopy");
+        w.line("public class " + name + " : " + csharpReferenceName(KindStruct, s->base) + " , IQNDDSDeepCopy");
     else
         w.line("public class " + name + " : IQNDDSDeepCopy");
     w.line("{");

@@ -88,9 +88,58 @@ int kindOf(const InfoRecord* r)
     return KindNone;
 }
 
+bool insideModule(std::string qualifiedName)
+{
+    if (startsWith(qualifiedName, "::"))
+        qualifiedName.erase(0, 2);
+    return qualifiedName.find("::") != std::string::npos;
+}
+
+std::string lastPart(const std::string& qualifiedName)
+{
+    const std::size_t at = qualifiedName.rfind("::");
+    return at == std::string::npos ? qualifiedName : qualifiedName.substr(at + 2);
+}
+
+// Whether a module defines `name`: a nested module, a type or one of the
+// classes written for a type.
+bool definedInAModule(const std::string& name)
+{
+    const GenerationContext& ctx = GenerationContext::instance();
+    for (const auto& file : ctx.files())
+        for (const ModuleInfo* m : file.second.scopes)
+            if (m && insideModule(m->qualifiedName) && lastPart(m->qualifiedName) == name)
+                return true;
+    static const char* const classes[] = {"", "Seq", "TypeSupport", "DataWriter", "DataReader"};
+    for (const auto& entry : ctx.symbols()) {
+        const int k = entry.second.kind;
+        if ((k != KindStruct && k != KindUnion && k != KindEnum && k != KindTypedef && k != KindFwdStruct) ||
+            !insideModule(entry.first))
+            continue;
+        const std::string plain = lastPart(entry.first);
+        for (const char* c : classes)
+            if (plain + c == name)
+                return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string csharpTypeName(int kind, const InfoRecord* target) { return dotted(rawName(kind, target)); }
+
+std::string csharpReferenceName(int kind, const InfoRecord* target)
+{
+    const std::string name = csharpTypeName(kind, target);
+    if (kind == KindBaseType || kind == KindString || name.empty() || startsWith(name, "QNDDS_CSharp."))
+        return name;
+    if (kind == KindTypedef) {
+        const int r = GenerationContext::resolveTypedef(TypeRef{kind, const_cast<InfoRecord*>(target)}).kind;
+        if (r == KindBaseType || r == KindString)
+            return name;
+    }
+    return definedInAModule(name.substr(0, name.find('.'))) ? "global::QNDDS_CSharp." + name : name;
+}
 
 std::string csharpBuiltinSequenceName(const std::string& name)
 {

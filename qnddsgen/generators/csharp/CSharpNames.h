@@ -11,6 +11,11 @@
 // The C# name of a type; types inside modules are dotted.
 std::string csharpTypeName(int kind, const InfoRecord* target);
 inline std::string csharpTypeName(const TypeRef& type) { return csharpTypeName(type.kind, type.record); }
+// The name code uses for a type: its C# name, written from the global
+// namespace down when a module defines a name the C# name starts with (in
+// that module's namespace the module's own name would be found first).
+std::string csharpReferenceName(int kind, const InfoRecord* target);
+inline std::string csharpReferenceName(const TypeRef& type) { return csharpReferenceName(type.kind, type.record); }
 // "intSeq" and the like become the qualified built-in sequence class; any
 // other name comes back unchanged.
 std::string csharpBuiltinSequenceName(const std::string& name);

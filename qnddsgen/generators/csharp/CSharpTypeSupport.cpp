@@ -132,9 +132,10 @@ void CSharpTypeSupportGenerator::emitBookkeeping(const std::string& name, std::i
     emitCreateSample(name);
     emitDestroySample();
     emitCopySample(name);
-    method(w, "public uint get_max_size()", {maxSize < 0 ? "return 0xffffffff;" : "return " + num(maxSize) + ";"});
-    method(w, "public uint get_max_key_size()",
-           {maxKeySize < 0 ? "return 0xffffffff;" : "return " + num(maxKeySize) + ";"});
+    // A size past what a uint holds is told as no bound, as an unbounded one is.
+    auto size = [](std::int64_t v) { return v < 0 || v > 0xffffffffLL ? "return 0xffffffff;" : "return " + num(v) + ";"; };
+    method(w, "public uint get_max_size()", {size(maxSize)});
+    method(w, "public uint get_max_key_size()", {size(maxKeySize)});
     method(w, "public bool has_key()", {hasKey ? "return true;" : "return false;"});
     w.line("public int get_key_hash(object sample, Serializer cdr, "
            "InstanceHandle_t result)");
@@ -309,13 +310,13 @@ void CSharpTypeSupportGenerator::emitMemberTypeCode(CodeWriter& w, const TypeRef
     const TypeRef& t = type;
     switch (t.kind) {
     case KindFwdStruct:
-        w.line("memberTc = " + csharpTypeName(KindStruct, recordAs<FwdStructInfo>(t)->resolved) +
+        w.line("memberTc = " + csharpReferenceName(KindStruct, recordAs<FwdStructInfo>(t)->resolved) +
                "TypeSupport.get_instance().get_type_code();");
         return;
     case KindStruct:
     case KindEnum:
     case KindUnion:
-        w.line("memberTc = " + csharpTypeName(t) + "TypeSupport.get_instance().get_type_code();");
+        w.line("memberTc = " + csharpReferenceName(t) + "TypeSupport.get_instance().get_type_code();");
         return;
     case KindSequence:
         emitMemberTypeCode(w, recordAs<SequenceInfo>(t)->element, {});
@@ -350,7 +351,7 @@ void CSharpTypeSupportGenerator::emitStructTypeCode(const StructInfo* s)
         w.line("\"" + n + "\",");
         w.line("TypeCodeModifierKind.MODIFIER_NONE,");
         w.line(std::string(extensibilityName(s->extensibility)) + ",");
-        w.line(csharpTypeName(KindStruct, s->base) + "TypeSupport.get_instance().get_type_code());");
+        w.line(csharpReferenceName(KindStruct, s->base) + "TypeSupport.get_instance().get_type_code());");
         w.dedent();
         add = "addMemberToValueType";
     } else {
@@ -531,8 +532,8 @@ void CSharpTypeSupportGenerator::emitMemberPrint(CodeWriter& w, const TypeRef& t
     case KindFwdStruct:
     case KindStruct:
     case KindUnion: {
-        const std::string n = t.kind == KindFwdStruct ? csharpTypeName(KindStruct, recordAs<FwdStructInfo>(t)->resolved)
-                                                      : csharpTypeName(t);
+        const std::string n = t.kind == KindFwdStruct ? csharpReferenceName(KindStruct, recordAs<FwdStructInfo>(t)->resolved)
+                                                      : csharpReferenceName(t);
         const std::string print = n + "TypeSupport.get_instance().print_data(" + access + ");";
         if (shared)
             deeper([&] { w.line(print); });
@@ -588,7 +589,7 @@ void CSharpTypeSupportGenerator::emitStructPrintData(const StructInfo* s)
     w.line("    return -1;");
     w.line("}");
     if (s->base) {
-        w.line(csharpTypeName(KindStruct, s->base) + "TypeSupport.get_instance().print_data(sample);");
+        w.line(csharpReferenceName(KindStruct, s->base) + "TypeSupport.get_instance().print_data(sample);");
         w.line("");
     }
     for (const MemberInfo& m : s->members)

@@ -57,8 +57,8 @@ TypeRef valueForm(const TypeRef& type, std::vector<std::int64_t>& dims)
 std::string structName(const TypeRef& t)
 {
     if (t.kind == KindFwdStruct)
-        return csharpTypeName(KindStruct, recordAs<FwdStructInfo>(t)->resolved);
-    return csharpTypeName(t);
+        return csharpReferenceName(KindStruct, recordAs<FwdStructInfo>(t)->resolved);
+    return csharpReferenceName(t);
 }
 
 void codec(CodeWriter& w, TypeRef t, const std::string& a, std::vector<std::int64_t> dims, const Cx& c);
@@ -101,7 +101,7 @@ void enumValue(CodeWriter& w, const TypeRef& t, const std::string& a, const Cx& 
         w.line(wire + " " + v + " = 0;");
         w.line("if (!cdr.get_" + wire + "_value(ref " + v + "))");
         fail(w, "deserialize " + c.label + " failed.", -2);
-        w.line(a + " = (" + csharpTypeName(t) + ")" + v + ";");
+        w.line(a + " = (" + csharpReferenceName(t) + ")" + v + ";");
         close(w);
     } else {
         w.line("offset += Serializer.get_untype_size(" + std::to_string(size) + ", offset);");
@@ -421,7 +421,7 @@ void bitFields(CodeWriter& w, const StructInfo* s, Op op, int* counter)
             w.line("if (!cdr.get_" + ty + "_value(ref " + v + "))");
             fail(w, "deserialize " + v + " failed.", -2);
             for (const MemberInfo* f : u.run->fields) {
-                w.line("sample." + f->name + " = (" + csharpTypeName(GenerationContext::resolveTypedef(f->type)) +
+                w.line("sample." + f->name + " = (" + csharpReferenceName(GenerationContext::resolveTypedef(f->type)) +
                        ")(((uint)" + v + " >> " + std::to_string(shift) + ") & " + bitFieldMask(f->bitWidth) + ");");
                 shift += f->bitWidth;
             }
@@ -548,7 +548,7 @@ void tail(CodeWriter& w, const std::string& result)
 
 std::string castLine(const std::string& n) { return n + " sample = (" + n + ")_sample;"; }
 
-std::string baseTs(const StructInfo* s) { return csharpTypeName(KindStruct, s->base) + "TypeSupport.get_instance()"; }
+std::string baseTs(const StructInfo* s) { return csharpReferenceName(KindStruct, s->base) + "TypeSupport.get_instance()"; }
 
 // The members of the member-by-member form, each followed by an empty line:
 // all but bit fields (written before them) or, for keys, the key members.

@@ -1,5 +1,7 @@
 #include "JavaGenerator.h"
 
+#include <set>
+
 #include "GenerationContext.h"
 #include "JavaNames.h"
 #include "JavaTypeSupportCodec.h"
@@ -175,8 +177,11 @@ bool JavaGenerator::generateEnum(EnumInfo* e)
     ++w.level;
     w.line("switch (ordinal){");
     ++w.level;
+    // Literals may share a value; the first of them stands for it.
+    std::set<std::int64_t> cased;
     for (const EnumLiteralInfo* l : e->literals)
-        w.line("case " + std::to_string(l->value) + ": return " + n + "." + l->name + ";");
+        if (cased.insert(l->value).second)
+            w.line("case " + std::to_string(l->value) + ": return " + n + "." + l->name + ";");
     w.dedent();
     w.line("}");
     w.line("return null; ");

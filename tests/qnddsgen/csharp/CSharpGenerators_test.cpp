@@ -290,4 +290,29 @@ TEST(CSharpGenerators, UnboundedModeSetsNoMaximum)
     EXPECT_NE(u.find("this.b.maximum(10);"), std::string::npos);
 }
 
+// A maximum size past what get_max_size's uint holds is told as no bound.
+TEST(CSharpGenerators, MaximumSizePastAUintIsNoBound)
+{
+    struct Case
+    {
+        const char* idl;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"struct Big { sequence<unsigned short, 12> s[2147483647]; };", "return 0xffffffff;"},
+        {"struct Big { octet a[2147483647]; octet b[2147483647]; };", "return 4294967294;"},
+        {"struct Big { octet a[2147483647]; octet b[2147483647]; octet c; octet d; };", "return 0xffffffff;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.idl);
+        Output o = generate(c.idl);
+        ASSERT_EQ(o.status, 0) << o.log;
+        const std::string& ts = o.files["BigTypeSupport.cs"];
+        const std::size_t at = ts.find("public uint get_max_size()");
+        ASSERT_NE(at, std::string::npos) << ts;
+        EXPECT_NE(ts.find(c.told, at), std::string::npos) << ts.substr(at, 200);
+        EXPECT_LT(ts.find(c.told, at), ts.find("}", at)) << ts.substr(at, 200);
+    }
+}
+
 }  // namespace
