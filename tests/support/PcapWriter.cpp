@@ -91,7 +91,10 @@ bool haveTshark()
 
 std::string tsharkRun(const std::string& file, const std::string& args, int* rc)
 {
-    const std::string cmd = "timeout 60 tshark -n -r " + file + " --enable-heuristic rtps_udp " + args;
+    // RTPS by its magic before any dissector of a port: a send socket's
+    // ephemeral port may be one Wireshark knows (44818 is EtherNet/IP).
+    const std::string cmd =
+        "timeout 60 tshark -n -r " + file + " --enable-heuristic rtps_udp -o udp.try_heuristic_first:TRUE " + args;
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     if (p == NULL) {
